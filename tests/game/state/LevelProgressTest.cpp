@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr std::int32_t E = kNoTime;
+
+std::vector<std::int32_t> row(const level_info& info, int mode) {
+  return {std::begin(info.best_time[mode]), std::end(info.best_time[mode])};
+}
+
+TEST(BestTimes, InsertionKeepsTheFiveBestInOrder) {
+  struct Case {
+    std::vector<std::int32_t> before;
+    std::int32_t time;
+    std::vector<std::int32_t> after;
+  };
+  const Case cases[] = {
+      {{10000, 12000, E, E, E}, 12000, {10000, 12000, 12000, E, E}},  // equal goes after
+      {{1000, 2000, 3000, 4000, 5000}, 9000, {1000, 2000, 3000, 4000, 5000}},  // not good enough
+      {{1000, 2000, 3000, 4000, 5000}, 500, {500, 1000, 2000, 3000, 4000}},  // the last drops
+      {{1000, 2000, 3000, 4000, 5000}, 4500, {1000, 2000, 3000, 4000, 4500}},
+      {{E, E, E, E, E}, 7000, {7000, E, E, E, E}},
+      {{7000, E, E, E, E}, E, {7000, E, E, E, E}},  // "no time" is never stored
+      {{1000, E, E, E, E}, -5, {-5, 1000, E, E, E}},
+  };
+  for (const auto& c : cases) {
+    auto gd = newStore();
+    gd->setActual_luid(12);
+    gd->setPlayer_checkpoints(1);
+    level_info info = gd->getActualLevelInfo();
+    std::copy(c.before.begin(), c.before.end(), info.best_time[1]);
+    gd->setActualLevelInfo(info);
+    gd->addBestTime(c.time);
+    EXPECT_EQ(row(gd->getLevelInfo(12), 1), c.after) << c.time;
+  }
+}
+
+TEST(BestTimes, AFirstTimeCreatesTheRecordWithOnlyThatTime) {
+  auto gd = newStore();
+  gd->setActual_luid(33);
+  gd->setPlayer_checkpoints(2);
+  gd->addBestTime(41000);
+  ASSERT_EQ(gd->levels_count, 1);
+  const level_info info = gd->getLevelInfo(33);
+  EXPECT_EQ(row(info, 2), (std::vector<std::int32_t>{41000, E, E, E, E}));
+  EXPECT_EQ(row(info, 0), (std::vector<std::int32_t>{E, E, E, E, E}));
+  EXPECT_EQ(row(info, 1), (std::vector<std::int32_t>{E, E, E, E, E}));
+  EXPECT_FALSE(info.unlocked);
+
+  gd->setActual_luid(-1);  // no level: nothing happens
+  gd->addBestTime(1000);
+  EXPECT_EQ(gd->levels_count, 1);
+}
+
+TEST(LevelRecords, ReadingAnUnknownLevelStoresNothingButTheActualOneIsAppended) {
+  auto gd = newStore();
+  const level_info fresh = gd->getLevelInfo(17);
+  EXPECT_EQ(gd->levels_count, 0);
+  EXPECT_EQ(fresh, GameData::freshLevelInfo(17));
+  EXPECT_EQ(fresh.best_time[2][4], E);
+  EXPECT_EQ(fresh.checkpoint_count[0], 0);
+
+  gd->setActual_luid(17);
+  EXPECT_EQ(gd->getActualLevelInfo(), fresh);
+  EXPECT_EQ(gd->levels_count, 1);
+  gd->getActualLevelInfo();
+  EXPECT_EQ(gd->levels_count, 1);  // a luid has one record
+}
+
+TEST(LevelRecords, ReplacingAnAbsentRecordLogsAndStoresNothing) {
+  auto gd = newStore();
+  LogCapture log;
+  level_info info = GameData::freshLevelInfo(5);
+  info.played = true;
+  gd->setLevelInfo(5, info);
+  EXPECT_TRUE(log.contains("[ERROR] could not find level with id - something really bad happened"));
+  gd->setActual_luid(5);
+  gd->setActualLevelInfo(info);
+  EXPECT_TRUE(log.contains("[ERROR] could not find level with actual id - something really bad happened"));
+  EXPECT_EQ(gd->levels_count, 0);
+
+  gd->unlockLevel(5);
+  gd->setLevelInfo(5, info);  // now present: replaced whole, unlocked flag included
+  EXPECT_EQ(gd->getLevelInfo(5), info);
+}
+
+TEST(LevelRecords, GoalsAndUnlockingCreateRecordsAndIgnoreNegativeLuids) {
+  auto gd = newStore();
+  gd->addLevelGoal(1, 9, 2, 3, 4.0f);
+  gd->unlockLevel(9);
+  gd->unlockLevel(-3);
+  gd->addLevelGoal(0, -3, 0, 1, 100.0f);
+  ASSERT_EQ(gd->levels_count, 1);
+  const level_info info = gd->getLevelInfo(9);
+  EXPECT_TRUE(info.unlocked);
+  EXPECT_EQ(info.goal_type[1][2], 3);
+  EXPECT_EQ(info.goal_value[1][2], 4.0f);
+  EXPECT_FALSE(info.goal_unlocked[1][2]);
+}
+
+TEST(LevelRecords, AFullTableRefusesNewLevelsWithALogLine) {
+  auto gd = newStore();
+  for (int i = 0; i < 10000; ++i) gd->unlockLevel(1000 + i);
+  ASSERT_EQ(gd->levels_count, 10000);
+  LogCapture log;
+  gd->unlockLevel(99999);
+  gd->setActual_luid(99998);
+  gd->addBestTime(1000);
+  const level_info info = gd->getActualLevelInfo();
+  EXPECT_EQ(gd->levels_count, 10000);
+  EXPECT_EQ(info, GameData::freshLevelInfo(99998));
+  EXPECT_FALSE(gd->getLevelInfo(99999).unlocked);
+  EXPECT_EQ(log.lines.size(), 3u);
+  // Known levels still work.
+  gd->setActual_luid(1000);
+  gd->addBestTime(1000);
+  EXPECT_EQ(gd->getLevelInfo(1000).best_time[0][0], 1000);
+}
+
+class ResetLevelInfos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/rv_levels_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    platform::setDocumentsDirOverride(dir);
+  }
+  void TearDown() override {
+    platform::setDocumentsDirOverride("");
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+};
+
+TEST_F(ResetLevelInfos, ClearsEveryRecordAndDeletesTheReplays) {
+  auto gd = newStore();
+  gd->setActual_luid(4);
+  gd->addBestTime(20000);
+  level_info info = gd->getActualLevelInfo();
+  info.unlocked = true;
+  info.played = true;
+  info.goal_unlocked[1][1] = true;
+  info.checkpoint_count[0] = 2;
+  info.checkpoint_times[0][0] = 5000;
+  info.checkpoint_times[0][1] = 9000;
+  gd->setActualLevelInfo(info);
+  gd->unlockLevel(7);
+  gd->unlockLevel(8);
+  std::ofstream(dir + "/level_replay_4.dat") << "replay";
+  // A replay path that cannot be removed (a folder with something in it).
+  std::filesystem::create_directories(dir + "/level_replay_8.dat/inside");
+
+  LogCapture log;
+  gd->resetLevelInfos();
+  EXPECT_EQ(gd->levels_count, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/level_replay_4.dat"));
+  EXPECT_EQ(log.lines.front(), "resetLevelInfos begin");
+  EXPECT_TRUE(log.contains("deleting file: " + dir + "/level_replay_4.dat"));
+  EXPECT_TRUE(log.contains("deleting file: " + dir + "/level_replay_7.dat"));  // absent: no error
+  ASSERT_EQ(log.lines.size(), 6u);
+  EXPECT_EQ(log.lines[4].rfind("Unable to delete file: ", 0), 0u) << log.lines[4];
+  EXPECT_EQ(log.lines.back(), "resetLevelInfos end");
+  EXPECT_EQ(gd->getLevelInfo(4), GameData::freshLevelInfo(4));
+  // The slot of the old record was cleared too.
+  EXPECT_EQ(gd->levels[0].checkpoint_times[0][1], 0);
+  EXPECT_FALSE(gd->levels[0].unlocked);
+}
+
+}  // namespace
