@@ -1,0 +1,145 @@
+#include "platform/PlistFile.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace {
+
+using platform::PlistValue;
+
+PlistValue roundTrip(const PlistValue& value) {
+  std::string xml;
+  EXPECT_TRUE(platform::plistToXml(value, xml));
+  PlistValue back;
+  EXPECT_TRUE(platform::plistFromXml(xml.data(), xml.size(), back)) << xml;
+  return back;
+}
+
+PlistValue::Bytes allBytes() {
+  PlistValue::Bytes bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  return bytes;
+}
+
+TEST(PlistFileTest, EveryKindRoundTripsThroughXml) {
+  const PlistValue cases[] = {
+      PlistValue::boolean(true),
+      PlistValue::boolean(false),
+      PlistValue::integer(0),
+      PlistValue::integer(-5),
+      PlistValue::integer(std::numeric_limits<std::int64_t>::min()),
+      PlistValue::integer(std::numeric_limits<std::int64_t>::max()),
+      PlistValue::real(static_cast<double>(0.1f)),  // a float widened: must come back exactly
+      PlistValue::real(-2.5e-310),                  // subnormal
+      PlistValue::real(std::numeric_limits<double>::max()),
+      PlistValue::real(std::numeric_limits<double>::infinity()),
+      PlistValue::real(3.0),  // a whole real stays a real, not an integer
+      PlistValue::string(""),
+      PlistValue::string("<a & \"b\"> ]]> caf\xc3\xa9 \xe2\x9c\x93"),
+      PlistValue::data({}),
+      PlistValue::data(allBytes()),
+      PlistValue::date(86400.0 * 365),
+      PlistValue::date(-86400.0),
+      PlistValue::array(),
+      PlistValue::dictionary(),
+      // A dictionary that looks like a keyed-archive reference comes back as written.
+      PlistValue::dictionary({{"CF$UID", PlistValue::integer(3)}}),
+      PlistValue::dictionary({
+          {"level", PlistValue::integer(12)},
+          {"", PlistValue::string("empty key")},
+          {"nested", PlistValue::array({PlistValue::real(1.5), PlistValue::dictionary({{"x", PlistValue::boolean(true)}}),
+                                        PlistValue::array({PlistValue::string("deep")})})},
+      }),
+  };
+  for (const PlistValue& value : cases) {
+    const PlistValue back = roundTrip(value);
+    EXPECT_TRUE(back == value) << "type " << static_cast<int>(value.type()) << " "
+                               << value.stringValue();
+  }
+  // NaN never equals itself; it must still come back as a NaN real.
+  const PlistValue nan = roundTrip(PlistValue::real(std::nan("")));
+  EXPECT_EQ(nan.type(), PlistValue::Type::Real);
+  EXPECT_TRUE(std::isnan(nan.doubleValue()));
+}
+
+TEST(PlistFileTest, ValuesAPropertyListCannotHoldAreRefused) {
+  const PlistValue cases[] = {
+      PlistValue(),
+      PlistValue::array({PlistValue::integer(1), PlistValue()}),
+      PlistValue::string(std::string("cut\0short", 9)),
+      PlistValue::dictionary({{std::string("k\0ey", 4), PlistValue::integer(1)}}),
+  };
+  for (const PlistValue& value : cases) {
+    std::string xml = "stale";
+    EXPECT_FALSE(platform::isStorablePlist(value));
+    EXPECT_FALSE(platform::plistToXml(value, xml));
+    EXPECT_TRUE(xml.empty());
+  }
+  // Nesting: the limit itself is fine, one more level is refused.
+  PlistValue deep = PlistValue::integer(1);
+  for (int i = 1; i < platform::kMaxPlistDepth; ++i) deep = PlistValue::array({deep});
+  EXPECT_TRUE(platform::isStorablePlist(deep));
+  EXPECT_FALSE(platform::isStorablePlist(PlistValue::array({deep})));
+}
+
+TEST(PlistFileTest, DamagedOrHostileXmlIsRefusedWithoutCrash) {
+  std::string deep = "<plist>";
+  for (int i = 0; i < 100000; ++i) deep += "<array>";
+  for (int i = 0; i < 100000; ++i) deep += "</array>";
+  deep += "</plist>";
+  const std::string cases[] = {
+      "",
+      "garbage",
+      "<?xml version=\"1.0\"?><plist><dict><key>a</key><integer>1</integer>",  // cut off
+      "<plist><dict><key>a</key><integer>1</integer></array></plist>",
+      std::string("bplist00\xd1\x01\x02", 11),
+      deep,
+  };
+  for (const std::string& text : cases) {
+    PlistValue out = PlistValue::integer(7);
+    EXPECT_FALSE(platform::plistFromXml(text.data(), text.size(), out)) << text.substr(0, 60);
+    EXPECT_TRUE(out.isNone());
+  }
+  // A key left without its value is dropped; what is whole stays.
+  const std::string lone = "<plist><dict><key>a</key><integer>1</integer><key>b</key></dict></plist>";
+  PlistValue out;
+  ASSERT_TRUE(platform::plistFromXml(lone.data(), lone.size(), out));
+  EXPECT_EQ(out.objectForKey("a").intValue(), 1);
+  EXPECT_FALSE(out.hasKey("b"));
+}
+
+TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
+  char tmpl[] = "/tmp/rv_plistfile_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string path = dir + "/values.plist";
+  PlistValue out = PlistValue::integer(1);
+
+  EXPECT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Missing);
+  EXPECT_TRUE(out.isNone());
+
+  const PlistValue value = PlistValue::dictionary({{"speed", PlistValue::real(12.25)}});
+  ASSERT_TRUE(platform::writePlistFile(path, value));
+  ASSERT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Ok);
+  EXPECT_TRUE(out == value);
+
+  // A refused value leaves the file as it was.
+  EXPECT_FALSE(platform::writePlistFile(path, PlistValue()));
+  ASSERT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Ok);
+  EXPECT_TRUE(out == value);
+
+  ASSERT_TRUE(platform::writeFileAtomic(path, "<plist><dict>", 13));
+  EXPECT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Corrupt);
+  EXPECT_TRUE(out.isNone());
+  EXPECT_EQ(platform::readPlistFile(dir, out), platform::PlistReadStatus::Unreadable);
+
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
