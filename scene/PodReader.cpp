@@ -1,0 +1,920 @@
+// The POD file reader. A POD file is a tree of tagged blocks: each block starts with its
+// id and payload length (two little-endian words); a parent's children follow it
+// directly and the parent ends with its id | 0x80000000. Unknown blocks are skipped by
+// their length.
+//
+// Every file is treated as hostile: every leaf consumes exactly its payload, so the
+// stream never falls out of step with the blocks; no allocation is larger than the bytes
+// left in the file; records are counted before they are stored; and a finished scene is
+// checked whole (indices, parent chains, key arrays, vertex buffers) before anyone may
+// use it. Any failure frees everything read so far.
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "scene/PodScene.h"
+#include "scene/ToolResource.h"
+
+namespace {
+
+constexpr std::uint32_t kEndBit = 0x80000000u;
+
+enum BlockId : std::uint32_t {
+  kVersion = 1000,
+  kScene = 1001,
+  kText1002 = 1002,
+  kText1003 = 1003,
+  kVersionSwapped = 0xE8030000u,  // the version id written by a host of the other byte order
+
+  kSceneVectorA = 2000,
+  kSceneVectorB = 2001,
+  kSceneCameraCount = 2002,
+  kSceneLightCount = 2003,
+  kSceneMeshCount = 2004,
+  kSceneNodeCount = 2005,
+  kSceneMeshNodeCount = 2006,
+  kSceneTextureCount = 2007,
+  kSceneMaterialCount = 2008,
+  kSceneFrameCount = 2009,
+  kSceneCamera = 2010,
+  kSceneLight = 2011,
+  kSceneMesh = 2012,
+  kSceneNode = 2013,
+  kSceneTexture = 2014,
+  kSceneMaterial = 2015,
+  kSceneFlags = 2016,
+
+  kMaterialName = 3000,
+  kMaterialTextureIndex = 3001,
+  kMaterialScalarA = 3002,
+  kMaterialTripleA = 3003,
+  kMaterialTripleB = 3004,
+  kMaterialTripleC = 3005,
+  kMaterialScalarB = 3006,
+  kMaterialTextA = 3007,
+  kMaterialTextB = 3008,
+  kMaterialIndex0 = 3009,
+  kMaterialIndex8 = 3017,
+  kMaterialBlendSrcRGB = 3018,
+  kMaterialBlendSrcAlpha = 3019,
+  kMaterialBlendDstRGB = 3020,
+  kMaterialBlendDstAlpha = 3021,
+  kMaterialBlendOpRGB = 3022,
+  kMaterialBlendOpAlpha = 3023,
+  kMaterialVectorD = 3024,
+  kMaterialVectorE = 3025,
+  kMaterialFlags = 3026,
+
+  kTextureName = 4000,
+
+  kNodeObjectIndex = 5000,
+  kNodeName = 5001,
+  kNodeMaterialIndex = 5002,
+  kNodeParentIndex = 5003,
+  kNodePosition = 5004,
+  kNodeRotation = 5005,
+  kNodeScale = 5006,
+  kNodePositionKeys = 5007,
+  kNodeRotationKeys = 5008,
+  kNodeScaleKeys = 5009,
+  kNodeMatrixKeys = 5011,
+  kNodeAnimationFlags = 5012,
+  kNodePositionIndices = 5013,
+  kNodeRotationIndices = 5014,
+  kNodeScaleIndices = 5015,
+  kNodeMatrixIndices = 5016,
+
+  kMeshVertexCount = 6000,
+  kMeshFaceCount = 6001,
+  kMeshUVWCount = 6002,
+  kMeshFaces = 6003,
+  kMeshStripLengths = 6004,
+  kMeshStripCount = 6005,
+  kMeshVertices = 6006,
+  kMeshNormals = 6007,
+  kMeshTangents = 6008,
+  kMeshBinormals = 6009,
+  kMeshUVW = 6010,
+  kMeshColours = 6011,
+  kMeshBoneIndices = 6012,
+  kMeshBoneWeights = 6013,
+  kMeshInterleaved = 6014,
+  kMeshBatches = 6015,
+  kMeshBatchBoneCounts = 6016,
+  kMeshBatchOffsets = 6017,
+  kMeshBatchBoneMax = 6018,
+  kMeshBatchCount = 6019,
+  kMeshUnpackMatrix = 6020,
+
+  kLightIndex = 7000,
+  kLightTriple = 7001,
+  kLightKind = 7002,
+  kLightParam0 = 7003,
+  kLightParam4 = 7007,
+
+  kCameraTarget = 8000,
+  kCameraValue = 8001,
+  kCameraExtraA = 8002,
+  kCameraExtraB = 8003,
+  kCameraValueKeys = 8004,
+
+  kDataType = 9000,
+  kDataComponents = 9001,
+  kDataStride = 9002,
+  kDataValues = 9003,
+};
+
+constexpr char kVersionText[] = "AB.POD.2.0";
+
+std::uint32_t decode32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// `count` words of a block whose payload is `length` bytes: a shorter payload fails, a
+// longer one has its rest skipped.
+bool readWords(CSourceStream& stream, std::uint32_t length, std::uint32_t* out, std::uint32_t count) {
+  if (length < 4u * count) return false;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!readPodWord(stream, out[i])) return false;
+  return stream.skip(length - 4u * count);
+}
+
+bool readFloats(CSourceStream& stream, std::uint32_t length, float* out, std::uint32_t count) {
+  std::uint32_t words[16];
+  if (!readWords(stream, length, words, count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) out[i] = std::bit_cast<float>(words[i]);
+  return true;
+}
+
+bool readU32(CSourceStream& stream, std::uint32_t length, std::uint32_t& out) {
+  return readWords(stream, length, &out, 1);
+}
+
+bool readI32(CSourceStream& stream, std::uint32_t length, std::int32_t& out) {
+  std::uint32_t word;
+  if (!readWords(stream, length, &word, 1)) return false;
+  out = static_cast<std::int32_t>(word);
+  return true;
+}
+
+// A text payload, always NUL-terminated even when the file forgot the NUL.
+bool readText(CSourceStream& stream, std::uint32_t length, char*& out) {
+  if (length > stream.remaining()) return false;
+  auto* text = static_cast<char*>(std::calloc(static_cast<std::size_t>(length) + 1, 1));
+  if (!text || !stream.read(text, length)) {
+    std::free(text);
+    return false;
+  }
+  std::free(out);  // a repeated block replaces the earlier one
+  out = text;
+  return true;
+}
+
+// A word array that replaces whatever the field held; `count` gets its element count.
+template <typename T>
+bool readWordArray(CSourceStream& stream, std::uint32_t length, T*& out, std::uint32_t& count) {
+  static_assert(sizeof(T) == 4);
+  std::uint32_t* words = nullptr;
+  if (!readPodArray(stream, words, length)) return false;
+  std::free(out);
+  out = reinterpret_cast<T*>(words);
+  count = words ? length / 4 : 0;
+  return true;
+}
+
+bool readFloatArray(CSourceStream& stream, std::uint32_t length, float*& out, std::uint32_t& count) {
+  // Floats arrive as their bit patterns; the words are stored as they are.
+  std::uint32_t* words = nullptr;
+  if (!readPodArray(stream, words, length)) return false;
+  std::free(out);
+  out = words ? static_cast<float*>(static_cast<void*>(words)) : nullptr;
+  count = words ? length / 4 : 0;
+  return true;
+}
+
+void freeDataBuffer(CPODData& data) {
+  std::free(data.pData);
+  data.pData = nullptr;
+  data.nDataSize = 0;
+}
+
+// Element counts of one node's arrays, kept only while reading, for the final check.
+struct NodeArrayCounts {
+  std::uint32_t positionIndices, positions;
+  std::uint32_t rotationIndices, rotations;
+  std::uint32_t scaleIndices, scales;
+  std::uint32_t matrixIndices, matrices;
+  std::uint32_t defaulted;  // animation-flag bits of the kinds given the built-in static value
+};
+
+struct SceneCounts {
+  bool seen[6] = {};      // cameras, lights, meshes, nodes, textures, materials
+  std::uint32_t read[6] = {};
+  std::vector<NodeArrayCounts> nodeArrays;
+  std::vector<std::uint32_t> cameraKeys;
+};
+
+enum Kind { kCameras, kLights, kMeshes, kNodes, kTextures, kMaterials };
+
+// Allocates a zero-filled record array for a count block. Each record takes at least one
+// block marker in the file, which bounds the count by the bytes left.
+template <typename T>
+bool allocateRecords(CSourceStream& stream, std::uint32_t length, SceneCounts& counts, Kind kind,
+                     std::uint32_t& count, T*& records) {
+  std::uint32_t n;
+  if (counts.seen[kind] || !readU32(stream, length, n)) return false;  // a second count would orphan records
+  counts.seen[kind] = true;
+  if (n > stream.remaining() / 8) return false;
+  count = n;
+  if (n == 0) return true;
+  records = static_cast<T*>(std::calloc(n, sizeof(T)));
+  return records != nullptr;
+}
+
+// Which record comes next; refuses a record beyond its count (or before its count block).
+bool nextRecord(SceneCounts& counts, Kind kind, std::uint32_t count, std::uint32_t& index) {
+  if (counts.read[kind] >= count) return false;
+  index = counts.read[kind]++;
+  return true;
+}
+
+bool readCamera(CSourceStream& stream, PodCamera& camera, std::uint32_t& keyCount) {
+  camera.valueKeys = nullptr;
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    switch (id) {
+      case kSceneCamera | kEndBit: return stream.skip(length);
+      case kCameraTarget: ok = readI32(stream, length, camera.targetIndex); break;
+      case kCameraValue: ok = readFloats(stream, length, &camera.value, 1); break;
+      case kCameraExtraA: ok = readFloats(stream, length, &camera.extraA, 1); break;
+      case kCameraExtraB: ok = readFloats(stream, length, &camera.extraB, 1); break;
+      case kCameraValueKeys: ok = readFloatArray(stream, length, camera.valueKeys, keyCount); break;
+      default: ok = stream.skip(length); break;
+    }
+    if (!ok) return false;
+  }
+}
+
+bool readLight(CSourceStream& stream, PodLight& light) {
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    if (id == (kSceneLight | kEndBit)) return stream.skip(length);
+    if (id == kLightIndex)
+      ok = readI32(stream, length, light.index);
+    else if (id == kLightTriple)
+      ok = readFloats(stream, length, light.triple, 3);
+    else if (id == kLightKind)
+      ok = readU32(stream, length, light.kind);
+    else if (id >= kLightParam0 && id <= kLightParam4)
+      ok = readFloats(stream, length, &light.params[id - kLightParam0], 1);
+    else
+      ok = stream.skip(length);
+    if (!ok) return false;
+  }
+}
+
+bool readTexture(CSourceStream& stream, PodTexture& texture) {
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    if (id == (kSceneTexture | kEndBit)) return stream.skip(length);
+    if (id == kTextureName)
+      ok = readText(stream, length, texture.name);
+    else
+      ok = stream.skip(length);
+    if (!ok) return false;
+  }
+}
+
+bool readMaterial(CSourceStream& stream, PodMaterial& m) {
+  m.textureIndex = -1;
+  for (std::int32_t& index : m.indices) index = -1;
+  m.blendSrcRGB = m.blendSrcAlpha = 1;      // GL_ONE
+  m.blendDstRGB = m.blendDstAlpha = 0;      // GL_ZERO
+  m.blendOpRGB = m.blendOpAlpha = 0x8006;   // GL_FUNC_ADD
+  for (float& v : m.vectorD) v = 0.0f;
+  for (float& v : m.vectorE) v = 0.0f;
+  m.flags = 0;
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    if (id == (kSceneMaterial | kEndBit)) return stream.skip(length);
+    if (id >= kMaterialIndex0 && id <= kMaterialIndex8) {
+      ok = readI32(stream, length, m.indices[id - kMaterialIndex0]);
+    } else {
+      switch (id) {
+        case kMaterialName: ok = readText(stream, length, m.name); break;
+        case kMaterialTextureIndex: ok = readI32(stream, length, m.textureIndex); break;
+        case kMaterialScalarA: ok = readFloats(stream, length, &m.scalarA, 1); break;
+        case kMaterialTripleA: ok = readFloats(stream, length, m.tripleA, 3); break;
+        case kMaterialTripleB: ok = readFloats(stream, length, m.tripleB, 3); break;
+        case kMaterialTripleC: ok = readFloats(stream, length, m.tripleC, 3); break;
+        case kMaterialScalarB: ok = readFloats(stream, length, &m.scalarB, 1); break;
+        case kMaterialTextA: ok = readText(stream, length, m.textA); break;
+        case kMaterialTextB: ok = readText(stream, length, m.textB); break;
+        case kMaterialBlendSrcRGB: ok = readU32(stream, length, m.blendSrcRGB); break;
+        case kMaterialBlendSrcAlpha: ok = readU32(stream, length, m.blendSrcAlpha); break;
+        case kMaterialBlendDstRGB: ok = readU32(stream, length, m.blendDstRGB); break;
+        case kMaterialBlendDstAlpha: ok = readU32(stream, length, m.blendDstAlpha); break;
+        case kMaterialBlendOpRGB: ok = readU32(stream, length, m.blendOpRGB); break;
+        case kMaterialBlendOpAlpha: ok = readU32(stream, length, m.blendOpAlpha); break;
+        case kMaterialVectorD: ok = readFloats(stream, length, m.vectorD, 4); break;
+        case kMaterialVectorE: ok = readFloats(stream, length, m.vectorE, 4); break;
+        case kMaterialFlags: ok = readU32(stream, length, m.flags); break;
+        default: ok = stream.skip(length); break;
+      }
+    }
+    if (!ok) return false;
+  }
+}
+
+bool readNode(CSourceStream& stream, PodNode& node, NodeArrayCounts& counts) {
+  // The static values a node stores when its kinds are not animated.
+  float position[3] = {0.0f, 0.0f, 0.0f};
+  float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float scale[7] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  std::uint32_t staticBlocks = 0;  // animation-flag bits of the static blocks read
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    switch (id) {
+      case kSceneNode | kEndBit: {
+        if (!stream.skip(length)) return false;
+        if (!staticBlocks) return true;
+        // Kinds without keys get one key holding the static value; kinds with keys
+        // are animated.
+        struct StaticKind {
+          float*& keys;
+          std::uint32_t& count;
+          const float* value;
+          std::uint32_t floats;
+          std::uint32_t flag;
+        } kinds[3] = {{node.positions, counts.positions, position, 3, kPodAnimPosition},
+                      {node.rotations, counts.rotations, rotation, 4, kPodAnimRotation},
+                      {node.scales, counts.scales, scale, 7, kPodAnimScale}};
+        for (StaticKind& kind : kinds) {
+          if (kind.keys) {
+            node.animationFlags |= kind.flag;
+            continue;
+          }
+          kind.keys = static_cast<float*>(std::malloc(sizeof(float) * kind.floats));
+          if (!kind.keys) return false;
+          std::memcpy(kind.keys, kind.value, sizeof(float) * kind.floats);
+          kind.count = kind.floats;
+          if (!(staticBlocks & kind.flag)) counts.defaulted |= kind.flag;
+        }
+        return true;
+      }
+      case kNodeObjectIndex: ok = readI32(stream, length, node.objectIndex); break;
+      case kNodeName: ok = readText(stream, length, node.name); break;
+      case kNodeMaterialIndex: ok = readI32(stream, length, node.materialIndex); break;
+      case kNodeParentIndex: ok = readI32(stream, length, node.parentIndex); break;
+      case kNodePosition:
+        ok = readFloats(stream, length, position, 3);
+        staticBlocks |= kPodAnimPosition;
+        break;
+      case kNodeRotation:
+        ok = readFloats(stream, length, rotation, 4);
+        staticBlocks |= kPodAnimRotation;
+        break;
+      case kNodeScale:
+        ok = readFloats(stream, length, scale, 7);
+        staticBlocks |= kPodAnimScale;
+        break;
+      case kNodePositionKeys: ok = readFloatArray(stream, length, node.positions, counts.positions); break;
+      case kNodeRotationKeys: ok = readFloatArray(stream, length, node.rotations, counts.rotations); break;
+      case kNodeScaleKeys: ok = readFloatArray(stream, length, node.scales, counts.scales); break;
+      case kNodeMatrixKeys: ok = readFloatArray(stream, length, node.matrices, counts.matrices); break;
+      case kNodeAnimationFlags: ok = readU32(stream, length, node.animationFlags); break;
+      case kNodePositionIndices:
+        ok = readWordArray(stream, length, node.positionIndices, counts.positionIndices);
+        break;
+      case kNodeRotationIndices:
+        ok = readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
+        break;
+      case kNodeScaleIndices: ok = readWordArray(stream, length, node.scaleIndices, counts.scaleIndices); break;
+      case kNodeMatrixIndices: ok = readWordArray(stream, length, node.matrixIndices, counts.matrixIndices); break;
+      default: ok = stream.skip(length); break;  // 5010 and anything unknown
+    }
+    if (!ok) return false;
+  }
+}
+
+// Element counts of one mesh's arrays, for the final check of the mesh.
+struct MeshArrayCounts {
+  std::uint32_t strips = 0, batches = 0, batchBoneCounts = 0, batchOffsets = 0;
+};
+
+// Does the attribute hold `vertices` vertices inside its buffer, one after the other?
+bool attributeFits(const SPODMesh& mesh, const CPODData& data, std::uint32_t vertices) {
+  if (vertices == 0 || (!data.bInterleaved && !data.pData)) return true;
+  // A packed type reads its word whatever the component count.
+  const std::uint64_t element = podDataTypeIsPacked(data.eType)
+                                    ? 4u
+                                    : static_cast<std::uint64_t>(podDataTypeSize(data.eType)) * data.n;
+  if (element == 0) return true;  // nothing will be read
+  // Vertices do not overlap; this also keeps the vertex count within the bytes held.
+  if (vertices > 1 && data.nStride < element) return false;
+  const std::uint64_t needed = static_cast<std::uint64_t>(vertices - 1) * data.nStride + element;
+  std::uint64_t available = data.nDataSize;
+  if (data.bInterleaved) {
+    if (!mesh.pInterleaved || data.nOffset > mesh.nInterleavedSize) return false;
+    available = mesh.nInterleavedSize - data.nOffset;
+  }
+  return needed <= available;
+}
+
+bool meshIsConsistent(const SPODMesh& mesh, const MeshArrayCounts& counts) {
+  if (mesh.nNumStrips > counts.strips) return false;
+  const CPODData* attributes[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+                                  &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
+  for (const CPODData* a : attributes)
+    if (!attributeFits(mesh, *a, mesh.nNumVertex)) return false;
+  for (std::uint32_t i = 0; i < mesh.nNumUVW; ++i)
+    if (!attributeFits(mesh, mesh.psUVW[i], mesh.nNumVertex)) return false;
+  // A mesh with vertices has positions, and one with triangles has their indices.
+  if (mesh.nNumVertex > 0 && (mesh.sVertex.n == 0 || !mesh.dataOf(mesh.sVertex))) return false;
+  const std::uint64_t indices = mesh.indexCount();
+  if (indices > 0) {
+    const std::uint8_t* faces = mesh.dataOf(mesh.sFaces);
+    const std::uint32_t size = podDataTypeSize(mesh.sFaces.eType);
+    if (!faces || size == 0 || indices * size > mesh.sFaces.nDataSize) return false;
+    if (mesh.sFaces.eType == PodDataType::UInt16) {
+      for (std::uint64_t i = 0; i < indices; ++i) {
+        std::uint32_t index = 0;
+        readVertexIndex(&index, faces + 2 * i, PodDataType::UInt16);
+        if (index >= mesh.nNumVertex) return false;
+      }
+    }
+  }
+  const CToolBoneBatches& b = mesh.sBoneBatches;
+  if (b.nBatchCnt < 0 || b.nBatchBoneMax < 0) return false;
+  if (b.nBatchCnt > 0) {
+    const std::uint64_t bones = static_cast<std::uint64_t>(b.nBatchCnt) * static_cast<std::uint64_t>(b.nBatchBoneMax);
+    if (counts.batches < bones || counts.batchBoneCounts < static_cast<std::uint32_t>(b.nBatchCnt) ||
+        counts.batchOffsets < static_cast<std::uint32_t>(b.nBatchCnt))
+      return false;
+  }
+  return true;
+}
+
+bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
+  matrixIdentity(mesh.mUnpackMatrix);
+  MeshArrayCounts counts;
+  std::uint32_t uvwRead = 0;
+  bool uvwCounted = false;
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    // Vertex data is read as values until the interleaved block has been met, and as
+    // offsets into that block afterwards.
+    const bool values = mesh.pInterleaved == nullptr;
+    bool ok = true;
+    switch (id) {
+      case kSceneMesh | kEndBit:
+        if (!stream.skip(length) || uvwRead != mesh.nNumUVW || !meshIsConsistent(mesh, counts)) return false;
+        byteSwapMeshData(mesh);
+        return true;
+      case kMeshVertexCount: ok = readU32(stream, length, mesh.nNumVertex); break;
+      case kMeshFaceCount: ok = readU32(stream, length, mesh.nNumFaces); break;
+      case kMeshUVWCount: {
+        std::uint32_t n;
+        // A second count would orphan the channels already read.
+        if (uvwCounted || !readU32(stream, length, n) || n > stream.remaining() / 8) return false;
+        uvwCounted = true;
+        mesh.nNumUVW = n;
+        if (n) {
+          mesh.psUVW = static_cast<CPODData*>(std::calloc(n, sizeof(CPODData)));
+          ok = mesh.psUVW != nullptr;
+          if (!ok) mesh.nNumUVW = 0;
+        }
+        break;
+      }
+      case kMeshFaces: ok = readPodDataBlock(mesh.sFaces, stream, id, true); break;
+      case kMeshStripLengths: ok = readWordArray(stream, length, mesh.pnStripLength, counts.strips); break;
+      case kMeshStripCount: ok = readU32(stream, length, mesh.nNumStrips); break;
+      case kMeshVertices: ok = readPodDataBlock(mesh.sVertex, stream, id, values); break;
+      case kMeshNormals: ok = readPodDataBlock(mesh.sNormals, stream, id, values); break;
+      case kMeshTangents: ok = readPodDataBlock(mesh.sTangents, stream, id, values); break;
+      case kMeshBinormals: ok = readPodDataBlock(mesh.sBinormals, stream, id, values); break;
+      case kMeshUVW:
+        // A channel beyond the count (or before it) has nowhere to go.
+        if (uvwRead >= mesh.nNumUVW) return false;
+        ok = readPodDataBlock(mesh.psUVW[uvwRead++], stream, id, values);
+        break;
+      case kMeshColours: ok = readPodDataBlock(mesh.sVtxColours, stream, id, values); break;
+      case kMeshBoneIndices: ok = readPodDataBlock(mesh.sBoneIdx, stream, id, values); break;
+      case kMeshBoneWeights: ok = readPodDataBlock(mesh.sBoneWeight, stream, id, values); break;
+      case kMeshInterleaved: {
+        void* bytes = nullptr;
+        ok = readPodBytes(stream, bytes, length);
+        if (ok) {
+          std::free(mesh.pInterleaved);
+          mesh.pInterleaved = static_cast<std::uint8_t*>(bytes);
+          mesh.nInterleavedSize = bytes ? length : 0;
+        }
+        break;
+      }
+      case kMeshBatches:
+        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
+        break;
+      case kMeshBatchBoneCounts:
+        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatchBoneCnt, counts.batchBoneCounts);
+        break;
+      case kMeshBatchOffsets:
+        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatchOffset, counts.batchOffsets);
+        break;
+      case kMeshBatchBoneMax: ok = readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax); break;
+      case kMeshBatchCount: ok = readI32(stream, length, mesh.sBoneBatches.nBatchCnt); break;
+      case kMeshUnpackMatrix: ok = readFloats(stream, length, mesh.mUnpackMatrix.f, 16); break;
+      default: ok = stream.skip(length); break;
+    }
+    if (!ok) return false;
+  }
+}
+
+// Are the `frames` keys of one kind inside its arrays?
+bool keysInside(bool animated, std::uint32_t frames, std::uint32_t k, const std::uint32_t* indices,
+                std::uint32_t indexCount, const float* keys, std::uint32_t keyCount) {
+  if (!keys) return true;  // no keys: the kind stands at its identity
+  if (!animated) return keyCount >= k;
+  if (indices) {
+    if (indexCount < frames) return false;
+    for (std::uint32_t f = 0; f < frames; ++f)
+      if (static_cast<std::uint64_t>(indices[f]) + k > keyCount) return false;
+    return true;
+  }
+  return static_cast<std::uint64_t>(frames) * k <= keyCount;
+}
+
+// The whole-scene check that makes every index and key lookup of the scene safe.
+bool sceneIsConsistent(const PodScene& scene, const SceneCounts& counts) {
+  if (scene.meshNodeCount > scene.nodeCount) return false;
+  // Even a scene without animation reads its first key.
+  const std::uint32_t frames = scene.frameCount ? scene.frameCount : 1;
+  for (std::uint32_t i = 0; i < scene.nodeCount; ++i) {
+    const PodNode& n = scene.nodes[i];
+    if (i < scene.meshNodeCount && (n.objectIndex < 0 || static_cast<std::uint32_t>(n.objectIndex) >= scene.meshCount))
+      return false;
+    if (n.materialIndex >= 0 && static_cast<std::uint32_t>(n.materialIndex) >= scene.materialCount) return false;
+    if (n.parentIndex >= 0 && static_cast<std::uint32_t>(n.parentIndex) >= scene.nodeCount) return false;
+    const NodeArrayCounts& c = counts.nodeArrays[i];
+    const std::uint32_t f = n.animationFlags;
+    if (!keysInside(f & kPodAnimPosition, frames, 3, n.positionIndices, c.positionIndices, n.positions, c.positions) ||
+        !keysInside(f & kPodAnimRotation, frames, 4, n.rotationIndices, c.rotationIndices, n.rotations, c.rotations) ||
+        !keysInside(f & kPodAnimScale, frames, 7, n.scaleIndices, c.scaleIndices, n.scales, c.scales) ||
+        !keysInside(f & kPodAnimMatrix, frames, 16, n.matrixIndices, c.matrixIndices, n.matrices, c.matrices))
+      return false;
+  }
+  // Parent chains must end at a root: walk each chain once, marking nodes on the current
+  // walk; meeting one of them again is a cycle.
+  std::vector<std::uint8_t> state(scene.nodeCount, 0);  // 0 unseen, 1 on this walk, 2 ends at a root
+  std::vector<std::uint32_t> walk;
+  for (std::uint32_t start = 0; start < scene.nodeCount; ++start) {
+    walk.clear();
+    std::int32_t at = static_cast<std::int32_t>(start);
+    while (at >= 0 && state[at] != 2) {
+      if (state[at] == 1) return false;
+      state[at] = 1;
+      walk.push_back(static_cast<std::uint32_t>(at));
+      at = scene.nodes[at].parentIndex;
+    }
+    for (std::uint32_t w : walk) state[w] = 2;
+  }
+  for (std::uint32_t i = 0; i < scene.cameraCount; ++i) {
+    const PodCamera& c = scene.cameras[i];
+    if (c.targetIndex >= 0 && static_cast<std::uint32_t>(c.targetIndex) >= scene.nodeCount) return false;
+    if (c.valueKeys && counts.cameraKeys[i] < frames) return false;
+  }
+  for (std::uint32_t i = 0; i < scene.materialCount; ++i) {
+    const std::int32_t t = scene.materials[i].textureIndex;
+    if (t >= 0 && static_cast<std::uint32_t>(t) >= scene.textureCount) return false;
+  }
+  return true;
+}
+
+// The built-in static values (no movement, no turn, unit scale) are floats, while
+// everything read from a fixed-point file is 16.16 until the whole scene is converted.
+// Storing the built-in values in fixed point too makes that conversion give them back
+// unchanged instead of reading float bits as fixed point.
+void defaultsToFixed(PodScene& scene, const SceneCounts& counts) {
+  for (std::uint32_t i = 0; i < scene.nodeCount; ++i) {
+    PodNode& n = scene.nodes[i];
+    const std::uint32_t defaulted = counts.nodeArrays[i].defaulted;
+    struct {
+      std::uint32_t flag;
+      float* keys;
+      std::uint32_t floats;
+    } kinds[3] = {{kPodAnimPosition, n.positions, 3}, {kPodAnimRotation, n.rotations, 4}, {kPodAnimScale, n.scales, 7}};
+    for (const auto& kind : kinds) {
+      if (!(defaulted & kind.flag) || !kind.keys) continue;
+      for (std::uint32_t f = 0; f < kind.floats; ++f) {
+        const auto fixed = static_cast<std::int32_t>(kind.keys[f] * 65536.0f);  // 0 or 1 only
+        std::memcpy(&kind.keys[f], &fixed, sizeof fixed);
+      }
+    }
+  }
+}
+
+bool readScene(CSourceStream& stream, PodScene& scene) {
+  SceneCounts counts;
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    bool ok = true;
+    std::uint32_t k = 0;
+    switch (id) {
+      case kScene | kEndBit: {
+        if (!stream.skip(length)) return false;
+        if (counts.read[kCameras] != scene.cameraCount || counts.read[kLights] != scene.lightCount ||
+            counts.read[kMaterials] != scene.materialCount || counts.read[kMeshes] != scene.meshCount ||
+            counts.read[kTextures] != scene.textureCount || counts.read[kNodes] != scene.nodeCount ||
+            !sceneIsConsistent(scene, counts))
+          return false;
+        if (scene.flags & 1u) defaultsToFixed(scene, counts);
+        return true;
+      }
+      case kSceneVectorA: ok = readFloats(stream, length, scene.vectorA, 3); break;
+      case kSceneVectorB: ok = readFloats(stream, length, scene.vectorB, 3); break;
+      case kSceneCameraCount:
+        ok = allocateRecords(stream, length, counts, kCameras, scene.cameraCount, scene.cameras);
+        if (ok) counts.cameraKeys.assign(scene.cameraCount, 0);
+        break;
+      case kSceneLightCount: ok = allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights); break;
+      case kSceneMeshCount: ok = allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes); break;
+      case kSceneNodeCount:
+        ok = allocateRecords(stream, length, counts, kNodes, scene.nodeCount, scene.nodes);
+        if (ok) counts.nodeArrays.assign(scene.nodeCount, NodeArrayCounts{});
+        break;
+      case kSceneMeshNodeCount: ok = readU32(stream, length, scene.meshNodeCount); break;
+      case kSceneTextureCount:
+        ok = allocateRecords(stream, length, counts, kTextures, scene.textureCount, scene.textures);
+        break;
+      case kSceneMaterialCount:
+        ok = allocateRecords(stream, length, counts, kMaterials, scene.materialCount, scene.materials);
+        break;
+      case kSceneFrameCount: ok = readU32(stream, length, scene.frameCount); break;
+      case kSceneFlags: ok = readU32(stream, length, scene.flags); break;
+      case kSceneCamera:
+        ok = nextRecord(counts, kCameras, scene.cameraCount, k) &&
+             readCamera(stream, scene.cameras[k], counts.cameraKeys[k]);
+        break;
+      case kSceneLight: ok = nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]); break;
+      case kSceneMesh: ok = nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]); break;
+      case kSceneNode:
+        ok = nextRecord(counts, kNodes, scene.nodeCount, k) && readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
+        break;
+      case kSceneTexture:
+        ok = nextRecord(counts, kTextures, scene.textureCount, k) && readTexture(stream, scene.textures[k]);
+        break;
+      case kSceneMaterial:
+        ok = nextRecord(counts, kMaterials, scene.materialCount, k) && readMaterial(stream, scene.materials[k]);
+        break;
+      default: ok = stream.skip(length); break;
+    }
+    if (!ok) return false;
+  }
+}
+
+}  // namespace
+
+bool readPodBlockMarker(CSourceStream& stream, std::uint32_t& id, std::uint32_t& length) {
+  std::uint8_t bytes[8];
+  if (!stream.read(bytes, sizeof bytes)) return false;
+  id = decode32(bytes);
+  length = decode32(bytes + 4);
+  return true;
+}
+
+bool readPodWord(CSourceStream& stream, std::uint32_t& out) {
+  std::uint8_t bytes[4];
+  if (!stream.read(bytes, sizeof bytes)) return false;
+  out = decode32(bytes);
+  return true;
+}
+
+bool readPodBytes(CSourceStream& stream, void*& buffer, std::uint32_t length) {
+  buffer = nullptr;
+  if (length == 0) return true;
+  if (length > stream.remaining()) return false;
+  void* bytes = std::calloc(length, 1);
+  if (!bytes || !stream.read(bytes, length)) {
+    std::free(bytes);
+    return false;
+  }
+  buffer = bytes;
+  return true;
+}
+
+bool readPodArray(CSourceStream& stream, std::uint32_t*& array, std::uint32_t length) {
+  array = nullptr;
+  const std::uint32_t count = length / 4;
+  if (length > stream.remaining()) return false;
+  if (count > 0) {
+    auto* values = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+    if (!values) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (!readPodWord(stream, values[i])) {
+        std::free(values);
+        return false;
+      }
+    }
+    array = values;
+  }
+  return stream.skip(length - count * 4);
+}
+
+bool readPodArray(CSourceStream& stream, std::uint16_t*& array, std::uint32_t length) {
+  array = nullptr;
+  const std::uint32_t count = length / 2;
+  if (length > stream.remaining()) return false;
+  if (count > 0) {
+    auto* values = static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t)));
+    if (!values) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t bytes[2];
+      if (!stream.read(bytes, 2)) {
+        std::free(values);
+        return false;
+      }
+      values[i] = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+    array = values;
+  }
+  return stream.skip(length - count * 2);
+}
+
+bool readPodDataBlock(CPODData& data, CSourceStream& stream, std::uint32_t blockId, bool values) {
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) return false;
+    if (id == (blockId | kEndBit)) return stream.skip(length);
+    bool ok = true;
+    switch (id) {
+      case kDataType: {
+        std::int32_t type;
+        ok = readI32(stream, length, type);
+        if (ok) data.eType = static_cast<PodDataType>(type);
+        break;
+      }
+      case kDataComponents: ok = readU32(stream, length, data.n); break;
+      case kDataStride: ok = readU32(stream, length, data.nStride); break;
+      case kDataValues: {
+        if (!values) {
+          std::uint32_t offset;
+          ok = readU32(stream, length, offset);
+          if (ok) {
+            freeDataBuffer(data);
+            data.nOffset = offset;
+            data.bInterleaved = true;
+          }
+          break;
+        }
+        // The unit of the values comes from the type read before them. A type without
+        // a unit has no values to read: its payload is skipped whole.
+        void* buffer = nullptr;
+        std::uint32_t bytes = 0;
+        switch (podDataTypeSize(data.eType)) {
+          case 4: {
+            std::uint32_t* words = nullptr;
+            ok = readPodArray(stream, words, length);
+            buffer = words;
+            bytes = length / 4 * 4;
+            break;
+          }
+          case 2: {
+            std::uint16_t* halves = nullptr;
+            ok = readPodArray(stream, halves, length);
+            buffer = halves;
+            bytes = length / 2 * 2;
+            break;
+          }
+          case 1:
+            ok = readPodBytes(stream, buffer, length);
+            bytes = length;
+            break;
+          default: ok = stream.skip(length); break;
+        }
+        if (ok) {
+          freeDataBuffer(data);
+          data.pData = static_cast<std::uint8_t*>(buffer);
+          data.nDataSize = buffer ? bytes : 0;
+          data.nOffset = 0;
+          data.bInterleaved = false;
+        }
+        break;
+      }
+      default: ok = stream.skip(length); break;
+    }
+    if (!ok) return false;
+  }
+}
+
+void byteSwapMeshData(SPODMesh& mesh) {
+  // The arrays were decoded value by value into host order; only the interleaved block
+  // is a raw copy of the file's little-endian bytes.
+  static const bool bigEndianHost = std::endian::native == std::endian::big;
+  if (!bigEndianHost || !mesh.pInterleaved) return;
+  auto swapChannel = [&mesh](const CPODData& data) {
+    const std::uint32_t size = podDataTypeSize(data.eType);
+    std::uint8_t* base = mesh.dataOf(data);
+    if (!base || (size != 2 && size != 4)) return;
+    for (std::uint32_t v = 0; v < mesh.nNumVertex; ++v) {
+      std::uint8_t* p = base + static_cast<std::size_t>(v) * data.nStride;
+      for (std::uint32_t c = 0; c < data.n; ++c, p += size) {
+        for (std::uint32_t i = 0; i < size / 2; ++i) {
+          const std::uint8_t t = p[i];
+          p[i] = p[size - 1 - i];
+          p[size - 1 - i] = t;
+        }
+      }
+    }
+  };
+  const CPODData* channels[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+                                &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
+  for (const CPODData* c : channels)
+    if (c->bInterleaved) swapChannel(*c);
+  for (std::uint32_t i = 0; i < mesh.nNumUVW; ++i)
+    if (mesh.psUVW[i].bInterleaved) swapChannel(mesh.psUVW[i]);
+}
+
+std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* buffer1002, std::uint32_t size1002,
+                      char* buffer1003, std::uint32_t size1003) {
+  scene.destroy();  // whatever the scene held before is freed, not leaked
+  const bool textMode = buffer1002 || buffer1003;
+  bool want1002 = buffer1002 != nullptr;
+  bool want1003 = buffer1003 != nullptr;
+  bool versionSeen = false;
+  bool sceneComplete = false;
+  auto fail = [&scene]() -> std::uint32_t {
+    scene.destroy();
+    return 1;
+  };
+  auto finish = [&scene]() -> std::uint32_t {
+    if (scene.initFrameCache() != 0) {
+      scene.destroy();
+      return 1;
+    }
+    return 0;
+  };
+  auto finishScene = [&]() -> std::uint32_t {
+    if (!sceneComplete || !versionSeen) return fail();
+    if (scene.flags & 1u) PodScene::convertFixedToFloat(scene);
+    return finish();
+  };
+
+  for (;;) {
+    std::uint32_t id, length;
+    if (!readPodBlockMarker(stream, id, length)) break;
+    std::uint32_t left = length;  // what remains of the block to skip
+    switch (id) {
+      case kVersion: {
+        char text[sizeof kVersionText + 1] = {};
+        if (length != sizeof kVersionText || !stream.read(text, length) || std::strcmp(text, kVersionText) != 0)
+          return fail();
+        versionSeen = true;
+        continue;
+      }
+      case kVersionSwapped:
+        debugOutput("Error: Endianness mismatch between the .pod file and the platform.\n");
+        return fail();
+      case kScene:
+        if (!textMode) {
+          // A file holds one scene; a second would be read over the first one's arrays.
+          if (sceneComplete || !readScene(stream, scene)) return fail();
+          sceneComplete = true;
+        }
+        continue;  // with text buffers the scene's children are met here one by one
+      case kScene | kEndBit:
+        // Only met here when the scene was not parsed, or as a stray marker after it.
+        return finishScene();
+      case kText1002:
+      case kText1003: {
+        bool& wanted = id == kText1002 ? want1002 : want1003;
+        if (wanted) {
+          char* buffer = id == kText1002 ? buffer1002 : buffer1003;
+          const std::uint32_t size = id == kText1002 ? size1002 : size1003;
+          const std::uint32_t n = length < size ? length : size;
+          if (!stream.read(buffer, n)) return fail();
+          left = length - n;
+          wanted = false;
+        }
+        break;
+      }
+      default: break;
+    }
+    if (textMode && !want1002 && !want1003) return finish();  // every text asked for is in
+    if (!stream.skip(left)) return fail();
+  }
+  if (textMode) return finish();
+  return finishScene();
+}

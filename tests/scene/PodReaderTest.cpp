@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "PodTestWriter.h"
+#include "scene/PodScene.h"
+
+namespace {
+
+// A scene that uses every kind of record: two meshes (one with its own buffers, one
+// interleaved), five nodes (two mesh nodes, a light, a camera and its target), a
+// texture, a material and a two-frame position animation. The knobs break it in one
+// place at a time.
+struct RichScene {
+  std::int32_t node0Parent = -1;
+  std::int32_t node1Parent = 0;
+  std::uint32_t positionIndexFrame1 = 3;
+  std::int32_t meshNodeObject = 0;
+  std::uint16_t lastFaceIndex = 2;
+  std::uint32_t vertexBytes = 36;
+  std::uint32_t colourOffset = 12;
+  std::int32_t textureIndex = 0;
+  std::int32_t cameraTarget = 4;
+  std::uint32_t meshNodeCount = 2;
+  std::int32_t materialIndex = 0;
+
+  std::vector<std::uint8_t> bytes() const {
+    PodTestWriter w;
+    w.version().open(1001).counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2).floats(2000, {1, 2, 3}).u32(2016, 0);
+    w.open(2010).i32(8000, cameraTarget).floats(8001, {0.5f}).floats(8004, {0.5f, 1.5f}).close(2010);
+    w.open(2011).i32(7000, 0).floats(7001, {1, 1, 1}).u32(7002, 1).close(2011);
+    w.open(2015).text(3000, "paint").i32(3001, textureIndex).floats(3002, {0.25f}).close(2015);
+    w.open(2014).text(4000, "bike.pvr").close(2014);
+
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::uint16_t faces[3] = {0, 1, lastFaceIndex};
+    const float uvs[6] = {0, 0, 1, 0, 0, 1};
+    w.open(2012).u32(6000, 3).u32(6001, 1).u32(6002, 1);
+    w.data(6003, PodDataType::UInt16, 1, 2, faces, sizeof faces);
+    w.data(6006, PodDataType::Float32, 3, 12, positions, vertexBytes);
+    w.data(6010, PodDataType::Float32, 2, 8, uvs, sizeof uvs);
+    w.close(2012);
+
+    std::uint8_t interleaved[48] = {};
+    for (int v = 0; v < 3; ++v) {
+      std::memcpy(interleaved + 16 * v, positions + 3 * v, 12);
+      interleaved[16 * v + 12] = 0xFF;
+    }
+    const std::uint16_t faces1[3] = {2, 1, 0};
+    w.open(2012).u32(6000, 3).u32(6001, 1).data(6003, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
+    w.leaf(6014, interleaved, sizeof interleaved);
+    w.dataOffset(6006, PodDataType::Float32, 3, 16, 0).dataOffset(6011, PodDataType::ColourRGBA8, 1, 16, colourOffset);
+    w.close(2012);
+
+    w.open(2013).i32(5000, meshNodeObject).text(5001, "body").i32(5002, materialIndex).i32(5003, node0Parent);
+    w.u32(5012, 1).floats(5007, {0, 0, 0, 4, 0, 0}).words(5013, {0, positionIndexFrame1}).close(2013);
+    w.open(2013).i32(5000, 1).text(5001, "wheel").i32(5002, -1).i32(5003, node1Parent).floats(5004, {2, 0, 0});
+    w.close(2013);
+    w.open(2013).i32(5000, 0).text(5001, "lamp").i32(5002, -1).i32(5003, -1).close(2013);
+    w.open(2013).i32(5000, 0).text(5001, "eye").i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, 10}).close(2013);
+    w.open(2013).i32(5000, -1).text(5001, "target").i32(5002, -1).i32(5003, -1).floats(5004, {0, 3, 0}).close(2013);
+    w.close(1001);
+    return w.bytes;
+  }
+};
+
+void expectEmpty(const PodScene& scene) {
+  EXPECT_EQ(scene.nodeCount, 0u);
+  EXPECT_EQ(scene.meshCount, 0u);
+  EXPECT_EQ(scene.nodes, nullptr);
+  EXPECT_EQ(scene.meshes, nullptr);
+  EXPECT_EQ(scene.materials, nullptr);
+  EXPECT_EQ(scene.frameCache, nullptr);
+}
+
+TEST(PodReader, EmptySceneReadsWithAnEmptyFrameCache) {
+  PodTestWriter w;
+  w.version().open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  EXPECT_EQ(scene.cameras, nullptr);
+  EXPECT_EQ(scene.lights, nullptr);
+  EXPECT_EQ(scene.meshes, nullptr);
+  EXPECT_EQ(scene.nodes, nullptr);
+  EXPECT_EQ(scene.textures, nullptr);
+  EXPECT_EQ(scene.materials, nullptr);
+  ASSERT_NE(scene.frameCache, nullptr);
+  EXPECT_EQ(scene.frameCache->frame, 0.0f);
+}
+
+TEST(PodReader, VersionMustBeExactlyTheElevenByteText) {
+  struct Case {
+    const char* name;
+    std::string payload;
+  } cases[] = {
+      {"other version", std::string("AB.POD.3.0", 11)},
+      {"short", std::string("AB.POD.2.", 10)},
+      {"long", std::string("AB.POD.2.0\0\0", 12)},
+      {"no NUL", std::string("AB.POD.2.0X", 11)},
+  };
+  for (const Case& c : cases) {
+    PodTestWriter w;
+    w.leaf(1000, c.payload.data(), static_cast<std::uint32_t>(c.payload.size()));
+    w.open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+    PodScene scene;
+    EXPECT_EQ(readPod(scene, w.bytes), 1u) << c.name;
+  }
+  PodTestWriter noVersion, noScene;
+  noVersion.open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+  noScene.version();
+  PodScene scene;
+  EXPECT_EQ(readPod(scene, noVersion.bytes), 1u);
+  EXPECT_EQ(readPod(scene, noScene.bytes), 1u);
+}
+
+TEST(PodReader, ByteSwappedVersionReportsTheEndiannessMismatch) {
+  PodTestWriter w;
+  w.marker(0xE8030000u, 0x0B000000u).raw("AB.POD.2.0", 11);
+  PodScene scene;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(readPod(scene, w.bytes), 1u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: Endianness mismatch between the .pod file and the platform.\n");
+}
+
+TEST(PodReader, RecordCountsMustMatchTheirBlocks) {
+  struct Case {
+    const char* name;
+    std::function<void(PodTestWriter&)> scene;
+  } cases[] = {
+      {"two meshes declared, one block",
+       [](PodTestWriter& w) { w.counts(0, 0, 2, 0, 0, 0, 0, 0).open(2012).close(2012); }},
+      {"more blocks than declared",
+       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).open(2014).close(2014).open(2014).close(2014); }},
+      {"record before its count",
+       [](PodTestWriter& w) { w.open(2014).text(4000, "a").close(2014).counts(0, 0, 0, 0, 0, 1, 0, 0); }},
+      {"count given twice",
+       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).u32(2007, 2).open(2014).close(2014); }},
+      {"count larger than the file", [](PodTestWriter& w) { w.u32(2005, 0x40000000u); }},
+      {"UVW channel before its count",
+       [](PodTestWriter& w) {
+         const float uv[2] = {0, 0};
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).data(6010, PodDataType::Float32, 2, 8, uv, 8).u32(6002, 1);
+         w.close(2012);
+       }},
+      {"more UVW channels than the count",
+       [](PodTestWriter& w) {
+         const float uv[2] = {0, 0};
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).u32(6002, 1).data(6010, PodDataType::Float32, 2, 8, uv, 8);
+         w.data(6010, PodDataType::Float32, 2, 8, uv, 8).close(2012);
+       }},
+      {"a second scene block",
+       [](PodTestWriter& w) { w.counts(0, 0, 0, 1, 0, 0, 0, 0).open(2013).i32(5002, -1).i32(5003, -1).close(2013);
+                              w.close(1001).open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0); }},
+      {"fewer UVW channels than the count",
+       [](PodTestWriter& w) { w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).u32(6002, 2).close(2012); }},
+  };
+  for (const Case& c : cases) {
+    PodTestWriter w;
+    w.version().open(1001);
+    c.scene(w);
+    w.close(1001);
+    PodScene scene;
+    EXPECT_EQ(readPod(scene, w.bytes), 1u) << c.name;
+    expectEmpty(scene);
+  }
+}
+
+TEST(PodReader, RichSceneReadsWithEveryRecord) {
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, RichScene{}.bytes()), 0u);
+  ASSERT_EQ(scene.nodeCount, 5u);
+  EXPECT_STREQ(scene.nodes[1].name, "wheel");
+  EXPECT_STREQ(scene.textures[0].name, "bike.pvr");
+  EXPECT_STREQ(scene.materials[0].name, "paint");
+  EXPECT_EQ(scene.materials[0].blendSrcRGB, 1u);
+  EXPECT_EQ(scene.materials[0].blendOpAlpha, 0x8006u);
+  EXPECT_EQ(scene.materials[0].indices[8], -1);
+  EXPECT_FLOAT_EQ(scene.materials[0].scalarA, 0.25f);
+  EXPECT_FLOAT_EQ(scene.vectorA[2], 3.0f);
+
+  const SPODMesh& own = scene.meshes[0];
+  EXPECT_FALSE(own.sVertex.bInterleaved);
+  float v[4];
+  readVertexValue(v, own.dataOf(own.sVertex) + own.sVertex.nStride * 2, own.sVertex.eType, 3);
+  EXPECT_EQ(v[1], 1.0f);
+  readVertexValue(v, own.dataOf(own.psUVW[0]) + 8, own.psUVW[0].eType, 2);
+  EXPECT_EQ(v[0], 1.0f);
+  std::uint32_t index = 99;
+  readVertexIndex(&index, own.dataOf(own.sFaces) + 4, own.sFaces.eType);
+  EXPECT_EQ(index, 2u);
+  EXPECT_EQ(own.mUnpackMatrix.f[0], 1.0f);
+  EXPECT_EQ(own.ePrimitiveType, 0);
+
+  // The attributes of the interleaved mesh are offsets into its block, reached through
+  // the same accessor.
+  const SPODMesh& mixed = scene.meshes[1];
+  ASSERT_TRUE(mixed.sVtxColours.bInterleaved);
+  EXPECT_EQ(mixed.sVtxColours.nOffset, 12u);
+  EXPECT_EQ(mixed.sVtxColours.pData, nullptr);
+  EXPECT_EQ(mixed.dataOf(mixed.sVtxColours), mixed.pInterleaved + 12);
+  readVertexValue(v, mixed.dataOf(mixed.sVertex) + 16, PodDataType::Float32, 3);
+  EXPECT_EQ(v[0], 1.0f);
+}
+
+TEST(PodReader, InconsistentScenesAreRefusedAndFreed) {
+  struct Case {
+    const char* name;
+    std::function<void(RichScene&)> breakIt;
+  } cases[] = {
+      {"key index beyond the key array", [](RichScene& s) { s.positionIndexFrame1 = 4; }},
+      {"parent index out of range", [](RichScene& s) { s.node1Parent = 5; }},
+      {"parent cycle", [](RichScene& s) { s.node0Parent = 1; }},
+      {"node its own parent", [](RichScene& s) { s.node1Parent = 1; }},
+      {"mesh node without a mesh", [](RichScene& s) { s.meshNodeObject = 2; }},
+      {"negative mesh index", [](RichScene& s) { s.meshNodeObject = -1; }},
+      {"more mesh nodes than nodes", [](RichScene& s) { s.meshNodeCount = 6; }},
+      {"face index beyond the vertices", [](RichScene& s) { s.lastFaceIndex = 3; }},
+      {"vertex data shorter than the vertices", [](RichScene& s) { s.vertexBytes = 32; }},
+      {"interleaved offset outside the block", [](RichScene& s) { s.colourOffset = 48; }},
+      {"material texture out of range", [](RichScene& s) { s.textureIndex = 1; }},
+      {"node material out of range", [](RichScene& s) { s.materialIndex = 1; }},
+      {"camera target out of range", [](RichScene& s) { s.cameraTarget = 5; }},
+  };
+  for (const Case& c : cases) {
+    RichScene rich;
+    c.breakIt(rich);
+    PodScene scene;
+    EXPECT_EQ(readPod(scene, rich.bytes()), 1u) << c.name;
+    expectEmpty(scene);
+  }
+}
+
+TEST(PodReader, EveryTruncationFailsCleanly) {
+  const std::vector<std::uint8_t> full = RichScene{}.bytes();
+  PodScene scene;
+  for (std::size_t n = 0; n < full.size(); ++n) {
+    const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+    ASSERT_EQ(readPod(scene, cut), 1u) << "cut at " << n;
+    expectEmpty(scene);
+  }
+  ASSERT_EQ(readPod(scene, full), 0u);
+  // Reading again into a loaded scene frees what it held.
+  ASSERT_EQ(readPod(scene, full), 0u);
+}
+
+TEST(PodReader, UnknownBlocksAreSkippedEverywhere) {
+  PodTestWriter w;
+  w.u32(77, 5).version().open(1001).words(2999, {1, 2, 3}).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(2013).i32(5000, -1).i32(5002, -1).words(5010, {9, 9}).u32(5999, 1).text(5001, "n").i32(5003, -1);
+  w.close(5001).close(2013);  // a leaf's own end marker is skipped like any block
+  w.close(1001).u32(88, 1);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  EXPECT_STREQ(scene.nodes[0].name, "n");
+  EXPECT_EQ(scene.nodes[0].positions, nullptr);
+}
+
+TEST(PodReader, StaticValuesBecomeOneKeyArrays) {
+  PodTestWriter w;
+  w.version().open(1001).counts(0, 0, 0, 3, 0, 0, 0, 2);
+  // Only a static position: rotation and scale get their defaults, no flag is set.
+  w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {1, 2, 3}).close(2013);
+  // Animated position keys next to a static one: the keys win and the flag is set.
+  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 8).floats(5007, {0, 0, 0, 1, 1, 1}).floats(5004, {7, 7, 7});
+  w.floats(5011, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  w.close(2013);
+  // No static block at all: keys and flags exactly as read.
+  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 2).close(2013);
+  w.close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  const PodNode& a = scene.nodes[0];
+  EXPECT_EQ(a.animationFlags, 0u);
+  EXPECT_EQ(std::vector<float>(a.positions, a.positions + 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(std::vector<float>(a.rotations, a.rotations + 4), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(std::vector<float>(a.scales, a.scales + 7), (std::vector<float>{1, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(scene.nodes[1].animationFlags, 8u | 1u);
+  EXPECT_EQ(scene.nodes[1].positions[3], 1.0f);
+  EXPECT_EQ(scene.nodes[2].animationFlags, 2u);
+  EXPECT_EQ(scene.nodes[2].positions, nullptr);
+  EXPECT_EQ(scene.nodes[2].rotations, nullptr);
+}
+
+TEST(PodReader, InterleavedBlockDecidesBetweenOffsetsAndValues) {
+  const float positions[3] = {1, 2, 3};
+  std::uint8_t block[16] = {};
+  std::memcpy(block + 4, positions, 12);
+  PodTestWriter w;
+  w.version().open(1001).counts(0, 0, 2, 0, 0, 0, 0, 0);
+  w.open(2012).u32(6000, 1).leaf(6014, block, 16).dataOffset(6006, PodDataType::Float32, 3, 16, 4).close(2012);
+  w.open(2012).u32(6000, 1).data(6006, PodDataType::Float32, 3, 12, positions, 12).leaf(6014, block, 16);
+  w.close(2012).close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  const SPODMesh& offsets = scene.meshes[0];
+  EXPECT_TRUE(offsets.sVertex.bInterleaved);
+  EXPECT_EQ(offsets.sVertex.nOffset, 4u);
+  const SPODMesh& values = scene.meshes[1];
+  EXPECT_FALSE(values.sVertex.bInterleaved);
+  EXPECT_NE(values.sVertex.pData, nullptr);
+  for (const SPODMesh* m : {&offsets, &values}) {
+    float v[4];
+    readVertexValue(v, m->dataOf(m->sVertex), PodDataType::Float32, 3);
+    EXPECT_EQ(v[2], 3.0f);
+  }
+}
+
+TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
+  const std::uint8_t sixBytes[6] = {1, 0, 2, 0, 3, 0};
+  const std::uint8_t sevenBytes[7] = {1, 0, 2, 0, 3, 0, 9};
+  PodTestWriter w;
+  w.version().open(1001).counts(0, 0, 3, 0, 0, 0, 0, 0);
+  w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sixBytes, 6).close(2012);
+  // An odd tail is skipped with the block, keeping the next blocks in step.
+  w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sevenBytes, 7).u32(6001, 0).close(2012);
+  // A type without a unit has no values: its payload is skipped.
+  w.open(2012).data(6007, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7).close(2012);
+  w.close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  for (int m = 0; m < 2; ++m) {
+    const CPODData& d = scene.meshes[m].sNormals;
+    EXPECT_EQ(d.nDataSize, 6u);
+    float v[4];
+    readVertexValue(v, d.pData, d.eType, 3);
+    EXPECT_EQ(v[2], 3.0f);
+  }
+  EXPECT_EQ(scene.meshes[2].sNormals.pData, nullptr);
+}
+
+TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
+  PodTestWriter w;
+  w.version().open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(2013).i32(5002, -1).i32(5003, -1).leaf(5001, "abc", 3).close(2013).close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  EXPECT_STREQ(scene.nodes[0].name, "abc");
+}
+
+TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
+  PodTestWriter w;
+  w.version().open(1001).counts(1, 0, 1, 2, 0, 0, 1, 0).u32(2016, 1).fixed(2000, {1.5f, -2.0f, 0.25f});
+  w.open(2010).i32(8000, -1).fixed(8001, {0.75f}).close(2010);
+  w.open(2015).fixed(3002, {3.0f}).fixed(3003, {1, 2, -3}).close(2015);
+  w.open(2012).fixed(6020, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}).close(2012);
+  w.open(2013).i32(5002, -1).i32(5003, -1).fixed(5004, {-4.5f, 0, 1}).close(2013);
+  w.open(2013).i32(5002, -1).i32(5003, -1).close(2013);
+  w.close(1001);
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes), 0u);
+  EXPECT_EQ(scene.flags & 1u, 0u);
+  EXPECT_EQ(scene.vectorA[0], 1.5f);
+  EXPECT_EQ(scene.vectorA[1], -2.0f);
+  EXPECT_EQ(scene.cameras[0].value, 0.75f);
+  EXPECT_EQ(scene.materials[0].scalarA, 3.0f);
+  EXPECT_EQ(scene.materials[0].tripleA[2], -3.0f);
+  EXPECT_EQ(scene.meshes[0].mUnpackMatrix.f[5], 2.0f);
+  EXPECT_EQ(scene.nodes[0].positions[0], -4.5f);
+  // The defaults of a node without rotation or scale blocks mean the same in either form.
+  EXPECT_EQ(scene.nodes[0].rotations[3], 1.0f);
+  EXPECT_EQ(scene.nodes[0].scales[0], 1.0f);
+  // And back: converting again returns to fixed point.
+  PodScene::convertFixedToFloat(scene);
+  EXPECT_EQ(scene.flags & 1u, 1u);
+  std::int32_t bits;
+  std::memcpy(&bits, &scene.vectorA[0], 4);
+  EXPECT_EQ(bits, 0x18000);
+}
+
+TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
+  PodTestWriter w;
+  const std::string twenty = "0123456789abcdefghij";
+  w.version().leaf(1002, twenty.data(), 20).open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(2013).i32(5002, -1).i32(5003, -1).close(2013).close(1001);
+  char buffer[9] = {};
+  PodScene scene;
+  ASSERT_EQ(readPod(scene, w.bytes, buffer, 8), 0u);
+  EXPECT_STREQ(buffer, "01234567");
+  EXPECT_EQ(scene.nodeCount, 0u);  // the scene was never parsed
+
+  // A text block after the scene is never reached: the scene's end marker fails the read.
+  PodTestWriter late;
+  late.version().open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001).leaf(1003, "xy", 3);
+  char second[4] = {};
+  EXPECT_EQ(readPod(scene, late.bytes, nullptr, 0, second, 4), 1u);
+  EXPECT_STREQ(second, "");
+
+  // Without the scene's end marker, the end of the data completes a text read.
+  PodTestWriter both;
+  both.version().leaf(1003, "xy", 3).leaf(1002, "ab", 3);
+  char first[4] = {};
+  EXPECT_EQ(readPod(scene, both.bytes, first, 4, second, 4), 0u);
+  EXPECT_STREQ(first, "ab");
+  EXPECT_STREQ(second, "xy");
+}
+
+TEST(PodReader, ReadFromFileOpensByPath) {
+  char tmpl[] = "/tmp/rv_pod_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string path = dir + "/rich.pod";
+  const std::vector<std::uint8_t> bytes = RichScene{}.bytes();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+
+  PodScene scene;
+  ASSERT_EQ(scene.readFromFile(path.c_str()), 0u);
+  EXPECT_EQ(scene.meshCount, 2u);
+  // A missing file leaves the loaded scene as it was.
+  EXPECT_EQ(scene.readFromFile((dir + "/missing.pod").c_str()), 1u);
+  EXPECT_EQ(scene.meshCount, 2u);
+  scene.destroy();
+  expectEmpty(scene);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
