@@ -19,6 +19,12 @@
 #include "game/state/GameDataFields.gen.h"
 #include "game/state/GameRecords.h"
 
+class DataReader;
+class DataWriter;
+namespace platform {
+class GameService;
+}  // namespace platform
+
 class GameData : public GameDataFields {
  public:
   // Draws like the C library's rand(): a value in 0 .. 2147483647.
@@ -89,6 +95,115 @@ class GameData : public GameDataFields {
   // levels only.
   void countStarsUnlocked(std::int32_t mode);
 
+  // ---- Golden figures and the overall score --------------------------------------------
+  // The seven figures, in the levels 6, 28, 123, 135, 218, 303 and 305, none found.
+  void initGoldenPellinos();
+  void setGoldenPellino(std::int32_t index, std::int32_t luid, bool unlocked);  // entry 0-6
+  void setGoldenPellino(std::int32_t luid, bool unlocked);  // the entry of that level, if any
+  bool isGoldenPellinoUnlocked(std::int32_t luid) const;
+  std::int32_t getUnlockedGoldenPellinoCount() const;
+  void resetGoldenPellinos();  // every figure not found; the levels stay
+  // The score posted to the leaderboard of a checkpoint mode: per built-in level 3,600,000
+  // less its time and unwon goals (locked levels give nothing), 300,000 per figure found.
+  std::int32_t calculateOverallScore(std::int32_t mode) const;
+  // Writes the progress as a text table with the lifetime statistics under it.
+  void saveProgressInfo(const std::string& path) const;
+
+  // ---- Achievement table (what the preferences file and the reset need of it) ---------
+  void initAchievements();  // the five identifiers, each at 0 percent
+  void addAchievement(const std::string& identifier, float percent, bool unlocked, bool submitted);
+  // Sets the record with that identifier; an unknown identifier changes nothing.
+  void setAchievement(const std::string& identifier, float percent, bool unlocked, bool submitted);
+  // Every record back to 0 percent, and the service's side cleared when signed in.
+  void resetAchievements();
+
+  // ---- The game service ------------------------------------------------------------------
+  // The service the store talks to; not owned. None set means no service at all.
+  void setGameService(platform::GameService* service) { game_service_ = service; }
+  platform::GameService* gameService() const { return game_service_; }
+
+  // ---- User preferences file -----------------------------------------------------------
+  // Folder of the preferences file (application support + "/qd.games.mac.Rallyvane/Data/")
+  // and the paths of the file and of its backup copy.
+  static std::string userPrefsFolder();
+  static std::string userPrefsPath();
+  static std::string userPrefsBackupPath();
+  // Writes the file and then its backup; a main file that fails to write leaves both
+  // files as they were.
+  void saveUserPrefs();
+  // The whole file, envelope included, with the given seed.
+  void writeUserPrefs(DataWriter& writer, std::uint32_t seed) const;
+  // Reads one preferences file: 0 read; -1 unreadable; -2 not our file; -3 too new or
+  // damaged; -4 no file; -5 an achievement name that is not text (what came before it
+  // stays). On -1 to -4 progress is reset and the first-run values set, without saving:
+  // the caller decides when the files may be written again (the backup must be tried
+  // first). `retry` is kept for the start-up's second attempt and reads the same entries.
+  std::int32_t loadUserPrefs(const std::string& path, bool retry);
+  // The same on a file already in memory.
+  std::int32_t readUserPrefs(DataReader& reader, bool retry);
+
+  // ---- Progress reset, first-run values, alert actions ---------------------------------
+  // Clears all progress back to a first start (the start levels unlocked, goals rebuilt,
+  // achievements, figures and statistics cleared) and, with `save`, writes the files.
+  void resetGameProgress(bool save = true);
+  // The first-run values of every saved setting.
+  void init_user_prefs();
+  // Runs the action of ui_alert_action confirmed with button 0.
+  void handleUiAlertButton(std::int32_t button);
+  // What asks the application to quit (alert action 9).
+  void setQuitHandler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
+
+  // ---- Save slots and downloaded levels (what the preferences file and alerts need) ----
+  // Removes slot `slot` and moves the later slots down one place.
+  void removeSaveSlot(std::int32_t slot);
+  // Appends a copy of a downloaded-level entry; refused (logged) when the list is full.
+  void addLevelToDownloadedList(const platform::PlistValue& entry);
+  // The index-th downloaded level whose "difficulty" is `difficulty` (4 = fetched by level
+  // code); a none value past the end.
+  platform::PlistValue getDownloadedLevel(std::int32_t difficulty, std::int32_t index) const;
+  // Removes the index-th downloaded level of difficulty 4; nothing past the end.
+  void removeUnofficialLevelFromDownloadedList(std::int32_t index);
+
+  // ==== Start-up loading, achievement progress and leaderboards ==========================
+  // ---- Preference loading at start-up ----------------------------------------------------
+  // Run once at start-up, after the run-time defaults: sets the signing secret, opens the
+  // user defaults (unless a store was already given), prepares the achievement and figure
+  // tables and loads the preferences file, falling back to its backup and then to
+  // first-run values. The backup is read before anything may overwrite it; when it stands
+  // in for a failed main file it is copied back as the main file. Ends with debug off and
+  // the goals and star counts rebuilt.
+  void initUserPrefs();
+
+  // ---- Achievement progress --------------------------------------------------------------
+  // Marks the record with that identifier as confirmed by the service.
+  void setAchievementSubmitted(const std::string& identifier);
+  // Raises the record's percent (never lowers it); a rise clears `submitted`, 100 or more
+  // completes it.
+  void updateAchievement(const std::string& identifier, float percent);
+  // Completes the star achievements that are due and sends every unconfirmed record to
+  // the service when signed in. Leaves the star fields counted for checkpoint mode 1.
+  void syncAchievements();
+  std::int32_t countAchievementsUnlocked() const;  // records at 100 percent or more
+  achievement getAchievement(std::int32_t index) const;  // an empty record outside the table
+
+  // ---- Leaderboards ------------------------------------------------------------------------
+  // Boards 0-2 (one per checkpoint mode) of 20 rows, and the global and friends top lists
+  // of 10: rows stay in rank order; a full list refuses the entry with a log line.
+  void addLeaderboardEntry(std::int32_t board, const std::string& name, std::int32_t rank,
+                           const std::string& score);
+  leaderboard_item getLeaderboardEntry(std::int32_t board, std::int32_t index) const;
+  std::int32_t getLeaderboardCount(std::int32_t board) const;
+  void setLeaderboardCount(std::int32_t board, std::int32_t count);
+  void addTopTenGlobalLeaderboardEntry(const std::string& name, std::int32_t rank);
+  void addTopTenFriendsLeaderboardEntry(const std::string& name, std::int32_t rank);
+  std::string getTopTenGlobalLeaderboardEntry(std::int32_t index) const;
+  std::int32_t getTopTenGlobalLeaderboardRank(std::int32_t index) const;
+  std::string getTopTenFriendsLeaderboardEntry(std::int32_t index) const;
+  std::int32_t getTopTenFriendsLeaderboardRank(std::int32_t index) const;
+  // Sends the overall score of each checkpoint mode to its leaderboard when signed in.
+  void postOverallScore();
+  // ==== end of start-up loading, achievement progress and leaderboards ===================
+
   // ---- Served by the level world and the replays (implemented there) -------------------
   // Appends a checkpoint at a position in world units.
   void addCheckpoint(GamePoint position, float angle, std::int32_t propUid, std::int32_t type);
@@ -129,6 +244,8 @@ class GameData : public GameDataFields {
 
  private:
   RandomSource random_;
+  platform::GameService* game_service_ = nullptr;
+  std::function<void()> quit_handler_;
 
   // Index of the luid's record in levels[], or -1.
   int findLevelIndex(std::int32_t luid) const;
@@ -170,6 +287,21 @@ bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nex
 bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty,
                    std::int32_t* nextLuid, std::int32_t* nextDifficulty, bool* playable,
                    bool includeCompleted);
+
+// ==== Leaderboard loads ==================================================================
+// Each asks the game service (only when gc_available and gc_authenticated) and fills the
+// store when the answers arrive on the game thread.
+// The friends top list of the current checkpoint mode (ranks 1-5).
+void loadFriendsTopScores();
+void loadFriendsTopScores(GameData& data);
+// The global top list of the current checkpoint mode: the player's own rank, the leaders
+// and the number of players on the board.
+void loadGlobalTopScores();
+void loadGlobalTopScores(GameData& data);
+// The first 15 rows of a checkpoint mode's board.
+void loadLeaderboardPage(std::int32_t mode);
+void loadLeaderboardPage(GameData& data, std::int32_t mode);
+// ==== end of leaderboard loads ===========================================================
 
 // The release callback for pixel data handed to an image provider: frees it with free().
 void releaseData(void* info, const void* data, std::size_t size);

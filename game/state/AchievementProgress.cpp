@@ -1,0 +1,103 @@
+// How far the player has come with each achievement, and sending that to the game service.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "platform/GameService.h"
+
+namespace {
+
+constexpr const char* kAllStars = "achievement.mac.all_stars";
+constexpr const char* kAllEasyStars = "achievement.mac.all_easy_stars";
+// Every star of the 48 easy levels.
+constexpr std::int32_t kEasyStars = 144;
+
+// Records in use, whatever was stored in the count.
+std::int32_t achievementsInUse(const GameData& data) {
+  return std::clamp<std::int32_t>(data.achievements_count(), 0,
+                                  static_cast<std::int32_t>(std::size(data.achievements)));
+}
+
+}  // namespace
+
+void GameData::setAchievementSubmitted(const std::string& identifier) {
+  const std::int32_t n = achievementsInUse(*this);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (achievements[i].identifier == identifier) {
+      achievements[i].submitted = true;
+      return;
+    }
+  }
+}
+
+void GameData::updateAchievement(const std::string& identifier, float percent) {
+  const std::int32_t n = achievementsInUse(*this);
+  for (std::int32_t i = 0; i < n; ++i) {
+    achievement& a = achievements[i];
+    if (a.identifier != identifier || !(a.percent < percent)) continue;
+    a.percent = percent;
+    a.submitted = false;
+    if (percent >= 100.0f) a.unlocked = true;
+  }
+}
+
+std::int32_t GameData::countAchievementsUnlocked() const {
+  const std::int32_t n = achievementsInUse(*this);
+  return static_cast<std::int32_t>(std::count_if(achievements, achievements + n,
+                                                 [](const achievement& a) { return a.percent >= 100.0f; }));
+}
+
+achievement GameData::getAchievement(std::int32_t index) const {
+  if (index < 0 || index >= achievementsInUse(*this)) return achievement{};
+  return achievements[index];
+}
+
+void GameData::syncAchievements() {
+  // With no star total known yet every count would pass; nothing is complete then.
+  if (stars_total() > 0) {
+    for (std::int32_t mode = 0; mode < kCheckpointModeCount; ++mode) {
+      if (getUnlockedStarsCount(mode) >= stars_total()) {
+        updateAchievement(kAllStars, 100.0f);
+        break;
+      }
+    }
+  }
+
+  // The easy stars are judged in the extra-checkpoints mode; the caller recounts the
+  // player's own mode afterwards.
+  countStarsUnlocked(1);
+  if (stars_unlocked_easy() >= kEasyStars) updateAchievement(kAllEasyStars, 100.0f);
+
+  platform::GameService* service = gameService();
+  if (gc_available() && gc_authenticated() && service) {
+    const std::int32_t n = achievementsInUse(*this);
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (achievements[i].submitted) continue;
+      const std::string identifier = achievements[i].identifier;
+      const float percent = achievements[i].percent;
+      service->reportAchievement(
+          identifier, static_cast<double>(percent),
+          [this, identifier, percent](const platform::GameServiceResult& error) {
+            if (error) {
+              gameLog("Error submitting achievement %s", identifier.c_str());
+              return;
+            }
+            gameLog("Submitted achievement value of %f for %s", static_cast<double>(percent),
+                    identifier.c_str());
+            // A percent that rose while this one was on its way has not been sent yet: it
+            // stays unconfirmed so that the next synchronisation sends it.
+            for (std::int32_t k = 0; k < achievementsInUse(*this); ++k) {
+              if (achievements[k].identifier == identifier && achievements[k].percent == percent) {
+                setAchievementSubmitted(identifier);
+                break;
+              }
+            }
+          });
+    }
+  }
+
+  gameLog("[INFO] syncAchievements");
+}

@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PrefsTestSupport.h"
+#include "TestSupport.h"
+#include "xt/base/DataStream.h"
+#include "xt/base/Random.h"
+
+namespace {
+
+// Puts a hand-made file's contents into a store, as the game would hold them.
+void storeContent(GameData& g, const PrefsContent& c) {
+  g.setStars_unlocked(c.stars_unlocked);
+  g.setStars_bank(c.stars_bank);
+  g.setSlider_on(c.slider_on);
+  g.setDebug_on(c.debug_on);
+  g.setDebug_box2d_on(c.debug_box2d_on);
+  g.setRight_handed(c.right_handed);
+  g.setGhost_on(c.ghost_on);
+  g.setSfx_volume(c.sfx_volume);
+  g.setMusic_volume(c.music_volume);
+  g.setControls_position(c.controls_position);
+  g.setCrowd_volume(c.crowd_volume);
+  g.setTotal_coins_collected(c.totals[0]);
+  g.setTotal_time_spent(c.totals[1]);
+  g.setTotal_backflips(c.totals[2]);
+  g.setTotal_frontflips(c.totals[3]);
+  g.setTotal_times_crashed(c.totals[4]);
+  g.setTotal_times_exploded(c.totals[5]);
+  g.setTotal_games_played(c.totals[6]);
+  g.setTotal_time_in_air(c.totals[7]);
+  g.setTotal_distance_driven(c.distance_hundreds * 100);
+  g.setTotal_front_wheelie_time(c.front_wheelie);
+  g.setTotal_back_wheelie_time(c.back_wheelie);
+  g.setTotal_times_finished(c.times_finished);
+  g.setShadows_on(c.shadows_on);
+  g.setLe_snap_on(c.le_snap_on);
+  g.setPlayer_character(c.character);
+  g.setPlayer_checkpoints(c.checkpoints);
+  g.setTotal_pumpkins_collected(c.pumpkins);
+  g.setSave_slots_count(static_cast<std::int32_t>(c.slots.size()));
+  for (std::size_t i = 0; i < c.slots.size(); ++i) {
+    const auto& s = c.slots[i];
+    g.save_slots[i] = save_slot_info{s.used != 0, s.save_file_id, s.level_uid, s.level_name, s.approved != 0,
+                                     s.time_spent_editing, s.creator_best_time};
+  }
+  g.levels_count = static_cast<std::int32_t>(c.levels.size());
+  for (std::size_t i = 0; i < c.levels.size(); ++i) {
+    const auto& l = c.levels[i];
+    level_info& info = g.levels[i];
+    info = GameData::freshLevelInfo(l.luid);
+    info.unlocked = l.unlocked != 0;
+    std::memcpy(info.best_time, l.best_time, sizeof info.best_time);
+    for (int m = 0; m < 3; ++m) {
+      for (int k = 0; k < 3; ++k) info.goal_unlocked[m][k] = l.goal_unlocked[m][k] != 0;
+    }
+    for (int r = 0; r < 2; ++r) {
+      info.checkpoint_count[r] = static_cast<std::int32_t>(l.checkpoint_times[r].size());
+      std::copy(l.checkpoint_times[r].begin(), l.checkpoint_times[r].end(), info.checkpoint_times[r]);
+    }
+    info.played = l.played != 0;
+  }
+  g.setDownloaded_levels_count(0);
+  for (const auto& d : c.downloads) {
+    platform::PlistValue e = platform::PlistValue::dictionary();
+    e.setObject("id", platform::PlistValue::integer(d.id));
+    e.setObject("ids", platform::PlistValue::string(d.ids));
+    e.setObject("name", platform::PlistValue::string(d.name));
+    e.setObject("difficulty", platform::PlistValue::integer(d.difficulty));
+    e.setObject("date_downloaded", platform::PlistValue::date(static_cast<double>(d.date_since_1970) - 978307200.0));
+    g.addLevelToDownloadedList(e);
+  }
+  g.setAchievements_count(static_cast<std::int32_t>(c.achievements.size()));
+  for (std::size_t i = 0; i < c.achievements.size(); ++i) {
+    const auto& a = c.achievements[i];
+    g.achievements[i] = achievement{a.identifier, a.unlocked != 0, a.submitted != 0, a.percent};
+  }
+  for (std::size_t i = 0; i < c.figures.size(); ++i) {
+    g.goldenpellinos[i] = goldenpellino{c.figures[i].luid, c.figures[i].unlocked != 0};
+  }
+  g.setTotal_somecheckpoints_score_posted(c.posted[0]);
+  g.setTotal_extracheckpoints_score_posted(c.posted[1]);
+  g.setTotal_nocheckpoints_score_posted(c.posted[2]);
+  g.setFirst_time_run(c.first_time_run);
+  g.setDebug_enviro_on(c.debug_enviro_on);
+  g.setPhv_damping_ratio(c.tuning[0]);
+  g.setPhv_frequency(c.tuning[1]);
+  g.setPhv_motor_power(c.tuning[2]);
+  g.setPhv_max_speed(c.tuning[3]);
+  g.setPhv_bike_weight(c.tuning[4]);
+  g.setPhv_weight(c.tuning[5]);
+  g.setPhv_friction(c.tuning[6]);
+  g.setPhv_lean_force(c.tuning[7]);
+  g.setPhv_brake_power(c.tuning[8]);
+  g.setAccelero_sensitivity(c.accelero_sensitivity);
+  g.setAccelerometer_on(c.accelerometer_on);
+  g.setKey_accelerate(c.keys[0]);
+  g.setKey_brake(c.keys[1]);
+  g.setKey_lean_forward(c.keys[2]);
+  g.setKey_lean_backward(c.keys[3]);
+  g.setKey_restart(c.keys[4]);
+}
+
+std::vector<std::uint8_t> written(const GameData& g, std::uint32_t seed) {
+  DataWriter w;
+  g.writeUserPrefs(w, seed);
+  return std::vector<std::uint8_t>(w.bytes(), w.bytes() + w.size);
+}
+
+// A store as the start-up prepares it before reading the file.
+std::unique_ptr<GameData> startupStore() {
+  auto g = newStore();
+  g->initAchievements();
+  g->initGoldenPellinos();
+  return g;
+}
+
+std::int32_t loadBytes(GameData& g, const std::vector<std::uint8_t>& bytes, bool retry = false) {
+  DataReader r(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return g.readUserPrefs(r, retry);
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Bytes the rows of a version-36 file take besides the level records.
+std::size_t fixedBytes(const GameData& g, std::size_t slots, std::size_t downloads) {
+  std::size_t achievementBytes = 0;
+  for (const achievement& a : g.achievements) achievementBytes += a.identifier.size() + 1 + 4 + 1 + 1;
+  EXPECT_EQ(slots, 0u);
+  EXPECT_EQ(downloads, 0u);
+  // envelope 12 + 16; rows 4-20: 96; three counts; figures 7 x 5; rows 26-34: 68
+  return 12 + 96 + 12 + achievementBytes + 35 + 68 + 16;
+}
+
+class UserPrefsFile : public ::testing::Test {
+ protected:
+  TempFolders folders;
+  LogCapture log;
+};
+
+TEST_F(UserPrefsFile, WriterLaysOutTheRowsByteForByte) {
+  const std::uint32_t seed = 0x1234ABCDu;
+  const PrefsContent c = sampleContent();
+  auto g = newStore();
+  storeContent(*g, c);
+
+  const std::vector<std::uint8_t> bytes = written(*g, seed);
+  // The same rows written one by one with the same seed.
+  EXPECT_EQ(bytes, buildPrefsFile(36, c, seed));
+
+  ASSERT_GE(bytes.size(), 28u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RVRS");
+  EXPECT_EQ(le32(bytes, 4), 36u);
+  EXPECT_EQ(le32(bytes, 8), seed);
+  // The body is scrambled from the seed on: stars_unlocked reads back only through it.
+  DataReader r(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  r.position = 12;
+  EXPECT_NE(r.readI32(), c.stars_unlocked);
+  r.position = 12;
+  r.setSeed(seed);
+  EXPECT_EQ(r.readI32(), c.stars_unlocked);
+  // The trailer: the four checksums over everything before it.
+  const std::size_t n = bytes.size() - 16;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t crc = kSaveCrcSeeds[i];
+    crc32Update(bytes.data(), static_cast<std::uint32_t>(n), &crc);
+    EXPECT_EQ(le32(bytes, n + 4 * i), crc) << "checksum " << i;
+  }
+}
+
+TEST_F(UserPrefsFile, EmptyAndResetFilesHaveTheSizesTheRowsGive) {
+  auto g = newStore();
+  EXPECT_EQ(written(*g, 1).size(), fixedBytes(*g, 0, 0));
+  EXPECT_EQ(written(*g, 1).size(), 274u);
+
+  auto r = startupStore();
+  r->resetGameProgress(false);
+  std::size_t levelBytes = 0;
+  for (int i = 0; i < r->levels_count; ++i) {
+    levelBytes += 83 + 4 * (r->levels[i].checkpoint_count[0] + r->levels[i].checkpoint_count[1]);
+  }
+  EXPECT_EQ(r->levels_count, 139);
+  EXPECT_EQ(written(*r, 1).size(), fixedBytes(*r, 0, 0) + levelBytes);
+}
+
+// Every field the file keeps, compared between two stores.
+#define RV_STORED_SCALARS(X)                                                                   \
+  X(stars_unlocked) X(stars_bank) X(slider_on) X(debug_on) X(debug_box2d_on) X(right_handed) \
+  X(ghost_on) X(sfx_volume) X(music_volume) X(controls_position) X(crowd_volume)             \
+  X(total_coins_collected) X(total_time_spent) X(total_backflips) X(total_frontflips)        \
+  X(total_times_crashed) X(total_times_exploded) X(total_games_played) X(total_time_in_air)  \
+  X(total_distance_driven) X(total_front_wheelie_time) X(total_back_wheelie_time)            \
+  X(total_times_finished) X(shadows_on) X(le_snap_on) X(player_character)                    \
+  X(player_checkpoints) X(leaderboard_checkpoints) X(total_pumpkins_collected)               \
+  X(save_slots_count) X(downloaded_levels_count) X(total_somecheckpoints_score_posted)       \
+  X(total_extracheckpoints_score_posted) X(total_nocheckpoints_score_posted)                 \
+  X(first_time_run) X(debug_enviro_on) X(accelero_sensitivity) X(accelerometer_on)           \
+  X(key_accelerate) X(key_brake) X(key_lean_forward) X(key_lean_backward) X(key_restart)
+
+TEST_F(UserPrefsFile, SaveThenLoadRestoresEveryStoredField) {
+  PrefsContent c = sampleContent();
+  // Names of exactly their capacity keep the fields after them in step.
+  c.slots[0].level_name = std::string(25, 'n');
+  c.slots[0].level_uid = std::string(10, 'C');
+  c.downloads[0].name = "Twenty-five characters!!!";
+  c.downloads[0].ids = "0123456789";
+  PrefsContent::Slot tooLong = c.slots[0];
+  tooLong.level_name = std::string(26, 'x');  // does not fit: saved empty
+  c.slots.push_back(tooLong);
+  PrefsContent::Level second = c.levels[0];
+  second.luid = 229;
+  second.checkpoint_times[0] = std::vector<std::int32_t>(50, 777);
+  c.levels.push_back(second);
+
+  auto a = startupStore();
+  storeContent(*a, c);
+  a->setTotal_distance_driven(12345);  // not whole hundreds
+  a->setLeaderboard_checkpoints(2);
+  a->setShadows_on(true);
+  a->saveUserPrefs();
+
+  const auto mainBytes = readBytes(GameData::userPrefsPath());
+  ASSERT_FALSE(mainBytes.empty());
+  EXPECT_EQ(readBytes(GameData::userPrefsBackupPath()), mainBytes);
+  EXPECT_EQ(GameData::userPrefsPath(), folders.root + "/support/qd.games.mac.Rallyvane/Data/user_prefs.dat");
+  EXPECT_TRUE(log.contains("[INFO] Saving user prefs into " + GameData::userPrefsPath()));
+  EXPECT_TRUE(log.contains("[INFO] Backing up user prefs into " + GameData::userPrefsBackupPath()));
+
+  for (bool retry : {false, true}) {
+    auto b = startupStore();
+    b->setPhv_motor_power(2.35f);  // the tuning comes from the game, never from the file
+    b->setPhv_brake_power(1.0f);
+    ASSERT_EQ(b->loadUserPrefs(GameData::userPrefsPath(), retry), 0);
+
+#define RV_SAME(field) EXPECT_EQ(b->field(), a->field()) << #field;
+    RV_STORED_SCALARS(RV_SAME)
+#undef RV_SAME
+    EXPECT_EQ(b->total_distance_driven(), 12345);
+    EXPECT_EQ(b->phv_motor_power(), 2.35f);
+    EXPECT_EQ(b->phv_brake_power(), 1.0f);
+
+    EXPECT_EQ(b->save_slots[0], a->save_slots[0]);
+    EXPECT_EQ(b->save_slots[0].level_name, std::string(25, 'n'));
+    EXPECT_EQ(b->save_slots[1].level_name, "");
+    EXPECT_EQ(b->save_slots[1].creator_best_time, a->save_slots[1].creator_best_time);
+    ASSERT_EQ(b->levels_count, 2);
+    EXPECT_EQ(b->levels[0], a->levels[0]);
+    EXPECT_EQ(b->levels[1], a->levels[1]);
+    ASSERT_EQ(b->downloaded_levels_count(), 1);
+    EXPECT_EQ(b->downloaded_levels[0], a->downloaded_levels[0]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b->achievements[i], a->achievements[i]) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(b->goldenpellinos[i], a->goldenpellinos[i]) << i;
+  }
+  // The tuning values did go into the file, from the fields of the saving store.
+  EXPECT_EQ(mainBytes.size(), written(*a, 1).size());
+}
+
+TEST_F(UserPrefsFile, AFailedMainWriteLeavesTheBackupAlone) {
+  auto g = startupStore();
+  g->setStars_bank(5);
+  g->saveUserPrefs();
+  const auto backup = readBytes(GameData::userPrefsBackupPath());
+  // Something that is not a file now stands where the main file goes.
+  std::filesystem::remove(GameData::userPrefsPath());
+  std::filesystem::create_directories(GameData::userPrefsPath() + "/blocker");
+
+  g->setStars_bank(9);
+  g->saveUserPrefs();
+  EXPECT_EQ(readBytes(GameData::userPrefsBackupPath()), backup);
+  EXPECT_TRUE(std::filesystem::is_directory(GameData::userPrefsPath()));
+  EXPECT_TRUE(log.contains("[INFO] Done."));
+}
+
+TEST_F(UserPrefsFile, RefusedFilesGiveTheirResultResetAndWriteNothing) {
+  const std::string path = folders.root + "/prefs.dat";
+  auto good = buildPrefsFile(36, sampleContent());
+  std::vector<std::uint8_t> tooNew = buildPrefsFile(37, sampleContent());
+  std::vector<std::uint8_t> unsignedTooNew = buildPrefsFile(-1, sampleContent());
+  std::vector<std::uint8_t> lastByte = good;
+  lastByte.back() ^= 0x01;
+  std::vector<std::uint8_t> bodyByte = good;
+  bodyByte[40] ^= 0x80;
+  std::vector<std::uint8_t> badMagic = good;
+  badMagic[0] = 'X';
+  const std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 12);
+  const std::vector<std::uint8_t> fifteen(good.begin(), good.begin() + 15);
+  const std::vector<std::uint8_t> three(good.begin(), good.begin() + 3);
+
+  struct Case {
+    const char* what;
+    const std::vector<std::uint8_t>* bytes;  // null: a folder stands at the path
+    std::int32_t result;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a folder", nullptr, -1, "error 1"},
+      {"bad magic", &badMagic, -2, "error 2"},
+      {"three bytes", &three, -2, "error 2"},
+      {"version 37", &tooNew, -3, "error 3"},
+      {"version 0xFFFFFFFF", &unsignedTooNew, -3, "error 3"},
+      {"last byte changed", &lastByte, -3, "error 3"},
+      {"body byte changed", &bodyByte, -3, "error 3"},
+      {"header only", &headerOnly, -3, "error 3"},
+      {"fifteen bytes", &fifteen, -3, "error 3"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(path);
+    if (k.bytes) {
+      writeBytes(path, *k.bytes);
+    } else {
+      std::filesystem::create_directories(path);
+    }
+    log.lines.clear();
+    auto g = startupStore();
+    g->setStars_bank(99);
+    g->setShadows_on(false);
+    EXPECT_EQ(g->loadUserPrefs(path, false), k.result);
+    EXPECT_TRUE(log.contains(k.line));
+    // Nothing of the file was taken (no achievement was restored), progress is reset ...
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("Loaded achievement"), std::string::npos);
+    EXPECT_EQ(g->stars_bank(), 0);
+    EXPECT_FALSE(g->shadows_on());
+    EXPECT_TRUE(g->first_time_run());
+    EXPECT_EQ(g->levels_count, 0);  // the start-up rebuilds the level table
+    // ... and neither file was written, so the backup can still be tried.
+    EXPECT_FALSE(platform::pathExists(GameData::userPrefsPath()));
+    EXPECT_FALSE(platform::pathExists(GameData::userPrefsBackupPath()));
+    if (k.bytes) {
+      EXPECT_EQ(readBytes(path), *k.bytes);
+    }
+  }
+}
+
+TEST_F(UserPrefsFile, NoFileIsAFirstRun) {
+  auto g = startupStore();
+  EXPECT_EQ(g->loadUserPrefs(GameData::userPrefsPath(), false), -4);
+  EXPECT_TRUE(log.contains("[INFO] No user_prefs.dat file found! Must be first run!"));
+  EXPECT_TRUE(g->first_time_run());
+  EXPECT_FALSE(platform::pathExists(GameData::userPrefsPath()));
+}
+
+TEST_F(UserPrefsFile, CountsBeyondTheTablesOrTheBytesAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(PrefsContent&);
+  };
+  const Case cases[] = {
+      {"1001 save slots", [](PrefsContent& c) { c.slot_count = 1001; }},
+      {"negative save slots", [](PrefsContent& c) { c.slot_count = -1; }},
+      {"10001 levels", [](PrefsContent& c) { c.level_count = 10001; }},
+      {"negative levels", [](PrefsContent& c) { c.level_count = INT_MIN; }},
+      {"more levels than bytes", [](PrefsContent& c) { c.level_count = 5000; }},
+      {"1001 downloads", [](PrefsContent& c) { c.download_count = 1001; }},
+      {"negative downloads", [](PrefsContent& c) { c.download_count = -7; }},
+      {"51 checkpoint times", [](PrefsContent& c) { c.checkpoint_count_override = 51; }},
+      {"negative checkpoint times", [](PrefsContent& c) { c.checkpoint_count_override = -1; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PrefsContent c = sampleContent();
+    k.damage(c);
+    auto g = startupStore();
+    g->setShadows_on(false);
+    EXPECT_EQ(loadBytes(*g, buildPrefsFile(36, c)), -3);
+    EXPECT_TRUE(log.contains("error 3"));
+    // Refused whole: not even the rows before the bad count were taken.
+    EXPECT_FALSE(g->shadows_on());
+    EXPECT_EQ(g->stars_bank(), 0);
+    EXPECT_EQ(g->save_slots_count(), 0);
+    EXPECT_EQ(g->downloaded_levels_count(), 0);
+  }
+  // Exactly full tables are fine.
+  PrefsContent full = sampleContent();
+  full.downloads.assign(1000, full.downloads[0]);
+  full.levels[0].checkpoint_times[0].assign(50, 5);
+  auto g = startupStore();
+  EXPECT_EQ(loadBytes(*g, buildPrefsFile(36, full)), 0);
+  EXPECT_EQ(g->downloaded_levels_count(), 1000);
+  EXPECT_EQ(g->levels[0].checkpoint_count[0], 50);
+}
+
+TEST_F(UserPrefsFile, DistanceComesBackAsItWas) {
+  for (std::int32_t d : {0, 150, 100, 12345, INT_MAX}) {
+    auto a = newStore();
+    a->setTotal_distance_driven(d);
+    const auto bytes = written(*a, 77);
+    // The file keeps whole hundreds, rounded up ...
+    DataReader r(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    r.position = 12;
+    r.setSeed(77);
+    for (int i = 0; i < 61; ++i) r.readByte();  // rows 4 to 10
+    EXPECT_EQ(r.readI32(), static_cast<std::int32_t>((static_cast<std::int64_t>(d) + 99) / 100)) << d;
+    // ... and the value read back is the one saved.
+    auto b = newStore();
+    ASSERT_EQ(loadBytes(*b, bytes), 0);
+    EXPECT_EQ(b->total_distance_driven(), d);
+  }
+  // Files that left the word after the character at 0 mean whole hundreds; values that
+  // do not fit an int stop at its largest.
+  const std::pair<std::int32_t, std::int32_t> stored[] = {{2, 200}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (auto [hundreds, expected] : stored) {
+    PrefsContent c = sampleContent();
+    c.distance_hundreds = hundreds;
+    auto g = newStore();
+    ASSERT_EQ(loadBytes(*g, buildPrefsFile(36, c)), 0);
+    EXPECT_EQ(g->total_distance_driven(), expected);
+  }
+}
+
+TEST_F(UserPrefsFile, CharacterAndCheckpointModeStayInTheirRanges) {
+  struct Case {
+    std::int32_t character, mode, wantCharacter, wantMode;
+  };
+  for (const Case& k : {Case{9, 7, 5, 2}, Case{-3, -1, 0, 0}, Case{4, 0, 4, 0}}) {
+    PrefsContent c = sampleContent();
+    c.character = k.character;
+    c.checkpoints = k.mode;
+    auto g = newStore();
+    ASSERT_EQ(loadBytes(*g, buildPrefsFile(36, c)), 0);
+    EXPECT_EQ(g->player_character(), k.wantCharacter);
+    EXPECT_EQ(g->player_checkpoints(), k.wantMode);
+    EXPECT_EQ(g->leaderboard_checkpoints(), k.wantMode);
+  }
+}
+
+TEST_F(UserPrefsFile, AnAchievementNameThatIsNotTextStopsTheReading) {
+  PrefsContent c = sampleContent();
+  c.achievements[1].identifier = "achievement.\xff\xfe";
+  auto g = startupStore();
+  g->setKey_restart('z');
+  EXPECT_EQ(loadBytes(*g, buildPrefsFile(36, c)), -5);
+  // What came before stays, with no reset ...
+  EXPECT_EQ(g->stars_bank(), c.stars_bank);
+  EXPECT_EQ(g->levels_count, 1);
+  EXPECT_EQ(g->downloaded_levels_count(), 1);
+  EXPECT_EQ(g->achievements[0].percent, 100.0f);
+  EXPECT_TRUE(log.contains("Loaded achievement achievement.mac.all_stars,percent: 100.000000, unlocked: 1, submitted: 1"));
+  // ... and nothing after it is read.
+  EXPECT_EQ(g->achievements[2].percent, 0.0f);
+  EXPECT_FALSE(g->isGoldenPellinoUnlocked(6));
+  EXPECT_EQ(g->key_restart(), 'z');
+  EXPECT_EQ(g->total_somecheckpoints_score_posted(), 0);
+}
+
+// ---- Older versions ------------------------------------------------------------------------
+
+class OlderPrefsFile : public UserPrefsFile {
+ protected:
+  // A store with start-up values the older files must leave alone.
+  std::unique_ptr<GameData> load(std::int32_t version, const PrefsContent& c) {
+    auto g = startupStore();
+    g->setShadows_on(false);
+    g->setAccelero_sensitivity(0.5f);
+    g->setAccelerometer_on(0);
+    g->setKey_restart(0x72);
+    g->setPhv_motor_power(2.35f);
+    EXPECT_EQ(loadBytes(*g, buildPrefsFile(version, c)), 0) << "version " << version;
+    EXPECT_FALSE(g->shadows_on());  // only version 36 keeps it
+    EXPECT_EQ(g->key_restart(), 0x72);  // keys from version 35
+    EXPECT_EQ(g->phv_motor_power(), 2.35f);
+    return g;
+  }
+};
+
+TEST_F(OlderPrefsFile, Version21HasOneTimeRowAndOneCheckpointSet) {
+  const PrefsContent c = sampleContent();
+  auto g = load(21, c);
+  const level_info& l = g->levels[0];
+  for (int j = 0; j < 5; ++j) {
+    EXPECT_EQ(l.best_time[0][j], c.levels[0].best_time[0][j]);
+    EXPECT_EQ(l.best_time[1][j], kNoTime);
+    EXPECT_EQ(l.best_time[2][j], kNoTime);
+  }
+  EXPECT_TRUE(l.goal_unlocked[0][0]);
+  EXPECT_FALSE(l.goal_unlocked[1][1]);  // mode 1 goals from version 27
+  EXPECT_EQ(l.checkpoint_count[0], 2);
+  EXPECT_EQ(l.checkpoint_count[1], 0);
+  EXPECT_TRUE(l.played);
+  // Character 2 meant the extra checkpoints.
+  EXPECT_EQ(g->player_character(), 2);
+  EXPECT_EQ(g->player_checkpoints(), 1);
+  EXPECT_EQ(g->leaderboard_checkpoints(), 1);
+  EXPECT_EQ(g->crowd_volume(), 0.5f);
+  EXPECT_EQ(g->total_front_wheelie_time(), 0);
+  EXPECT_EQ(g->total_extracheckpoints_score_posted(), 0);
+  EXPECT_EQ(g->total_somecheckpoints_score_posted(), c.posted[0]);
+  EXPECT_EQ(g->accelero_sensitivity(), c.accelero_sensitivity);
+  // Three achievements up to version 24, no figures before 32.
+  EXPECT_EQ(g->achievements[2].percent, 40.0f);
+  EXPECT_EQ(g->achievements[4].percent, 0.0f);
+  EXPECT_FALSE(g->isGoldenPellinoUnlocked(6));
+}
+
+TEST_F(OlderPrefsFile, Version18WithCharacter1MeansSomeCheckpoints) {
+  PrefsContent c = sampleContent();
+  c.character = 1;
+  c.levels[0].played = 0;
+  auto g = load(18, c);
+  EXPECT_EQ(g->player_character(), 1);
+  EXPECT_EQ(g->player_checkpoints(), 0);
+  EXPECT_EQ(g->leaderboard_checkpoints(), 0);
+  EXPECT_EQ(g->total_pumpkins_collected(), c.pumpkins);
+  // Before version 19 "played" follows from an unlocked level with a time.
+  EXPECT_TRUE(g->levels[0].played);
+  EXPECT_EQ(g->accelero_sensitivity(), 0.5f);  // from version 21
+}
+
+TEST_F(OlderPrefsFile, Version28CostumeTurnsTheCharacter) {
+  for (auto [character, wantCharacter, wantMode] : {std::tuple{1, 3, 0}, std::tuple{2, 4, 1}}) {
+    PrefsContent c = sampleContent();
+    c.character = character;
+    c.costume = 1;
+    c.distance_hundreds = 7;
+    auto g = load(28, c);
+    EXPECT_EQ(g->player_character(), wantCharacter);
+    EXPECT_EQ(g->player_checkpoints(), wantMode);
+    EXPECT_EQ(g->leaderboard_checkpoints(), wantMode);
+    EXPECT_EQ(g->total_distance_driven(), 700);  // the costume word is no distance
+    EXPECT_EQ(g->total_nocheckpoints_score_posted(), 0);
+  }
+}
+
+TEST_F(OlderPrefsFile, Version11KeepsAnExtraLevelByte) {
+  PrefsContent c = sampleContent();
+  c.levels.push_back(c.levels[0]);
+  c.levels[1].luid = 6;
+  auto g = load(11, c);
+  ASSERT_EQ(g->levels_count, 2);
+  EXPECT_EQ(g->levels[1].luid, 6);
+  EXPECT_EQ(g->levels[1].best_time[0][4], c.levels[0].best_time[0][4]);
+  EXPECT_EQ(g->levels[1].checkpoint_count[0], 2);
+  EXPECT_EQ(g->player_character(), 0);
+  EXPECT_EQ(g->player_checkpoints(), 1);
+  EXPECT_EQ(g->total_pumpkins_collected(), 0);
+  EXPECT_TRUE(g->debug_enviro_on());
+  EXPECT_EQ(g->downloaded_levels_count(), 1);
+}
+
+TEST_F(OlderPrefsFile, Version1FillsEveryLaterRow) {
+  for (bool iPad : {false, true}) {
+    auto g = startupStore();
+    g->setIPad(iPad);
+    g->setFirst_time_run(true);
+    ASSERT_EQ(loadBytes(*g, buildPrefsFile(1, sampleContent())), 0);
+    EXPECT_EQ(g->stars_bank(), 3);
+    EXPECT_TRUE(g->right_handed());
+    EXPECT_FALSE(g->ghost_on());
+    EXPECT_EQ(g->sfx_volume(), 0.5f);
+    EXPECT_EQ(g->music_volume(), 0.5f);
+    EXPECT_EQ(g->controls_position(), iPad ? 0.5f : 0.0f);
+    EXPECT_EQ(g->total_coins_collected(), 0);
+    EXPECT_EQ(g->total_distance_driven(), 0);
+    EXPECT_TRUE(g->le_snap_on());
+    EXPECT_FALSE(g->first_time_run());
+    EXPECT_FALSE(g->debug_enviro_on());
+    EXPECT_EQ(g->levels[0].checkpoint_count[0], 0);
+    EXPECT_EQ(g->achievements[0].percent, 0.0f);  // none before version 7
+    EXPECT_EQ(g->save_slots[0].level_name, "Quarry run");
+  }
+}
+
+}  // namespace
