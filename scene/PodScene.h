@@ -180,6 +180,24 @@ class PodScene {
   std::uint32_t readFromFile(const char* fileName, char* buffer1002 = nullptr, std::uint32_t size1002 = 0,
                              char* buffer1003 = nullptr, std::uint32_t size1003 = 0);
 
+  // Reads a POD image held in memory, as readFromFile reads a file. The bytes are only
+  // read during the call.
+  std::uint32_t readFromMemory(const void* data, std::uint32_t size, char* buffer1002 = nullptr,
+                               std::uint32_t size1002 = 0, char* buffer1003 = nullptr, std::uint32_t size1003 = 0);
+  // Writes the scene as a POD file that the reader accepts; the texts go into the optional
+  // text blocks when not null or empty. 0 on success, 1 when the file cannot be created,
+  // a write fails, or a mesh's data does not fit its buffers or mixes an interleaved block
+  // with attributes of their own (a partial file may remain). Key arrays must hold what
+  // the scene's flags and frame count ask for, as a scene that was read does.
+  std::uint32_t writeToFile(const char* path, const char* text1002 = nullptr, const char* text1003 = nullptr) const;
+  // Frees this scene, then uses `source`'s arrays without owning them, with a frame cache
+  // of its own; `source` must outlive it. 1 when the cache cannot be built (the scene is
+  // then empty), else 0.
+  std::uint32_t shareFrom(const PodScene& source);
+  // Frees this scene, then makes it a deep copy of `source` with its own frame cache. A
+  // kind whose array cannot be allocated is left empty.
+  void copyFrom(const PodScene& source);
+
   // Frees everything the scene owns and leaves it empty, ready for another read.
   void destroy();
 
@@ -243,3 +261,8 @@ bool readPodArray(CSourceStream& stream, std::uint16_t*& array, std::uint32_t le
 bool readPodDataBlock(CPODData& data, CSourceStream& stream, std::uint32_t blockId, bool values);
 // Reverses multi-byte vertex components of an interleaved mesh on a big-endian host.
 void byteSwapMeshData(SPODMesh& mesh);
+// Floats in one key array of a node: k for a kind that is not animated; with an index
+// array the largest of its `frameCount` indices plus k (k without frames); otherwise one
+// key of k floats per frame.
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
+                               std::uint32_t k);

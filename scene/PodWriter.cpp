@@ -1,0 +1,351 @@
+// The POD file writer: the reader's format written back, block by block. Every block,
+// leaf or parent, is its marker (id, byte length), its payload and its end marker
+// (id | 0x80000000, length 0); parents carry length 0 so that a reader meets their
+// children one by one. A leaf whose source is null is left out, which is how absent
+// arrays and texts stay absent. Values go out little-endian one at a time, so the file
+// is the same whatever the host's byte order.
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "scene/PodScene.h"
+
+namespace {
+
+constexpr std::uint32_t kEndBit = 0x80000000u;
+
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* file) : file_(file) {}
+
+  bool good() const { return good_; }
+  void fail() { good_ = false; }
+
+  void bytes(const void* data, std::size_t n) {
+    if (good_ && n && std::fwrite(data, 1, n, file_) != n) good_ = false;
+  }
+  void word(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    bytes(b, 4);
+  }
+  void half(std::uint16_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    bytes(b, 2);
+  }
+  void marker(std::uint32_t id, std::uint32_t length) {
+    word(id);
+    word(length);
+  }
+  void open(std::uint32_t id) { marker(id, 0); }
+  void end(std::uint32_t id) { marker(id | kEndBit, 0); }
+  // A leaf's marker; false (and the writer failed) when the length does not fit a word.
+  bool leaf(std::uint32_t id, std::uint64_t length) {
+    if (length > UINT32_MAX) {
+      good_ = false;
+      return false;
+    }
+    marker(id, static_cast<std::uint32_t>(length));
+    return good_;
+  }
+
+  void u32(std::uint32_t id, std::uint32_t v) {
+    marker(id, 4);
+    word(v);
+    end(id);
+  }
+  void i32(std::uint32_t id, std::int32_t v) { u32(id, static_cast<std::uint32_t>(v)); }
+  void floats(std::uint32_t id, const float* values, std::uint64_t count) {
+    if (!values || !leaf(id, count * 4)) return;
+    for (std::uint64_t i = 0; i < count && good_; ++i) word(std::bit_cast<std::uint32_t>(values[i]));
+    end(id);
+  }
+  template <typename T>
+  void words(std::uint32_t id, const T* values, std::uint64_t count) {
+    static_assert(sizeof(T) == 4);
+    if (!values || !leaf(id, count * 4)) return;
+    for (std::uint64_t i = 0; i < count && good_; ++i) word(static_cast<std::uint32_t>(values[i]));
+    end(id);
+  }
+  void text(std::uint32_t id, const char* s) {
+    if (!s) return;
+    const std::size_t length = std::strlen(s) + 1;  // with its NUL
+    if (!leaf(id, length)) return;
+    bytes(s, length);
+    end(id);
+  }
+
+ private:
+  std::FILE* file_;
+  bool good_ = true;
+};
+
+std::uint32_t hostWord(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+std::uint16_t hostHalf(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+bool knownType(PodDataType type) { return podDataTypeSize(type) != 0; }
+
+// A data block (6003, 6006..6013). As values, the attribute's own buffer goes out in
+// units of its type for `count` vertices of its stride; as offsets, one word giving the
+// attribute's place in the interleaved block. An attribute with nothing to give writes
+// no 9003 at all, so it reads back just as empty.
+void writeData(BlockWriter& w, std::uint32_t id, const CPODData& data, std::uint64_t count, bool values) {
+  w.open(id);
+  w.i32(9000, static_cast<std::int32_t>(data.eType));
+  w.u32(9001, data.n);
+  w.u32(9002, data.nStride);
+  if (!values) {
+    if (data.bInterleaved) w.u32(9003, data.nOffset);
+  } else if (!data.bInterleaved && data.pData && knownType(data.eType)) {
+    const std::uint32_t size = podDataTypeSize(data.eType);
+    const std::uint64_t units = static_cast<std::uint64_t>(data.nStride / size) * count;
+    // Refuse rather than read past the buffer: the scene does not hold what it claims.
+    if (units * size > data.nDataSize) {
+      w.fail();
+      return;
+    }
+    if (w.leaf(9003, units * size)) {
+      for (std::uint64_t i = 0; i < units && w.good(); ++i) {
+        const std::uint8_t* p = data.pData + i * size;
+        if (size == 4)
+          w.word(hostWord(p));
+        else if (size == 2)
+          w.half(hostHalf(p));
+        else
+          w.bytes(p, 1);
+      }
+      w.end(9003);
+    }
+  }
+  w.end(id);
+}
+
+// The interleaved block (6014): nNumVertex vertices of the position stride. Each vertex
+// is laid out as in memory: every attribute's components at its own offset, converted
+// to little-endian unit by unit, and zeros in the bytes no attribute covers.
+void writeInterleaved(BlockWriter& w, const SPODMesh& mesh) {
+  const std::uint32_t stride = mesh.sVertex.nStride;
+  std::vector<const CPODData*> present;
+  auto consider = [&present](const CPODData& d) {
+    if (d.n != 0 && d.bInterleaved && knownType(d.eType)) present.push_back(&d);
+  };
+  consider(mesh.sVertex);
+  consider(mesh.sNormals);
+  consider(mesh.sTangents);
+  consider(mesh.sBinormals);
+  consider(mesh.sVtxColours);
+  consider(mesh.sBoneIdx);
+  consider(mesh.sBoneWeight);
+  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) consider(mesh.psUVW[i]);
+  std::stable_sort(present.begin(), present.end(),
+                   [](const CPODData* a, const CPODData* b) { return a->nOffset < b->nOffset; });
+
+  if (!w.leaf(6014, static_cast<std::uint64_t>(mesh.nNumVertex) * stride)) return;
+  std::vector<std::uint8_t> vertex(stride);
+  for (std::uint32_t v = 0; v < mesh.nNumVertex && w.good(); ++v) {
+    std::fill(vertex.begin(), vertex.end(), 0);
+    for (const CPODData* a : present) {
+      const std::uint32_t size = podDataTypeSize(a->eType);
+      const std::uint64_t element = podDataTypeIsPacked(a->eType) ? 4u : static_cast<std::uint64_t>(size) * a->n;
+      const std::uint64_t from = a->nOffset + static_cast<std::uint64_t>(v) * a->nStride;
+      if (a->nOffset + element > stride || from + element > mesh.nInterleavedSize) {
+        w.fail();
+        return;
+      }
+      const std::uint8_t* src = mesh.pInterleaved + from;
+      std::uint8_t* dst = vertex.data() + a->nOffset;
+      for (std::uint64_t b = 0; b < element; b += size) {
+        if (size == 4) {
+          const std::uint32_t x = hostWord(src + b);
+          for (int k = 0; k < 4; ++k) dst[b + k] = static_cast<std::uint8_t>(x >> (8 * k));
+        } else if (size == 2) {
+          const std::uint16_t x = hostHalf(src + b);
+          dst[b] = static_cast<std::uint8_t>(x);
+          dst[b + 1] = static_cast<std::uint8_t>(x >> 8);
+        } else {
+          dst[b] = src[b];
+        }
+      }
+    }
+    w.bytes(vertex.data(), vertex.size());
+  }
+  w.end(6014);
+}
+
+void writeMesh(BlockWriter& w, const SPODMesh& mesh) {
+  w.open(2012);
+  w.u32(6000, mesh.nNumVertex);
+  w.u32(6001, mesh.nNumFaces);
+  w.u32(6002, mesh.nNumUVW);
+  w.words(6004, mesh.pnStripLength, mesh.nNumStrips);
+  w.u32(6005, mesh.nNumStrips);
+  const bool interleaved = mesh.pInterleaved != nullptr;
+  if (interleaved) {
+    // After the interleaved block every attribute reads back as an offset into it, so an
+    // attribute with a buffer of its own cannot be written; refuse rather than lose it.
+    const CPODData* own[] = {&mesh.sVertex, &mesh.sNormals, &mesh.sTangents, &mesh.sBinormals,
+                             &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
+    for (const CPODData* d : own)
+      if (!d->bInterleaved && d->pData) w.fail();
+    for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i)
+      if (!mesh.psUVW[i].bInterleaved && mesh.psUVW[i].pData) w.fail();
+    writeInterleaved(w, mesh);
+  }
+  const CToolBoneBatches& b = mesh.sBoneBatches;
+  w.i32(6018, b.nBatchBoneMax);
+  w.i32(6019, b.nBatchCnt);
+  const std::uint64_t batches = b.nBatchCnt > 0 ? static_cast<std::uint64_t>(b.nBatchCnt) : 0;
+  const std::uint64_t boneMax = b.nBatchBoneMax > 0 ? static_cast<std::uint64_t>(b.nBatchBoneMax) : 0;
+  w.words(6015, b.pnBatches, batches * boneMax);
+  w.words(6016, b.pnBatchBoneCnt, batches);
+  w.words(6017, b.pnBatchOffset, batches);
+  w.floats(6020, mesh.mUnpackMatrix.f, 16);
+
+  writeData(w, 6003, mesh.sFaces, mesh.indexCount(), true);
+  const bool values = !interleaved;
+  writeData(w, 6006, mesh.sVertex, mesh.nNumVertex, values);
+  writeData(w, 6007, mesh.sNormals, mesh.nNumVertex, values);
+  writeData(w, 6008, mesh.sTangents, mesh.nNumVertex, values);
+  writeData(w, 6009, mesh.sBinormals, mesh.nNumVertex, values);
+  if (mesh.nNumUVW && !mesh.psUVW) w.fail();
+  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i)
+    writeData(w, 6010, mesh.psUVW[i], mesh.nNumVertex, values);
+  writeData(w, 6011, mesh.sVtxColours, mesh.nNumVertex, values);
+  writeData(w, 6012, mesh.sBoneIdx, mesh.nNumVertex, values);
+  writeData(w, 6013, mesh.sBoneWeight, mesh.nNumVertex, values);
+  w.end(2012);
+}
+
+void writeNode(BlockWriter& w, const PodNode& node, std::uint32_t frames) {
+  w.open(2013);
+  w.i32(5000, node.objectIndex);
+  w.text(5001, node.name);
+  w.i32(5002, node.materialIndex);
+  w.i32(5003, node.parentIndex);
+  w.u32(5012, node.animationFlags);
+  struct Kind {
+    const std::uint32_t* indices;
+    const float* keys;
+    std::uint32_t flag, k, indexId, keyId;
+  } const kinds[4] = {
+      {node.positionIndices, node.positions, kPodAnimPosition, 3, 5013, 5007},
+      {node.rotationIndices, node.rotations, kPodAnimRotation, 4, 5014, 5008},
+      {node.scaleIndices, node.scales, kPodAnimScale, 7, 5015, 5009},
+      {node.matrixIndices, node.matrices, kPodAnimMatrix, 16, 5016, 5011},
+  };
+  for (const Kind& kind : kinds) {
+    w.words(kind.indexId, kind.indices, frames);
+    w.floats(kind.keyId, kind.keys,
+             podKeyFloatCount(kind.indices, (node.animationFlags & kind.flag) != 0, frames, kind.k));
+  }
+  w.end(2013);
+}
+
+void writeCamera(BlockWriter& w, const PodCamera& camera, std::uint32_t frames) {
+  w.open(2010);
+  w.i32(8000, camera.targetIndex);
+  w.floats(8001, &camera.value, 1);
+  w.floats(8002, &camera.extraA, 1);
+  w.floats(8003, &camera.extraB, 1);
+  w.floats(8004, camera.valueKeys, frames);
+  w.end(2010);
+}
+
+void writeLight(BlockWriter& w, const PodLight& light) {
+  w.open(2011);
+  w.i32(7000, light.index);
+  w.floats(7001, light.triple, 3);
+  w.u32(7002, light.kind);
+  // Kind 1 carries no parameters; kind 2 carries all five.
+  if (light.kind != 1)
+    for (std::uint32_t i = 0; i < 3; ++i) w.floats(7003 + i, &light.params[i], 1);
+  if (light.kind == 2)
+    for (std::uint32_t i = 3; i < 5; ++i) w.floats(7003 + i, &light.params[i], 1);
+  w.end(2011);
+}
+
+void writeMaterial(BlockWriter& w, const PodMaterial& m) {
+  w.open(2015);
+  w.u32(3026, m.flags);
+  w.text(3000, m.name);
+  w.i32(3001, m.textureIndex);
+  for (std::uint32_t i = 0; i < 9; ++i) w.i32(3009 + i, m.indices[i]);
+  w.floats(3002, &m.scalarA, 1);
+  w.floats(3003, m.tripleA, 3);
+  w.floats(3004, m.tripleB, 3);
+  w.floats(3005, m.tripleC, 3);
+  w.floats(3006, &m.scalarB, 1);
+  w.text(3007, m.textA);
+  w.text(3008, m.textB);
+  w.u32(3018, m.blendSrcRGB);
+  w.u32(3019, m.blendSrcAlpha);
+  w.u32(3020, m.blendDstRGB);
+  w.u32(3021, m.blendDstAlpha);
+  w.u32(3022, m.blendOpRGB);
+  w.u32(3023, m.blendOpAlpha);
+  w.floats(3024, m.vectorD, 4);
+  w.floats(3025, m.vectorE, 4);
+  w.end(2015);
+}
+
+void writeScene(BlockWriter& w, const PodScene& s, const char* text1002, const char* text1003) {
+  w.text(1000, "AB.POD.2.0");
+  if (text1002 && *text1002) w.text(1002, text1002);
+  if (text1003 && *text1003) w.text(1003, text1003);
+
+  // A count without its records would make a file the reader refuses.
+  if ((s.cameraCount && !s.cameras) || (s.lightCount && !s.lights) || (s.meshCount && !s.meshes) ||
+      (s.nodeCount && !s.nodes) || (s.textureCount && !s.textures) || (s.materialCount && !s.materials)) {
+    w.fail();
+    return;
+  }
+  // Frame 0 is read even when the scene is not animated, so its keys always go out.
+  const std::uint32_t frames = s.frameCount ? s.frameCount : 1;
+
+  w.open(1001);
+  w.floats(2000, s.vectorA, 3);
+  w.floats(2001, s.vectorB, 3);
+  w.u32(2002, s.cameraCount);
+  w.u32(2003, s.lightCount);
+  w.u32(2004, s.meshCount);
+  w.u32(2005, s.nodeCount);
+  w.u32(2006, s.meshNodeCount);
+  w.u32(2007, s.textureCount);
+  w.u32(2008, s.materialCount);
+  w.u32(2009, s.frameCount);
+  w.u32(2016, s.flags);
+  for (std::uint32_t i = 0; i < s.cameraCount && w.good(); ++i) writeCamera(w, s.cameras[i], frames);
+  for (std::uint32_t i = 0; i < s.lightCount && w.good(); ++i) writeLight(w, s.lights[i]);
+  for (std::uint32_t i = 0; i < s.materialCount && w.good(); ++i) writeMaterial(w, s.materials[i]);
+  for (std::uint32_t i = 0; i < s.meshCount && w.good(); ++i) writeMesh(w, s.meshes[i]);
+  for (std::uint32_t i = 0; i < s.nodeCount && w.good(); ++i) writeNode(w, s.nodes[i], frames);
+  for (std::uint32_t i = 0; i < s.textureCount && w.good(); ++i) {
+    w.open(2014);
+    w.text(4000, s.textures[i].name);
+    w.end(2014);
+  }
+  w.end(1001);
+}
+
+}  // namespace
+
+std::uint32_t PodScene::writeToFile(const char* path, const char* text1002, const char* text1003) const {
+  if (!path) return 1;
+  std::FILE* file = std::fopen(path, "wb+");
+  if (!file) return 1;
+  BlockWriter writer(file);
+  writeScene(writer, *this, text1002, text1003);
+  const bool closed = std::fclose(file) == 0;
+  return writer.good() && closed ? 0 : 1;
+}

@@ -1,0 +1,289 @@
+#include "tools/assetgen/Textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include <stb/stb_image_write.h>
+
+namespace assetgen {
+
+namespace {
+
+struct Colour {
+  float r, g, b;
+};
+
+Colour mix(Colour a, Colour b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Colour shade(Colour c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+Colour rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
+
+// Fixed integer hash: the pixels depend on nothing but the coordinates and the seed.
+float hash(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
+}
+
+// Value noise on a lattice of `cell` pixels that repeats every `period` pixels, so that
+// a region tiles with itself.
+float noise(float x, float y, int cell, int period, int seed) {
+  const int n = std::max(1, period / cell);
+  const float fx = x / cell, fy = y / cell;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const float tx = fx - x0, ty = fy - y0;
+  const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  auto at = [&](int i, int j) { return hash(((i % n) + n) % n, ((j % n) + n) % n, seed); };
+  const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+  const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  return a + (b - a) * sy;
+}
+
+float fbm(float x, float y, int period, int seed) {
+  return 0.5f * noise(x, y, 16, period, seed) + 0.3f * noise(x, y, 8, period, seed + 1) +
+         0.2f * noise(x, y, 4, period, seed + 2);
+}
+
+class Image {
+ public:
+  explicit Image(int size) : size_(size), px_(static_cast<std::size_t>(size) * size * 3, 0) {}
+  int size() const { return size_; }
+
+  // Paints a square region through `f`, which gets coordinates local to the region.
+  void paint(int x0, int y0, int w, int h, const std::function<Colour(int x, int y)>& f) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Colour c = f(x, y);
+        std::uint8_t* p = &px_[3 * (static_cast<std::size_t>(y0 + y) * size_ + x0 + x)];
+        p[0] = channel(c.r);
+        p[1] = channel(c.g);
+        p[2] = channel(c.b);
+      }
+  }
+
+  std::vector<std::uint8_t> png() const {
+    std::vector<std::uint8_t> out;
+    auto sink = [](void* context, void* data, int n) {
+      auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      bytes->insert(bytes->end(), p, p + n);
+    };
+    if (!stbi_write_png_to_func(sink, &out, size_, size_, 3, px_.data(), size_ * 3))
+      throw std::runtime_error("PNG encoding failed");
+    return out;
+  }
+
+ private:
+  static std::uint8_t channel(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  }
+  int size_;
+  std::vector<std::uint8_t> px_;
+};
+
+using Pattern = std::function<Colour(int x, int y)>;
+
+Pattern plain(Colour c, float grain, int size, int seed) {
+  return [=](int x, int y) { return shade(c, 1.0f + grain * (fbm(float(x), float(y), size, seed) - 0.5f)); };
+}
+
+// Boards running along x with darker seams and a wavy grain.
+Pattern planks(Colour light, Colour dark, int boardHeight, int size, int seed) {
+  return [=](int x, int y) {
+    const int board = y / boardHeight;
+    const float inBoard = float(y % boardHeight) / boardHeight;
+    const float wave = noise(float(x), float(y) * 4, 16, size, seed + board) * 6.0f;
+    const float grain = 0.5f + 0.5f * std::sin((inBoard * 3.0f + wave) * 3.14159f);
+    Colour c = mix(light, dark, 0.35f * grain + 0.25f * hash(board, 7, seed));
+    if (y % boardHeight == 0 || y % boardHeight == boardHeight - 1) c = shade(dark, 0.7f);
+    return c;
+  };
+}
+
+// Blotchy stone with a few darker seams.
+Pattern rock(Colour base, int size, int seed) {
+  return [=](int x, int y) {
+    const float n = fbm(float(x), float(y), size, seed);
+    const float seam = std::abs(noise(float(x), float(y), 16, size, seed + 5) - noise(float(x), float(y), 16, size, seed + 6));
+    Colour c = shade(base, 0.7f + 0.55f * n);
+    if (seam < 0.02f) c = shade(c, 0.75f);
+    return c;
+  };
+}
+
+Pattern stripes(Colour a, Colour b, int width) {
+  return [=](int x, int y) { return ((x + y) / width) % 2 ? a : b; };
+}
+
+Pattern checker(Colour a, Colour b, int square) {
+  return [=](int x, int y) { return ((x / square) + (y / square)) % 2 ? a : b; };
+}
+
+// Vertical bands darkening towards their edges: the ribs of a pumpkin seen round.
+Pattern ribs(Colour base, Colour groove, int count, int width) {
+  return [=](int x, int y) {
+    const float t = std::fmod(float(x) * count / width, 1.0f);
+    const float edge = std::abs(t - 0.5f) * 2.0f;
+    return mix(base, groove, edge * edge * 0.8f + 0.05f * hash(x, y, 11));
+  };
+}
+
+// Top to bottom: a colour ramp.
+Pattern ramp(Colour top, Colour bottom, int height) {
+  return [=](int, int y) { return mix(top, bottom, float(y) / (height - 1)); };
+}
+
+Pattern metal(Colour base, int size, int seed) {
+  return [=](int x, int y) {
+    const float brushed = noise(float(x) * 0.25f, float(y) * 4.0f, 4, size, seed);
+    return shade(base, 0.85f + 0.3f * brushed);
+  };
+}
+
+constexpr int kSheetSize = 256;
+constexpr int kSheetGrid = 8;
+constexpr int kCellPixels = kSheetSize / kSheetGrid;
+constexpr int kCellMargin = 3;
+
+Pattern cellPattern(Cell cell) {
+  const int n = kCellPixels;
+  switch (cell) {
+    case Cell::BombMetal: return metal(rgb(46, 48, 56), n, 1);
+    case Cell::Brass: return metal(rgb(196, 152, 64), n, 2);
+    case Cell::Rope: return stripes(rgb(204, 176, 120), rgb(150, 120, 72), 3);
+    case Cell::Spark: return ramp(rgb(255, 250, 190), rgb(255, 140, 20), n);
+    case Cell::Pumpkin: return ribs(rgb(236, 128, 28), rgb(170, 70, 10), 8, n);
+    case Cell::Stem: return plain(rgb(96, 128, 48), 0.4f, n, 3);
+    case Cell::Bombkin: return ribs(rgb(150, 60, 40), rgb(70, 24, 20), 8, n);
+    case Cell::Leaf: return plain(rgb(52, 120, 44), 0.4f, n, 4);
+    case Cell::Wool: return plain(rgb(238, 232, 214), 0.35f, n, 5);
+    case Cell::DarkSkin: return plain(rgb(62, 54, 52), 0.2f, n, 6);
+    case Cell::White: return plain(rgb(250, 250, 246), 0.02f, n, 7);
+    case Cell::Black: return plain(rgb(18, 18, 20), 0.0f, n, 8);
+    case Cell::Fur: return plain(rgb(122, 82, 48), 0.45f, n, 9);
+    case Cell::Antler: return plain(rgb(222, 204, 164), 0.25f, n, 10);
+    case Cell::Hoof: return plain(rgb(54, 40, 30), 0.2f, n, 11);
+    case Cell::Pink: return plain(rgb(226, 150, 150), 0.1f, n, 12);
+    case Cell::RedPaint: return plain(rgb(200, 36, 30), 0.15f, n, 13);
+    case Cell::Hazard: return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 5);
+    case Cell::Steel: return metal(rgb(150, 156, 164), n, 14);
+    case Cell::Gold: return plain(rgb(240, 190, 44), 0.25f, n, 15);
+    case Cell::GateBlue: return plain(rgb(40, 96, 200), 0.1f, n, 16);
+    case Cell::GateWhite: return plain(rgb(236, 238, 242), 0.05f, n, 17);
+    case Cell::Barrier: return stripes(rgb(220, 30, 30), rgb(245, 245, 245), 6);
+    case Cell::LampGreen: return ramp(rgb(200, 255, 190), rgb(40, 220, 60), n);
+    case Cell::LampRed: return ramp(rgb(255, 200, 190), rgb(230, 30, 24), n);
+    case Cell::GatePurple: return plain(rgb(120, 56, 160), 0.1f, n, 18);
+    case Cell::GateLime: return plain(rgb(170, 220, 40), 0.1f, n, 19);
+    case Cell::Flame: return ramp(rgb(255, 246, 170), rgb(255, 90, 10), n);
+    case Cell::Concrete: return rock(rgb(170, 168, 160), n, 20);
+    case Cell::Rust: return rock(rgb(150, 80, 40), n, 21);
+    case Cell::LightWood: return planks(rgb(214, 170, 110), rgb(170, 122, 70), 8, n, 22);
+    case Cell::DarkWood: return planks(rgb(120, 78, 44), rgb(84, 52, 28), 8, n, 23);
+    case Cell::Checker: return checker(rgb(250, 250, 250), rgb(20, 20, 20), 4);
+    case Cell::StartStripes: return stripes(rgb(40, 180, 60), rgb(245, 245, 245), 5);
+    case Cell::Stone: return rock(rgb(196, 190, 176), n, 24);
+    case Cell::Halo: return ramp(rgb(255, 255, 220), rgb(255, 210, 60), n);
+  }
+  return plain(rgb(255, 0, 255), 0, n, 0);
+}
+
+std::vector<std::uint8_t> propSheet() {
+  Image image(kSheetSize);
+  for (int i = 0; i <= static_cast<int>(Cell::Halo); ++i) {
+    const Pattern p = cellPattern(static_cast<Cell>(i));
+    image.paint((i % kSheetGrid) * kCellPixels, (i / kSheetGrid) * kCellPixels, kCellPixels, kCellPixels, p);
+  }
+  return image.png();
+}
+
+// Front of the tavern: planked wall, a door and two windows; then roof tiles, side
+// planks and stone.
+std::vector<std::uint8_t> tavernSheet() {
+  Image image(kSheetSize);
+  const int q = kSheetSize / 2;
+  const Pattern wall = planks(rgb(170, 112, 62), rgb(120, 74, 38), 12, q, 31);
+  const Pattern frame = plain(rgb(76, 46, 26), 0.2f, q, 32);
+  const Pattern glass = ramp(rgb(255, 236, 150), rgb(240, 170, 70), q);
+  image.paint(0, 0, q, q, [&](int x, int y) {
+    // Row 0 is the top of the front.
+    const bool door = x >= 50 && x < 78 && y >= 70;
+    const bool doorFrame = x >= 46 && x < 82 && y >= 66;
+    const bool window = (x >= 14 && x < 38 && y >= 56 && y < 84) || (x >= 90 && x < 114 && y >= 56 && y < 84);
+    const bool windowFrame = (x >= 11 && x < 41 && y >= 53 && y < 87) || (x >= 87 && x < 117 && y >= 53 && y < 87);
+    const bool board = x >= 30 && x < 98 && y >= 20 && y < 42;
+    if (door) return mix(frame(x, y), wall(x, y), 0.35f);
+    if (window) return (x % 12 == 2 || y % 14 == 0) ? frame(x, y) : glass(x, y);
+    if (doorFrame || windowFrame) return frame(x, y);
+    if (board) return (y == 20 || y == 41 || x == 30 || x == 97) ? frame(x, y) : rgb(236, 206, 120);
+    return wall(x, y);
+  });
+  image.paint(q, 0, q, q, [&](int x, int y) {
+    const int row = y / 12;
+    const int shift = (row % 2) * 8;
+    const float arc = std::abs(float((x + shift) % 16) - 8.0f) / 8.0f;
+    const bool edge = (y % 12) > 12 - 3 * arc - 1;
+    const Colour tile = shade(rgb(176, 58, 40), 0.9f + 0.2f * hash((x + shift) / 16, row, 33));
+    return edge ? shade(tile, 0.6f) : tile;
+  });
+  image.paint(0, q, q, q, planks(rgb(140, 92, 50), rgb(98, 60, 32), 16, q, 34));
+  image.paint(q, q, q, q, rock(rgb(150, 146, 138), q, 35));
+  return image.png();
+}
+
+std::vector<std::uint8_t> material(const Pattern& pattern) {
+  Image image(128);
+  image.paint(0, 0, 128, 128, pattern);
+  return image.png();
+}
+
+}  // namespace
+
+UvRect cellRect(Cell cell) {
+  const int i = static_cast<int>(cell);
+  const float col = float(i % kSheetGrid), row = float(i / kSheetGrid);
+  const float s = float(kSheetSize);
+  return {(col * kCellPixels + kCellMargin) / s, (row * kCellPixels + kCellMargin) / s,
+          ((col + 1) * kCellPixels - kCellMargin) / s, ((row + 1) * kCellPixels - kCellMargin) / s};
+}
+
+UvRect tavernRect(TavernCell cell) {
+  const int i = static_cast<int>(cell);
+  const float half = 0.5f, m = 2.0f / kSheetSize;
+  const float u = (i % 2) * half, v = (i / 2) * half;
+  return {u + m, v + m, u + half - m, v + half - m};
+}
+
+std::vector<Texture> paintTextures() {
+  std::vector<Texture> out;
+  const Colour wood = rgb(182, 128, 72), woodDark = rgb(128, 84, 44);
+  out.push_back({kMaterialWood, material([&](int x, int y) {
+                   // A crate: boards inside a darker frame.
+                   const bool frame = x < 10 || y < 10 || x >= 118 || y >= 118;
+                   const Colour c = planks(wood, woodDark, 27, 128, 41)(x, y);
+                   return frame ? shade(c, 0.72f) : c;
+                 })});
+  out.push_back({kMaterialRock, material(rock(rgb(140, 140, 136), 128, 42))});
+  out.push_back({kMaterialRock2, material(rock(rgb(150, 104, 76), 128, 43))});
+  out.push_back({kMaterialIce, material([](int x, int y) {
+                   const float n = fbm(float(x), float(y), 128, 44);
+                   const float streak = std::fmod(float(x + 2 * y) / 37.0f + n * 0.6f, 1.0f);
+                   const Colour c = mix(rgb(170, 220, 246), rgb(120, 184, 232), n);
+                   return streak < 0.07f ? mix(c, rgb(250, 254, 255), 0.7f) : c;
+                 })});
+  out.push_back({kMaterialDynamic, material([](int x, int y) {
+                   const bool border = x < 12 || y < 12 || x >= 116 || y >= 116;
+                   if (border) return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 8)(x, y);
+                   return planks(rgb(240, 196, 60), rgb(200, 150, 30), 26, 128, 45)(x, y);
+                 })});
+  out.push_back({kPropSheet, propSheet()});
+  out.push_back({kTavernSheet, tavernSheet()});
+  return out;
+}
+
+}  // namespace assetgen
