@@ -24,11 +24,12 @@ std::atomic<AssertFunction>& hook() {
 }  // namespace
 
 void debugPrintf(const char* format, ...) {
+    if (!format) return;  // nothing to print
     std::lock_guard<std::mutex> lock(logMutex());
     char buffer[kDebugPrintfBufferSize];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) buffer[0] = '\0';
     std::printf("%s", buffer);

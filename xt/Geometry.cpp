@@ -55,10 +55,22 @@ float nearestOnOutline(const float p[2], const float* points, int n, float out[2
     return best;
 }
 
-void transform4(const Matrix4& m, const float in[4], float out[4]) {
-    for (int r = 0; r < 4; ++r) {
-        out[r] = m.m[r] * in[0] + m.m[4 + r] * in[1] + m.m[8 + r] * in[2] + m.m[12 + r] * in[3];
-    }
+// v = M x (x, y, z, 1).
+void transformPoint4(const Matrix4& m, float x, float y, float z, float v[4]) {
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    v[3] = 1.0f;
+    m.transformVec4(v);
+}
+
+// Window x, y and depth of the clip coordinates v (whose w is not 0).
+void toWindow(const float v[4], const int viewport[4], float* windowX, float* windowY, float* depth) {
+    *windowX = static_cast<float>(viewport[0]) +
+               static_cast<float>(viewport[2]) * (v[0] / v[3] * 0.5f + 0.5f);
+    *windowY = static_cast<float>(viewport[1]) +
+               static_cast<float>(viewport[3]) * (v[1] / v[3] * 0.5f + 0.5f);
+    *depth = v[2] / v[3] * 0.5f + 0.5f;
 }
 
 float clamp01(float v) {
@@ -104,55 +116,31 @@ bool rayPlaneIntersection(const float origin[3], const float direction[3], const
 
 bool projectPointCombined(float x, float y, float z, const Matrix4& combined,
                           const int viewport[4], float* windowX, float* windowY, float* depth) {
-    const float in[4] = {x, y, z, 1.0f};
     float v[4];
-    transform4(combined, in, v);
+    transformPoint4(combined, x, y, z, v);
     if (v[3] == 0.0f) {
         return false;
     }
-    *windowX = static_cast<float>(viewport[0]) +
-               static_cast<float>(viewport[2]) * (v[0] / v[3] * 0.5f + 0.5f);
-    *windowY = static_cast<float>(viewport[1]) +
-               static_cast<float>(viewport[3]) * (v[1] / v[3] * 0.5f + 0.5f);
-    *depth = v[2] / v[3] * 0.5f + 0.5f;
+    toWindow(v, viewport, windowX, windowY, depth);
     return true;
 }
 
 bool projectPoint(float x, float y, float z, const Matrix4& modelView, const Matrix4& projection,
                   const int viewport[4], float* windowX, float* windowY, float* depth) {
-    // P x (MV x p), applied one after the other as the point travels.
-    const float in[4] = {x, y, z, 1.0f};
-    float eye[4];
-    transform4(modelView, in, eye);
-    float v[4];
-    transform4(projection, eye, v);
-    if (v[3] == 0.0f) {
-        return false;
-    }
-    *windowX = static_cast<float>(viewport[0]) +
-               static_cast<float>(viewport[2]) * (v[0] / v[3] * 0.5f + 0.5f);
-    *windowY = static_cast<float>(viewport[1]) +
-               static_cast<float>(viewport[3]) * (v[1] / v[3] * 0.5f + 0.5f);
-    *depth = v[2] / v[3] * 0.5f + 0.5f;
-    return true;
+    return projectPointSide(x, y, z, modelView, projection, viewport, windowX, windowY, depth) != 2;
 }
 
 int projectPointSide(float x, float y, float z, const Matrix4& modelView,
                      const Matrix4& projection, const int viewport[4], float* windowX,
                      float* windowY, float* depth) {
-    const float in[4] = {x, y, z, 1.0f};
-    float eye[4];
-    transform4(modelView, in, eye);
+    // P x (MV x p), applied one after the other as the point travels.
     float v[4];
-    transform4(projection, eye, v);
+    transformPoint4(modelView, x, y, z, v);
+    projection.transformVec4(v);
     if (v[3] == 0.0f) {
         return 2;
     }
-    *windowX = static_cast<float>(viewport[0]) +
-               static_cast<float>(viewport[2]) * (v[0] / v[3] * 0.5f + 0.5f);
-    *windowY = static_cast<float>(viewport[1]) +
-               static_cast<float>(viewport[3]) * (v[1] / v[3] * 0.5f + 0.5f);
-    *depth = v[2] / v[3] * 0.5f + 0.5f;
+    toWindow(v, viewport, windowX, windowY, depth);
     return v[3] < 0.0f ? 1 : 0;
 }
 
@@ -161,14 +149,13 @@ bool unprojectWithInverse(float windowX, float windowY, float depth, const Matri
     if (viewport[2] == 0 || viewport[3] == 0) {
         return false;  // a window of no size maps to no world point
     }
-    const float ndc[4] = {
+    float v[4] = {
         2.0f * (windowX - static_cast<float>(viewport[0])) / static_cast<float>(viewport[2]) - 1.0f,
         2.0f * (windowY - static_cast<float>(viewport[1])) / static_cast<float>(viewport[3]) - 1.0f,
         2.0f * depth - 1.0f,
         1.0f,
     };
-    float v[4];
-    transform4(inverse, ndc, v);
+    inverse.transformVec4(v);
     if (v[3] == 0.0f) {
         return false;
     }

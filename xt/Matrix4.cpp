@@ -3,12 +3,31 @@
 #include <cmath>
 #include <cstring>
 
-#include "xt/MatrixInverse.h"
+#include "xt/MatrixMath.h"
 
 namespace {
 
-const float kDegreesToRadians = 0.017453292f;
-const float kDegreesToHalfRadians = 0.008726646f;
+// Vector3<float> lies out as three floats; the shared routines take such arrays.
+void toArray(const Vector3<float>& v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+// Each of count points (n floats at the start of every strided record) through transform,
+// copied out first so that source and destination may be the same memory.
+template <int n>
+void transformStrided(const float* m, void (*transform)(const float*, float*), int count, int sourceStride,
+                      const void* source, int destinationStride, void* destination) {
+    const unsigned char* from = static_cast<const unsigned char*>(source);
+    unsigned char* to = static_cast<unsigned char*>(destination);
+    for (int i = 0; i < count; ++i) {
+        float p[n];
+        std::memcpy(p, from + static_cast<long>(i) * sourceStride, sizeof p);
+        transform(m, p);
+        std::memcpy(to + static_cast<long>(i) * destinationStride, p, sizeof p);
+    }
+}
 
 }  // namespace
 
@@ -95,17 +114,7 @@ void Matrix4::add(const Matrix4& other) {
 }
 
 void Matrix4::multiply(const Matrix4& other) {
-    float result[16];
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += m[4 * k + r] * other.m[4 * c + k];
-            }
-            result[4 * c + r] = sum;
-        }
-    }
-    std::memcpy(m, result, sizeof m);
+    xt::multiply4x4(m, m, other.m);
 }
 
 bool Matrix4::inverse() {
@@ -177,53 +186,25 @@ bool Matrix4::inverseGeneral() {
 }
 
 void Matrix4::transpose() {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = r + 1; c < 4; ++c) {
-            float tmp = m[4 * c + r];
-            m[4 * c + r] = m[4 * r + c];
-            m[4 * r + c] = tmp;
-        }
-    }
+    xt::transpose4x4(m);
 }
 
 void Matrix4::transformPoint2(float point[2]) const {
-    float x = point[0];
-    float y = point[1];
-    point[0] = m[0] * x + m[4] * y + m[12];
-    point[1] = m[1] * x + m[5] * y + m[13];
+    xt::transformAffine2(m, point);
 }
 
 void Matrix4::transformPoints2(int count, int sourceStride, const void* source,
                                int destinationStride, void* destination) const {
-    const unsigned char* from = static_cast<const unsigned char*>(source);
-    unsigned char* to = static_cast<unsigned char*>(destination);
-    for (int i = 0; i < count; ++i) {
-        float p[2];
-        std::memcpy(p, from + static_cast<long>(i) * sourceStride, sizeof p);
-        transformPoint2(p);
-        std::memcpy(to + static_cast<long>(i) * destinationStride, p, sizeof p);
-    }
+    transformStrided<2>(m, &xt::transformAffine2, count, sourceStride, source, destinationStride, destination);
 }
 
 void Matrix4::transformPoint3(float point[3]) const {
-    float x = point[0];
-    float y = point[1];
-    float z = point[2];
-    point[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
-    point[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-    point[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+    xt::transformAffine3(m, point);
 }
 
 void Matrix4::transformPoints3(int count, int sourceStride, const void* source,
                                int destinationStride, void* destination) const {
-    const unsigned char* from = static_cast<const unsigned char*>(source);
-    unsigned char* to = static_cast<unsigned char*>(destination);
-    for (int i = 0; i < count; ++i) {
-        float p[3];
-        std::memcpy(p, from + static_cast<long>(i) * sourceStride, sizeof p);
-        transformPoint3(p);
-        std::memcpy(to + static_cast<long>(i) * destinationStride, p, sizeof p);
-    }
+    transformStrided<3>(m, &xt::transformAffine3, count, sourceStride, source, destinationStride, destination);
 }
 
 void Matrix4::transformVec4(float v[4]) const {
@@ -234,36 +215,15 @@ void Matrix4::transformVec4(float v[4]) const {
 }
 
 void Matrix4::setIdentity() {
-    std::memset(m, 0, sizeof m);
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
+    xt::setIdentity4x4(m);
 }
 
 void Matrix4::ortho(float left, float right, float bottom, float top, float near, float far) {
-    setIdentity();
-    if (right == left || top == bottom || far == near) {
-        return;
-    }
-    m[0] = 2.0f / (right - left);
-    m[5] = 2.0f / (top - bottom);
-    m[10] = -2.0f / (far - near);
-    m[12] = -(right + left) / (right - left);
-    m[13] = -(top + bottom) / (top - bottom);
-    m[14] = -(far + near) / (far - near);
+    xt::orthoMatrix(m, left, right, bottom, top, near, far);
 }
 
 void Matrix4::frustum(float left, float right, float bottom, float top, float near, float far) {
-    if (right == left || top == bottom || far == near) {
-        setIdentity();
-        return;
-    }
-    std::memset(m, 0, sizeof m);
-    m[0] = 2.0f * near / (right - left);
-    m[5] = 2.0f * near / (top - bottom);
-    m[8] = (right + left) / (right - left);
-    m[9] = (top + bottom) / (top - bottom);
-    m[10] = -(far + near) / (far - near);
-    m[11] = -1.0f;
-    m[14] = -2.0f * far * near / (far - near);
+    xt::frustumMatrix(m, left, right, bottom, top, near, far);
 }
 
 void Matrix4::perspective(float fovy, float aspect, float near, float far) {
@@ -276,72 +236,31 @@ void Matrix4::perspectiveScaled(float fovy, float aspect, float near, float far,
         setIdentity();
         return;
     }
-    float top = near * std::tan(fovy * kDegreesToHalfRadians);
-    frustum(-top * aspect * sx, top * aspect * sx, -top * sy, top * sy, near, far);
+    xt::perspectiveMatrix(m, fovy, aspect, near, far, sx, sy);
 }
 
 void Matrix4::lookAt(const Vector3<float>& eye, const Vector3<float>& target,
                      const Vector3<float>& up) {
-    Vector3<float> f = target - eye;
-    normalize(f);
-    Vector3<float> s = cross(f, up);
-    Vector3<float> u = cross(s, f);
-    m[0] = s.x;
-    m[4] = s.y;
-    m[8] = s.z;
-    m[12] = -dot(s, eye);
-    m[1] = u.x;
-    m[5] = u.y;
-    m[9] = u.z;
-    m[13] = -dot(u, eye);
-    m[2] = -f.x;
-    m[6] = -f.y;
-    m[10] = -f.z;
-    m[14] = dot(f, eye);
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
+    float e[3], t[3], u[3];
+    toArray(eye, e);
+    toArray(target, t);
+    toArray(up, u);
+    xt::lookAtMatrix(m, e, t, u, false);
 }
 
 void Matrix4::placeFacing(const Vector3<float>& position, const Vector3<float>& direction,
                           const Vector3<float>& up) {
-    Vector3<float> f = direction;
-    normalize(f);
-    Vector3<float> r = cross(up, f);
-    normalize(r);
-    Vector3<float> v = cross(f, r);
-    m[0] = r.x;
-    m[1] = r.y;
-    m[2] = r.z;
-    m[4] = v.x;
-    m[5] = v.y;
-    m[6] = v.z;
-    m[8] = f.x;
-    m[9] = f.y;
-    m[10] = f.z;
-    m[12] = position.x;
-    m[13] = position.y;
-    m[14] = position.z;
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
+    float p[3], d[3], u[3];
+    toArray(position, p);
+    toArray(direction, d);
+    toArray(up, u);
+    xt::placeFacingMatrix(m, p, d, u);
 }
 
 void Matrix4::rotate(const Vector3<float>& axis, float degrees) {
-    float a = degrees * kDegreesToRadians;
-    float c = std::cos(a);
-    float s = std::sin(a);
-    float t = 1.0f - c;
-    float x = axis.x, y = axis.y, z = axis.z;
-    m[0] = x * x * t + c;
-    m[1] = x * y * t + z * s;
-    m[2] = x * z * t - y * s;
-    m[4] = x * y * t - z * s;
-    m[5] = y * y * t + c;
-    m[6] = y * z * t + x * s;
-    m[8] = x * z * t + y * s;
-    m[9] = y * z * t - x * s;
-    m[10] = z * z * t + c;
-    m[3] = m[7] = m[11] = m[12] = m[13] = m[14] = 0.0f;
-    m[15] = 1.0f;
+    float a[3];
+    toArray(axis, a);
+    xt::rotationMatrix(m, a, degrees);
 }
 
 void Matrix4::scale(float factor) {

@@ -91,6 +91,15 @@ TEST(Matrix4Test, InvalidPerspectiveGivesTheIdentity) {
     }
 }
 
+TEST(Matrix4Test, EmptyProjectionRangesGiveTheIdentityNotInfinity) {
+    Matrix4 m{};
+    m.ortho(0, 0, 0, 768, -500, 500);  // a window not yet sized
+    EXPECT_TRUE(sameBits(m, identity()));
+    m = Matrix4{};
+    m.frustum(-1, 1, -1, 1, 2, 2);
+    EXPECT_TRUE(sameBits(m, identity()));
+}
+
 TEST(Matrix4Test, AffineInverse) {
     Matrix4 m;
     m.translate(1, 2, 3);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,25 @@ public:
 private:
     int accepted_;
     xt::String name_{"failing"};
+};
+
+// A stream that announces more bytes than it delivers, like a file cut short after it
+// was measured.
+class ShrunkInStream : public xt::InStream {
+public:
+    ShrunkInStream(const char* text, int64_t announced) : text_(text), announced_(announced) {}
+    const xt::String& name() const override { return name_; }
+    int64_t size() const override { return announced_; }
+    void close() override {}
+    int32_t readAt(void* destination, int64_t offset, int32_t count) override {
+        MemoryInStream real(text_, int32_t(std::strlen(text_)));
+        return real.readAt(destination, offset, count);
+    }
+
+private:
+    const char* text_;
+    int64_t announced_;
+    xt::String name_{"shrunk"};
 };
 
 }  // namespace
@@ -122,6 +142,13 @@ TEST(InStream, ReadAllTextKeepsThePosition) {
     EXPECT_EQ(all.length(), 3000);
     EXPECT_EQ(all[2999], 'z');
     EXPECT_EQ(in.tell(), 1501);
+}
+
+TEST(InStream, ReadAllTextHandsOutOnlyTheBytesRead) {
+    ShrunkInStream in("only this", 5000);
+    xt::String all = in.readAllText();
+    EXPECT_EQ(all.length(), 9);
+    EXPECT_EQ(all, "only this");
 }
 
 TEST(LineReader, EmptyLinesAndCarriageReturns) {

@@ -39,18 +39,23 @@ TEST(StringHashMap, GrowsOnThe17thInsert) {
 }
 
 TEST(StringHashMap, DuplicatesNewestFirstAlsoAfterGrowth) {
-    StringHashMap<int32_t> map(1);
+    StringHashMap<int32_t> map(16);
     map.insert("fx", 1);
     map.insert("fx", 2);
     EXPECT_EQ(map.count(), 2);
     EXPECT_EQ(*map.find("fx"), 2);
-    // Growth from 1 bucket to 32 must keep the newest entry in front.
-    map.insert("other", 3);
+    // Both entries share one chain when the 17th insert grows the buckets: the rehash
+    // must keep the newest in front.
+    char key[8];
+    for (int i = 0; i < 15; ++i) {
+        snprintf(key, sizeof key, "o%d", i);
+        map.insert(key, 100 + i);
+    }
     EXPECT_EQ(map.bucketCount(), 32);
     EXPECT_EQ(*map.find("fx"), 2);
 
     EXPECT_TRUE(map.remove("fx"));
-    EXPECT_EQ(map.count(), 2);
+    EXPECT_EQ(map.count(), 16);
     EXPECT_EQ(*map.find("fx"), 1);
     EXPECT_TRUE(map.remove("fx"));
     EXPECT_EQ(map.find("fx"), nullptr);

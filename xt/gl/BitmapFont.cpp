@@ -20,14 +20,7 @@ uint32_t glyphHash(uint32_t key) {
 }
 
 uint32_t kerningHash(int32_t first, int32_t second) {
-    uint64_t k = (uint64_t(uint32_t(first)) << 32) + uint64_t(int64_t(second));
-    k = ~k + (k << 18);
-    k ^= k >> 31;
-    k *= 21u;
-    k ^= k >> 11;
-    k += k << 6;
-    k ^= k >> 22;
-    return uint32_t(k);
+    return integerHash64((uint64_t(uint32_t(first)) << 32) + uint64_t(int64_t(second)));
 }
 
 // --- UTF-8 ---
@@ -189,24 +182,30 @@ const Glyph* BitmapFont::glyphFor(uint32_t c) const {
     return glyphs.find(kWhiteSquare);
 }
 
-float BitmapFont::measureText(const TextStyle& style, const char* text) const {
-    if (!text) return 0.0f;
+template <class Visit>
+float BitmapFont::walkGlyphs(const TextStyle& style, const char* text, float start, Visit visit) const {
     const float s = style.size * invLineHeight;
-    float width = 0.0f;
+    float pen = start;
     bool hasPrevious = false;
     uint32_t previous = 0;
     for (Utf8Cursor cursor(text); !cursor.atEnd();) {
         uint32_t c = cursor.next();
         if (hasPrevious) {
-            if (const int32_t* amount = kernings.find(int32_t(previous), int32_t(c))) width += float(*amount) * s;
+            if (const int32_t* amount = kernings.find(int32_t(previous), int32_t(c))) pen += float(*amount) * s;
         }
         previous = c;
         hasPrevious = true;
         const Glyph* glyph = glyphFor(c);
         if (!glyph) continue;
-        width += (float(glyph->xadvance) + style.spacing) * s;
+        visit(pen, *glyph);
+        pen += (float(glyph->xadvance) + style.spacing) * s;
     }
-    return width;
+    return pen;
+}
+
+float BitmapFont::measureText(const TextStyle& style, const char* text) const {
+    if (!text) return 0.0f;
+    return walkGlyphs(style, text, 0.0f, [](float, const Glyph&) {});
 }
 
 TextPoint BitmapFont::alignedOrigin(TextPoint position, int32_t flags, float width, float height) {
@@ -241,38 +240,25 @@ void BitmapFont::drawText(TextPoint position, const TextStyle& style, const char
     const uint32_t lower = style.gradient ? style.color2 : style.color;
     static const uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
 
-    float pen = origin.x;
-    bool hasPrevious = false;
-    uint32_t previous = 0;
-    for (Utf8Cursor cursor(text); !cursor.atEnd();) {
-        uint32_t c = cursor.next();
-        if (hasPrevious) {
-            if (const int32_t* amount = kernings.find(int32_t(previous), int32_t(c))) pen += float(*amount) * s;
-        }
-        previous = c;
-        hasPrevious = true;
-        const Glyph* glyph = glyphFor(c);
-        if (!glyph) continue;
-        if (glyph->width > 0 && glyph->height > 0) {
-            float left = pen + float(glyph->xoffset) * s;
-            float right = left + float(glyph->width) * s;
-            float top = origin.y - float(glyph->yoffset) * s;
-            float bottom = top - float(glyph->height) * s;
-            float uLeft = float(glyph->x) * invPageWidth;
-            float uRight = float(glyph->x + glyph->width) * invPageWidth;
-            float vTop = float(glyph->y) * invPageHeight;
-            float vBottom = float(glyph->y + glyph->height) * invPageHeight;
-            const QuadBatchVertex quad[4] = {
-                {left, top, 0.0f, uLeft, vTop, style.color},
-                {right, top, 0.0f, uRight, vTop, style.color},
-                {left, bottom, 0.0f, uLeft, vBottom, lower},
-                {right, bottom, 0.0f, uRight, vBottom, lower},
-            };
-            // A full batch drops the glyph: the caller flushes once per pass.
-            batch->add(*page, 2, kQuadIndices, 4, quad);
-        }
-        pen += (float(glyph->xadvance) + style.spacing) * s;
-    }
+    walkGlyphs(style, text, origin.x, [&](float pen, const Glyph& glyph) {
+        if (glyph.width == 0 || glyph.height == 0) return;  // a space: advance only
+        float left = pen + float(glyph.xoffset) * s;
+        float right = left + float(glyph.width) * s;
+        float top = origin.y - float(glyph.yoffset) * s;
+        float bottom = top - float(glyph.height) * s;
+        float uLeft = float(glyph.x) * invPageWidth;
+        float uRight = float(glyph.x + glyph.width) * invPageWidth;
+        float vTop = float(glyph.y) * invPageHeight;
+        float vBottom = float(glyph.y + glyph.height) * invPageHeight;
+        const QuadBatchVertex quad[4] = {
+            {left, top, 0.0f, uLeft, vTop, style.color},
+            {right, top, 0.0f, uRight, vTop, style.color},
+            {left, bottom, 0.0f, uLeft, vBottom, lower},
+            {right, bottom, 0.0f, uRight, vBottom, lower},
+        };
+        // A full batch drops the glyph: the caller flushes once per pass.
+        batch->add(*page, 2, kQuadIndices, 4, quad);
+    });
 }
 
 float BitmapFont::measureTextFormatV(const TextStyle& style, const char* format, va_list args) const {

@@ -8,7 +8,7 @@
 
 #include "xt/Stream.h"
 #include "xt/String.h"
-#include "xt/gl/PooledHashMap.h"
+#include "xt/PooledHashMap.h"
 
 namespace xt {
 
@@ -159,6 +159,11 @@ public:
 
 private:
     void clear();
+    // Walks the glyphs of the text with the pen starting at start: the kerning of each
+    // pair of consecutive characters, the white-square fallback, and each glyph's advance.
+    // visit(pen, glyph) sees every glyph found, before its advance. Answers the final pen.
+    template <class Visit>
+    float walkGlyphs(const TextStyle& style, const char* text, float start, Visit visit) const;
 };
 
 }  // namespace xt

@@ -360,161 +360,137 @@ int32_t EffectParser::readBlendFunc() {
 
 int32_t EffectParser::readBlendOp() { return readTableValue(kBlendOpWords, 2, "expecting blend op, got {token}"); }
 
-void EffectParser::parseRasterizerState(Array<SharedPtr<RasterizerStateDesc>>& list) {
-    expectKeyword("RasterizerState");
+String EffectParser::openBlock(const char* keyword) {
+    expectKeyword(keyword);
     String name = readIdentifier();
     expectToken(EffectTokenKind::LEFT_BRACE);
+    return name;
+}
+
+bool EffectParser::acceptSetting(const char* keyword) {
+    if (!acceptKeyword(keyword)) return false;
+    expectToken(EffectTokenKind::ASSIGN);
+    return true;
+}
+
+int32_t EffectParser::readRenderTarget(bool nameTheIndex) {
+    expectToken(EffectTokenKind::LEFT_BRACKET);
+    int32_t index = readInt();
+    if (uint32_t(index) >= uint32_t(kMaxRenderTargets)) {
+        raise(lexer.current, nameTheIndex ? String::formatted("invalid render target index %d", int(index)).c_str()
+                                          : "invalid render target index");
+    }
+    expectToken(EffectTokenKind::RIGHT_BRACKET);
+    expectToken(EffectTokenKind::ASSIGN);
+    return index;
+}
+
+template <class Record, class Desc>
+void EffectParser::enterBlock(StringHashMap<SharedPtr<Record>>& map, Array<SharedPtr<Record>>& list,
+                              const String& name, const Desc& desc, const char* kind) {
+    // Raised at the token after the block's closing brace.
+    if (map.find(name.c_str())) raise(lexer.current, String::formatted("duplicate %s: %s", kind, name.c_str()).c_str());
+    SharedPtr<Record> record(new Record(name, desc));
+    list.append(record);
+    map.insert(name.c_str(), record);
+}
+
+template <class Record>
+SharedPtr<Record> EffectParser::readReference(StringHashMap<SharedPtr<Record>>& map, const char* kind) {
+    String block = readIdentifier();
+    SharedPtr<Record>* found = map.find(block.c_str());
+    // Raised at the token after the name: only blocks earlier in the file are known.
+    if (!found) raise(lexer.current, String::formatted("unknown referenced %s: %s", kind, block.c_str()).c_str());
+    return *found;
+}
+
+void EffectParser::parseRasterizerState(Array<SharedPtr<RasterizerStateDesc>>& list) {
+    String name = openBlock("RasterizerState");
     RasterizerState desc;
     while (!acceptToken(EffectTokenKind::RIGHT_BRACE)) {
-        if (acceptKeyword("ScissorEnable")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        if (acceptSetting("ScissorEnable")) {
             desc.ScissorEnable = readBool();
-        } else if (acceptKeyword("CullMode")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("CullMode")) {
             desc.CullMode = readCullMode();
-        } else if (acceptKeyword("MultisampleEnable")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("MultisampleEnable")) {
             desc.MultisampleEnable = readBool();
-        } else if (acceptKeyword("DepthBias")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("DepthBias")) {
             desc.DepthBias = readFloat();
-        } else if (acceptKeyword("SlopeScaledDepthBias")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("SlopeScaledDepthBias")) {
             desc.SlopeScaledDepthBias = readFloat();
         } else {
             raise(lexer.current, "expecting a rasterizer state parameter, got {token}");
         }
     }
-    if (rasterizerStates.find(name.c_str())) {
-        raise(lexer.current, String::formatted("duplicate rasterizer state: %s", name.c_str()).c_str());
-    }
-    SharedPtr<RasterizerStateDesc> record(new RasterizerStateDesc(name, desc));
-    list.append(record);
-    rasterizerStates.insert(name.c_str(), record);
+    enterBlock(rasterizerStates, list, name, desc, "rasterizer state");
 }
 
 void EffectParser::parseDepthStencilState(Array<SharedPtr<DepthStencilStateDesc>>& list) {
-    expectKeyword("DepthStencilState");
-    String name = readIdentifier();
-    expectToken(EffectTokenKind::LEFT_BRACE);
+    String name = openBlock("DepthStencilState");
     DepthStencilState desc;
     while (!acceptToken(EffectTokenKind::RIGHT_BRACE)) {
-        if (acceptKeyword("DepthEnable")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        if (acceptSetting("DepthEnable")) {
             desc.DepthEnable = readBool();
-        } else if (acceptKeyword("DepthWriteMask")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("DepthWriteMask")) {
             desc.DepthWriteMask = readBool();
-        } else if (acceptKeyword("DepthFunc")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("DepthFunc")) {
             desc.DepthFunc = readDepthFunc();
         } else {
             raise(lexer.current, "expecting a depth/stencil state parameter, got {token}");
         }
     }
-    if (depthStencilStates.find(name.c_str())) {
-        raise(lexer.current, String::formatted("duplicate depth/stencil state: %s", name.c_str()).c_str());
-    }
-    SharedPtr<DepthStencilStateDesc> record(new DepthStencilStateDesc(name, desc));
-    list.append(record);
-    depthStencilStates.insert(name.c_str(), record);
+    enterBlock(depthStencilStates, list, name, desc, "depth/stencil state");
 }
 
 void EffectParser::parseBlendState(Array<SharedPtr<BlendStateDesc>>& list) {
-    expectKeyword("BlendState");
-    String name = readIdentifier();
-    expectToken(EffectTokenKind::LEFT_BRACE);
+    String name = openBlock("BlendState");
     BlendState desc;
     while (!acceptToken(EffectTokenKind::RIGHT_BRACE)) {
         if (acceptKeyword("BlendEnable")) {
-            expectToken(EffectTokenKind::LEFT_BRACKET);
-            int32_t index = readInt();
-            if (uint32_t(index) >= uint32_t(kMaxRenderTargets)) {
-                raise(lexer.current, String::formatted("invalid render target index %d", int(index)).c_str());
-            }
-            expectToken(EffectTokenKind::RIGHT_BRACKET);
-            expectToken(EffectTokenKind::ASSIGN);
+            int32_t index = readRenderTarget(true);
             desc.BlendEnable[index] = readBool();
         } else if (acceptKeyword("WriteMask")) {
-            expectToken(EffectTokenKind::LEFT_BRACKET);
-            int32_t index = readInt();
-            if (uint32_t(index) >= uint32_t(kMaxRenderTargets)) raise(lexer.current, "invalid render target index");
-            expectToken(EffectTokenKind::RIGHT_BRACKET);
-            expectToken(EffectTokenKind::ASSIGN);
+            int32_t index = readRenderTarget(false);
             desc.WriteMask[index] = uint8_t(readInt() & 0xFF);
-        } else if (acceptKeyword("SrcBlend")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("SrcBlend")) {
             desc.SrcBlend = readBlendFunc();
-        } else if (acceptKeyword("DstBlend")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("DstBlend")) {
             desc.DstBlend = readBlendFunc();
-        } else if (acceptKeyword("SrcBlendAlpha")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("SrcBlendAlpha")) {
             desc.SrcBlendAlpha = readBlendFunc();
-        } else if (acceptKeyword("DstBlendAlpha")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("DstBlendAlpha")) {
             desc.DstBlendAlpha = readBlendFunc();
-        } else if (acceptKeyword("BlendOp")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("BlendOp")) {
             desc.BlendOp = readBlendOp();
-        } else if (acceptKeyword("BlendOpAlpha")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        } else if (acceptSetting("BlendOpAlpha")) {
             desc.BlendOpAlpha = readBlendOp();
         } else {
             raise(lexer.current, "expecting a blend state parameter, got {token}");
         }
     }
-    if (blendStates.find(name.c_str())) {
-        raise(lexer.current, String::formatted("duplicate blend state: %s", name.c_str()).c_str());
-    }
-    SharedPtr<BlendStateDesc> record(new BlendStateDesc(name, desc));
-    list.append(record);
-    blendStates.insert(name.c_str(), record);
+    enterBlock(blendStates, list, name, desc, "blend state");
 }
 
 SharedPtr<EffectPass> EffectParser::parsePass() {
-    expectKeyword("Pass");
-    String name = readIdentifier();
-    expectToken(EffectTokenKind::LEFT_BRACE);
+    String name = openBlock("Pass");
     String source;
     int32_t sourceLine = -1;
     SharedPtr<RasterizerStateDesc> rasterizer;
     SharedPtr<DepthStencilStateDesc> depthStencil;
     SharedPtr<BlendStateDesc> blend;
     for (;;) {
-        if (acceptKeyword("Source")) {
-            expectToken(EffectTokenKind::ASSIGN);
+        if (acceptSetting("Source")) {
             EffectToken at = lexer.current;
             String text = readString();
             if (!source.empty()) raise(at, "multiple source texts defined for pass");
             source = text;
             sourceLine = at.line;
-        } else if (acceptKeyword("RasterizerState")) {
-            expectToken(EffectTokenKind::ASSIGN);
-            String block = readIdentifier();
-            SharedPtr<RasterizerStateDesc>* found = rasterizerStates.find(block.c_str());
-            if (!found) {
-                raise(lexer.current,
-                      String::formatted("unknown referenced rasterizer state: %s", block.c_str()).c_str());
-            }
-            rasterizer = *found;
-        } else if (acceptKeyword("DepthStencilState")) {
-            expectToken(EffectTokenKind::ASSIGN);
-            String block = readIdentifier();
-            SharedPtr<DepthStencilStateDesc>* found = depthStencilStates.find(block.c_str());
-            if (!found) {
-                raise(lexer.current,
-                      String::formatted("unknown referenced depth/stencil state: %s", block.c_str()).c_str());
-            }
-            depthStencil = *found;
-        } else if (acceptKeyword("BlendState")) {
-            expectToken(EffectTokenKind::ASSIGN);
-            String block = readIdentifier();
-            SharedPtr<BlendStateDesc>* found = blendStates.find(block.c_str());
-            if (!found) {
-                raise(lexer.current, String::formatted("unknown referenced blend state: %s", block.c_str()).c_str());
-            }
-            blend = *found;
+        } else if (acceptSetting("RasterizerState")) {
+            rasterizer = readReference(rasterizerStates, "rasterizer state");
+        } else if (acceptSetting("DepthStencilState")) {
+            depthStencil = readReference(depthStencilStates, "depth/stencil state");
+        } else if (acceptSetting("BlendState")) {
+            blend = readReference(blendStates, "blend state");
         } else if (acceptToken(EffectTokenKind::RIGHT_BRACE)) {
             if (source.empty()) {
                 raise(lexer.current,
@@ -529,9 +505,7 @@ SharedPtr<EffectPass> EffectParser::parsePass() {
 }
 
 SharedPtr<EffectTechnique> EffectParser::parseTechnique() {
-    expectKeyword("Technique");
-    String name = readIdentifier();
-    expectToken(EffectTokenKind::LEFT_BRACE);
+    String name = openBlock("Technique");
     Array<SharedPtr<EffectPass>> passes;
     while (isKeyword("Pass")) passes.append(parsePass());
     if (!acceptToken(EffectTokenKind::RIGHT_BRACE)) raise(lexer.current, "unexpected token inside Technique: {token}");
@@ -539,9 +513,7 @@ SharedPtr<EffectTechnique> EffectParser::parseTechnique() {
 }
 
 SharedPtr<Effect> EffectParser::parseEffect() {
-    expectKeyword("Effect");
-    String name = readIdentifier();
-    expectToken(EffectTokenKind::LEFT_BRACE);
+    String name = openBlock("Effect");
     Array<SharedPtr<EffectTechnique>> techniques;
     Array<SharedPtr<RasterizerStateDesc>> rasterizers;
     Array<SharedPtr<DepthStencilStateDesc>> depthStencils;

@@ -118,6 +118,20 @@ public:
     StringHashMap<SharedPtr<BlendStateDesc>> blendStates{16};
 
 private:
+    // The keyword, the block's name and its "{"; answers the name.
+    String openBlock(const char* keyword);
+    // The keyword and its "="; false (nothing consumed) when the token is another word.
+    bool acceptSetting(const char* keyword);
+    // "[" index "]" "=" of a per-render-target setting; an index outside 0-7 is an error
+    // that names the index only when nameTheIndex is set.
+    int32_t readRenderTarget(bool nameTheIndex);
+    // A finished block enters its effect's list and the name table of its kind.
+    template <class Record, class Desc>
+    void enterBlock(StringHashMap<SharedPtr<Record>>& map, Array<SharedPtr<Record>>& list, const String& name,
+                    const Desc& desc, const char* kind);
+    // A pass's reference to an earlier block of a kind, by its name.
+    template <class Record>
+    SharedPtr<Record> readReference(StringHashMap<SharedPtr<Record>>& map, const char* kind);
     bool isKeyword(const char* word) const;
     int32_t readTableValue(const char* const* words, int32_t count, const char* message);
     String tokenText(const EffectToken& token) const;

@@ -55,18 +55,10 @@ void enableIf(GLenum capability, bool on) {
     else gl.glDisable(capability);
 }
 
-// mvp = projection x modelView, column by column.
+// mvp = projection x modelView: the model-view acts on a point first.
 void updateMvp() {
-    const float* p = GraphicsDeviceGLES2::projectionMatrix.m;
-    const float* mv = GraphicsDeviceGLES2::modelViewMatrix.m;
-    float* out = GraphicsDeviceGLES2::mvpMatrix.m;
-    for (int j = 0; j < 4; ++j) {
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += mv[4 * j + k] * p[4 * k + r];
-            out[4 * j + r] = sum;
-        }
-    }
+    Mat4::multiply(GraphicsDeviceGLES2::mvpMatrix, GraphicsDeviceGLES2::projectionMatrix,
+                   GraphicsDeviceGLES2::modelViewMatrix);
 }
 
 // The text hash the program cache is keyed by.

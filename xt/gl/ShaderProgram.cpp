@@ -24,27 +24,21 @@ Array<int32_t>& scratchList() {
     return list;
 }
 
-String shaderInfoLog(GLuint shader) {
+// The info log of a shader or a program, read with GL's matching pair of queries.
+String infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADERINFOLOGPROC getLog) {
     GLint length = 0;
-    gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
     if (length < 0) length = 0;
     String log;
     log.resize(length + 1);
     log.data()[0] = '\0';
-    gl.glGetShaderInfoLog(shader, length + 1, nullptr, log.data());
+    getLog(object, length + 1, nullptr, log.data());
     return String(log.c_str());
 }
 
-String programInfoLog(GLuint program) {
-    GLint length = 0;
-    gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length < 0) length = 0;
-    String log;
-    log.resize(length + 1);
-    log.data()[0] = '\0';
-    gl.glGetProgramInfoLog(program, length + 1, nullptr, log.data());
-    return String(log.c_str());
-}
+String shaderInfoLog(GLuint shader) { return infoLog(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog); }
+
+String programInfoLog(GLuint program) { return infoLog(program, gl.glGetProgramiv, gl.glGetProgramInfoLog); }
 
 // GL's uniform type -> (type code, sampler kind).
 void classify(GLenum glType, int32_t& type, int32_t& kind) {

@@ -35,6 +35,13 @@ void uploadLevel(GLenum target, int32_t level, int32_t width, int32_t height, Pi
     }
 }
 
+// Deletes a texture name and makes the state cache forget any unit still holding it.
+void deleteTexture(GLuint name) {
+    if (!name) return;
+    forgetTextureBinding(name);
+    gl.glDeleteTextures(1, &name);
+}
+
 }  // namespace
 
 Texture2D_GLES2::Texture2D_GLES2() { gl.glGenTextures(1, &glName); }
@@ -62,12 +69,7 @@ Texture2D_GLES2::Texture2D_GLES2(int32_t w, int32_t h, PixelFormat fmt, int32_t 
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), w, h, 0, f.format, f.type, nullptr);
 }
 
-Texture2D_GLES2::~Texture2D_GLES2() {
-    if (glName) {
-        forgetTextureBinding(glName);
-        gl.glDeleteTextures(1, &glName);
-    }
-}
+Texture2D_GLES2::~Texture2D_GLES2() { deleteTexture(glName); }
 
 void Texture2D_GLES2::upload(const char* textureName, int32_t w, int32_t h, int32_t mips, PixelFormat fmt,
                              int32_t filt, const void* const* levels) {
@@ -89,12 +91,7 @@ void Texture2D_GLES2::upload(const char* textureName, int32_t w, int32_t h, int3
 
 TextureCube_GLES2::TextureCube_GLES2() { gl.glGenTextures(1, &glName); }
 
-TextureCube_GLES2::~TextureCube_GLES2() {
-    if (glName) {
-        forgetTextureBinding(glName);
-        gl.glDeleteTextures(1, &glName);
-    }
-}
+TextureCube_GLES2::~TextureCube_GLES2() { deleteTexture(glName); }
 
 void TextureCube_GLES2::upload(const char* textureName, int32_t sz, int32_t mips, PixelFormat fmt, int32_t filt,
                                const void* const* levels) {

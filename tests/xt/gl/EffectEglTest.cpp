@@ -17,34 +17,11 @@ namespace {
 
 using xt::GraphicsDeviceGLES2;
 
-class EffectEgl : public EglTest {
+class EffectEgl : public EglDeviceTest {
 protected:
-    void SetUp() override {
-        EglTest::SetUp();
-        if (HasFatalFailure()) return;
-        // Earlier tests may have left attribute arrays on; the device starts believing all off.
-        for (GLuint i = 0; i < 8; ++i) xt::gl.glDisableVertexAttribArray(i);
-        xt::gl.glUseProgram(0);
-        GraphicsDeviceGLES2::resetDevice();
-        GraphicsDeviceGLES2::defaultWidth = kWidth;
-        GraphicsDeviceGLES2::defaultHeight = kHeight;
-        GraphicsDeviceGLES2::init();
-    }
     void TearDown() override {
-        if (!context) return;
-        // Put GL back to what a fresh device believes, so later tests in this context
-        // are not drawn without depth writes or with blending on.
-        GraphicsDeviceGLES2::setRasterizerState(xt::RasterizerState{});
-        xt::DepthStencilState depth;
-        depth.DepthFunc = xt::DepthFunc::LESS;
-        GraphicsDeviceGLES2::setDepthStencilState(depth);
-        xt::BlendState blend;
-        blend.BlendEnable[0] = 0;
-        blend.DstBlend = xt::BlendFactor::ZERO;
-        blend.DstBlendAlpha = xt::BlendFactor::ZERO;
-        GraphicsDeviceGLES2::setBlendState(blend);
         texture.reset();
-        GraphicsDeviceGLES2::resetDevice();
+        EglDeviceTest::TearDown();
     }
 
     std::unique_ptr<xt::Texture2D_GLES2> texture;

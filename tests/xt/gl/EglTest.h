@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EglContext.h"
+#include "xt/gl/GraphicsDevice.h"
 
 class EglTest : public ::testing::Test {
 protected:
@@ -29,4 +30,31 @@ protected:
     }
 
     EglContext* context = nullptr;
+};
+
+// A fresh graphics device over the shared context, drawing into its frame buffer. Earlier
+// tests in the context may have left attribute arrays, a program, write masks, clear
+// values or blend factors behind; GL is put back to what a fresh device's cache believes
+// first (init sets the rest).
+class EglDeviceTest : public EglTest {
+protected:
+    void SetUp() override {
+        EglTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (GLuint i = 0; i < 8; ++i) xt::gl.glDisableVertexAttribArray(i);
+        xt::gl.glUseProgram(0);
+        xt::gl.glDepthMask(GL_TRUE);
+        xt::gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        xt::gl.glClearColor(0, 0, 0, 1);
+        xt::gl.glClearStencil(0);
+        xt::gl.glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+        xt::gl.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+        xt::GraphicsDeviceGLES2::resetDevice();
+        xt::GraphicsDeviceGLES2::defaultWidth = kWidth;
+        xt::GraphicsDeviceGLES2::defaultHeight = kHeight;
+        xt::GraphicsDeviceGLES2::init();
+    }
+    void TearDown() override {
+        if (context) xt::GraphicsDeviceGLES2::resetDevice();
+    }
 };

@@ -89,26 +89,22 @@ TEST(Image, WritesAnUncompressedTopDownTga) {
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), want);
 }
 
+// stb's writers hand their output over in pieces; this collects them.
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
 // PNG bytes of w x h pixels with the given channel count.
 Bytes png(int w, int h, int channels, const Bytes& pixels) {
     Bytes out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* o = static_cast<Bytes*>(context);
-            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, w, h, channels, pixels.data(), w * channels);
+    stbi_write_png_to_func(&appendBytes, &out, w, h, channels, pixels.data(), w * channels);
     return out;
 }
 
 Bytes jpeg(int w, int h, int channels, const Bytes& pixels) {
     Bytes out;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            auto* o = static_cast<Bytes*>(context);
-            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, w, h, channels, pixels.data(), 95);
+    stbi_write_jpg_to_func(&appendBytes, &out, w, h, channels, pixels.data(), 95);
     return out;
 }
 
@@ -146,13 +142,8 @@ TEST(ImageLoad, RefusesWhatItCannotDecode) {
     }
 }
 
-class ImageTextures : public ::testing::Test {
+class ImageTextures : public TextureFiles {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.ok()); }
-    xt::String base(const char* name) const { return xt::String(dir.path(name).c_str()); }
-
-    TempDir dir;
-    xt::TextureLoader loader{&xt::IOSFileSystem::instance()};
     RecordingTexture2D texture;
 };
 

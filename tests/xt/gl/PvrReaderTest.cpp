@@ -97,14 +97,7 @@ TEST(PvrReader, RefusesHeadersItCannotHonour) {
     EXPECT_THROW(xt::TextureReaderPVR reader(stream), xt::IOException);
 }
 
-class PvrLoading : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.ok()); }
-    xt::String base(const char* name) const { return xt::String(dir.path(name).c_str()); }
-
-    TempDir dir;
-    xt::TextureLoader loader{&xt::IOSFileSystem::instance()};
-};
+using PvrLoading = TextureFiles;
 
 TEST_F(PvrLoading, MipCountZeroReadsOneLevelAfterTheMetadata) {
     PvrHeader h;

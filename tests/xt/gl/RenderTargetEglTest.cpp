@@ -17,28 +17,17 @@ using xt::GraphicsDeviceGLES2;
 // Texture queries the engine never needs, so they are not in its table.
 using GetTexParameteriv = void (*)(GLenum, GLenum, GLint*);
 
-class RenderTargetEgl : public EglTest {
+class RenderTargetEgl : public EglDeviceTest {
 protected:
     void SetUp() override {
-        EglTest::SetUp();
+        EglDeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        // Earlier tests share the context: put back the write masks and clear values the
-        // fresh device's cache believes in.
-        xt::gl.glDepthMask(GL_TRUE);
-        xt::gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        xt::gl.glClearColor(0, 0, 0, 1);
-        xt::gl.glClearStencil(0);
-        GraphicsDeviceGLES2::resetDevice();
-        GraphicsDeviceGLES2::defaultWidth = kWidth;
-        GraphicsDeviceGLES2::defaultHeight = kHeight;
-        GraphicsDeviceGLES2::init();
         getTexParameter = reinterpret_cast<GetTexParameteriv>(eglGetProcAddress("glGetTexParameteriv"));
         ASSERT_NE(getTexParameter, nullptr);
     }
     void TearDown() override {
-        if (!context) return;
-        GraphicsDeviceGLES2::setFrameBuffer(nullptr);
-        GraphicsDeviceGLES2::resetDevice();
+        if (context) GraphicsDeviceGLES2::setFrameBuffer(nullptr);
+        EglDeviceTest::TearDown();
     }
 
     GLint textureParameter(GLuint texture, GLenum name) {

@@ -16,24 +16,7 @@ namespace {
 
 using xt::GraphicsDeviceGLES2;
 
-// A fresh device over the real context, drawing into the fixture's frame buffer.
-class DeviceEgl : public EglTest {
-protected:
-    void SetUp() override {
-        EglTest::SetUp();
-        if (HasFatalFailure()) return;
-        // Earlier tests may have left attribute arrays on; the device starts believing all off.
-        for (GLuint i = 0; i < 8; ++i) xt::gl.glDisableVertexAttribArray(i);
-        xt::gl.glUseProgram(0);
-        GraphicsDeviceGLES2::resetDevice();
-        GraphicsDeviceGLES2::defaultWidth = kWidth;
-        GraphicsDeviceGLES2::defaultHeight = kHeight;
-        GraphicsDeviceGLES2::init();
-    }
-    void TearDown() override {
-        if (context) GraphicsDeviceGLES2::resetDevice();
-    }
-};
+using DeviceEgl = EglDeviceTest;
 
 const char kFlatShader[] = R"(
 #ifdef VERTEX

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the texture tests: textures that record what they were given instead of
-// calling GL, a scratch folder under /tmp, and a small writer of PVR version 3 files.
+// calling GL, a scratch folder under /tmp with a loader over the disk, and a small writer
+// of PVR version 3 files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "xt/FileSystem.h"
 #include "xt/gl/Texture.h"
+#include "xt/gl/TextureLoader.h"
 
 namespace texfix {
 
@@ -89,6 +92,17 @@ public:
 
 private:
     std::string path_;
+};
+
+// Texture files written into a scratch folder and loaded from the disk.
+class TextureFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+    // The path of a texture in the folder, without extension, as the loader takes it.
+    xt::String base(const char* name) const { return xt::String(dir.path(name).c_str()); }
+
+    TempDir dir;
+    xt::TextureLoader loader{&xt::IOSFileSystem::instance()};
 };
 
 // PVR version 3 pixel formats: channel letters in the low word, bit counts in the high one.
