@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/MainQueue.h"
-
 namespace platform {
 
 namespace {
@@ -15,33 +13,27 @@ GameServiceError notAvailable() {
 }  // namespace
 
 void NullGameService::authenticate(Completion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done(notAvailable()); });
+  postAnswer(queue_, std::move(done), GameServiceResult(notAvailable()));
 }
 
 void NullGameService::reportScore(const std::string&, std::int64_t, Completion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done(notAvailable()); });
+  postAnswer(queue_, std::move(done), GameServiceResult(notAvailable()));
 }
 
 void NullGameService::loadScores(const LeaderboardRequest&, ScoresCompletion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done(LeaderboardScores{}, notAvailable()); });
+  postAnswer(queue_, std::move(done), LeaderboardScores{}, GameServiceResult(notAvailable()));
 }
 
 void NullGameService::loadPlayers(const std::vector<std::string>&, PlayersCompletion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done({}, notAvailable()); });
+  postAnswer(queue_, std::move(done), std::vector<GamePlayer>{}, GameServiceResult(notAvailable()));
 }
 
 void NullGameService::reportAchievement(const std::string&, double, Completion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done(notAvailable()); });
+  postAnswer(queue_, std::move(done), GameServiceResult(notAvailable()));
 }
 
 void NullGameService::resetAchievements(Completion done) {
-  if (!done) return;
-  queue_.post([done = std::move(done)] { done(notAvailable()); });
+  postAnswer(queue_, std::move(done), GameServiceResult(notAvailable()));
 }
 
 GameServiceResult checkLeaderboardRequest(const LeaderboardRequest& request) {

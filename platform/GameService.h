@@ -11,11 +11,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace platform {
+#include "platform/MainQueue.h"
 
-class MainQueue;
+namespace platform {
 
 struct GameServiceError {
   enum class Code {
@@ -127,6 +128,14 @@ class NullGameService final : public GameService {
  private:
   MainQueue& queue_;
 };
+
+// How a service answers a request: the completion runs with the answer on the game thread,
+// when the loop next drains the queue. A request made without a completion posts nothing.
+template <typename Done, typename... Answer>
+void postAnswer(MainQueue& queue, Done done, Answer... answer) {
+  if (!done) return;
+  queue.post([done = std::move(done), ... answer = std::move(answer)] { done(answer...); });
+}
 
 // Checks a leaderboard request for what every service refuses: an empty identifier or an
 // empty range. No answer means the request is sound.

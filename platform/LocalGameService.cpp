@@ -140,8 +140,7 @@ void LocalGameService::reportScore(const std::string& leaderboard_id, std::int64
       }
     }
   }
-  if (!done) return;
-  queue_.post([done = std::move(done), result] { done(result); });
+  postAnswer(queue_, std::move(done), result);
 }
 
 void LocalGameService::loadScores(const LeaderboardRequest& request, ScoresCompletion done) {
@@ -159,10 +158,7 @@ void LocalGameService::loadScores(const LeaderboardRequest& request, ScoresCompl
       if (request.first_rank == 1) answer.scores.push_back(own);
     }
   }
-  if (!done) return;
-  queue_.post([done = std::move(done), answer = std::move(answer), result] {
-    done(answer, result);
-  });
+  postAnswer(queue_, std::move(done), std::move(answer), result);
 }
 
 void LocalGameService::loadPlayers(const std::vector<std::string>& player_ids,
@@ -181,10 +177,7 @@ void LocalGameService::loadPlayers(const std::vector<std::string>& player_ids,
       players.push_back(state_->player);
     }
   }
-  if (!done) return;
-  queue_.post([done = std::move(done), players = std::move(players), result] {
-    done(players, result);
-  });
+  postAnswer(queue_, std::move(done), std::move(players), result);
 }
 
 void LocalGameService::reportAchievement(const std::string& identifier, double percent_complete,
@@ -209,8 +202,7 @@ void LocalGameService::reportAchievement(const std::string& identifier, double p
       }
     }
   }
-  if (!done) return;
-  queue_.post([done = std::move(done), result] { done(result); });
+  postAnswer(queue_, std::move(done), result);
 }
 
 void LocalGameService::resetAchievements(Completion done) {
@@ -221,8 +213,7 @@ void LocalGameService::resetAchievements(Completion done) {
     result = GameServiceError{GameServiceError::Code::StorageFailed,
                               "The achievements could not be reset"};
   }
-  if (!done) return;
-  queue_.post([done = std::move(done), result] { done(result); });
+  postAnswer(queue_, std::move(done), result);
 }
 
 std::optional<std::int64_t> LocalGameService::bestScore(const std::string& leaderboard_id) const {

@@ -15,26 +15,14 @@ constexpr const char* kAllEasyStars = "achievement.mac.all_easy_stars";
 // Every star of the 48 easy levels.
 constexpr std::int32_t kEasyStars = 144;
 
-// Records in use, whatever was stored in the count.
-std::int32_t achievementsInUse(const GameData& data) {
-  return std::clamp<std::int32_t>(data.achievements_count(), 0,
-                                  static_cast<std::int32_t>(std::size(data.achievements)));
-}
-
 }  // namespace
 
 void GameData::setAchievementSubmitted(const std::string& identifier) {
-  const std::int32_t n = achievementsInUse(*this);
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (achievements[i].identifier == identifier) {
-      achievements[i].submitted = true;
-      return;
-    }
-  }
+  if (achievement* a = findAchievement(identifier)) a->submitted = true;
 }
 
 void GameData::updateAchievement(const std::string& identifier, float percent) {
-  const std::int32_t n = achievementsInUse(*this);
+  const std::int32_t n = entriesInUse(achievements_count(), achievements);
   for (std::int32_t i = 0; i < n; ++i) {
     achievement& a = achievements[i];
     if (a.identifier != identifier || !(a.percent < percent)) continue;
@@ -45,14 +33,13 @@ void GameData::updateAchievement(const std::string& identifier, float percent) {
 }
 
 std::int32_t GameData::countAchievementsUnlocked() const {
-  const std::int32_t n = achievementsInUse(*this);
+  const std::int32_t n = entriesInUse(achievements_count(), achievements);
   return static_cast<std::int32_t>(std::count_if(achievements, achievements + n,
                                                  [](const achievement& a) { return a.percent >= 100.0f; }));
 }
 
 achievement GameData::getAchievement(std::int32_t index) const {
-  if (index < 0 || index >= achievementsInUse(*this)) return achievement{};
-  return achievements[index];
+  return entryAt(achievements, achievements_count(), index);
 }
 
 void GameData::syncAchievements() {
@@ -73,7 +60,7 @@ void GameData::syncAchievements() {
 
   platform::GameService* service = gameService();
   if (gc_available() && gc_authenticated() && service) {
-    const std::int32_t n = achievementsInUse(*this);
+    const std::int32_t n = entriesInUse(achievements_count(), achievements);
     for (std::int32_t i = 0; i < n; ++i) {
       if (achievements[i].submitted) continue;
       const std::string identifier = achievements[i].identifier;
@@ -89,12 +76,8 @@ void GameData::syncAchievements() {
                     identifier.c_str());
             // A percent that rose while this one was on its way has not been sent yet: it
             // stays unconfirmed so that the next synchronisation sends it.
-            for (std::int32_t k = 0; k < achievementsInUse(*this); ++k) {
-              if (achievements[k].identifier == identifier && achievements[k].percent == percent) {
-                setAchievementSubmitted(identifier);
-                break;
-              }
-            }
+            achievement* sent = findAchievement(identifier);
+            if (sent && sent->percent == percent) sent->submitted = true;
           });
     }
   }

@@ -1,6 +1,5 @@
 // The achievement table: its five records, restoring them from the preferences file and
 // clearing them on a progress reset.
-#include <algorithm>
 #include <cstdint>
 
 #include "game/state/GameData.h"
@@ -19,21 +18,25 @@ constexpr const char* kAchievementIds[5] = {
 
 }  // namespace
 
+achievement* GameData::findAchievement(const std::string& identifier) {
+  const std::int32_t n = entriesInUse(achievements_count(), achievements);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (achievements[i].identifier == identifier) return &achievements[i];
+  }
+  return nullptr;
+}
+
 void GameData::initAchievements() {
   setAchievements_count(0);
   for (const char* id : kAchievementIds) addAchievement(id, 0.0f, false, false);
 }
 
 void GameData::addAchievement(const std::string& identifier, float percent, bool unlocked, bool submitted) {
-  const std::int32_t n = std::clamp<std::int32_t>(achievements_count(), 0, static_cast<std::int32_t>(std::size(achievements)));
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (achievements[i].identifier == identifier) {
-      achievements[i].percent = percent;
-      achievements[i].unlocked = unlocked;
-      achievements[i].submitted = submitted;
-      return;
-    }
+  if (findAchievement(identifier)) {
+    setAchievement(identifier, percent, unlocked, submitted);
+    return;
   }
+  const std::int32_t n = entriesInUse(achievements_count(), achievements);
   if (n >= static_cast<std::int32_t>(std::size(achievements))) {
     gameLog("[ERROR] achievement table full, %s not added", identifier.c_str());
     return;
@@ -43,19 +46,15 @@ void GameData::addAchievement(const std::string& identifier, float percent, bool
 }
 
 void GameData::setAchievement(const std::string& identifier, float percent, bool unlocked, bool submitted) {
-  const std::int32_t n = std::clamp<std::int32_t>(achievements_count(), 0, static_cast<std::int32_t>(std::size(achievements)));
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (achievements[i].identifier == identifier) {
-      achievements[i].percent = percent;
-      achievements[i].unlocked = unlocked;
-      achievements[i].submitted = submitted;
-      return;
-    }
-  }
+  achievement* a = findAchievement(identifier);
+  if (!a) return;
+  a->percent = percent;
+  a->unlocked = unlocked;
+  a->submitted = submitted;
 }
 
 void GameData::resetAchievements() {
-  const std::int32_t n = std::clamp<std::int32_t>(achievements_count(), 0, static_cast<std::int32_t>(std::size(achievements)));
+  const std::int32_t n = entriesInUse(achievements_count(), achievements);
   for (std::int32_t i = 0; i < n; ++i) {
     achievements[i].percent = 0.0f;
     achievements[i].unlocked = false;

@@ -26,7 +26,7 @@ int positionOf(const platform::PlistValue* list, int inUse, std::int32_t difficu
 }  // namespace
 
 void GameData::addLevelToDownloadedList(const platform::PlistValue& entry) {
-  const std::int32_t n = std::clamp<std::int32_t>(downloaded_levels_count(), 0, static_cast<std::int32_t>(std::size(downloaded_levels)));
+  const std::int32_t n = entriesInUse(downloaded_levels_count(), downloaded_levels);
   if (n >= static_cast<std::int32_t>(std::size(downloaded_levels))) {
     gameLog("[ERROR] downloaded level list full (%d levels), level %d not added", n,
             entry.objectForKey("id").intValue());
@@ -37,13 +37,13 @@ void GameData::addLevelToDownloadedList(const platform::PlistValue& entry) {
 }
 
 platform::PlistValue GameData::getDownloadedLevel(std::int32_t difficulty, std::int32_t index) const {
-  const int n = std::clamp<std::int32_t>(downloaded_levels_count(), 0, static_cast<std::int32_t>(std::size(downloaded_levels)));
+  const int n = entriesInUse(downloaded_levels_count(), downloaded_levels);
   const int at = positionOf(downloaded_levels, n, difficulty, index);
   return at >= 0 ? downloaded_levels[at] : platform::PlistValue();
 }
 
 void GameData::removeUnofficialLevelFromDownloadedList(std::int32_t index) {
-  const int n = std::clamp<std::int32_t>(downloaded_levels_count(), 0, static_cast<std::int32_t>(std::size(downloaded_levels)));
+  const int n = entriesInUse(downloaded_levels_count(), downloaded_levels);
   const int at = positionOf(downloaded_levels, n, kUnofficialDifficulty, index);
   if (at < 0) return;
   for (int i = at; i < n - 1; ++i) downloaded_levels[i] = downloaded_levels[i + 1];

@@ -159,7 +159,7 @@ void GameData::fadeOut() {
 // ---- Contacts ----------------------------------------------------------------------------
 
 void GameData::addContact(std::int32_t uid) {
-  const std::int32_t n = std::clamp<std::int32_t>(econtact_count(), 0, static_cast<std::int32_t>(std::size(contacts)));
+  const std::int32_t n = entriesInUse(econtact_count(), contacts);
   for (std::int32_t i = 0; i < n; ++i) {
     if (contacts[i].uid == uid) return;
   }

@@ -9,6 +9,7 @@
 //
 // The object is tens of megabytes: create it on the heap (instance(), or
 // std::make_unique<GameData>() in tests), never on the stack.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,19 @@ class DataWriter;
 namespace platform {
 class GameService;
 }  // namespace platform
+
+// How many entries of a fixed table are in use: its count brought into 0 .. capacity, so a
+// count that was stored wrong (or read from a damaged file) never reaches past the table.
+template <typename T, std::size_t N>
+constexpr std::int32_t entriesInUse(std::int32_t count, const T (&)[N]) {
+  return std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(N));
+}
+
+// Entry `index` of a table with `count` entries in use; the empty value outside them.
+template <typename T, std::size_t N>
+T entryAt(const T (&table)[N], std::int32_t count, std::int32_t index) {
+  return index >= 0 && index < entriesInUse(count, table) ? table[index] : T{};
+}
 
 class GameData : public GameDataFields {
  public:
@@ -254,6 +268,10 @@ class GameData : public GameDataFields {
   int findOrAppendLevel(std::int32_t luid);
   // levels_count brought into the table's range, whatever was stored in it.
   int levelsInUse() const;
+  // The achievement record with that identifier among those in use, or null.
+  achievement* findAchievement(const std::string& identifier);
+  // Sets the 13 lifetime statistics to 0.
+  void clearStatistics();
 };
 
 // ---- Level order, special levels and the next level to offer ----------------------------

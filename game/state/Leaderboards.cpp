@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -29,24 +30,41 @@ constexpr int kFriendsRows = 5;
 
 bool validBoard(std::int32_t board) { return board >= 0 && board < kCheckpointModeCount; }
 
-// Inserts (name, rank) into parallel lists kept in rank order: before the first entry of a
-// larger rank, else at the end. `uniqueRanks` drops an entry whose rank is already there.
-// A full list refuses the entry with a log line.
-template <typename Name, std::size_t N>
-void insertByRank(Name (&names)[N], std::int32_t (&ranks)[N], std::int32_t& count,
-                  const Name& name, std::int32_t rank, bool uniqueRanks, const char* list) {
-  const int n = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(N));
-  if (uniqueRanks && std::find(ranks, ranks + n, rank) != ranks + n) return;
-  if (n >= static_cast<int>(N)) {
-    gameLog("[ERROR] %s full (%d entries), rank %d not added", list, n, rank);
-    return;
+// Where an entry of `rank` goes in a list of `n` entries kept in rank order: before the
+// first entry of a larger rank, else at the end. -1 when the entry is refused: its rank is
+// already there and `uniqueRanks` is set, or the list is full (logged).
+template <typename RankAt>
+int rankInsertionPoint(int n, int capacity, std::int32_t rank, bool uniqueRanks, RankAt rankAt,
+                       const std::string& list) {
+  if (uniqueRanks) {
+    for (int i = 0; i < n; ++i) {
+      if (rankAt(i) == rank) return -1;
+    }
+  }
+  if (n >= capacity) {
+    gameLog("[ERROR] %s full (%d entries), rank %d not added", list.c_str(), n, rank);
+    return -1;
   }
   int at = 0;
-  while (at < n && ranks[at] <= rank) ++at;
-  for (int i = n; i > at; --i) {
-    names[i] = std::move(names[i - 1]);
-    ranks[i] = ranks[i - 1];
-  }
+  while (at < n && rankAt(at) <= rank) ++at;
+  return at;
+}
+
+// Moves entries at .. n-1 of a table one place down, freeing place `at`.
+template <typename T>
+void openGap(T* items, int n, int at) {
+  std::move_backward(items + at, items + n, items + n + 1);
+}
+
+// The two top lists are a table of names beside a table of ranks.
+template <std::size_t N>
+void insertTopListEntry(std::string (&names)[N], std::int32_t (&ranks)[N], std::int32_t& count,
+                        const std::string& name, std::int32_t rank, bool uniqueRanks, const char* list) {
+  const int n = entriesInUse(count, ranks);
+  const int at = rankInsertionPoint(n, static_cast<int>(N), rank, uniqueRanks, [&ranks](int i) { return ranks[i]; }, list);
+  if (at < 0) return;
+  openGap(names, n, at);
+  openGap(ranks, n, at);
   names[at] = name;
   ranks[at] = rank;
   count = n + 1;
@@ -62,13 +80,6 @@ std::string describeScores(const std::vector<platform::LeaderboardScore>& scores
     text += line;
   }
   return text + ")";
-}
-
-// The first lines every answered load logs.
-void logLocalScore(const platform::LeaderboardScores& answer) {
-  const auto& local = answer.local_player_score;
-  gameLog("localvalue: %s, local rank: %d", local ? local->formatted_value.c_str() : "(null)",
-          local ? local->rank : 0);
 }
 
 std::vector<std::string> playerIds(const std::vector<platform::LeaderboardScore>& scores) {
@@ -92,6 +103,52 @@ bool signedIn(const GameData& data) {
   return data.gc_available() && data.gc_authenticated() && data.gameService();
 }
 
+using ScoresArrived = std::function<void(GameData& store, const platform::LeaderboardScores& answer)>;
+using PlayersArrived = std::function<void(GameData& store, const std::vector<platform::GamePlayer>& players,
+                                          const platform::LeaderboardScores& answer)>;
+
+// Every load asks for a range of a board and then for the players behind its scores. An
+// error or an empty board ends the load with the lists as they were; `onScores` takes
+// what it needs of the scores before the players are asked for, `onPlayers` fills the
+// lists. `logBoardSize` adds the line with the number of players on the board;
+// `playersCall` names the load in the line of a failed players request.
+void loadScoresThenPlayers(GameData& data, const platform::LeaderboardRequest& asked, bool logBoardSize,
+                           const char* playersCall, ScoresArrived onScores, PlayersArrived onPlayers) {
+  if (!signedIn(data)) return;
+  platform::GameService* service = data.gameService();
+  GameData* store = &data;
+  service->loadScores(asked, [store, service, logBoardSize, playersCall, onScores = std::move(onScores),
+                              onPlayers = std::move(onPlayers)](const platform::LeaderboardScores& answer,
+                                                                const platform::GameServiceResult& error) {
+    if (error) {
+      gameLog("[ERROR] error getting scores");
+      return;
+    }
+    if (answer.scores.empty()) return;
+    const auto& local = answer.local_player_score;
+    gameLog("localvalue: %s, local rank: %d", local ? local->formatted_value.c_str() : "(null)",
+            local ? local->rank : 0);
+    if (logBoardSize) gameLog("leaderboardRequest.maxRange for global: %d", answer.max_range);
+    if (onScores) onScores(*store, answer);
+    gameLog("%s", describeScores(answer.scores).c_str());
+    service->loadPlayers(playerIds(answer.scores),
+                         [store, playersCall, onPlayers, answer](const std::vector<platform::GamePlayer>& players,
+                                                                 const platform::GameServiceResult& playersError) {
+                           if (playersError) {
+                             gameLog("error GKPlayer in %s: %s", playersCall, playersError->description.c_str());
+                             return;
+                           }
+                           onPlayers(*store, players, answer);
+                         });
+  });
+}
+
+// How many of the players and scores that arrived can be paired, at most `limit`.
+int pairedCount(const std::vector<platform::GamePlayer>& players, const platform::LeaderboardScores& answer,
+                int limit) {
+  return std::min({limit, static_cast<int>(players.size()), static_cast<int>(answer.scores.size())});
+}
+
 }  // namespace
 
 const char* leaderboardIdentifier(std::int32_t mode) {
@@ -107,31 +164,23 @@ void GameData::addLeaderboardEntry(std::int32_t board, const std::string& name, 
     return;
   }
   leaderboard_item* rows = leaderboard[board];
-  const int capacity = static_cast<int>(std::size(leaderboard[0]));
-  const int n = std::clamp<std::int32_t>(leaderboard_count[board], 0, capacity);
-  for (int i = 0; i < n; ++i) {
-    if (rows[i].rank == rank) return;
-  }
-  if (n >= capacity) {
-    gameLog("[ERROR] leaderboard %d full (%d rows), rank %d not added", board, n, rank);
-    return;
-  }
-  int at = 0;
-  while (at < n && rows[at].rank <= rank) ++at;
-  for (int i = n; i > at; --i) rows[i] = std::move(rows[i - 1]);
+  const int n = getLeaderboardCount(board);
+  const int at = rankInsertionPoint(n, static_cast<int>(std::size(leaderboard[board])), rank, true,
+                                    [rows](int i) { return rows[i].rank; }, "leaderboard " + std::to_string(board));
+  if (at < 0) return;
+  openGap(rows, n, at);
   rows[at] = leaderboard_item{name, rank, score};
   leaderboard_count[board] = n + 1;
 }
 
 leaderboard_item GameData::getLeaderboardEntry(std::int32_t board, std::int32_t index) const {
-  if (!validBoard(board) || index < 0 || index >= getLeaderboardCount(board)) return {};
-  return leaderboard[board][index];
+  if (!validBoard(board)) return {};
+  return entryAt(leaderboard[board], leaderboard_count[board], index);
 }
 
 std::int32_t GameData::getLeaderboardCount(std::int32_t board) const {
   if (!validBoard(board)) return 0;
-  return std::clamp<std::int32_t>(leaderboard_count[board], 0,
-                                  static_cast<std::int32_t>(std::size(leaderboard[0])));
+  return entriesInUse(leaderboard_count[board], leaderboard[board]);
 }
 
 void GameData::setLeaderboardCount(std::int32_t board, std::int32_t count) {
@@ -144,34 +193,30 @@ void GameData::setLeaderboardCount(std::int32_t board, std::int32_t count) {
 
 void GameData::addTopTenGlobalLeaderboardEntry(const std::string& name, std::int32_t rank) {
   std::int32_t count = topTenGlobalCount();
-  insertByRank(topTenGlobal, topTenGlobalRank, count, name, rank, true, "global top list");
+  insertTopListEntry(topTenGlobal, topTenGlobalRank, count, name, rank, true, "global top list");
   setTopTenGlobalCount(count);
 }
 
 void GameData::addTopTenFriendsLeaderboardEntry(const std::string& name, std::int32_t rank) {
   std::int32_t count = topTenFriendsCount();
-  insertByRank(topTenFriends, topTenFriendsRank, count, name, rank, false, "friends top list");
+  insertTopListEntry(topTenFriends, topTenFriendsRank, count, name, rank, false, "friends top list");
   setTopTenFriendsCount(count);
 }
 
 std::string GameData::getTopTenGlobalLeaderboardEntry(std::int32_t index) const {
-  if (index < 0 || index >= std::min<std::int32_t>(topTenGlobalCount(), std::size(topTenGlobal))) return {};
-  return topTenGlobal[index];
+  return entryAt(topTenGlobal, topTenGlobalCount(), index);
 }
 
 std::int32_t GameData::getTopTenGlobalLeaderboardRank(std::int32_t index) const {
-  if (index < 0 || index >= std::min<std::int32_t>(topTenGlobalCount(), std::size(topTenGlobalRank))) return 0;
-  return topTenGlobalRank[index];
+  return entryAt(topTenGlobalRank, topTenGlobalCount(), index);
 }
 
 std::string GameData::getTopTenFriendsLeaderboardEntry(std::int32_t index) const {
-  if (index < 0 || index >= std::min<std::int32_t>(topTenFriendsCount(), std::size(topTenFriends))) return {};
-  return topTenFriends[index];
+  return entryAt(topTenFriends, topTenFriendsCount(), index);
 }
 
 std::int32_t GameData::getTopTenFriendsLeaderboardRank(std::int32_t index) const {
-  if (index < 0 || index >= std::min<std::int32_t>(topTenFriendsCount(), std::size(topTenFriendsRank))) return 0;
-  return topTenFriendsRank[index];
+  return entryAt(topTenFriendsRank, topTenFriendsCount(), index);
 }
 
 // ---- Posting the overall score ---------------------------------------------------------------
@@ -228,120 +273,65 @@ void loadFriendsTopScores() { loadFriendsTopScores(GameData::instance()); }
 void loadLeaderboardPage(std::int32_t mode) { loadLeaderboardPage(GameData::instance(), mode); }
 
 void loadGlobalTopScores(GameData& data) {
-  if (!signedIn(data)) return;
-  platform::GameService* service = data.gameService();
-  GameData* store = &data;
-  service->loadScores(
-      request(data.player_checkpoints(), platform::PlayerScope::Global, kGlobalLeaders),
-      [store, service](const platform::LeaderboardScores& answer, const platform::GameServiceResult& error) {
-        if (error) {
-          gameLog("[ERROR] error getting scores");
-          return;
+  loadScoresThenPlayers(
+      data, request(data.player_checkpoints(), platform::PlayerScope::Global, kGlobalLeaders), true,
+      "get_global_gc_leaderboards",
+      [](GameData& store, const platform::LeaderboardScores& answer) {
+        store.setTopTenLocalRank(answer.local_player_score ? answer.local_player_score->rank : 0);
+      },
+      [](GameData& store, const std::vector<platform::GamePlayer>& players, const platform::LeaderboardScores& answer) {
+        store.setTopTenGlobalCount(0);
+        const std::int32_t localRank = store.topTenLocalRank();
+        int n = kGlobalLeaders;
+        if (localRank >= 1 && store.gameService()) {
+          store.addTopTenGlobalLeaderboardEntry(store.gameService()->localPlayer().alias, localRank);
+          // The player already stands in the list: one leader more is enough, unless the
+          // player leads the board and the runner-up is wanted beside.
+          n = localRank == 1 ? 2 : 1;
         }
-        if (answer.scores.empty()) return;
-        logLocalScore(answer);
-        gameLog("leaderboardRequest.maxRange for global: %d", answer.max_range);
-        store->setTopTenLocalRank(answer.local_player_score ? answer.local_player_score->rank : 0);
-        gameLog("%s", describeScores(answer.scores).c_str());
-        service->loadPlayers(
-            playerIds(answer.scores),
-            [store, service, answer](const std::vector<platform::GamePlayer>& players,
-                                     const platform::GameServiceResult& playersError) {
-              if (playersError) {
-                gameLog("error GKPlayer in get_global_gc_leaderboards: %s", playersError->description.c_str());
-                return;
-              }
-              store->setTopTenGlobalCount(0);
-              const std::int32_t localRank = store->topTenLocalRank();
-              int n = kGlobalLeaders;
-              if (localRank >= 1) {
-                store->addTopTenGlobalLeaderboardEntry(service->localPlayer().alias, localRank);
-                // The player already stands in the list: one leader more is enough, unless
-                // the player leads the board and the runner-up is wanted beside.
-                n = localRank == 1 ? 2 : 1;
-              }
-              n = std::min({n, static_cast<int>(players.size()), static_cast<int>(answer.scores.size())});
-              for (int i = 0; i < n; ++i) {
-                gameLog("%s", players[i].alias.c_str());
-                store->addTopTenGlobalLeaderboardEntry(players[i].alias, answer.scores[i].rank);
-              }
-              char total[64];
-              std::snprintf(total, sizeof total, "%d players", answer.max_range);
-              store->addTopTenGlobalLeaderboardEntry(total, INT_MAX);
-            });
+        n = pairedCount(players, answer, n);
+        for (int i = 0; i < n; ++i) {
+          gameLog("%s", players[i].alias.c_str());
+          store.addTopTenGlobalLeaderboardEntry(players[i].alias, answer.scores[i].rank);
+        }
+        char total[64];
+        std::snprintf(total, sizeof total, "%d players", answer.max_range);
+        store.addTopTenGlobalLeaderboardEntry(total, INT_MAX);
       });
 }
 
 void loadFriendsTopScores(GameData& data) {
-  if (!signedIn(data)) return;
-  platform::GameService* service = data.gameService();
-  GameData* store = &data;
-  service->loadScores(
-      request(data.player_checkpoints(), platform::PlayerScope::Friends, kFriendsRows),
-      [store, service](const platform::LeaderboardScores& answer, const platform::GameServiceResult& error) {
-        if (error) {
-          gameLog("[ERROR] error getting scores");
-          return;
+  loadScoresThenPlayers(
+      data, request(data.player_checkpoints(), platform::PlayerScope::Friends, kFriendsRows), false,
+      "get_friends_gc_leaderboards",
+      [](GameData& store, const platform::LeaderboardScores& answer) {
+        store.setTopTenLocalFriendsRank(answer.local_player_score ? answer.local_player_score->rank : 0);
+      },
+      [](GameData& store, const std::vector<platform::GamePlayer>& players, const platform::LeaderboardScores& answer) {
+        store.setTopTenFriendsCount(0);
+        const int n = pairedCount(players, answer, static_cast<int>(players.size()));
+        for (int i = 0; i < n; ++i) {
+          gameLog("%s", players[i].alias.c_str());
+          store.addTopTenFriendsLeaderboardEntry(players[i].alias, answer.scores[i].rank);
         }
-        if (answer.scores.empty()) return;
-        logLocalScore(answer);
-        store->setTopTenLocalFriendsRank(answer.local_player_score ? answer.local_player_score->rank : 0);
-        gameLog("%s", describeScores(answer.scores).c_str());
-        service->loadPlayers(
-            playerIds(answer.scores),
-            [store, answer](const std::vector<platform::GamePlayer>& players,
-                            const platform::GameServiceResult& playersError) {
-              if (playersError) {
-                gameLog("error GKPlayer in get_friends_gc_leaderboards: %s", playersError->description.c_str());
-                return;
-              }
-              store->setTopTenFriendsCount(0);
-              const int n = static_cast<int>(std::min(players.size(), answer.scores.size()));
-              for (int i = 0; i < n; ++i) {
-                gameLog("%s", players[i].alias.c_str());
-                store->addTopTenFriendsLeaderboardEntry(players[i].alias, answer.scores[i].rank);
-              }
-            });
       });
 }
 
 void loadLeaderboardPage(GameData& data, std::int32_t mode) {
-  if (!signedIn(data)) return;
-  platform::GameService* service = data.gameService();
-  GameData* store = &data;
-  service->loadScores(
-      request(mode, platform::PlayerScope::Global, kPageRows),
-      [store, service, mode](const platform::LeaderboardScores& answer, const platform::GameServiceResult& error) {
-        if (error) {
-          gameLog("[ERROR] error getting scores");
+  loadScoresThenPlayers(
+      data, request(mode, platform::PlayerScope::Global, kPageRows), true, "get_global_gc_leaderboards", nullptr,
+      [mode](GameData& store, const std::vector<platform::GamePlayer>& players, const platform::LeaderboardScores& answer) {
+        // The rows belong to the board of the mode that was asked for; a mode with no
+        // board of its own has nowhere to put them.
+        if (!validBoard(mode)) {
+          gameLog("[ERROR] no leaderboard %d", mode);
           return;
         }
-        if (answer.scores.empty()) return;
-        logLocalScore(answer);
-        gameLog("leaderboardRequest.maxRange for global: %d", answer.max_range);
-        gameLog("%s", describeScores(answer.scores).c_str());
-        service->loadPlayers(
-            playerIds(answer.scores),
-            [store, mode, answer](const std::vector<platform::GamePlayer>& players,
-                                  const platform::GameServiceResult& playersError) {
-              if (playersError) {
-                gameLog("error GKPlayer in get_global_gc_leaderboards: %s", playersError->description.c_str());
-                return;
-              }
-              // The rows belong to the board of the mode that was asked for; a mode with
-              // no board of its own has nowhere to put them.
-              if (!validBoard(mode)) {
-                gameLog("[ERROR] no leaderboard %d", mode);
-                return;
-              }
-              store->setLeaderboardCount(mode, 0);
-              const int n = std::min({kPageRows, static_cast<int>(players.size()),
-                                      static_cast<int>(answer.scores.size())});
-              for (int i = 0; i < n; ++i) {
-                gameLog("%s", players[i].alias.c_str());
-                store->addLeaderboardEntry(mode, players[i].alias, answer.scores[i].rank,
-                                           answer.scores[i].formatted_value);
-              }
-            });
+        store.setLeaderboardCount(mode, 0);
+        const int n = pairedCount(players, answer, kPageRows);
+        for (int i = 0; i < n; ++i) {
+          gameLog("%s", players[i].alias.c_str());
+          store.addLeaderboardEntry(mode, players[i].alias, answer.scores[i].rank, answer.scores[i].formatted_value);
+        }
       });
 }

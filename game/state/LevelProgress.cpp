@@ -22,7 +22,7 @@ level_info GameData::freshLevelInfo(std::int32_t luid) {
 }
 
 int GameData::levelsInUse() const {
-  return std::clamp(levels_count, 0, static_cast<std::int32_t>(std::size(levels)));
+  return entriesInUse(levels_count, levels);
 }
 
 int GameData::findLevelIndex(std::int32_t luid) const {
@@ -131,7 +131,7 @@ void GameData::resetLevelInfos() {
     for (auto& row : info.best_time) std::fill(std::begin(row), std::end(row), kNoTime);
     for (auto& row : info.goal_unlocked) std::fill(std::begin(row), std::end(row), false);
     for (int r = 0; r < 2; ++r) {
-      const int used = std::clamp(info.checkpoint_count[r], 0, 50);
+      const int used = entriesInUse(info.checkpoint_count[r], info.checkpoint_times[r]);
       std::fill(info.checkpoint_times[r], info.checkpoint_times[r] + used, 0);
       info.checkpoint_count[r] = 0;
     }

@@ -27,6 +27,12 @@ void GameData::resetGameProgress(bool save) {
   resetAchievements();
   resetGoldenPellinos();
 
+  clearStatistics();
+
+  if (save) saveUserPrefs();
+}
+
+void GameData::clearStatistics() {
   setTotal_time_spent(0);
   setTotal_coins_collected(0);
   setTotal_backflips(0);
@@ -40,8 +46,6 @@ void GameData::resetGameProgress(bool save) {
   setTotal_pumpkins_collected(0);
   setTotal_front_wheelie_time(0);
   setTotal_back_wheelie_time(0);
-
-  if (save) saveUserPrefs();
 }
 
 void GameData::init_user_prefs() {
@@ -63,19 +67,7 @@ void GameData::init_user_prefs() {
   setRight_handed(true);
   setGhost_on(false);
 
-  setTotal_coins_collected(0);
-  setTotal_time_spent(0);
-  setTotal_backflips(0);
-  setTotal_frontflips(0);
-  setTotal_times_crashed(0);
-  setTotal_times_exploded(0);
-  setTotal_games_played(0);
-  setTotal_time_in_air(0);
-  setTotal_times_finished(0);
-  setTotal_distance_driven(0);
-  setTotal_pumpkins_collected(0);
-  setTotal_front_wheelie_time(0);
-  setTotal_back_wheelie_time(0);
+  clearStatistics();
 
   setLe_snap_on(true);
   setTotal_somecheckpoints_score_posted(0);

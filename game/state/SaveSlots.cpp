@@ -17,7 +17,7 @@ save_slot_info clearedSlot() {
 }  // namespace
 
 void GameData::removeSaveSlot(std::int32_t slot) {
-  const std::int32_t n = std::clamp<std::int32_t>(save_slots_count(), 0, static_cast<std::int32_t>(std::size(save_slots)));
+  const std::int32_t n = entriesInUse(save_slots_count(), save_slots);
   if (slot < 0 || slot >= n) {
     gameLog("[ERROR] removeSaveSlot: no save slot %d", slot);
     return;

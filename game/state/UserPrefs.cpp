@@ -32,8 +32,6 @@ constexpr int kIdentifierChars = 60;
 // Dates are kept in memory from 1 January 2001 and in the file from 1 January 1970.
 constexpr double kSeconds1970To2001 = 978307200.0;
 
-constexpr std::int32_t kMaxCheckpointTimes = 50;
-
 std::int32_t clampToInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -215,7 +213,7 @@ bool BodyParser::readLevel(level_info& info) {
   for (int row = 0; row < 2; ++row) {
     if (v_ < (row == 0 ? 10 : 22)) break;
     const std::int32_t count = r_.readI32();
-    if (!countFits(count, kMaxCheckpointTimes, 4)) return false;
+    if (!countFits(count, static_cast<std::int32_t>(std::size(info.checkpoint_times[row])), 4)) return false;
     info.checkpoint_count[row] = count;
     for (std::int32_t i = 0; i < count; ++i) info.checkpoint_times[row][i] = r_.readI32();
   }
@@ -448,7 +446,7 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
   w.writeI32(static_cast<std::uint32_t>(player_checkpoints()));
   w.writeI32(static_cast<std::uint32_t>(total_pumpkins_collected()));
 
-  const std::int32_t slots = std::clamp<std::int32_t>(save_slots_count(), 0, static_cast<std::int32_t>(std::size(save_slots)));
+  const std::int32_t slots = entriesInUse(save_slots_count(), save_slots);
   w.writeI32(static_cast<std::uint32_t>(slots));
   for (std::int32_t i = 0; i < slots; ++i) {
     const save_slot_info& slot = save_slots[i];
@@ -474,15 +472,14 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
       for (int mode = 0; mode < 3; ++mode) w.writeBool(info.goal_unlocked[mode][k]);
     }
     for (int row = 0; row < 2; ++row) {
-      const std::int32_t count = std::clamp<std::int32_t>(info.checkpoint_count[row], 0, kMaxCheckpointTimes);
+      const std::int32_t count = entriesInUse(info.checkpoint_count[row], info.checkpoint_times[row]);
       w.writeI32(static_cast<std::uint32_t>(count));
       for (std::int32_t t = 0; t < count; ++t) w.writeI32(static_cast<std::uint32_t>(info.checkpoint_times[row][t]));
     }
     w.writeBool(info.played);
   }
 
-  const std::int32_t downloads =
-      std::clamp<std::int32_t>(downloaded_levels_count(), 0, static_cast<std::int32_t>(std::size(downloaded_levels)));
+  const std::int32_t downloads = entriesInUse(downloaded_levels_count(), downloaded_levels);
   w.writeI32(static_cast<std::uint32_t>(downloads));
   for (std::int32_t i = 0; i < downloads; ++i) {
     const platform::PlistValue& entry = downloaded_levels[i];

@@ -118,9 +118,7 @@ class FakeGameService final : public GameService {
     } else {
       a.scores = cut(request);
     }
-    queue_.post([done = std::move(done), a = std::move(a)] {
-      if (done) done(a.scores, a.error);
-    });
+    postAnswer(queue_, std::move(done), std::move(a.scores), a.error);
   }
 
   void loadPlayers(const std::vector<std::string>& player_ids, PlayersCompletion done) override {
@@ -134,9 +132,7 @@ class FakeGameService final : public GameService {
     } else {
       for (const std::string& id : player_ids) a.players.push_back({id, aliasOf(id)});
     }
-    queue_.post([done = std::move(done), a = std::move(a)] {
-      if (done) done(a.players, a.error);
-    });
+    postAnswer(queue_, std::move(done), std::move(a.players), a.error);
   }
 
   void reportAchievement(const std::string& identifier, double percent_complete,
@@ -168,9 +164,7 @@ class FakeGameService final : public GameService {
     } else if (!authenticated) {
       result = notSignedIn();
     }
-    queue_.post([done = std::move(done), result] {
-      if (done) done(result);
-    });
+    postAnswer(queue_, std::move(done), result);
   }
 
   std::string aliasOf(const std::string& id) const {

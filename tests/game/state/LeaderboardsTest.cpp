@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,9 +212,8 @@ TEST_F(Leaderboards, AScoreAboveTheLimitStopsEveryPost) {
 
 // The service on this machine keeps what the game sends across a restart of the game.
 TEST(LocalServiceRestart, KeepsAPostedScoreAndAnAchievement) {
-  char tmpl[] = "/tmp/rv_local_gc_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string folder = tmpl;
+  TempFolders folders;
+  const std::string folder = folders.root;
   platform::MainQueue queue;
   {
     platform::LocalGameService service(queue, folder);
@@ -244,7 +241,6 @@ TEST(LocalServiceRestart, KeepsAPostedScoreAndAnAchievement) {
   platform::LocalGameService restarted(queue, folder);
   EXPECT_EQ(restarted.bestScore("rallyvane.mac.test"), 3600000);
   EXPECT_EQ(restarted.achievementPercent("achievement.mac.collect_5000_coins"), 40.0);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -49,6 +49,46 @@ TEST_F(LevelGoals, ModesZeroAndTwoHoldTheTablesAndModeOneEasesThem) {
   }
 }
 
+// Every entry of the eight goal tables, checked through sums over each difficulty that
+// weigh each goal by its place (3 x luid + goal index): a wrong type or value, or one that
+// moved to another level or goal, changes them. The sums were worked out separately from the
+// level goal list, for the plain modes and for the eased mode 1.
+TEST_F(LevelGoals, EveryGoalOfEveryLevelMatchesTheTables) {
+  struct Sums {
+    std::int64_t values, weightedValues, weightedTypes, types;
+    bool operator==(const Sums&) const = default;
+  };
+  const Sums expected[2][4] = {
+      {{1572263, 132923669, 34139, 464},
+       {2232675, 855299463, 146636, 394},
+       {3065409, 2052858669, 199969, 304},
+       {5886500, 5400637500, 76134, 83}},
+      {{1886713, 159508169, 34139, 464},
+       {2679206, 1026358042, 156030, 420},
+       {3678489, 2463429224, 220257, 335},
+       {7063800, 6480765000, 77971, 85}},
+  };
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int d = 0; d < 4; ++d) {
+      Sums got{};
+      for (int n = 1; n <= levelCountOfDifficulty(d); ++n) {
+        const std::int32_t luid = 100 * d + n;
+        const level_info info = gd->getLevelInfo(luid);
+        for (int g = 0; g < 3; ++g) {
+          const std::int64_t weight = 3 * luid + g;
+          const auto value = static_cast<std::int64_t>(info.goal_value[mode][g]);
+          EXPECT_EQ(static_cast<float>(value), info.goal_value[mode][g]) << luid;  // whole numbers
+          got.values += value;
+          got.weightedValues += weight * value;
+          got.weightedTypes += weight * info.goal_type[mode][g];
+          got.types += info.goal_type[mode][g];
+        }
+      }
+      EXPECT_TRUE(got == expected[mode == 1 ? 1 : 0][d]) << "mode " << mode << ", difficulty " << d;
+    }
+  }
+}
+
 TEST_F(LevelGoals, AnEmptyTableGetsTheBuiltInLevelsInOrder) {
   ASSERT_EQ(gd->levels_count, kBuiltInLevelCount);
   std::vector<std::int32_t> expected;

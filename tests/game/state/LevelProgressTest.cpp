@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -124,19 +123,12 @@ TEST(LevelRecords, AFullTableRefusesNewLevelsWithALogLine) {
   EXPECT_EQ(gd->getLevelInfo(1000).best_time[0][0], 1000);
 }
 
+// The replay files live in the Documents folder.
 class ResetLevelInfos : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_levels_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    platform::setDocumentsDirOverride(dir);
-  }
-  void TearDown() override {
-    platform::setDocumentsDirOverride("");
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  TempFolders folders;
+  const std::string dir = platform::documentsDir();
 };
 
 TEST_F(ResetLevelInfos, ClearsEveryRecordAndDeletesTheReplays) {

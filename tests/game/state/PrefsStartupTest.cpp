@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,31 +11,11 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  platform::readFile(path, bytes);
-  return bytes;
-}
-
 // Start-up against a private save folder.
 class PrefsStartup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    platform::setApplicationSupportDirOverride(dir);
-    platform::setDocumentsDirOverride(dir + "/Documents");
-    QXSecureUserDefaults::resetConfigurationForTests();
-    main = GameData::userPrefsPath();
-    backup = GameData::userPrefsBackupPath();
-  }
-  void TearDown() override {
-    QXSecureUserDefaults::resetConfigurationForTests();
-    platform::setApplicationSupportDirOverride("");
-    platform::setDocumentsDirOverride("");
-    std::filesystem::remove_all(dir);
-  }
+  void SetUp() override { QXSecureUserDefaults::resetConfigurationForTests(); }
+  void TearDown() override { QXSecureUserDefaults::resetConfigurationForTests(); }
 
   // Saves a game with some progress: level 5 unlocked, three stars won in mode 1 on level
   // 1, seven stars in the bank and debug switched on.
@@ -69,9 +47,9 @@ class PrefsStartup : public ::testing::Test {
     EXPECT_TRUE(gd.getLevelInfo(5).unlocked);
   }
 
-  std::string dir;
-  std::string main;
-  std::string backup;
+  TempFolders folders;
+  const std::string main = GameData::userPrefsPath();
+  const std::string backup = GameData::userPrefsBackupPath();
 };
 
 TEST_F(PrefsStartup, FirstRunStartsFreshAndWritesBothFiles) {
@@ -97,7 +75,7 @@ TEST_F(PrefsStartup, AGoodMainFileIsLoadedAndAMissingBackupRecreated) {
   auto gd = start();
   expectSavedProgress(*gd);
   ASSERT_TRUE(platform::fileExists(backup));
-  EXPECT_EQ(bytesOf(backup), bytesOf(main));
+  EXPECT_EQ(readBytes(backup), readBytes(main));
 
   // Debug is never carried over; goals and star counts are rebuilt from what was loaded.
   EXPECT_FALSE(gd->debug_on());
@@ -108,15 +86,18 @@ TEST_F(PrefsStartup, AGoodMainFileIsLoadedAndAMissingBackupRecreated) {
 
 TEST_F(PrefsStartup, ADamagedMainFileIsReplacedByItsUntouchedBackup) {
   saveProgress();
-  const std::vector<std::uint8_t> good = bytesOf(backup);
+  const std::vector<std::uint8_t> good = readBytes(backup);
   struct Damage {
     const char* what;
     std::vector<std::uint8_t> bytes;  // empty: the main file is deleted
   };
   std::vector<std::uint8_t> flipped = good;
   flipped.back() ^= 0x5a;
+  std::vector<std::uint8_t> tooNew = good;
+  tooNew[4] = 37;  // a version from a later game
   const Damage cases[] = {
       {"last byte changed", flipped},
+      {"version 37", tooNew},
       {"not our file", {'J', 'U', 'N', 'K', 1, 2, 3}},
       {"main file gone", {}},
   };
@@ -129,14 +110,14 @@ TEST_F(PrefsStartup, ADamagedMainFileIsReplacedByItsUntouchedBackup) {
     QXSecureUserDefaults::resetConfigurationForTests();
     auto gd = start();
     expectSavedProgress(*gd);
-    EXPECT_EQ(bytesOf(backup), good) << d.what;  // never rewritten with reset progress
-    EXPECT_EQ(bytesOf(main), good) << d.what;    // the backup stands in the main file's place
+    EXPECT_EQ(readBytes(backup), good) << d.what;  // never rewritten with reset progress
+    EXPECT_EQ(readBytes(main), good) << d.what;    // the backup stands in the main file's place
   }
 }
 
 TEST_F(PrefsStartup, AnAchievementNameThatIsNotTextFallsBackToTheBackup) {
   saveProgress();
-  const std::vector<std::uint8_t> good = bytesOf(backup);
+  const std::vector<std::uint8_t> good = readBytes(backup);
   {
     auto gd = newStore();
     gd->initAchievements();
@@ -147,7 +128,7 @@ TEST_F(PrefsStartup, AnAchievementNameThatIsNotTextFallsBackToTheBackup) {
   auto gd = start();
   expectSavedProgress(*gd);
   EXPECT_EQ(gd->getAchievement(0).identifier, "achievement.mac.all_stars");
-  EXPECT_EQ(bytesOf(main), good);
+  EXPECT_EQ(readBytes(main), good);
 }
 
 TEST_F(PrefsStartup, WhenBothFilesFailTheGameStartsFresh) {

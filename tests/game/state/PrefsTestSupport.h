@@ -1,55 +1,15 @@
 #pragma once
-// Helpers of the preferences-file tests: throw-away save and Documents folders, and a
-// preferences file written by hand, row by row, in any format version, so that files of
+// A preferences file written by hand, row by row, in any format version, so that files of
 // older versions (and damaged ones) can be put in front of the reader.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "TestSupport.h"
 #include "xt/base/DataStream.h"
-
-// Points application support and Documents into a new folder under /tmp for as long as it
-// lives.
-class TempFolders {
- public:
-  TempFolders() {
-    char pattern[] = "/tmp/rv-prefs-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    root = made ? made : "/tmp";
-    platform::setApplicationSupportDirOverride(root + "/support");
-    platform::setDocumentsDirOverride(root + "/Documents");
-  }
-  ~TempFolders() {
-    platform::setApplicationSupportDirOverride("");
-    platform::setDocumentsDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  TempFolders(const TempFolders&) = delete;
-  TempFolders& operator=(const TempFolders&) = delete;
-
-  std::string root;
-};
-
-inline std::vector<std::uint8_t> readBytes(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  platform::readFile(path, bytes);
-  return bytes;
-}
-
-inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  platform::makeDirectories(std::filesystem::path(path).parent_path().string());
-  ASSERT_TRUE(platform::writeFileAtomic(path, bytes.data(), bytes.size()));
-}
 
 // What a hand-made preferences file holds. Every value differs from the first-run values,
 // so that a test can tell a value read from the file from one filled in.

@@ -17,6 +17,34 @@ class ProgressReset : public ::testing::Test {
   LogCapture log;
 };
 
+// The 13 lifetime statistics: both the reset and the first-run values clear them.
+struct Statistic {
+  const char* name;
+  std::int32_t (GameData::*get)() const;
+  void (GameData::*set)(std::int32_t);
+};
+const Statistic kStatistics[] = {
+    {"time spent", &GameData::total_time_spent, &GameData::setTotal_time_spent},
+    {"coins", &GameData::total_coins_collected, &GameData::setTotal_coins_collected},
+    {"backflips", &GameData::total_backflips, &GameData::setTotal_backflips},
+    {"frontflips", &GameData::total_frontflips, &GameData::setTotal_frontflips},
+    {"crashed", &GameData::total_times_crashed, &GameData::setTotal_times_crashed},
+    {"exploded", &GameData::total_times_exploded, &GameData::setTotal_times_exploded},
+    {"games played", &GameData::total_games_played, &GameData::setTotal_games_played},
+    {"time in air", &GameData::total_time_in_air, &GameData::setTotal_time_in_air},
+    {"times finished", &GameData::total_times_finished, &GameData::setTotal_times_finished},
+    {"distance", &GameData::total_distance_driven, &GameData::setTotal_distance_driven},
+    {"pumpkins", &GameData::total_pumpkins_collected, &GameData::setTotal_pumpkins_collected},
+    {"front wheelie", &GameData::total_front_wheelie_time, &GameData::setTotal_front_wheelie_time},
+    {"back wheelie", &GameData::total_back_wheelie_time, &GameData::setTotal_back_wheelie_time},
+};
+// The scores last posted per mode: the first-run values clear them, the reset does not.
+const Statistic kPostedScores[] = {
+    {"mode 0 posted", &GameData::total_somecheckpoints_score_posted, &GameData::setTotal_somecheckpoints_score_posted},
+    {"mode 1 posted", &GameData::total_extracheckpoints_score_posted, &GameData::setTotal_extracheckpoints_score_posted},
+    {"mode 2 posted", &GameData::total_nocheckpoints_score_posted, &GameData::setTotal_nocheckpoints_score_posted},
+};
+
 // A store with progress in every corner and settings that are not the first-run values.
 std::unique_ptr<GameData> playedStore() {
   auto g = newStore();
@@ -40,9 +68,19 @@ std::unique_ptr<GameData> playedStore() {
   g->achievements[2].percent = 60.0f;
   g->achievements[2].submitted = true;
   g->setGoldenPellino(28, true);
-  g->setTotal_distance_driven(5000);
-  g->setTotal_time_in_air(90);
-  g->setTotal_back_wheelie_time(7);
+  std::int32_t value = 90;
+  for (const Statistic& s : kStatistics) (g.get()->*s.set)(value++);
+  for (const Statistic& s : kPostedScores) (g.get()->*s.set)(value++);
+  g->setSlider_on(true);
+  g->setDebug_box2d_on(true);
+  g->setDebug_enviro_on(true);
+  g->setGhost_on(true);
+  g->setRight_handed(false);
+  g->setLe_snap_on(false);
+  g->setLeaderboard_checkpoints(2);
+  g->setAccelero_sensitivity(0.9f);
+  g->setAccelerometer_on(1);
+  g->setKey_accelerate('w');
   g->setSfx_volume(0.9f);
   g->setSave_slots_count(2);
   g->setDownloaded_levels_count(1);
@@ -89,10 +127,9 @@ TEST_F(ProgressReset, LeavesTheGameAsOnAFirstStartAndSaves) {
   EXPECT_EQ(g->achievements[2], (achievement{"achievement.mac.collect_5000_coins", false, false, 0.0f}));
   EXPECT_EQ(g->getUnlockedGoldenPellinoCount(), 0);
   EXPECT_EQ(g->goldenpellinos[1].luid, 28);
-  EXPECT_EQ(g->total_distance_driven(), 0);
-  EXPECT_EQ(g->total_time_in_air(), 0);
-  EXPECT_EQ(g->total_back_wheelie_time(), 0);
-  // Settings, slots, downloads and keys are not progress.
+  for (const Statistic& s : kStatistics) EXPECT_EQ((g.get()->*s.get)(), 0) << s.name;
+  // Settings, slots, downloads, keys and the posted scores are not progress.
+  for (const Statistic& s : kPostedScores) EXPECT_NE((g.get()->*s.get)(), 0) << s.name;
   EXPECT_EQ(g->sfx_volume(), 0.9f);
   EXPECT_EQ(g->save_slots_count(), 2);
   EXPECT_EQ(g->downloaded_levels_count(), 1);
@@ -136,15 +173,18 @@ TEST_F(ProgressReset, FirstRunValues) {
     EXPECT_EQ(g->save_slots_count(), 0);
     EXPECT_EQ(g->levels_count, 0);
     EXPECT_EQ(g->downloaded_levels_count(), 0);
+    EXPECT_FALSE(g->slider_on());
     EXPECT_FALSE(g->debug_on());
+    EXPECT_FALSE(g->debug_box2d_on());
+    EXPECT_FALSE(g->debug_enviro_on());
     EXPECT_EQ(g->sfx_volume(), 0.5f);
     EXPECT_EQ(g->music_volume(), 0.5f);
     EXPECT_EQ(g->crowd_volume(), 0.5f);
     EXPECT_EQ(g->controls_position(), iPad ? 0.5f : 0.0f);
     EXPECT_TRUE(g->right_handed());
     EXPECT_FALSE(g->ghost_on());
-    EXPECT_EQ(g->total_distance_driven(), 0);
-    EXPECT_EQ(g->total_back_wheelie_time(), 0);
+    for (const Statistic& s : kStatistics) EXPECT_EQ((g.get()->*s.get)(), 0) << s.name;
+    for (const Statistic& s : kPostedScores) EXPECT_EQ((g.get()->*s.get)(), 0) << s.name;
     EXPECT_TRUE(g->le_snap_on());
     EXPECT_TRUE(g->first_time_run());
     EXPECT_FALSE(g->shutting_down());

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,10 +26,7 @@ bool recordAssertion(const char*, const char* message, const char*, int) {
 class SignedDefaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rv_signed_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    path = dir + "/defaults.plist";
+    path = folders.root + "/defaults.plist";
     store = std::make_unique<platform::UserDefaults>(path);
     failedAssertions().clear();
     xt::AssertHandler::set(&recordAssertion);
@@ -41,7 +36,6 @@ class SignedDefaults : public ::testing::Test {
   void TearDown() override {
     QXSecureUserDefaults::resetConfigurationForTests();
     xt::AssertHandler::set(nullptr);
-    std::filesystem::remove_all(dir);
   }
 
   QXSecureUserDefaults secure() { return QXSecureUserDefaults(*store); }
@@ -53,7 +47,7 @@ class SignedDefaults : public ::testing::Test {
     return platform::md5Hex(bytes);
   }
 
-  std::string dir;
+  TempFolders folders;
   std::string path;
   std::unique_ptr<platform::UserDefaults> store;
 };

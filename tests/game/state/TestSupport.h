@@ -1,12 +1,20 @@
 #pragma once
-// Helpers shared by the game-state tests: a fresh store on the heap, captured log lines
-// and a scripted random source.
+// Helpers shared by the game-state tests: a fresh store on the heap, captured log lines,
+// a scripted random source and throw-away save and Documents folders.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 // Collects every log line while it lives.
 class LogCapture {
@@ -34,4 +42,43 @@ inline GameData::RandomSource scriptedDraws(std::vector<std::uint32_t> draws) {
     ++*index;
     return v;
   };
+}
+
+// Points application support and Documents into a new folder under /tmp for as long as it
+// lives.
+class TempFolders {
+ public:
+  TempFolders() {
+    char pattern[] = "/tmp/rv-state-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    // Without a folder of its own a test would write into (and clean up) somewhere else.
+    if (!made) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    root = made;
+    platform::setApplicationSupportDirOverride(root + "/support");
+    platform::setDocumentsDirOverride(root + "/Documents");
+  }
+  ~TempFolders() {
+    platform::setApplicationSupportDirOverride("");
+    platform::setDocumentsDirOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  TempFolders(const TempFolders&) = delete;
+  TempFolders& operator=(const TempFolders&) = delete;
+
+  std::string root;
+};
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  platform::readFile(path, bytes);
+  return bytes;
+}
+
+inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  platform::makeDirectories(std::filesystem::path(path).parent_path().string());
+  ASSERT_TRUE(platform::writeFileAtomic(path, bytes.data(), bytes.size()));
 }

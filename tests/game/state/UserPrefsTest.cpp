@@ -470,6 +470,93 @@ class OlderPrefsFile : public UserPrefsFile {
   }
 };
 
+// Every version from the first to ours: each row is read from the version that has it
+// and given its fixed value (or left as it was) before, and every row after it stays in
+// step. The file's values all differ from what an absent row gets.
+TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
+  PrefsContent c = sampleContent();
+  c.first_time_run = 1;
+  c.levels[0].played = 0;  // files that lack the flag derive true from the times
+  using Check = bool (*)(const GameData&, bool present);
+  struct Row {
+    std::int32_t from;
+    const char* what;
+    Check check;
+  };
+  const Row rows[] = {
+      {1, "stars bank", [](const GameData& g, bool) { return g.stars_bank() == 3; }},
+      {2, "hand and ghost",
+       [](const GameData& g, bool p) { return g.right_handed() == !p && g.ghost_on() == p; }},
+      {2, "volumes and controls",
+       [](const GameData& g, bool p) {
+         return g.sfx_volume() == (p ? 0.25f : 0.5f) && g.music_volume() == (p ? 0.75f : 0.5f) &&
+                g.controls_position() == (p ? 0.125f : 0.0f);
+       }},
+      {24, "crowd volume", [](const GameData& g, bool p) { return g.crowd_volume() == (p ? 0.375f : 0.5f); }},
+      {3, "totals",
+       [](const GameData& g, bool p) {
+         return g.total_coins_collected() == (p ? 11 : 0) && g.total_time_in_air() == (p ? 18 : 0) &&
+                g.total_distance_driven() == (p ? 500 : 0);
+       }},
+      {26, "wheelies",
+       [](const GameData& g, bool p) {
+         return g.total_front_wheelie_time() == (p ? 21 : 0) && g.total_back_wheelie_time() == (p ? 22 : 0);
+       }},
+      {4, "times finished", [](const GameData& g, bool p) { return g.total_times_finished() == (p ? 23 : 0); }},
+      {36, "shadows", [](const GameData& g, bool p) { return g.shadows_on() == p; }},
+      {6, "editor snap", [](const GameData& g, bool p) { return g.le_snap_on() == !p; }},
+      {17, "character", [](const GameData& g, bool p) { return g.player_character() == (p ? 2 : 0); }},
+      // Character 2 meant extra checkpoints until the mode got its own row.
+      {29, "checkpoint mode",
+       [](const GameData& g, bool p) { return g.player_checkpoints() == (p ? 2 : 1) && g.leaderboard_checkpoints() == (p ? 2 : 1); }},
+      {18, "pumpkins", [](const GameData& g, bool p) { return g.total_pumpkins_collected() == (p ? 24 : 0); }},
+      {1, "save slot", [](const GameData& g, bool) { return g.save_slots[0].creator_best_time == 45678; }},
+      {22, "mode 1 times", [](const GameData& g, bool p) { return g.levels[0].best_time[1][4] == (p ? 20004 : kNoTime); }},
+      {31, "mode 2 times", [](const GameData& g, bool p) { return g.levels[0].best_time[2][0] == (p ? 30000 : kNoTime); }},
+      {27, "mode 1 goals", [](const GameData& g, bool p) { return g.levels[0].goal_unlocked[1][1] == p; }},
+      {31, "mode 2 goals", [](const GameData& g, bool p) { return g.levels[0].goal_unlocked[2][2] == p; }},
+      {10, "checkpoint times",
+       [](const GameData& g, bool p) {
+         return g.levels[0].checkpoint_count[0] == (p ? 2 : 0) && g.levels[0].checkpoint_times[0][1] == (p ? 2000 : 0);
+       }},
+      {22, "second checkpoint set", [](const GameData& g, bool p) { return g.levels[0].checkpoint_count[1] == (p ? 1 : 0); }},
+      {19, "played", [](const GameData& g, bool p) { return g.levels[0].played == !p; }},
+      {1, "downloads",
+       [](const GameData& g, bool) {
+         return g.downloaded_levels_count() == 1 && g.downloaded_levels[0].objectForKey("id").intValue() == 321;
+       }},
+      {7, "first three achievements", [](const GameData& g, bool p) { return g.achievements[2].percent == (p ? 40.0f : 0.0f); }},
+      {25, "last two achievements", [](const GameData& g, bool p) { return g.achievements[3].percent == (p ? 12.5f : 0.0f); }},
+      {32, "first five figures", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(123) == p; }},
+      {33, "sixth figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(303) == p; }},
+      {34, "seventh figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(305) == p; }},
+      {8, "mode 0 score posted", [](const GameData& g, bool p) { return g.total_somecheckpoints_score_posted() == (p ? 31 : 0); }},
+      {23, "mode 1 score posted", [](const GameData& g, bool p) { return g.total_extracheckpoints_score_posted() == (p ? 32 : 0); }},
+      {30, "mode 2 score posted", [](const GameData& g, bool p) { return g.total_nocheckpoints_score_posted() == (p ? 33 : 0); }},
+      {9, "first run", [](const GameData& g, bool p) { return g.first_time_run() == p; }},
+      {11, "environment debug", [](const GameData& g, bool p) { return g.debug_enviro_on() == p; }},
+      {21, "tilt",
+       [](const GameData& g, bool p) {
+         return g.accelero_sensitivity() == (p ? 0.875f : 0.5f) && g.accelerometer_on() == (p ? 1 : 0);
+       }},
+      {35, "keys", [](const GameData& g, bool p) { return g.key_accelerate() == (p ? 'w' : 0xF700) && g.key_restart() == (p ? 'q' : 0x72); }},
+  };
+  for (std::int32_t v = 1; v <= 36; ++v) {
+    auto g = startupStore();
+    g->setShadows_on(false);
+    g->setAccelero_sensitivity(0.5f);
+    g->setAccelerometer_on(0);
+    g->setKey_accelerate(0xF700);
+    g->setKey_restart(0x72);
+    g->setPlayer_checkpoints(1);
+    g->setLeaderboard_checkpoints(1);
+    g->setPhv_motor_power(2.35f);
+    ASSERT_EQ(loadBytes(*g, buildPrefsFile(v, c)), 0) << "version " << v;
+    for (const Row& row : rows) EXPECT_TRUE(row.check(*g, v >= row.from)) << row.what << ", version " << v;
+    EXPECT_EQ(g->phv_motor_power(), 2.35f) << "version " << v;  // the tuning is never read
+  }
+}
+
 TEST_F(OlderPrefsFile, Version21HasOneTimeRowAndOneCheckpointSet) {
   const PrefsContent c = sampleContent();
   auto g = load(21, c);
