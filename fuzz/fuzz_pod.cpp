@@ -2,9 +2,20 @@
 // the way the game does: poses every node over several frames, asks the cameras and
 // lights, and reads every vertex and index through the mesh accessors. Anything the
 // reader lets through must be safe to use without further checks.
+//
+// Every accepted scene is also written back with the POD writer and read again: the
+// writer must handle whatever the reader accepts, the file it writes must read back with
+// the same records, and writing what was read back, or a deep copy of the scene, must give
+// the same bytes again.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "scene/PodScene.h"
 #include "scene/ToolResource.h"
@@ -63,6 +74,66 @@ void useScene(PodScene& scene) {
   }
 }
 
+// The two files this process writes (0 and 1), in a folder under /tmp removed at exit.
+const std::string& scratchFile(int which) {
+  static std::string folder, paths[2];
+  if (folder.empty()) {
+    char pattern[] = "/tmp/rv_fuzz_pod_XXXXXX";
+    if (!mkdtemp(pattern)) __builtin_trap();
+    folder = pattern;
+    paths[0] = folder + "/first.pod";
+    paths[1] = folder + "/second.pod";
+    std::atexit([] {
+      std::remove(paths[0].c_str());
+      std::remove(paths[1].c_str());
+      rmdir(folder.c_str());
+    });
+  }
+  return paths[which];
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::uint8_t buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+bool sameRecords(const PodScene& a, const PodScene& b) {
+  if (a.cameraCount != b.cameraCount || a.lightCount != b.lightCount || a.meshCount != b.meshCount ||
+      a.nodeCount != b.nodeCount || a.meshNodeCount != b.meshNodeCount || a.textureCount != b.textureCount ||
+      a.materialCount != b.materialCount || a.frameCount != b.frameCount || a.flags != b.flags)
+    return false;
+  for (std::uint32_t m = 0; m < a.meshCount; ++m) {
+    const SPODMesh &x = a.meshes[m], &y = b.meshes[m];
+    if (x.nNumVertex != y.nNumVertex || x.nNumFaces != y.nNumFaces || x.nNumUVW != y.nNumUVW ||
+        x.indexCount() != y.indexCount())
+      return false;
+  }
+  return true;
+}
+
+void roundTrip(const PodScene& scene) {
+  const std::string& first = scratchFile(0);
+  const std::string& second = scratchFile(1);
+  if (scene.writeToFile(first.c_str()) != 0) __builtin_trap();
+  PodScene back;
+  if (back.readFromFile(first.c_str()) != 0) __builtin_trap();
+  if (!sameRecords(scene, back)) __builtin_trap();
+  if (back.writeToFile(second.c_str()) != 0) __builtin_trap();
+  const std::vector<std::uint8_t> written = fileBytes(first);
+  if (written != fileBytes(second)) __builtin_trap();
+  // A deep copy holds everything the writer takes, and a shared scene frees nothing.
+  PodScene copy, shared;
+  copy.copyFrom(scene);
+  if (shared.shareFrom(scene) != 0) __builtin_trap();
+  if (copy.writeToFile(second.c_str()) != 0 || fileBytes(second) != written) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSourceStream stream;
     stream.openMemory(data, static_cast<std::uint32_t>(size));
     PodScene scene;
-    if (ReadPOD(scene, stream, nullptr, 0, nullptr, 0) == 0) useScene(scene);
+    if (ReadPOD(scene, stream, nullptr, 0, nullptr, 0) == 0) {
+      roundTrip(scene);
+      useScene(scene);
+    }
   }
   {
     // The same bytes through the text-buffer mode of the reader.

@@ -116,19 +116,6 @@ T* newRecords(const T* source, std::uint32_t count, std::uint32_t& countOut) {
 
 }  // namespace
 
-std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
-                               std::uint32_t k) {
-  if (!animated) return k;
-  if (indices) {
-    if (frameCount == 0) return k;
-    std::uint32_t largest = 0;
-    for (std::uint32_t f = 0; f < frameCount; ++f)
-      if (indices[f] > largest) largest = indices[f];
-    return static_cast<std::uint64_t>(largest) + k;
-  }
-  return static_cast<std::uint64_t>(frameCount) * k;
-}
-
 std::uint32_t PodScene::readFromMemory(const void* data, std::uint32_t size, char* buffer1002,
                                        std::uint32_t size1002, char* buffer1003, std::uint32_t size1003) {
   if (!data && size) return 1;

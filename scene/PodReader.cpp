@@ -132,6 +132,31 @@ std::uint32_t decode32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// length / sizeof(T) little-endian values in a new array; nothing below one value. A
+// partial value at the end is skipped so that the stream stays in step with the blocks.
+template <typename T>
+bool readUnits(CSourceStream& stream, T*& array, std::uint32_t length) {
+  array = nullptr;
+  const std::uint32_t count = length / sizeof(T);
+  if (length > stream.remaining()) return false;
+  if (count > 0) {
+    auto* values = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (!values) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t bytes[sizeof(T)];
+      if (!stream.read(bytes, sizeof bytes)) {
+        std::free(values);
+        return false;
+      }
+      T value = 0;
+      for (std::size_t b = 0; b < sizeof(T); ++b) value = static_cast<T>(value | static_cast<T>(bytes[b]) << (8 * b));
+      values[i] = value;
+    }
+    array = values;
+  }
+  return stream.skip(length - count * static_cast<std::uint32_t>(sizeof(T)));
+}
+
 // `count` words of a block whose payload is `length` bytes: a shorter payload fails, a
 // longer one has its rest skipped.
 bool readWords(CSourceStream& stream, std::uint32_t length, std::uint32_t* out, std::uint32_t count) {
@@ -173,6 +198,7 @@ bool readText(CSourceStream& stream, std::uint32_t length, char*& out) {
 }
 
 // A word array that replaces whatever the field held; `count` gets its element count.
+// Floats arrive as their bit patterns and are stored as they are.
 template <typename T>
 bool readWordArray(CSourceStream& stream, std::uint32_t length, T*& out, std::uint32_t& count) {
   static_assert(sizeof(T) == 4);
@@ -182,22 +208,6 @@ bool readWordArray(CSourceStream& stream, std::uint32_t length, T*& out, std::ui
   out = reinterpret_cast<T*>(words);
   count = words ? length / 4 : 0;
   return true;
-}
-
-bool readFloatArray(CSourceStream& stream, std::uint32_t length, float*& out, std::uint32_t& count) {
-  // Floats arrive as their bit patterns; the words are stored as they are.
-  std::uint32_t* words = nullptr;
-  if (!readPodArray(stream, words, length)) return false;
-  std::free(out);
-  out = words ? static_cast<float*>(static_cast<void*>(words)) : nullptr;
-  count = words ? length / 4 : 0;
-  return true;
-}
-
-void freeDataBuffer(CPODData& data) {
-  std::free(data.pData);
-  data.pData = nullptr;
-  data.nDataSize = 0;
 }
 
 // Element counts of one node's arrays, kept only while reading, for the final check.
@@ -240,57 +250,50 @@ bool nextRecord(SceneCounts& counts, Kind kind, std::uint32_t count, std::uint32
   return true;
 }
 
-bool readCamera(CSourceStream& stream, PodCamera& camera, std::uint32_t& keyCount) {
-  camera.valueKeys = nullptr;
+// Reads the children of a block up to its end marker, handing each (id, payload
+// length) to `child`, which reads or skips exactly its payload. False when the data ends
+// first or a child fails.
+template <typename Child>
+bool readChildren(CSourceStream& stream, std::uint32_t parent, Child&& child) {
   for (;;) {
     std::uint32_t id, length;
     if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
-    switch (id) {
-      case kSceneCamera | kEndBit: return stream.skip(length);
-      case kCameraTarget: ok = readI32(stream, length, camera.targetIndex); break;
-      case kCameraValue: ok = readFloats(stream, length, &camera.value, 1); break;
-      case kCameraExtraA: ok = readFloats(stream, length, &camera.extraA, 1); break;
-      case kCameraExtraB: ok = readFloats(stream, length, &camera.extraB, 1); break;
-      case kCameraValueKeys: ok = readFloatArray(stream, length, camera.valueKeys, keyCount); break;
-      default: ok = stream.skip(length); break;
-    }
-    if (!ok) return false;
+    if (id == (parent | kEndBit)) return stream.skip(length);
+    if (!child(id, length)) return false;
   }
+}
+
+bool readCamera(CSourceStream& stream, PodCamera& camera, std::uint32_t& keyCount) {
+  camera.valueKeys = nullptr;
+  return readChildren(stream, kSceneCamera, [&](std::uint32_t id, std::uint32_t length) {
+    switch (id) {
+      case kCameraTarget: return readI32(stream, length, camera.targetIndex);
+      case kCameraValue: return readFloats(stream, length, &camera.value, 1);
+      case kCameraExtraA: return readFloats(stream, length, &camera.extraA, 1);
+      case kCameraExtraB: return readFloats(stream, length, &camera.extraB, 1);
+      case kCameraValueKeys: return readWordArray(stream, length, camera.valueKeys, keyCount);
+      default: return stream.skip(length);
+    }
+  });
 }
 
 bool readLight(CSourceStream& stream, PodLight& light) {
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
-    if (id == (kSceneLight | kEndBit)) return stream.skip(length);
-    if (id == kLightIndex)
-      ok = readI32(stream, length, light.index);
-    else if (id == kLightTriple)
-      ok = readFloats(stream, length, light.triple, 3);
-    else if (id == kLightKind)
-      ok = readU32(stream, length, light.kind);
-    else if (id >= kLightParam0 && id <= kLightParam4)
-      ok = readFloats(stream, length, &light.params[id - kLightParam0], 1);
-    else
-      ok = stream.skip(length);
-    if (!ok) return false;
-  }
+  return readChildren(stream, kSceneLight, [&](std::uint32_t id, std::uint32_t length) {
+    if (id >= kLightParam0 && id <= kLightParam4)
+      return readFloats(stream, length, &light.params[id - kLightParam0], 1);
+    switch (id) {
+      case kLightIndex: return readI32(stream, length, light.index);
+      case kLightTriple: return readFloats(stream, length, light.triple, 3);
+      case kLightKind: return readU32(stream, length, light.kind);
+      default: return stream.skip(length);
+    }
+  });
 }
 
 bool readTexture(CSourceStream& stream, PodTexture& texture) {
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
-    if (id == (kSceneTexture | kEndBit)) return stream.skip(length);
-    if (id == kTextureName)
-      ok = readText(stream, length, texture.name);
-    else
-      ok = stream.skip(length);
-    if (!ok) return false;
-  }
+  return readChildren(stream, kSceneTexture, [&](std::uint32_t id, std::uint32_t length) {
+    return id == kTextureName ? readText(stream, length, texture.name) : stream.skip(length);
+  });
 }
 
 bool readMaterial(CSourceStream& stream, PodMaterial& m) {
@@ -302,38 +305,30 @@ bool readMaterial(CSourceStream& stream, PodMaterial& m) {
   for (float& v : m.vectorD) v = 0.0f;
   for (float& v : m.vectorE) v = 0.0f;
   m.flags = 0;
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
-    if (id == (kSceneMaterial | kEndBit)) return stream.skip(length);
-    if (id >= kMaterialIndex0 && id <= kMaterialIndex8) {
-      ok = readI32(stream, length, m.indices[id - kMaterialIndex0]);
-    } else {
-      switch (id) {
-        case kMaterialName: ok = readText(stream, length, m.name); break;
-        case kMaterialTextureIndex: ok = readI32(stream, length, m.textureIndex); break;
-        case kMaterialScalarA: ok = readFloats(stream, length, &m.scalarA, 1); break;
-        case kMaterialTripleA: ok = readFloats(stream, length, m.tripleA, 3); break;
-        case kMaterialTripleB: ok = readFloats(stream, length, m.tripleB, 3); break;
-        case kMaterialTripleC: ok = readFloats(stream, length, m.tripleC, 3); break;
-        case kMaterialScalarB: ok = readFloats(stream, length, &m.scalarB, 1); break;
-        case kMaterialTextA: ok = readText(stream, length, m.textA); break;
-        case kMaterialTextB: ok = readText(stream, length, m.textB); break;
-        case kMaterialBlendSrcRGB: ok = readU32(stream, length, m.blendSrcRGB); break;
-        case kMaterialBlendSrcAlpha: ok = readU32(stream, length, m.blendSrcAlpha); break;
-        case kMaterialBlendDstRGB: ok = readU32(stream, length, m.blendDstRGB); break;
-        case kMaterialBlendDstAlpha: ok = readU32(stream, length, m.blendDstAlpha); break;
-        case kMaterialBlendOpRGB: ok = readU32(stream, length, m.blendOpRGB); break;
-        case kMaterialBlendOpAlpha: ok = readU32(stream, length, m.blendOpAlpha); break;
-        case kMaterialVectorD: ok = readFloats(stream, length, m.vectorD, 4); break;
-        case kMaterialVectorE: ok = readFloats(stream, length, m.vectorE, 4); break;
-        case kMaterialFlags: ok = readU32(stream, length, m.flags); break;
-        default: ok = stream.skip(length); break;
-      }
+  return readChildren(stream, kSceneMaterial, [&](std::uint32_t id, std::uint32_t length) {
+    if (id >= kMaterialIndex0 && id <= kMaterialIndex8) return readI32(stream, length, m.indices[id - kMaterialIndex0]);
+    switch (id) {
+      case kMaterialName: return readText(stream, length, m.name);
+      case kMaterialTextureIndex: return readI32(stream, length, m.textureIndex);
+      case kMaterialScalarA: return readFloats(stream, length, &m.scalarA, 1);
+      case kMaterialTripleA: return readFloats(stream, length, m.tripleA, 3);
+      case kMaterialTripleB: return readFloats(stream, length, m.tripleB, 3);
+      case kMaterialTripleC: return readFloats(stream, length, m.tripleC, 3);
+      case kMaterialScalarB: return readFloats(stream, length, &m.scalarB, 1);
+      case kMaterialTextA: return readText(stream, length, m.textA);
+      case kMaterialTextB: return readText(stream, length, m.textB);
+      case kMaterialBlendSrcRGB: return readU32(stream, length, m.blendSrcRGB);
+      case kMaterialBlendSrcAlpha: return readU32(stream, length, m.blendSrcAlpha);
+      case kMaterialBlendDstRGB: return readU32(stream, length, m.blendDstRGB);
+      case kMaterialBlendDstAlpha: return readU32(stream, length, m.blendDstAlpha);
+      case kMaterialBlendOpRGB: return readU32(stream, length, m.blendOpRGB);
+      case kMaterialBlendOpAlpha: return readU32(stream, length, m.blendOpAlpha);
+      case kMaterialVectorD: return readFloats(stream, length, m.vectorD, 4);
+      case kMaterialVectorE: return readFloats(stream, length, m.vectorE, 4);
+      case kMaterialFlags: return readU32(stream, length, m.flags);
+      default: return stream.skip(length);
     }
-    if (!ok) return false;
-  }
+  });
 }
 
 bool readNode(CSourceStream& stream, PodNode& node, NodeArrayCounts& counts) {
@@ -342,71 +337,51 @@ bool readNode(CSourceStream& stream, PodNode& node, NodeArrayCounts& counts) {
   float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float scale[7] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   std::uint32_t staticBlocks = 0;  // animation-flag bits of the static blocks read
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
+  const bool read = readChildren(stream, kSceneNode, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
-      case kSceneNode | kEndBit: {
-        if (!stream.skip(length)) return false;
-        if (!staticBlocks) return true;
-        // Kinds without keys get one key holding the static value; kinds with keys
-        // are animated.
-        struct StaticKind {
-          float*& keys;
-          std::uint32_t& count;
-          const float* value;
-          std::uint32_t floats;
-          std::uint32_t flag;
-        } kinds[3] = {{node.positions, counts.positions, position, 3, kPodAnimPosition},
-                      {node.rotations, counts.rotations, rotation, 4, kPodAnimRotation},
-                      {node.scales, counts.scales, scale, 7, kPodAnimScale}};
-        for (StaticKind& kind : kinds) {
-          if (kind.keys) {
-            node.animationFlags |= kind.flag;
-            continue;
-          }
-          kind.keys = static_cast<float*>(std::malloc(sizeof(float) * kind.floats));
-          if (!kind.keys) return false;
-          std::memcpy(kind.keys, kind.value, sizeof(float) * kind.floats);
-          kind.count = kind.floats;
-          if (!(staticBlocks & kind.flag)) counts.defaulted |= kind.flag;
-        }
-        return true;
-      }
-      case kNodeObjectIndex: ok = readI32(stream, length, node.objectIndex); break;
-      case kNodeName: ok = readText(stream, length, node.name); break;
-      case kNodeMaterialIndex: ok = readI32(stream, length, node.materialIndex); break;
-      case kNodeParentIndex: ok = readI32(stream, length, node.parentIndex); break;
-      case kNodePosition:
-        ok = readFloats(stream, length, position, 3);
-        staticBlocks |= kPodAnimPosition;
-        break;
-      case kNodeRotation:
-        ok = readFloats(stream, length, rotation, 4);
-        staticBlocks |= kPodAnimRotation;
-        break;
-      case kNodeScale:
-        ok = readFloats(stream, length, scale, 7);
-        staticBlocks |= kPodAnimScale;
-        break;
-      case kNodePositionKeys: ok = readFloatArray(stream, length, node.positions, counts.positions); break;
-      case kNodeRotationKeys: ok = readFloatArray(stream, length, node.rotations, counts.rotations); break;
-      case kNodeScaleKeys: ok = readFloatArray(stream, length, node.scales, counts.scales); break;
-      case kNodeMatrixKeys: ok = readFloatArray(stream, length, node.matrices, counts.matrices); break;
-      case kNodeAnimationFlags: ok = readU32(stream, length, node.animationFlags); break;
-      case kNodePositionIndices:
-        ok = readWordArray(stream, length, node.positionIndices, counts.positionIndices);
-        break;
-      case kNodeRotationIndices:
-        ok = readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
-        break;
-      case kNodeScaleIndices: ok = readWordArray(stream, length, node.scaleIndices, counts.scaleIndices); break;
-      case kNodeMatrixIndices: ok = readWordArray(stream, length, node.matrixIndices, counts.matrixIndices); break;
-      default: ok = stream.skip(length); break;  // 5010 and anything unknown
+      case kNodeObjectIndex: return readI32(stream, length, node.objectIndex);
+      case kNodeName: return readText(stream, length, node.name);
+      case kNodeMaterialIndex: return readI32(stream, length, node.materialIndex);
+      case kNodeParentIndex: return readI32(stream, length, node.parentIndex);
+      case kNodePosition: staticBlocks |= kPodAnimPosition; return readFloats(stream, length, position, 3);
+      case kNodeRotation: staticBlocks |= kPodAnimRotation; return readFloats(stream, length, rotation, 4);
+      case kNodeScale: staticBlocks |= kPodAnimScale; return readFloats(stream, length, scale, 7);
+      case kNodePositionKeys: return readWordArray(stream, length, node.positions, counts.positions);
+      case kNodeRotationKeys: return readWordArray(stream, length, node.rotations, counts.rotations);
+      case kNodeScaleKeys: return readWordArray(stream, length, node.scales, counts.scales);
+      case kNodeMatrixKeys: return readWordArray(stream, length, node.matrices, counts.matrices);
+      case kNodeAnimationFlags: return readU32(stream, length, node.animationFlags);
+      case kNodePositionIndices: return readWordArray(stream, length, node.positionIndices, counts.positionIndices);
+      case kNodeRotationIndices: return readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
+      case kNodeScaleIndices: return readWordArray(stream, length, node.scaleIndices, counts.scaleIndices);
+      case kNodeMatrixIndices: return readWordArray(stream, length, node.matrixIndices, counts.matrixIndices);
+      default: return stream.skip(length);  // 5010 and anything unknown
     }
-    if (!ok) return false;
+  });
+  if (!read) return false;
+  if (!staticBlocks) return true;
+  // Kinds without keys get one key holding the static value; kinds with keys are animated.
+  struct StaticKind {
+    float*& keys;
+    std::uint32_t& count;
+    const float* value;
+    std::uint32_t floats;
+    std::uint32_t flag;
+  } kinds[3] = {{node.positions, counts.positions, position, 3, kPodAnimPosition},
+                {node.rotations, counts.rotations, rotation, 4, kPodAnimRotation},
+                {node.scales, counts.scales, scale, 7, kPodAnimScale}};
+  for (StaticKind& kind : kinds) {
+    if (kind.keys) {
+      node.animationFlags |= kind.flag;
+      continue;
+    }
+    kind.keys = static_cast<float*>(std::malloc(sizeof(float) * kind.floats));
+    if (!kind.keys) return false;
+    std::memcpy(kind.keys, kind.value, sizeof(float) * kind.floats);
+    kind.count = kind.floats;
+    if (!(staticBlocks & kind.flag)) counts.defaulted |= kind.flag;
   }
+  return true;
 }
 
 // Element counts of one mesh's arrays, for the final check of the mesh.
@@ -417,10 +392,7 @@ struct MeshArrayCounts {
 // Does the attribute hold `vertices` vertices inside its buffer, one after the other?
 bool attributeFits(const SPODMesh& mesh, const CPODData& data, std::uint32_t vertices) {
   if (vertices == 0 || (!data.bInterleaved && !data.pData)) return true;
-  // A packed type reads its word whatever the component count.
-  const std::uint64_t element = podDataTypeIsPacked(data.eType)
-                                    ? 4u
-                                    : static_cast<std::uint64_t>(podDataTypeSize(data.eType)) * data.n;
+  const std::uint64_t element = podAttributeBytes(data.eType, data.n);
   if (element == 0) return true;  // nothing will be read
   // Vertices do not overlap; this also keeps the vertex count within the bytes held.
   if (vertices > 1 && data.nStride < element) return false;
@@ -472,83 +444,69 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
   MeshArrayCounts counts;
   std::uint32_t uvwRead = 0;
   bool uvwCounted = false;
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
+  const bool read = readChildren(stream, kSceneMesh, [&](std::uint32_t id, std::uint32_t length) {
     // Vertex data is read as values until the interleaved block has been met, and as
     // offsets into that block afterwards.
     const bool values = mesh.pInterleaved == nullptr;
-    bool ok = true;
     switch (id) {
-      case kSceneMesh | kEndBit:
-        if (!stream.skip(length) || uvwRead != mesh.nNumUVW || !meshIsConsistent(mesh, counts)) return false;
-        byteSwapMeshData(mesh);
-        return true;
-      case kMeshVertexCount: ok = readU32(stream, length, mesh.nNumVertex); break;
-      case kMeshFaceCount: ok = readU32(stream, length, mesh.nNumFaces); break;
+      case kMeshVertexCount: return readU32(stream, length, mesh.nNumVertex);
+      case kMeshFaceCount: return readU32(stream, length, mesh.nNumFaces);
       case kMeshUVWCount: {
         std::uint32_t n;
         // A second count would orphan the channels already read.
         if (uvwCounted || !readU32(stream, length, n) || n > stream.remaining() / 8) return false;
         uvwCounted = true;
-        mesh.nNumUVW = n;
-        if (n) {
-          mesh.psUVW = static_cast<CPODData*>(std::calloc(n, sizeof(CPODData)));
-          ok = mesh.psUVW != nullptr;
-          if (!ok) mesh.nNumUVW = 0;
-        }
-        break;
+        if (n == 0) return true;
+        mesh.psUVW = static_cast<CPODData*>(std::calloc(n, sizeof(CPODData)));
+        mesh.nNumUVW = mesh.psUVW ? n : 0;
+        return mesh.psUVW != nullptr;
       }
-      case kMeshFaces: ok = readPodDataBlock(mesh.sFaces, stream, id, true); break;
-      case kMeshStripLengths: ok = readWordArray(stream, length, mesh.pnStripLength, counts.strips); break;
-      case kMeshStripCount: ok = readU32(stream, length, mesh.nNumStrips); break;
-      case kMeshVertices: ok = readPodDataBlock(mesh.sVertex, stream, id, values); break;
-      case kMeshNormals: ok = readPodDataBlock(mesh.sNormals, stream, id, values); break;
-      case kMeshTangents: ok = readPodDataBlock(mesh.sTangents, stream, id, values); break;
-      case kMeshBinormals: ok = readPodDataBlock(mesh.sBinormals, stream, id, values); break;
+      case kMeshFaces: return readPodDataBlock(mesh.sFaces, stream, id, true);
+      case kMeshStripLengths: return readWordArray(stream, length, mesh.pnStripLength, counts.strips);
+      case kMeshStripCount: return readU32(stream, length, mesh.nNumStrips);
+      case kMeshVertices: return readPodDataBlock(mesh.sVertex, stream, id, values);
+      case kMeshNormals: return readPodDataBlock(mesh.sNormals, stream, id, values);
+      case kMeshTangents: return readPodDataBlock(mesh.sTangents, stream, id, values);
+      case kMeshBinormals: return readPodDataBlock(mesh.sBinormals, stream, id, values);
       case kMeshUVW:
         // A channel beyond the count (or before it) has nowhere to go.
-        if (uvwRead >= mesh.nNumUVW) return false;
-        ok = readPodDataBlock(mesh.psUVW[uvwRead++], stream, id, values);
-        break;
-      case kMeshColours: ok = readPodDataBlock(mesh.sVtxColours, stream, id, values); break;
-      case kMeshBoneIndices: ok = readPodDataBlock(mesh.sBoneIdx, stream, id, values); break;
-      case kMeshBoneWeights: ok = readPodDataBlock(mesh.sBoneWeight, stream, id, values); break;
+        return uvwRead < mesh.nNumUVW && readPodDataBlock(mesh.psUVW[uvwRead++], stream, id, values);
+      case kMeshColours: return readPodDataBlock(mesh.sVtxColours, stream, id, values);
+      case kMeshBoneIndices: return readPodDataBlock(mesh.sBoneIdx, stream, id, values);
+      case kMeshBoneWeights: return readPodDataBlock(mesh.sBoneWeight, stream, id, values);
       case kMeshInterleaved: {
         void* bytes = nullptr;
-        ok = readPodBytes(stream, bytes, length);
-        if (ok) {
-          std::free(mesh.pInterleaved);
-          mesh.pInterleaved = static_cast<std::uint8_t*>(bytes);
-          mesh.nInterleavedSize = bytes ? length : 0;
-        }
-        break;
+        if (!readPodBytes(stream, bytes, length)) return false;
+        std::free(mesh.pInterleaved);
+        mesh.pInterleaved = static_cast<std::uint8_t*>(bytes);
+        mesh.nInterleavedSize = bytes ? length : 0;
+        return true;
       }
-      case kMeshBatches:
-        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
-        break;
+      case kMeshBatches: return readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
       case kMeshBatchBoneCounts:
-        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatchBoneCnt, counts.batchBoneCounts);
-        break;
+        return readWordArray(stream, length, mesh.sBoneBatches.pnBatchBoneCnt, counts.batchBoneCounts);
       case kMeshBatchOffsets:
-        ok = readWordArray(stream, length, mesh.sBoneBatches.pnBatchOffset, counts.batchOffsets);
-        break;
-      case kMeshBatchBoneMax: ok = readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax); break;
-      case kMeshBatchCount: ok = readI32(stream, length, mesh.sBoneBatches.nBatchCnt); break;
-      case kMeshUnpackMatrix: ok = readFloats(stream, length, mesh.mUnpackMatrix.f, 16); break;
-      default: ok = stream.skip(length); break;
+        return readWordArray(stream, length, mesh.sBoneBatches.pnBatchOffset, counts.batchOffsets);
+      case kMeshBatchBoneMax: return readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax);
+      case kMeshBatchCount: return readI32(stream, length, mesh.sBoneBatches.nBatchCnt);
+      case kMeshUnpackMatrix: return readFloats(stream, length, mesh.mUnpackMatrix.f, 16);
+      default: return stream.skip(length);
     }
-    if (!ok) return false;
-  }
+  });
+  if (!read || uvwRead != mesh.nNumUVW || !meshIsConsistent(mesh, counts)) return false;
+  byteSwapMeshData(mesh);
+  return true;
 }
 
 // Are the `frames` keys of one kind inside its arrays?
 bool keysInside(bool animated, std::uint32_t frames, std::uint32_t k, const std::uint32_t* indices,
                 std::uint32_t indexCount, const float* keys, std::uint32_t keyCount) {
+  // An index array holds one entry per frame, whatever the flags say: copies and the
+  // writer take that many.
+  if (indices && indexCount < frames) return false;
   if (!keys) return true;  // no keys: the kind stands at its identity
   if (!animated) return keyCount >= k;
   if (indices) {
-    if (indexCount < frames) return false;
     for (std::uint32_t f = 0; f < frames; ++f)
       if (static_cast<std::uint64_t>(indices[f]) + k > keyCount) return false;
     return true;
@@ -627,62 +585,50 @@ void defaultsToFixed(PodScene& scene, const SceneCounts& counts) {
 
 bool readScene(CSourceStream& stream, PodScene& scene) {
   SceneCounts counts;
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    bool ok = true;
+  const bool read = readChildren(stream, kScene, [&](std::uint32_t id, std::uint32_t length) {
     std::uint32_t k = 0;
     switch (id) {
-      case kScene | kEndBit: {
-        if (!stream.skip(length)) return false;
-        if (counts.read[kCameras] != scene.cameraCount || counts.read[kLights] != scene.lightCount ||
-            counts.read[kMaterials] != scene.materialCount || counts.read[kMeshes] != scene.meshCount ||
-            counts.read[kTextures] != scene.textureCount || counts.read[kNodes] != scene.nodeCount ||
-            !sceneIsConsistent(scene, counts))
-          return false;
-        if (scene.flags & 1u) defaultsToFixed(scene, counts);
-        return true;
-      }
-      case kSceneVectorA: ok = readFloats(stream, length, scene.vectorA, 3); break;
-      case kSceneVectorB: ok = readFloats(stream, length, scene.vectorB, 3); break;
+      case kSceneVectorA: return readFloats(stream, length, scene.vectorA, 3);
+      case kSceneVectorB: return readFloats(stream, length, scene.vectorB, 3);
       case kSceneCameraCount:
-        ok = allocateRecords(stream, length, counts, kCameras, scene.cameraCount, scene.cameras);
-        if (ok) counts.cameraKeys.assign(scene.cameraCount, 0);
-        break;
-      case kSceneLightCount: ok = allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights); break;
-      case kSceneMeshCount: ok = allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes); break;
+        if (!allocateRecords(stream, length, counts, kCameras, scene.cameraCount, scene.cameras)) return false;
+        counts.cameraKeys.assign(scene.cameraCount, 0);
+        return true;
+      case kSceneLightCount: return allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights);
+      case kSceneMeshCount: return allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes);
       case kSceneNodeCount:
-        ok = allocateRecords(stream, length, counts, kNodes, scene.nodeCount, scene.nodes);
-        if (ok) counts.nodeArrays.assign(scene.nodeCount, NodeArrayCounts{});
-        break;
-      case kSceneMeshNodeCount: ok = readU32(stream, length, scene.meshNodeCount); break;
+        if (!allocateRecords(stream, length, counts, kNodes, scene.nodeCount, scene.nodes)) return false;
+        counts.nodeArrays.assign(scene.nodeCount, NodeArrayCounts{});
+        return true;
+      case kSceneMeshNodeCount: return readU32(stream, length, scene.meshNodeCount);
       case kSceneTextureCount:
-        ok = allocateRecords(stream, length, counts, kTextures, scene.textureCount, scene.textures);
-        break;
+        return allocateRecords(stream, length, counts, kTextures, scene.textureCount, scene.textures);
       case kSceneMaterialCount:
-        ok = allocateRecords(stream, length, counts, kMaterials, scene.materialCount, scene.materials);
-        break;
-      case kSceneFrameCount: ok = readU32(stream, length, scene.frameCount); break;
-      case kSceneFlags: ok = readU32(stream, length, scene.flags); break;
+        return allocateRecords(stream, length, counts, kMaterials, scene.materialCount, scene.materials);
+      case kSceneFrameCount: return readU32(stream, length, scene.frameCount);
+      case kSceneFlags: return readU32(stream, length, scene.flags);
       case kSceneCamera:
-        ok = nextRecord(counts, kCameras, scene.cameraCount, k) &&
-             readCamera(stream, scene.cameras[k], counts.cameraKeys[k]);
-        break;
-      case kSceneLight: ok = nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]); break;
-      case kSceneMesh: ok = nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]); break;
+        return nextRecord(counts, kCameras, scene.cameraCount, k) &&
+               readCamera(stream, scene.cameras[k], counts.cameraKeys[k]);
+      case kSceneLight: return nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]);
+      case kSceneMesh: return nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]);
       case kSceneNode:
-        ok = nextRecord(counts, kNodes, scene.nodeCount, k) && readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
-        break;
+        return nextRecord(counts, kNodes, scene.nodeCount, k) &&
+               readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
       case kSceneTexture:
-        ok = nextRecord(counts, kTextures, scene.textureCount, k) && readTexture(stream, scene.textures[k]);
-        break;
+        return nextRecord(counts, kTextures, scene.textureCount, k) && readTexture(stream, scene.textures[k]);
       case kSceneMaterial:
-        ok = nextRecord(counts, kMaterials, scene.materialCount, k) && readMaterial(stream, scene.materials[k]);
-        break;
-      default: ok = stream.skip(length); break;
+        return nextRecord(counts, kMaterials, scene.materialCount, k) && readMaterial(stream, scene.materials[k]);
+      default: return stream.skip(length);
     }
-    if (!ok) return false;
-  }
+  });
+  if (!read || counts.read[kCameras] != scene.cameraCount || counts.read[kLights] != scene.lightCount ||
+      counts.read[kMaterials] != scene.materialCount || counts.read[kMeshes] != scene.meshCount ||
+      counts.read[kTextures] != scene.textureCount || counts.read[kNodes] != scene.nodeCount ||
+      !sceneIsConsistent(scene, counts))
+    return false;
+  if (scene.flags & 1u) defaultsToFixed(scene, counts);
+  return true;
 }
 
 }  // namespace
@@ -716,107 +662,67 @@ bool readPodBytes(CSourceStream& stream, void*& buffer, std::uint32_t length) {
 }
 
 bool readPodArray(CSourceStream& stream, std::uint32_t*& array, std::uint32_t length) {
-  array = nullptr;
-  const std::uint32_t count = length / 4;
-  if (length > stream.remaining()) return false;
-  if (count > 0) {
-    auto* values = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
-    if (!values) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (!readPodWord(stream, values[i])) {
-        std::free(values);
-        return false;
-      }
-    }
-    array = values;
-  }
-  return stream.skip(length - count * 4);
+  return readUnits(stream, array, length);
 }
 
 bool readPodArray(CSourceStream& stream, std::uint16_t*& array, std::uint32_t length) {
-  array = nullptr;
-  const std::uint32_t count = length / 2;
-  if (length > stream.remaining()) return false;
-  if (count > 0) {
-    auto* values = static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t)));
-    if (!values) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t bytes[2];
-      if (!stream.read(bytes, 2)) {
-        std::free(values);
-        return false;
-      }
-      values[i] = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-    }
-    array = values;
-  }
-  return stream.skip(length - count * 2);
+  return readUnits(stream, array, length);
 }
 
 bool readPodDataBlock(CPODData& data, CSourceStream& stream, std::uint32_t blockId, bool values) {
-  for (;;) {
-    std::uint32_t id, length;
-    if (!readPodBlockMarker(stream, id, length)) return false;
-    if (id == (blockId | kEndBit)) return stream.skip(length);
-    bool ok = true;
+  const bool read = readChildren(stream, blockId, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
       case kDataType: {
         std::int32_t type;
-        ok = readI32(stream, length, type);
-        if (ok) data.eType = static_cast<PodDataType>(type);
-        break;
+        if (!readI32(stream, length, type)) return false;
+        data.eType = static_cast<PodDataType>(type);
+        return true;
       }
-      case kDataComponents: ok = readU32(stream, length, data.n); break;
-      case kDataStride: ok = readU32(stream, length, data.nStride); break;
-      case kDataValues: {
-        if (!values) {
-          std::uint32_t offset;
-          ok = readU32(stream, length, offset);
-          if (ok) {
-            freeDataBuffer(data);
-            data.nOffset = offset;
-            data.bInterleaved = true;
-          }
-          break;
-        }
-        // The unit of the values comes from the type read before them. A type without
-        // a unit has no values to read: its payload is skipped whole.
-        void* buffer = nullptr;
-        std::uint32_t bytes = 0;
-        switch (podDataTypeSize(data.eType)) {
-          case 4: {
-            std::uint32_t* words = nullptr;
-            ok = readPodArray(stream, words, length);
-            buffer = words;
-            bytes = length / 4 * 4;
-            break;
-          }
-          case 2: {
-            std::uint16_t* halves = nullptr;
-            ok = readPodArray(stream, halves, length);
-            buffer = halves;
-            bytes = length / 2 * 2;
-            break;
-          }
-          case 1:
-            ok = readPodBytes(stream, buffer, length);
-            bytes = length;
-            break;
-          default: ok = stream.skip(length); break;
-        }
-        if (ok) {
-          freeDataBuffer(data);
-          data.pData = static_cast<std::uint8_t*>(buffer);
-          data.nDataSize = buffer ? bytes : 0;
-          data.nOffset = 0;
-          data.bInterleaved = false;
-        }
-        break;
-      }
-      default: ok = stream.skip(length); break;
+      case kDataComponents: return readU32(stream, length, data.n);
+      case kDataStride: return readU32(stream, length, data.nStride);
+      case kDataValues: break;
+      default: return stream.skip(length);
+    }
+    if (!values) {
+      std::uint32_t offset;
+      if (!readU32(stream, length, offset)) return false;
+      data.freeBuffer();
+      data.nOffset = offset;
+      data.bInterleaved = true;
+      return true;
+    }
+    // The unit of the values comes from the type read before them. A type without a
+    // unit has no values to read: its payload is skipped whole.
+    const std::uint32_t size = podDataTypeSize(data.eType);
+    std::uint8_t* buffer = nullptr;
+    bool ok = true;
+    if (size == 4) {
+      std::uint32_t* words = nullptr;
+      ok = readPodArray(stream, words, length);
+      buffer = reinterpret_cast<std::uint8_t*>(words);
+    } else if (size == 2) {
+      std::uint16_t* halves = nullptr;
+      ok = readPodArray(stream, halves, length);
+      buffer = reinterpret_cast<std::uint8_t*>(halves);
+    } else if (size == 1) {
+      void* bytes = nullptr;
+      ok = readPodBytes(stream, bytes, length);
+      buffer = static_cast<std::uint8_t*>(bytes);
+    } else {
+      ok = stream.skip(length);
     }
     if (!ok) return false;
-  }
+    data.freeBuffer();
+    data.pData = buffer;
+    data.nDataSize = buffer ? length / size * size : 0;
+    data.nOffset = 0;
+    data.bInterleaved = false;
+    return true;
+  });
+  // Values whose type was changed afterwards to one without a unit cannot be read, or
+  // written back: the attribute has none.
+  if (podDataTypeSize(data.eType) == 0) data.freeBuffer();
+  return read;
 }
 
 void byteSwapMeshData(SPODMesh& mesh) {

@@ -15,27 +15,17 @@ constexpr std::uint32_t kRotationFloats = 4;
 constexpr std::uint32_t kScaleFloats = 7;
 constexpr std::uint32_t kMatrixFloats = 16;
 
-void freeData(CPODData& data) {
-  std::free(data.pData);
-  data.pData = nullptr;
-  data.nDataSize = 0;
-}
-
 void freeMesh(SPODMesh& mesh) {
-  freeData(mesh.sFaces);
+  mesh.sFaces.freeBuffer();
   std::free(mesh.pnStripLength);
   std::free(mesh.pInterleaved);
   // Attributes that sit in the interleaved block hold no buffer of their own; the flag
   // says which, so a mesh that mixes both forms frees every buffer it has.
-  freeData(mesh.sVertex);
-  freeData(mesh.sNormals);
-  freeData(mesh.sTangents);
-  freeData(mesh.sBinormals);
+  for (CPODData* d : {&mesh.sVertex, &mesh.sNormals, &mesh.sTangents, &mesh.sBinormals, &mesh.sVtxColours,
+                      &mesh.sBoneIdx, &mesh.sBoneWeight})
+    d->freeBuffer();
   if (mesh.psUVW)
-    for (std::uint32_t i = 0; i < mesh.nNumUVW; ++i) freeData(mesh.psUVW[i]);
-  freeData(mesh.sVtxColours);
-  freeData(mesh.sBoneIdx);
-  freeData(mesh.sBoneWeight);
+    for (std::uint32_t i = 0; i < mesh.nNumUVW; ++i) mesh.psUVW[i].freeBuffer();
   std::free(mesh.psUVW);
   mesh.sBoneBatches.release();
 }
@@ -58,9 +48,24 @@ const float* keyAt(const std::uint32_t* indices, const float* keys, std::uint32_
   return indices ? keys + indices[frame] : keys + static_cast<std::size_t>(frame) * k;
 }
 
-// Floats of a key array by the size rule: K when the kind is static; with an index
-// array the largest index over the frames plus K; otherwise one key per frame.
-std::uint64_t keyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount, std::uint32_t k) {
+void convertValues(float* values, std::uint64_t count, bool toFloat) {
+  if (!values) return;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (toFloat) {
+      std::int32_t fixed;
+      std::memcpy(&fixed, &values[i], sizeof fixed);
+      values[i] = static_cast<float>(fixed) * (1.0f / 65536.0f);
+    } else {
+      const std::int32_t fixed = truncateToInt32(values[i] * 65536.0f);
+      std::memcpy(&values[i], &fixed, sizeof fixed);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
+                               std::uint32_t k) {
   if (!animated) return k;
   if (indices) {
     if (frameCount == 0) return k;
@@ -72,34 +77,17 @@ std::uint64_t keyFloatCount(const std::uint32_t* indices, bool animated, std::ui
   return static_cast<std::uint64_t>(frameCount) * k;
 }
 
-std::int32_t truncate32(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<std::int32_t>(v);
+void CPODData::freeBuffer() {
+  std::free(pData);
+  pData = nullptr;
+  nDataSize = 0;
 }
-
-void convertValues(float* values, std::uint64_t count, bool toFloat) {
-  if (!values) return;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (toFloat) {
-      std::int32_t fixed;
-      std::memcpy(&fixed, &values[i], sizeof fixed);
-      values[i] = static_cast<float>(fixed) * (1.0f / 65536.0f);
-    } else {
-      const std::int32_t fixed = truncate32(values[i] * 65536.0f);
-      std::memcpy(&values[i], &fixed, sizeof fixed);
-    }
-  }
-}
-
-}  // namespace
 
 void CPODData::reset(CPODData& data) {
   data.eType = PodDataType::Float32;
   data.n = 0;
   data.nStride = 0;
-  freeData(data);
+  data.freeBuffer();
   data.nOffset = 0;
   data.bInterleaved = false;
 }
@@ -257,20 +245,32 @@ void PodScene::keyFrames(std::uint32_t& first, std::uint32_t& second, float& ble
   }
 }
 
+void PodScene::keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k,
+                       const float*& a, const float*& b, float& blend) const {
+  a = b = keys;
+  blend = 0.0f;
+  if (!animated) return;  // the one static key
+  std::uint32_t first, second;
+  keyFrames(first, second, blend);
+  a = keyAt(indices, keys, first, k);
+  b = keyAt(indices, keys, second, k);
+}
+
+ToolVec3 PodScene::blendedXyz(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k) const {
+  const float *a, *b;
+  float blend;
+  keyPair(indices, keys, animated, k, a, b, blend);
+  ToolVec3 out{a[0], a[1], a[2]};
+  if (animated) vecLerp(out, ToolVec3{a[0], a[1], a[2]}, ToolVec3{b[0], b[1], b[2]}, blend);
+  return out;
+}
+
 void PodScene::scalingMatrix(ToolMATRIXf& out, const PodNode& node) const {
   if (!node.scales) {
     matrixIdentity(out);
     return;
   }
-  ToolVec3 s{node.scales[0], node.scales[1], node.scales[2]};
-  if (node.animationFlags & kPodAnimScale) {
-    std::uint32_t first, second;
-    float blend;
-    keyFrames(first, second, blend);
-    const float* a = keyAt(node.scaleIndices, node.scales, first, kScaleFloats);
-    const float* b = keyAt(node.scaleIndices, node.scales, second, kScaleFloats);
-    vecLerp(s, ToolVec3{a[0], a[1], a[2]}, ToolVec3{b[0], b[1], b[2]}, blend);
-  }
+  const ToolVec3 s = blendedXyz(node.scaleIndices, node.scales, node.animationFlags & kPodAnimScale, kScaleFloats);
   matrixScaling(out, s.x, s.y, s.z);
 }
 
@@ -285,15 +285,12 @@ void PodScene::rotationMatrix(ToolMATRIXf& out, const PodNode& node) const {
     matrixIdentity(out);
     return;
   }
-  ToolQuaternion q{node.rotations[0], node.rotations[1], node.rotations[2], node.rotations[3]};
-  if (node.animationFlags & kPodAnimRotation) {
-    std::uint32_t first, second;
-    float blend;
-    keyFrames(first, second, blend);
-    const float* a = keyAt(node.rotationIndices, node.rotations, first, kRotationFloats);
-    const float* b = keyAt(node.rotationIndices, node.rotations, second, kRotationFloats);
-    quatSlerp(q, ToolQuaternion{a[0], a[1], a[2], a[3]}, ToolQuaternion{b[0], b[1], b[2], b[3]}, blend);
-  }
+  const bool animated = node.animationFlags & kPodAnimRotation;
+  const float *a, *b;
+  float blend;
+  keyPair(node.rotationIndices, node.rotations, animated, kRotationFloats, a, b, blend);
+  ToolQuaternion q{a[0], a[1], a[2], a[3]};
+  if (animated) quatSlerp(q, ToolQuaternion{a[0], a[1], a[2], a[3]}, ToolQuaternion{b[0], b[1], b[2], b[3]}, blend);
   quatToMatrix(out, q);
 }
 
@@ -305,16 +302,7 @@ ToolMATRIXf PodScene::rotationMatrix(const PodNode& node) const {
 
 void PodScene::positionVector(ToolVec3& out, const PodNode& node) const {
   if (!node.positions) return;
-  if (node.animationFlags & kPodAnimPosition) {
-    std::uint32_t first, second;
-    float blend;
-    keyFrames(first, second, blend);
-    const float* a = keyAt(node.positionIndices, node.positions, first, kPositionFloats);
-    const float* b = keyAt(node.positionIndices, node.positions, second, kPositionFloats);
-    vecLerp(out, ToolVec3{a[0], a[1], a[2]}, ToolVec3{b[0], b[1], b[2]}, blend);
-  } else {
-    out = ToolVec3{node.positions[0], node.positions[1], node.positions[2]};
-  }
+  out = blendedXyz(node.positionIndices, node.positions, node.animationFlags & kPodAnimPosition, kPositionFloats);
 }
 
 void PodScene::translationMatrix(ToolMATRIXf& out, const PodNode& node) const {
@@ -332,13 +320,9 @@ ToolMATRIXf PodScene::translationMatrix(const PodNode& node) const {
 void PodScene::transformationMatrix(ToolMATRIXf& out, const PodNode& node) const {
   if (node.matrices) {
     // Matrix keys replace the other kinds completely, and are never blended.
-    const float* key = node.matrices;
-    if (node.animationFlags & kPodAnimMatrix) {
-      std::uint32_t first, second;
-      float blend;
-      keyFrames(first, second, blend);
-      key = keyAt(node.matrixIndices, node.matrices, first, kMatrixFloats);
-    }
+    const float *key, *next;
+    float blend;
+    keyPair(node.matrixIndices, node.matrices, node.animationFlags & kPodAnimMatrix, kMatrixFloats, key, next, blend);
     std::memcpy(out.f, key, sizeof out.f);
     return;
   }
@@ -462,10 +446,10 @@ float PodScene::cameraQueryDirection(ToolVec3& position, ToolVec3& direction, st
 
 float PodScene::cameraValue(const PodCamera& camera) const {
   if (!camera.valueKeys) return camera.value;
-  std::uint32_t first, second;
+  const float *a, *b;
   float blend;
-  keyFrames(first, second, blend);
-  return camera.valueKeys[first] + (camera.valueKeys[second] - camera.valueKeys[first]) * blend;
+  keyPair(nullptr, camera.valueKeys, true, 1, a, b, blend);
+  return *a + (*b - *a) * blend;
 }
 
 void PodScene::lightQuery(ToolVec3& position, ToolVec3& direction, std::uint32_t lightIndex) {
@@ -490,13 +474,15 @@ ToolVec4 PodScene::lightDirection(std::uint32_t lightIndex) {
 
 void PodScene::convertFixedToFloat(PodScene& scene) {
   const bool toFloat = (scene.flags & 1u) != 0;
+  // Frame 0 is read even when the scene is not animated, so its keys are converted too.
+  const std::uint32_t frames = scene.frameCount ? scene.frameCount : 1;
   if (scene.cameras) {
     for (std::uint32_t i = 0; i < scene.cameraCount; ++i) {
       PodCamera& c = scene.cameras[i];
       convertValues(&c.value, 1, toFloat);
       convertValues(&c.extraA, 1, toFloat);
       convertValues(&c.extraB, 1, toFloat);
-      convertValues(c.valueKeys, scene.frameCount, toFloat);
+      convertValues(c.valueKeys, frames, toFloat);
     }
   }
   if (scene.lights) {
@@ -509,16 +495,13 @@ void PodScene::convertFixedToFloat(PodScene& scene) {
     for (std::uint32_t i = 0; i < scene.nodeCount; ++i) {
       PodNode& n = scene.nodes[i];
       const std::uint32_t f = n.animationFlags;
-      convertValues(n.positions,
-                    keyFloatCount(n.positionIndices, f & kPodAnimPosition, scene.frameCount, kPositionFloats),
+      convertValues(n.positions, podKeyFloatCount(n.positionIndices, f & kPodAnimPosition, frames, kPositionFloats),
                     toFloat);
-      convertValues(n.rotations,
-                    keyFloatCount(n.rotationIndices, f & kPodAnimRotation, scene.frameCount, kRotationFloats),
+      convertValues(n.rotations, podKeyFloatCount(n.rotationIndices, f & kPodAnimRotation, frames, kRotationFloats),
                     toFloat);
-      convertValues(n.scales, keyFloatCount(n.scaleIndices, f & kPodAnimScale, scene.frameCount, kScaleFloats),
+      convertValues(n.scales, podKeyFloatCount(n.scaleIndices, f & kPodAnimScale, frames, kScaleFloats), toFloat);
+      convertValues(n.matrices, podKeyFloatCount(n.matrixIndices, f & kPodAnimMatrix, frames, kMatrixFloats),
                     toFloat);
-      convertValues(n.matrices,
-                    keyFloatCount(n.matrixIndices, f & kPodAnimMatrix, scene.frameCount, kMatrixFloats), toFloat);
     }
   }
   if (scene.materials) {

@@ -30,6 +30,8 @@ struct CPODData {
 
   // Back to an empty float attribute: type 1, no components, no stride, no data.
   static void reset(CPODData& data);
+  // Frees the attribute's own buffer, if any.
+  void freeBuffer();
 };
 
 struct CToolBoneBatches {
@@ -242,6 +244,12 @@ class PodScene {
   void zero();
   // The two frames to blend between, kept inside the scene's frames.
   void keyFrames(std::uint32_t& first, std::uint32_t& second, float& blend) const;
+  // The keys of one kind (keys of k floats) to blend between at the current frame; both
+  // are its one static key when the kind is not animated.
+  void keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k, const float*& a,
+               const float*& b, float& blend) const;
+  // The first three floats of that blend (positions and scales).
+  ToolVec3 blendedXyz(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k) const;
   std::int64_t nodeIndexOf(const PodNode& node) const;
   // The camera's float for the current frame: its keys blended, or its static value.
   float cameraValue(const PodCamera& camera) const;

@@ -1,8 +1,8 @@
 // The POD file writer: the reader's format written back, block by block. Every block,
 // leaf or parent, is its marker (id, byte length), its payload and its end marker
 // (id | 0x80000000, length 0); parents carry length 0 so that a reader meets their
-// children one by one. A leaf whose source is null is left out, which is how absent
-// arrays and texts stay absent. Values go out little-endian one at a time, so the file
+// children one by one. A leaf whose source is null (or an empty array) is left out,
+// which is how absent arrays and texts stay absent. Values go out little-endian one at a time, so the file
 // is the same whatever the host's byte order.
 #include <algorithm>
 #include <bit>
@@ -57,17 +57,21 @@ class BlockWriter {
     end(id);
   }
   void i32(std::uint32_t id, std::int32_t v) { u32(id, static_cast<std::uint32_t>(v)); }
-  void floats(std::uint32_t id, const float* values, std::uint64_t count) {
-    if (!values || !leaf(id, count * 4)) return;
-    for (std::uint64_t i = 0; i < count && good_; ++i) word(std::bit_cast<std::uint32_t>(values[i]));
+  // An array of `count` words, the i-th given by `at(i)`. Left out when there is no array
+  // or nothing in it: an empty array reads back as an absent one.
+  template <typename At>
+  void array(std::uint32_t id, bool present, std::uint64_t count, At at) {
+    if (!present || count == 0 || !leaf(id, count * 4)) return;
+    for (std::uint64_t i = 0; i < count && good_; ++i) word(at(i));
     end(id);
+  }
+  void floats(std::uint32_t id, const float* values, std::uint64_t count) {
+    array(id, values != nullptr, count, [values](std::uint64_t i) { return std::bit_cast<std::uint32_t>(values[i]); });
   }
   template <typename T>
   void words(std::uint32_t id, const T* values, std::uint64_t count) {
     static_assert(sizeof(T) == 4);
-    if (!values || !leaf(id, count * 4)) return;
-    for (std::uint64_t i = 0; i < count && good_; ++i) word(static_cast<std::uint32_t>(values[i]));
-    end(id);
+    array(id, values != nullptr, count, [values](std::uint64_t i) { return static_cast<std::uint32_t>(values[i]); });
   }
   void text(std::uint32_t id, const char* s) {
     if (!s) return;
@@ -94,114 +98,55 @@ std::uint16_t hostHalf(const std::uint8_t* p) {
   return v;
 }
 
-bool knownType(PodDataType type) { return podDataTypeSize(type) != 0; }
-
-// A data block (6003, 6006..6013). As values, the attribute's own buffer goes out in
-// units of its type for `count` vertices of its stride; as offsets, one word giving the
-// attribute's place in the interleaved block. An attribute with nothing to give writes
-// no 9003 at all, so it reads back just as empty.
-void writeData(BlockWriter& w, std::uint32_t id, const CPODData& data, std::uint64_t count, bool values) {
-  w.open(id);
-  w.i32(9000, static_cast<std::int32_t>(data.eType));
-  w.u32(9001, data.n);
-  w.u32(9002, data.nStride);
-  if (!values) {
-    if (data.bInterleaved) w.u32(9003, data.nOffset);
-  } else if (!data.bInterleaved && data.pData && knownType(data.eType)) {
-    const std::uint32_t size = podDataTypeSize(data.eType);
-    const std::uint64_t units = static_cast<std::uint64_t>(data.nStride / size) * count;
-    // Refuse rather than read past the buffer: the scene does not hold what it claims.
-    if (units * size > data.nDataSize) {
-      w.fail();
-      return;
-    }
-    if (w.leaf(9003, units * size)) {
-      for (std::uint64_t i = 0; i < units && w.good(); ++i) {
-        const std::uint8_t* p = data.pData + i * size;
-        if (size == 4)
-          w.word(hostWord(p));
-        else if (size == 2)
-          w.half(hostHalf(p));
-        else
-          w.bytes(p, 1);
-      }
-      w.end(9003);
+// `bytes` bytes of host-order values in units of `size`, stored little-endian at `out`.
+void putUnits(std::uint8_t* out, const std::uint8_t* src, std::uint64_t bytes, std::uint32_t size) {
+  for (std::uint64_t b = 0; b + size <= bytes; b += size) {
+    if (size == 4) {
+      const std::uint32_t x = hostWord(src + b);
+      for (int k = 0; k < 4; ++k) out[b + k] = static_cast<std::uint8_t>(x >> (8 * k));
+    } else if (size == 2) {
+      const std::uint16_t x = hostHalf(src + b);
+      out[b] = static_cast<std::uint8_t>(x);
+      out[b + 1] = static_cast<std::uint8_t>(x >> 8);
+    } else {
+      out[b] = src[b];
     }
   }
-  w.end(id);
 }
 
-// The interleaved block (6014): nNumVertex vertices of the position stride. Each vertex
-// is laid out as in memory: every attribute's components at its own offset, converted
-// to little-endian unit by unit, and zeros in the bytes no attribute covers.
-void writeInterleaved(BlockWriter& w, const SPODMesh& mesh) {
-  const std::uint32_t stride = mesh.sVertex.nStride;
-  std::vector<const CPODData*> present;
-  auto consider = [&present](const CPODData& d) {
-    if (d.n != 0 && d.bInterleaved && knownType(d.eType)) present.push_back(&d);
-  };
-  consider(mesh.sVertex);
-  consider(mesh.sNormals);
-  consider(mesh.sTangents);
-  consider(mesh.sBinormals);
-  consider(mesh.sVtxColours);
-  consider(mesh.sBoneIdx);
-  consider(mesh.sBoneWeight);
-  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) consider(mesh.psUVW[i]);
-  std::stable_sort(present.begin(), present.end(),
-                   [](const CPODData* a, const CPODData* b) { return a->nOffset < b->nOffset; });
-
-  if (!w.leaf(6014, static_cast<std::uint64_t>(mesh.nNumVertex) * stride)) return;
-  std::vector<std::uint8_t> vertex(stride);
-  for (std::uint32_t v = 0; v < mesh.nNumVertex && w.good(); ++v) {
-    std::fill(vertex.begin(), vertex.end(), 0);
-    for (const CPODData* a : present) {
-      const std::uint32_t size = podDataTypeSize(a->eType);
-      const std::uint64_t element = podDataTypeIsPacked(a->eType) ? 4u : static_cast<std::uint64_t>(size) * a->n;
-      const std::uint64_t from = a->nOffset + static_cast<std::uint64_t>(v) * a->nStride;
-      if (a->nOffset + element > stride || from + element > mesh.nInterleavedSize) {
-        w.fail();
-        return;
-      }
-      const std::uint8_t* src = mesh.pInterleaved + from;
-      std::uint8_t* dst = vertex.data() + a->nOffset;
-      for (std::uint64_t b = 0; b < element; b += size) {
-        if (size == 4) {
-          const std::uint32_t x = hostWord(src + b);
-          for (int k = 0; k < 4; ++k) dst[b + k] = static_cast<std::uint8_t>(x >> (8 * k));
-        } else if (size == 2) {
-          const std::uint16_t x = hostHalf(src + b);
-          dst[b] = static_cast<std::uint8_t>(x);
-          dst[b + 1] = static_cast<std::uint8_t>(x >> 8);
-        } else {
-          dst[b] = src[b];
-        }
-      }
-    }
-    w.bytes(vertex.data(), vertex.size());
-  }
-  w.end(6014);
+// The values of an attribute's own buffer for `count` vertices, little-endian: whole
+// vertices of the stride, at least what the last vertex reaches, in whole units and never
+// past the buffer. The triangle list holds `count` indices one after the other, whatever
+// its stride says. Empty when there is nothing to write (an empty value block would read
+// back as none, and an attribute without components has no values); false when the
+// buffer is too short for what the scene claims.
+bool ownValues(const CPODData& data, std::uint64_t count, bool indices, std::vector<std::uint8_t>& out) {
+  out.clear();
+  const std::uint64_t size = podDataTypeSize(data.eType);
+  if (data.bInterleaved || !data.pData || size == 0) return true;
+  const std::uint64_t stride = indices ? size : data.nStride;
+  const std::uint64_t element = indices ? size : podAttributeBytes(data.eType, data.n);
+  if (element == 0) return true;  // no components: nothing is ever read from it
+  const std::uint64_t needed = count ? (count - 1) * stride + element : 0;
+  const std::uint64_t wanted = std::max(count * stride, needed);
+  const std::uint64_t bytes = std::min((wanted + size - 1) / size * size, data.nDataSize / size * size);
+  if (bytes < needed) return false;
+  out.resize(bytes);
+  putUnits(out.data(), data.pData, bytes, static_cast<std::uint32_t>(size));
+  return true;
 }
 
-void writeMesh(BlockWriter& w, const SPODMesh& mesh) {
-  w.open(2012);
-  w.u32(6000, mesh.nNumVertex);
-  w.u32(6001, mesh.nNumFaces);
-  w.u32(6002, mesh.nNumUVW);
-  w.words(6004, mesh.pnStripLength, mesh.nNumStrips);
-  w.u32(6005, mesh.nNumStrips);
-  const bool interleaved = mesh.pInterleaved != nullptr;
-  if (interleaved) {
-    // After the interleaved block every attribute reads back as an offset into it, so an
-    // attribute with a buffer of its own cannot be written; refuse rather than lose it.
-    const CPODData* own[] = {&mesh.sVertex, &mesh.sNormals, &mesh.sTangents, &mesh.sBinormals,
-                             &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
-    for (const CPODData* d : own)
-      if (!d->bInterleaved && d->pData) w.fail();
-    for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i)
-      if (!mesh.psUVW[i].bInterleaved && mesh.psUVW[i].pData) w.fail();
-    writeInterleaved(w, mesh);
-  }
+// The vertex attributes of a mesh with the ids of their data blocks, in file order.
+std::vector<std::pair<std::uint32_t, const CPODData*>> attributesOf(const SPODMesh& mesh) {
+  std::vector<std::pair<std::uint32_t, const CPODData*>> out = {
+      {6006, &mesh.sVertex}, {6007, &mesh.sNormals}, {6008, &mesh.sTangents}, {6009, &mesh.sBinormals}};
+  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) out.push_back({6010, &mesh.psUVW[i]});
+  out.insert(out.end(), {{6011, &mesh.sVtxColours}, {6012, &mesh.sBoneIdx}, {6013, &mesh.sBoneWeight}});
+  return out;
+}
+
+// The bone batches and the unpack matrix, which follow the interleaved block.
+void writeBatches(BlockWriter& w, const SPODMesh& mesh) {
   const CToolBoneBatches& b = mesh.sBoneBatches;
   w.i32(6018, b.nBatchBoneMax);
   w.i32(6019, b.nBatchCnt);
@@ -211,19 +156,107 @@ void writeMesh(BlockWriter& w, const SPODMesh& mesh) {
   w.words(6016, b.pnBatchBoneCnt, batches);
   w.words(6017, b.pnBatchOffset, batches);
   w.floats(6020, mesh.mUnpackMatrix.f, 16);
+}
 
-  writeData(w, 6003, mesh.sFaces, mesh.indexCount(), true);
-  const bool values = !interleaved;
-  writeData(w, 6006, mesh.sVertex, mesh.nNumVertex, values);
-  writeData(w, 6007, mesh.sNormals, mesh.nNumVertex, values);
-  writeData(w, 6008, mesh.sTangents, mesh.nNumVertex, values);
-  writeData(w, 6009, mesh.sBinormals, mesh.nNumVertex, values);
+// The start of a data block (6003, 6006..6013): its type, components and stride.
+void openData(BlockWriter& w, std::uint32_t id, const CPODData& data) {
+  w.open(id);
+  w.i32(9000, static_cast<std::int32_t>(data.eType));
+  w.u32(9001, data.n);
+  w.u32(9002, data.nStride);
+}
+
+// A data block holding the attribute's own values; one without values writes no 9003
+// at all, so it reads back just as empty.
+void writeValues(BlockWriter& w, std::uint32_t id, const CPODData& data, std::uint64_t count, bool indices) {
+  openData(w, id, data);
+  std::vector<std::uint8_t> values;
+  // Refuse rather than read past the buffer: the scene does not hold what it claims.
+  if (!ownValues(data, count, indices, values)) {
+    w.fail();
+    return;
+  }
+  if (!values.empty() && w.leaf(9003, values.size())) {
+    w.bytes(values.data(), values.size());
+    w.end(9003);
+  }
+  w.end(id);
+}
+
+// An interleaved mesh (6014 and its data blocks). The block keeps its size and layout:
+// every attribute's vertices at their own offsets and strides, converted to
+// little-endian unit by unit, zeros in the bytes no attribute covers. An attribute that
+// has values of its own (its block came before the interleaved one) could not be read
+// back as values after the block, so they join the end of the block and the attribute
+// is written as an offset like the others.
+void writeInterleaved(BlockWriter& w, const SPODMesh& mesh) {
+  const auto attributes = attributesOf(mesh);
+  std::vector<std::uint8_t> block(mesh.nInterleavedSize, 0);
+  std::vector<std::int64_t> offsets;  // -1: the attribute has no data
+  std::vector<std::uint8_t> values;
+  for (const auto& [id, a] : attributes) {
+    if (!ownValues(*a, mesh.nNumVertex, false, values)) {
+      w.fail();
+      return;
+    }
+    if (!values.empty()) {
+      const std::uint64_t at = (block.size() + 3) / 4 * 4;
+      if (at + values.size() > UINT32_MAX) {
+        w.fail();
+        return;
+      }
+      // Laid out as the block's own attributes are: the vertices' values, zeros between.
+      block.resize(at + values.size(), 0);
+      const std::uint64_t element = podAttributeBytes(a->eType, a->n);
+      for (std::uint32_t v = 0; v < mesh.nNumVertex; ++v) {
+        const std::uint64_t from = static_cast<std::uint64_t>(v) * a->nStride;
+        std::memcpy(block.data() + at + from, values.data() + from, element);
+      }
+      offsets.push_back(static_cast<std::int64_t>(at));
+      continue;
+    }
+    offsets.push_back(a->bInterleaved ? static_cast<std::int64_t>(a->nOffset) : -1);
+    const std::uint32_t size = podDataTypeSize(a->eType);
+    const std::uint64_t element = podAttributeBytes(a->eType, a->n);
+    if (!a->bInterleaved || element == 0) continue;
+    for (std::uint32_t v = 0; v < mesh.nNumVertex; ++v) {
+      const std::uint64_t from = a->nOffset + static_cast<std::uint64_t>(v) * a->nStride;
+      if (from + element > mesh.nInterleavedSize) {
+        w.fail();
+        return;
+      }
+      putUnits(block.data() + from, mesh.pInterleaved + from, element, size);
+    }
+  }
+  if (!w.leaf(6014, block.size())) return;
+  w.bytes(block.data(), block.size());
+  w.end(6014);
+
+  writeBatches(w, mesh);
+  writeValues(w, 6003, mesh.sFaces, mesh.indexCount(), true);
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    openData(w, attributes[i].first, *attributes[i].second);
+    if (offsets[i] >= 0) w.u32(9003, static_cast<std::uint32_t>(offsets[i]));
+    w.end(attributes[i].first);
+  }
+}
+
+void writeMesh(BlockWriter& w, const SPODMesh& mesh) {
+  w.open(2012);
+  w.u32(6000, mesh.nNumVertex);
+  w.u32(6001, mesh.nNumFaces);
+  w.u32(6002, mesh.nNumUVW);
+  w.words(6004, mesh.pnStripLength, mesh.nNumStrips);
+  w.u32(6005, mesh.nNumStrips);
   if (mesh.nNumUVW && !mesh.psUVW) w.fail();
-  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i)
-    writeData(w, 6010, mesh.psUVW[i], mesh.nNumVertex, values);
-  writeData(w, 6011, mesh.sVtxColours, mesh.nNumVertex, values);
-  writeData(w, 6012, mesh.sBoneIdx, mesh.nNumVertex, values);
-  writeData(w, 6013, mesh.sBoneWeight, mesh.nNumVertex, values);
+  // An empty interleaved block would read back as none, and the offsets after it as values.
+  if (mesh.pInterleaved && mesh.nInterleavedSize > 0) {
+    writeInterleaved(w, mesh);
+  } else {
+    writeBatches(w, mesh);
+    writeValues(w, 6003, mesh.sFaces, mesh.indexCount(), true);
+    for (const auto& [id, a] : attributesOf(mesh)) writeValues(w, id, *a, mesh.nNumVertex, false);
+  }
   w.end(2012);
 }
 

@@ -370,3 +370,10 @@ void quatMultiply(ToolQuaternion& out, const ToolQuaternion& a, const ToolQuater
                        a.w * bv.z + b.w * av.z + cross.z, w};
   quatNormalize(out);
 }
+
+std::int32_t truncateToInt32(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483648.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<std::int32_t>(v);
+}

@@ -7,6 +7,7 @@
 // Every operation takes its output first and may write over one of its inputs.
 // Degenerate input never yields NaN silently: singular matrices and degenerate
 // projections leave the output as it was, and a zero vector normalises to zero.
+#include <cstdint>
 
 struct ToolMATRIXf {
   float f[16];
@@ -64,3 +65,7 @@ void quatToAxisAngle(const ToolQuaternion& q, ToolVec3& axis, float& angle);
 void quatSlerp(ToolQuaternion& out, const ToolQuaternion& a, const ToolQuaternion& b, float t);
 void quatToMatrix(ToolMATRIXf& out, const ToolQuaternion& q);
 void quatMultiply(ToolQuaternion& out, const ToolQuaternion& a, const ToolQuaternion& b);
+
+// Truncation toward zero into 32 bits. Values the integer cannot hold saturate and NaN
+// gives 0, where a plain conversion would be undefined.
+std::int32_t truncateToInt32(float v);

@@ -166,22 +166,16 @@ bool MemoryFileRegistry::find(const char* name, const void** buffer, std::uint32
 
 CSourceStream::~CSourceStream() { delete file; }
 
-bool CSourceStream::openFile(const char* name) {
-  position = 0;
-  delete file;
-  file = new CToolResourceFile(name);
-  if (!file->isOpen()) {
-    delete file;
-    file = nullptr;
-    return false;
-  }
-  return true;
-}
+bool CSourceStream::openFile(const char* name) { return attach(new CToolResourceFile(name)); }
 
 bool CSourceStream::openMemory(const void* data, std::uint32_t size) {
+  return attach(new CToolResourceFile(data, size));
+}
+
+bool CSourceStream::attach(CToolResourceFile* opened) {
   position = 0;
   delete file;
-  file = new CToolResourceFile(data, size);
+  file = opened;
   if (!file->isOpen()) {
     delete file;
     file = nullptr;

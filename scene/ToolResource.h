@@ -75,6 +75,9 @@ class CSourceStream : public CSource {
   std::uint32_t remaining() const;
 
  private:
+  // Starts over on a newly opened file; false (and closed) when it did not open.
+  bool attach(CToolResourceFile* opened);
+
   CToolResourceFile* file = nullptr;
   std::uint32_t position = 0;
 };

@@ -44,15 +44,6 @@ std::uint32_t floatToBits(float f) {
   return bits;
 }
 
-// Truncation toward zero into 32 bits. Values the integer cannot hold saturate and NaN
-// gives 0, where a plain conversion would be undefined.
-std::int32_t truncate32(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<std::int32_t>(v);
-}
-
 // The colour and byte formats: above 255 gives 255, anything not above 0 (NaN too) gives 0.
 std::uint32_t clampByte(float scaled) {
   if (scaled > 255.0f) return 255;
@@ -61,7 +52,7 @@ std::uint32_t clampByte(float scaled) {
 }
 
 std::uint32_t signed10(float v) {
-  std::int32_t i = truncate32(v * 511.0f);
+  std::int32_t i = truncateToInt32(v * 511.0f);
   if (i > 511) i = 511;
   if (i < -511) i = -511;
   return static_cast<std::uint32_t>(i) & 0x3FFu;
@@ -86,6 +77,10 @@ std::uint32_t podDataTypeSize(PodDataType type) {
 bool podDataTypeIsPacked(PodDataType type) {
   const auto v = static_cast<std::int32_t>(type);
   return v >= 4 && v <= 8;
+}
+
+std::uint64_t podAttributeBytes(PodDataType type, std::uint32_t components) {
+  return podDataTypeIsPacked(type) ? 4u : static_cast<std::uint64_t>(podDataTypeSize(type)) * components;
 }
 
 void readVertexValue(float out[4], const void* data, PodDataType type, int count) {
@@ -174,10 +169,10 @@ void writeVertexValue(void* dest, PodDataType type, int count, const float* in) 
       for (int i = 0; i < n; ++i) store32(p + 4 * i, floatToBits(in[i]));
       break;
     case PodDataType::Int32:
-      for (int i = 0; i < n; ++i) store32(p + 4 * i, static_cast<std::uint32_t>(truncate32(in[i])));
+      for (int i = 0; i < n; ++i) store32(p + 4 * i, static_cast<std::uint32_t>(truncateToInt32(in[i])));
       break;
     case PodDataType::UInt16:
-      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncate32(in[i])));
+      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncateToInt32(in[i])));
       break;
     case PodDataType::ColourRGBA8:
       store32(p, clampByte(v[0] * 255.0f) << 24 | clampByte(v[1] * 255.0f) << 16 | clampByte(v[2] * 255.0f) << 8 |
@@ -195,26 +190,26 @@ void writeVertexValue(void* dest, PodDataType type, int count, const float* in) 
       store32(p, signed10(v[0]) | signed10(v[1]) << 10 | signed10(v[2]) << 20);
       break;
     case PodDataType::Fixed16_16:
-      for (int i = 0; i < n; ++i) store32(p + 4 * i, static_cast<std::uint32_t>(truncate32(in[i] * 65536.0f)));
+      for (int i = 0; i < n; ++i) store32(p + 4 * i, static_cast<std::uint32_t>(truncateToInt32(in[i] * 65536.0f)));
       break;
     case PodDataType::UInt8:
     case PodDataType::Int8:
-      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncate32(in[i]));
+      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncateToInt32(in[i]));
       break;
     case PodDataType::Int16:
-      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncate32(in[i])));
+      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncateToInt32(in[i])));
       break;
     case PodDataType::Int16Normalised:
-      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncate32(in[i] * 32767.0f)));
+      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncateToInt32(in[i] * 32767.0f)));
       break;
     case PodDataType::Int8Normalised:
-      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncate32(in[i] * 127.0f));
+      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncateToInt32(in[i] * 127.0f));
       break;
     case PodDataType::UInt8Normalised:
-      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncate32(in[i] * 255.0f));
+      for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(truncateToInt32(in[i] * 255.0f));
       break;
     case PodDataType::UInt16Normalised:
-      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncate32(in[i] * 65535.0f)));
+      for (int i = 0; i < n; ++i) store16(p + 2 * i, static_cast<std::uint32_t>(truncateToInt32(in[i] * 65535.0f)));
       break;
     default:
       break;
@@ -282,11 +277,6 @@ struct TangentEntries {
 
 float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Bytes an attribute of three components occupies, for the bounds test of the offsets.
-std::uint64_t attributeBytes(PodDataType type, int components) {
-  return podDataTypeIsPacked(type) ? 4u : static_cast<std::uint64_t>(podDataTypeSize(type)) * components;
-}
-
 }  // namespace
 
 std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*& newVertexData,
@@ -301,11 +291,11 @@ std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*&
   newVertexData = nullptr;
   if (vertexCount < 0 || triangleCount < 0) return 1;
   // Every attribute must lie inside one vertex, or reads and writes would leave it.
-  if (static_cast<std::uint64_t>(positionOffset) + attributeBytes(positionType, 3) > stride ||
-      static_cast<std::uint64_t>(normalOffset) + attributeBytes(normalType, 3) > stride ||
-      static_cast<std::uint64_t>(texCoordOffset) + attributeBytes(texCoordType, 2) > stride ||
-      static_cast<std::uint64_t>(tangentOffset) + attributeBytes(tangentType, 3) > stride ||
-      static_cast<std::uint64_t>(binormalOffset) + attributeBytes(binormalType, 3) > stride)
+  if (static_cast<std::uint64_t>(positionOffset) + podAttributeBytes(positionType, 3) > stride ||
+      static_cast<std::uint64_t>(normalOffset) + podAttributeBytes(normalType, 3) > stride ||
+      static_cast<std::uint64_t>(texCoordOffset) + podAttributeBytes(texCoordType, 2) > stride ||
+      static_cast<std::uint64_t>(tangentOffset) + podAttributeBytes(tangentType, 3) > stride ||
+      static_cast<std::uint64_t>(binormalOffset) + podAttributeBytes(binormalType, 3) > stride)
     return 1;
 
   const std::size_t outCapacity = 3u * static_cast<std::size_t>(vertexCount);

@@ -29,6 +29,9 @@ enum class PodDataType : std::int32_t {
 std::uint32_t podDataTypeSize(PodDataType type);
 // Types 4 to 8 hold a whole attribute in one word, whatever the component count.
 bool podDataTypeIsPacked(PodDataType type);
+// Bytes one vertex's attribute of `components` components is read from: one word for a
+// packed type, else the component size times the count.
+std::uint64_t podAttributeBytes(PodDataType type, std::uint32_t components);
 
 // out becomes (0, 0, 0, 1), then `count` components are read (the packed types read their
 // word whatever the count). A type outside 1..16 leaves the preset.

@@ -20,7 +20,11 @@ namespace {
 struct RichScene {
   std::int32_t node0Parent = -1;
   std::int32_t node1Parent = 0;
-  std::uint32_t positionIndexFrame1 = 3;
+  std::vector<std::uint32_t> positionIndices = {0, 3};
+  std::vector<std::uint32_t> stillRotationIndices = {0, 0};  // on a kind that is not animated
+  std::vector<float> cameraKeys = {0.5f, 1.5f};
+  std::uint32_t stripCount = 1;
+  std::int32_t batchCount = 1;
   std::int32_t meshNodeObject = 0;
   std::uint16_t lastFaceIndex = 2;
   std::uint32_t vertexBytes = 36;
@@ -33,7 +37,7 @@ struct RichScene {
   std::vector<std::uint8_t> bytes() const {
     PodTestWriter w;
     w.version().open(1001).counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2).floats(2000, {1, 2, 3}).u32(2016, 0);
-    w.open(2010).i32(8000, cameraTarget).floats(8001, {0.5f}).floats(8004, {0.5f, 1.5f}).close(2010);
+    w.open(2010).i32(8000, cameraTarget).floats(8001, {0.5f}).floats(8004, cameraKeys).close(2010);
     w.open(2011).i32(7000, 0).floats(7001, {1, 1, 1}).u32(7002, 1).close(2011);
     w.open(2015).text(3000, "paint").i32(3001, textureIndex).floats(3002, {0.25f}).close(2015);
     w.open(2014).text(4000, "bike.pvr").close(2014);
@@ -41,7 +45,7 @@ struct RichScene {
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const std::uint16_t faces[3] = {0, 1, lastFaceIndex};
     const float uvs[6] = {0, 0, 1, 0, 0, 1};
-    w.open(2012).u32(6000, 3).u32(6001, 1).u32(6002, 1);
+    w.open(2012).u32(6000, 3).u32(6001, 1).u32(6002, 1).words(6004, {1}).u32(6005, stripCount);
     w.data(6003, PodDataType::UInt16, 1, 2, faces, sizeof faces);
     w.data(6006, PodDataType::Float32, 3, 12, positions, vertexBytes);
     w.data(6010, PodDataType::Float32, 2, 8, uvs, sizeof uvs);
@@ -56,12 +60,13 @@ struct RichScene {
     w.open(2012).u32(6000, 3).u32(6001, 1).data(6003, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
     w.leaf(6014, interleaved, sizeof interleaved);
     w.dataOffset(6006, PodDataType::Float32, 3, 16, 0).dataOffset(6011, PodDataType::ColourRGBA8, 1, 16, colourOffset);
+    w.i32(6018, 2).i32(6019, batchCount).words(6015, {0, 1}).words(6016, {2}).words(6017, {0});
     w.close(2012);
 
     w.open(2013).i32(5000, meshNodeObject).text(5001, "body").i32(5002, materialIndex).i32(5003, node0Parent);
-    w.u32(5012, 1).floats(5007, {0, 0, 0, 4, 0, 0}).words(5013, {0, positionIndexFrame1}).close(2013);
+    w.u32(5012, 1).floats(5007, {0, 0, 0, 4, 0, 0}).words(5013, positionIndices).close(2013);
     w.open(2013).i32(5000, 1).text(5001, "wheel").i32(5002, -1).i32(5003, node1Parent).floats(5004, {2, 0, 0});
-    w.close(2013);
+    w.words(5014, stillRotationIndices).close(2013);
     w.open(2013).i32(5000, 0).text(5001, "lamp").i32(5002, -1).i32(5003, -1).close(2013);
     w.open(2013).i32(5000, 0).text(5001, "eye").i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, 10}).close(2013);
     w.open(2013).i32(5000, -1).text(5001, "target").i32(5002, -1).i32(5003, -1).floats(5004, {0, 3, 0}).close(2013);
@@ -214,7 +219,13 @@ TEST(PodReader, InconsistentScenesAreRefusedAndFreed) {
     const char* name;
     std::function<void(RichScene&)> breakIt;
   } cases[] = {
-      {"key index beyond the key array", [](RichScene& s) { s.positionIndexFrame1 = 4; }},
+      {"key index beyond the key array", [](RichScene& s) { s.positionIndices = {0, 4}; }},
+      {"index array shorter than the frames", [](RichScene& s) { s.positionIndices = {0}; }},
+      {"still kind's index array shorter than the frames", [](RichScene& s) { s.stillRotationIndices = {0}; }},
+      {"camera keys shorter than the frames", [](RichScene& s) { s.cameraKeys = {0.5f}; }},
+      {"more strips than strip lengths", [](RichScene& s) { s.stripCount = 2; }},
+      {"more bone batches than their arrays", [](RichScene& s) { s.batchCount = 2; }},
+      {"negative bone batch count", [](RichScene& s) { s.batchCount = -1; }},
       {"parent index out of range", [](RichScene& s) { s.node1Parent = 5; }},
       {"parent cycle", [](RichScene& s) { s.node0Parent = 1; }},
       {"node its own parent", [](RichScene& s) { s.node1Parent = 1; }},
@@ -316,12 +327,14 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
   const std::uint8_t sixBytes[6] = {1, 0, 2, 0, 3, 0};
   const std::uint8_t sevenBytes[7] = {1, 0, 2, 0, 3, 0, 9};
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 3, 0, 0, 0, 0, 0);
+  w.version().open(1001).counts(0, 0, 4, 0, 0, 0, 0, 0);
   w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sixBytes, 6).close(2012);
   // An odd tail is skipped with the block, keeping the next blocks in step.
   w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sevenBytes, 7).u32(6001, 0).close(2012);
   // A type without a unit has no values: its payload is skipped.
   w.open(2012).data(6007, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7).close(2012);
+  // Nor have values whose type is changed to such a type after them.
+  w.open(2012).open(6007).i32(9000, 1).u32(9001, 1).leaf(9003, sixBytes, 4).i32(9000, 42).close(6007).close(2012);
   w.close(1001);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
@@ -333,6 +346,7 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
     EXPECT_EQ(v[2], 3.0f);
   }
   EXPECT_EQ(scene.meshes[2].sNormals.pData, nullptr);
+  EXPECT_EQ(scene.meshes[3].sNormals.pData, nullptr);
 }
 
 TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
@@ -346,12 +360,16 @@ TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
 
 TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
   PodTestWriter w;
-  w.version().open(1001).counts(1, 0, 1, 2, 0, 0, 1, 0).u32(2016, 1).fixed(2000, {1.5f, -2.0f, 0.25f});
-  w.open(2010).i32(8000, -1).fixed(8001, {0.75f}).close(2010);
+  w.version().open(1001).counts(1, 1, 1, 3, 0, 0, 1, 0).u32(2016, 1).fixed(2000, {1.5f, -2.0f, 0.25f});
+  w.open(2010).i32(8000, -1).fixed(8001, {0.75f}).fixed(8004, {-0.5f}).close(2010);
+  w.open(2011).fixed(7001, {0.5f, 1, 2}).fixed(7005, {-8}).close(2011);
   w.open(2015).fixed(3002, {3.0f}).fixed(3003, {1, 2, -3}).close(2015);
   w.open(2012).fixed(6020, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}).close(2012);
   w.open(2013).i32(5002, -1).i32(5003, -1).fixed(5004, {-4.5f, 0, 1}).close(2013);
   w.open(2013).i32(5002, -1).i32(5003, -1).close(2013);
+  // Animated keys in a scene without frames: frame 0's key is still read, so converted.
+  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 1 | 8).fixed(5007, {6, 0, 0});
+  w.fixed(5011, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1}).close(2013);
   w.close(1001);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
@@ -359,6 +377,12 @@ TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
   EXPECT_EQ(scene.vectorA[0], 1.5f);
   EXPECT_EQ(scene.vectorA[1], -2.0f);
   EXPECT_EQ(scene.cameras[0].value, 0.75f);
+  EXPECT_EQ(scene.cameras[0].valueKeys[0], -0.5f);
+  EXPECT_EQ(scene.lights[0].triple[2], 2.0f);
+  EXPECT_EQ(scene.lights[0].params[2], -8.0f);
+  EXPECT_EQ(scene.nodes[2].positions[0], 6.0f);
+  EXPECT_EQ(scene.nodes[2].matrices[12], 7.0f);
+  EXPECT_EQ(scene.worldMatrix(scene.nodes[2]).f[12], 7.0f);
   EXPECT_EQ(scene.materials[0].scalarA, 3.0f);
   EXPECT_EQ(scene.materials[0].tripleA[2], -3.0f);
   EXPECT_EQ(scene.meshes[0].mUnpackMatrix.f[5], 2.0f);

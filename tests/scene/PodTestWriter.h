@@ -2,7 +2,6 @@
 // A tiny POD block writer for building model files in memory in the tests.
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@ class PodTestWriter {
   }
   PodTestWriter& u32(std::uint32_t id, std::uint32_t v) { return marker(id, 4).word(v); }
   PodTestWriter& i32(std::uint32_t id, std::int32_t v) { return u32(id, static_cast<std::uint32_t>(v)); }
-  PodTestWriter& floats(std::uint32_t id, std::initializer_list<float> values) {
+  PodTestWriter& floats(std::uint32_t id, const std::vector<float>& values) {
     marker(id, static_cast<std::uint32_t>(values.size() * 4));
     for (float f : values) {
       std::uint32_t bits;
@@ -39,7 +38,7 @@ class PodTestWriter {
     }
     return *this;
   }
-  PodTestWriter& words(std::uint32_t id, std::initializer_list<std::uint32_t> values) {
+  PodTestWriter& words(std::uint32_t id, const std::vector<std::uint32_t>& values) {
     marker(id, static_cast<std::uint32_t>(values.size() * 4));
     for (std::uint32_t v : values) word(v);
     return *this;

@@ -140,7 +140,7 @@ void expectSameData(const SPODMesh& ma, const CPODData& a, const SPODMesh& mb, c
   }
   EXPECT_EQ(ma.dataOf(a) == nullptr, mb.dataOf(b) == nullptr);
   if (!ma.dataOf(a) || a.n == 0) return;
-  const std::uint64_t element = podDataTypeIsPacked(a.eType) ? 4 : podDataTypeSize(a.eType) * a.n;
+  const std::uint64_t element = podAttributeBytes(a.eType, a.n);
   for (std::uint32_t v = 0; v < ma.nNumVertex; ++v)
     EXPECT_TRUE(sameBytes(ma.dataOf(a) + v * a.nStride, mb.dataOf(b) + v * b.nStride, element)) << "vertex " << v;
 }
@@ -465,14 +465,28 @@ TEST_F(PodWriter, FailuresAnswerOne) {
   EXPECT_EQ(source.writeToFile(path("a.pod").c_str()), 1u);
   source.meshes[1].nNumVertex = 3;
   EXPECT_EQ(source.writeToFile(path("a.pod").c_str()), 0u);
-  // An interleaved mesh cannot carry an attribute with its own buffer.
+}
+
+TEST_F(PodWriter, OwnBuffersOfAnInterleavedMeshJoinItsBlock) {
+  // Normals read before the interleaved block keep a buffer of their own; after the
+  // block every attribute reads back as an offset, so the normals travel in the block.
   CPODData& normals = source.meshes[1].sNormals;
   normals.eType = PodDataType::Float32;
   normals.n = 3;
   normals.nStride = 12;
   normals.nDataSize = 36;
   normals.pData = static_cast<std::uint8_t*>(std::calloc(36, 1));
-  EXPECT_EQ(source.writeToFile(path("a.pod").c_str()), 1u);
+  for (int i = 0; i < 9; ++i) reinterpret_cast<float*>(normals.pData)[i] = 0.5f * i;
+  ASSERT_EQ(source.writeToFile(path("a.pod").c_str()), 0u);
+  PodScene back;
+  ASSERT_EQ(back.readFromFile(path("a.pod").c_str()), 0u);
+  const SPODMesh& m = back.meshes[1];
+  ASSERT_TRUE(m.sNormals.bInterleaved);
+  EXPECT_EQ(m.sNormals.nOffset, 96u);  // after the 96 bytes of the original block
+  EXPECT_EQ(m.nInterleavedSize, 96u + 36u);
+  EXPECT_TRUE(sameBytes(m.dataOf(m.sNormals), normals.pData, 36));
+  expectSameData(source.meshes[1], source.meshes[1].sVertex, m, m.sVertex);
+  expectSameData(source.meshes[1], source.meshes[1].sVtxColours, m, m.sVtxColours);
 }
 
 TEST_F(PodWriter, SceneWithoutFramesKeepsTheKeysOfFrameZero) {

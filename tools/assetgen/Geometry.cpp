@@ -379,14 +379,14 @@ Mesh lathe(const std::vector<Vec2>& profile, int segments, bool smooth, bool clo
   return mesh;
 }
 
-Mesh sphere(float radius, int segments, int rings) {
+Mesh sphere(float radius, int segments, int rings, const std::function<float(float, float)>& radial) {
   std::vector<Vec2> profile;
   for (int j = 0; j <= rings; ++j) {
     const double a = -kPi / 2 + kPi * j / rings;
     const double r = j == 0 || j == rings ? 0.0 : radius * std::cos(a);
     profile.push_back({static_cast<float>(r), static_cast<float>(radius * std::sin(a))});
   }
-  return lathe(profile, segments, true);
+  return lathe(profile, segments, true, false, radial);
 }
 
 Mesh cylinder(float radius, float height, int segments) {

@@ -72,7 +72,8 @@ Mesh box(float width, float height, float depth, UvMode mode = UvMode::fit);
 // profile position t (0..1), for ribs.
 Mesh lathe(const std::vector<Vec2>& profile, int segments, bool smooth, bool closed = false,
            const std::function<float(float u, float t)>& radial = {});
-Mesh sphere(float radius, int segments, int rings);
+// `radial` as for `lathe`: lumps and ribs on the ball.
+Mesh sphere(float radius, int segments, int rings, const std::function<float(float u, float t)>& radial = {});
 // Axis along y, centred on the origin, with flat caps.
 Mesh cylinder(float radius, float height, int segments);
 // Axis along y from y0 (radius r0) to y1 (radius r1), capped.

@@ -96,13 +96,7 @@ Poly quarterDisc(float r, int steps) {
 
 // A ribbed ball: ribs crest where the texture's bands are lightest.
 Mesh ribbedBall(float radius, int ribs, int segments, int rings) {
-  std::vector<Vec2> profile;
-  for (int j = 0; j <= rings; ++j) {
-    const double a = -kPi / 2 + kPi * j / rings;
-    const double r = j == 0 || j == rings ? 0.0 : radius * std::cos(a);
-    profile.push_back({static_cast<float>(r), static_cast<float>(radius * std::sin(a))});
-  }
-  return lathe(profile, segments, true, false, [ribs](float u, float) {
+  return sphere(radius, segments, rings, [ribs](float u, float) {
     const double c = std::abs(std::cos(ribs * kPi * u));
     return static_cast<float>(1.0 - 0.08 * std::pow(c, 1.5));
   });
@@ -159,16 +153,11 @@ Model barrel() {
 // The woolly animal that stands in for both the tarvik and the sheep.
 Model tarvik(int detail) {
   const int segs = detail ? 20 : 10, rings = detail ? 12 : 6;
-  std::vector<Vec2> profile;
-  for (int j = 0; j <= rings; ++j) {
-    const double a = -kPi / 2 + kPi * j / rings;
-    profile.push_back({j == 0 || j == rings ? 0.0f : static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
-  }
   const int tufts = detail ? 10 : 5;
-  Mesh body = in(lathe(profile, segs, true, false,
-                       [tufts](float u, float t) {
-                         return static_cast<float>(1.0 + 0.06 * std::sin(2 * kPi * tufts * u) * std::sin(6 * kPi * t));
-                       })
+  Mesh body = in(sphere(1, segs, rings,
+                        [tufts](float u, float t) {
+                          return static_cast<float>(1.0 + 0.06 * std::sin(2 * kPi * tufts * u) * std::sin(6 * kPi * t));
+                        })
                      .scale(52, 36, 30),
                  Cell::Wool);
   Mesh m = body;
