@@ -2,7 +2,9 @@
 #include <cstdio>
 
 int main() {
-  std::puts("Rallyvane: the engine foundation is being built; there is no playable game yet.");
+  // Until the window and the game loop exist, say plainly what this build can and cannot do.
+  std::puts("Rallyvane: not playable yet. The engine, the models and saved progress are built;");
+  std::puts("the window, riding and sound are still to come.");
   std::puts("Run 'bash scripts/test' to build and run the test suite.");
   return 0;
 }
