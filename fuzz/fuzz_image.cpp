@@ -7,8 +7,15 @@
 #include "xt/gl/Image.h"
 #include "xt/gl/TextureLoader.h"
 
+#include <stb/stb_image.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    // A few header bytes can announce an image of many megapixels (a TGA header has no magic
+    // and stb fills what is missing). The decoder's own size cap is tested elsewhere; here
+    // such images only spend the time limit on copying pixels.
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(data, int(size), &w, &h, &channels) && int64_t(w) * h > (1 << 20)) return 0;
     xt::MemoryInStream stream(data, int32_t(size));
     xt::Image image;
     try {

@@ -95,7 +95,12 @@ public:
 
     // Empties the array but keeps its block.
     void clear() {
-        while (count_ > 0) data_[--count_].~T();
+        // Pixel and index arrays run to millions of items: nothing to destroy one by one.
+        if constexpr (std::is_trivially_destructible_v<T>) {
+            count_ = 0;
+        } else {
+            while (count_ > 0) data_[--count_].~T();
+        }
     }
 
     // Text builder for byte arrays: appends the characters of text without its NUL.
