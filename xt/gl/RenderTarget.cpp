@@ -16,13 +16,19 @@ namespace {
 
 // Buffers without a texture format or without pixels would leave the frame buffer with
 // nothing GL can draw into, so they are refused before any GL object exists.
-void checkBuffer(const char* kind, int32_t width, int32_t height, int32_t code, PixelFormat textureFormat) {
+// Checks the buffer, records its size and format and makes its texture.
+Texture2D_GLES2* makeBufferTexture(RenderBuffer& buffer, const char* kind, int32_t width, int32_t height,
+                                   int32_t code, PixelFormat textureFormat, int32_t filter) {
     if (textureFormat == PF_None) {
         throw Exception(String::formatted("%s: format %d has no texture format", kind, int(code)));
     }
     if (width < 1 || height < 1) {
         throw Exception(String::formatted("%s: size %d x %d has no pixels", kind, int(width), int(height)));
     }
+    buffer.width = width;
+    buffer.height = height;
+    buffer.format = code;
+    return new Texture2D_GLES2(width, height, textureFormat, filter);
 }
 
 uint32_t textureName(Texture2D* texture) {
@@ -32,27 +38,15 @@ uint32_t textureName(Texture2D* texture) {
 
 }  // namespace
 
-ColorBufferGLES2::ColorBufferGLES2(int32_t w, int32_t h, int32_t code) {
-    const PixelFormat textureFormat = colorBufferTextureFormat(code);
-    checkBuffer("ColorBufferGLES2", w, h, code, textureFormat);
-    width = w;
-    height = h;
-    format = code;
-    colorTexture = new Texture2D_GLES2(w, h, textureFormat, 1);
-}
+ColorBufferGLES2::ColorBufferGLES2(int32_t w, int32_t h, int32_t code)
+    : colorTexture(makeBufferTexture(*this, "ColorBufferGLES2", w, h, code, colorBufferTextureFormat(code), 1)) {}
 
 ColorBufferGLES2::~ColorBufferGLES2() { delete colorTexture; }
 
 Texture2D* ColorBufferGLES2::texture() { return colorTexture; }
 
-DepthStencilBufferGLES2::DepthStencilBufferGLES2(int32_t w, int32_t h, int32_t code) {
-    const PixelFormat textureFormat = depthStencilTextureFormat(code);
-    checkBuffer("DepthStencilBufferGLES2", w, h, code, textureFormat);
-    width = w;
-    height = h;
-    format = code;
-    depthTexture = new Texture2D_GLES2(w, h, textureFormat, 0);
-}
+DepthStencilBufferGLES2::DepthStencilBufferGLES2(int32_t w, int32_t h, int32_t code)
+    : depthTexture(makeBufferTexture(*this, "DepthStencilBufferGLES2", w, h, code, depthStencilTextureFormat(code), 0)) {}
 
 DepthStencilBufferGLES2::~DepthStencilBufferGLES2() { delete depthTexture; }
 

@@ -29,15 +29,20 @@ enum : int32_t { Depth16 = 0, Code1 = 1 };
 PixelFormat colorBufferTextureFormat(int32_t code);
 PixelFormat depthStencilTextureFormat(int32_t code);
 
-class ColorBuffer {
+// What colour and depth-stencil buffers have in common: a size, a format code and the
+// texture the frame buffer renders into. The two stay distinct types so that a frame buffer
+// cannot be handed one in place of the other.
+class RenderBuffer {
 public:
-    virtual ~ColorBuffer() = default;
+    virtual ~RenderBuffer() = default;
     virtual Texture2D* texture() = 0;
 
     int32_t width = 0;
     int32_t height = 0;
     int32_t format = 0;
 };
+
+class ColorBuffer : public RenderBuffer {};
 
 class ColorBufferGLES2 : public ColorBuffer {
 public:
@@ -52,15 +57,7 @@ public:
     Texture2D_GLES2* colorTexture = nullptr;  // owned, linear filtering
 };
 
-class DepthStencilBuffer {
-public:
-    virtual ~DepthStencilBuffer() = default;
-    virtual Texture2D* texture() = 0;
-
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 0;
-};
+class DepthStencilBuffer : public RenderBuffer {};
 
 class DepthStencilBufferGLES2 : public DepthStencilBuffer {
 public:
