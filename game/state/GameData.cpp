@@ -201,3 +201,7 @@ void releaseData(void* /*info*/, const void* data, std::size_t /*size*/) {
   gameLog("releaseData");
   std::free(const_cast<void*>(data));
 }
+
+void rvTableFull(const char* table, std::int32_t capacity) {
+  gameLog("[ERROR] table %s full (%d entries), entry not added", table, capacity);
+}

@@ -39,6 +39,14 @@ T entryAt(const T (&table)[N], std::int32_t count, std::int32_t index) {
   return index >= 0 && index < entriesInUse(count, table) ? table[index] : T{};
 }
 
+// The generated table API (GameData.fields "table" lines): a count brought into range, and
+// the log line of a refused append.
+template <typename Count>
+constexpr std::int32_t rvTableSize(Count count, std::int32_t capacity) {
+  return std::clamp<std::int32_t>(static_cast<std::int32_t>(count), 0, capacity);
+}
+void rvTableFull(const char* table, std::int32_t capacity);
+
 class GameData : public GameDataFields {
  public:
   // Draws like the C library's rand(): a value in 0 .. 2147483647.
