@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include "game/state/GameData.h"
+#include "game/world/myElement.h"
 
 namespace {
 
@@ -59,5 +60,11 @@ void destroyRaceWorld(GameData& gd) {
     // are held by the wheel fields, but a body nobody holds must go too).
     while (b2Body* body = world->GetBodyList()) world->DestroyBody(body);
   }
-  // ELEMENT BODIES: cleared once the element store is merged.
+  // The elements held the prop bodies just destroyed; so may the level snapshot's copies.
+  for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
+    if (const auto* element = gd.elements_at(i); element && *element) (*element)->bBody = nullptr;
+  }
+  for (std::int32_t i = 0; i < gd.elements_saved_size(); ++i) {
+    if (const auto* element = gd.elements_saved_at(i); element && *element) (*element)->bBody = nullptr;
+  }
 }
