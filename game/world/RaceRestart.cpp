@@ -124,7 +124,8 @@ void resetGame(GameData& gd) {
 
   // Where the bike starts: the level start, or just above the last checked gate.
   const std::int32_t last = gd.last_checked_checkpoint();
-  const bool atCheckpoint = last >= 0;
+  // A gate index past the gates in use (a stale index after the level changed) is no gate.
+  const bool atCheckpoint = last >= 0 && last < gd.checkpoints_size();
   b2Vec2 start;
   float angle = 0.0f;
   if (!atCheckpoint) {
