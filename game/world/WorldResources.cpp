@@ -13,7 +13,7 @@ std::atomic<WorldResources*>& installed() {
 
 }  // namespace
 
-std::string WorldResources::dataPath() const { return platform::resourcesDir() + "/"; }
+std::string WorldResources::dataPath() const { return platform::resourcesDir() + "/myResources/"; }
 
 void setWorldResources(WorldResources* resources) { installed().store(resources); }
 

@@ -16,7 +16,8 @@ class WorldResources {
  public:
   virtual ~WorldResources() = default;
 
-  // The resource folder, ending in "/".
+  // The folder models and levels are read from, ending in "/": "myResources/" in the
+  // resource folder.
   virtual std::string dataPath() const;
   virtual GameVec3 shadowLightDir() const { return shadow_light_dir_; }
   virtual void setShadowLightDir(const GameVec3& dir) { shadow_light_dir_ = dir; }
