@@ -1,10 +1,9 @@
-#include "game/world/Checkpoints.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "tests/game/world/WorldTestSupport.h"
 
