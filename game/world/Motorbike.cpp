@@ -20,7 +20,7 @@ void addBox(b2Body* body, b2FixtureDef def, float hx, float hy, const b2Vec2& ce
   b2PolygonShape box;
   if (!physics::makeBoxShape(hx, hy, center, angle, box)) return;
   def.shape = &box;
-  body->CreateFixture(&def);
+  physics::createFixture(body, def);
 }
 
 b2FixtureDef taggedFixture(BodyKind kind, float density, float friction, float restitution, int16 group) {
@@ -85,7 +85,7 @@ b2Body* createWheel(b2World& world, BodyKind kind, const b2Vec2& position, float
   if (physics::makeCircleShape(radius, b2Vec2(0.0f, 0.0f), circle)) {
     b2FixtureDef fixture = taggedFixture(kind, 0.73f, 10.0f, 0.0f, kBikeGroup);
     fixture.shape = &circle;
-    body->CreateFixture(&fixture);
+    physics::createFixture(body, fixture);
   }
   return body;
 }

@@ -12,7 +12,7 @@
 #include "game/world/Motorbike.h"
 #include "game/world/Particles.h"
 #include "game/world/Player.h"
-#include "game/world/PropEdges.h"
+#include "game/world/PropFixtures.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
 #include "game/world/WorldServices.h"
@@ -113,7 +113,8 @@ void createEdgeBody(GameData& gd) {
     if (!physics::makeBoxShape(box.hx, box.hy, box.center, 0.0f, shape)) continue;
     b2FixtureDef fixture = edgeFixture();
     fixture.shape = &shape;
-    physics::setFixtureCode(edge->CreateFixture(&fixture), physics::kFixtureEdge);
+    physics::setFixtureCode(fixture, physics::kFixtureEdge);
+    physics::createFixture(edge, fixture);
   }
   gd.setEdgeBody(edge);
 }
@@ -218,7 +219,7 @@ void leaveRace(GameData& gd) {
   gd.setLe_cam_type(0);
   gd.setLe_cam_pos(gd.menu_pod_center());
 
-  RaceResources& resources = worldResources();
+  RaceResources& resources = raceResources();
   resources.refillRandomTables();
   resources.unloadThemeResources();
   const std::int32_t luid = gd.actual_luid();
@@ -259,9 +260,9 @@ void leaveRaceToEditor(GameData& gd) {
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
   zeroRaceCounters(gd);
-  worldResources().loadLevelEditorAtlas();
+  raceResources().loadLevelEditorAtlas();
   gd.setGame_state(9);
   initAnimator(gd);
   resetReplay(gd);
-  worldResources().markElementShadowsStale();
+  raceResources().markElementShadowsStale();
 }

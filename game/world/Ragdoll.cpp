@@ -45,7 +45,7 @@ b2Body* createPart(b2World& world, Part part, BodyKind kind, const b2Vec2& posit
     fixture.filter.maskBits = part.mask;
     fixture.filter.groupIndex = part.group;
     physics::setFixtureTag(fixture, kind);
-    body->CreateFixture(&fixture);
+    physics::createFixture(body, fixture);
   }
   return body;
 }
