@@ -78,18 +78,22 @@ platform::PlistValue someValue(Bytes& in) {
   const std::uint8_t kind = in.u8();
   const std::int32_t v = in.i16();
   switch (kind & 3) {
-    case 0: return platform::PlistValue::integer(v);
-    case 1: return platform::PlistValue::real(v / 8.0);
-    case 2: return platform::PlistValue::string(std::to_string(v));
-    default: return platform::PlistValue::boolean(v & 1);
+    case 0:
+      return platform::PlistValue::integer(v);
+    case 1:
+      return platform::PlistValue::real(v / 8.0);
+    case 2:
+      return platform::PlistValue::string(std::to_string(v));
+    default:
+      return platform::PlistValue::boolean(v & 1);
   }
 }
 
 platform::PlistValue levelFrom(Bytes& in) {
-  static const char* const kHeader[] = {"level_editor_version", "level_start_x", "level_start_y", "level_start_angle",
-                                        "level_finish_x",       "level_finish_y", "level_theme",   "levelDifficulty",
-                                        "levelName",            "levelCreator",   "light_dir_x",   "light_dir_y",
-                                        "light_dir_z",          "elements_count"};
+  static const char* const kHeader[] = {
+      "level_editor_version", "level_start_x", "level_start_y",   "level_start_angle", "level_finish_x",
+      "level_finish_y",       "level_theme",   "levelDifficulty", "levelName",         "levelCreator",
+      "light_dir_x",          "light_dir_y",   "light_dir_z",     "elements_count"};
   static const char* const kFields[] = {"type", "x", "y", "a", "t", "m"};
   platform::PlistValue level = platform::PlistValue::dictionary();
   for (const char* key : kHeader) {
