@@ -5,7 +5,12 @@
 #include <limits>
 #include <utility>
 
+#include <box2d/box2d.h>
+
+#include <cmath>
+
 #include "game/state/GameLog.h"
+#include "game/world/Replay.h"
 
 namespace {
 
@@ -83,7 +88,7 @@ bool removeElement(GameData& gd, std::int32_t index) {
   const std::shared_ptr<myElement> element = getElement(gd, index);
   if (!gd.elements_removeAt(index)) return false;
   if (element) countInPalette(gd, element->type, -1);
-  if (g_shadow_link && g_shadow_link->stencilShadows()) g_shadow_link->elementRemoved(index, gd.elements_size());
+  if (g_shadow_link) g_shadow_link->elementRemoved(index, gd.elements_size());
   return true;
 }
 
@@ -119,6 +124,78 @@ void updateElementsRemoveTimer(GameData& gd) {
   for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
     const auto& e = *gd.elements_at(i);
     if (e && e->to_remove && !e->removed) e->remove_timer -= 1.0f / 30.0f;
+  }
+}
+
+void updateVisibleElements(GameData& gd) {
+  ElementShadowLink* shadows = g_shadow_link && g_shadow_link->stencilShadows() ? g_shadow_link : nullptr;
+  const std::int32_t count = gd.elements_size();
+  const std::int32_t state = gd.game_state();
+  // Wider screens see further to the sides. A window with no height yet counts as 4:3.
+  const float aspect = gd.screen_max_y() > 0
+                           ? static_cast<float>(gd.screen_max_x()) / static_cast<float>(gd.screen_max_y())
+                           : 1.333f;
+  const float k = aspect / 1.333f + 0.1f;
+
+  // With a bike body the focus and the elements are compared in the physics frame, without
+  // one in the level frame (metres both). A level point (x, y) is the physics point
+  // (y, -x).
+  const bool bike = gd.mainBody() != nullptr;
+  auto fromLevel = [bike](float x, float y) { return bike ? GamePoint{y, -x} : GamePoint{x, y}; };
+  auto fromPhysics = [bike](const b2Vec2& p) { return bike ? GamePoint{p.x, p.y} : GamePoint{-p.y, p.x}; };
+
+  GamePoint focus;
+  replay_position_frame ghost{};
+  if (state == 7 && getReplayFrame(gd, gd.game_frame_count(), ghost)) {
+    focus = fromLevel(ghost.bike_body_pos.x, ghost.bike_body_pos.y);
+  } else if (!bike) {
+    focus = gd.le_cam_pos();
+  } else if (gd.isCrashed() && gd.driverCreated() && gd.ragdollBody()) {
+    focus = fromPhysics(gd.ragdollBody()->GetPosition());
+  } else {
+    focus = gd.driver_pos();
+  }
+
+  const bool riding_pose = state == 5 || state == 6;
+  const bool editor = state == 9 || state == 10 || state == 11;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto& e = *gd.elements_at(i);
+    if (!e || e->removed) continue;
+    const bool posed_by_body = e->dynamic && riding_pose;
+    if (posed_by_body && !e->bBody) {
+      // Its fixtures are not built (yet): nothing to place it by, nothing to draw.
+      e->visible = false;
+      if (shadows) shadows->setShadowVisible(i, count, false);
+      continue;
+    }
+    GamePoint at;
+    if (e->bBody && (bike || posed_by_body)) {
+      at = fromPhysics(e->bBody->GetPosition());
+    } else {
+      at = fromLevel(0.01f * e->translation.x, 0.01f * e->translation.y);
+    }
+    const float r = 0.01f * e->bs_radius;
+
+    float range_b;  // along the second axis
+    float range_a;  // along the first
+    if (bike) {
+      range_b = focus.y > at.y ? 22.0f : 4.0f;
+      range_a = focus.x > at.x ? 18.0f : (gd.iPad() ? 6.0f : 4.0f);
+    } else {
+      range_b = gd.iPad() ? 30.0f : 16.0f;
+      range_a = gd.iPad() ? 15.0f : 10.0f;
+    }
+    if (editor) {
+      range_b = gd.le_cam_type() == 2 ? 20.0f : 10.0f;
+      range_a = gd.le_cam_type() == 2 ? 25.0f : 15.0f;
+    }
+    const float db = std::fabs(focus.y - at.y) - r;
+    const float da = std::fabs(focus.x - at.x) - r;
+    e->visible = range_b * k > db && range_a * k > da;
+    if (shadows) {
+      const float shadow_range = focus.x > at.x ? 20.0f : 16.0f;
+      shadows->setShadowVisible(i, count, range_b * k > db && shadow_range > da);
+    }
   }
 }
 

@@ -20,13 +20,16 @@
 class ElementShadowLink {
  public:
   virtual ~ElementShadowLink() = default;
-  // Stencil shadows are on: the calls below matter.
+  // Stencil shadows are on: only then does the culling pass report shadow casters.
   virtual bool stencilShadows() const = 0;
   // An element joined the store: the element shadow volumes must be rebuilt.
   virtual void elementAdded() = 0;
   // The element at `index` left the store and every later one moved down one place;
   // `count` remain. The volume of the removed element is released and the rest follow it.
   virtual void elementRemoved(std::int32_t index, std::int32_t count) = 0;
+  // Culling: the element at `index` (of `count` stored) is near enough to cast a shadow,
+  // or not.
+  virtual void setShadowVisible(std::int32_t index, std::int32_t count, bool visible) = 0;
 };
 // Installs the renderer's link (not owned); null removes it.
 void setElementShadowLink(ElementShadowLink* link);
@@ -60,6 +63,13 @@ void markElementRemovedById(GameData& gd, std::int32_t uid);
 bool setElementRemovedTimerById(GameData& gd, std::int32_t uid, float seconds);
 // One tick (1/30 s) off every running countdown of an element still in play.
 void updateElementsRemoveTimer(GameData& gd);
+// The culling pass, once per frame: `visible` of every element in play says whether its
+// bounding sphere reaches into a window around the focus (the ghost in a replay, the
+// editor camera without a bike, the ragdoll after a crash, else the rider). With a bike
+// body everything is compared in the physics frame, without one in the level frame (both
+// in metres). A moving element without a body while riding has no place to test: it is
+// not visible.
+void updateVisibleElements(GameData& gd);
 
 // Coins and pumpkins collected since the last checkpoint wait in removed_coins_queue;
 // passing a checkpoint moves them to removed_coins, restarting from one re-applies

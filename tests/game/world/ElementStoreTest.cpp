@@ -360,6 +360,7 @@ class RecordingShadowLink : public ElementShadowLink {
   void elementRemoved(std::int32_t index, std::int32_t count) override {
     calls.push_back("removed " + std::to_string(index) + " of " + std::to_string(count));
   }
+  void setShadowVisible(std::int32_t, std::int32_t, bool) override {}
   std::vector<std::string> calls;
 };
 
