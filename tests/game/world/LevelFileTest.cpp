@@ -252,6 +252,7 @@ struct RuleCase {
 
 TEST_F(LevelFileTest, ReaderRules) {
   const GameVec3 fallback = kDefaultShadowLightDir;
+  ASSERT_EQ(fallback, (GameVec3{-0.442525f, -0.990755f, -0.728824f}));
   auto gates = [](PlistValue& l) {
     addRecord(l, 2, 11, 500.0, 0.0);
     addRecord(l, 3, 58, 700.0, 0.0);
