@@ -283,6 +283,34 @@ TEST(ModelOutline, GeneratedCrateHasAClosedOutline) {
   }
   EXPECT_EQ(e->name, "le_box_01");
 }
+TEST(ModelOutline, EveryGeneratedModelWithACollisionNodeGetsAClosedOutline) {
+  const std::string dir = RV_RESOURCES_DIR;
+  if (!std::filesystem::exists(dir + "/myResources")) GTEST_SKIP() << "resources not built";
+  platform::setResourcesDirOverride(dir);
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir + "/myResources")) {
+    if (entry.path().extension() != ".pod") continue;
+    PodScene probe;
+    ASSERT_EQ(probe.readFromFile(entry.path().c_str()), 0u) << entry.path();
+    bool collision = false;
+    for (std::uint32_t i = 0; i < probe.meshNodeCount; ++i) {
+      collision = collision || std::strncmp(probe.nodes[i].name, "lee_", 4) == 0;
+    }
+    if (!collision) continue;
+    auto gd = newStore();
+    LogCapture log;
+    const std::string file = std::filesystem::relative(entry.path(), dir + "/myResources").string();
+    auto e = loadPodToElement(*gd, file);
+    SCOPED_TRACE(file);
+    EXPECT_GE(e->edge_count, 3);
+    EXPECT_EQ(e->edge.size(), 4 * static_cast<std::size_t>(e->edge_count));
+    for (const std::string& line : log.lines) EXPECT_EQ(line.find("Outline of"), std::string::npos) << line;
+    ++checked;
+  }
+  platform::setResourcesDirOverride("");
+  EXPECT_GT(checked, 10);
+}
+
 #endif
 
 // ---- Part names --------------------------------------------------------------------------
