@@ -9,7 +9,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "game/world/WorldServices.h"
+#include "game/world/WorldPaths.h"
 #include "xt/base/DataStream.h"
 
 namespace {
@@ -225,7 +225,7 @@ std::string replayFilePath(std::int32_t luid) {
   } else {
     std::snprintf(name, sizeof name, "level_replay_latest.dat");
   }
-  return worldServices().savePath() + name;
+  return worldSavePath() + name;
 }
 
 void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed) {

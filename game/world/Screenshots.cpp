@@ -6,7 +6,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "game/world/WorldServices.h"
+#include "game/world/WorldPaths.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
