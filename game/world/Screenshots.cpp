@@ -7,16 +7,17 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/WorldPaths.h"
+#include "game/world/WorldServices.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 void loadScreenshot(GameData& /*gd*/) {
-  WorldServices& services = worldServices();
-  const std::string saved = services.dataPath();
+  // The hook builds its names against the data path, so it points at Documents for the call.
+  const std::string saved = worldDataPathSetting();
   const std::string documents = platform::documentsDir() + "/";
-  services.setDataPath(documents);
-  services.loadScreenshotTexture(documents + "screenshot.jpg");
-  services.setDataPath(saved);
+  setWorldDataPath(documents);
+  worldResources().loadScreenshotTexture((documents + "screenshot.jpg").c_str());
+  setWorldDataPath(saved);
 }
 
 std::string replayCaptureFolderName(std::time_t now) {

@@ -11,3 +11,5 @@ std::string worldSavePath() { return platform::applicationSupportDir() + "/" + p
 std::string worldDataPath() { return g_data_path.empty() ? platform::resourcesDir() + "/myResources/" : g_data_path; }
 
 void setWorldDataPath(const std::string& path) { g_data_path = path; }
+
+const std::string& worldDataPathSetting() { return g_data_path; }

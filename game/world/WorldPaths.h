@@ -10,3 +10,5 @@ std::string worldSavePath();
 std::string worldDataPath();
 // Points the resource folder elsewhere; "" goes back to the default.
 void setWorldDataPath(const std::string& path);
+// What setWorldDataPath last set ("" = the default), to put it back exactly.
+const std::string& worldDataPathSetting();
