@@ -47,8 +47,8 @@ GamePoint sub(GamePoint u, GamePoint v) { return {u.x - v.x, u.y - v.y}; }
 
 // The outline edges of the level's solid props in the level frame, metres. The element
 // being dragged in the editor is taken where the drag has it, not where it is stored.
-std::vector<Segment> groundEdges(const GameData& gd, bool allElements, std::int32_t draggedUid,
-                                 GamePoint dragOffset, float dragAngle) {
+std::vector<Segment> groundEdges(const GameData& gd, bool allElements, std::int32_t draggedUid, GamePoint dragOffset,
+                                 float dragAngle) {
   std::vector<Segment> edges;
   for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
     const std::shared_ptr<myElement>* slot = gd.elements_at(i);

@@ -16,16 +16,23 @@ std::int32_t partIndex(const char* name, const char* const (&table)[N]) {
   return none;
 }
 
-constexpr const char* kBikeParts[] = {"bike_body",         "bike_front_wheel",        "bike_back_wheel",
-                                      "bike_susp_front",   "bike_susp_back",          "bike_front_wheel_spikes",
-                                      "bike_back_wheel_spikes", "none"};
-constexpr const char* kDriverParts[] = {"driver_body",        "driver_head",        "driver_arm_right_s1",
-                                        "driver_arm_right_s2", "driver_arm_left_s1", "driver_arm_left_s2",
-                                        "driver_leg_right_s1", "driver_leg_right_s2", "driver_leg_left_s1",
-                                        "driver_leg_left_s2",  "none"};
-constexpr const char* kTileLayers[] = {"ForegroundTile-1st", "TrackTile",          "BackgroundTile-1st",
-                                       "BackgroundTile-2nd", "BackgroundTile-3rd", "BackgroundTile-4th",
-                                       "none"};
+constexpr const char* kBikeParts[] = {
+    "bike_body",      "bike_front_wheel",        "bike_back_wheel",        "bike_susp_front",
+    "bike_susp_back", "bike_front_wheel_spikes", "bike_back_wheel_spikes", "none"};
+constexpr const char* kDriverParts[] = {"driver_body",
+                                        "driver_head",
+                                        "driver_arm_right_s1",
+                                        "driver_arm_right_s2",
+                                        "driver_arm_left_s1",
+                                        "driver_arm_left_s2",
+                                        "driver_leg_right_s1",
+                                        "driver_leg_right_s2",
+                                        "driver_leg_left_s1",
+                                        "driver_leg_left_s2",
+                                        "none"};
+constexpr const char* kTileLayers[] = {
+    "ForegroundTile-1st", "TrackTile", "BackgroundTile-1st", "BackgroundTile-2nd", "BackgroundTile-3rd",
+    "BackgroundTile-4th", "none"};
 constexpr const char* kTileGroups[] = {"G1", "G2", "G3", "G4", "G5", "none"};
 
 static_assert(sizeof(kBikeParts) / sizeof(kBikeParts[0]) == kBikePartNone + 1);
