@@ -6,7 +6,7 @@
 
 #include "game/state/GameLog.h"
 #include "game/world/LevelHashText.h"
-#include "game/world/WorldPaths.h"
+#include "game/world/WorldResources.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -46,7 +46,7 @@ std::uint64_t builtInLevelHash(int entry) {
 
 bool isBuiltInLevelFile(std::int32_t luid, const std::string& path) {
   if (builtInLevelHashEntry(luid) == 0) return false;
-  const std::filesystem::path levels = normalFolder(worldDataPath() + "Levels");
+  const std::filesystem::path levels = normalFolder(worldResources().dataPath() + "Levels");
   return normalFolder(std::filesystem::path(path).parent_path()) == levels;
 }
 
@@ -56,7 +56,7 @@ bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::ui
 }
 
 bool writeLevelHashes() {
-  const std::string levels = worldDataPath() + "Levels/";
+  const std::string levels = worldResources().dataPath() + "Levels/";
   int missing = 0;
   const std::string text = levelHashTableText(levels, &missing);
   if (missing > 0) gameLog("[ERROR] %d built-in level files missing in %s", missing, levels.c_str());

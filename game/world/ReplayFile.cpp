@@ -9,7 +9,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "game/world/WorldPaths.h"
+#include "game/world/WorldResources.h"
 #include "xt/base/DataStream.h"
 
 namespace {
@@ -225,7 +225,7 @@ std::string replayFilePath(std::int32_t luid) {
   } else {
     std::snprintf(name, sizeof name, "level_replay_latest.dat");
   }
-  return worldSavePath() + name;
+  return worldResources().savePath() + name;
 }
 
 void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed) {

@@ -6,18 +6,19 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "game/world/WorldPaths.h"
+#include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 void loadScreenshot(GameData& /*gd*/) {
   // The hook builds its names against the data path, so it points at Documents for the call.
-  const std::string saved = worldDataPathSetting();
+  WorldResources& resources = worldResources();
+  const std::string saved = resources.dataPath();
   const std::string documents = platform::documentsDir() + "/";
-  setWorldDataPath(documents);
-  worldResources().loadScreenshotTexture((documents + "screenshot.jpg").c_str());
-  setWorldDataPath(saved);
+  resources.setDataPath(documents);
+  raceResources().loadScreenshotTexture((documents + "screenshot.jpg").c_str());
+  resources.setDataPath(saved);
 }
 
 std::string replayCaptureFolderName(std::time_t now) {

@@ -8,6 +8,6 @@ WorldServices g_services;
 
 SoundSink& worldSound() { return g_services.sound ? *g_services.sound : g_silent_sound; }
 
-RaceResources& worldResources() { return g_services.resources ? *g_services.resources : g_no_resources; }
+RaceResources& raceResources() { return g_services.resources ? *g_services.resources : g_no_resources; }
 
 void setWorldServices(const WorldServices& services) { g_services = services; }

@@ -48,6 +48,6 @@ struct WorldServices {
 
 // The services in use; never null (the do-nothing versions until others are installed).
 SoundSink& worldSound();
-RaceResources& worldResources();
+RaceResources& raceResources();
 // Installs services; a null member goes back to the do-nothing version. Not owned.
 void setWorldServices(const WorldServices& services);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/world/LevelHashText.h"
-#include "game/world/WorldPaths.h"
+#include "game/world/WorldResources.h"
 #include "tests/game/state/TestSupport.h"
 
 namespace {
@@ -47,8 +47,8 @@ TEST(LevelHashesTest, TableEntriesOfTheBuiltInLuids) {
 
 class LevelFolder : public ::testing::Test {
  protected:
-  void SetUp() override { setWorldDataPath(folders.root + "/data/"); }
-  void TearDown() override { setWorldDataPath(""); }
+  void SetUp() override { worldResources().setDataPath(folders.root + "/data/"); }
+  void TearDown() override { worldResources().setDataPath(""); }
   std::string levels() const { return folders.root + "/data/Levels/"; }
   TempFolders folders;
 };

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "game/world/WorldPaths.h"
 #include "tests/game/state/TestSupport.h"
 #include "xt/base/DataStream.h"
 #include "xt/base/Random.h"

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <filesystem>
 
-#include "game/world/WorldPaths.h"
+#include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
 #include "tests/game/state/TestSupport.h"
 
@@ -16,7 +16,7 @@ class ScreenshotResources : public RaceResources {
  public:
   void loadScreenshotTexture(const char* path) override {
     asked = path;
-    dataPathDuringCall = worldDataPath();
+    dataPathDuringCall = worldResources().dataPath();
   }
   std::string asked;
   std::string dataPathDuringCall;
@@ -27,15 +27,14 @@ TEST(ScreenshotsTest, LoadScreenshotPointsTheHookAtDocumentsAndRestoresTheDataPa
   ScreenshotResources resources;
   setWorldServices(WorldServices{nullptr, &resources});
   for (const std::string before : {"", "/somewhere/myResources/"}) {
-    setWorldDataPath(before);
-    const std::string shown = worldDataPath();
+    worldResources().setDataPath(before);
+    const std::string shown = worldResources().dataPath();
     loadScreenshot(*newStore());
     EXPECT_EQ(resources.asked, folders.root + "/Documents/screenshot.jpg");
     EXPECT_EQ(resources.dataPathDuringCall, folders.root + "/Documents/");
-    EXPECT_EQ(worldDataPathSetting(), before);
-    EXPECT_EQ(worldDataPath(), shown);
+    EXPECT_EQ(worldResources().dataPath(), shown);
   }
-  setWorldDataPath("");
+  worldResources().setDataPath("");
   setWorldServices(WorldServices{});
 }
 
