@@ -88,7 +88,7 @@ bool removeElement(GameData& gd, std::int32_t index) {
   const std::shared_ptr<myElement> element = getElement(gd, index);
   if (!gd.elements_removeAt(index)) return false;
   if (element) countInPalette(gd, element->type, -1);
-  if (g_shadow_link && g_shadow_link->stencilShadows()) g_shadow_link->elementRemoved(index, gd.elements_size());
+  if (g_shadow_link) g_shadow_link->elementRemoved(index, gd.elements_size());
   return true;
 }
 

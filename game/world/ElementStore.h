@@ -20,7 +20,7 @@
 class ElementShadowLink {
  public:
   virtual ~ElementShadowLink() = default;
-  // Stencil shadows are on: the calls below matter.
+  // Stencil shadows are on: only then does the culling pass report shadow casters.
   virtual bool stencilShadows() const = 0;
   // An element joined the store: the element shadow volumes must be rebuilt.
   virtual void elementAdded() = 0;
