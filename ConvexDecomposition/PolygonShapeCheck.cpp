@@ -131,4 +131,38 @@ bool MakePolygonShape(const b2Vec2* points, int32_t count, b2PolygonShape& shape
   return true;
 }
 
+bool BodyAcceptsFixture(const b2Body* body, const b2FixtureDef& fd) {
+  if (body == nullptr || fd.shape == nullptr) return false;
+  if (body->GetType() != b2_dynamicBody || body->IsFixedRotation() || !(fd.density > 0.0f)) return true;
+
+  // The new fixture goes to the head of the body's list, so the reset meets it first.
+  b2MassData added;
+  fd.shape->ComputeMass(&added, fd.density);
+  float mass = added.mass;
+  b2Vec2 center = added.mass * added.center;
+  float inertia = added.I;
+  float slack = std::fabs(added.I);
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->GetDensity() == 0.0f) continue;
+    b2MassData md;
+    f->GetMassData(&md);
+    mass += md.mass;
+    center += md.mass * md.center;
+    inertia += md.I;
+    slack += std::fabs(md.I);
+  }
+  if (!(mass > 0.0f)) return true;  // Box2D falls back to a mass of 1
+  center *= 1.0f / mass;
+  if (!(inertia > 0.0f)) return true;  // no rotational inertia: nothing is asserted
+  const float centred = inertia - mass * b2Dot(center, center);
+  // The replay may round differently from the library by a few units in the last place of
+  // the large terms; refuse anything that close to zero.
+  return std::isfinite(centred) && centred > 64.0f * b2_epsilon * slack;
+}
+
+b2Fixture* CreateFixtureSafely(b2Body* body, const b2FixtureDef& fd) {
+  if (!BodyAcceptsFixture(body, fd)) return nullptr;
+  return body->CreateFixture(&fd);
+}
+
 }  // namespace convex

@@ -37,4 +37,17 @@ bool PolygonShapeAccepts(const b2Vec2* points, int32_t count);
 // that collapses. Null points or a count below 3 answer false.
 bool MakePolygonShape(const b2Vec2* points, int32_t count, b2PolygonShape& shape);
 
+// True when adding a fixture of this definition to the body leaves Box2D's mass reset
+// without an assertion. A dynamic body's rotational inertia is found as the inertia about
+// the body origin minus mass x (distance of the centre)^2; for a small fixture far from
+// the origin that difference rounds to zero in single precision and Box2D aborts. The
+// reset is replayed in the library's order of operations (with a margin for rounding)
+// before the fixture is created. Static and kinematic bodies, fixed rotation and zero
+// density always pass; a definition without a shape or a null body does not.
+bool BodyAcceptsFixture(const b2Body* body, const b2FixtureDef& fd);
+
+// b2Body::CreateFixture behind BodyAcceptsFixture: nullptr, and nothing created, when
+// Box2D would abort.
+b2Fixture* CreateFixtureSafely(b2Body* body, const b2FixtureDef& fd);
+
 }  // namespace convex

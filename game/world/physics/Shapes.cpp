@@ -29,7 +29,7 @@ b2Fixture* createPolygonFixture(b2Body* body, const b2FixtureDef& prototype, con
   if (!makePolygonShape(points, count, shape)) return nullptr;
   b2FixtureDef def = prototype;
   def.shape = &shape;
-  return body->CreateFixture(&def);
+  return convex::CreateFixtureSafely(body, def);
 }
 
 }  // namespace physics

@@ -31,6 +31,11 @@ inline bool makeBoxShape(float hx, float hy, b2PolygonShape& shape) {
 // finite positive number.
 bool makeCircleShape(float radius, const b2Vec2& center, b2CircleShape& shape);
 
+// Creates the fixture unless Box2D would abort on it (a small dense fixture far from the
+// origin of a dynamic body leaves no rotational inertia in single precision); nullptr then.
+// Every fixture of the world is created through this or createPolygonFixture.
+inline b2Fixture* createFixture(b2Body* body, const b2FixtureDef& def) { return convex::CreateFixtureSafely(body, def); }
+
 // Creates a polygon fixture from the points with the definition's other properties
 // (its shape is ignored); nullptr, and nothing created, when the points make no usable
 // polygon.
