@@ -31,6 +31,10 @@ void setWheelSpring(b2WheelJoint* joint, float hz, float ratio);
 // Both wheel springs at 5 Hz / 0.7; the riding tick calls it right before every step.
 void updateWheelSprings(GameData& gd);
 
+// The static boundary of every level: a ground slab under level y = 0 and a wall at each
+// end, fixture code 1. Replaces an earlier one.
+void createEdgeBody(GameData& gd);
+
 // Restarts the race at the level start, or at the last checked checkpoint.
 void resetGame(GameData& gd);
 // Leaves the race for the level list (game state 4, or 12 for an unofficial online level).

@@ -29,7 +29,8 @@ class gDebug : public b2Draw {
   float secondScale() const { return second_scale_; }
 
   void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
-  // Filled shapes are drawn as their outline by DrawPolygon alone.
+  // Box2D draws every polygon fixture through this one; the adapter leaves it empty, so
+  // only circles, joints and segments show.
   void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
   void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
   void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) override;

@@ -19,3 +19,7 @@ void setBikeVelocity(GameData& gd, b2Vec2 v) {
 
 int bodyCount(const b2World& world) { return world.GetBodyCount(); }
 int jointCount(const b2World& world) { return world.GetJointCount(); }
+
+void parkRiderProbe(GameData& gd) {
+  if (b2Body* probe = gd.driverCollisionBody()) probe->SetTransform(b2Vec2(50.0f, 50.0f), 0.0f);
+}

@@ -92,6 +92,9 @@ struct RaceWorld {
 
 // Sets every bike body (frame, wheels, both probes) moving at `v`.
 void setBikeVelocity(GameData& gd, b2Vec2 v);
+// Moves the rider probe far out of the scene. A bike alone in a test world has no pose
+// code to carry its rider: the probe would sit inside the frame and be thrown out of it.
+void parkRiderProbe(GameData& gd);
 // Number of bodies / joints in the world.
 int bodyCount(const b2World& world);
 int jointCount(const b2World& world);
