@@ -12,7 +12,7 @@
 #include "game/world/Motorbike.h"
 #include "game/world/Particles.h"
 #include "game/world/Player.h"
-#include "game/world/PropEdges.h"
+#include "game/world/PropFixtures.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
 #include "game/world/WorldServices.h"
