@@ -217,7 +217,7 @@ void leaveRace(GameData& gd) {
   gd.setLe_cam_type(0);
   gd.setLe_cam_pos(gd.menu_pod_center());
 
-  RaceResources& resources = worldResources();
+  RaceResources& resources = raceResources();
   resources.refillRandomTables();
   resources.unloadThemeResources();
   const std::int32_t luid = gd.actual_luid();
@@ -258,9 +258,9 @@ void leaveRaceToEditor(GameData& gd) {
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
   zeroRaceCounters(gd);
-  worldResources().loadLevelEditorAtlas();
+  raceResources().loadLevelEditorAtlas();
   gd.setGame_state(9);
   initAnimator(gd);
   resetReplay(gd);
-  worldResources().markElementShadowsStale();
+  raceResources().markElementShadowsStale();
 }
