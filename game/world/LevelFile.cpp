@@ -9,6 +9,7 @@
 #include "game/state/GameLog.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelHashText.h"
 #include "game/world/LevelPalette.h"
 #include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
@@ -24,8 +25,6 @@ bool keepsCheckpointsInEveryMode(std::int32_t luid) { return luid == 132 || luid
 // Fixture codes of the start and finish markers the reader adds when a level has none.
 constexpr std::int32_t kStartUserData = 4;
 constexpr std::int32_t kFinishUserData = 5;
-// The value "levelEditorVersion" must not exceed, and the hash built-in levels start from.
-constexpr std::uint32_t kLevelHashSeed = 0x3D7B92E4u;
 
 // Reads the keys of one level dictionary; a missing key reads as 0 or "".
 class LevelKeys {
@@ -278,8 +277,8 @@ bool saveLevelCreator(const std::string& name, const std::string& path) {
 
 std::uint32_t getLevelFileHash(const std::string& path) {
   gameLog("getLevelFileHash: %s", path.c_str());
-  const DataReader reader(path.c_str());
-  return reader.crc32(kLevelHashSeed, static_cast<std::uint32_t>(reader.size));
+  // The same code the build's hash tool computes the built-in table with.
+  return levelFileHashOfFile(path);
 }
 
 void processLevelFileError(GameData& gd, std::int32_t code) {

@@ -223,7 +223,7 @@ void leaveRace(GameData& gd) {
   resources.refillRandomTables();
   resources.unloadThemeResources();
   const std::int32_t luid = gd.actual_luid();
-  if (luid >= 1 && luid <= 3) resources.unloadTutorialAtlas();
+  if ((luid >= 1 && luid <= 3) || luid == 29) resources.unloadTutorialAtlas();
   resources.loadCardsAtlas();
 
   // Scroll the level list back to the level just left.

@@ -13,7 +13,13 @@ std::atomic<WorldResources*>& installed() {
 
 }  // namespace
 
-std::string WorldResources::dataPath() const { return platform::resourcesDir() + "/myResources/"; }
+std::string WorldResources::dataPath() const {
+  return data_path_.empty() ? platform::resourcesDir() + "/myResources/" : data_path_;
+}
+
+std::string WorldResources::savePath() const {
+  return platform::applicationSupportDir() + "/" + platform::kBundleFolder + "/Data/";
+}
 
 void setWorldResources(WorldResources* resources) { installed().store(resources); }
 

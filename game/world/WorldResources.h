@@ -19,6 +19,11 @@ class WorldResources {
   // The folder models and levels are read from, ending in "/": "myResources/" in the
   // resource folder.
   virtual std::string dataPath() const;
+  // Points the folder elsewhere for a while (the screenshot hook reads from Documents).
+  virtual void setDataPath(const std::string& path) { data_path_ = path; }
+  // The folder the game's own saves (replays) go to, ending in "/": the application-support
+  // folder + "/qd.games.mac.Rallyvane/Data/".
+  virtual std::string savePath() const;
   virtual GameVec3 shadowLightDir() const { return shadow_light_dir_; }
   virtual void setShadowLightDir(const GameVec3& dir) { shadow_light_dir_ = dir; }
   virtual GameVec3 defaultShadowLightDir() const { return kDefaultShadowLightDir; }
@@ -29,6 +34,7 @@ class WorldResources {
 
  private:
   GameVec3 shadow_light_dir_ = kDefaultShadowLightDir;
+  std::string data_path_;  // empty: the default folder
 };
 
 // The installed context (not owned); null goes back to the stand-in.

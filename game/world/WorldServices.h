@@ -28,6 +28,12 @@ class RaceResources {
   virtual void refillRandomTables() {}
   virtual void unloadThemeResources() {}
   virtual void unloadTutorialAtlas() {}
+  // Loading a level: the theme's atlas, sky, models and music for the rider's character,
+  // and the tutorial atlas of the first levels.
+  virtual void loadThemeResources(int /*theme*/, int /*character*/) {}
+  virtual void loadTutorialAtlas() {}
+  // The screenshot texture hook; `path` is the picture's full path.
+  virtual void loadScreenshotTexture(const char* /*path*/) {}
   virtual void loadCardsAtlas() {}
   virtual void loadLevelEditorAtlas() {}
   virtual void startMenuMusic() {}
