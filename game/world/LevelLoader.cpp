@@ -91,41 +91,6 @@ void resetRaceState(GameData& gd) {
 
 bool isTutorialLevel(std::int32_t luid) { return (luid >= 1 && luid <= 3) || luid == 29; }
 
-void createEdgeBody(GameData& gd) {
-  b2World* world = gd.myWorld();
-  if (world == nullptr) return;
-  if (b2Body* old = gd.edgeBody()) {
-    world->DestroyBody(old);
-    gd.setEdgeBody(nullptr);
-  }
-  b2BodyDef def;
-  def.type = b2_staticBody;
-  def.position.Set(0.0f, 0.0f);
-  physics::setBodyTag(def, physics::BodyKind::Edge);
-  b2Body* edge = world->CreateBody(&def);
-
-  // Half extents and centres in the physics frame: the ground slab just below level y = 0,
-  // and a wall at each end of the level, 2400 m out.
-  static constexpr struct {
-    float hx, hy, cx, cy;
-  } kBoxes[3] = {{1.0f, 2000.0f, -1.0f, -1000.0f}, {50.0f, 3.0f, -1.0f, 2400.0f}, {50.0f, 3.0f, -1.0f, -2400.0f}};
-  for (const auto& box : kBoxes) {
-    b2PolygonShape shape;
-    physics::makeBoxShape(box.hx, box.hy, b2Vec2(box.cx, box.cy), 0.0f, shape);
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.friction = 7.0f;
-    fixture.density = 0.0f;
-    fixture.restitution = 0.0f;
-    fixture.isSensor = false;
-    fixture.filter.groupIndex = 0;
-    fixture.filter.categoryBits = 1;
-    fixture.filter.maskBits = 0xFFFF;
-    physics::setFixtureCode(fixture, physics::kFixtureEdge);
-    edge->CreateFixture(&fixture);
-  }
-  gd.setEdgeBody(edge);
-}
 
 std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements) {
   gameLog("[INFO] loadLevel::: %s", path.c_str());

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/Motorbike.h"  // createEdgeBody: the boundary a level is loaded into
+
 class GameData;
 
 // The level loader's answers besides those of the level file reader (-1 unreadable,
@@ -21,9 +23,6 @@ inline constexpr std::int32_t kLevelBuiltInAltered = -5;
 // failure the world holds only the boundary body and game_state is unchanged.
 std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements);
 
-// Builds the world's boundary body (GameData::edgeBody): a static body tagged "edge" with
-// the ground slab and the two end walls, all fixture code 1. Replaces an existing one.
-void createEdgeBody(GameData& gd);
 
 // The levels that show the riding tutorial and load its atlas: 1, 2, 3 and 29.
 bool isTutorialLevel(std::int32_t luid);
