@@ -225,6 +225,11 @@ void master(Buffer& b, double rmsDb, double ceilingDb, bool loop) {
     g = std::min(held[i], g + release);
     b[i] = std::clamp(b[i] * g, -ceiling, ceiling);
   }
+  // A one-shot ends where it falls under -66 dBFS; short fades at both ends so it starts
+  // and stops on zero rather than with a click.
+  trimSilence(b, static_cast<float>(dbToGain(-66)));
+  fadeIn(b, 0.0015);
+  fadeOut(b, 0.01);
 }
 
 std::vector<std::int16_t> toPcm16(const Buffer& b) {

@@ -519,7 +519,7 @@ Buffer crowd(const CrowdMix& m, std::uint64_t seed) {
   } else {
     for (std::size_t i = 0; i < murmur.size(); ++i) {
       const double t = i / double(kRate);
-      out[i] += murmur[i] * static_cast<float>(std::min(1.0, t / 0.1) * std::exp(-t / m.seconds));
+      out[i] += murmur[i] * static_cast<float>(std::min(1.0, t / 0.1) * std::exp(-t / (m.seconds * 0.4)));
     }
     dsp::addRoom(out, 0.3, 1.6, 0.45, 1.4);
     dsp::Biquad hp;
@@ -628,20 +628,28 @@ Buffer finishFanfare() {
 }
 
 Buffer squash(int variant) {
-  // A pumpkin bursting: a wet smack, the pulp squelching, bits spattering.
+  // A pumpkin bursting: a wet smack, the pulp squelching, bits spattering. Each variant
+  // bursts differently: how big the smack, how the pulp slides, when the second squelch.
   Rng rng(1400 + variant);
   Buffer out(frames(0.7), 0.0f);
-  mixInto(out, thump(140, 55, 0.06, 0.3), 0, 1.0f);
-  Buffer pulp = noise(0.45, rng);
-  dsp::Biquad f;
-  for (std::size_t i = 0; i < pulp.size(); ++i) {
-    const double t = i / double(kRate);
-    // A resonance sliding down and wobbling: the squelch.
-    if ((i & 15) == 0) f.bandpass((1400 - 900 * std::min(1.0, t / 0.25)) * (1 + 0.3 * std::sin(2 * kPi * (22 + 4 * variant) * t)), 4);
-    pulp[i] = f.process(pulp[i]) * static_cast<float>(std::min(1.0, t / 0.004) * std::exp(-t / 0.12) * 2.5);
-  }
-  mixInto(out, pulp, 0);
-  for (int d = 0; d < 6 + variant; ++d) {
+  mixInto(out, thump(120 + 35 * variant, 50 + 10 * variant, 0.045 + 0.015 * (variant % 2), 0.3), 0, 0.8f);
+  auto squelch = [&](double seconds, double fromHz, double toHz, double wobbleHz, double tau) {
+    Buffer pulp = noise(seconds, rng);
+    dsp::Biquad f;
+    for (std::size_t i = 0; i < pulp.size(); ++i) {
+      const double t = i / double(kRate);
+      // A resonance sliding and wobbling: the squelch.
+      if ((i & 15) == 0)
+        f.bandpass((fromHz + (toHz - fromHz) * std::min(1.0, t / seconds)) * (1 + 0.3 * std::sin(2 * kPi * wobbleHz * t)), 4);
+      pulp[i] = f.process(pulp[i]) * static_cast<float>(std::min(1.0, t / 0.004) * std::exp(-t / tau) * 2.5);
+    }
+    return pulp;
+  };
+  const double from[] = {1400, 900, 1800, 1100}, to[] = {500, 350, 700, 1600}, wob[] = {22, 31, 15, 26};
+  mixInto(out, squelch(0.45, from[variant], to[variant], wob[variant], 0.1 + 0.02 * variant), 0);
+  mixInto(out, squelch(0.25, to[variant] * 1.5, from[variant] * 0.7, wob[(variant + 2) % 4], 0.06),
+          static_cast<std::ptrdiff_t>(frames(0.05 + 0.045 * variant)), 0.7f);
+  for (int d = 0; d < 6 + 2 * variant; ++d) {
     const double at = rng.range(0.04, 0.4);
     mixInto(out, burst(0.05, rng.range(600, 1600), 3, 0.001, 0.01, rng), static_cast<std::ptrdiff_t>(frames(at)),
             static_cast<float>(0.4 * std::exp(-at * 4)));

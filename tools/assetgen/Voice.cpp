@@ -102,8 +102,10 @@ dsp::Buffer speak(const std::vector<Phone>& phones, const VoiceSpec& v) {
   std::array<double, 5> formant = track.empty() ? std::array<double, 5>{} : track[0].target.formants;
   if (!track.empty() && formant[0] == 0) formant = targetOf('^').formants;
   double voiceAmp = 0, aspAmp = 0, fricAmp = 0, noiseHz = 2000;
-  dsp::Biquad fric;
+  dsp::Biquad fric, presence;
   fric.bandpass(2000, 1);
+  // A real throat closes faster than the smooth pulse model: lift the presence band.
+  presence.peak(3200, 0.7, 9);
   const double kFormant = 1.0 - std::exp(-1.0 / (0.018 * kRate));
   const double kAmp = 1.0 - std::exp(-1.0 / (0.006 * kRate));
   double phase = 0, drift = 0, shimmer = 1, vibratoPhase = rng.uniform(), tremoloPhase = 0;
@@ -144,7 +146,8 @@ dsp::Buffer speak(const std::vector<Phone>& phones, const VoiceSpec& v) {
     // Radiation from the lips lifts the highs: the difference of the tract's output.
     const double radiated = source - lastTract;
     lastTract = source;
-    out[i] = static_cast<float>(radiated * 6.0 + fricAmp * fric.process(static_cast<float>(noise)) * 0.25);
+    out[i] = presence.process(static_cast<float>(radiated * 6.0)) +
+             static_cast<float>(fricAmp * fric.process(static_cast<float>(noise)) * 0.25);
   }
   return out;
 }
