@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -52,6 +53,7 @@ struct AudioFile::Impl {
   MemoryReader memory;
   SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
   std::string name;
+  std::vector<float> scratch;
 };
 
 AudioFile::AudioFile() : impl_(std::make_unique<Impl>()) {}
@@ -85,9 +87,6 @@ bool checkFormat(SNDFILE*& file, const SF_INFO& info, const std::string& name, A
     return false;
   }
   format = {info.channels, info.samplerate, static_cast<std::int64_t>(info.frames)};
-  // Floats from a compressed or float file arrive at full scale: clip them instead of
-  // letting them wrap round when they become 16-bit.
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return true;
 }
 
@@ -112,13 +111,31 @@ bool AudioFile::openMemory(const void* data, std::size_t size, const std::string
 
 long AudioFile::read(std::int16_t* out, std::size_t maxFrames) {
   if (!impl_->file || !out) return -1;
-  if (maxFrames == 0) return 0;
-  const sf_count_t got = sf_readf_short(impl_->file, out, static_cast<sf_count_t>(maxFrames));
-  if (got < 0 || sf_error(impl_->file) != SF_ERR_NO_ERROR) {
-    std::fprintf(stderr, "[ERROR] sound file %s: read failed: %s\n", impl_->name.c_str(), sf_strerror(impl_->file));
-    return -1;
+  // Samples are read as floats and made 16-bit here: libsndfile's own conversion reads a
+  // float file unscaled (near silence), or scaled to the file's peak, and neither is right.
+  // A 16-bit file comes back exactly as stored.
+  const auto channels = static_cast<std::size_t>(format_.channels);
+  constexpr std::size_t kBlock = 4096;
+  impl_->scratch.resize(kBlock * channels);
+  std::size_t done = 0;
+  while (done < maxFrames) {
+    const std::size_t want = std::min(kBlock, maxFrames - done);
+    const sf_count_t got = sf_readf_float(impl_->file, impl_->scratch.data(), static_cast<sf_count_t>(want));
+    if (got < 0 || sf_error(impl_->file) != SF_ERR_NO_ERROR) {
+      std::fprintf(stderr, "[ERROR] sound file %s: read failed: %s\n", impl_->name.c_str(), sf_strerror(impl_->file));
+      return -1;
+    }
+    const std::size_t n = static_cast<std::size_t>(got) * channels;
+    std::int16_t* dst = out + done * channels;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float f = impl_->scratch[i] * 32768.0f;
+      // NaN and anything past full scale end up at the rails.
+      dst[i] = f >= 32767.0f ? 32767 : f > -32768.0f ? static_cast<std::int16_t>(std::lrintf(f)) : -32768;
+    }
+    done += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < want) break;
   }
-  return static_cast<long>(got);
+  return static_cast<long>(done);
 }
 
 bool AudioFile::rewind() {

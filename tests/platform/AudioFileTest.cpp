@@ -36,7 +36,7 @@ std::vector<std::uint8_t> wav(int channels, int rate, int bits, int format, cons
   put16(b, static_cast<std::uint16_t>(format));
   put16(b, static_cast<std::uint16_t>(channels));
   put32(b, static_cast<std::uint32_t>(rate));
-  put32(b, static_cast<std::uint32_t>(rate * channels * bits / 8));
+  put32(b, static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * channels * bits / 8));
   put16(b, static_cast<std::uint16_t>(channels * bits / 8));
   put16(b, static_cast<std::uint16_t>(bits));
   tag(b, "data");
@@ -111,7 +111,7 @@ TEST_F(AudioFileTest, ChunkedReadingMatchesTheWholeAndRewindsForALoop) {
   EXPECT_FALSE(file.rewind());
 }
 
-TEST_F(AudioFileTest, FloatSamplesBeyondFullScaleClipInsteadOfWrapping) {
+TEST_F(AudioFileTest, FloatFilesAreScaledToFullScaleAndClippedBeyondIt) {
   std::vector<std::uint8_t> payload;
   for (float f : {0.0f, 0.5f, 1.5f, -1.5f, -1.0f}) {
     std::uint32_t bits;
