@@ -655,3 +655,61 @@ TEST_F(OlderPrefsFile, Version1FillsEveryLaterRow) {
 }
 
 }  // namespace
+
+// ---- Files written before the table API ----------------------------------------------------
+
+namespace {
+
+// Preferences files written by the game before the tables moved behind their bounded API,
+// kept byte for byte: the writer must still produce them, and reading one and writing it
+// again must give the same bytes back.
+struct GoldenFile {
+  const char* name;
+  std::uint32_t seed;
+  std::unique_ptr<GameData> (*make)();
+};
+
+const GoldenFile kGoldenFiles[] = {
+    {"prefs_sample_v36.bin", 0x1234ABCDu,
+     [] {
+       auto g = startupStore();
+       storeContent(*g, sampleContent());
+       return g;
+     }},
+    {"prefs_reset_v36.bin", 7u,
+     [] {
+       auto g = startupStore();
+       g->resetGameProgress(false);
+       return g;
+     }},
+};
+
+std::string goldenPath(const char* name) { return std::string(RV_TEST_DATA_DIR) + "/data/" + name; }
+
+TEST_F(UserPrefsFile, FilesWrittenBeforeReadAndWriteBackByteForByte) {
+  for (const GoldenFile& f : kGoldenFiles) {
+    SCOPED_TRACE(f.name);
+    const std::vector<std::uint8_t> now = written(*f.make(), f.seed);
+    if (std::getenv("RV_WRITE_GOLDEN")) writeBytes(goldenPath(f.name), now);
+    const std::vector<std::uint8_t> golden = readBytes(goldenPath(f.name));
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(now, golden);
+
+    // The vehicle tuning goes into the file but always comes from the game, never from it.
+    auto original = f.make();
+    auto back = startupStore();
+    back->setPhv_damping_ratio(original->phv_damping_ratio());
+    back->setPhv_frequency(original->phv_frequency());
+    back->setPhv_motor_power(original->phv_motor_power());
+    back->setPhv_max_speed(original->phv_max_speed());
+    back->setPhv_bike_weight(original->phv_bike_weight());
+    back->setPhv_weight(original->phv_weight());
+    back->setPhv_friction(original->phv_friction());
+    back->setPhv_lean_force(original->phv_lean_force());
+    back->setPhv_brake_power(original->phv_brake_power());
+    ASSERT_EQ(loadBytes(*back, golden), 0);
+    EXPECT_EQ(written(*back, f.seed), golden);
+  }
+}
+
+}  // namespace
