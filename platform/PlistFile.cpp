@@ -12,6 +12,7 @@
 #include <plist/plist.h>
 
 #include "platform/Files.h"
+#include "xt/base/FileIO.h"
 
 namespace platform {
 
@@ -252,7 +253,7 @@ PlistReadStatus readPlistFile(const std::string& path, PlistValue& out) {
   out = PlistValue();
   if (!pathExists(path)) return PlistReadStatus::Missing;
   std::vector<std::uint8_t> bytes;
-  if (!readFile(path, bytes)) {
+  if (!readWholeFile(path, bytes)) {
     std::fprintf(stderr, "[ERROR] cannot read property list %s\n", path.c_str());
     return PlistReadStatus::Unreadable;
   }

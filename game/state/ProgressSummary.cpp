@@ -8,6 +8,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "platform/Files.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -87,5 +88,5 @@ void GameData::saveProgressInfo(const std::string& path) const {
   text += "Total \"air time\": " + secsToTime(static_cast<float>(airSeconds)) + "\n";
 
   // A file that cannot be written is simply not there; the export gives no error.
-  platform::writeFileAtomic(path, text.data(), text.size());
+  writeFileAtomic(path, text.data(), text.size());
 }

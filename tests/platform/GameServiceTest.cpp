@@ -1,3 +1,4 @@
+#include "xt/base/FileIO.h"
 #include "platform/GameService.h"
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -25,12 +27,10 @@ using platform::PlayerScope;
 class LocalGameServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rv_gameservice_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = temp.path();
     folder = dir + "/qd.games.mac.Rallyvane";  // created by the first save
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  TempFolder temp{"gameservice"};
 
   // Signs in and drains, as the start-up does.
   void signIn(LocalGameService& service) {
@@ -203,7 +203,7 @@ TEST_F(LocalGameServiceTest, KeepsTheBestScoreAndTheHighestPercent) {
 TEST_F(LocalGameServiceTest, DamagedFileStartsEmptyAndFailedSaveIsAnError) {
   ASSERT_TRUE(platform::makeDirectories(folder));
   const std::string path = folder + "/" + LocalGameService::kFileName;
-  ASSERT_TRUE(platform::writeFileAtomic(path, "<plist><dict><key>scores", 24));
+  ASSERT_TRUE(writeFileAtomic(path, "<plist><dict><key>scores", 24));
   {
     LocalGameService service(queue, folder);
     EXPECT_FALSE(service.bestScore("b"));

@@ -1,3 +1,4 @@
+#include "xt/base/FileIO.h"
 #include "platform/PlistFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -115,9 +117,8 @@ TEST(PlistFileTest, DamagedOrHostileXmlIsRefusedWithoutCrash) {
 }
 
 TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
-  char tmpl[] = "/tmp/rv_plistfile_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder temp("plistfile");
+  const std::string dir = temp.path();
   const std::string path = dir + "/values.plist";
   PlistValue out = PlistValue::integer(1);
 
@@ -134,7 +135,7 @@ TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
   ASSERT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Ok);
   EXPECT_TRUE(out == value);
 
-  ASSERT_TRUE(platform::writeFileAtomic(path, "<plist><dict>", 13));
+  ASSERT_TRUE(writeFileAtomic(path, "<plist><dict>", 13));
   EXPECT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Corrupt);
   EXPECT_TRUE(out.isNone());
   EXPECT_EQ(platform::readPlistFile(dir, out), platform::PlistReadStatus::Unreadable);

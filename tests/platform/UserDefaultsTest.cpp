@@ -1,3 +1,4 @@
+#include "xt/base/FileIO.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -17,15 +19,11 @@ using platform::UserDefaults;
 class UserDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rv_defaults_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = temp.path();
     path = dir + "/save/defaults.plist";  // the folder does not exist yet
   }
-  void TearDown() override {
-    platform::setApplicationSupportDirOverride("");
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::setApplicationSupportDirOverride(""); }
+  TempFolder temp{"defaults"};
   std::string dir;
   std::string path;
 };
@@ -101,7 +99,7 @@ TEST_F(UserDefaultsTest, DamagedFileGivesEmptyStoreThatCanBeSavedAgain) {
       "<plist><array><integer>1</integer></array></plist>",  // readable, but not a dictionary
   };
   for (const std::string& bytes : cases) {
-    ASSERT_TRUE(platform::writeFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(writeFileAtomic(path, bytes.data(), bytes.size()));
     UserDefaults store(path);
     EXPECT_EQ(store.dictionaryRepresentation().count(), 0u) << bytes;
     store.setObject("fresh", PlistValue::integer(1));

@@ -10,6 +10,7 @@
 
 #include "PodTestWriter.h"
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -426,9 +427,8 @@ TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
 }
 
 TEST(PodReader, ReadFromFileOpensByPath) {
-  char tmpl[] = "/tmp/rv_pod_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder temp("pod");
+  const std::string dir = temp.path();
   const std::string path = dir + "/rich.pod";
   const std::vector<std::uint8_t> bytes = RichScene{}.bytes();
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -444,7 +444,6 @@ TEST(PodReader, ReadFromFileOpensByPath) {
   EXPECT_EQ(scene.meshCount, 2u);
   scene.destroy();
   expectEmpty(scene);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

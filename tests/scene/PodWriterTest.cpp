@@ -11,6 +11,7 @@
 
 #include "PodTestWriter.h"
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -345,13 +346,7 @@ std::vector<std::uint32_t> concat(std::initializer_list<std::vector<std::uint32_
 
 class PodWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_podwriter_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(readPod(source, richScene()), 0u);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { ASSERT_EQ(readPod(source, richScene()), 0u); }
 
   std::string path(const char* name) const { return dir + "/" + name; }
   static std::vector<std::uint8_t> slurp(const std::string& file) {
@@ -359,7 +354,8 @@ class PodWriter : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::string dir;
+  TempFolder temp{"podwriter"};
+  std::string dir = temp.path();
   PodScene source;
 };
 

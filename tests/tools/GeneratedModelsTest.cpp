@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -354,9 +355,8 @@ TEST_F(GeneratedModel, NodesTheGameLooksUpByName) {
 }
 
 TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {
-  char tmpl[] = "/tmp/rv_assetgen_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path fresh = tmpl;
+  TempFolder temp("assetgen");
+  const fs::path fresh = temp.path();
   const std::string command = std::string("\"") + RV_ASSETGEN + "\" \"" + fresh.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   auto slurp = [](const fs::path& file) {
@@ -379,7 +379,6 @@ TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {
   }
   // The twin names of one model are one model.
   EXPECT_EQ(slurp(fresh / "myResources/Constant/le_tarvik_01.pod"), slurp(fresh / "myResources/Constant/le_sheep_01.pod"));
-  fs::remove_all(fresh);
 }
 
 }  // namespace

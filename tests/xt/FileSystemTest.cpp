@@ -13,17 +13,12 @@
 #include "xt/FileWatcher.h"
 #include "xt/Stream.h"
 #include "xt/Thread.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
 class FileSystemTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rv_fs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     std::string file(const char* name, const std::string& contents) {
         std::string path = dir + "/" + name;
@@ -33,7 +28,8 @@ protected:
         return path;
     }
 
-    std::string dir;
+    TempFolder temp{"fs"};
+    std::string dir = temp.path();
     xt::IOSFileSystem& fs = xt::IOSFileSystem::instance();
 };
 

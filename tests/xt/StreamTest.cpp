@@ -9,6 +9,7 @@
 #include "xt/Exception.h"
 #include "xt/FileStream.h"
 #include "xt/MemoryStream.h"
+#include "tests/TempFolder.h"
 
 using xt::MemoryInStream;
 using xt::MemoryOutStream;
@@ -17,13 +18,8 @@ namespace {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/xt_stream_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    TempFolder temp{"stream"};
+    std::string dir = temp.path();
 };
 
 // An output stream whose device refuses every write after the first `accepted` calls.

@@ -10,6 +10,7 @@
 #include "xt/gl/BitmapFont.h"
 #include "xt/gl/QuadBatch.h"
 #include "xt/gl/TextureAtlas.h"
+#include "tests/TempFolder.h"
 
 // Layout needs no GL: the batch only copies into its arrays until it is flushed.
 namespace {
@@ -200,9 +201,8 @@ TEST_F(FontLayout, FilesThatLoadAndFilesThatAreRefused) {
 }
 
 TEST_F(FontLayout, LoadReadsTheFileAndSetsThePageFactors) {
-    char dir[] = "/tmp/rv_font_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/Test.fnt";
+    TempFolder dir("font");
+    std::string path = dir.file("Test.fnt");
     std::string text = fontText(true);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -217,13 +217,10 @@ TEST_F(FontLayout, LoadReadsTheFileAndSetsThePageFactors) {
 
     // A missing file and a missing page sprite leave an empty font.
     xt::Sprite missing;  // what findSprite answers for an unknown name
-    BitmapFont empty(&batch, &missing, (std::string(dir) + "/None.fnt").c_str());
+    BitmapFont empty(&batch, &missing, dir.file("None.fnt").c_str());
     EXPECT_EQ(empty.glyphs.count, 0);
     EXPECT_EQ(empty.invPageWidth, 0.0f);
     EXPECT_EQ(empty.measureText(style, "A"), 0.0f);
-
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST(Utf8Cursor, DecodesSequencesAndCutsToMinusOne) {

@@ -12,6 +12,7 @@
 #include "xt/Exception.h"
 #include "xt/FileSystem.h"
 #include "xt/gl/ResourceManager.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -46,15 +47,12 @@ class ResourceManagerTest : public FakeDevice {
 protected:
     void SetUp() override {
         FakeDevice::SetUp();
-        char pattern[] = "/tmp/rv_resources_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = temp.path();
         std::filesystem::create_directories(dir + "/fx");
         manager = new ResourceManager(&files, xt::String((dir + "/").c_str()));
     }
     void TearDown() override {
         delete manager;
-        std::filesystem::remove_all(dir);
         FakeDevice::TearDown();
     }
 
@@ -75,6 +73,7 @@ protected:
     }
     void loadAtlas(const char* name) { manager->loadAtlas(name, xt::TextureLoadOptions{}); }
 
+    TempFolder temp{"resources"};
     std::string dir;
     RecordingFileSystem files;
     ResourceManager* manager = nullptr;

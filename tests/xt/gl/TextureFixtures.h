@@ -14,6 +14,7 @@
 #include "xt/FileSystem.h"
 #include "xt/gl/Texture.h"
 #include "xt/gl/TextureLoader.h"
+#include "tests/TempFolder.h"
 
 namespace texfix {
 
@@ -69,29 +70,18 @@ struct RecordingTextureCube : xt::TextureCube {
     }
 };
 
-// A fresh folder under /tmp, removed with everything in it.
+// The shared scratch folder with a writer for texture files.
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/rv-texture-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) path_ = made;
-    }
-    ~TempDir() {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    std::string path(const std::string& name) const { return path_ + "/" + name; }
+    bool ok() const { return !folder_.path().empty(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
     void write(const std::string& name, const Bytes& bytes) const {
         std::ofstream out(path(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
 private:
-    std::string path_;
+    TempFolder folder_{"texture"};
 };
 
 // Texture files written into a scratch folder and loaded from the disk.
