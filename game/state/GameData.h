@@ -2,6 +2,8 @@
 // GameData: the one object that holds the whole state of the game — settings, progress,
 // statistics, the level being ridden, replays, editor state, input queues and online
 // lists. Every part of the game reads and writes it through GameData::instance().
+// What the level world and the replays do with it (loading levels, elements, checkpoints,
+// the rider, replays) are free functions of game/world taking the GameData they work on.
 //
 // The fields come from GameData.fields (see GenerateFields.cmake): each has a getter named
 // like the field and a setter "set" + the name with its first letter in capitals; tables
@@ -226,43 +228,13 @@ class GameData : public GameDataFields {
   void postOverallScore();
   // ==== end of start-up loading, achievement progress and leaderboards ===================
 
-  // ---- Served by the level world and the replays (implemented there) -------------------
-  // Appends a checkpoint at a position in world units.
-  void addCheckpoint(GamePoint position, float angle, std::int32_t propUid, std::int32_t type);
-  // Gives the element a uid (largest existing uid, at least propCount, plus one), keeps it
-  // and counts it in propCount; returns the uid.
-  std::int32_t addElement(std::shared_ptr<myElement> element);
-  void clearCheckpoints();
-  // Builds the ragdoll rider: origin, torso, head, then for the right arm, left arm, right
-  // leg and left leg the two segment positions, the joint anchor and the two angles.
-  void createDriver(bool flag, GamePoint origin, GamePoint torsoPosition, float torsoAngle,
-                    GamePoint headPosition, float headAngle,
-                    GamePoint armR1, GamePoint armR2, GamePoint armRAnchor, float armRAngle1, float armRAngle2,
-                    GamePoint armL1, GamePoint armL2, GamePoint armLAnchor, float armLAngle1, float armLAngle2,
-                    GamePoint legR1, GamePoint legR2, GamePoint legRAnchor, float legRAngle1, float legRAngle2,
-                    GamePoint legL1, GamePoint legL2, GamePoint legLAnchor, float legLAngle1, float legLAngle2);
-  void createPellino();
-  checkpoint getCheckpoint(std::int32_t index) const;
-  void setCheckpoint(std::int32_t index, const checkpoint& record);
-  std::shared_ptr<myElement> getElementById(std::int32_t uid) const;
-  // Path of a built-in level file (difficulty tab 0-3, level number from 1).
-  std::string getFullLevelPath(std::int32_t difficulty, std::int32_t level) const;
-  // Name of a built-in level (difficulty 0-3, index 0 = the difficulty's level 1); "" for
-  // a difficulty outside 0-3.
+  // ---- Built-in levels ------------------------------------------------------------------
+  // Path of a built-in level file among the resources (difficulty 0-3, level number from 1),
+  // ".../myResources/Levels/medium_01.dat"; "" for a level that does not exist.
+  std::string getFullLevelPath(std::int32_t difficulty, std::int32_t number) const;
+  // Title of a built-in level (difficulty 0-3, index 0 = the difficulty's level 1); "" for a
+  // level that does not exist.
   std::string getLocalLevelName(std::int32_t difficulty, std::int32_t index) const;
-  // Clears the world and builds the level from the file; 0 on success, else the level
-  // file's error code.
-  std::int32_t loadLevel(const std::string& path, std::int32_t a, std::int32_t b);
-  std::string loadLevelName(const std::string& path) const;
-  std::int32_t loadReplay(std::int32_t luid, std::int32_t ghost);
-  void markElementRemovedById(std::int32_t uid);
-  void orderCheckpoints();
-  void recalculateCheckpointsEndPoints(bool allElements);
-  void prepareLevelShadows();
-  void processLevelFileError(std::int32_t code);
-  void saveLevelState();
-  void saveReplay(std::int32_t luid);
-  void set_loadlevel_a_file_path(const std::string& path);
 
  private:
   RandomSource random_;
