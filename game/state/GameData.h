@@ -6,8 +6,11 @@
 // the rider, replays) are free functions of game/world taking the GameData they work on.
 //
 // The fields come from GameData.fields (see GenerateFields.cmake): each has a getter named
-// like the field and a setter "set" + the name with its first letter in capitals; tables
-// are fixed arrays with a separate count, public, and bounded before every write.
+// like the field and a setter "set" + the name with its first letter in capitals. A table
+// tied to its count is reached only through its bounded API (<table>_append, _at, _size,
+// _removeAt, _clear, _capacity): a full table refuses the write and logs. The few tables
+// left without one (two-dimensional ones, parallel arrays sharing a count) are public and
+// read below their counts brought into range (entriesInUse, entryAt).
 //
 // The object is tens of megabytes: create it on the heap (instance(), or
 // std::make_unique<GameData>() in tests), never on the stack.
@@ -40,14 +43,6 @@ template <typename T, std::size_t N>
 T entryAt(const T (&table)[N], std::int32_t count, std::int32_t index) {
   return index >= 0 && index < entriesInUse(count, table) ? table[index] : T{};
 }
-
-// The generated table API (GameData.fields "table" lines): a count brought into range, and
-// the log line of a refused append.
-template <typename Count>
-constexpr std::int32_t rvTableSize(Count count, std::int32_t capacity) {
-  return std::clamp<std::int32_t>(static_cast<std::int32_t>(count), 0, capacity);
-}
-void rvTableFull(const char* table, std::int32_t capacity);
 
 class GameData : public GameDataFields {
  public:
@@ -246,8 +241,6 @@ class GameData : public GameDataFields {
   // Index of the luid's record, appending a fresh one when there is none; -1 (logged) when
   // the table is full.
   int findOrAppendLevel(std::int32_t luid);
-  // levels_count brought into the table's range, whatever was stored in it.
-  int levelsInUse() const;
   // The achievement record with that identifier among those in use, or null.
   achievement* findAchievement(const std::string& identifier);
   // Sets the 13 lifetime statistics to 0.

@@ -35,9 +35,8 @@ void GameData::saveProgressInfo(const std::string& path) const {
 
   std::string text = "level id, level name, level unlocked, best time, goal type, unlocked, goal type, unlocked, goal type, unlocked,\n";
   const std::int32_t mode = std::clamp<std::int32_t>(player_checkpoints(), 0, kCheckpointModeCount - 1);
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) {
-    const level_info& info = levels[i];
+  for (int i = 0; i < levels_size(); ++i) {
+    const level_info& info = *levels_at(i);
     const std::int32_t d = info.luid >= 0 ? info.luid / 100 : -1;
     const std::int32_t number = info.luid - 100 * d;
     const bool builtIn = d >= 0 && d <= 3 && number >= 1 && number <= levelCountOfDifficulty(d);

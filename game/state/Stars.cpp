@@ -49,8 +49,7 @@ const std::int32_t* levelMenuOrder(int difficulty) {
 
 std::int32_t GameData::getUnlockedStarsCount(std::int32_t mode) const {
   std::int32_t stars = 0;
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) stars += goalsWon(levels[i], mode);
+  for (int i = 0; i < levels_size(); ++i) stars += goalsWon(*levels_at(i), mode);
   return stars;
 }
 

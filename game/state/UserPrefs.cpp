@@ -446,10 +446,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
   w.writeI32(static_cast<std::uint32_t>(player_checkpoints()));
   w.writeI32(static_cast<std::uint32_t>(total_pumpkins_collected()));
 
-  const std::int32_t slots = entriesInUse(save_slots_count(), save_slots);
+  const std::int32_t slots = save_slots_size();
   w.writeI32(static_cast<std::uint32_t>(slots));
   for (std::int32_t i = 0; i < slots; ++i) {
-    const save_slot_info& slot = save_slots[i];
+    const save_slot_info& slot = *save_slots_at(i);
     w.writeU8(slot.used & 1);
     w.writeI32(static_cast<std::uint32_t>(slot.save_file_id));
     writeName<kCodeChars>(w, slot.level_uid);
@@ -459,10 +459,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeI32(static_cast<std::uint32_t>(slot.creator_best_time));
   }
 
-  const int levelCount = levelsInUse();
+  const int levelCount = levels_size();
   w.writeI32(static_cast<std::uint32_t>(levelCount));
   for (int i = 0; i < levelCount; ++i) {
-    const level_info& info = levels[i];
+    const level_info& info = *levels_at(i);
     w.writeI32(static_cast<std::uint32_t>(info.luid));
     w.writeBool(info.unlocked);
     for (int j = 0; j < 5; ++j) {
@@ -479,10 +479,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeBool(info.played);
   }
 
-  const std::int32_t downloads = entriesInUse(downloaded_levels_count(), downloaded_levels);
+  const std::int32_t downloads = downloaded_levels_size();
   w.writeI32(static_cast<std::uint32_t>(downloads));
   for (std::int32_t i = 0; i < downloads; ++i) {
-    const platform::PlistValue& entry = downloaded_levels[i];
+    const platform::PlistValue& entry = *downloaded_levels_at(i);
     w.writeI32(static_cast<std::uint32_t>(entry.objectForKey("id").intValue()));
     writeName<kCodeChars>(w, entry.objectForKey("ids").stringValue());
     writeName<kNameChars>(w, entry.objectForKey("name").stringValue());
@@ -493,7 +493,9 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeI32(static_cast<std::uint32_t>(since1970));
   }
 
-  for (const achievement& a : achievements) {
+  // The file always has a row for every place of the table, empty past the records in use.
+  for (std::int32_t i = 0; i < achievements_capacity; ++i) {
+    const achievement a = achievements_at(i) ? *achievements_at(i) : achievement{};
     writeName<kIdentifierChars>(w, a.identifier);
     w.writeFloat(a.percent);
     w.writeBool(a.unlocked);
@@ -618,12 +620,12 @@ std::int32_t GameData::readUserPrefs(DataReader& reader, bool /*retry*/) {
   if (img.leaderboard_checkpoints) setLeaderboard_checkpoints(*img.leaderboard_checkpoints);
   setTotal_pumpkins_collected(img.total_pumpkins_collected);
 
-  setSave_slots_count(static_cast<std::int32_t>(img.slots.size()));
-  std::copy(img.slots.begin(), img.slots.end(), save_slots);
-  levels_count = static_cast<std::int32_t>(img.levels.size());
-  std::copy(img.levels.begin(), img.levels.end(), levels);
-  // The file holds the whole list.
-  setDownloaded_levels_count(0);
+  // The counts were checked against the tables while parsing; the file holds whole lists.
+  save_slots_clear();
+  for (const save_slot_info& slot : img.slots) save_slots_append(slot);
+  levels_clear();
+  for (const level_info& info : img.levels) levels_append(info);
+  downloaded_levels_clear();
   for (const platform::PlistValue& entry : img.downloads) addLevelToDownloadedList(entry);
 
   if (img.has_achievements) {

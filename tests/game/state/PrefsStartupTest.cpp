@@ -122,7 +122,7 @@ TEST_F(PrefsStartup, AnAchievementNameThatIsNotTextFallsBackToTheBackup) {
   {
     auto gd = newStore();
     gd->initAchievements();
-    gd->achievements[0].identifier = "\xff\xfe";
+    (*gd->achievements_at(0)).identifier = "\xff\xfe";
     gd->saveUserPrefs();  // writes both files
   }
   ASSERT_TRUE(writeFileAtomic(backup, good.data(), good.size()));
