@@ -1,8 +1,8 @@
 #pragma once
 // A GLSL program built from one text that holds both stages: compiled twice behind a
 // stage define, linked with fixed attribute locations, its active uniforms reflected into
-// a UniformList. Our shaders are desktop GLSL 1.20; the precision words of the original
-// ES texts are defined away so the same text compiles unchanged.
+// a UniformList. Our shaders are desktop GLSL 1.20; the precision words our effect files
+// carry (lowp, mediump, highp) are defined away so the same text compiles unchanged.
 #include <cstdint>
 
 #include "xt/Array.h"
