@@ -257,29 +257,29 @@ void Matrix4::placeFacing(const Vector3<float>& position, const Vector3<float>& 
     xt::placeFacingMatrix(m, p, d, u);
 }
 
-void Matrix4::rotate(const Vector3<float>& axis, float degrees) {
+void Matrix4::setRotation(const Vector3<float>& axis, float degrees) {
     float a[3];
     toArray(axis, a);
     xt::rotationMatrix(m, a, degrees);
 }
 
-void Matrix4::scale(float factor) {
+void Matrix4::setScale(float factor) {
     setIdentity();
     m[0] = m[5] = m[10] = factor;
 }
 
-void Matrix4::scale(const Vector3<float>& factors) {
+void Matrix4::setScale(const Vector3<float>& factors) {
     setIdentity();
     m[0] = factors.x;
     m[5] = factors.y;
     m[10] = factors.z;
 }
 
-void Matrix4::translate(const Vector3<float>& t) {
-    translate(t.x, t.y, t.z);
+void Matrix4::setTranslation(const Vector3<float>& t) {
+    setTranslation(t.x, t.y, t.z);
 }
 
-void Matrix4::translate(float x, float y, float z) {
+void Matrix4::setTranslation(float x, float y, float z) {
     setIdentity();
     m[12] = x;
     m[13] = y;

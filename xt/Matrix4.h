@@ -101,11 +101,13 @@ public:
     void placeFacing(const Vector3<float>& position, const Vector3<float>& direction,
                      const Vector3<float>& up);
 
-    void rotate(const Vector3<float>& unitAxis, float degrees);
-    void scale(float factor);
-    void scale(const Vector3<float>& factors);
-    void translate(const Vector3<float>& t);
-    void translate(float x, float y, float z);
+    // Each of these replaces the whole matrix (it does not compose with what was there):
+    // a rotation about a unit axis, a scaling, a translation.
+    void setRotation(const Vector3<float>& unitAxis, float degrees);
+    void setScale(float factor);
+    void setScale(const Vector3<float>& factors);
+    void setTranslation(const Vector3<float>& t);
+    void setTranslation(float x, float y, float z);
 
 private:
     void setIdentity();

@@ -108,7 +108,7 @@ TEST(GeometryTest, ProjectThenUnprojectReturnsThePoint) {
 TEST(GeometryTest, ProjectionFailuresAnswerFalse) {
     Matrix4 zero{};
     Matrix4 one;
-    one.scale(1.0f);
+    one.setScale(1.0f);
     const int viewport[4] = {0, 0, 100, 100};
     const int empty[4] = {0, 0, 0, 100};
     float a = 7, b = 7, c = 7;
@@ -334,7 +334,7 @@ TEST(GeometryTest, BoundsAndCircles) {
     EXPECT_EQ(high[2], 5.0f);
 
     Matrix4 m;
-    m.scale(2.0f);
+    m.setScale(2.0f);
     m.m[12] = 10.0f;
     scaleBoundsByMatrix(m, low, high);
     EXPECT_EQ(low[0], 8.0f);

@@ -9,7 +9,7 @@ namespace {
 
 Matrix4 identity() {
     Matrix4 m;
-    m.scale(1.0f);
+    m.setScale(1.0f);
     return m;
 }
 
@@ -102,20 +102,20 @@ TEST(Matrix4Test, EmptyProjectionRangesGiveTheIdentityNotInfinity) {
 
 TEST(Matrix4Test, AffineInverse) {
     Matrix4 m;
-    m.translate(1, 2, 3);
+    m.setTranslation(1, 2, 3);
     ASSERT_TRUE(m.inverse());
     Matrix4 expected;
-    expected.translate(-1, -2, -3);
+    expected.setTranslation(-1, -2, -3);
     expectMatrixNear(m, expected, 0.0f);
 
     // rotation x scale x translation, then back.
     Matrix4 composite;
-    composite.rotate(Vector3<float>(0.0f, 0.6f, 0.8f), 40.0f);
+    composite.setRotation(Vector3<float>(0.0f, 0.6f, 0.8f), 40.0f);
     Matrix4 scale;
-    scale.scale(Vector3<float>(2.0f, 0.5f, 3.0f));
+    scale.setScale(Vector3<float>(2.0f, 0.5f, 3.0f));
     composite.multiply(scale);
     Matrix4 move;
-    move.translate(5, -4, 1);
+    move.setTranslation(5, -4, 1);
     composite.multiply(move);
     Matrix4 inverse = composite;
     ASSERT_TRUE(inverse.inverse());
@@ -125,7 +125,7 @@ TEST(Matrix4Test, AffineInverse) {
 
 TEST(Matrix4Test, SingularMatricesAreRefusedUnchanged) {
     Matrix4 flat;
-    flat.scale(Vector3<float>(1.0f, 1.0f, 0.0f));  // squashes z
+    flat.setScale(Vector3<float>(1.0f, 1.0f, 0.0f));  // squashes z
     flat.m[12] = 4.0f;
     Matrix4 zero{};
     zero.m[15] = 1.0f;
@@ -144,7 +144,7 @@ TEST(Matrix4Test, GeneralInverseUndoesAProjection) {
     view.lookAt(Vector3<float>(1.0f, 1.0f, 3.0f), Vector3<float>(0.0f, 0.0f, 0.0f),
                 Vector3<float>(0.0f, 1.0f, 0.0f));
     Matrix4 scale;
-    scale.scale(0.01f);  // the game's world units
+    scale.setScale(0.01f);  // the game's world units
     view.multiply(scale);
     Matrix4 combined;
     combined.perspective(55.0f, 1.6f, 1.0f, 550.0f);
@@ -158,9 +158,9 @@ TEST(Matrix4Test, GeneralInverseUndoesAProjection) {
 
 TEST(Matrix4Test, TranslateTimesScaleScalesFirst) {
     Matrix4 m;
-    m.translate(Vector3<float>(1.0f, 2.0f, 3.0f));
+    m.setTranslation(Vector3<float>(1.0f, 2.0f, 3.0f));
     Matrix4 s;
-    s.scale(2.0f);
+    s.setScale(2.0f);
     m.multiply(s);
     float p[3] = {1.0f, 1.0f, 1.0f};
     m.transformPoint3(p);
@@ -171,7 +171,7 @@ TEST(Matrix4Test, TranslateTimesScaleScalesFirst) {
 
 TEST(Matrix4Test, RotateLookAtAndPlaceFacing) {
     Matrix4 r;
-    r.rotate(Vector3<float>(0.0f, 0.0f, 1.0f), 90.0f);
+    r.setRotation(Vector3<float>(0.0f, 0.0f, 1.0f), 90.0f);
     float p[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     r.transformVec4(p);
     EXPECT_NEAR(p[0], 0.0f, 1e-6f);
@@ -209,7 +209,7 @@ TEST(Matrix4Test, TransformPointsWithStridesInPlace) {
     };
     Vertex vertices[3] = {{1, 0, 0, 7}, {0, 1, 0, 8}, {0, 0, 1, 9}};
     Matrix4 m;
-    m.translate(10, 20, 30);
+    m.setTranslation(10, 20, 30);
     m.transformPoints2(3, sizeof(Vertex), vertices, sizeof(Vertex), vertices);
     EXPECT_EQ(vertices[1].x, 10.0f);
     EXPECT_EQ(vertices[1].y, 21.0f);
