@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             ? QXSecureUserDefaults::_hashObject(value)
                             : std::nullopt;
       if (!hash) continue;
-      store.setObject(key, platform::PlistValue::dictionary({{QXSecureUserDefaults::kValueKey, value},
-                                                              {QXSecureUserDefaults::kHashKey,
-                                                               platform::PlistValue::string(*hash)}}));
+      store.setObject(key, platform::PlistValue::dictionary(
+                               {{QXSecureUserDefaults::kValueKey, value},
+                                {QXSecureUserDefaults::kHashKey, platform::PlistValue::string(*hash)}}));
     } else {
       store.setObject(key, value);
     }

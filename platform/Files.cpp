@@ -2,9 +2,9 @@
 
 #include "xt/base/FileIO.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <algorithm>
 
 namespace fs = std::filesystem;
 

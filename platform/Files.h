@@ -9,9 +9,9 @@
 
 namespace platform {
 
-bool fileExists(const std::string& path);       // a regular file (or a link to one)
+bool fileExists(const std::string& path);  // a regular file (or a link to one)
 bool directoryExists(const std::string& path);
-bool pathExists(const std::string& path);       // anything at all
+bool pathExists(const std::string& path);  // anything at all
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool makeDirectories(const std::string& path);
 // Removes a file or an empty folder; true when nothing is there afterwards.

@@ -93,9 +93,8 @@ class PlistValue {
  private:
   // Containers sit behind shared pointers so that a copy is cheap; a writer makes its own
   // copy first when the contents are shared (copy on write).
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                               std::shared_ptr<Bytes>, DateValue,
-                               std::shared_ptr<ArrayItems>, std::shared_ptr<DictionaryItems>>;
+  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<Bytes>,
+                               DateValue, std::shared_ptr<ArrayItems>, std::shared_ptr<DictionaryItems>>;
   Storage value_;
 
   ArrayItems& mutableArray();

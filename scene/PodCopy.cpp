@@ -84,16 +84,15 @@ void copyNode(PodNode& to, const PodNode& from, std::uint32_t frames) {
   to.name = duplicateText(from.name);
   const std::uint32_t f = from.animationFlags;
   to.positionIndices = duplicateArray(from.positionIndices, from.positionIndices ? frames : 0);
-  to.positions = duplicateArray(
-      from.positions, podKeyFloatCount(from.positionIndices, f & kPodAnimPosition, frames, 3));
+  to.positions =
+      duplicateArray(from.positions, podKeyFloatCount(from.positionIndices, f & kPodAnimPosition, frames, 3));
   to.rotationIndices = duplicateArray(from.rotationIndices, from.rotationIndices ? frames : 0);
-  to.rotations = duplicateArray(
-      from.rotations, podKeyFloatCount(from.rotationIndices, f & kPodAnimRotation, frames, 4));
+  to.rotations =
+      duplicateArray(from.rotations, podKeyFloatCount(from.rotationIndices, f & kPodAnimRotation, frames, 4));
   to.scaleIndices = duplicateArray(from.scaleIndices, from.scaleIndices ? frames : 0);
   to.scales = duplicateArray(from.scales, podKeyFloatCount(from.scaleIndices, f & kPodAnimScale, frames, 7));
   to.matrixIndices = duplicateArray(from.matrixIndices, from.matrixIndices ? frames : 0);
-  to.matrices = duplicateArray(
-      from.matrices, podKeyFloatCount(from.matrixIndices, f & kPodAnimMatrix, frames, 16));
+  to.matrices = duplicateArray(from.matrices, podKeyFloatCount(from.matrixIndices, f & kPodAnimMatrix, frames, 16));
 }
 
 void copyMaterial(PodMaterial& to, const PodMaterial& from) {
@@ -170,7 +169,8 @@ void PodScene::copyFrom(const PodScene& source) {
   cameras = newRecords(source.cameras, source.cameraCount, cameraCount);
   for (std::uint32_t i = 0; i < cameraCount; ++i) {
     cameras[i] = source.cameras[i];
-    cameras[i].fieldOfViewKeys = duplicateArray(source.cameras[i].fieldOfViewKeys, source.cameras[i].fieldOfViewKeys ? frames : 0);
+    cameras[i].fieldOfViewKeys =
+        duplicateArray(source.cameras[i].fieldOfViewKeys, source.cameras[i].fieldOfViewKeys ? frames : 0);
   }
   lights = newRecords(source.lights, source.lightCount, lightCount);
   for (std::uint32_t i = 0; i < lightCount; ++i) lights[i] = source.lights[i];

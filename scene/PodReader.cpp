@@ -116,7 +116,7 @@ struct NodeArrayCounts {
 };
 
 struct SceneCounts {
-  bool seen[6] = {};      // cameras, lights, meshes, nodes, textures, materials
+  bool seen[6] = {};  // cameras, lights, meshes, nodes, textures, materials
   std::uint32_t read[6] = {};
   std::vector<NodeArrayCounts> nodeArrays;
   std::vector<std::uint32_t> cameraKeys;
@@ -127,8 +127,8 @@ enum Kind { kCameras, kLights, kMeshes, kNodes, kTextures, kMaterials };
 // Allocates a zero-filled record array for a count block. Each record takes at least one
 // block marker in the file, which bounds the count by the bytes left.
 template <typename T>
-bool allocateRecords(CSourceStream& stream, std::uint32_t length, SceneCounts& counts, Kind kind,
-                     std::uint32_t& count, T*& records) {
+bool allocateRecords(CSourceStream& stream, std::uint32_t length, SceneCounts& counts, Kind kind, std::uint32_t& count,
+                     T*& records) {
   std::uint32_t n;
   if (counts.seen[kind] || !readU32(stream, length, n)) return false;  // a second count would orphan records
   counts.seen[kind] = true;
@@ -163,12 +163,18 @@ bool readCamera(CSourceStream& stream, PodCamera& camera, std::uint32_t& keyCoun
   camera.fieldOfViewKeys = nullptr;
   return readChildren(stream, kSceneCamera, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
-      case kCameraTarget: return readI32(stream, length, camera.targetIndex);
-      case kCameraFieldOfView: return readFloats(stream, length, &camera.fieldOfView, 1);
-      case kCameraFarClip: return readFloats(stream, length, &camera.farClip, 1);
-      case kCameraNearClip: return readFloats(stream, length, &camera.nearClip, 1);
-      case kCameraFieldOfViewKeys: return readWordArray(stream, length, camera.fieldOfViewKeys, keyCount);
-      default: return stream.skip(length);
+      case kCameraTarget:
+        return readI32(stream, length, camera.targetIndex);
+      case kCameraFieldOfView:
+        return readFloats(stream, length, &camera.fieldOfView, 1);
+      case kCameraFarClip:
+        return readFloats(stream, length, &camera.farClip, 1);
+      case kCameraNearClip:
+        return readFloats(stream, length, &camera.nearClip, 1);
+      case kCameraFieldOfViewKeys:
+        return readWordArray(stream, length, camera.fieldOfViewKeys, keyCount);
+      default:
+        return stream.skip(length);
     }
   });
 }
@@ -178,10 +184,14 @@ bool readLight(CSourceStream& stream, PodLight& light) {
     if (id >= kLightConstantAttenuation && id <= kLightFalloffExponent)
       return readFloats(stream, length, &light.falloff[id - kLightConstantAttenuation], 1);
     switch (id) {
-      case kLightTarget: return readI32(stream, length, light.targetIndex);
-      case kLightColour: return readFloats(stream, length, light.colour, 3);
-      case kLightType: return readU32(stream, length, light.lightType);
-      default: return stream.skip(length);
+      case kLightTarget:
+        return readI32(stream, length, light.targetIndex);
+      case kLightColour:
+        return readFloats(stream, length, light.colour, 3);
+      case kLightType:
+        return readU32(stream, length, light.lightType);
+      default:
+        return stream.skip(length);
     }
   });
 }
@@ -195,34 +205,54 @@ bool readTexture(CSourceStream& stream, PodTexture& texture) {
 bool readMaterial(CSourceStream& stream, PodMaterial& m) {
   m.textureIndex = -1;
   for (std::int32_t& index : m.mapTextureIndices) index = -1;
-  m.blendSrcRGB = m.blendSrcAlpha = 1;      // GL_ONE
-  m.blendDstRGB = m.blendDstAlpha = 0;      // GL_ZERO
-  m.blendOpRGB = m.blendOpAlpha = 0x8006;   // GL_FUNC_ADD
+  m.blendSrcRGB = m.blendSrcAlpha = 1;     // GL_ONE
+  m.blendDstRGB = m.blendDstAlpha = 0;     // GL_ZERO
+  m.blendOpRGB = m.blendOpAlpha = 0x8006;  // GL_FUNC_ADD
   for (float& v : m.blendColour) v = 0.0f;
   for (float& v : m.blendFactor) v = 0.0f;
   m.flags = 0;
   return readChildren(stream, kSceneMaterial, [&](std::uint32_t id, std::uint32_t length) {
-    if (id >= kMaterialMapTextureFirst && id <= kMaterialMapTextureLast) return readI32(stream, length, m.mapTextureIndices[id - kMaterialMapTextureFirst]);
+    if (id >= kMaterialMapTextureFirst && id <= kMaterialMapTextureLast)
+      return readI32(stream, length, m.mapTextureIndices[id - kMaterialMapTextureFirst]);
     switch (id) {
-      case kMaterialName: return readText(stream, length, m.name);
-      case kMaterialTextureIndex: return readI32(stream, length, m.textureIndex);
-      case kMaterialOpacity: return readFloats(stream, length, &m.opacity, 1);
-      case kMaterialAmbientColour: return readFloats(stream, length, m.ambientColour, 3);
-      case kMaterialDiffuseColour: return readFloats(stream, length, m.diffuseColour, 3);
-      case kMaterialSpecularColour: return readFloats(stream, length, m.specularColour, 3);
-      case kMaterialShininess: return readFloats(stream, length, &m.shininess, 1);
-      case kMaterialEffectFile: return readText(stream, length, m.effectFile);
-      case kMaterialEffectName: return readText(stream, length, m.effectName);
-      case kMaterialBlendSrcRGB: return readU32(stream, length, m.blendSrcRGB);
-      case kMaterialBlendSrcAlpha: return readU32(stream, length, m.blendSrcAlpha);
-      case kMaterialBlendDstRGB: return readU32(stream, length, m.blendDstRGB);
-      case kMaterialBlendDstAlpha: return readU32(stream, length, m.blendDstAlpha);
-      case kMaterialBlendOpRGB: return readU32(stream, length, m.blendOpRGB);
-      case kMaterialBlendOpAlpha: return readU32(stream, length, m.blendOpAlpha);
-      case kMaterialBlendColour: return readFloats(stream, length, m.blendColour, 4);
-      case kMaterialBlendFactor: return readFloats(stream, length, m.blendFactor, 4);
-      case kMaterialFlags: return readU32(stream, length, m.flags);
-      default: return stream.skip(length);
+      case kMaterialName:
+        return readText(stream, length, m.name);
+      case kMaterialTextureIndex:
+        return readI32(stream, length, m.textureIndex);
+      case kMaterialOpacity:
+        return readFloats(stream, length, &m.opacity, 1);
+      case kMaterialAmbientColour:
+        return readFloats(stream, length, m.ambientColour, 3);
+      case kMaterialDiffuseColour:
+        return readFloats(stream, length, m.diffuseColour, 3);
+      case kMaterialSpecularColour:
+        return readFloats(stream, length, m.specularColour, 3);
+      case kMaterialShininess:
+        return readFloats(stream, length, &m.shininess, 1);
+      case kMaterialEffectFile:
+        return readText(stream, length, m.effectFile);
+      case kMaterialEffectName:
+        return readText(stream, length, m.effectName);
+      case kMaterialBlendSrcRGB:
+        return readU32(stream, length, m.blendSrcRGB);
+      case kMaterialBlendSrcAlpha:
+        return readU32(stream, length, m.blendSrcAlpha);
+      case kMaterialBlendDstRGB:
+        return readU32(stream, length, m.blendDstRGB);
+      case kMaterialBlendDstAlpha:
+        return readU32(stream, length, m.blendDstAlpha);
+      case kMaterialBlendOpRGB:
+        return readU32(stream, length, m.blendOpRGB);
+      case kMaterialBlendOpAlpha:
+        return readU32(stream, length, m.blendOpAlpha);
+      case kMaterialBlendColour:
+        return readFloats(stream, length, m.blendColour, 4);
+      case kMaterialBlendFactor:
+        return readFloats(stream, length, m.blendFactor, 4);
+      case kMaterialFlags:
+        return readU32(stream, length, m.flags);
+      default:
+        return stream.skip(length);
     }
   });
 }
@@ -235,23 +265,43 @@ bool readNode(CSourceStream& stream, PodNode& node, NodeArrayCounts& counts) {
   std::uint32_t staticBlocks = 0;  // animation-flag bits of the static blocks read
   const bool read = readChildren(stream, kSceneNode, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
-      case kNodeObjectIndex: return readI32(stream, length, node.objectIndex);
-      case kNodeName: return readText(stream, length, node.name);
-      case kNodeMaterialIndex: return readI32(stream, length, node.materialIndex);
-      case kNodeParentIndex: return readI32(stream, length, node.parentIndex);
-      case kNodePosition: staticBlocks |= kPodAnimPosition; return readFloats(stream, length, position, 3);
-      case kNodeRotation: staticBlocks |= kPodAnimRotation; return readFloats(stream, length, rotation, 4);
-      case kNodeScale: staticBlocks |= kPodAnimScale; return readFloats(stream, length, scale, 7);
-      case kNodePositionKeys: return readWordArray(stream, length, node.positions, counts.positions);
-      case kNodeRotationKeys: return readWordArray(stream, length, node.rotations, counts.rotations);
-      case kNodeScaleKeys: return readWordArray(stream, length, node.scales, counts.scales);
-      case kNodeMatrixKeys: return readWordArray(stream, length, node.matrices, counts.matrices);
-      case kNodeAnimationFlags: return readU32(stream, length, node.animationFlags);
-      case kNodePositionIndices: return readWordArray(stream, length, node.positionIndices, counts.positionIndices);
-      case kNodeRotationIndices: return readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
-      case kNodeScaleIndices: return readWordArray(stream, length, node.scaleIndices, counts.scaleIndices);
-      case kNodeMatrixIndices: return readWordArray(stream, length, node.matrixIndices, counts.matrixIndices);
-      default: return stream.skip(length);  // 5010 and anything unknown
+      case kNodeObjectIndex:
+        return readI32(stream, length, node.objectIndex);
+      case kNodeName:
+        return readText(stream, length, node.name);
+      case kNodeMaterialIndex:
+        return readI32(stream, length, node.materialIndex);
+      case kNodeParentIndex:
+        return readI32(stream, length, node.parentIndex);
+      case kNodePosition:
+        staticBlocks |= kPodAnimPosition;
+        return readFloats(stream, length, position, 3);
+      case kNodeRotation:
+        staticBlocks |= kPodAnimRotation;
+        return readFloats(stream, length, rotation, 4);
+      case kNodeScale:
+        staticBlocks |= kPodAnimScale;
+        return readFloats(stream, length, scale, 7);
+      case kNodePositionKeys:
+        return readWordArray(stream, length, node.positions, counts.positions);
+      case kNodeRotationKeys:
+        return readWordArray(stream, length, node.rotations, counts.rotations);
+      case kNodeScaleKeys:
+        return readWordArray(stream, length, node.scales, counts.scales);
+      case kNodeMatrixKeys:
+        return readWordArray(stream, length, node.matrices, counts.matrices);
+      case kNodeAnimationFlags:
+        return readU32(stream, length, node.animationFlags);
+      case kNodePositionIndices:
+        return readWordArray(stream, length, node.positionIndices, counts.positionIndices);
+      case kNodeRotationIndices:
+        return readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
+      case kNodeScaleIndices:
+        return readWordArray(stream, length, node.scaleIndices, counts.scaleIndices);
+      case kNodeMatrixIndices:
+        return readWordArray(stream, length, node.matrixIndices, counts.matrixIndices);
+      default:
+        return stream.skip(length);  // 5010 and anything unknown
     }
   });
   if (!read) return false;
@@ -303,7 +353,7 @@ bool attributeFits(const SPODMesh& mesh, const CPODData& data, std::uint32_t ver
 
 bool meshIsConsistent(const SPODMesh& mesh, const MeshArrayCounts& counts) {
   if (mesh.nNumStrips > counts.strips) return false;
-  const CPODData* attributes[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+  const CPODData* attributes[] = {&mesh.sVertex,     &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
                                   &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
   for (const CPODData* a : attributes)
     if (!attributeFits(mesh, *a, mesh.nNumVertex)) return false;
@@ -345,8 +395,10 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
     // offsets into that block afterwards.
     const bool values = mesh.pInterleaved == nullptr;
     switch (id) {
-      case kMeshVertexCount: return readU32(stream, length, mesh.nNumVertex);
-      case kMeshFaceCount: return readU32(stream, length, mesh.nNumFaces);
+      case kMeshVertexCount:
+        return readU32(stream, length, mesh.nNumVertex);
+      case kMeshFaceCount:
+        return readU32(stream, length, mesh.nNumFaces);
       case kMeshUVWCount: {
         std::uint32_t n;
         // A second count would orphan the channels already read.
@@ -357,19 +409,29 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
         mesh.nNumUVW = mesh.psUVW ? n : 0;
         return mesh.psUVW != nullptr;
       }
-      case kMeshFaces: return readPodDataBlock(mesh.sFaces, stream, id, true);
-      case kMeshStripLengths: return readWordArray(stream, length, mesh.pnStripLength, counts.strips);
-      case kMeshStripCount: return readU32(stream, length, mesh.nNumStrips);
-      case kMeshVertices: return readPodDataBlock(mesh.sVertex, stream, id, values);
-      case kMeshNormals: return readPodDataBlock(mesh.sNormals, stream, id, values);
-      case kMeshTangents: return readPodDataBlock(mesh.sTangents, stream, id, values);
-      case kMeshBinormals: return readPodDataBlock(mesh.sBinormals, stream, id, values);
+      case kMeshFaces:
+        return readPodDataBlock(mesh.sFaces, stream, id, true);
+      case kMeshStripLengths:
+        return readWordArray(stream, length, mesh.pnStripLength, counts.strips);
+      case kMeshStripCount:
+        return readU32(stream, length, mesh.nNumStrips);
+      case kMeshVertices:
+        return readPodDataBlock(mesh.sVertex, stream, id, values);
+      case kMeshNormals:
+        return readPodDataBlock(mesh.sNormals, stream, id, values);
+      case kMeshTangents:
+        return readPodDataBlock(mesh.sTangents, stream, id, values);
+      case kMeshBinormals:
+        return readPodDataBlock(mesh.sBinormals, stream, id, values);
       case kMeshUVW:
         // A channel beyond the count (or before it) has nowhere to go.
         return uvwRead < mesh.nNumUVW && readPodDataBlock(mesh.psUVW[uvwRead++], stream, id, values);
-      case kMeshColours: return readPodDataBlock(mesh.sVtxColours, stream, id, values);
-      case kMeshBoneIndices: return readPodDataBlock(mesh.sBoneIdx, stream, id, values);
-      case kMeshBoneWeights: return readPodDataBlock(mesh.sBoneWeight, stream, id, values);
+      case kMeshColours:
+        return readPodDataBlock(mesh.sVtxColours, stream, id, values);
+      case kMeshBoneIndices:
+        return readPodDataBlock(mesh.sBoneIdx, stream, id, values);
+      case kMeshBoneWeights:
+        return readPodDataBlock(mesh.sBoneWeight, stream, id, values);
       case kMeshInterleaved: {
         void* bytes = nullptr;
         if (!readPodBytes(stream, bytes, length)) return false;
@@ -378,15 +440,20 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
         mesh.nInterleavedSize = bytes ? length : 0;
         return true;
       }
-      case kMeshBatches: return readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
+      case kMeshBatches:
+        return readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
       case kMeshBatchBoneCounts:
         return readWordArray(stream, length, mesh.sBoneBatches.pnBatchBoneCnt, counts.batchBoneCounts);
       case kMeshBatchOffsets:
         return readWordArray(stream, length, mesh.sBoneBatches.pnBatchOffset, counts.batchOffsets);
-      case kMeshBatchBoneMax: return readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax);
-      case kMeshBatchCount: return readI32(stream, length, mesh.sBoneBatches.nBatchCnt);
-      case kMeshUnpackMatrix: return readFloats(stream, length, mesh.mUnpackMatrix.f, 16);
-      default: return stream.skip(length);
+      case kMeshBatchBoneMax:
+        return readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax);
+      case kMeshBatchCount:
+        return readI32(stream, length, mesh.sBoneBatches.nBatchCnt);
+      case kMeshUnpackMatrix:
+        return readFloats(stream, length, mesh.mUnpackMatrix.f, 16);
+      default:
+        return stream.skip(length);
     }
   });
   if (!read || uvwRead != mesh.nNumUVW || !meshIsConsistent(mesh, counts)) return false;
@@ -484,38 +551,47 @@ bool readScene(CSourceStream& stream, PodScene& scene) {
   const bool read = readChildren(stream, kScene, [&](std::uint32_t id, std::uint32_t length) {
     std::uint32_t k = 0;
     switch (id) {
-      case kSceneBackgroundColour: return readFloats(stream, length, scene.backgroundColour, 3);
-      case kSceneAmbientColour: return readFloats(stream, length, scene.ambientColour, 3);
+      case kSceneBackgroundColour:
+        return readFloats(stream, length, scene.backgroundColour, 3);
+      case kSceneAmbientColour:
+        return readFloats(stream, length, scene.ambientColour, 3);
       case kSceneCameraCount:
         if (!allocateRecords(stream, length, counts, kCameras, scene.cameraCount, scene.cameras)) return false;
         counts.cameraKeys.assign(scene.cameraCount, 0);
         return true;
-      case kSceneLightCount: return allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights);
-      case kSceneMeshCount: return allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes);
+      case kSceneLightCount:
+        return allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights);
+      case kSceneMeshCount:
+        return allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes);
       case kSceneNodeCount:
         if (!allocateRecords(stream, length, counts, kNodes, scene.nodeCount, scene.nodes)) return false;
         counts.nodeArrays.assign(scene.nodeCount, NodeArrayCounts{});
         return true;
-      case kSceneMeshNodeCount: return readU32(stream, length, scene.meshNodeCount);
+      case kSceneMeshNodeCount:
+        return readU32(stream, length, scene.meshNodeCount);
       case kSceneTextureCount:
         return allocateRecords(stream, length, counts, kTextures, scene.textureCount, scene.textures);
       case kSceneMaterialCount:
         return allocateRecords(stream, length, counts, kMaterials, scene.materialCount, scene.materials);
-      case kSceneFrameCount: return readU32(stream, length, scene.frameCount);
-      case kSceneFlags: return readU32(stream, length, scene.flags);
+      case kSceneFrameCount:
+        return readU32(stream, length, scene.frameCount);
+      case kSceneFlags:
+        return readU32(stream, length, scene.flags);
       case kSceneCamera:
         return nextRecord(counts, kCameras, scene.cameraCount, k) &&
                readCamera(stream, scene.cameras[k], counts.cameraKeys[k]);
-      case kSceneLight: return nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]);
-      case kSceneMesh: return nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]);
+      case kSceneLight:
+        return nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]);
+      case kSceneMesh:
+        return nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]);
       case kSceneNode:
-        return nextRecord(counts, kNodes, scene.nodeCount, k) &&
-               readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
+        return nextRecord(counts, kNodes, scene.nodeCount, k) && readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
       case kSceneTexture:
         return nextRecord(counts, kTextures, scene.textureCount, k) && readTexture(stream, scene.textures[k]);
       case kSceneMaterial:
         return nextRecord(counts, kMaterials, scene.materialCount, k) && readMaterial(stream, scene.materials[k]);
-      default: return stream.skip(length);
+      default:
+        return stream.skip(length);
     }
   });
   if (!read || counts.read[kCameras] != scene.cameraCount || counts.read[kLights] != scene.lightCount ||
@@ -574,10 +650,14 @@ bool readPodDataBlock(CPODData& data, CSourceStream& stream, std::uint32_t block
         data.eType = static_cast<PodDataType>(type);
         return true;
       }
-      case kDataComponents: return readU32(stream, length, data.n);
-      case kDataStride: return readU32(stream, length, data.nStride);
-      case kDataValues: break;
-      default: return stream.skip(length);
+      case kDataComponents:
+        return readU32(stream, length, data.n);
+      case kDataStride:
+        return readU32(stream, length, data.nStride);
+      case kDataValues:
+        break;
+      default:
+        return stream.skip(length);
     }
     if (!values) {
       std::uint32_t offset;
@@ -641,7 +721,7 @@ void byteSwapMeshData(SPODMesh& mesh) {
       }
     }
   };
-  const CPODData* channels[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+  const CPODData* channels[] = {&mesh.sVertex,     &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
                                 &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
   for (const CPODData* c : channels)
     if (c->bInterleaved) swapChannel(*c);
@@ -712,7 +792,8 @@ std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* optionsBuffe
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (textMode && !want1002 && !want1003) return finish();  // every text asked for is in
     if (!stream.skip(left)) return fail();

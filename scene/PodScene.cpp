@@ -64,8 +64,7 @@ void convertValues(float* values, std::uint64_t count, bool toFloat) {
 
 }  // namespace
 
-std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
-                               std::uint32_t k) {
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount, std::uint32_t k) {
   if (!animated) return k;
   if (indices) {
     if (frameCount == 0) return k;
@@ -245,8 +244,8 @@ void PodScene::keyFrames(std::uint32_t& first, std::uint32_t& second, float& ble
   }
 }
 
-void PodScene::keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k,
-                       const float*& a, const float*& b, float& blend) const {
+void PodScene::keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k, const float*& a,
+                       const float*& b, float& blend) const {
   a = b = keys;
   blend = 0.0f;
   if (!animated) return;  // the one static key
@@ -500,8 +499,7 @@ void PodScene::convertFixedToFloat(PodScene& scene) {
       convertValues(n.rotations, podKeyFloatCount(n.rotationIndices, f & kPodAnimRotation, frames, kRotationFloats),
                     toFloat);
       convertValues(n.scales, podKeyFloatCount(n.scaleIndices, f & kPodAnimScale, frames, kScaleFloats), toFloat);
-      convertValues(n.matrices, podKeyFloatCount(n.matrixIndices, f & kPodAnimMatrix, frames, kMatrixFloats),
-                    toFloat);
+      convertValues(n.matrices, podKeyFloatCount(n.matrixIndices, f & kPodAnimMatrix, frames, kMatrixFloats), toFloat);
     }
   }
   if (scene.materials) {

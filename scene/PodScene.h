@@ -146,10 +146,10 @@ struct PodMaterial {
 using SPODMaterial = PodMaterial;
 
 struct PodFrameCache {
-  float frame;         // the frame value last set
-  float blend;         // fraction between intFrame and intFrame + 1
+  float frame;  // the frame value last set
+  float blend;  // fraction between intFrame and intFrame + 1
   std::int32_t intFrame;
-  float* stamps;       // per node: the frame its `current` matrix belongs to
+  float* stamps;  // per node: the frame its `current` matrix belongs to
   ToolMATRIXf* current;
   ToolMATRIXf* frameZero;  // world matrices when the cache was built
   std::int32_t notOwned;   // the scene's arrays belong to another scene
@@ -191,13 +191,15 @@ class PodScene {
   // Reads a POD image held in memory, as readFromFile reads a file. The bytes are only
   // read during the call.
   std::uint32_t readFromMemory(const void* data, std::uint32_t size, char* optionsBuffer = nullptr,
-                               std::uint32_t optionsSize = 0, char* historyBuffer = nullptr, std::uint32_t historySize = 0);
+                               std::uint32_t optionsSize = 0, char* historyBuffer = nullptr,
+                               std::uint32_t historySize = 0);
   // Writes the scene as a POD file that the reader accepts; the texts go into the optional
   // text blocks when not null or empty. 0 on success, 1 when the file cannot be created,
   // a write fails, or a mesh's data does not fit its buffers or mixes an interleaved block
   // with attributes of their own (a partial file may remain). Key arrays must hold what
   // the scene's flags and frame count ask for, as a scene that was read does.
-  std::uint32_t writeToFile(const char* path, const char* optionsText = nullptr, const char* historyText = nullptr) const;
+  std::uint32_t writeToFile(const char* path, const char* optionsText = nullptr,
+                            const char* historyText = nullptr) const;
   // Frees this scene, then uses `source`'s arrays without owning them, with a frame cache
   // of its own; `source` must outlive it. 1 when the cache cannot be built (the scene is
   // then empty), else 0.
@@ -278,5 +280,4 @@ void byteSwapMeshData(SPODMesh& mesh);
 // Floats in one key array of a node: k for a kind that is not animated; with an index
 // array the largest of its `frameCount` indices plus k (k without frames); otherwise one
 // key of k floats per frame.
-std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
-                               std::uint32_t k);
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount, std::uint32_t k);

@@ -139,10 +139,14 @@ bool ownValues(const CPODData& data, std::uint64_t count, bool indices, std::vec
 
 // The vertex attributes of a mesh with the ids of their data blocks, in file order.
 std::vector<std::pair<std::uint32_t, const CPODData*>> attributesOf(const SPODMesh& mesh) {
-  std::vector<std::pair<std::uint32_t, const CPODData*>> out = {
-      {kMeshVertices, &mesh.sVertex}, {kMeshNormals, &mesh.sNormals}, {kMeshTangents, &mesh.sTangents}, {kMeshBinormals, &mesh.sBinormals}};
+  std::vector<std::pair<std::uint32_t, const CPODData*>> out = {{kMeshVertices, &mesh.sVertex},
+                                                                {kMeshNormals, &mesh.sNormals},
+                                                                {kMeshTangents, &mesh.sTangents},
+                                                                {kMeshBinormals, &mesh.sBinormals}};
   for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) out.push_back({kMeshUVW, &mesh.psUVW[i]});
-  out.insert(out.end(), {{kMeshColours, &mesh.sVtxColours}, {kMeshBoneIndices, &mesh.sBoneIdx}, {kMeshBoneWeights, &mesh.sBoneWeight}});
+  out.insert(
+      out.end(),
+      {{kMeshColours, &mesh.sVtxColours}, {kMeshBoneIndices, &mesh.sBoneIdx}, {kMeshBoneWeights, &mesh.sBoneWeight}});
   return out;
 }
 

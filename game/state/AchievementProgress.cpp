@@ -65,20 +65,19 @@ void GameData::syncAchievements() {
       if (a.submitted) continue;
       const std::string identifier = a.identifier;
       const float percent = a.percent;
-      service->reportAchievement(
-          identifier, static_cast<double>(percent),
-          [this, identifier, percent](const platform::GameServiceResult& error) {
-            if (error) {
-              gameLog("Error submitting achievement %s", identifier.c_str());
-              return;
-            }
-            gameLog("Submitted achievement value of %f for %s", static_cast<double>(percent),
-                    identifier.c_str());
-            // A percent that rose while this one was on its way has not been sent yet: it
-            // stays unconfirmed so that the next synchronisation sends it.
-            achievement* sent = findAchievement(identifier);
-            if (sent && sent->percent == percent) sent->submitted = true;
-          });
+      service->reportAchievement(identifier, static_cast<double>(percent),
+                                 [this, identifier, percent](const platform::GameServiceResult& error) {
+                                   if (error) {
+                                     gameLog("Error submitting achievement %s", identifier.c_str());
+                                     return;
+                                   }
+                                   gameLog("Submitted achievement value of %f for %s", static_cast<double>(percent),
+                                           identifier.c_str());
+                                   // A percent that rose while this one was on its way has not been sent yet: it
+                                   // stays unconfirmed so that the next synchronisation sends it.
+                                   achievement* sent = findAchievement(identifier);
+                                   if (sent && sent->percent == percent) sent->submitted = true;
+                                 });
     }
   }
 

@@ -9,11 +9,8 @@
 namespace {
 
 constexpr const char* kAchievementIds[5] = {
-    "achievement.mac.all_stars",
-    "achievement.mac.build_a_level",
-    "achievement.mac.collect_5000_coins",
-    "achievement.mac.all_easy_stars",
-    "achievement.mac.zadodiz_restart",
+    "achievement.mac.all_stars",      "achievement.mac.build_a_level",   "achievement.mac.collect_5000_coins",
+    "achievement.mac.all_easy_stars", "achievement.mac.zadodiz_restart",
 };
 
 }  // namespace

@@ -127,10 +127,17 @@ std::string GameData::ordinalNumberFormat(std::int32_t n) const {
   const char* suffix = "th";
   if ((n / 10) % 10 != 1) {
     switch (n % 10) {
-      case 1: suffix = "st"; break;
-      case 2: suffix = "nd"; break;
-      case 3: suffix = "rd"; break;
-      default: break;
+      case 1:
+        suffix = "st";
+        break;
+      case 2:
+        suffix = "nd";
+        break;
+      case 3:
+        suffix = "rd";
+        break;
+      default:
+        break;
     }
   }
   return formatInt("%lld", n) + suffix;

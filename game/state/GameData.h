@@ -118,7 +118,7 @@ class GameData : public GameDataFields {
   // The seven figures, in the levels 6, 28, 123, 135, 218, 303 and 305, none found.
   void initGoldenPellinos();
   void setGoldenPellino(std::int32_t index, std::int32_t luid, bool unlocked);  // entry 0-6
-  void setGoldenPellino(std::int32_t luid, bool unlocked);  // the entry of that level, if any
+  void setGoldenPellino(std::int32_t luid, bool unlocked);                      // the entry of that level, if any
   bool isGoldenPellinoUnlocked(std::int32_t luid) const;
   std::int32_t getUnlockedGoldenPellinoCount() const;
   void resetGoldenPellinos();  // every figure not found; the levels stay
@@ -202,14 +202,13 @@ class GameData : public GameDataFields {
   // Completes the star achievements that are due and sends every unconfirmed record to
   // the service when signed in. Leaves the star fields counted for checkpoint mode 1.
   void syncAchievements();
-  std::int32_t countAchievementsUnlocked() const;  // records at 100 percent or more
+  std::int32_t countAchievementsUnlocked() const;        // records at 100 percent or more
   achievement getAchievement(std::int32_t index) const;  // an empty record outside the table
 
   // ---- Leaderboards ------------------------------------------------------------------------
   // Boards 0-2 (one per checkpoint mode) of 20 rows, and the global and friends top lists
   // of 10: rows stay in rank order; a full list refuses the entry with a log line.
-  void addLeaderboardEntry(std::int32_t board, const std::string& name, std::int32_t rank,
-                           const std::string& score);
+  void addLeaderboardEntry(std::int32_t board, const std::string& name, std::int32_t rank, const std::string& score);
   leaderboard_item getLeaderboardEntry(std::int32_t board, std::int32_t index) const;
   std::int32_t getLeaderboardCount(std::int32_t board) const;
   void setLeaderboardCount(std::int32_t board, std::int32_t count);
@@ -269,15 +268,13 @@ bool isSpecialLevel(std::int32_t luid, std::int32_t difficulty);
 // of the difficulty starting at `base` (0, 100, 200, 300). Stores the whole percentage in
 // *percent and answers whether all of them are won.
 bool difficultyStarProgress(std::int32_t base, std::int32_t count, std::int32_t* percent);
-bool difficultyStarProgress(const GameData& data, std::int32_t base, std::int32_t count,
-                            std::int32_t* percent);
+bool difficultyStarProgress(const GameData& data, std::int32_t base, std::int32_t count, std::int32_t* percent);
 // The next level to offer after `luid` in difficulty d (or from the difficulty's start when
 // luid is 100 x d), walking on into medium and hard; see the definition for the rules.
-bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid,
+bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid, std::int32_t* nextDifficulty,
+                   bool* playable, bool includeCompleted);
+bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid,
                    std::int32_t* nextDifficulty, bool* playable, bool includeCompleted);
-bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty,
-                   std::int32_t* nextLuid, std::int32_t* nextDifficulty, bool* playable,
-                   bool includeCompleted);
 
 // ==== Leaderboard loads ==================================================================
 // Each asks the game service (only when gc_available and gc_authenticated) and fills the

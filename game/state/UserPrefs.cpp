@@ -183,8 +183,8 @@ class BodyParser {
   std::int64_t levelRecordBytes() const {
     const std::int64_t timeRows = 1 + (v_ >= 22) + (v_ >= 31);
     const std::int64_t goalRows = 1 + (v_ >= 27) + (v_ >= 31);
-    return 4 + 1 + (v_ <= 11 ? 1 : 0) + 5 * 4 * timeRows + 3 * goalRows + (v_ >= 10 ? 4 : 0) +
-           (v_ >= 22 ? 4 : 0) + (v_ >= 19 ? 1 : 0);
+    return 4 + 1 + (v_ <= 11 ? 1 : 0) + 5 * 4 * timeRows + 3 * goalRows + (v_ >= 10 ? 4 : 0) + (v_ >= 22 ? 4 : 0) +
+           (v_ >= 19 ? 1 : 0);
   }
 
   bool readLevel(level_info& info);
@@ -338,8 +338,7 @@ BodyParser::Result BodyParser::parse(PrefsImage& img) {
     entry.setObject("ids", platform::PlistValue::string(code.utf8 ? code.text : std::string()));
     entry.setObject("name", platform::PlistValue::string(name.utf8 ? name.text : std::string()));
     entry.setObject("difficulty", platform::PlistValue::integer(difficulty));
-    entry.setObject("date_downloaded",
-                    platform::PlistValue::date(static_cast<double>(since1970) - kSeconds1970To2001));
+    entry.setObject("date_downloaded", platform::PlistValue::date(static_cast<double>(since1970) - kSeconds1970To2001));
     img.downloads.push_back(std::move(entry));
   }
 
@@ -424,9 +423,9 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
   w.writeFloat(music_volume());
   w.writeFloat(controls_position());
   w.writeFloat(crowd_volume());
-  for (std::int32_t total : {total_coins_collected(), total_time_spent(), total_backflips(), total_frontflips(),
-                             total_times_crashed(), total_times_exploded(), total_games_played(),
-                             total_time_in_air()}) {
+  for (std::int32_t total :
+       {total_coins_collected(), total_time_spent(), total_backflips(), total_frontflips(), total_times_crashed(),
+        total_times_exploded(), total_games_played(), total_time_in_air()}) {
     w.writeI32(static_cast<std::uint32_t>(total));
   }
   // The distance in whole hundreds, rounded up; what the rounding added goes into the word

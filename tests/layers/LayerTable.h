@@ -39,10 +39,11 @@ inline const std::vector<Library>& libraryTable() {
 
 inline const std::vector<Layer>& layerTable() {
   static const std::vector<std::string> everything = {
-      "xt/base", "xt",      "xt/gl",   "scene",  "platform", "game/state", "ConvexDecomposition", "game/world",
-      "app",     "render",  "screens", "editor", "net",      "tools",      "tests",               "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d", "libplist", "openssl", "sdl",  "gl",   "stb",
-                                                        "openal", "sndfile", "expat",  "zlib", "minizip", "gtest"};
+      "xt/base",    "xt",  "xt/gl",  "scene",   "platform", "game/state", "ConvexDecomposition",
+      "game/world", "app", "render", "screens", "editor",   "net",        "tools",
+      "tests",      "fuzz"};
+  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
+                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},

@@ -52,10 +52,8 @@ TEST(Layers, AForbiddenIncludeIsCaught) {
     const char* include;
   };
   const Expected expected[] = {
-      {"game/state/Store.cpp", 2, "game/world/World.h"},
-      {"game/world/physics/Body.cpp", 4, "SDL2/SDL.h"},
-      {"scene/Reader.cpp", 3, "game/state/GameData.h"},
-      {"scene/Reader.cpp", 4, "box2d/box2d.h"},
+      {"game/state/Store.cpp", 2, "game/world/World.h"}, {"game/world/physics/Body.cpp", 4, "SDL2/SDL.h"},
+      {"scene/Reader.cpp", 3, "game/state/GameData.h"},  {"scene/Reader.cpp", 4, "box2d/box2d.h"},
       {"xt/base/Stream.cpp", 2, "platform/Files.h"},
   };
   ASSERT_EQ(found.size(), std::size(expected)) << describe(found);

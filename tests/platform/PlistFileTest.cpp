@@ -1,5 +1,5 @@
-#include "xt/base/FileIO.h"
 #include "platform/PlistFile.h"
+#include "xt/base/FileIO.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -55,14 +55,14 @@ TEST(PlistFileTest, EveryKindRoundTripsThroughXml) {
       PlistValue::dictionary({
           {"level", PlistValue::integer(12)},
           {"", PlistValue::string("empty key")},
-          {"nested", PlistValue::array({PlistValue::real(1.5), PlistValue::dictionary({{"x", PlistValue::boolean(true)}}),
-                                        PlistValue::array({PlistValue::string("deep")})})},
+          {"nested",
+           PlistValue::array({PlistValue::real(1.5), PlistValue::dictionary({{"x", PlistValue::boolean(true)}}),
+                              PlistValue::array({PlistValue::string("deep")})})},
       }),
   };
   for (const PlistValue& value : cases) {
     const PlistValue back = roundTrip(value);
-    EXPECT_TRUE(back == value) << "type " << static_cast<int>(value.type()) << " "
-                               << value.stringValue();
+    EXPECT_TRUE(back == value) << "type " << static_cast<int>(value.type()) << " " << value.stringValue();
   }
   // NaN never equals itself; it must still come back as a NaN real.
   const PlistValue nan = roundTrip(PlistValue::real(std::nan("")));

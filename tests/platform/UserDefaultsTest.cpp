@@ -1,11 +1,11 @@
-#include "xt/base/FileIO.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/FileIO.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -94,8 +94,7 @@ TEST_F(UserDefaultsTest, UnstorableValueIsRefusedAndTheOldOneStays) {
 TEST_F(UserDefaultsTest, DamagedFileGivesEmptyStoreThatCanBeSavedAgain) {
   ASSERT_TRUE(platform::makeDirectories(dir + "/save"));
   const std::string cases[] = {
-      "not a plist at all",
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1",
+      "not a plist at all", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1",
       "<plist><array><integer>1</integer></array></plist>",  // readable, but not a dictionary
   };
   for (const std::string& bytes : cases) {

@@ -25,16 +25,39 @@ class AnimatedScene : public testing::Test {
     PodTestWriter w;
     w.version().open(pod::kScene).counts(0, 0, 0, 5, 0, 0, 0, 10);
     // Keys are shared through index arrays: frames 1..9 all use the second key.
-    w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 1 | 2);
-    w.floats(pod::kNodePositionKeys, {0, 0, 0, 10, 0, 0}).words(pod::kNodePositionIndices, {0, 3, 3, 3, 3, 3, 3, 3, 3, 3});
-    w.floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, kHalfSqrt2, kHalfSqrt2}).words(pod::kNodeRotationIndices, {0, 4, 4, 4, 4, 4, 4, 4, 4, 4});
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .u32(pod::kNodeAnimationFlags, 1 | 2);
+    w.floats(pod::kNodePositionKeys, {0, 0, 0, 10, 0, 0})
+        .words(pod::kNodePositionIndices, {0, 3, 3, 3, 3, 3, 3, 3, 3, 3});
+    w.floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, kHalfSqrt2, kHalfSqrt2})
+        .words(pod::kNodeRotationIndices, {0, 4, 4, 4, 4, 4, 4, 4, 4, 4});
     w.close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, 0).floats(pod::kNodePosition, {1, 0, 0}).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {100, 100, 100}).u32(pod::kNodeAnimationFlags, 8).words(pod::kNodeMatrixIndices, {0, 16, 16, 16, 16, 16, 16, 16, 16, 16});
-    w.floats(pod::kNodeMatrixKeys, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -7, -8, -9, 1});
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, 0)
+        .floats(pod::kNodePosition, {1, 0, 0})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {100, 100, 100})
+        .u32(pod::kNodeAnimationFlags, 8)
+        .words(pod::kNodeMatrixIndices, {0, 16, 16, 16, 16, 16, 16, 16, 16, 16});
+    w.floats(pod::kNodeMatrixKeys,
+             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -7, -8, -9, 1});
     w.close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 5, 0}).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, 3).floats(pod::kNodePosition, {1, 0, 0}).close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 5, 0})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, 3)
+        .floats(pod::kNodePosition, {1, 0, 0})
+        .close(pod::kSceneNode);
     w.close(pod::kScene);
     ASSERT_EQ(readPod(scene, w.bytes), 0u);
   }
@@ -128,11 +151,27 @@ TEST_F(AnimatedScene, BoneMatrixRelatesTheBoneToFrameZeroAndRestoresTheFrame) {
 TEST(PodSceneQueries, CamerasAndLightsFollowTheirNodes) {
   PodTestWriter w;
   w.version().open(pod::kScene).counts(1, 1, 0, 3, 0, 0, 0, 2);
-  w.open(pod::kSceneCamera).i32(pod::kCameraTarget, 2).floats(pod::kCameraFieldOfView, {9}).floats(pod::kCameraFieldOfViewKeys, {1.0f, 3.0f}).close(pod::kSceneCamera);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, 2)
+      .floats(pod::kCameraFieldOfView, {9})
+      .floats(pod::kCameraFieldOfViewKeys, {1.0f, 3.0f})
+      .close(pod::kSceneCamera);
   w.open(pod::kSceneLight).i32(pod::kLightTarget, 0).close(pod::kSceneLight);
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 0, 4}).close(pod::kSceneNode);   // light
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {1, 2, 3}).close(pod::kSceneNode);   // camera
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 7, 0}).close(pod::kSceneNode);   // target
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 0, 4})
+      .close(pod::kSceneNode);  // light
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {1, 2, 3})
+      .close(pod::kSceneNode);  // camera
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 7, 0})
+      .close(pod::kSceneNode);  // target
   w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "PodTestWriter.h"
 #include "scene/PodScene.h"
@@ -37,16 +37,37 @@ struct RichScene {
 
   std::vector<std::uint8_t> bytes() const {
     PodTestWriter w;
-    w.version().open(pod::kScene).counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2).floats(pod::kSceneBackgroundColour, {1, 2, 3}).u32(pod::kSceneFlags, 0);
-    w.open(pod::kSceneCamera).i32(pod::kCameraTarget, cameraTarget).floats(pod::kCameraFieldOfView, {0.5f}).floats(pod::kCameraFieldOfViewKeys, cameraKeys).close(pod::kSceneCamera);
-    w.open(pod::kSceneLight).i32(pod::kLightTarget, 0).floats(pod::kLightColour, {1, 1, 1}).u32(pod::kLightType, 1).close(pod::kSceneLight);
-    w.open(pod::kSceneMaterial).text(pod::kMaterialName, "paint").i32(pod::kMaterialTextureIndex, textureIndex).floats(pod::kMaterialOpacity, {0.25f}).close(pod::kSceneMaterial);
+    w.version()
+        .open(pod::kScene)
+        .counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2)
+        .floats(pod::kSceneBackgroundColour, {1, 2, 3})
+        .u32(pod::kSceneFlags, 0);
+    w.open(pod::kSceneCamera)
+        .i32(pod::kCameraTarget, cameraTarget)
+        .floats(pod::kCameraFieldOfView, {0.5f})
+        .floats(pod::kCameraFieldOfViewKeys, cameraKeys)
+        .close(pod::kSceneCamera);
+    w.open(pod::kSceneLight)
+        .i32(pod::kLightTarget, 0)
+        .floats(pod::kLightColour, {1, 1, 1})
+        .u32(pod::kLightType, 1)
+        .close(pod::kSceneLight);
+    w.open(pod::kSceneMaterial)
+        .text(pod::kMaterialName, "paint")
+        .i32(pod::kMaterialTextureIndex, textureIndex)
+        .floats(pod::kMaterialOpacity, {0.25f})
+        .close(pod::kSceneMaterial);
     w.open(pod::kSceneTexture).text(pod::kTextureName, "bike.pvr").close(pod::kSceneTexture);
 
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const std::uint16_t faces[3] = {0, 1, lastFaceIndex};
     const float uvs[6] = {0, 0, 1, 0, 0, 1};
-    w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 3).u32(pod::kMeshFaceCount, 1).u32(pod::kMeshUVWCount, 1).words(pod::kMeshStripLengths, {1}).u32(pod::kMeshStripCount, stripCount);
+    w.open(pod::kSceneMesh)
+        .u32(pod::kMeshVertexCount, 3)
+        .u32(pod::kMeshFaceCount, 1)
+        .u32(pod::kMeshUVWCount, 1)
+        .words(pod::kMeshStripLengths, {1})
+        .u32(pod::kMeshStripCount, stripCount);
     w.data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces, sizeof faces);
     w.data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions, vertexBytes);
     w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uvs, sizeof uvs);
@@ -58,19 +79,56 @@ struct RichScene {
       interleaved[16 * v + 12] = 0xFF;
     }
     const std::uint16_t faces1[3] = {2, 1, 0};
-    w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 3).u32(pod::kMeshFaceCount, 1).data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
+    w.open(pod::kSceneMesh)
+        .u32(pod::kMeshVertexCount, 3)
+        .u32(pod::kMeshFaceCount, 1)
+        .data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
     w.leaf(pod::kMeshInterleaved, interleaved, sizeof interleaved);
-    w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 0).dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 16, colourOffset);
-    w.i32(pod::kMeshBatchBoneMax, 2).i32(pod::kMeshBatchCount, batchCount).words(pod::kMeshBatches, {0, 1}).words(pod::kMeshBatchBoneCounts, {2}).words(pod::kMeshBatchOffsets, {0});
+    w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 0)
+        .dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 16, colourOffset);
+    w.i32(pod::kMeshBatchBoneMax, 2)
+        .i32(pod::kMeshBatchCount, batchCount)
+        .words(pod::kMeshBatches, {0, 1})
+        .words(pod::kMeshBatchBoneCounts, {2})
+        .words(pod::kMeshBatchOffsets, {0});
     w.close(pod::kSceneMesh);
 
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, meshNodeObject).text(pod::kNodeName, "body").i32(pod::kNodeMaterialIndex, materialIndex).i32(pod::kNodeParentIndex, node0Parent);
-    w.u32(pod::kNodeAnimationFlags, 1).floats(pod::kNodePositionKeys, {0, 0, 0, 4, 0, 0}).words(pod::kNodePositionIndices, positionIndices).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 1).text(pod::kNodeName, "wheel").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, node1Parent).floats(pod::kNodePosition, {2, 0, 0});
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, meshNodeObject)
+        .text(pod::kNodeName, "body")
+        .i32(pod::kNodeMaterialIndex, materialIndex)
+        .i32(pod::kNodeParentIndex, node0Parent);
+    w.u32(pod::kNodeAnimationFlags, 1)
+        .floats(pod::kNodePositionKeys, {0, 0, 0, 4, 0, 0})
+        .words(pod::kNodePositionIndices, positionIndices)
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 1)
+        .text(pod::kNodeName, "wheel")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, node1Parent)
+        .floats(pod::kNodePosition, {2, 0, 0});
     w.words(pod::kNodeRotationIndices, stillRotationIndices).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 0).text(pod::kNodeName, "lamp").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 0).text(pod::kNodeName, "eye").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 0, 10}).close(pod::kSceneNode);
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, -1).text(pod::kNodeName, "target").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 3, 0}).close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 0)
+        .text(pod::kNodeName, "lamp")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 0)
+        .text(pod::kNodeName, "eye")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 0, 10})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, -1)
+        .text(pod::kNodeName, "target")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 3, 0})
+        .close(pod::kSceneNode);
     w.close(pod::kScene);
     return w.bytes;
   }
@@ -143,29 +201,59 @@ TEST(PodReader, RecordCountsMustMatchTheirBlocks) {
       {"two meshes declared, one block",
        [](PodTestWriter& w) { w.counts(0, 0, 2, 0, 0, 0, 0, 0).open(pod::kSceneMesh).close(pod::kSceneMesh); }},
       {"more blocks than declared",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).open(pod::kSceneTexture).close(pod::kSceneTexture).open(pod::kSceneTexture).close(pod::kSceneTexture); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 0, 0, 1, 0, 0)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture);
+       }},
       {"record before its count",
-       [](PodTestWriter& w) { w.open(pod::kSceneTexture).text(pod::kTextureName, "a").close(pod::kSceneTexture).counts(0, 0, 0, 0, 0, 1, 0, 0); }},
+       [](PodTestWriter& w) {
+         w.open(pod::kSceneTexture)
+             .text(pod::kTextureName, "a")
+             .close(pod::kSceneTexture)
+             .counts(0, 0, 0, 0, 0, 1, 0, 0);
+       }},
       {"count given twice",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).u32(pod::kSceneTextureCount, 2).open(pod::kSceneTexture).close(pod::kSceneTexture); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 0, 0, 1, 0, 0)
+             .u32(pod::kSceneTextureCount, 2)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture);
+       }},
       {"count larger than the file", [](PodTestWriter& w) { w.u32(pod::kSceneNodeCount, 0x40000000u); }},
       {"UVW channel before its count",
        [](PodTestWriter& w) {
          const float uv[2] = {0, 0};
-         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(pod::kSceneMesh).data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8).u32(pod::kMeshUVWCount, 1);
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0)
+             .open(pod::kSceneMesh)
+             .data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8)
+             .u32(pod::kMeshUVWCount, 1);
          w.close(pod::kSceneMesh);
        }},
       {"more UVW channels than the count",
        [](PodTestWriter& w) {
          const float uv[2] = {0, 0};
-         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(pod::kSceneMesh).u32(pod::kMeshUVWCount, 1).data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8);
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0)
+             .open(pod::kSceneMesh)
+             .u32(pod::kMeshUVWCount, 1)
+             .data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8);
          w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8).close(pod::kSceneMesh);
        }},
       {"a second scene block",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 1, 0, 0, 0, 0).open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).close(pod::kSceneNode);
-                              w.close(pod::kScene).open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 1, 0, 0, 0, 0)
+             .open(pod::kSceneNode)
+             .i32(pod::kNodeMaterialIndex, -1)
+             .i32(pod::kNodeParentIndex, -1)
+             .close(pod::kSceneNode);
+         w.close(pod::kScene).open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
+       }},
       {"fewer UVW channels than the count",
-       [](PodTestWriter& w) { w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(pod::kSceneMesh).u32(pod::kMeshUVWCount, 2).close(pod::kSceneMesh); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(pod::kSceneMesh).u32(pod::kMeshUVWCount, 2).close(pod::kSceneMesh);
+       }},
   };
   for (const Case& c : cases) {
     PodTestWriter w;
@@ -220,7 +308,10 @@ TEST(PodReader, InconsistentScenesAreRefusedAndFreed) {
     const char* name;
     std::function<void(RichScene&)> breakIt;
   } cases[] = {
-      {"key index beyond the key array", [](RichScene& s) { s.positionIndices = {0, 4}; }},
+      {"key index beyond the key array",
+       [](RichScene& s) {
+         s.positionIndices = {0, 4};
+       }},
       {"index array shorter than the frames", [](RichScene& s) { s.positionIndices = {0}; }},
       {"still kind's index array shorter than the frames", [](RichScene& s) { s.stillRotationIndices = {0}; }},
       {"camera keys shorter than the frames", [](RichScene& s) { s.cameraKeys = {0.5f}; }},
@@ -265,7 +356,13 @@ TEST(PodReader, EveryTruncationFailsCleanly) {
 TEST(PodReader, UnknownBlocksAreSkippedEverywhere) {
   PodTestWriter w;
   w.u32(77, 5).version().open(pod::kScene).words(2999, {1, 2, 3}).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, -1).i32(pod::kNodeMaterialIndex, -1).words(pod::kNodeIgnored, {9, 9}).u32(5999, 1).text(pod::kNodeName, "n").i32(pod::kNodeParentIndex, -1);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .words(pod::kNodeIgnored, {9, 9})
+      .u32(5999, 1)
+      .text(pod::kNodeName, "n")
+      .i32(pod::kNodeParentIndex, -1);
   w.close(pod::kNodeName).close(pod::kSceneNode);  // a leaf's own end marker is skipped like any block
   w.close(pod::kScene).u32(88, 1);
   PodScene scene;
@@ -278,13 +375,27 @@ TEST(PodReader, StaticValuesBecomeOneKeyArrays) {
   PodTestWriter w;
   w.version().open(pod::kScene).counts(0, 0, 0, 3, 0, 0, 0, 2);
   // Only a static position: rotation and scale get their defaults, no flag is set.
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {1, 2, 3}).close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {1, 2, 3})
+      .close(pod::kSceneNode);
   // Animated position keys next to a static one: the keys win and the flag is set.
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 8).floats(pod::kNodePositionKeys, {0, 0, 0, 1, 1, 1}).floats(pod::kNodePosition, {7, 7, 7});
-  w.floats(pod::kNodeMatrixKeys, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 8)
+      .floats(pod::kNodePositionKeys, {0, 0, 0, 1, 1, 1})
+      .floats(pod::kNodePosition, {7, 7, 7});
+  w.floats(pod::kNodeMatrixKeys,
+           {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   w.close(pod::kSceneNode);
   // No static block at all: keys and flags exactly as read.
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 2).close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 2)
+      .close(pod::kSceneNode);
   w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
@@ -306,8 +417,15 @@ TEST(PodReader, InterleavedBlockDecidesBetweenOffsetsAndValues) {
   std::memcpy(block + 4, positions, 12);
   PodTestWriter w;
   w.version().open(pod::kScene).counts(0, 0, 2, 0, 0, 0, 0, 0);
-  w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 1).leaf(pod::kMeshInterleaved, block, 16).dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 4).close(pod::kSceneMesh);
-  w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 1).data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions, 12).leaf(pod::kMeshInterleaved, block, 16);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 1)
+      .leaf(pod::kMeshInterleaved, block, 16)
+      .dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 4)
+      .close(pod::kSceneMesh);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 1)
+      .data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions, 12)
+      .leaf(pod::kMeshInterleaved, block, 16);
   w.close(pod::kSceneMesh).close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
@@ -331,11 +449,23 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
   w.version().open(pod::kScene).counts(0, 0, 4, 0, 0, 0, 0, 0);
   w.open(pod::kSceneMesh).data(pod::kMeshNormals, PodDataType::UInt16, 3, 6, sixBytes, 6).close(pod::kSceneMesh);
   // An odd tail is skipped with the block, keeping the next blocks in step.
-  w.open(pod::kSceneMesh).data(pod::kMeshNormals, PodDataType::UInt16, 3, 6, sevenBytes, 7).u32(pod::kMeshFaceCount, 0).close(pod::kSceneMesh);
+  w.open(pod::kSceneMesh)
+      .data(pod::kMeshNormals, PodDataType::UInt16, 3, 6, sevenBytes, 7)
+      .u32(pod::kMeshFaceCount, 0)
+      .close(pod::kSceneMesh);
   // A type without a unit has no values: its payload is skipped.
-  w.open(pod::kSceneMesh).data(pod::kMeshNormals, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7).close(pod::kSceneMesh);
+  w.open(pod::kSceneMesh)
+      .data(pod::kMeshNormals, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7)
+      .close(pod::kSceneMesh);
   // Nor have values whose type is changed to such a type after them.
-  w.open(pod::kSceneMesh).open(pod::kMeshNormals).i32(pod::kDataType, 1).u32(pod::kDataComponents, 1).leaf(pod::kDataValues, sixBytes, 4).i32(pod::kDataType, 42).close(pod::kMeshNormals).close(pod::kSceneMesh);
+  w.open(pod::kSceneMesh)
+      .open(pod::kMeshNormals)
+      .i32(pod::kDataType, 1)
+      .u32(pod::kDataComponents, 1)
+      .leaf(pod::kDataValues, sixBytes, 4)
+      .i32(pod::kDataType, 42)
+      .close(pod::kMeshNormals)
+      .close(pod::kSceneMesh);
   w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
@@ -353,7 +483,12 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
 TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
   PodTestWriter w;
   w.version().open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).leaf(pod::kNodeName, "abc", 3).close(pod::kSceneNode).close(pod::kScene);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .leaf(pod::kNodeName, "abc", 3)
+      .close(pod::kSceneNode)
+      .close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   EXPECT_STREQ(scene.nodes[0].name, "abc");
@@ -361,15 +496,39 @@ TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
 
 TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
   PodTestWriter w;
-  w.version().open(pod::kScene).counts(1, 1, 1, 3, 0, 0, 1, 0).u32(pod::kSceneFlags, 1).fixed(pod::kSceneBackgroundColour, {1.5f, -2.0f, 0.25f});
-  w.open(pod::kSceneCamera).i32(pod::kCameraTarget, -1).fixed(pod::kCameraFieldOfView, {0.75f}).fixed(pod::kCameraFieldOfViewKeys, {-0.5f}).close(pod::kSceneCamera);
-  w.open(pod::kSceneLight).fixed(pod::kLightColour, {0.5f, 1, 2}).fixed(pod::kLightQuadraticAttenuation, {-8}).close(pod::kSceneLight);
-  w.open(pod::kSceneMaterial).fixed(pod::kMaterialOpacity, {3.0f}).fixed(pod::kMaterialAmbientColour, {1, 2, -3}).close(pod::kSceneMaterial);
-  w.open(pod::kSceneMesh).fixed(pod::kMeshUnpackMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}).close(pod::kSceneMesh);
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).fixed(pod::kNodePosition, {-4.5f, 0, 1}).close(pod::kSceneNode);
+  w.version()
+      .open(pod::kScene)
+      .counts(1, 1, 1, 3, 0, 0, 1, 0)
+      .u32(pod::kSceneFlags, 1)
+      .fixed(pod::kSceneBackgroundColour, {1.5f, -2.0f, 0.25f});
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .fixed(pod::kCameraFieldOfView, {0.75f})
+      .fixed(pod::kCameraFieldOfViewKeys, {-0.5f})
+      .close(pod::kSceneCamera);
+  w.open(pod::kSceneLight)
+      .fixed(pod::kLightColour, {0.5f, 1, 2})
+      .fixed(pod::kLightQuadraticAttenuation, {-8})
+      .close(pod::kSceneLight);
+  w.open(pod::kSceneMaterial)
+      .fixed(pod::kMaterialOpacity, {3.0f})
+      .fixed(pod::kMaterialAmbientColour, {1, 2, -3})
+      .close(pod::kSceneMaterial);
+  w.open(pod::kSceneMesh)
+      .fixed(pod::kMeshUnpackMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})
+      .close(pod::kSceneMesh);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .fixed(pod::kNodePosition, {-4.5f, 0, 1})
+      .close(pod::kSceneNode);
   w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).close(pod::kSceneNode);
   // Animated keys in a scene without frames: frame 0's key is still read, so converted.
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 1 | 8).fixed(pod::kNodePositionKeys, {6, 0, 0});
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1 | 8)
+      .fixed(pod::kNodePositionKeys, {6, 0, 0});
   w.fixed(pod::kNodeMatrixKeys, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1}).close(pod::kSceneNode);
   w.close(pod::kScene);
   PodScene scene;
@@ -403,7 +562,11 @@ TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
   PodTestWriter w;
   const std::string twenty = "0123456789abcdefghij";
   w.version().leaf(pod::kExportOptions, twenty.data(), 20).open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).close(pod::kSceneNode).close(pod::kScene);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .close(pod::kSceneNode)
+      .close(pod::kScene);
   char buffer[9] = {};
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes, buffer, 8), 0u);

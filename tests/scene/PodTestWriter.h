@@ -57,26 +57,41 @@ class PodTestWriter {
   // A data block (6003, 6006..6013) holding values.
   PodTestWriter& data(std::uint32_t id, PodDataType type, std::uint32_t n, std::uint32_t stride, const void* values,
                       std::uint32_t length) {
-    open(id).i32(pod::kDataType, static_cast<std::int32_t>(type)).u32(pod::kDataComponents, n).u32(pod::kDataStride, stride);
+    open(id)
+        .i32(pod::kDataType, static_cast<std::int32_t>(type))
+        .u32(pod::kDataComponents, n)
+        .u32(pod::kDataStride, stride);
     return leaf(pod::kDataValues, values, length).close(id);
   }
   // A data block holding an offset into the interleaved block.
   PodTestWriter& dataOffset(std::uint32_t id, PodDataType type, std::uint32_t n, std::uint32_t stride,
                             std::uint32_t offset) {
-    return open(id).i32(pod::kDataType, static_cast<std::int32_t>(type)).u32(pod::kDataComponents, n).u32(pod::kDataStride, stride).u32(pod::kDataValues, offset).close(id);
+    return open(id)
+        .i32(pod::kDataType, static_cast<std::int32_t>(type))
+        .u32(pod::kDataComponents, n)
+        .u32(pod::kDataStride, stride)
+        .u32(pod::kDataValues, offset)
+        .close(id);
   }
   // The scene's count blocks; frames is the animation frame count.
   PodTestWriter& counts(std::uint32_t cameras, std::uint32_t lights, std::uint32_t meshes, std::uint32_t nodes,
                         std::uint32_t meshNodes, std::uint32_t textures, std::uint32_t materials,
                         std::uint32_t frames) {
-    return u32(pod::kSceneCameraCount, cameras).u32(pod::kSceneLightCount, lights).u32(pod::kSceneMeshCount, meshes).u32(pod::kSceneNodeCount, nodes).u32(pod::kSceneMeshNodeCount, meshNodes)
-        .u32(pod::kSceneTextureCount, textures).u32(pod::kSceneMaterialCount, materials).u32(pod::kSceneFrameCount, frames);
+    return u32(pod::kSceneCameraCount, cameras)
+        .u32(pod::kSceneLightCount, lights)
+        .u32(pod::kSceneMeshCount, meshes)
+        .u32(pod::kSceneNodeCount, nodes)
+        .u32(pod::kSceneMeshNodeCount, meshNodes)
+        .u32(pod::kSceneTextureCount, textures)
+        .u32(pod::kSceneMaterialCount, materials)
+        .u32(pod::kSceneFrameCount, frames);
   }
 };
 
 // Reads a file image through the reader, as the game reads files.
 inline std::uint32_t readPod(PodScene& scene, const std::vector<std::uint8_t>& bytes, char* optionsBuffer = nullptr,
-                             std::uint32_t optionsSize = 0, char* historyBuffer = nullptr, std::uint32_t historySize = 0) {
+                             std::uint32_t optionsSize = 0, char* historyBuffer = nullptr,
+                             std::uint32_t historySize = 0) {
   CSourceStream stream;
   if (!stream.openMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return 1;
   return ReadPOD(scene, stream, optionsBuffer, optionsSize, historyBuffer, historySize);

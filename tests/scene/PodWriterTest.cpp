@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "PodTestWriter.h"
@@ -25,22 +25,63 @@ constexpr std::uint32_t kFrames = 4;
 std::vector<std::uint8_t> richScene() {
   PodTestWriter w;
   w.version().open(pod::kScene).counts(2, 3, 3, 9, 3, 2, 2, kFrames);
-  w.floats(pod::kSceneBackgroundColour, {0.1f, 0.2f, 0.3f}).floats(pod::kSceneAmbientColour, {0.4f, 0.5f, 0.6f}).u32(pod::kSceneFlags, 0);
+  w.floats(pod::kSceneBackgroundColour, {0.1f, 0.2f, 0.3f})
+      .floats(pod::kSceneAmbientColour, {0.4f, 0.5f, 0.6f})
+      .u32(pod::kSceneFlags, 0);
 
-  w.open(pod::kSceneCamera).i32(pod::kCameraTarget, 8).floats(pod::kCameraFieldOfView, {0.75f}).floats(pod::kCameraFarClip, {1.0f}).floats(pod::kCameraNearClip, {100.0f});
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, 8)
+      .floats(pod::kCameraFieldOfView, {0.75f})
+      .floats(pod::kCameraFarClip, {1.0f})
+      .floats(pod::kCameraNearClip, {100.0f});
   w.floats(pod::kCameraFieldOfViewKeys, {0.5f, 0.6f, 0.7f, 0.8f}).close(pod::kSceneCamera);
-  w.open(pod::kSceneCamera).i32(pod::kCameraTarget, -1).floats(pod::kCameraFieldOfView, {1.2f}).close(pod::kSceneCamera);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .floats(pod::kCameraFieldOfView, {1.2f})
+      .close(pod::kSceneCamera);
 
-  w.open(pod::kSceneLight).i32(pod::kLightTarget, 0).floats(pod::kLightColour, {1, 0.5f, 0.25f}).u32(pod::kLightType, 0);
-  w.floats(pod::kLightConstantAttenuation, {1}).floats(pod::kLightLinearAttenuation, {2}).floats(pod::kLightQuadraticAttenuation, {3}).close(pod::kSceneLight);
-  w.open(pod::kSceneLight).i32(pod::kLightTarget, 1).floats(pod::kLightColour, {0, 1, 0}).u32(pod::kLightType, 1).close(pod::kSceneLight);
+  w.open(pod::kSceneLight)
+      .i32(pod::kLightTarget, 0)
+      .floats(pod::kLightColour, {1, 0.5f, 0.25f})
+      .u32(pod::kLightType, 0);
+  w.floats(pod::kLightConstantAttenuation, {1})
+      .floats(pod::kLightLinearAttenuation, {2})
+      .floats(pod::kLightQuadraticAttenuation, {3})
+      .close(pod::kSceneLight);
+  w.open(pod::kSceneLight)
+      .i32(pod::kLightTarget, 1)
+      .floats(pod::kLightColour, {0, 1, 0})
+      .u32(pod::kLightType, 1)
+      .close(pod::kSceneLight);
   w.open(pod::kSceneLight).i32(pod::kLightTarget, 2).floats(pod::kLightColour, {0, 0, 1}).u32(pod::kLightType, 2);
-  w.floats(pod::kLightConstantAttenuation, {1}).floats(pod::kLightLinearAttenuation, {2}).floats(pod::kLightQuadraticAttenuation, {3}).floats(pod::kLightFalloffAngle, {4}).floats(pod::kLightFalloffExponent, {5}).close(pod::kSceneLight);
+  w.floats(pod::kLightConstantAttenuation, {1})
+      .floats(pod::kLightLinearAttenuation, {2})
+      .floats(pod::kLightQuadraticAttenuation, {3})
+      .floats(pod::kLightFalloffAngle, {4})
+      .floats(pod::kLightFalloffExponent, {5})
+      .close(pod::kSceneLight);
 
-  w.open(pod::kSceneMaterial).text(pod::kMaterialName, "paint").i32(pod::kMaterialTextureIndex, 0).floats(pod::kMaterialOpacity, {0.5f}).floats(pod::kMaterialAmbientColour, {0.1f, 0.2f, 0.3f});
-  w.floats(pod::kMaterialDiffuseColour, {0.4f, 0.5f, 0.6f}).floats(pod::kMaterialSpecularColour, {0.7f, 0.8f, 0.9f}).floats(pod::kMaterialShininess, {8}).text(pod::kMaterialEffectFile, "effect.pfx");
-  w.text(pod::kMaterialEffectName, "technique").i32(pod::kMaterialMapTextureFirst, 2).i32(pod::kMaterialMapTextureLast, 1).u32(pod::kMaterialBlendSrcRGB, 770).u32(pod::kMaterialBlendSrcAlpha, 771).u32(pod::kMaterialBlendDstRGB, 1).u32(pod::kMaterialBlendDstAlpha, 0);
-  w.u32(pod::kMaterialBlendOpRGB, 0x8006).u32(pod::kMaterialBlendOpAlpha, 0x800A).floats(pod::kMaterialBlendColour, {1, 2, 3, 4}).floats(pod::kMaterialBlendFactor, {5, 6, 7, 8}).u32(pod::kMaterialFlags, 7);
+  w.open(pod::kSceneMaterial)
+      .text(pod::kMaterialName, "paint")
+      .i32(pod::kMaterialTextureIndex, 0)
+      .floats(pod::kMaterialOpacity, {0.5f})
+      .floats(pod::kMaterialAmbientColour, {0.1f, 0.2f, 0.3f});
+  w.floats(pod::kMaterialDiffuseColour, {0.4f, 0.5f, 0.6f})
+      .floats(pod::kMaterialSpecularColour, {0.7f, 0.8f, 0.9f})
+      .floats(pod::kMaterialShininess, {8})
+      .text(pod::kMaterialEffectFile, "effect.pfx");
+  w.text(pod::kMaterialEffectName, "technique")
+      .i32(pod::kMaterialMapTextureFirst, 2)
+      .i32(pod::kMaterialMapTextureLast, 1)
+      .u32(pod::kMaterialBlendSrcRGB, 770)
+      .u32(pod::kMaterialBlendSrcAlpha, 771)
+      .u32(pod::kMaterialBlendDstRGB, 1)
+      .u32(pod::kMaterialBlendDstAlpha, 0);
+  w.u32(pod::kMaterialBlendOpRGB, 0x8006)
+      .u32(pod::kMaterialBlendOpAlpha, 0x800A)
+      .floats(pod::kMaterialBlendColour, {1, 2, 3, 4})
+      .floats(pod::kMaterialBlendFactor, {5, 6, 7, 8})
+      .u32(pod::kMaterialFlags, 7);
   w.close(pod::kSceneMaterial);
   w.open(pod::kSceneMaterial).i32(pod::kMaterialTextureIndex, 1).close(pod::kSceneMaterial);
 
@@ -50,7 +91,12 @@ std::vector<std::uint8_t> richScene() {
   const float normals0[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
   const float uv0[8] = {0, 0, 1, 0, 0, 1, 1, 1};
   const float uv1[8] = {0.5f, 0.5f, 0.25f, 0, 0, 0.25f, 1, 0.75f};
-  w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 4).u32(pod::kMeshFaceCount, 2).u32(pod::kMeshUVWCount, 2).words(pod::kMeshStripLengths, {2}).u32(pod::kMeshStripCount, 1);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 4)
+      .u32(pod::kMeshFaceCount, 2)
+      .u32(pod::kMeshUVWCount, 2)
+      .words(pod::kMeshStripLengths, {2})
+      .u32(pod::kMeshStripCount, 1);
   w.floats(pod::kMeshUnpackMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1});
   w.data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces0, sizeof faces0);
   w.data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions0, sizeof positions0);
@@ -71,11 +117,20 @@ std::vector<std::uint8_t> richScene() {
     std::memcpy(interleaved + 32 * v + 24, t, 8);
   }
   const std::uint16_t faces1[3] = {2, 1, 0};
-  w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 3).u32(pod::kMeshFaceCount, 1).u32(pod::kMeshUVWCount, 1).data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, 6);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 3)
+      .u32(pod::kMeshFaceCount, 1)
+      .u32(pod::kMeshUVWCount, 1)
+      .data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, 6);
   w.leaf(pod::kMeshInterleaved, interleaved, sizeof interleaved);
-  w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 32, 0).dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 32, 16);
+  w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 32, 0)
+      .dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 32, 16);
   w.dataOffset(pod::kMeshUVW, PodDataType::Float32, 2, 32, 24);
-  w.i32(pod::kMeshBatchBoneMax, 2).i32(pod::kMeshBatchCount, 1).words(pod::kMeshBatches, {3, 4}).words(pod::kMeshBatchBoneCounts, {2}).words(pod::kMeshBatchOffsets, {0});
+  w.i32(pod::kMeshBatchBoneMax, 2)
+      .i32(pod::kMeshBatchCount, 1)
+      .words(pod::kMeshBatches, {3, 4})
+      .words(pod::kMeshBatchBoneCounts, {2})
+      .words(pod::kMeshBatchOffsets, {0});
   w.close(pod::kSceneMesh);
 
   // Mesh 2: components of 2 and 1 bytes, no triangles.
@@ -92,13 +147,31 @@ std::vector<std::uint8_t> richScene() {
 
   // Node 0: positions packed per frame; node 1: rotations through an index array that
   // shares two keys between the four frames; node 2: matrices per frame.
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 0).text(pod::kNodeName, "body").i32(pod::kNodeMaterialIndex, 0).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 1);
-  w.floats(pod::kNodePositionKeys, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}).floats(pod::kNodeRotation, {0, 0, 0, 1}).close(pod::kSceneNode);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 1).text(pod::kNodeName, "wheel").i32(pod::kNodeMaterialIndex, 1).i32(pod::kNodeParentIndex, 0).u32(pod::kNodeAnimationFlags, 2);
-  w.words(pod::kNodeRotationIndices, {0, 4, 4, 0}).floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f});
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "body")
+      .i32(pod::kNodeMaterialIndex, 0)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1);
+  w.floats(pod::kNodePositionKeys, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0})
+      .floats(pod::kNodeRotation, {0, 0, 0, 1})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 1)
+      .text(pod::kNodeName, "wheel")
+      .i32(pod::kNodeMaterialIndex, 1)
+      .i32(pod::kNodeParentIndex, 0)
+      .u32(pod::kNodeAnimationFlags, 2);
+  w.words(pod::kNodeRotationIndices, {0, 4, 4, 0})
+      .floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f});
   w.floats(pod::kNodePosition, {1, 2, 3}).close(pod::kSceneNode);
   std::vector<std::uint32_t> matrixBits;
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 2).text(pod::kNodeName, "plate").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, 1).u32(pod::kNodeAnimationFlags, 8);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 2)
+      .text(pod::kNodeName, "plate")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, 1)
+      .u32(pod::kNodeAnimationFlags, 8);
   w.marker(pod::kNodeMatrixKeys, 4 * 16 * kFrames);
   for (std::uint32_t f = 0; f < kFrames; ++f) {
     for (int i = 0; i < 16; ++i) {
@@ -112,10 +185,33 @@ std::vector<std::uint8_t> richScene() {
   w.close(pod::kSceneNode);
   const char* lamps[3] = {"lamp0", "lamp1", "lamp2"};
   for (int i = 0; i < 3; ++i)
-    w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, i).text(pod::kNodeName, lamps[i]).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 0, float(i)}).close(pod::kSceneNode);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 0).text(pod::kNodeName, "cam0").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 0, 10}).close(pod::kSceneNode);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 1).text(pod::kNodeName, "cam1").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {5, 0, 10}).close(pod::kSceneNode);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, -1).text(pod::kNodeName, "target").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).floats(pod::kNodePosition, {0, 3, 0});
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, i)
+        .text(pod::kNodeName, lamps[i])
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 0, float(i)})
+        .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "cam0")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 0, 10})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 1)
+      .text(pod::kNodeName, "cam1")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {5, 0, 10})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .text(pod::kNodeName, "target")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 3, 0});
   w.floats(pod::kNodeScale, {2, 2, 2, 0, 0, 0, 0}).close(pod::kSceneNode);
 
   w.open(pod::kSceneTexture).text(pod::kTextureName, "wood.png").close(pod::kSceneTexture);
@@ -392,9 +488,12 @@ TEST_F(PodWriter, BlocksGoOutInTheirOrderEachWithItsEndMarker) {
   EXPECT_EQ(root.children[0].length, 11u);
 
   const Block& scene = root.children[3];
-  std::vector<std::uint32_t> expected = concat({range(2000, 2009), {2016}, {2010, 2010, 2011, 2011, 2011},
-                                               {2015, 2015, 2012, 2012, 2012}, std::vector<std::uint32_t>(9, 2013),
-                                               {2014, 2014}});
+  std::vector<std::uint32_t> expected = concat({range(2000, 2009),
+                                                {2016},
+                                                {2010, 2010, 2011, 2011, 2011},
+                                                {2015, 2015, 2012, 2012, 2012},
+                                                std::vector<std::uint32_t>(9, 2013),
+                                                {2014, 2014}});
   EXPECT_EQ(scene.ids(), expected);
 
   const auto materials = scene.all(2015);
@@ -488,10 +587,24 @@ TEST_F(PodWriter, OwnBuffersOfAnInterleavedMeshJoinItsBlock) {
 TEST_F(PodWriter, SceneWithoutFramesKeepsTheKeysOfFrameZero) {
   PodTestWriter w;
   w.version().open(pod::kScene).counts(1, 0, 0, 2, 0, 0, 0, 0);
-  w.open(pod::kSceneCamera).i32(pod::kCameraTarget, -1).floats(pod::kCameraFieldOfView, {1}).floats(pod::kCameraFieldOfViewKeys, {2.5f}).close(pod::kSceneCamera);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, -1).text(pod::kNodeName, "moved").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).u32(pod::kNodeAnimationFlags, 1);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .floats(pod::kCameraFieldOfView, {1})
+      .floats(pod::kCameraFieldOfViewKeys, {2.5f})
+      .close(pod::kSceneCamera);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .text(pod::kNodeName, "moved")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1);
   w.floats(pod::kNodePositionKeys, {7, 8, 9}).close(pod::kSceneNode);
-  w.open(pod::kSceneNode).i32(pod::kNodeObjectIndex, 0).text(pod::kNodeName, "camera").i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, 0).close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "camera")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, 0)
+      .close(pod::kSceneNode);
   w.close(pod::kScene);
   PodScene still;
   ASSERT_EQ(readPod(still, w.bytes), 0u);

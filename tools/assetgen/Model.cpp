@@ -59,8 +59,8 @@ void setFaces(SPODMesh& m, const std::vector<std::uint32_t>& indices, std::uint3
 
 void startMesh(SPODMesh& m) {
   std::memset(&m, 0, sizeof m);
-  for (CPODData* d : {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx,
-                      &m.sBoneWeight})
+  for (CPODData* d :
+       {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx, &m.sBoneWeight})
     absent(*d);
   matrixIdentity(m.mUnpackMatrix);
 }

@@ -33,13 +33,13 @@ int main(int argc, char** argv) {
       textureNames.push_back(t.name);
     }
     for (const assetgen::ModelFile& file : assetgen::levelObjectModels()) try {
-      for (const assetgen::Part& p : file.model.parts)
-        if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
-          throw std::runtime_error(file.names.front() + " names a texture that is not generated: " + p.texture);
-      for (const std::string& name : file.names) count(assetgen::writeModel(file.model, (models / name).string()));
-    } catch (const std::exception& e) {
-      throw std::runtime_error(file.names.front() + ": " + e.what());
-    }
+        for (const assetgen::Part& p : file.model.parts)
+          if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
+            throw std::runtime_error(file.names.front() + " names a texture that is not generated: " + p.texture);
+        for (const std::string& name : file.names) count(assetgen::writeModel(file.model, (models / name).string()));
+      } catch (const std::exception& e) {
+        throw std::runtime_error(file.names.front() + ": " + e.what());
+      }
     std::printf("assetgen: %d files written, %d unchanged\n", written, unchanged);
     return 0;
   } catch (const std::exception& e) {

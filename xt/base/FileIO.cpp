@@ -1,10 +1,10 @@
 #include "xt/base/FileIO.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -72,7 +72,8 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
   if (path.empty() || (size > 0 && data == nullptr)) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    const bool file = S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    const bool file =
+        S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
     if (!file) return false;
   }
   std::string dir, name;

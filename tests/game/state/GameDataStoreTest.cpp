@@ -78,12 +78,12 @@ TEST(GameDataStore, FreshStoreIsAllZeroFalseAndEmpty) {
 TEST(GameDataStore, EverySetterStoresIntoItsOwnField) {
   auto gd = newStore();
   int checked = 0;
-#define ROUND_TRIP(name, setter)                                          \
-  {                                                                       \
-    using T = std::decay_t<decltype(gd->name())>;                         \
-    gd->setter(sampleValue<T>());                                         \
-    EXPECT_TRUE(gd->name() == sampleValue<T>()) << #name;                 \
-    ++checked;                                                            \
+#define ROUND_TRIP(name, setter)                          \
+  {                                                       \
+    using T = std::decay_t<decltype(gd->name())>;         \
+    gd->setter(sampleValue<T>());                         \
+    EXPECT_TRUE(gd->name() == sampleValue<T>()) << #name; \
+    ++checked;                                            \
   }
 #define SKIP_RAW(name)
   RV_GAMEDATA_FIELD_LIST(ROUND_TRIP, SKIP_RAW)

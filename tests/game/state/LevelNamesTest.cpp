@@ -21,11 +21,16 @@ TEST(LevelNames, FirstAndLastOfEachDifficulty) {
     const char* file;
   };
   const Case cases[] = {
-      {0, 1, "BABY I", "easy_01.dat"},       {0, 48, "CAN YOU EVEN FLIP?", "easy_48.dat"},
-      {1, 1, "MARATHON", "medium_01.dat"},   {1, 45, "CRAZY DAY", "medium_45.dat"},
-      {2, 1, "WINTER 1901", "hard_01.dat"},  {2, 36, "A SPACE ODYSSEY", "hard_36.dat"},
-      {3, 1, "KING'S CASTLE", "extreme_01.dat"}, {3, 10, "SPACED OUT", "extreme_10.dat"},
-      {0, 17, "NIGHT OUT, RAGE IN", "easy_17.dat"}, {1, 42, "SMOOTH FLAT TRAK", "medium_42.dat"},
+      {0, 1, "BABY I", "easy_01.dat"},
+      {0, 48, "CAN YOU EVEN FLIP?", "easy_48.dat"},
+      {1, 1, "MARATHON", "medium_01.dat"},
+      {1, 45, "CRAZY DAY", "medium_45.dat"},
+      {2, 1, "WINTER 1901", "hard_01.dat"},
+      {2, 36, "A SPACE ODYSSEY", "hard_36.dat"},
+      {3, 1, "KING'S CASTLE", "extreme_01.dat"},
+      {3, 10, "SPACED OUT", "extreme_10.dat"},
+      {0, 17, "NIGHT OUT, RAGE IN", "easy_17.dat"},
+      {1, 42, "SMOOTH FLAT TRAK", "medium_42.dat"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(g->getLocalLevelName(c.difficulty, c.number - 1), c.title) << c.difficulty << "/" << c.number;
@@ -43,8 +48,8 @@ TEST(LevelNames, PathsLieAmongTheResources) {
 TEST(LevelNames, NothingOutsideADifficulty) {
   auto g = newStore();
   // (difficulty, level number); the title is asked for with number - 1 as its index.
-  const std::pair<std::int32_t, std::int32_t> outside[] = {
-      {0, 0}, {0, 49}, {1, 46}, {2, 37}, {3, 11}, {-1, 1}, {4, 1}, {3, -5}, {INT32_MIN, 1}, {0, INT32_MAX}};
+  const std::pair<std::int32_t, std::int32_t> outside[] = {{0, 0},  {0, 49}, {1, 46}, {2, 37},        {3, 11},
+                                                           {-1, 1}, {4, 1},  {3, -5}, {INT32_MIN, 1}, {0, INT32_MAX}};
   for (auto [d, n] : outside) {
     EXPECT_EQ(g->getFullLevelPath(d, n), "") << d << "/" << n;
     EXPECT_EQ(g->getLocalLevelName(d, n - 1), "") << d << "/" << n;

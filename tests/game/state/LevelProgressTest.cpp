@@ -21,9 +21,9 @@ TEST(BestTimes, InsertionKeepsTheFiveBestInOrder) {
     std::vector<std::int32_t> after;
   };
   const Case cases[] = {
-      {{10000, 12000, E, E, E}, 12000, {10000, 12000, 12000, E, E}},  // equal goes after
+      {{10000, 12000, E, E, E}, 12000, {10000, 12000, 12000, E, E}},           // equal goes after
       {{1000, 2000, 3000, 4000, 5000}, 9000, {1000, 2000, 3000, 4000, 5000}},  // not good enough
-      {{1000, 2000, 3000, 4000, 5000}, 500, {500, 1000, 2000, 3000, 4000}},  // the last drops
+      {{1000, 2000, 3000, 4000, 5000}, 500, {500, 1000, 2000, 3000, 4000}},    // the last drops
       {{1000, 2000, 3000, 4000, 5000}, 4500, {1000, 2000, 3000, 4000, 4500}},
       {{E, E, E, E, E}, 7000, {7000, E, E, E, E}},
       {{7000, E, E, E, E}, E, {7000, E, E, E, E}},  // "no time" is never stored

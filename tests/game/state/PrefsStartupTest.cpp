@@ -5,10 +5,10 @@
 
 #include "TestSupport.h"
 #include "game/state/SecureDefaults.h"
-#include "xt/base/FileIO.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 

@@ -41,7 +41,8 @@ const Statistic kStatistics[] = {
 // The scores last posted per mode: the first-run values clear them, the reset does not.
 const Statistic kPostedScores[] = {
     {"mode 0 posted", &GameData::total_somecheckpoints_score_posted, &GameData::setTotal_somecheckpoints_score_posted},
-    {"mode 1 posted", &GameData::total_extracheckpoints_score_posted, &GameData::setTotal_extracheckpoints_score_posted},
+    {"mode 1 posted", &GameData::total_extracheckpoints_score_posted,
+     &GameData::setTotal_extracheckpoints_score_posted},
     {"mode 2 posted", &GameData::total_nocheckpoints_score_posted, &GameData::setTotal_nocheckpoints_score_posted},
 };
 
@@ -207,9 +208,7 @@ TEST_F(ProgressReset, FirstRunValues) {
 
 // ---- Alert actions -----------------------------------------------------------------------
 
-save_slot_info slot(std::int32_t id, const char* name) {
-  return save_slot_info{true, id, "", name, false, 1.0f, 5000};
-}
+save_slot_info slot(std::int32_t id, const char* name) { return save_slot_info{true, id, "", name, false, 1.0f, 5000}; }
 
 platform::PlistValue download(std::int32_t id, std::int32_t difficulty) {
   platform::PlistValue e = platform::PlistValue::dictionary();
@@ -263,7 +262,8 @@ TEST_F(ProgressReset, ConfirmingDeleteDownloadRemovesItsFilesAndEntry) {
   g->handleUiAlertButton(0);
 
   EXPECT_FALSE(platform::pathExists(folder));
-  const std::vector<std::string> expected = {"deleting file.. " + folder + "13.dat", "deleting file.. " + folder + "13.zip",
+  const std::vector<std::string> expected = {"deleting file.. " + folder + "13.dat",
+                                             "deleting file.. " + folder + "13.zip",
                                              "deleting file.. " + folder + "13.png", "deleting directory.. " + folder};
   std::vector<std::string> deleting;
   for (const auto& line : log.lines) {

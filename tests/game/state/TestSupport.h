@@ -13,10 +13,10 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "xt/base/FileIO.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
+#include "xt/base/FileIO.h"
 
 // Collects every log line while it lives.
 class LogCapture {

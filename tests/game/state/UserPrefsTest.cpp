@@ -191,18 +191,20 @@ TEST_F(UserPrefsFile, EmptyAndResetFilesHaveTheSizesTheRowsGive) {
 }
 
 // Every field the file keeps, compared between two stores.
-#define RV_STORED_SCALARS(X)                                                                   \
-  X(stars_unlocked) X(stars_bank) X(slider_on) X(debug_on) X(debug_box2d_on) X(right_handed) \
-  X(ghost_on) X(sfx_volume) X(music_volume) X(controls_position) X(crowd_volume)             \
-  X(total_coins_collected) X(total_time_spent) X(total_backflips) X(total_frontflips)        \
-  X(total_times_crashed) X(total_times_exploded) X(total_games_played) X(total_time_in_air)  \
-  X(total_distance_driven) X(total_front_wheelie_time) X(total_back_wheelie_time)            \
-  X(total_times_finished) X(shadows_on) X(le_snap_on) X(player_character)                    \
-  X(player_checkpoints) X(leaderboard_checkpoints) X(total_pumpkins_collected)               \
-  X(save_slots_count) X(downloaded_levels_count) X(total_somecheckpoints_score_posted)       \
-  X(total_extracheckpoints_score_posted) X(total_nocheckpoints_score_posted)                 \
-  X(first_time_run) X(debug_enviro_on) X(accelero_sensitivity) X(accelerometer_on)           \
-  X(key_accelerate) X(key_brake) X(key_lean_forward) X(key_lean_backward) X(key_restart)
+// clang-format off
+#define RV_STORED_SCALARS(X)                                                                     \
+  X(stars_unlocked) X(stars_bank) X(slider_on) X(debug_on) X(debug_box2d_on) X(right_handed)     \
+  X(ghost_on) X(sfx_volume) X(music_volume) X(controls_position) X(crowd_volume)                 \
+  X(total_coins_collected) X(total_time_spent) X(total_backflips) X(total_frontflips)            \
+  X(total_times_crashed) X(total_times_exploded) X(total_games_played) X(total_time_in_air)      \
+  X(total_distance_driven) X(total_front_wheelie_time) X(total_back_wheelie_time)                \
+  X(total_times_finished) X(shadows_on) X(le_snap_on) X(player_character) X(player_checkpoints)  \
+  X(leaderboard_checkpoints) X(total_pumpkins_collected) X(save_slots_count)                     \
+  X(downloaded_levels_count) X(total_somecheckpoints_score_posted)                               \
+  X(total_extracheckpoints_score_posted) X(total_nocheckpoints_score_posted) X(first_time_run)   \
+  X(debug_enviro_on) X(accelero_sensitivity) X(accelerometer_on) X(key_accelerate) X(key_brake)  \
+  X(key_lean_forward) X(key_lean_backward) X(key_restart)
+// clang-format on
 
 TEST_F(UserPrefsFile, SaveThenLoadRestoresEveryStoredField) {
   PrefsContent c = sampleContent();
@@ -442,7 +444,8 @@ TEST_F(UserPrefsFile, AnAchievementNameThatIsNotTextStopsTheReading) {
   EXPECT_EQ(g->levels_count, 1);
   EXPECT_EQ(g->downloaded_levels_count(), 1);
   EXPECT_EQ((*g->achievements_at(0)).percent, 100.0f);
-  EXPECT_TRUE(log.contains("Loaded achievement achievement.mac.all_stars,percent: 100.000000, unlocked: 1, submitted: 1"));
+  EXPECT_TRUE(
+      log.contains("Loaded achievement achievement.mac.all_stars,percent: 100.000000, unlocked: 1, submitted: 1"));
   // ... and nothing after it is read.
   EXPECT_EQ((*g->achievements_at(2)).percent, 0.0f);
   EXPECT_FALSE(g->isGoldenPellinoUnlocked(6));
@@ -463,7 +466,7 @@ class OlderPrefsFile : public UserPrefsFile {
     g->setKey_restart(0x72);
     g->setPhv_motor_power(2.35f);
     EXPECT_EQ(loadBytes(*g, buildPrefsFile(version, c)), 0) << "version " << version;
-    EXPECT_FALSE(g->shadows_on());  // only version 36 keeps it
+    EXPECT_FALSE(g->shadows_on());      // only version 36 keeps it
     EXPECT_EQ(g->key_restart(), 0x72);  // keys from version 35
     EXPECT_EQ(g->phv_motor_power(), 2.35f);
     return g;
@@ -485,8 +488,7 @@ TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
   };
   const Row rows[] = {
       {1, "stars bank", [](const GameData& g, bool) { return g.stars_bank() == 3; }},
-      {2, "hand and ghost",
-       [](const GameData& g, bool p) { return g.right_handed() == !p && g.ghost_on() == p; }},
+      {2, "hand and ghost", [](const GameData& g, bool p) { return g.right_handed() == !p && g.ghost_on() == p; }},
       {2, "volumes and controls",
        [](const GameData& g, bool p) {
          return g.sfx_volume() == (p ? 0.25f : 0.5f) && g.music_volume() == (p ? 0.75f : 0.5f) &&
@@ -508,38 +510,52 @@ TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
       {17, "character", [](const GameData& g, bool p) { return g.player_character() == (p ? 2 : 0); }},
       // Character 2 meant extra checkpoints until the mode got its own row.
       {29, "checkpoint mode",
-       [](const GameData& g, bool p) { return g.player_checkpoints() == (p ? 2 : 1) && g.leaderboard_checkpoints() == (p ? 2 : 1); }},
+       [](const GameData& g, bool p) {
+         return g.player_checkpoints() == (p ? 2 : 1) && g.leaderboard_checkpoints() == (p ? 2 : 1);
+       }},
       {18, "pumpkins", [](const GameData& g, bool p) { return g.total_pumpkins_collected() == (p ? 24 : 0); }},
       {1, "save slot", [](const GameData& g, bool) { return (*g.save_slots_at(0)).creator_best_time == 45678; }},
-      {22, "mode 1 times", [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[1][4] == (p ? 20004 : kNoTime); }},
-      {31, "mode 2 times", [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[2][0] == (p ? 30000 : kNoTime); }},
+      {22, "mode 1 times",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[1][4] == (p ? 20004 : kNoTime); }},
+      {31, "mode 2 times",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[2][0] == (p ? 30000 : kNoTime); }},
       {27, "mode 1 goals", [](const GameData& g, bool p) { return (*g.levels_at(0)).goal_unlocked[1][1] == p; }},
       {31, "mode 2 goals", [](const GameData& g, bool p) { return (*g.levels_at(0)).goal_unlocked[2][2] == p; }},
       {10, "checkpoint times",
        [](const GameData& g, bool p) {
-         return (*g.levels_at(0)).checkpoint_count[0] == (p ? 2 : 0) && (*g.levels_at(0)).checkpoint_times[0][1] == (p ? 2000 : 0);
+         return (*g.levels_at(0)).checkpoint_count[0] == (p ? 2 : 0) &&
+                (*g.levels_at(0)).checkpoint_times[0][1] == (p ? 2000 : 0);
        }},
-      {22, "second checkpoint set", [](const GameData& g, bool p) { return (*g.levels_at(0)).checkpoint_count[1] == (p ? 1 : 0); }},
+      {22, "second checkpoint set",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).checkpoint_count[1] == (p ? 1 : 0); }},
       {19, "played", [](const GameData& g, bool p) { return (*g.levels_at(0)).played == !p; }},
       {1, "downloads",
        [](const GameData& g, bool) {
          return g.downloaded_levels_count() == 1 && (*g.downloaded_levels_at(0)).objectForKey("id").intValue() == 321;
        }},
-      {7, "first three achievements", [](const GameData& g, bool p) { return (*g.achievements_at(2)).percent == (p ? 40.0f : 0.0f); }},
-      {25, "last two achievements", [](const GameData& g, bool p) { return (*g.achievements_at(3)).percent == (p ? 12.5f : 0.0f); }},
+      {7, "first three achievements",
+       [](const GameData& g, bool p) { return (*g.achievements_at(2)).percent == (p ? 40.0f : 0.0f); }},
+      {25, "last two achievements",
+       [](const GameData& g, bool p) { return (*g.achievements_at(3)).percent == (p ? 12.5f : 0.0f); }},
       {32, "first five figures", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(123) == p; }},
       {33, "sixth figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(303) == p; }},
       {34, "seventh figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(305) == p; }},
-      {8, "mode 0 score posted", [](const GameData& g, bool p) { return g.total_somecheckpoints_score_posted() == (p ? 31 : 0); }},
-      {23, "mode 1 score posted", [](const GameData& g, bool p) { return g.total_extracheckpoints_score_posted() == (p ? 32 : 0); }},
-      {30, "mode 2 score posted", [](const GameData& g, bool p) { return g.total_nocheckpoints_score_posted() == (p ? 33 : 0); }},
+      {8, "mode 0 score posted",
+       [](const GameData& g, bool p) { return g.total_somecheckpoints_score_posted() == (p ? 31 : 0); }},
+      {23, "mode 1 score posted",
+       [](const GameData& g, bool p) { return g.total_extracheckpoints_score_posted() == (p ? 32 : 0); }},
+      {30, "mode 2 score posted",
+       [](const GameData& g, bool p) { return g.total_nocheckpoints_score_posted() == (p ? 33 : 0); }},
       {9, "first run", [](const GameData& g, bool p) { return g.first_time_run() == p; }},
       {11, "environment debug", [](const GameData& g, bool p) { return g.debug_enviro_on() == p; }},
       {21, "tilt",
        [](const GameData& g, bool p) {
          return g.accelero_sensitivity() == (p ? 0.875f : 0.5f) && g.accelerometer_on() == (p ? 1 : 0);
        }},
-      {35, "keys", [](const GameData& g, bool p) { return g.key_accelerate() == (p ? 'w' : 0xF700) && g.key_restart() == (p ? 'q' : 0x72); }},
+      {35, "keys",
+       [](const GameData& g, bool p) {
+         return g.key_accelerate() == (p ? 'w' : 0xF700) && g.key_restart() == (p ? 'q' : 0x72);
+       }},
   };
   for (std::int32_t v = 1; v <= 36; ++v) {
     auto g = startupStore();

@@ -1,5 +1,5 @@
-#include "xt/base/DataStream.h"
 #include "tests/TempFolder.h"
+#include "xt/base/DataStream.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
