@@ -102,7 +102,6 @@ int32_t MergeTrianglesToPieces(const DecompTriangle* triangles, int32_t count, s
                                int32_t maxPieces);
 
 // Whether two segments cross at a point strictly inside both; the point in `crossing`.
-bool SegmentsCross(const b2Vec2& a0, const b2Vec2& a1, const b2Vec2& b0, const b2Vec2& b1,
-                   b2Vec2* crossing = nullptr);
+bool SegmentsCross(const b2Vec2& a0, const b2Vec2& a1, const b2Vec2& b0, const b2Vec2& b1, b2Vec2* crossing = nullptr);
 
 }  // namespace convex

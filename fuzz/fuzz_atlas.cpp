@@ -8,14 +8,14 @@
 #include "xt/gl/ResourceManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20)) return 0;
-    xt::MemoryInStream in(data, int32_t(size));
-    xt::ResourceManager manager(&xt::IOSFileSystem::instance(), "");
-    manager.loadAtlasInfo(in, nullptr);
-    for (auto pos = manager.sprites.begin(); !pos.atEnd(); pos = manager.sprites.next(pos)) {
-        const xt::Sprite* sprite = manager.findSpriteOrNull(manager.sprites.keyAt(pos).c_str());
-        if (!sprite) continue;  // a name holding an image extension is looked up without it
-        if (sprite->texture != nullptr) __builtin_trap();
-    }
-    return 0;
+  if (size > (1u << 20)) return 0;
+  xt::MemoryInStream in(data, int32_t(size));
+  xt::ResourceManager manager(&xt::IOSFileSystem::instance(), "");
+  manager.loadAtlasInfo(in, nullptr);
+  for (auto pos = manager.sprites.begin(); !pos.atEnd(); pos = manager.sprites.next(pos)) {
+    const xt::Sprite* sprite = manager.findSpriteOrNull(manager.sprites.keyAt(pos).c_str());
+    if (!sprite) continue;  // a name holding an image extension is looked up without it
+    if (sprite->texture != nullptr) __builtin_trap();
+  }
+  return 0;
 }

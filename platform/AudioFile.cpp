@@ -23,10 +23,17 @@ sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<MemoryReader*>(user);
   sf_count_t base = 0;
   switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = m->pos; break;
-    case SEEK_END: base = m->size; break;
-    default: return -1;
+    case SEEK_SET:
+      base = 0;
+      break;
+    case SEEK_CUR:
+      base = m->pos;
+      break;
+    case SEEK_END:
+      base = m->size;
+      break;
+    default:
+      return -1;
   }
   // Refuse positions outside the block, and sums that would overflow.
   if ((offset > 0 && base > m->size - offset) || (offset < 0 && base + offset < 0)) return -1;
@@ -75,10 +82,12 @@ bool checkFormat(SNDFILE*& file, const SF_INFO& info, const std::string& name, A
     return false;
   }
   const char* problem = nullptr;
-  if (info.channels < 1 || info.channels > AudioFile::kMaxChannels) problem = "unsupported channel count";
+  if (info.channels < 1 || info.channels > AudioFile::kMaxChannels)
+    problem = "unsupported channel count";
   else if (info.samplerate < AudioFile::kMinSampleRate || info.samplerate > AudioFile::kMaxSampleRate)
     problem = "unsupported sample rate";
-  else if (info.frames < 0) problem = "negative length";
+  else if (info.frames < 0)
+    problem = "negative length";
   if (problem) {
     std::fprintf(stderr, "[ERROR] sound file %s: %s (%d channels, %d Hz)\n", name.c_str(), problem, info.channels,
                  info.samplerate);

@@ -23,8 +23,7 @@ const void* orEmpty(const void* data) {
 Md5Digest md5(const void* data, std::size_t size) {
   Md5Digest digest{};
   unsigned int length = 0;
-  if (EVP_Digest(orEmpty(data), size, digest.data(), &length, EVP_md5(), nullptr) != 1 ||
-      length != digest.size()) {
+  if (EVP_Digest(orEmpty(data), size, digest.data(), &length, EVP_md5(), nullptr) != 1 || length != digest.size()) {
     std::fprintf(stderr, "[ERROR] MD5 digest failed\n");
     digest.fill(0);
   }
@@ -38,17 +37,14 @@ std::string md5Hex(const void* data, std::size_t size) {
 
 std::string md5Hex(std::string_view bytes) { return md5Hex(bytes.data(), bytes.size()); }
 
-std::string md5Hex(const std::vector<std::uint8_t>& bytes) {
-  return md5Hex(bytes.data(), bytes.size());
-}
+std::string md5Hex(const std::vector<std::uint8_t>& bytes) { return md5Hex(bytes.data(), bytes.size()); }
 
 Sha1Digest hmacSha1(const void* key, std::size_t key_size, const void* data, std::size_t size) {
   Sha1Digest mac{};
   std::size_t length = 0;
   // The one-call MAC of OpenSSL 3; the old HMAC_CTX calls are deprecated there.
   if (EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA1", nullptr, orEmpty(key), key_size,
-                static_cast<const unsigned char*>(orEmpty(data)), size, mac.data(), mac.size(),
-                &length) == nullptr ||
+                static_cast<const unsigned char*>(orEmpty(data)), size, mac.data(), mac.size(), &length) == nullptr ||
       length != mac.size()) {
     std::fprintf(stderr, "[ERROR] HMAC-SHA1 failed\n");
     mac.fill(0);

@@ -6,9 +6,7 @@ namespace platform {
 
 namespace {
 
-GameServiceError notAvailable() {
-  return {GameServiceError::Code::NotAvailable, "The game service is not available"};
-}
+GameServiceError notAvailable() { return {GameServiceError::Code::NotAvailable, "The game service is not available"}; }
 
 }  // namespace
 

@@ -60,19 +60,17 @@ struct LeaderboardScore {
 };
 
 struct LeaderboardScores {
-  std::vector<LeaderboardScore> scores;  // the ranks of the requested range that exist, best first
+  std::vector<LeaderboardScore> scores;                // the ranks of the requested range that exist, best first
   std::optional<LeaderboardScore> local_player_score;  // absent when the player has no score
-  int max_range = 0;  // players on the board in the request's scope
+  int max_range = 0;                                   // players on the board in the request's scope
 };
 
 class GameService {
  public:
   using Completion = std::function<void(const GameServiceResult& error)>;
-  using ScoresCompletion =
-      std::function<void(const LeaderboardScores& scores, const GameServiceResult& error)>;
+  using ScoresCompletion = std::function<void(const LeaderboardScores& scores, const GameServiceResult& error)>;
   // Players arrive in the order of the identifiers asked for.
-  using PlayersCompletion =
-      std::function<void(const std::vector<GamePlayer>& players, const GameServiceResult& error)>;
+  using PlayersCompletion = std::function<void(const std::vector<GamePlayer>& players, const GameServiceResult& error)>;
 
   virtual ~GameService() = default;
 
@@ -87,17 +85,14 @@ class GameService {
   virtual void authenticate(Completion done) = 0;
 
   // Sends a score to a leaderboard.
-  virtual void reportScore(const std::string& leaderboard_id, std::int64_t value,
-                           Completion done) = 0;
+  virtual void reportScore(const std::string& leaderboard_id, std::int64_t value, Completion done) = 0;
   // Loads a range of a leaderboard with the local player's own entry.
   virtual void loadScores(const LeaderboardRequest& request, ScoresCompletion done) = 0;
   // Loads players (their aliases) by identifier.
-  virtual void loadPlayers(const std::vector<std::string>& player_ids,
-                           PlayersCompletion done) = 0;
+  virtual void loadPlayers(const std::vector<std::string>& player_ids, PlayersCompletion done) = 0;
 
   // Sends how far an achievement has come, in percent (0 to 100).
-  virtual void reportAchievement(const std::string& identifier, double percent_complete,
-                                 Completion done) = 0;
+  virtual void reportAchievement(const std::string& identifier, double percent_complete, Completion done) = 0;
   // Clears every achievement of the local player.
   virtual void resetAchievements(Completion done) = 0;
 
@@ -116,12 +111,10 @@ class NullGameService final : public GameService {
   bool isAuthenticated() const override { return false; }
   GamePlayer localPlayer() const override { return {}; }
   void authenticate(Completion done) override;
-  void reportScore(const std::string& leaderboard_id, std::int64_t value,
-                   Completion done) override;
+  void reportScore(const std::string& leaderboard_id, std::int64_t value, Completion done) override;
   void loadScores(const LeaderboardRequest& request, ScoresCompletion done) override;
   void loadPlayers(const std::vector<std::string>& player_ids, PlayersCompletion done) override;
-  void reportAchievement(const std::string& identifier, double percent_complete,
-                         Completion done) override;
+  void reportAchievement(const std::string& identifier, double percent_complete, Completion done) override;
   void resetAchievements(Completion done) override;
   bool showServiceView() override { return false; }
 

@@ -1,9 +1,9 @@
 #include "platform/LocalGameService.h"
 
-#include <cmath>
-#include <cstdio>
 #include <pwd.h>
 #include <unistd.h>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -20,13 +20,9 @@ namespace {
 constexpr const char* kScoresKey = "scores";
 constexpr const char* kAchievementsKey = "achievements";
 
-GameServiceError notSignedIn() {
-  return {GameServiceError::Code::NotSignedIn, "The local player is not signed in"};
-}
+GameServiceError notSignedIn() { return {GameServiceError::Code::NotSignedIn, "The local player is not signed in"}; }
 
-GameServiceError invalid(const char* what) {
-  return {GameServiceError::Code::InvalidRequest, what};
-}
+GameServiceError invalid(const char* what) { return {GameServiceError::Code::InvalidRequest, what}; }
 
 }  // namespace
 
@@ -43,8 +39,7 @@ struct LocalGameService::State {
     const PlistReadStatus status = readPlistFile(path, root);
     if (status == PlistReadStatus::Missing) return;
     if (status != PlistReadStatus::Ok || !root.isDictionary()) {
-      std::fprintf(stderr, "[ERROR] game service file %s damaged; starting with no scores\n",
-                   path.c_str());
+      std::fprintf(stderr, "[ERROR] game service file %s damaged; starting with no scores\n", path.c_str());
       return;
     }
     // Take only members of the kinds this service writes; anything else is skipped.
@@ -74,9 +69,7 @@ struct LocalGameService::State {
   }
 };
 
-std::string LocalGameService::defaultFolder() {
-  return applicationSupportDir() + "/" + kBundleFolder;
-}
+std::string LocalGameService::defaultFolder() { return applicationSupportDir() + "/" + kBundleFolder; }
 
 std::string LocalGameService::loginName() {
   char name[256] = {};
@@ -86,8 +79,8 @@ std::string LocalGameService::loginName() {
   passwd entry{};
   passwd* found = nullptr;
   std::vector<char> buffer(16384);
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_name && found->pw_name[0] != '\0') {
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      found->pw_name[0] != '\0') {
     return found->pw_name;
   }
   return "Player";
@@ -106,9 +99,7 @@ LocalGameService::~LocalGameService() = default;
 
 bool LocalGameService::isAuthenticated() const { return state_->authenticated; }
 
-GamePlayer LocalGameService::localPlayer() const {
-  return state_->authenticated ? state_->player : GamePlayer{};
-}
+GamePlayer LocalGameService::localPlayer() const { return state_->authenticated ? state_->player : GamePlayer{}; }
 
 const std::string& LocalGameService::filePath() const { return state_->path; }
 
@@ -121,8 +112,7 @@ void LocalGameService::authenticate(Completion done) {
   });
 }
 
-void LocalGameService::reportScore(const std::string& leaderboard_id, std::int64_t value,
-                                   Completion done) {
+void LocalGameService::reportScore(const std::string& leaderboard_id, std::int64_t value, Completion done) {
   GameServiceResult result;
   if (!state_->authenticated) {
     result = notSignedIn();
@@ -135,8 +125,7 @@ void LocalGameService::reportScore(const std::string& leaderboard_id, std::int64
       PlistValue scores = state_->scores;
       scores.setObject(leaderboard_id, PlistValue::integer(value));
       if (!state_->save(scores, state_->achievements)) {
-        result = GameServiceError{GameServiceError::Code::StorageFailed,
-                                  "The score could not be saved"};
+        result = GameServiceError{GameServiceError::Code::StorageFailed, "The score could not be saved"};
       }
     }
   }
@@ -150,8 +139,7 @@ void LocalGameService::loadScores(const LeaderboardRequest& request, ScoresCompl
   if (!result) {
     const PlistValue& best = state_->scores.objectForKey(request.leaderboard_id);
     if (!best.isNone()) {
-      LeaderboardScore own{state_->player.player_id, 1, best.integerValue(),
-                           std::to_string(best.integerValue())};
+      LeaderboardScore own{state_->player.player_id, 1, best.integerValue(), std::to_string(best.integerValue())};
       answer.max_range = 1;
       answer.local_player_score = own;
       // The only rank there is, 1, lies in the range when the range starts there.
@@ -161,8 +149,7 @@ void LocalGameService::loadScores(const LeaderboardRequest& request, ScoresCompl
   postAnswer(queue_, std::move(done), std::move(answer), result);
 }
 
-void LocalGameService::loadPlayers(const std::vector<std::string>& player_ids,
-                                   PlayersCompletion done) {
+void LocalGameService::loadPlayers(const std::vector<std::string>& player_ids, PlayersCompletion done) {
   std::vector<GamePlayer> players;
   GameServiceResult result;
   if (!state_->authenticated) {
@@ -180,8 +167,7 @@ void LocalGameService::loadPlayers(const std::vector<std::string>& player_ids,
   postAnswer(queue_, std::move(done), std::move(players), result);
 }
 
-void LocalGameService::reportAchievement(const std::string& identifier, double percent_complete,
-                                         Completion done) {
+void LocalGameService::reportAchievement(const std::string& identifier, double percent_complete, Completion done) {
   GameServiceResult result;
   if (!state_->authenticated) {
     result = notSignedIn();
@@ -197,8 +183,7 @@ void LocalGameService::reportAchievement(const std::string& identifier, double p
       PlistValue achievements = state_->achievements;
       achievements.setObject(identifier, PlistValue::real(percent));
       if (!state_->save(state_->scores, achievements)) {
-        result = GameServiceError{GameServiceError::Code::StorageFailed,
-                                  "The achievement could not be saved"};
+        result = GameServiceError{GameServiceError::Code::StorageFailed, "The achievement could not be saved"};
       }
     }
   }
@@ -210,8 +195,7 @@ void LocalGameService::resetAchievements(Completion done) {
   if (!state_->authenticated) {
     result = notSignedIn();
   } else if (!state_->save(state_->scores, PlistValue::dictionary())) {
-    result = GameServiceError{GameServiceError::Code::StorageFailed,
-                              "The achievements could not be reset"};
+    result = GameServiceError{GameServiceError::Code::StorageFailed, "The achievements could not be reset"};
   }
   postAnswer(queue_, std::move(done), result);
 }

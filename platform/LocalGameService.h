@@ -34,12 +34,10 @@ class LocalGameService final : public GameService {
   bool isAuthenticated() const override;
   GamePlayer localPlayer() const override;
   void authenticate(Completion done) override;
-  void reportScore(const std::string& leaderboard_id, std::int64_t value,
-                   Completion done) override;
+  void reportScore(const std::string& leaderboard_id, std::int64_t value, Completion done) override;
   void loadScores(const LeaderboardRequest& request, ScoresCompletion done) override;
   void loadPlayers(const std::vector<std::string>& player_ids, PlayersCompletion done) override;
-  void reportAchievement(const std::string& identifier, double percent_complete,
-                         Completion done) override;
+  void reportAchievement(const std::string& identifier, double percent_complete, Completion done) override;
   void resetAchievements(Completion done) override;
   bool showServiceView() override { return false; }
 

@@ -1,11 +1,11 @@
 #include "platform/Paths.h"
 
-#include <cstdlib>
-#include <mutex>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 #include <pwd.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace platform {
 namespace {

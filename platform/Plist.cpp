@@ -15,9 +15,7 @@ const PlistValue& noneValue() {
   return none;
 }
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the integer at the start of text (after white space, with an optional sign),
@@ -144,15 +142,24 @@ PlistValue PlistValue::dictionary(DictionaryItems items) {
 
 PlistValue::Type PlistValue::type() const {
   switch (value_.index()) {
-    case 0: return Type::None;
-    case 1: return Type::Boolean;
-    case 2: return Type::Integer;
-    case 3: return Type::Real;
-    case 4: return Type::String;
-    case 5: return Type::Data;
-    case 6: return Type::Date;
-    case 7: return Type::Array;
-    default: return Type::Dictionary;
+    case 0:
+      return Type::None;
+    case 1:
+      return Type::Boolean;
+    case 2:
+      return Type::Integer;
+    case 3:
+      return Type::Real;
+    case 4:
+      return Type::String;
+    case 5:
+      return Type::Data;
+    case 6:
+      return Type::Date;
+    case 7:
+      return Type::Array;
+    default:
+      return Type::Dictionary;
   }
 }
 
@@ -260,9 +267,7 @@ const PlistValue& PlistValue::objectForKey(const std::string& key) const {
   return it == items.end() ? noneValue() : it->second;
 }
 
-bool PlistValue::hasKey(const std::string& key) const {
-  return dictionaryItems().count(key) != 0;
-}
+bool PlistValue::hasKey(const std::string& key) const { return dictionaryItems().count(key) != 0; }
 
 void PlistValue::setObject(const std::string& key, PlistValue item) {
   if (item.isNone()) {
@@ -308,15 +313,24 @@ PlistValue::DictionaryItems& PlistValue::mutableDictionary() {
 bool PlistValue::operator==(const PlistValue& other) const {
   if (value_.index() != other.value_.index()) return false;
   switch (type()) {
-    case Type::None: return true;
-    case Type::Boolean: return std::get<bool>(value_) == std::get<bool>(other.value_);
-    case Type::Integer: return std::get<std::int64_t>(value_) == std::get<std::int64_t>(other.value_);
-    case Type::Real: return std::get<double>(value_) == std::get<double>(other.value_);
-    case Type::String: return std::get<std::string>(value_) == std::get<std::string>(other.value_);
-    case Type::Data: return dataValue() == other.dataValue();
-    case Type::Date: return std::get<DateValue>(value_) == std::get<DateValue>(other.value_);
-    case Type::Array: return arrayItems() == other.arrayItems();
-    case Type::Dictionary: return dictionaryItems() == other.dictionaryItems();
+    case Type::None:
+      return true;
+    case Type::Boolean:
+      return std::get<bool>(value_) == std::get<bool>(other.value_);
+    case Type::Integer:
+      return std::get<std::int64_t>(value_) == std::get<std::int64_t>(other.value_);
+    case Type::Real:
+      return std::get<double>(value_) == std::get<double>(other.value_);
+    case Type::String:
+      return std::get<std::string>(value_) == std::get<std::string>(other.value_);
+    case Type::Data:
+      return dataValue() == other.dataValue();
+    case Type::Date:
+      return std::get<DateValue>(value_) == std::get<DateValue>(other.value_);
+    case Type::Array:
+      return arrayItems() == other.arrayItems();
+    case Type::Dictionary:
+      return dictionaryItems() == other.dictionaryItems();
   }
   return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Property-list values: what the game keeps in dictionaries of level lists, downloaded
-// levels and user defaults. A PlistValue is one of none (the "nil" of the original
-// design), boolean, integer, real, string, data, date, array or dictionary, and copies
+// levels and user defaults. A PlistValue is one of none (an absent value, where a lookup
+// found nothing), boolean, integer, real, string, data, date, array or dictionary, and copies
 // like a value: changing a copy never changes the original.
 //
 // The number coercions follow the conventions the game was written against: asking any
@@ -93,9 +93,8 @@ class PlistValue {
  private:
   // Containers sit behind shared pointers so that a copy is cheap; a writer makes its own
   // copy first when the contents are shared (copy on write).
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                               std::shared_ptr<Bytes>, DateValue,
-                               std::shared_ptr<ArrayItems>, std::shared_ptr<DictionaryItems>>;
+  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<Bytes>,
+                               DateValue, std::shared_ptr<ArrayItems>, std::shared_ptr<DictionaryItems>>;
   Storage value_;
 
   ArrayItems& mutableArray();

@@ -12,6 +12,7 @@
 #include <plist/plist.h>
 
 #include "platform/Files.h"
+#include "xt/base/FileIO.h"
 
 namespace platform {
 
@@ -176,8 +177,7 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
       // dictionary back as it was written.
       std::uint64_t u = 0;
       plist_get_uid_val(node, &u);
-      out = PlistValue::dictionary(
-          {{"CF$UID", PlistValue::integer(static_cast<std::int64_t>(u))}});
+      out = PlistValue::dictionary({{"CF$UID", PlistValue::integer(static_cast<std::int64_t>(u))}});
       return true;
     }
     case PLIST_ARRAY: {
@@ -252,7 +252,7 @@ PlistReadStatus readPlistFile(const std::string& path, PlistValue& out) {
   out = PlistValue();
   if (!pathExists(path)) return PlistReadStatus::Missing;
   std::vector<std::uint8_t> bytes;
-  if (!readFile(path, bytes)) {
+  if (!readWholeFile(path, bytes)) {
     std::fprintf(stderr, "[ERROR] cannot read property list %s\n", path.c_str());
     return PlistReadStatus::Unreadable;
   }
@@ -266,8 +266,7 @@ PlistReadStatus readPlistFile(const std::string& path, PlistValue& out) {
 bool writePlistFile(const std::string& path, const PlistValue& value) {
   std::string xml;
   if (!plistToXml(value, xml)) {
-    std::fprintf(stderr, "[ERROR] value for %s cannot be stored in a property list\n",
-                 path.c_str());
+    std::fprintf(stderr, "[ERROR] value for %s cannot be stored in a property list\n", path.c_str());
     return false;
   }
   if (!writeFileAtomic(path, xml.data(), xml.size())) {

@@ -10,9 +10,7 @@
 
 namespace platform {
 
-std::string UserDefaults::defaultPath() {
-  return applicationSupportDir() + "/" + kBundleFolder + "/defaults.plist";
-}
+std::string UserDefaults::defaultPath() { return applicationSupportDir() + "/" + kBundleFolder + "/defaults.plist"; }
 
 UserDefaults::UserDefaults() : UserDefaults(defaultPath()) {}
 
@@ -26,8 +24,7 @@ void UserDefaults::load() {
       if (loaded.isDictionary()) {
         values_ = std::move(loaded);
       } else {
-        std::fprintf(stderr, "[ERROR] user defaults file %s holds no dictionary; starting empty\n",
-                     path_.c_str());
+        std::fprintf(stderr, "[ERROR] user defaults file %s holds no dictionary; starting empty\n", path_.c_str());
       }
       break;
     case PlistReadStatus::Missing:
@@ -36,8 +33,7 @@ void UserDefaults::load() {
     case PlistReadStatus::Corrupt:
       // The damaged file stays until the next synchronize replaces it, so it can still be
       // looked at; the game carries on with empty defaults.
-      std::fprintf(stderr, "[ERROR] user defaults file %s damaged; starting empty\n",
-                   path_.c_str());
+      std::fprintf(stderr, "[ERROR] user defaults file %s damaged; starting empty\n", path_.c_str());
       break;
   }
 }
@@ -52,8 +48,7 @@ bool UserDefaults::setObject(const std::string& key, const PlistValue& value) {
     // The whole store is one file: a member it cannot write would fail every later save.
     // Checking the entry as the file will hold it covers the key and the nesting too.
     if (!isStorablePlist(PlistValue::dictionary({{key, value}}))) {
-      std::fprintf(stderr, "[ERROR] user defaults: value for key '%s' is not a property list\n",
-                   key.c_str());
+      std::fprintf(stderr, "[ERROR] user defaults: value for key '%s' is not a property list\n", key.c_str());
       return false;
     }
   }

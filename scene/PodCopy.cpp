@@ -84,23 +84,22 @@ void copyNode(PodNode& to, const PodNode& from, std::uint32_t frames) {
   to.name = duplicateText(from.name);
   const std::uint32_t f = from.animationFlags;
   to.positionIndices = duplicateArray(from.positionIndices, from.positionIndices ? frames : 0);
-  to.positions = duplicateArray(
-      from.positions, podKeyFloatCount(from.positionIndices, f & kPodAnimPosition, frames, 3));
+  to.positions =
+      duplicateArray(from.positions, podKeyFloatCount(from.positionIndices, f & kPodAnimPosition, frames, 3));
   to.rotationIndices = duplicateArray(from.rotationIndices, from.rotationIndices ? frames : 0);
-  to.rotations = duplicateArray(
-      from.rotations, podKeyFloatCount(from.rotationIndices, f & kPodAnimRotation, frames, 4));
+  to.rotations =
+      duplicateArray(from.rotations, podKeyFloatCount(from.rotationIndices, f & kPodAnimRotation, frames, 4));
   to.scaleIndices = duplicateArray(from.scaleIndices, from.scaleIndices ? frames : 0);
   to.scales = duplicateArray(from.scales, podKeyFloatCount(from.scaleIndices, f & kPodAnimScale, frames, 7));
   to.matrixIndices = duplicateArray(from.matrixIndices, from.matrixIndices ? frames : 0);
-  to.matrices = duplicateArray(
-      from.matrices, podKeyFloatCount(from.matrixIndices, f & kPodAnimMatrix, frames, 16));
+  to.matrices = duplicateArray(from.matrices, podKeyFloatCount(from.matrixIndices, f & kPodAnimMatrix, frames, 16));
 }
 
 void copyMaterial(PodMaterial& to, const PodMaterial& from) {
   to = from;
   to.name = duplicateText(from.name);
-  to.textA = duplicateText(from.textA);
-  to.textB = duplicateText(from.textB);
+  to.effectFile = duplicateText(from.effectFile);
+  to.effectName = duplicateText(from.effectName);
 }
 
 // A zero-filled array of `count` records, or null (and a count of 0) when there is
@@ -116,20 +115,20 @@ T* newRecords(const T* source, std::uint32_t count, std::uint32_t& countOut) {
 
 }  // namespace
 
-std::uint32_t PodScene::readFromMemory(const void* data, std::uint32_t size, char* buffer1002,
-                                       std::uint32_t size1002, char* buffer1003, std::uint32_t size1003) {
+std::uint32_t PodScene::readFromMemory(const void* data, std::uint32_t size, char* optionsBuffer,
+                                       std::uint32_t optionsSize, char* historyBuffer, std::uint32_t historySize) {
   if (!data && size) return 1;
   CSourceStream stream;
   if (!stream.openMemory(data, size)) return 1;
-  return ReadPOD(*this, stream, buffer1002, size1002, buffer1003, size1003);
+  return ReadPOD(*this, stream, optionsBuffer, optionsSize, historyBuffer, historySize);
 }
 
 std::uint32_t PodScene::shareFrom(const PodScene& source) {
   if (&source == this) return frameCache ? 0 : initFrameCache();
   destroy();
   for (int i = 0; i < 3; ++i) {
-    vectorA[i] = source.vectorA[i];
-    vectorB[i] = source.vectorB[i];
+    backgroundColour[i] = source.backgroundColour[i];
+    ambientColour[i] = source.ambientColour[i];
   }
   cameraCount = source.cameraCount;
   cameras = source.cameras;
@@ -159,8 +158,8 @@ void PodScene::copyFrom(const PodScene& source) {
   if (&source == this) return;
   destroy();
   for (int i = 0; i < 3; ++i) {
-    vectorA[i] = source.vectorA[i];
-    vectorB[i] = source.vectorB[i];
+    backgroundColour[i] = source.backgroundColour[i];
+    ambientColour[i] = source.ambientColour[i];
   }
   frameCount = source.frameCount;
   flags = source.flags;
@@ -170,7 +169,8 @@ void PodScene::copyFrom(const PodScene& source) {
   cameras = newRecords(source.cameras, source.cameraCount, cameraCount);
   for (std::uint32_t i = 0; i < cameraCount; ++i) {
     cameras[i] = source.cameras[i];
-    cameras[i].valueKeys = duplicateArray(source.cameras[i].valueKeys, source.cameras[i].valueKeys ? frames : 0);
+    cameras[i].fieldOfViewKeys =
+        duplicateArray(source.cameras[i].fieldOfViewKeys, source.cameras[i].fieldOfViewKeys ? frames : 0);
   }
   lights = newRecords(source.lights, source.lightCount, lightCount);
   for (std::uint32_t i = 0; i < lightCount; ++i) lights[i] = source.lights[i];

@@ -13,117 +13,13 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/PodBlocks.h"
 #include "scene/PodScene.h"
 #include "scene/ToolResource.h"
 
 namespace {
 
-constexpr std::uint32_t kEndBit = 0x80000000u;
-
-enum BlockId : std::uint32_t {
-  kVersion = 1000,
-  kScene = 1001,
-  kText1002 = 1002,
-  kText1003 = 1003,
-  kVersionSwapped = 0xE8030000u,  // the version id written by a host of the other byte order
-
-  kSceneVectorA = 2000,
-  kSceneVectorB = 2001,
-  kSceneCameraCount = 2002,
-  kSceneLightCount = 2003,
-  kSceneMeshCount = 2004,
-  kSceneNodeCount = 2005,
-  kSceneMeshNodeCount = 2006,
-  kSceneTextureCount = 2007,
-  kSceneMaterialCount = 2008,
-  kSceneFrameCount = 2009,
-  kSceneCamera = 2010,
-  kSceneLight = 2011,
-  kSceneMesh = 2012,
-  kSceneNode = 2013,
-  kSceneTexture = 2014,
-  kSceneMaterial = 2015,
-  kSceneFlags = 2016,
-
-  kMaterialName = 3000,
-  kMaterialTextureIndex = 3001,
-  kMaterialScalarA = 3002,
-  kMaterialTripleA = 3003,
-  kMaterialTripleB = 3004,
-  kMaterialTripleC = 3005,
-  kMaterialScalarB = 3006,
-  kMaterialTextA = 3007,
-  kMaterialTextB = 3008,
-  kMaterialIndex0 = 3009,
-  kMaterialIndex8 = 3017,
-  kMaterialBlendSrcRGB = 3018,
-  kMaterialBlendSrcAlpha = 3019,
-  kMaterialBlendDstRGB = 3020,
-  kMaterialBlendDstAlpha = 3021,
-  kMaterialBlendOpRGB = 3022,
-  kMaterialBlendOpAlpha = 3023,
-  kMaterialVectorD = 3024,
-  kMaterialVectorE = 3025,
-  kMaterialFlags = 3026,
-
-  kTextureName = 4000,
-
-  kNodeObjectIndex = 5000,
-  kNodeName = 5001,
-  kNodeMaterialIndex = 5002,
-  kNodeParentIndex = 5003,
-  kNodePosition = 5004,
-  kNodeRotation = 5005,
-  kNodeScale = 5006,
-  kNodePositionKeys = 5007,
-  kNodeRotationKeys = 5008,
-  kNodeScaleKeys = 5009,
-  kNodeMatrixKeys = 5011,
-  kNodeAnimationFlags = 5012,
-  kNodePositionIndices = 5013,
-  kNodeRotationIndices = 5014,
-  kNodeScaleIndices = 5015,
-  kNodeMatrixIndices = 5016,
-
-  kMeshVertexCount = 6000,
-  kMeshFaceCount = 6001,
-  kMeshUVWCount = 6002,
-  kMeshFaces = 6003,
-  kMeshStripLengths = 6004,
-  kMeshStripCount = 6005,
-  kMeshVertices = 6006,
-  kMeshNormals = 6007,
-  kMeshTangents = 6008,
-  kMeshBinormals = 6009,
-  kMeshUVW = 6010,
-  kMeshColours = 6011,
-  kMeshBoneIndices = 6012,
-  kMeshBoneWeights = 6013,
-  kMeshInterleaved = 6014,
-  kMeshBatches = 6015,
-  kMeshBatchBoneCounts = 6016,
-  kMeshBatchOffsets = 6017,
-  kMeshBatchBoneMax = 6018,
-  kMeshBatchCount = 6019,
-  kMeshUnpackMatrix = 6020,
-
-  kLightIndex = 7000,
-  kLightTriple = 7001,
-  kLightKind = 7002,
-  kLightParam0 = 7003,
-  kLightParam4 = 7007,
-
-  kCameraTarget = 8000,
-  kCameraValue = 8001,
-  kCameraExtraA = 8002,
-  kCameraExtraB = 8003,
-  kCameraValueKeys = 8004,
-
-  kDataType = 9000,
-  kDataComponents = 9001,
-  kDataStride = 9002,
-  kDataValues = 9003,
-};
+using namespace pod;
 
 constexpr char kVersionText[] = "AB.POD.2.0";
 
@@ -220,7 +116,7 @@ struct NodeArrayCounts {
 };
 
 struct SceneCounts {
-  bool seen[6] = {};      // cameras, lights, meshes, nodes, textures, materials
+  bool seen[6] = {};  // cameras, lights, meshes, nodes, textures, materials
   std::uint32_t read[6] = {};
   std::vector<NodeArrayCounts> nodeArrays;
   std::vector<std::uint32_t> cameraKeys;
@@ -231,8 +127,8 @@ enum Kind { kCameras, kLights, kMeshes, kNodes, kTextures, kMaterials };
 // Allocates a zero-filled record array for a count block. Each record takes at least one
 // block marker in the file, which bounds the count by the bytes left.
 template <typename T>
-bool allocateRecords(CSourceStream& stream, std::uint32_t length, SceneCounts& counts, Kind kind,
-                     std::uint32_t& count, T*& records) {
+bool allocateRecords(CSourceStream& stream, std::uint32_t length, SceneCounts& counts, Kind kind, std::uint32_t& count,
+                     T*& records) {
   std::uint32_t n;
   if (counts.seen[kind] || !readU32(stream, length, n)) return false;  // a second count would orphan records
   counts.seen[kind] = true;
@@ -264,28 +160,38 @@ bool readChildren(CSourceStream& stream, std::uint32_t parent, Child&& child) {
 }
 
 bool readCamera(CSourceStream& stream, PodCamera& camera, std::uint32_t& keyCount) {
-  camera.valueKeys = nullptr;
+  camera.fieldOfViewKeys = nullptr;
   return readChildren(stream, kSceneCamera, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
-      case kCameraTarget: return readI32(stream, length, camera.targetIndex);
-      case kCameraValue: return readFloats(stream, length, &camera.value, 1);
-      case kCameraExtraA: return readFloats(stream, length, &camera.extraA, 1);
-      case kCameraExtraB: return readFloats(stream, length, &camera.extraB, 1);
-      case kCameraValueKeys: return readWordArray(stream, length, camera.valueKeys, keyCount);
-      default: return stream.skip(length);
+      case kCameraTarget:
+        return readI32(stream, length, camera.targetIndex);
+      case kCameraFieldOfView:
+        return readFloats(stream, length, &camera.fieldOfView, 1);
+      case kCameraFarClip:
+        return readFloats(stream, length, &camera.farClip, 1);
+      case kCameraNearClip:
+        return readFloats(stream, length, &camera.nearClip, 1);
+      case kCameraFieldOfViewKeys:
+        return readWordArray(stream, length, camera.fieldOfViewKeys, keyCount);
+      default:
+        return stream.skip(length);
     }
   });
 }
 
 bool readLight(CSourceStream& stream, PodLight& light) {
   return readChildren(stream, kSceneLight, [&](std::uint32_t id, std::uint32_t length) {
-    if (id >= kLightParam0 && id <= kLightParam4)
-      return readFloats(stream, length, &light.params[id - kLightParam0], 1);
+    if (id >= kLightConstantAttenuation && id <= kLightFalloffExponent)
+      return readFloats(stream, length, &light.falloff[id - kLightConstantAttenuation], 1);
     switch (id) {
-      case kLightIndex: return readI32(stream, length, light.index);
-      case kLightTriple: return readFloats(stream, length, light.triple, 3);
-      case kLightKind: return readU32(stream, length, light.kind);
-      default: return stream.skip(length);
+      case kLightTarget:
+        return readI32(stream, length, light.targetIndex);
+      case kLightColour:
+        return readFloats(stream, length, light.colour, 3);
+      case kLightType:
+        return readU32(stream, length, light.lightType);
+      default:
+        return stream.skip(length);
     }
   });
 }
@@ -298,35 +204,55 @@ bool readTexture(CSourceStream& stream, PodTexture& texture) {
 
 bool readMaterial(CSourceStream& stream, PodMaterial& m) {
   m.textureIndex = -1;
-  for (std::int32_t& index : m.indices) index = -1;
-  m.blendSrcRGB = m.blendSrcAlpha = 1;      // GL_ONE
-  m.blendDstRGB = m.blendDstAlpha = 0;      // GL_ZERO
-  m.blendOpRGB = m.blendOpAlpha = 0x8006;   // GL_FUNC_ADD
-  for (float& v : m.vectorD) v = 0.0f;
-  for (float& v : m.vectorE) v = 0.0f;
+  for (std::int32_t& index : m.mapTextureIndices) index = -1;
+  m.blendSrcRGB = m.blendSrcAlpha = 1;     // GL_ONE
+  m.blendDstRGB = m.blendDstAlpha = 0;     // GL_ZERO
+  m.blendOpRGB = m.blendOpAlpha = 0x8006;  // GL_FUNC_ADD
+  for (float& v : m.blendColour) v = 0.0f;
+  for (float& v : m.blendFactor) v = 0.0f;
   m.flags = 0;
   return readChildren(stream, kSceneMaterial, [&](std::uint32_t id, std::uint32_t length) {
-    if (id >= kMaterialIndex0 && id <= kMaterialIndex8) return readI32(stream, length, m.indices[id - kMaterialIndex0]);
+    if (id >= kMaterialMapTextureFirst && id <= kMaterialMapTextureLast)
+      return readI32(stream, length, m.mapTextureIndices[id - kMaterialMapTextureFirst]);
     switch (id) {
-      case kMaterialName: return readText(stream, length, m.name);
-      case kMaterialTextureIndex: return readI32(stream, length, m.textureIndex);
-      case kMaterialScalarA: return readFloats(stream, length, &m.scalarA, 1);
-      case kMaterialTripleA: return readFloats(stream, length, m.tripleA, 3);
-      case kMaterialTripleB: return readFloats(stream, length, m.tripleB, 3);
-      case kMaterialTripleC: return readFloats(stream, length, m.tripleC, 3);
-      case kMaterialScalarB: return readFloats(stream, length, &m.scalarB, 1);
-      case kMaterialTextA: return readText(stream, length, m.textA);
-      case kMaterialTextB: return readText(stream, length, m.textB);
-      case kMaterialBlendSrcRGB: return readU32(stream, length, m.blendSrcRGB);
-      case kMaterialBlendSrcAlpha: return readU32(stream, length, m.blendSrcAlpha);
-      case kMaterialBlendDstRGB: return readU32(stream, length, m.blendDstRGB);
-      case kMaterialBlendDstAlpha: return readU32(stream, length, m.blendDstAlpha);
-      case kMaterialBlendOpRGB: return readU32(stream, length, m.blendOpRGB);
-      case kMaterialBlendOpAlpha: return readU32(stream, length, m.blendOpAlpha);
-      case kMaterialVectorD: return readFloats(stream, length, m.vectorD, 4);
-      case kMaterialVectorE: return readFloats(stream, length, m.vectorE, 4);
-      case kMaterialFlags: return readU32(stream, length, m.flags);
-      default: return stream.skip(length);
+      case kMaterialName:
+        return readText(stream, length, m.name);
+      case kMaterialTextureIndex:
+        return readI32(stream, length, m.textureIndex);
+      case kMaterialOpacity:
+        return readFloats(stream, length, &m.opacity, 1);
+      case kMaterialAmbientColour:
+        return readFloats(stream, length, m.ambientColour, 3);
+      case kMaterialDiffuseColour:
+        return readFloats(stream, length, m.diffuseColour, 3);
+      case kMaterialSpecularColour:
+        return readFloats(stream, length, m.specularColour, 3);
+      case kMaterialShininess:
+        return readFloats(stream, length, &m.shininess, 1);
+      case kMaterialEffectFile:
+        return readText(stream, length, m.effectFile);
+      case kMaterialEffectName:
+        return readText(stream, length, m.effectName);
+      case kMaterialBlendSrcRGB:
+        return readU32(stream, length, m.blendSrcRGB);
+      case kMaterialBlendSrcAlpha:
+        return readU32(stream, length, m.blendSrcAlpha);
+      case kMaterialBlendDstRGB:
+        return readU32(stream, length, m.blendDstRGB);
+      case kMaterialBlendDstAlpha:
+        return readU32(stream, length, m.blendDstAlpha);
+      case kMaterialBlendOpRGB:
+        return readU32(stream, length, m.blendOpRGB);
+      case kMaterialBlendOpAlpha:
+        return readU32(stream, length, m.blendOpAlpha);
+      case kMaterialBlendColour:
+        return readFloats(stream, length, m.blendColour, 4);
+      case kMaterialBlendFactor:
+        return readFloats(stream, length, m.blendFactor, 4);
+      case kMaterialFlags:
+        return readU32(stream, length, m.flags);
+      default:
+        return stream.skip(length);
     }
   });
 }
@@ -339,23 +265,43 @@ bool readNode(CSourceStream& stream, PodNode& node, NodeArrayCounts& counts) {
   std::uint32_t staticBlocks = 0;  // animation-flag bits of the static blocks read
   const bool read = readChildren(stream, kSceneNode, [&](std::uint32_t id, std::uint32_t length) {
     switch (id) {
-      case kNodeObjectIndex: return readI32(stream, length, node.objectIndex);
-      case kNodeName: return readText(stream, length, node.name);
-      case kNodeMaterialIndex: return readI32(stream, length, node.materialIndex);
-      case kNodeParentIndex: return readI32(stream, length, node.parentIndex);
-      case kNodePosition: staticBlocks |= kPodAnimPosition; return readFloats(stream, length, position, 3);
-      case kNodeRotation: staticBlocks |= kPodAnimRotation; return readFloats(stream, length, rotation, 4);
-      case kNodeScale: staticBlocks |= kPodAnimScale; return readFloats(stream, length, scale, 7);
-      case kNodePositionKeys: return readWordArray(stream, length, node.positions, counts.positions);
-      case kNodeRotationKeys: return readWordArray(stream, length, node.rotations, counts.rotations);
-      case kNodeScaleKeys: return readWordArray(stream, length, node.scales, counts.scales);
-      case kNodeMatrixKeys: return readWordArray(stream, length, node.matrices, counts.matrices);
-      case kNodeAnimationFlags: return readU32(stream, length, node.animationFlags);
-      case kNodePositionIndices: return readWordArray(stream, length, node.positionIndices, counts.positionIndices);
-      case kNodeRotationIndices: return readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
-      case kNodeScaleIndices: return readWordArray(stream, length, node.scaleIndices, counts.scaleIndices);
-      case kNodeMatrixIndices: return readWordArray(stream, length, node.matrixIndices, counts.matrixIndices);
-      default: return stream.skip(length);  // 5010 and anything unknown
+      case kNodeObjectIndex:
+        return readI32(stream, length, node.objectIndex);
+      case kNodeName:
+        return readText(stream, length, node.name);
+      case kNodeMaterialIndex:
+        return readI32(stream, length, node.materialIndex);
+      case kNodeParentIndex:
+        return readI32(stream, length, node.parentIndex);
+      case kNodePosition:
+        staticBlocks |= kPodAnimPosition;
+        return readFloats(stream, length, position, 3);
+      case kNodeRotation:
+        staticBlocks |= kPodAnimRotation;
+        return readFloats(stream, length, rotation, 4);
+      case kNodeScale:
+        staticBlocks |= kPodAnimScale;
+        return readFloats(stream, length, scale, 7);
+      case kNodePositionKeys:
+        return readWordArray(stream, length, node.positions, counts.positions);
+      case kNodeRotationKeys:
+        return readWordArray(stream, length, node.rotations, counts.rotations);
+      case kNodeScaleKeys:
+        return readWordArray(stream, length, node.scales, counts.scales);
+      case kNodeMatrixKeys:
+        return readWordArray(stream, length, node.matrices, counts.matrices);
+      case kNodeAnimationFlags:
+        return readU32(stream, length, node.animationFlags);
+      case kNodePositionIndices:
+        return readWordArray(stream, length, node.positionIndices, counts.positionIndices);
+      case kNodeRotationIndices:
+        return readWordArray(stream, length, node.rotationIndices, counts.rotationIndices);
+      case kNodeScaleIndices:
+        return readWordArray(stream, length, node.scaleIndices, counts.scaleIndices);
+      case kNodeMatrixIndices:
+        return readWordArray(stream, length, node.matrixIndices, counts.matrixIndices);
+      default:
+        return stream.skip(length);  // 5010 and anything unknown
     }
   });
   if (!read) return false;
@@ -407,7 +353,7 @@ bool attributeFits(const SPODMesh& mesh, const CPODData& data, std::uint32_t ver
 
 bool meshIsConsistent(const SPODMesh& mesh, const MeshArrayCounts& counts) {
   if (mesh.nNumStrips > counts.strips) return false;
-  const CPODData* attributes[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+  const CPODData* attributes[] = {&mesh.sVertex,     &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
                                   &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
   for (const CPODData* a : attributes)
     if (!attributeFits(mesh, *a, mesh.nNumVertex)) return false;
@@ -449,8 +395,10 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
     // offsets into that block afterwards.
     const bool values = mesh.pInterleaved == nullptr;
     switch (id) {
-      case kMeshVertexCount: return readU32(stream, length, mesh.nNumVertex);
-      case kMeshFaceCount: return readU32(stream, length, mesh.nNumFaces);
+      case kMeshVertexCount:
+        return readU32(stream, length, mesh.nNumVertex);
+      case kMeshFaceCount:
+        return readU32(stream, length, mesh.nNumFaces);
       case kMeshUVWCount: {
         std::uint32_t n;
         // A second count would orphan the channels already read.
@@ -461,19 +409,29 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
         mesh.nNumUVW = mesh.psUVW ? n : 0;
         return mesh.psUVW != nullptr;
       }
-      case kMeshFaces: return readPodDataBlock(mesh.sFaces, stream, id, true);
-      case kMeshStripLengths: return readWordArray(stream, length, mesh.pnStripLength, counts.strips);
-      case kMeshStripCount: return readU32(stream, length, mesh.nNumStrips);
-      case kMeshVertices: return readPodDataBlock(mesh.sVertex, stream, id, values);
-      case kMeshNormals: return readPodDataBlock(mesh.sNormals, stream, id, values);
-      case kMeshTangents: return readPodDataBlock(mesh.sTangents, stream, id, values);
-      case kMeshBinormals: return readPodDataBlock(mesh.sBinormals, stream, id, values);
+      case kMeshFaces:
+        return readPodDataBlock(mesh.sFaces, stream, id, true);
+      case kMeshStripLengths:
+        return readWordArray(stream, length, mesh.pnStripLength, counts.strips);
+      case kMeshStripCount:
+        return readU32(stream, length, mesh.nNumStrips);
+      case kMeshVertices:
+        return readPodDataBlock(mesh.sVertex, stream, id, values);
+      case kMeshNormals:
+        return readPodDataBlock(mesh.sNormals, stream, id, values);
+      case kMeshTangents:
+        return readPodDataBlock(mesh.sTangents, stream, id, values);
+      case kMeshBinormals:
+        return readPodDataBlock(mesh.sBinormals, stream, id, values);
       case kMeshUVW:
         // A channel beyond the count (or before it) has nowhere to go.
         return uvwRead < mesh.nNumUVW && readPodDataBlock(mesh.psUVW[uvwRead++], stream, id, values);
-      case kMeshColours: return readPodDataBlock(mesh.sVtxColours, stream, id, values);
-      case kMeshBoneIndices: return readPodDataBlock(mesh.sBoneIdx, stream, id, values);
-      case kMeshBoneWeights: return readPodDataBlock(mesh.sBoneWeight, stream, id, values);
+      case kMeshColours:
+        return readPodDataBlock(mesh.sVtxColours, stream, id, values);
+      case kMeshBoneIndices:
+        return readPodDataBlock(mesh.sBoneIdx, stream, id, values);
+      case kMeshBoneWeights:
+        return readPodDataBlock(mesh.sBoneWeight, stream, id, values);
       case kMeshInterleaved: {
         void* bytes = nullptr;
         if (!readPodBytes(stream, bytes, length)) return false;
@@ -482,15 +440,20 @@ bool readMesh(CSourceStream& stream, SPODMesh& mesh) {
         mesh.nInterleavedSize = bytes ? length : 0;
         return true;
       }
-      case kMeshBatches: return readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
+      case kMeshBatches:
+        return readWordArray(stream, length, mesh.sBoneBatches.pnBatches, counts.batches);
       case kMeshBatchBoneCounts:
         return readWordArray(stream, length, mesh.sBoneBatches.pnBatchBoneCnt, counts.batchBoneCounts);
       case kMeshBatchOffsets:
         return readWordArray(stream, length, mesh.sBoneBatches.pnBatchOffset, counts.batchOffsets);
-      case kMeshBatchBoneMax: return readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax);
-      case kMeshBatchCount: return readI32(stream, length, mesh.sBoneBatches.nBatchCnt);
-      case kMeshUnpackMatrix: return readFloats(stream, length, mesh.mUnpackMatrix.f, 16);
-      default: return stream.skip(length);
+      case kMeshBatchBoneMax:
+        return readI32(stream, length, mesh.sBoneBatches.nBatchBoneMax);
+      case kMeshBatchCount:
+        return readI32(stream, length, mesh.sBoneBatches.nBatchCnt);
+      case kMeshUnpackMatrix:
+        return readFloats(stream, length, mesh.mUnpackMatrix.f, 16);
+      default:
+        return stream.skip(length);
     }
   });
   if (!read || uvwRead != mesh.nNumUVW || !meshIsConsistent(mesh, counts)) return false;
@@ -551,7 +514,7 @@ bool sceneIsConsistent(const PodScene& scene, const SceneCounts& counts) {
   for (std::uint32_t i = 0; i < scene.cameraCount; ++i) {
     const PodCamera& c = scene.cameras[i];
     if (c.targetIndex >= 0 && static_cast<std::uint32_t>(c.targetIndex) >= scene.nodeCount) return false;
-    if (c.valueKeys && counts.cameraKeys[i] < frames) return false;
+    if (c.fieldOfViewKeys && counts.cameraKeys[i] < frames) return false;
   }
   for (std::uint32_t i = 0; i < scene.materialCount; ++i) {
     const std::int32_t t = scene.materials[i].textureIndex;
@@ -588,38 +551,47 @@ bool readScene(CSourceStream& stream, PodScene& scene) {
   const bool read = readChildren(stream, kScene, [&](std::uint32_t id, std::uint32_t length) {
     std::uint32_t k = 0;
     switch (id) {
-      case kSceneVectorA: return readFloats(stream, length, scene.vectorA, 3);
-      case kSceneVectorB: return readFloats(stream, length, scene.vectorB, 3);
+      case kSceneBackgroundColour:
+        return readFloats(stream, length, scene.backgroundColour, 3);
+      case kSceneAmbientColour:
+        return readFloats(stream, length, scene.ambientColour, 3);
       case kSceneCameraCount:
         if (!allocateRecords(stream, length, counts, kCameras, scene.cameraCount, scene.cameras)) return false;
         counts.cameraKeys.assign(scene.cameraCount, 0);
         return true;
-      case kSceneLightCount: return allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights);
-      case kSceneMeshCount: return allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes);
+      case kSceneLightCount:
+        return allocateRecords(stream, length, counts, kLights, scene.lightCount, scene.lights);
+      case kSceneMeshCount:
+        return allocateRecords(stream, length, counts, kMeshes, scene.meshCount, scene.meshes);
       case kSceneNodeCount:
         if (!allocateRecords(stream, length, counts, kNodes, scene.nodeCount, scene.nodes)) return false;
         counts.nodeArrays.assign(scene.nodeCount, NodeArrayCounts{});
         return true;
-      case kSceneMeshNodeCount: return readU32(stream, length, scene.meshNodeCount);
+      case kSceneMeshNodeCount:
+        return readU32(stream, length, scene.meshNodeCount);
       case kSceneTextureCount:
         return allocateRecords(stream, length, counts, kTextures, scene.textureCount, scene.textures);
       case kSceneMaterialCount:
         return allocateRecords(stream, length, counts, kMaterials, scene.materialCount, scene.materials);
-      case kSceneFrameCount: return readU32(stream, length, scene.frameCount);
-      case kSceneFlags: return readU32(stream, length, scene.flags);
+      case kSceneFrameCount:
+        return readU32(stream, length, scene.frameCount);
+      case kSceneFlags:
+        return readU32(stream, length, scene.flags);
       case kSceneCamera:
         return nextRecord(counts, kCameras, scene.cameraCount, k) &&
                readCamera(stream, scene.cameras[k], counts.cameraKeys[k]);
-      case kSceneLight: return nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]);
-      case kSceneMesh: return nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]);
+      case kSceneLight:
+        return nextRecord(counts, kLights, scene.lightCount, k) && readLight(stream, scene.lights[k]);
+      case kSceneMesh:
+        return nextRecord(counts, kMeshes, scene.meshCount, k) && readMesh(stream, scene.meshes[k]);
       case kSceneNode:
-        return nextRecord(counts, kNodes, scene.nodeCount, k) &&
-               readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
+        return nextRecord(counts, kNodes, scene.nodeCount, k) && readNode(stream, scene.nodes[k], counts.nodeArrays[k]);
       case kSceneTexture:
         return nextRecord(counts, kTextures, scene.textureCount, k) && readTexture(stream, scene.textures[k]);
       case kSceneMaterial:
         return nextRecord(counts, kMaterials, scene.materialCount, k) && readMaterial(stream, scene.materials[k]);
-      default: return stream.skip(length);
+      default:
+        return stream.skip(length);
     }
   });
   if (!read || counts.read[kCameras] != scene.cameraCount || counts.read[kLights] != scene.lightCount ||
@@ -678,10 +650,14 @@ bool readPodDataBlock(CPODData& data, CSourceStream& stream, std::uint32_t block
         data.eType = static_cast<PodDataType>(type);
         return true;
       }
-      case kDataComponents: return readU32(stream, length, data.n);
-      case kDataStride: return readU32(stream, length, data.nStride);
-      case kDataValues: break;
-      default: return stream.skip(length);
+      case kDataComponents:
+        return readU32(stream, length, data.n);
+      case kDataStride:
+        return readU32(stream, length, data.nStride);
+      case kDataValues:
+        break;
+      default:
+        return stream.skip(length);
     }
     if (!values) {
       std::uint32_t offset;
@@ -745,7 +721,7 @@ void byteSwapMeshData(SPODMesh& mesh) {
       }
     }
   };
-  const CPODData* channels[] = {&mesh.sVertex,    &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
+  const CPODData* channels[] = {&mesh.sVertex,     &mesh.sNormals, &mesh.sTangents,  &mesh.sBinormals,
                                 &mesh.sVtxColours, &mesh.sBoneIdx, &mesh.sBoneWeight};
   for (const CPODData* c : channels)
     if (c->bInterleaved) swapChannel(*c);
@@ -753,12 +729,12 @@ void byteSwapMeshData(SPODMesh& mesh) {
     if (mesh.psUVW[i].bInterleaved) swapChannel(mesh.psUVW[i]);
 }
 
-std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* buffer1002, std::uint32_t size1002,
-                      char* buffer1003, std::uint32_t size1003) {
+std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* optionsBuffer, std::uint32_t optionsSize,
+                      char* historyBuffer, std::uint32_t historySize) {
   scene.destroy();  // whatever the scene held before is freed, not leaked
-  const bool textMode = buffer1002 || buffer1003;
-  bool want1002 = buffer1002 != nullptr;
-  bool want1003 = buffer1003 != nullptr;
+  const bool textMode = optionsBuffer || historyBuffer;
+  bool want1002 = optionsBuffer != nullptr;
+  bool want1003 = historyBuffer != nullptr;
   bool versionSeen = false;
   bool sceneComplete = false;
   auto fail = [&scene]() -> std::uint32_t {
@@ -803,12 +779,12 @@ std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* buffer1002, 
       case kScene | kEndBit:
         // Only met here when the scene was not parsed, or as a stray marker after it.
         return finishScene();
-      case kText1002:
-      case kText1003: {
-        bool& wanted = id == kText1002 ? want1002 : want1003;
+      case kExportOptions:
+      case kHistory: {
+        bool& wanted = id == kExportOptions ? want1002 : want1003;
         if (wanted) {
-          char* buffer = id == kText1002 ? buffer1002 : buffer1003;
-          const std::uint32_t size = id == kText1002 ? size1002 : size1003;
+          char* buffer = id == kExportOptions ? optionsBuffer : historyBuffer;
+          const std::uint32_t size = id == kExportOptions ? optionsSize : historySize;
           const std::uint32_t n = length < size ? length : size;
           if (!stream.read(buffer, n)) return fail();
           left = length - n;
@@ -816,7 +792,8 @@ std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* buffer1002, 
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (textMode && !want1002 && !want1003) return finish();  // every text asked for is in
     if (!stream.skip(left)) return fail();

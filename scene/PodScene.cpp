@@ -64,8 +64,7 @@ void convertValues(float* values, std::uint64_t count, bool toFloat) {
 
 }  // namespace
 
-std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
-                               std::uint32_t k) {
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount, std::uint32_t k) {
   if (!animated) return k;
   if (indices) {
     if (frameCount == 0) return k;
@@ -118,8 +117,8 @@ PodScene::PodScene() { zero(); }
 PodScene::~PodScene() { destroy(); }
 
 void PodScene::zero() {
-  for (float& v : vectorA) v = 0.0f;
-  for (float& v : vectorB) v = 0.0f;
+  for (float& v : backgroundColour) v = 0.0f;
+  for (float& v : ambientColour) v = 0.0f;
   cameraCount = lightCount = meshCount = nodeCount = meshNodeCount = textureCount = materialCount = 0;
   cameras = nullptr;
   lights = nullptr;
@@ -132,11 +131,11 @@ void PodScene::zero() {
   frameCache = nullptr;
 }
 
-std::uint32_t PodScene::readFromFile(const char* fileName, char* buffer1002, std::uint32_t size1002,
-                                     char* buffer1003, std::uint32_t size1003) {
+std::uint32_t PodScene::readFromFile(const char* fileName, char* optionsBuffer, std::uint32_t optionsSize,
+                                     char* historyBuffer, std::uint32_t historySize) {
   CSourceStream stream;
   if (!stream.openFile(fileName)) return 1;
-  return ReadPOD(*this, stream, buffer1002, size1002, buffer1003, size1003);
+  return ReadPOD(*this, stream, optionsBuffer, optionsSize, historyBuffer, historySize);
 }
 
 void PodScene::destroy() {
@@ -145,14 +144,14 @@ void PodScene::destroy() {
   const bool owned = !(frameCache && frameCache->notOwned);
   if (owned) {
     if (cameras)
-      for (std::uint32_t i = 0; i < cameraCount; ++i) std::free(cameras[i].valueKeys);
+      for (std::uint32_t i = 0; i < cameraCount; ++i) std::free(cameras[i].fieldOfViewKeys);
     std::free(cameras);
     std::free(lights);
     if (materials) {
       for (std::uint32_t i = 0; i < materialCount; ++i) {
         std::free(materials[i].name);
-        std::free(materials[i].textA);
-        std::free(materials[i].textB);
+        std::free(materials[i].effectFile);
+        std::free(materials[i].effectName);
       }
     }
     std::free(materials);
@@ -245,8 +244,8 @@ void PodScene::keyFrames(std::uint32_t& first, std::uint32_t& second, float& ble
   }
 }
 
-void PodScene::keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k,
-                       const float*& a, const float*& b, float& blend) const {
+void PodScene::keyPair(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k, const float*& a,
+                       const float*& b, float& blend) const {
   a = b = keys;
   blend = 0.0f;
   if (!animated) return;  // the one static key
@@ -432,7 +431,7 @@ float PodScene::cameraQuery(ToolVec3& position, ToolVec3& target, std::uint32_t 
     const ToolMATRIXf t = worldMatrix(nodes[camera.targetIndex]);
     target = ToolVec3{t.f[12], t.f[13], t.f[14]};
   }
-  return cameraValue(camera);
+  return cameraFieldOfView(camera);
 }
 
 float PodScene::cameraQueryDirection(ToolVec3& position, ToolVec3& direction, std::uint32_t cameraIndex) {
@@ -441,14 +440,14 @@ float PodScene::cameraQueryDirection(ToolVec3& position, ToolVec3& direction, st
   const ToolMATRIXf w = worldMatrix(nodes[nodeIndex]);
   position = ToolVec3{w.f[12], w.f[13], w.f[14]};
   direction = ToolVec3{position.x - w.f[4], position.y - w.f[5], position.z - w.f[6]};
-  return cameraValue(cameras[cameraIndex]);
+  return cameraFieldOfView(cameras[cameraIndex]);
 }
 
-float PodScene::cameraValue(const PodCamera& camera) const {
-  if (!camera.valueKeys) return camera.value;
+float PodScene::cameraFieldOfView(const PodCamera& camera) const {
+  if (!camera.fieldOfViewKeys) return camera.fieldOfView;
   const float *a, *b;
   float blend;
-  keyPair(nullptr, camera.valueKeys, true, 1, a, b, blend);
+  keyPair(nullptr, camera.fieldOfViewKeys, true, 1, a, b, blend);
   return *a + (*b - *a) * blend;
 }
 
@@ -479,16 +478,16 @@ void PodScene::convertFixedToFloat(PodScene& scene) {
   if (scene.cameras) {
     for (std::uint32_t i = 0; i < scene.cameraCount; ++i) {
       PodCamera& c = scene.cameras[i];
-      convertValues(&c.value, 1, toFloat);
-      convertValues(&c.extraA, 1, toFloat);
-      convertValues(&c.extraB, 1, toFloat);
-      convertValues(c.valueKeys, frames, toFloat);
+      convertValues(&c.fieldOfView, 1, toFloat);
+      convertValues(&c.farClip, 1, toFloat);
+      convertValues(&c.nearClip, 1, toFloat);
+      convertValues(c.fieldOfViewKeys, frames, toFloat);
     }
   }
   if (scene.lights) {
     for (std::uint32_t i = 0; i < scene.lightCount; ++i) {
-      convertValues(scene.lights[i].triple, 3, toFloat);
-      convertValues(scene.lights[i].params, 5, toFloat);
+      convertValues(scene.lights[i].colour, 3, toFloat);
+      convertValues(scene.lights[i].falloff, 5, toFloat);
     }
   }
   if (scene.nodes) {
@@ -500,23 +499,22 @@ void PodScene::convertFixedToFloat(PodScene& scene) {
       convertValues(n.rotations, podKeyFloatCount(n.rotationIndices, f & kPodAnimRotation, frames, kRotationFloats),
                     toFloat);
       convertValues(n.scales, podKeyFloatCount(n.scaleIndices, f & kPodAnimScale, frames, kScaleFloats), toFloat);
-      convertValues(n.matrices, podKeyFloatCount(n.matrixIndices, f & kPodAnimMatrix, frames, kMatrixFloats),
-                    toFloat);
+      convertValues(n.matrices, podKeyFloatCount(n.matrixIndices, f & kPodAnimMatrix, frames, kMatrixFloats), toFloat);
     }
   }
   if (scene.materials) {
     for (std::uint32_t i = 0; i < scene.materialCount; ++i) {
       PodMaterial& m = scene.materials[i];
-      convertValues(&m.scalarA, 1, toFloat);
-      convertValues(m.tripleA, 3, toFloat);
-      convertValues(m.tripleB, 3, toFloat);
-      convertValues(m.tripleC, 3, toFloat);
-      convertValues(&m.scalarB, 1, toFloat);
+      convertValues(&m.opacity, 1, toFloat);
+      convertValues(m.ambientColour, 3, toFloat);
+      convertValues(m.diffuseColour, 3, toFloat);
+      convertValues(m.specularColour, 3, toFloat);
+      convertValues(&m.shininess, 1, toFloat);
     }
   }
   if (scene.meshes)
     for (std::uint32_t i = 0; i < scene.meshCount; ++i) convertValues(scene.meshes[i].mUnpackMatrix.f, 16, toFloat);
-  convertValues(scene.vectorA, 3, toFloat);
-  convertValues(scene.vectorB, 3, toFloat);
+  convertValues(scene.backgroundColour, 3, toFloat);
+  convertValues(scene.ambientColour, 3, toFloat);
   scene.flags ^= 1u;
 }

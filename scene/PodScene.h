@@ -101,17 +101,19 @@ struct PodNode {
 
 struct PodCamera {
   std::int32_t targetIndex;  // node index, < 0 none
-  float value;
-  float extraA;
-  float extraB;
-  float* valueKeys;  // one per frame, or null
+  float fieldOfView;         // radians; what the camera queries answer
+  float farClip;             // distance of the far clipping plane, in scene units
+  float nearClip;            // distance of the near clipping plane, in scene units
+  float* fieldOfViewKeys;    // radians, one per frame, or null
 };
 
 struct PodLight {
-  std::int32_t index;
-  float triple[3];
-  std::uint32_t kind;
-  float params[5];
+  std::int32_t targetIndex;  // node the light points at, < 0 none
+  float colour[3];           // red, green, blue, 0 to 1
+  std::uint32_t lightType;   // 0 point, 1 directional, 2 spot
+  // Constant, linear and quadratic attenuation, the spot's falloff angle (radians) and its
+  // falloff exponent.
+  float falloff[5];
 };
 
 struct PodTexture {
@@ -121,31 +123,33 @@ struct PodTexture {
 struct PodMaterial {
   char* name;
   std::int32_t textureIndex;  // the texture the mesh is drawn with, < 0 none
-  std::int32_t indices[9];    // < 0 none
-  float scalarA;
-  float tripleA[3];
-  float tripleB[3];
-  float tripleC[3];
-  float scalarB;
-  char* textA;
-  char* textB;
+  // The textures of the other maps, < 0 none: ambient, specular colour, specular level,
+  // bump, emissive, glossiness, opacity, reflection, refraction.
+  std::int32_t mapTextureIndices[9];
+  float opacity;            // 0 (clear) to 1 (opaque)
+  float ambientColour[3];   // red, green, blue, 0 to 1
+  float diffuseColour[3];   // red, green, blue, 0 to 1
+  float specularColour[3];  // red, green, blue, 0 to 1
+  float shininess;          // specular exponent
+  char* effectFile;         // the effect file the material names, or null
+  char* effectName;         // the effect in it, or null
   std::uint32_t blendSrcRGB;
   std::uint32_t blendSrcAlpha;
   std::uint32_t blendDstRGB;
   std::uint32_t blendDstAlpha;
   std::uint32_t blendOpRGB;
   std::uint32_t blendOpAlpha;
-  float vectorD[4];
-  float vectorE[4];
+  float blendColour[4];  // constant blend colour, red, green, blue, alpha
+  float blendFactor[4];  // constant blend factors, red, green, blue, alpha
   std::uint32_t flags;
 };
 using SPODMaterial = PodMaterial;
 
 struct PodFrameCache {
-  float frame;         // the frame value last set
-  float blend;         // fraction between intFrame and intFrame + 1
+  float frame;  // the frame value last set
+  float blend;  // fraction between intFrame and intFrame + 1
   std::int32_t intFrame;
-  float* stamps;       // per node: the frame its `current` matrix belongs to
+  float* stamps;  // per node: the frame its `current` matrix belongs to
   ToolMATRIXf* current;
   ToolMATRIXf* frameZero;  // world matrices when the cache was built
   std::int32_t notOwned;   // the scene's arrays belong to another scene
@@ -153,8 +157,8 @@ struct PodFrameCache {
 
 class PodScene {
  public:
-  float vectorA[3];
-  float vectorB[3];
+  float backgroundColour[3];  // red, green, blue, 0 to 1
+  float ambientColour[3];     // the scene's ambient light, red, green, blue, 0 to 1
   std::uint32_t cameraCount;
   PodCamera* cameras;
   std::uint32_t lightCount;
@@ -177,21 +181,25 @@ class PodScene {
   PodScene(const PodScene&) = delete;
   PodScene& operator=(const PodScene&) = delete;
 
-  // Reads a POD file; 0 on success, 1 when it cannot be opened or read. The game passes
-  // null text buffers. On failure the scene is left empty.
-  std::uint32_t readFromFile(const char* fileName, char* buffer1002 = nullptr, std::uint32_t size1002 = 0,
-                             char* buffer1003 = nullptr, std::uint32_t size1003 = 0);
+  // Reads a POD file; 0 on success, 1 when it cannot be opened or read. With buffers given,
+  // the file's two optional texts (the exporter's options and its history) are copied into
+  // them instead of reading the scene; the game passes none. On failure the scene is left
+  // empty.
+  std::uint32_t readFromFile(const char* fileName, char* optionsBuffer = nullptr, std::uint32_t optionsSize = 0,
+                             char* historyBuffer = nullptr, std::uint32_t historySize = 0);
 
   // Reads a POD image held in memory, as readFromFile reads a file. The bytes are only
   // read during the call.
-  std::uint32_t readFromMemory(const void* data, std::uint32_t size, char* buffer1002 = nullptr,
-                               std::uint32_t size1002 = 0, char* buffer1003 = nullptr, std::uint32_t size1003 = 0);
+  std::uint32_t readFromMemory(const void* data, std::uint32_t size, char* optionsBuffer = nullptr,
+                               std::uint32_t optionsSize = 0, char* historyBuffer = nullptr,
+                               std::uint32_t historySize = 0);
   // Writes the scene as a POD file that the reader accepts; the texts go into the optional
   // text blocks when not null or empty. 0 on success, 1 when the file cannot be created,
   // a write fails, or a mesh's data does not fit its buffers or mixes an interleaved block
   // with attributes of their own (a partial file may remain). Key arrays must hold what
   // the scene's flags and frame count ask for, as a scene that was read does.
-  std::uint32_t writeToFile(const char* path, const char* text1002 = nullptr, const char* text1003 = nullptr) const;
+  std::uint32_t writeToFile(const char* path, const char* optionsText = nullptr,
+                            const char* historyText = nullptr) const;
   // Frees this scene, then uses `source`'s arrays without owning them, with a frame cache
   // of its own; `source` must outlive it. 1 when the cache cannot be built (the scene is
   // then empty), else 0.
@@ -252,12 +260,12 @@ class PodScene {
   ToolVec3 blendedXyz(const std::uint32_t* indices, const float* keys, bool animated, std::uint32_t k) const;
   std::int64_t nodeIndexOf(const PodNode& node) const;
   // The camera's float for the current frame: its keys blended, or its static value.
-  float cameraValue(const PodCamera& camera) const;
+  float cameraFieldOfView(const PodCamera& camera) const;
 };
 
 // The reader of the POD file format; 0 on success, 1 on failure.
-std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* buffer1002, std::uint32_t size1002,
-                      char* buffer1003, std::uint32_t size1003);
+std::uint32_t ReadPOD(PodScene& scene, CSourceStream& stream, char* optionsBuffer, std::uint32_t optionsSize,
+                      char* historyBuffer, std::uint32_t historySize);
 bool readPodBlockMarker(CSourceStream& stream, std::uint32_t& id, std::uint32_t& length);
 bool readPodWord(CSourceStream& stream, std::uint32_t& out);
 // A zero-filled buffer of `length` bytes read from the stream; nothing for 0.
@@ -272,5 +280,4 @@ void byteSwapMeshData(SPODMesh& mesh);
 // Floats in one key array of a node: k for a kind that is not animated; with an index
 // array the largest of its `frameCount` indices plus k (k without frames); otherwise one
 // key of k floats per frame.
-std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount,
-                               std::uint32_t k);
+std::uint64_t podKeyFloatCount(const std::uint32_t* indices, bool animated, std::uint32_t frameCount, std::uint32_t k);

@@ -10,11 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/PodBlocks.h"
 #include "scene/PodScene.h"
 
 namespace {
 
-constexpr std::uint32_t kEndBit = 0x80000000u;
+using namespace pod;
 
 class BlockWriter {
  public:
@@ -138,32 +139,36 @@ bool ownValues(const CPODData& data, std::uint64_t count, bool indices, std::vec
 
 // The vertex attributes of a mesh with the ids of their data blocks, in file order.
 std::vector<std::pair<std::uint32_t, const CPODData*>> attributesOf(const SPODMesh& mesh) {
-  std::vector<std::pair<std::uint32_t, const CPODData*>> out = {
-      {6006, &mesh.sVertex}, {6007, &mesh.sNormals}, {6008, &mesh.sTangents}, {6009, &mesh.sBinormals}};
-  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) out.push_back({6010, &mesh.psUVW[i]});
-  out.insert(out.end(), {{6011, &mesh.sVtxColours}, {6012, &mesh.sBoneIdx}, {6013, &mesh.sBoneWeight}});
+  std::vector<std::pair<std::uint32_t, const CPODData*>> out = {{kMeshVertices, &mesh.sVertex},
+                                                                {kMeshNormals, &mesh.sNormals},
+                                                                {kMeshTangents, &mesh.sTangents},
+                                                                {kMeshBinormals, &mesh.sBinormals}};
+  for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW; ++i) out.push_back({kMeshUVW, &mesh.psUVW[i]});
+  out.insert(
+      out.end(),
+      {{kMeshColours, &mesh.sVtxColours}, {kMeshBoneIndices, &mesh.sBoneIdx}, {kMeshBoneWeights, &mesh.sBoneWeight}});
   return out;
 }
 
 // The bone batches and the unpack matrix, which follow the interleaved block.
 void writeBatches(BlockWriter& w, const SPODMesh& mesh) {
   const CToolBoneBatches& b = mesh.sBoneBatches;
-  w.i32(6018, b.nBatchBoneMax);
-  w.i32(6019, b.nBatchCnt);
+  w.i32(kMeshBatchBoneMax, b.nBatchBoneMax);
+  w.i32(kMeshBatchCount, b.nBatchCnt);
   const std::uint64_t batches = b.nBatchCnt > 0 ? static_cast<std::uint64_t>(b.nBatchCnt) : 0;
   const std::uint64_t boneMax = b.nBatchBoneMax > 0 ? static_cast<std::uint64_t>(b.nBatchBoneMax) : 0;
-  w.words(6015, b.pnBatches, batches * boneMax);
-  w.words(6016, b.pnBatchBoneCnt, batches);
-  w.words(6017, b.pnBatchOffset, batches);
-  w.floats(6020, mesh.mUnpackMatrix.f, 16);
+  w.words(kMeshBatches, b.pnBatches, batches * boneMax);
+  w.words(kMeshBatchBoneCounts, b.pnBatchBoneCnt, batches);
+  w.words(kMeshBatchOffsets, b.pnBatchOffset, batches);
+  w.floats(kMeshUnpackMatrix, mesh.mUnpackMatrix.f, 16);
 }
 
 // The start of a data block (6003, 6006..6013): its type, components and stride.
 void openData(BlockWriter& w, std::uint32_t id, const CPODData& data) {
   w.open(id);
-  w.i32(9000, static_cast<std::int32_t>(data.eType));
-  w.u32(9001, data.n);
-  w.u32(9002, data.nStride);
+  w.i32(kDataType, static_cast<std::int32_t>(data.eType));
+  w.u32(kDataComponents, data.n);
+  w.u32(kDataStride, data.nStride);
 }
 
 // A data block holding the attribute's own values; one without values writes no 9003
@@ -176,9 +181,9 @@ void writeValues(BlockWriter& w, std::uint32_t id, const CPODData& data, std::ui
     w.fail();
     return;
   }
-  if (!values.empty() && w.leaf(9003, values.size())) {
+  if (!values.empty() && w.leaf(kDataValues, values.size())) {
     w.bytes(values.data(), values.size());
-    w.end(9003);
+    w.end(kDataValues);
   }
   w.end(id);
 }
@@ -228,114 +233,114 @@ void writeInterleaved(BlockWriter& w, const SPODMesh& mesh) {
       putUnits(block.data() + from, mesh.pInterleaved + from, element, size);
     }
   }
-  if (!w.leaf(6014, block.size())) return;
+  if (!w.leaf(kMeshInterleaved, block.size())) return;
   w.bytes(block.data(), block.size());
-  w.end(6014);
+  w.end(kMeshInterleaved);
 
   writeBatches(w, mesh);
-  writeValues(w, 6003, mesh.sFaces, mesh.indexCount(), true);
+  writeValues(w, kMeshFaces, mesh.sFaces, mesh.indexCount(), true);
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     openData(w, attributes[i].first, *attributes[i].second);
-    if (offsets[i] >= 0) w.u32(9003, static_cast<std::uint32_t>(offsets[i]));
+    if (offsets[i] >= 0) w.u32(kDataValues, static_cast<std::uint32_t>(offsets[i]));
     w.end(attributes[i].first);
   }
 }
 
 void writeMesh(BlockWriter& w, const SPODMesh& mesh) {
-  w.open(2012);
-  w.u32(6000, mesh.nNumVertex);
-  w.u32(6001, mesh.nNumFaces);
-  w.u32(6002, mesh.nNumUVW);
-  w.words(6004, mesh.pnStripLength, mesh.nNumStrips);
-  w.u32(6005, mesh.nNumStrips);
+  w.open(kSceneMesh);
+  w.u32(kMeshVertexCount, mesh.nNumVertex);
+  w.u32(kMeshFaceCount, mesh.nNumFaces);
+  w.u32(kMeshUVWCount, mesh.nNumUVW);
+  w.words(kMeshStripLengths, mesh.pnStripLength, mesh.nNumStrips);
+  w.u32(kMeshStripCount, mesh.nNumStrips);
   if (mesh.nNumUVW && !mesh.psUVW) w.fail();
   // An empty interleaved block would read back as none, and the offsets after it as values.
   if (mesh.pInterleaved && mesh.nInterleavedSize > 0) {
     writeInterleaved(w, mesh);
   } else {
     writeBatches(w, mesh);
-    writeValues(w, 6003, mesh.sFaces, mesh.indexCount(), true);
+    writeValues(w, kMeshFaces, mesh.sFaces, mesh.indexCount(), true);
     for (const auto& [id, a] : attributesOf(mesh)) writeValues(w, id, *a, mesh.nNumVertex, false);
   }
-  w.end(2012);
+  w.end(kSceneMesh);
 }
 
 void writeNode(BlockWriter& w, const PodNode& node, std::uint32_t frames) {
-  w.open(2013);
-  w.i32(5000, node.objectIndex);
-  w.text(5001, node.name);
-  w.i32(5002, node.materialIndex);
-  w.i32(5003, node.parentIndex);
-  w.u32(5012, node.animationFlags);
+  w.open(kSceneNode);
+  w.i32(kNodeObjectIndex, node.objectIndex);
+  w.text(kNodeName, node.name);
+  w.i32(kNodeMaterialIndex, node.materialIndex);
+  w.i32(kNodeParentIndex, node.parentIndex);
+  w.u32(kNodeAnimationFlags, node.animationFlags);
   struct Kind {
     const std::uint32_t* indices;
     const float* keys;
     std::uint32_t flag, k, indexId, keyId;
   } const kinds[4] = {
-      {node.positionIndices, node.positions, kPodAnimPosition, 3, 5013, 5007},
-      {node.rotationIndices, node.rotations, kPodAnimRotation, 4, 5014, 5008},
-      {node.scaleIndices, node.scales, kPodAnimScale, 7, 5015, 5009},
-      {node.matrixIndices, node.matrices, kPodAnimMatrix, 16, 5016, 5011},
+      {node.positionIndices, node.positions, kPodAnimPosition, 3, kNodePositionIndices, kNodePositionKeys},
+      {node.rotationIndices, node.rotations, kPodAnimRotation, 4, kNodeRotationIndices, kNodeRotationKeys},
+      {node.scaleIndices, node.scales, kPodAnimScale, 7, kNodeScaleIndices, kNodeScaleKeys},
+      {node.matrixIndices, node.matrices, kPodAnimMatrix, 16, kNodeMatrixIndices, kNodeMatrixKeys},
   };
   for (const Kind& kind : kinds) {
     w.words(kind.indexId, kind.indices, frames);
     w.floats(kind.keyId, kind.keys,
              podKeyFloatCount(kind.indices, (node.animationFlags & kind.flag) != 0, frames, kind.k));
   }
-  w.end(2013);
+  w.end(kSceneNode);
 }
 
 void writeCamera(BlockWriter& w, const PodCamera& camera, std::uint32_t frames) {
-  w.open(2010);
-  w.i32(8000, camera.targetIndex);
-  w.floats(8001, &camera.value, 1);
-  w.floats(8002, &camera.extraA, 1);
-  w.floats(8003, &camera.extraB, 1);
-  w.floats(8004, camera.valueKeys, frames);
-  w.end(2010);
+  w.open(kSceneCamera);
+  w.i32(kCameraTarget, camera.targetIndex);
+  w.floats(kCameraFieldOfView, &camera.fieldOfView, 1);
+  w.floats(kCameraFarClip, &camera.farClip, 1);
+  w.floats(kCameraNearClip, &camera.nearClip, 1);
+  w.floats(kCameraFieldOfViewKeys, camera.fieldOfViewKeys, frames);
+  w.end(kSceneCamera);
 }
 
 void writeLight(BlockWriter& w, const PodLight& light) {
-  w.open(2011);
-  w.i32(7000, light.index);
-  w.floats(7001, light.triple, 3);
-  w.u32(7002, light.kind);
+  w.open(kSceneLight);
+  w.i32(kLightTarget, light.targetIndex);
+  w.floats(kLightColour, light.colour, 3);
+  w.u32(kLightType, light.lightType);
   // Kind 1 carries no parameters; kind 2 carries all five.
-  if (light.kind != 1)
-    for (std::uint32_t i = 0; i < 3; ++i) w.floats(7003 + i, &light.params[i], 1);
-  if (light.kind == 2)
-    for (std::uint32_t i = 3; i < 5; ++i) w.floats(7003 + i, &light.params[i], 1);
-  w.end(2011);
+  if (light.lightType != 1)
+    for (std::uint32_t i = 0; i < 3; ++i) w.floats(kLightConstantAttenuation + i, &light.falloff[i], 1);
+  if (light.lightType == 2)
+    for (std::uint32_t i = 3; i < 5; ++i) w.floats(kLightConstantAttenuation + i, &light.falloff[i], 1);
+  w.end(kSceneLight);
 }
 
 void writeMaterial(BlockWriter& w, const PodMaterial& m) {
-  w.open(2015);
-  w.u32(3026, m.flags);
-  w.text(3000, m.name);
-  w.i32(3001, m.textureIndex);
-  for (std::uint32_t i = 0; i < 9; ++i) w.i32(3009 + i, m.indices[i]);
-  w.floats(3002, &m.scalarA, 1);
-  w.floats(3003, m.tripleA, 3);
-  w.floats(3004, m.tripleB, 3);
-  w.floats(3005, m.tripleC, 3);
-  w.floats(3006, &m.scalarB, 1);
-  w.text(3007, m.textA);
-  w.text(3008, m.textB);
-  w.u32(3018, m.blendSrcRGB);
-  w.u32(3019, m.blendSrcAlpha);
-  w.u32(3020, m.blendDstRGB);
-  w.u32(3021, m.blendDstAlpha);
-  w.u32(3022, m.blendOpRGB);
-  w.u32(3023, m.blendOpAlpha);
-  w.floats(3024, m.vectorD, 4);
-  w.floats(3025, m.vectorE, 4);
-  w.end(2015);
+  w.open(kSceneMaterial);
+  w.u32(kMaterialFlags, m.flags);
+  w.text(kMaterialName, m.name);
+  w.i32(kMaterialTextureIndex, m.textureIndex);
+  for (std::uint32_t i = 0; i < 9; ++i) w.i32(kMaterialMapTextureFirst + i, m.mapTextureIndices[i]);
+  w.floats(kMaterialOpacity, &m.opacity, 1);
+  w.floats(kMaterialAmbientColour, m.ambientColour, 3);
+  w.floats(kMaterialDiffuseColour, m.diffuseColour, 3);
+  w.floats(kMaterialSpecularColour, m.specularColour, 3);
+  w.floats(kMaterialShininess, &m.shininess, 1);
+  w.text(kMaterialEffectFile, m.effectFile);
+  w.text(kMaterialEffectName, m.effectName);
+  w.u32(kMaterialBlendSrcRGB, m.blendSrcRGB);
+  w.u32(kMaterialBlendSrcAlpha, m.blendSrcAlpha);
+  w.u32(kMaterialBlendDstRGB, m.blendDstRGB);
+  w.u32(kMaterialBlendDstAlpha, m.blendDstAlpha);
+  w.u32(kMaterialBlendOpRGB, m.blendOpRGB);
+  w.u32(kMaterialBlendOpAlpha, m.blendOpAlpha);
+  w.floats(kMaterialBlendColour, m.blendColour, 4);
+  w.floats(kMaterialBlendFactor, m.blendFactor, 4);
+  w.end(kSceneMaterial);
 }
 
-void writeScene(BlockWriter& w, const PodScene& s, const char* text1002, const char* text1003) {
-  w.text(1000, "AB.POD.2.0");
-  if (text1002 && *text1002) w.text(1002, text1002);
-  if (text1003 && *text1003) w.text(1003, text1003);
+void writeScene(BlockWriter& w, const PodScene& s, const char* optionsText, const char* historyText) {
+  w.text(kVersion, "AB.POD.2.0");
+  if (optionsText && *optionsText) w.text(kExportOptions, optionsText);
+  if (historyText && *historyText) w.text(kHistory, historyText);
 
   // A count without its records would make a file the reader refuses.
   if ((s.cameraCount && !s.cameras) || (s.lightCount && !s.lights) || (s.meshCount && !s.meshes) ||
@@ -346,39 +351,39 @@ void writeScene(BlockWriter& w, const PodScene& s, const char* text1002, const c
   // Frame 0 is read even when the scene is not animated, so its keys always go out.
   const std::uint32_t frames = s.frameCount ? s.frameCount : 1;
 
-  w.open(1001);
-  w.floats(2000, s.vectorA, 3);
-  w.floats(2001, s.vectorB, 3);
-  w.u32(2002, s.cameraCount);
-  w.u32(2003, s.lightCount);
-  w.u32(2004, s.meshCount);
-  w.u32(2005, s.nodeCount);
-  w.u32(2006, s.meshNodeCount);
-  w.u32(2007, s.textureCount);
-  w.u32(2008, s.materialCount);
-  w.u32(2009, s.frameCount);
-  w.u32(2016, s.flags);
+  w.open(kScene);
+  w.floats(kSceneBackgroundColour, s.backgroundColour, 3);
+  w.floats(kSceneAmbientColour, s.ambientColour, 3);
+  w.u32(kSceneCameraCount, s.cameraCount);
+  w.u32(kSceneLightCount, s.lightCount);
+  w.u32(kSceneMeshCount, s.meshCount);
+  w.u32(kSceneNodeCount, s.nodeCount);
+  w.u32(kSceneMeshNodeCount, s.meshNodeCount);
+  w.u32(kSceneTextureCount, s.textureCount);
+  w.u32(kSceneMaterialCount, s.materialCount);
+  w.u32(kSceneFrameCount, s.frameCount);
+  w.u32(kSceneFlags, s.flags);
   for (std::uint32_t i = 0; i < s.cameraCount && w.good(); ++i) writeCamera(w, s.cameras[i], frames);
   for (std::uint32_t i = 0; i < s.lightCount && w.good(); ++i) writeLight(w, s.lights[i]);
   for (std::uint32_t i = 0; i < s.materialCount && w.good(); ++i) writeMaterial(w, s.materials[i]);
   for (std::uint32_t i = 0; i < s.meshCount && w.good(); ++i) writeMesh(w, s.meshes[i]);
   for (std::uint32_t i = 0; i < s.nodeCount && w.good(); ++i) writeNode(w, s.nodes[i], frames);
   for (std::uint32_t i = 0; i < s.textureCount && w.good(); ++i) {
-    w.open(2014);
-    w.text(4000, s.textures[i].name);
-    w.end(2014);
+    w.open(kSceneTexture);
+    w.text(kTextureName, s.textures[i].name);
+    w.end(kSceneTexture);
   }
-  w.end(1001);
+  w.end(kScene);
 }
 
 }  // namespace
 
-std::uint32_t PodScene::writeToFile(const char* path, const char* text1002, const char* text1003) const {
+std::uint32_t PodScene::writeToFile(const char* path, const char* optionsText, const char* historyText) const {
   if (!path) return 1;
   std::FILE* file = std::fopen(path, "wb+");
   if (!file) return 1;
   BlockWriter writer(file);
-  writeScene(writer, *this, text1002, text1003);
+  writeScene(writer, *this, optionsText, historyText);
   const bool closed = std::fclose(file) == 0;
   return writer.good() && closed ? 0 : 1;
 }

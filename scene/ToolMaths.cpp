@@ -80,8 +80,7 @@ bool perspective(ToolMATRIXf& out, float fovY, float aspect, float nearPlane, fl
   return true;
 }
 
-bool ortho(ToolMATRIXf& out, float width, float height, float nearPlane, float farPlane, bool rotate,
-           bool variantA) {
+bool ortho(ToolMATRIXf& out, float width, float height, float nearPlane, float farPlane, bool rotate, bool variantA) {
   if (width == 0.0f || height == 0.0f || nearPlane == farPlane) return false;
   ToolMATRIXf o;
   std::memset(o.f, 0, sizeof o.f);
@@ -169,7 +168,7 @@ void matrixTranspose(ToolMATRIXf& out, const ToolMATRIXf& in) {
 
 void matrixInverse(ToolMATRIXf& out, const ToolMATRIXf& in) {
   const float* m = in.f;
-  const float products[6] = {m[0] * m[5] * m[10],    m[4] * m[9] * m[2],     m[8] * m[1] * m[6],
+  const float products[6] = {m[0] * m[5] * m[10],   m[4] * m[9] * m[2],     m[8] * m[1] * m[6],
                              -(m[8] * m[5] * m[2]), -(m[4] * m[1] * m[10]), -(m[0] * m[9] * m[6])};
   double positive = 0.0, negative = 0.0;
   for (float p : products) {

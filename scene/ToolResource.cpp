@@ -116,8 +116,7 @@ void CToolResourceFile::close() {
   file_size = 0;
 }
 
-void MemoryFileRegistry::registerMemoryFile(const char* name, const void* buffer, std::uint32_t size,
-                                            bool copy) {
+void MemoryFileRegistry::registerMemoryFile(const char* name, const void* buffer, std::uint32_t size, bool copy) {
   if (!name) return;
   MemoryFileTable& table = memoryFiles();
   if (table.count == table.capacity) {

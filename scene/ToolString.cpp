@@ -5,9 +5,7 @@
 
 namespace {
 
-std::uint32_t textLength(const char* text) {
-  return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
-}
+std::uint32_t textLength(const char* text) { return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0; }
 
 // Characters available from a position, never past the end.
 std::uint32_t remainingFrom(std::uint32_t length, std::uint32_t position) {
@@ -214,12 +212,11 @@ int CToolString::compare(const char* text) const { return std::strcmp(data_, tex
 
 int CToolString::compare(std::uint32_t position, std::uint32_t n, const CToolString& other) const {
   return countedCompare(data_ + (position < length_ ? position : length_),
-                        minCount(n, remainingFrom(length_, position)), other.data_,
-                        minCount(n, other.length_));
+                        minCount(n, remainingFrom(length_, position)), other.data_, minCount(n, other.length_));
 }
 
-int CToolString::compare(std::uint32_t position, std::uint32_t n, const CToolString& other,
-                         std::uint32_t otherPosition, std::uint32_t m) const {
+int CToolString::compare(std::uint32_t position, std::uint32_t n, const CToolString& other, std::uint32_t otherPosition,
+                         std::uint32_t m) const {
   // The other side starts at its own position, as the caller asked.
   const std::uint32_t from = otherPosition < other.length_ ? otherPosition : other.length_;
   return countedCompare(data_ + (position < length_ ? position : length_),
@@ -230,26 +227,22 @@ int CToolString::compare(std::uint32_t position, std::uint32_t n, const CToolStr
 int CToolString::compare(std::uint32_t position, std::uint32_t n, const char* text) const {
   if (!text) text = "";
   return countedCompare(data_ + (position < length_ ? position : length_),
-                        minCount(n, remainingFrom(length_, position)), text,
-                        minCount(n, textLength(text)));
+                        minCount(n, remainingFrom(length_, position)), text, minCount(n, textLength(text)));
 }
 
 int CToolString::compare(std::uint32_t position, std::uint32_t n, const char* text, std::uint32_t m) const {
   if (!text) text = "";
   return countedCompare(data_ + (position < length_ ? position : length_),
-                        minCount(n, remainingFrom(length_, position)), text,
-                        minCount(textLength(text), m));
+                        minCount(n, remainingFrom(length_, position)), text, minCount(textLength(text), m));
 }
 
-std::uint32_t CToolString::findForward(const char* set, std::uint32_t n, std::uint32_t position,
-                                       bool inSet) const {
+std::uint32_t CToolString::findForward(const char* set, std::uint32_t n, std::uint32_t position, bool inSet) const {
   for (std::uint32_t i = position; i < length_; ++i)
     if (inSetOf(set, n, data_[i]) == inSet) return i;
   return npos;
 }
 
-std::uint32_t CToolString::findBackward(const char* set, std::uint32_t n, std::uint32_t position,
-                                        bool inSet) const {
+std::uint32_t CToolString::findBackward(const char* set, std::uint32_t n, std::uint32_t position, bool inSet) const {
   if (position >= length_) return npos;
   for (std::uint32_t i = length_ - position; i-- > 0;)
     if (inSetOf(set, n, data_[i]) == inSet) return i;

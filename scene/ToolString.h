@@ -64,8 +64,8 @@ class CToolString {
   int compare(const char* text) const;
   // Counted comparison: at most n characters from the position against the other text.
   int compare(std::uint32_t position, std::uint32_t n, const CToolString& other) const;
-  int compare(std::uint32_t position, std::uint32_t n, const CToolString& other,
-              std::uint32_t otherPosition, std::uint32_t m) const;
+  int compare(std::uint32_t position, std::uint32_t n, const CToolString& other, std::uint32_t otherPosition,
+              std::uint32_t m) const;
   int compare(std::uint32_t position, std::uint32_t n, const char* text) const;
   int compare(std::uint32_t position, std::uint32_t n, const char* text, std::uint32_t m) const;
 
@@ -113,7 +113,7 @@ CToolString operator+(const char* a, const CToolString& b);
 CToolString operator+(char a, const CToolString& b);
 
 // File-name helpers. Separators are '/' first, '\\' when there is no '/'.
-CToolString fileExtensionOf(const CToolString& path);   // from the last '.', or empty
-CToolString directoryOf(const CToolString& path);       // before the last separator, or empty
-CToolString fileNameOf(const CToolString& path);        // after the last separator, or all
-CToolString trimLeadingBlanks(const CToolString& text); // without leading spaces and tabs
+CToolString fileExtensionOf(const CToolString& path);    // from the last '.', or empty
+CToolString directoryOf(const CToolString& path);        // before the last separator, or empty
+CToolString fileNameOf(const CToolString& path);         // after the last separator, or all
+CToolString trimLeadingBlanks(const CToolString& text);  // without leading spaces and tabs

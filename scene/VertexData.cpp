@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kByteScale = 0.003921569f;   // 1/255 as the colour formats store it
+constexpr float kByteScale = 0.003921569f;     // 1/255 as the colour formats store it
 constexpr float kTenBitScale = 0.0019569471f;  // 1/511
 
 std::uint32_t load32(const std::uint8_t* p) {
@@ -16,9 +16,7 @@ std::uint32_t load32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint16_t load16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 void store32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -138,8 +136,7 @@ void readVertexValue(float out[4], const void* data, PodDataType type, int count
       for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<std::int16_t>(load16(p + 2 * i)));
       break;
     case PodDataType::Int16Normalised:
-      for (int i = 0; i < n; ++i)
-        out[i] = static_cast<float>(static_cast<std::int16_t>(load16(p + 2 * i))) / 32767.0f;
+      for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<std::int16_t>(load16(p + 2 * i))) / 32767.0f;
       break;
     case PodDataType::Int8:
       for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<std::int8_t>(p[i]));
@@ -279,14 +276,12 @@ float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + 
 
 }  // namespace
 
-std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*& newVertexData,
-                                   std::uint16_t* indices, int vertexCount, const std::uint8_t* vertexData,
-                                   std::uint32_t stride, std::uint32_t positionOffset, PodDataType positionType,
-                                   std::uint32_t normalOffset, PodDataType normalType,
-                                   std::uint32_t texCoordOffset, PodDataType texCoordType,
-                                   std::uint32_t tangentOffset, PodDataType tangentType,
-                                   std::uint32_t binormalOffset, PodDataType binormalType, int triangleCount,
-                                   float threshold) {
+std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*& newVertexData, std::uint16_t* indices,
+                                   int vertexCount, const std::uint8_t* vertexData, std::uint32_t stride,
+                                   std::uint32_t positionOffset, PodDataType positionType, std::uint32_t normalOffset,
+                                   PodDataType normalType, std::uint32_t texCoordOffset, PodDataType texCoordType,
+                                   std::uint32_t tangentOffset, PodDataType tangentType, std::uint32_t binormalOffset,
+                                   PodDataType binormalType, int triangleCount, float threshold) {
   newVertexCount = 0;
   newVertexData = nullptr;
   if (vertexCount < 0 || triangleCount < 0) return 1;
@@ -302,8 +297,8 @@ std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*&
   const std::size_t indexCount = 3u * static_cast<std::size_t>(triangleCount);
   auto* output = static_cast<std::uint8_t*>(std::malloc(outCapacity * stride + 1));
   auto* newIndices = static_cast<std::uint16_t*>(std::malloc(indexCount * sizeof(std::uint16_t) + 1));
-  auto* entries = static_cast<TangentEntries*>(std::calloc(static_cast<std::size_t>(vertexCount) + 1,
-                                                            sizeof(TangentEntries)));
+  auto* entries =
+      static_cast<TangentEntries*>(std::calloc(static_cast<std::size_t>(vertexCount) + 1, sizeof(TangentEntries)));
   auto* groups = static_cast<TangentEntries*>(std::calloc(kMaxEntries, sizeof(TangentEntries)));
   auto fail = [&](std::uint32_t code) {
     // Nothing is handed out on failure, so nothing can leak at the caller.
@@ -391,7 +386,8 @@ std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*&
 
   std::free(entries);
   std::free(groups);
-  auto* shrunk = static_cast<std::uint8_t*>(std::realloc(output, static_cast<std::size_t>(newVertexCount) * stride + 1));
+  auto* shrunk =
+      static_cast<std::uint8_t*>(std::realloc(output, static_cast<std::size_t>(newVertexCount) * stride + 1));
   newVertexData = shrunk ? shrunk : output;
   if (indexCount) std::memcpy(indices, newIndices, indexCount * sizeof(std::uint16_t));
   std::free(newIndices);

@@ -54,11 +54,9 @@ void computeTriangleTangentBasis(float tangent[3], float binormal[3], const floa
 // vertices the caller frees, and `indices` is rewritten to refer to it. On failure
 // (1, or 2 when more than 65,536 vertices would be needed) nothing is handed out:
 // newVertexData is null, newVertexCount 0 and `indices` unchanged.
-std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*& newVertexData,
-                                   std::uint16_t* indices, int vertexCount, const std::uint8_t* vertexData,
-                                   std::uint32_t stride, std::uint32_t positionOffset, PodDataType positionType,
-                                   std::uint32_t normalOffset, PodDataType normalType,
-                                   std::uint32_t texCoordOffset, PodDataType texCoordType,
-                                   std::uint32_t tangentOffset, PodDataType tangentType,
-                                   std::uint32_t binormalOffset, PodDataType binormalType, int triangleCount,
-                                   float threshold);
+std::uint32_t generateTangentSpace(std::uint32_t& newVertexCount, std::uint8_t*& newVertexData, std::uint16_t* indices,
+                                   int vertexCount, const std::uint8_t* vertexData, std::uint32_t stride,
+                                   std::uint32_t positionOffset, PodDataType positionType, std::uint32_t normalOffset,
+                                   PodDataType normalType, std::uint32_t texCoordOffset, PodDataType texCoordType,
+                                   std::uint32_t tangentOffset, PodDataType tangentType, std::uint32_t binormalOffset,
+                                   PodDataType binormalType, int triangleCount, float threshold);

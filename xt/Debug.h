@@ -15,9 +15,9 @@ void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using AssertFunction = bool (*)(const char* expression, const char* message, const char* file, int line);
 
 struct AssertHandler {
-    static AssertFunction get();
-    static void set(AssertFunction handler);  // a later set wins
-    static bool call(const char* expression, const char* message, const char* file, int line);
+  static AssertFunction get();
+  static void set(AssertFunction handler);  // a later set wins
+  static bool call(const char* expression, const char* message, const char* file, int line);
 };
 
 // Prints "<file>(<line>): Assert Failure: '<expression>' <message>\n" and answers true.

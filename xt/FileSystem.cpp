@@ -6,8 +6,8 @@
 namespace xt {
 
 IOSFileSystem& IOSFileSystem::instance() {
-    static IOSFileSystem fileSystem;
-    return fileSystem;
+  static IOSFileSystem fileSystem;
+  return fileSystem;
 }
 
 void IOSFileSystem::watchDirectory(const String&, DirectoryListener*) {}
@@ -15,29 +15,25 @@ void IOSFileSystem::watchDirectory(const String&, DirectoryListener*) {}
 void IOSFileSystem::unwatch(const String&, DirectoryListener*) {}
 
 bool IOSFileSystem::exists(const String& path) {
-    try {
-        FileInStream stream(path);
-        return true;
-    } catch (const IOException&) {
-        return false;
-    }
+  try {
+    FileInStream stream(path);
+    return true;
+  } catch (const IOException&) {
+    return false;
+  }
 }
 
 int64_t IOSFileSystem::fileSize(const String& path) {
-    try {
-        FileInStream stream(path);
-        return stream.size();
-    } catch (const IOException&) {
-        return -1;
-    }
+  try {
+    FileInStream stream(path);
+    return stream.size();
+  } catch (const IOException&) {
+    return -1;
+  }
 }
 
-InStream* IOSFileSystem::openRead(const String& path) {
-    return new FileInStream(path);
-}
+InStream* IOSFileSystem::openRead(const String& path) { return new FileInStream(path); }
 
-OutStream* IOSFileSystem::openWrite(const String& path) {
-    return new FileOutStream(path);
-}
+OutStream* IOSFileSystem::openWrite(const String& path) { return new FileOutStream(path); }
 
 }  // namespace xt

@@ -14,33 +14,33 @@
 namespace xt {
 
 class FileWatcher : public DirectoryListener {
-public:
-    // Seconds on some steady clock; Timer::seconds unless a test brings its own.
-    using Clock = std::function<double()>;
+ public:
+  // Seconds on some steady clock; Timer::seconds unless a test brings its own.
+  using Clock = std::function<double()>;
 
-    // Starts watching path on fileSystem (not owned; it must outlive the watcher).
-    FileWatcher(FileSystem* fileSystem, const String& path, Clock clock = Clock());
-    ~FileWatcher() override;
-    FileWatcher(const FileWatcher&) = delete;
-    FileWatcher& operator=(const FileWatcher&) = delete;
+  // Starts watching path on fileSystem (not owned; it must outlive the watcher).
+  FileWatcher(FileSystem* fileSystem, const String& path, Clock clock = Clock());
+  ~FileWatcher() override;
+  FileWatcher(const FileWatcher&) = delete;
+  FileWatcher& operator=(const FileWatcher&) = delete;
 
-    void onFileAdded(const char* path) override;
-    void onFileRemoved(const char* path) override;
-    void onFileModified(const char* path) override;
+  void onFileAdded(const char* path) override;
+  void onFileRemoved(const char* path) override;
+  void onFileModified(const char* path) override;
 
-    // Records a change of path (backslashes read as "/") at the current time.
-    void touch(const char* path);
-    // Refills changed with the paths whose last change is at least 0.2 s old.
-    void poll();
+  // Records a change of path (backslashes read as "/") at the current time.
+  void touch(const char* path);
+  // Refills changed with the paths whose last change is at least 0.2 s old.
+  void poll();
 
-    FileSystem* fileSystem;
-    String path;
-    Array<String> changed;  // read by the polling thread only
-    std::mutex mutex;       // guards pending
-    StringHashMap<double> pending;
+  FileSystem* fileSystem;
+  String path;
+  Array<String> changed;  // read by the polling thread only
+  std::mutex mutex;       // guards pending
+  StringHashMap<double> pending;
 
-private:
-    Clock clock_;
+ private:
+  Clock clock_;
 };
 
 }  // namespace xt

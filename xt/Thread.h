@@ -5,25 +5,25 @@
 namespace xt {
 
 class Thread {
-public:
-    using Entry = void (*)(void* argument);
+ public:
+  using Entry = void (*)(void* argument);
 
-    // Starts the thread at once; throws std::system_error when the system refuses one.
-    Thread(Entry entry, void* argument);
-    // Joins a thread nobody joined, so the entry never outlives the data it was given.
-    ~Thread();
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
+  // Starts the thread at once; throws std::system_error when the system refuses one.
+  Thread(Entry entry, void* argument);
+  // Joins a thread nobody joined, so the entry never outlives the data it was given.
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
 
-    // Waits for the entry to return; a second call does nothing.
-    void join();
+  // Waits for the entry to return; a second call does nothing.
+  void join();
 
-    Entry entry;
-    void* argument;
-    pthread_t handle;
+  Entry entry;
+  void* argument;
+  pthread_t handle;
 
-private:
-    bool joinable_ = false;
+ private:
+  bool joinable_ = false;
 };
 
 // Gives the processor to another ready thread.

@@ -6,19 +6,19 @@
 namespace xt {
 
 class Timer {
-public:
-    // Seconds since the first call (the first call answers about 0); never decreases.
-    static double seconds();
-    // seconds() in whole microseconds, truncated.
-    static std::uint64_t microseconds();
+ public:
+  // Seconds since the first call (the first call answers about 0); never decreases.
+  static double seconds();
+  // seconds() in whole microseconds, truncated.
+  static std::uint64_t microseconds();
 };
 
 // Remembers when it was started; readers take Timer::seconds() - startSeconds.
 struct Stopwatch {
-    bool running = false;
-    double startSeconds = 0.0;
+  bool running = false;
+  double startSeconds = 0.0;
 
-    void start();
+  void start();
 };
 
 }  // namespace xt

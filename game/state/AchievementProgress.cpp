@@ -22,9 +22,8 @@ void GameData::setAchievementSubmitted(const std::string& identifier) {
 }
 
 void GameData::updateAchievement(const std::string& identifier, float percent) {
-  const std::int32_t n = entriesInUse(achievements_count(), achievements);
-  for (std::int32_t i = 0; i < n; ++i) {
-    achievement& a = achievements[i];
+  for (std::int32_t i = 0; i < achievements_size(); ++i) {
+    achievement& a = *achievements_at(i);
     if (a.identifier != identifier || !(a.percent < percent)) continue;
     a.percent = percent;
     a.submitted = false;
@@ -33,13 +32,14 @@ void GameData::updateAchievement(const std::string& identifier, float percent) {
 }
 
 std::int32_t GameData::countAchievementsUnlocked() const {
-  const std::int32_t n = entriesInUse(achievements_count(), achievements);
-  return static_cast<std::int32_t>(std::count_if(achievements, achievements + n,
-                                                 [](const achievement& a) { return a.percent >= 100.0f; }));
+  std::int32_t unlocked = 0;
+  for (std::int32_t i = 0; i < achievements_size(); ++i) unlocked += achievements_at(i)->percent >= 100.0f;
+  return unlocked;
 }
 
 achievement GameData::getAchievement(std::int32_t index) const {
-  return entryAt(achievements, achievements_count(), index);
+  const achievement* a = achievements_at(index);
+  return a ? *a : achievement{};
 }
 
 void GameData::syncAchievements() {
@@ -60,25 +60,24 @@ void GameData::syncAchievements() {
 
   platform::GameService* service = gameService();
   if (gc_available() && gc_authenticated() && service) {
-    const std::int32_t n = entriesInUse(achievements_count(), achievements);
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (achievements[i].submitted) continue;
-      const std::string identifier = achievements[i].identifier;
-      const float percent = achievements[i].percent;
-      service->reportAchievement(
-          identifier, static_cast<double>(percent),
-          [this, identifier, percent](const platform::GameServiceResult& error) {
-            if (error) {
-              gameLog("Error submitting achievement %s", identifier.c_str());
-              return;
-            }
-            gameLog("Submitted achievement value of %f for %s", static_cast<double>(percent),
-                    identifier.c_str());
-            // A percent that rose while this one was on its way has not been sent yet: it
-            // stays unconfirmed so that the next synchronisation sends it.
-            achievement* sent = findAchievement(identifier);
-            if (sent && sent->percent == percent) sent->submitted = true;
-          });
+    for (std::int32_t i = 0; i < achievements_size(); ++i) {
+      const achievement& a = *achievements_at(i);
+      if (a.submitted) continue;
+      const std::string identifier = a.identifier;
+      const float percent = a.percent;
+      service->reportAchievement(identifier, static_cast<double>(percent),
+                                 [this, identifier, percent](const platform::GameServiceResult& error) {
+                                   if (error) {
+                                     gameLog("Error submitting achievement %s", identifier.c_str());
+                                     return;
+                                   }
+                                   gameLog("Submitted achievement value of %f for %s", static_cast<double>(percent),
+                                           identifier.c_str());
+                                   // A percent that rose while this one was on its way has not been sent yet: it
+                                   // stays unconfirmed so that the next synchronisation sends it.
+                                   achievement* sent = findAchievement(identifier);
+                                   if (sent && sent->percent == percent) sent->submitted = true;
+                                 });
     }
   }
 

@@ -9,25 +9,21 @@
 namespace {
 
 constexpr const char* kAchievementIds[5] = {
-    "achievement.mac.all_stars",
-    "achievement.mac.build_a_level",
-    "achievement.mac.collect_5000_coins",
-    "achievement.mac.all_easy_stars",
-    "achievement.mac.zadodiz_restart",
+    "achievement.mac.all_stars",      "achievement.mac.build_a_level",   "achievement.mac.collect_5000_coins",
+    "achievement.mac.all_easy_stars", "achievement.mac.zadodiz_restart",
 };
 
 }  // namespace
 
 achievement* GameData::findAchievement(const std::string& identifier) {
-  const std::int32_t n = entriesInUse(achievements_count(), achievements);
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (achievements[i].identifier == identifier) return &achievements[i];
+  for (std::int32_t i = 0; i < achievements_size(); ++i) {
+    if (achievements_at(i)->identifier == identifier) return achievements_at(i);
   }
   return nullptr;
 }
 
 void GameData::initAchievements() {
-  setAchievements_count(0);
+  achievements_clear();
   for (const char* id : kAchievementIds) addAchievement(id, 0.0f, false, false);
 }
 
@@ -36,13 +32,8 @@ void GameData::addAchievement(const std::string& identifier, float percent, bool
     setAchievement(identifier, percent, unlocked, submitted);
     return;
   }
-  const std::int32_t n = entriesInUse(achievements_count(), achievements);
-  if (n >= static_cast<std::int32_t>(std::size(achievements))) {
-    gameLog("[ERROR] achievement table full, %s not added", identifier.c_str());
-    return;
-  }
-  achievements[n] = achievement{identifier, false, false, percent};
-  setAchievements_count(n + 1);
+  // A full table refuses the record with a log line.
+  achievements_append(achievement{identifier, false, false, percent});
 }
 
 void GameData::setAchievement(const std::string& identifier, float percent, bool unlocked, bool submitted) {
@@ -54,11 +45,11 @@ void GameData::setAchievement(const std::string& identifier, float percent, bool
 }
 
 void GameData::resetAchievements() {
-  const std::int32_t n = entriesInUse(achievements_count(), achievements);
-  for (std::int32_t i = 0; i < n; ++i) {
-    achievements[i].percent = 0.0f;
-    achievements[i].unlocked = false;
-    achievements[i].submitted = false;
+  for (std::int32_t i = 0; i < achievements_size(); ++i) {
+    achievement& a = *achievements_at(i);
+    a.percent = 0.0f;
+    a.unlocked = false;
+    a.submitted = false;
   }
   if (gc_available() && gc_authenticated() && game_service_) {
     game_service_->resetAchievements([](const platform::GameServiceResult& error) {

@@ -127,10 +127,17 @@ std::string GameData::ordinalNumberFormat(std::int32_t n) const {
   const char* suffix = "th";
   if ((n / 10) % 10 != 1) {
     switch (n % 10) {
-      case 1: suffix = "st"; break;
-      case 2: suffix = "nd"; break;
-      case 3: suffix = "rd"; break;
-      default: break;
+      case 1:
+        suffix = "st";
+        break;
+      case 2:
+        suffix = "nd";
+        break;
+      case 3:
+        suffix = "rd";
+        break;
+      default:
+        break;
     }
   }
   return formatInt("%lld", n) + suffix;
@@ -159,23 +166,19 @@ void GameData::fadeOut() {
 // ---- Contacts ----------------------------------------------------------------------------
 
 void GameData::addContact(std::int32_t uid) {
-  const std::int32_t n = entriesInUse(econtact_count(), contacts);
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (contacts[i].uid == uid) return;
+  for (std::int32_t i = 0; i < contacts_size(); ++i) {
+    if (contacts_at(i)->uid == uid) return;
   }
   // The queue keeps at most 99 objects per step; the last slot stays free.
-  if (n <= 98) {
-    contacts[n].uid = uid;
-    setEcontact_count(n + 1);
-  }
+  if (contacts_size() < contacts_capacity - 1) contacts_append(econtact{uid});
 }
 
 econtact GameData::getContact(std::int32_t index) const {
-  if (index < 0 || index >= static_cast<std::int32_t>(std::size(contacts))) return econtact{};
-  return contacts[index];
+  const econtact* c = contacts_at(index);
+  return c ? *c : econtact{};
 }
 
-void GameData::clearContacts() { setEcontact_count(0); }
+void GameData::clearContacts() { contacts_clear(); }
 
 // ---- Angles ------------------------------------------------------------------------------
 

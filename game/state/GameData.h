@@ -2,10 +2,15 @@
 // GameData: the one object that holds the whole state of the game — settings, progress,
 // statistics, the level being ridden, replays, editor state, input queues and online
 // lists. Every part of the game reads and writes it through GameData::instance().
+// What the level world and the replays do with it (loading levels, elements, checkpoints,
+// the rider, replays) are free functions of game/world taking the GameData they work on.
 //
 // The fields come from GameData.fields (see GenerateFields.cmake): each has a getter named
-// like the field and a setter "set" + the name with its first letter in capitals; tables
-// are fixed arrays with a separate count, public, and bounded before every write.
+// like the field and a setter "set" + the name with its first letter in capitals. A table
+// tied to its count is reached only through its bounded API (<table>_append, _at, _size,
+// _removeAt, _clear, _capacity): a full table refuses the write and logs. The few tables
+// left without one (two-dimensional ones, parallel arrays sharing a count) are public and
+// read below their counts brought into range (entriesInUse, entryAt).
 //
 // The object is tens of megabytes: create it on the heap (instance(), or
 // std::make_unique<GameData>() in tests), never on the stack.
@@ -38,14 +43,6 @@ template <typename T, std::size_t N>
 T entryAt(const T (&table)[N], std::int32_t count, std::int32_t index) {
   return index >= 0 && index < entriesInUse(count, table) ? table[index] : T{};
 }
-
-// The generated table API (GameData.fields "table" lines): a count brought into range, and
-// the log line of a refused append.
-template <typename Count>
-constexpr std::int32_t rvTableSize(Count count, std::int32_t capacity) {
-  return std::clamp<std::int32_t>(static_cast<std::int32_t>(count), 0, capacity);
-}
-void rvTableFull(const char* table, std::int32_t capacity);
 
 class GameData : public GameDataFields {
  public:
@@ -121,7 +118,7 @@ class GameData : public GameDataFields {
   // The seven figures, in the levels 6, 28, 123, 135, 218, 303 and 305, none found.
   void initGoldenPellinos();
   void setGoldenPellino(std::int32_t index, std::int32_t luid, bool unlocked);  // entry 0-6
-  void setGoldenPellino(std::int32_t luid, bool unlocked);  // the entry of that level, if any
+  void setGoldenPellino(std::int32_t luid, bool unlocked);                      // the entry of that level, if any
   bool isGoldenPellinoUnlocked(std::int32_t luid) const;
   std::int32_t getUnlockedGoldenPellinoCount() const;
   void resetGoldenPellinos();  // every figure not found; the levels stay
@@ -205,14 +202,13 @@ class GameData : public GameDataFields {
   // Completes the star achievements that are due and sends every unconfirmed record to
   // the service when signed in. Leaves the star fields counted for checkpoint mode 1.
   void syncAchievements();
-  std::int32_t countAchievementsUnlocked() const;  // records at 100 percent or more
+  std::int32_t countAchievementsUnlocked() const;        // records at 100 percent or more
   achievement getAchievement(std::int32_t index) const;  // an empty record outside the table
 
   // ---- Leaderboards ------------------------------------------------------------------------
   // Boards 0-2 (one per checkpoint mode) of 20 rows, and the global and friends top lists
   // of 10: rows stay in rank order; a full list refuses the entry with a log line.
-  void addLeaderboardEntry(std::int32_t board, const std::string& name, std::int32_t rank,
-                           const std::string& score);
+  void addLeaderboardEntry(std::int32_t board, const std::string& name, std::int32_t rank, const std::string& score);
   leaderboard_item getLeaderboardEntry(std::int32_t board, std::int32_t index) const;
   std::int32_t getLeaderboardCount(std::int32_t board) const;
   void setLeaderboardCount(std::int32_t board, std::int32_t count);
@@ -226,43 +222,13 @@ class GameData : public GameDataFields {
   void postOverallScore();
   // ==== end of start-up loading, achievement progress and leaderboards ===================
 
-  // ---- Served by the level world and the replays (implemented there) -------------------
-  // Appends a checkpoint at a position in world units.
-  void addCheckpoint(GamePoint position, float angle, std::int32_t propUid, std::int32_t type);
-  // Gives the element a uid (largest existing uid, at least propCount, plus one), keeps it
-  // and counts it in propCount; returns the uid.
-  std::int32_t addElement(std::shared_ptr<myElement> element);
-  void clearCheckpoints();
-  // Builds the ragdoll rider: origin, torso, head, then for the right arm, left arm, right
-  // leg and left leg the two segment positions, the joint anchor and the two angles.
-  void createDriver(bool flag, GamePoint origin, GamePoint torsoPosition, float torsoAngle,
-                    GamePoint headPosition, float headAngle,
-                    GamePoint armR1, GamePoint armR2, GamePoint armRAnchor, float armRAngle1, float armRAngle2,
-                    GamePoint armL1, GamePoint armL2, GamePoint armLAnchor, float armLAngle1, float armLAngle2,
-                    GamePoint legR1, GamePoint legR2, GamePoint legRAnchor, float legRAngle1, float legRAngle2,
-                    GamePoint legL1, GamePoint legL2, GamePoint legLAnchor, float legLAngle1, float legLAngle2);
-  void createPellino();
-  checkpoint getCheckpoint(std::int32_t index) const;
-  void setCheckpoint(std::int32_t index, const checkpoint& record);
-  std::shared_ptr<myElement> getElementById(std::int32_t uid) const;
-  // Path of a built-in level file (difficulty tab 0-3, level number from 1).
-  std::string getFullLevelPath(std::int32_t difficulty, std::int32_t level) const;
-  // Name of a built-in level (difficulty 0-3, index 0 = the difficulty's level 1); "" for
-  // a difficulty outside 0-3.
+  // ---- Built-in levels ------------------------------------------------------------------
+  // Path of a built-in level file among the resources (difficulty 0-3, level number from 1),
+  // ".../myResources/Levels/medium_01.dat"; "" for a level that does not exist.
+  std::string getFullLevelPath(std::int32_t difficulty, std::int32_t number) const;
+  // Title of a built-in level (difficulty 0-3, index 0 = the difficulty's level 1); "" for a
+  // level that does not exist.
   std::string getLocalLevelName(std::int32_t difficulty, std::int32_t index) const;
-  // Clears the world and builds the level from the file; 0 on success, else the level
-  // file's error code.
-  std::int32_t loadLevel(const std::string& path, std::int32_t a, std::int32_t b);
-  std::string loadLevelName(const std::string& path) const;
-  std::int32_t loadReplay(std::int32_t luid, std::int32_t ghost);
-  void markElementRemovedById(std::int32_t uid);
-  void orderCheckpoints();
-  void recalculateCheckpointsEndPoints(bool allElements);
-  void prepareLevelShadows();
-  void processLevelFileError(std::int32_t code);
-  void saveLevelState();
-  void saveReplay(std::int32_t luid);
-  void set_loadlevel_a_file_path(const std::string& path);
 
  private:
   RandomSource random_;
@@ -274,8 +240,6 @@ class GameData : public GameDataFields {
   // Index of the luid's record, appending a fresh one when there is none; -1 (logged) when
   // the table is full.
   int findOrAppendLevel(std::int32_t luid);
-  // levels_count brought into the table's range, whatever was stored in it.
-  int levelsInUse() const;
   // The achievement record with that identifier among those in use, or null.
   achievement* findAchievement(const std::string& identifier);
   // Sets the 13 lifetime statistics to 0.
@@ -304,15 +268,13 @@ bool isSpecialLevel(std::int32_t luid, std::int32_t difficulty);
 // of the difficulty starting at `base` (0, 100, 200, 300). Stores the whole percentage in
 // *percent and answers whether all of them are won.
 bool difficultyStarProgress(std::int32_t base, std::int32_t count, std::int32_t* percent);
-bool difficultyStarProgress(const GameData& data, std::int32_t base, std::int32_t count,
-                            std::int32_t* percent);
+bool difficultyStarProgress(const GameData& data, std::int32_t base, std::int32_t count, std::int32_t* percent);
 // The next level to offer after `luid` in difficulty d (or from the difficulty's start when
 // luid is 100 x d), walking on into medium and hard; see the definition for the rules.
-bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid,
+bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid, std::int32_t* nextDifficulty,
+                   bool* playable, bool includeCompleted);
+bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid,
                    std::int32_t* nextDifficulty, bool* playable, bool includeCompleted);
-bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty,
-                   std::int32_t* nextLuid, std::int32_t* nextDifficulty, bool* playable,
-                   bool includeCompleted);
 
 // ==== Leaderboard loads ==================================================================
 // Each asks the game service (only when gc_available and gc_authenticated) and fills the

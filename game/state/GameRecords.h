@@ -58,7 +58,7 @@ inline constexpr std::int32_t kNoTime = 2147483647;
 struct level_info {
   std::int32_t luid = 0;
   bool unlocked = false;
-  std::int32_t best_time[3][5] = {};        // milliseconds, ascending; kNoTime = empty
+  std::int32_t best_time[3][5] = {};          // milliseconds, ascending; kNoTime = empty
   std::int32_t checkpoint_times[2][50] = {};  // modes 0 and 1 only
   std::int32_t checkpoint_count[2] = {};
   bool goal_unlocked[3][3] = {};
@@ -128,21 +128,36 @@ struct bubble {
 // Poses of the bike and rider bodies at one frame of a recorded run.
 struct replay_position_frame {
   std::int32_t frame_time = 0;
-  GamePoint bike_body_pos;     float bike_body_angle = 0.0f;
-  GamePoint bike_fwheel_pos;   float bike_fwheel_angle = 0.0f;
-  GamePoint bike_bwheel_pos;   float bike_bwheel_angle = 0.0f;
-  GamePoint bike_fsusp_pos;    float bike_fsusp_angle = 0.0f;
-  GamePoint bike_bsusp_pos;    float bike_bsusp_angle = 0.0f;
-  GamePoint driver_body_pos;   float driver_body_angle = 0.0f;
-  GamePoint driver_head_pos;   float driver_head_angle = 0.0f;
-  GamePoint driver_rarms1_pos; float driver_rarms1_angle = 0.0f;
-  GamePoint driver_rarms2_pos; float driver_rarms2_angle = 0.0f;
-  GamePoint driver_larms1_pos; float driver_larms1_angle = 0.0f;
-  GamePoint driver_larms2_pos; float driver_larms2_angle = 0.0f;
-  GamePoint driver_rlegs1_pos; float driver_rlegs1_angle = 0.0f;
-  GamePoint driver_rlegs2_pos; float driver_rlegs2_angle = 0.0f;
-  GamePoint driver_llegs1_pos; float driver_llegs1_angle = 0.0f;
-  GamePoint driver_llegs2_pos; float driver_llegs2_angle = 0.0f;
+  GamePoint bike_body_pos;
+  float bike_body_angle = 0.0f;
+  GamePoint bike_fwheel_pos;
+  float bike_fwheel_angle = 0.0f;
+  GamePoint bike_bwheel_pos;
+  float bike_bwheel_angle = 0.0f;
+  GamePoint bike_fsusp_pos;
+  float bike_fsusp_angle = 0.0f;
+  GamePoint bike_bsusp_pos;
+  float bike_bsusp_angle = 0.0f;
+  GamePoint driver_body_pos;
+  float driver_body_angle = 0.0f;
+  GamePoint driver_head_pos;
+  float driver_head_angle = 0.0f;
+  GamePoint driver_rarms1_pos;
+  float driver_rarms1_angle = 0.0f;
+  GamePoint driver_rarms2_pos;
+  float driver_rarms2_angle = 0.0f;
+  GamePoint driver_larms1_pos;
+  float driver_larms1_angle = 0.0f;
+  GamePoint driver_larms2_pos;
+  float driver_larms2_angle = 0.0f;
+  GamePoint driver_rlegs1_pos;
+  float driver_rlegs1_angle = 0.0f;
+  GamePoint driver_rlegs2_pos;
+  float driver_rlegs2_angle = 0.0f;
+  GamePoint driver_llegs1_pos;
+  float driver_llegs1_angle = 0.0f;
+  GamePoint driver_llegs2_pos;
+  float driver_llegs2_angle = 0.0f;
   bool operator==(const replay_position_frame&) const = default;
 };
 
@@ -218,7 +233,7 @@ struct le_object {
 struct save_slot_info {
   bool used = false;
   std::int32_t save_file_id = 0;
-  std::string level_uid;   // level code once shared
+  std::string level_uid;  // level code once shared
   std::string level_name;
   bool approved = false;
   float time_spent_editing = 0.0f;  // seconds

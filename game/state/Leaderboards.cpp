@@ -58,10 +58,11 @@ void openGap(T* items, int n, int at) {
 
 // The two top lists are a table of names beside a table of ranks.
 template <std::size_t N>
-void insertTopListEntry(std::string (&names)[N], std::int32_t (&ranks)[N], std::int32_t& count,
-                        const std::string& name, std::int32_t rank, bool uniqueRanks, const char* list) {
+void insertTopListEntry(std::string (&names)[N], std::int32_t (&ranks)[N], std::int32_t& count, const std::string& name,
+                        std::int32_t rank, bool uniqueRanks, const char* list) {
   const int n = entriesInUse(count, ranks);
-  const int at = rankInsertionPoint(n, static_cast<int>(N), rank, uniqueRanks, [&ranks](int i) { return ranks[i]; }, list);
+  const int at = rankInsertionPoint(
+      n, static_cast<int>(N), rank, uniqueRanks, [&ranks](int i) { return ranks[i]; }, list);
   if (at < 0) return;
   openGap(names, n, at);
   openGap(ranks, n, at);
@@ -75,8 +76,8 @@ std::string describeScores(const std::vector<platform::LeaderboardScore>& scores
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const platform::LeaderboardScore& s = scores[i];
     char line[128];
-    std::snprintf(line, sizeof line, "%s{player: %s, rank: %d, value: %" PRId64 "}", i ? ", " : "",
-                  s.player_id.c_str(), s.rank, s.value);
+    std::snprintf(line, sizeof line, "%s{player: %s, rank: %d, value: %" PRId64 "}", i ? ", " : "", s.player_id.c_str(),
+                  s.rank, s.value);
     text += line;
   }
   return text + ")";
@@ -99,9 +100,7 @@ platform::LeaderboardRequest request(std::int32_t mode, platform::PlayerScope sc
   return r;
 }
 
-bool signedIn(const GameData& data) {
-  return data.gc_available() && data.gc_authenticated() && data.gameService();
-}
+bool signedIn(const GameData& data) { return data.gc_available() && data.gc_authenticated() && data.gameService(); }
 
 using ScoresArrived = std::function<void(GameData& store, const platform::LeaderboardScores& answer)>;
 using PlayersArrived = std::function<void(GameData& store, const std::vector<platform::GamePlayer>& players,
@@ -151,9 +150,7 @@ int pairedCount(const std::vector<platform::GamePlayer>& players, const platform
 
 }  // namespace
 
-const char* leaderboardIdentifier(std::int32_t mode) {
-  return validBoard(mode) ? kBoardIds[mode] : kBoardIds[0];
-}
+const char* leaderboardIdentifier(std::int32_t mode) { return validBoard(mode) ? kBoardIds[mode] : kBoardIds[0]; }
 
 // ---- The store's lists -----------------------------------------------------------------------
 
@@ -165,8 +162,9 @@ void GameData::addLeaderboardEntry(std::int32_t board, const std::string& name, 
   }
   leaderboard_item* rows = leaderboard[board];
   const int n = getLeaderboardCount(board);
-  const int at = rankInsertionPoint(n, static_cast<int>(std::size(leaderboard[board])), rank, true,
-                                    [rows](int i) { return rows[i].rank; }, "leaderboard " + std::to_string(board));
+  const int at = rankInsertionPoint(
+      n, static_cast<int>(std::size(leaderboard[board])), rank, true, [rows](int i) { return rows[i].rank; },
+      "leaderboard " + std::to_string(board));
   if (at < 0) return;
   openGap(rows, n, at);
   rows[at] = leaderboard_item{name, rank, score};
@@ -222,8 +220,7 @@ std::int32_t GameData::getTopTenFriendsLeaderboardRank(std::int32_t index) const
 // ---- Posting the overall score ---------------------------------------------------------------
 
 void GameData::postOverallScore() {
-  const std::int32_t scores[3] = {calculateOverallScore(0), calculateOverallScore(1),
-                                  calculateOverallScore(2)};
+  const std::int32_t scores[3] = {calculateOverallScore(0), calculateOverallScore(1), calculateOverallScore(2)};
   postOverallScores(*this, scores);
 }
 
@@ -320,7 +317,8 @@ void loadFriendsTopScores(GameData& data) {
 void loadLeaderboardPage(GameData& data, std::int32_t mode) {
   loadScoresThenPlayers(
       data, request(mode, platform::PlayerScope::Global, kPageRows), true, "get_global_gc_leaderboards", nullptr,
-      [mode](GameData& store, const std::vector<platform::GamePlayer>& players, const platform::LeaderboardScores& answer) {
+      [mode](GameData& store, const std::vector<platform::GamePlayer>& players,
+             const platform::LeaderboardScores& answer) {
         // The rows belong to the board of the mode that was asked for; a mode with no
         // board of its own has nowhere to put them.
         if (!validBoard(mode)) {

@@ -21,14 +21,9 @@ level_info GameData::freshLevelInfo(std::int32_t luid) {
   return info;
 }
 
-int GameData::levelsInUse() const {
-  return entriesInUse(levels_count, levels);
-}
-
 int GameData::findLevelIndex(std::int32_t luid) const {
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) {
-    if (levels[i].luid == luid) return i;
+  for (int i = 0; i < levels_size(); ++i) {
+    if (levels_at(i)->luid == luid) return i;
   }
   return -1;
 }
@@ -36,14 +31,11 @@ int GameData::findLevelIndex(std::int32_t luid) const {
 int GameData::findOrAppendLevel(std::int32_t luid) {
   const int found = findLevelIndex(luid);
   if (found >= 0) return found;
-  const int n = levelsInUse();
-  if (n >= static_cast<int>(std::size(levels))) {
-    gameLog("[ERROR] level table full (%d levels), level %d not added", n, luid);
+  if (!levels_append(freshLevelInfo(luid))) {
+    gameLog("[ERROR] level table full (%d levels), level %d not added", levels_capacity, luid);
     return -1;
   }
-  levels[n] = freshLevelInfo(luid);
-  levels_count = n + 1;
-  return n;
+  return levels_size() - 1;
 }
 
 void GameData::addBestTime(std::int32_t milliseconds) {
@@ -55,7 +47,7 @@ void GameData::addBestTime(std::int32_t milliseconds) {
   }
   const int index = findOrAppendLevel(actual_luid());
   if (index < 0) return;
-  std::int32_t* row = levels[index].best_time[mode];
+  std::int32_t* row = levels_at(index)->best_time[mode];
   int p = 0;
   while (p < 5 && row[p] <= milliseconds) ++p;
   if (p == 5) return;  // not better than any of the five kept
@@ -71,20 +63,20 @@ void GameData::addLevelGoal(std::int32_t mode, std::int32_t luid, std::int32_t g
   }
   const int index = findOrAppendLevel(luid);
   if (index < 0) return;
-  levels[index].goal_type[mode][goal] = type;
-  levels[index].goal_value[mode][goal] = value;
+  levels_at(index)->goal_type[mode][goal] = type;
+  levels_at(index)->goal_value[mode][goal] = value;
 }
 
 void GameData::unlockLevel(std::int32_t luid) {
   if (luid < 0) return;
   const int index = findOrAppendLevel(luid);
-  if (index >= 0) levels[index].unlocked = true;
+  if (index >= 0) levels_at(index)->unlocked = true;
 }
 
 level_info GameData::getActualLevelInfo() {
   const int index = findOrAppendLevel(actual_luid());
   // With the table full the caller still gets a fresh record to read.
-  return index >= 0 ? levels[index] : freshLevelInfo(actual_luid());
+  return index >= 0 ? *levels_at(index) : freshLevelInfo(actual_luid());
 }
 
 void GameData::setActualLevelInfo(const level_info& info) {
@@ -93,12 +85,12 @@ void GameData::setActualLevelInfo(const level_info& info) {
     gameLog("[ERROR] could not find level with actual id - something really bad happened");
     return;
   }
-  levels[index] = info;
+  *levels_at(index) = info;
 }
 
 level_info GameData::getLevelInfo(std::int32_t luid) const {
   const int index = findLevelIndex(luid);
-  return index >= 0 ? levels[index] : freshLevelInfo(luid);
+  return index >= 0 ? *levels_at(index) : freshLevelInfo(luid);
 }
 
 void GameData::setLevelInfo(std::int32_t luid, const level_info& info) {
@@ -107,14 +99,13 @@ void GameData::setLevelInfo(std::int32_t luid, const level_info& info) {
     gameLog("[ERROR] could not find level with id - something really bad happened");
     return;
   }
-  levels[index] = info;
+  *levels_at(index) = info;
 }
 
 void GameData::resetLevelInfos() {
   gameLog("resetLevelInfos begin");
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) {
-    level_info& info = levels[i];
+  for (int i = 0; i < levels_size(); ++i) {
+    const level_info& info = *levels_at(i);
 
     char name[64];
     std::snprintf(name, sizeof name, "level_replay_%d.dat", info.luid);
@@ -126,17 +117,8 @@ void GameData::resetLevelInfos() {
         gameLog("Unable to delete file: %s", ec ? ec.message().c_str() : "not removed");
       }
     }
-
-    info.unlocked = false;
-    for (auto& row : info.best_time) std::fill(std::begin(row), std::end(row), kNoTime);
-    for (auto& row : info.goal_unlocked) std::fill(std::begin(row), std::end(row), false);
-    for (int r = 0; r < 2; ++r) {
-      const int used = entriesInUse(info.checkpoint_count[r], info.checkpoint_times[r]);
-      std::fill(info.checkpoint_times[r], info.checkpoint_times[r] + used, 0);
-      info.checkpoint_count[r] = 0;
-    }
-    info.played = false;
   }
-  levels_count = 0;
+  // Every record goes, times, goals and checkpoint times with it.
+  levels_clear();
   gameLog("resetLevelInfos end");
 }

@@ -51,9 +51,9 @@ void GameData::clearStatistics() {
 void GameData::init_user_prefs() {
   setStars_unlocked(0);
   setStars_bank(0);
-  setSave_slots_count(0);
-  levels_count = 0;
-  setDownloaded_levels_count(0);
+  save_slots_clear();
+  levels_clear();
+  downloaded_levels_clear();
 
   setSlider_on(false);
   setDebug_on(false);

@@ -8,6 +8,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "platform/Files.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -32,11 +33,12 @@ void GameData::saveProgressInfo(const std::string& path) const {
     platform::removePath(path);
   }
 
-  std::string text = "level id, level name, level unlocked, best time, goal type, unlocked, goal type, unlocked, goal type, unlocked,\n";
+  std::string text =
+      "level id, level name, level unlocked, best time, goal type, unlocked, goal type, unlocked, goal type, "
+      "unlocked,\n";
   const std::int32_t mode = std::clamp<std::int32_t>(player_checkpoints(), 0, kCheckpointModeCount - 1);
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) {
-    const level_info& info = levels[i];
+  for (int i = 0; i < levels_size(); ++i) {
+    const level_info& info = *levels_at(i);
     const std::int32_t d = info.luid >= 0 ? info.luid / 100 : -1;
     const std::int32_t number = info.luid - 100 * d;
     const bool builtIn = d >= 0 && d <= 3 && number >= 1 && number <= levelCountOfDifficulty(d);
@@ -54,14 +56,29 @@ void GameData::saveProgressInfo(const std::string& path) const {
       const float value = info.goal_value[mode][g];
       std::string goal;
       switch (info.goal_type[mode][g]) {
-        case 1: goal = "beat time " + intToTime(value); break;
-        case 2: goal = "all coins"; break;
-        case 3: goal = format("%dx backflips", static_cast<int>(value)); break;
-        case 4: goal = format("%dx frontflips", static_cast<int>(value)); break;
-        case 5: goal = "no crash"; break;
-        case 6: goal = "finish"; break;
-        case 8: goal = "all pumpkins"; break;
-        default: break;
+        case 1:
+          goal = "beat time " + intToTime(value);
+          break;
+        case 2:
+          goal = "all coins";
+          break;
+        case 3:
+          goal = format("%dx backflips", static_cast<int>(value));
+          break;
+        case 4:
+          goal = format("%dx frontflips", static_cast<int>(value));
+          break;
+        case 5:
+          goal = "no crash";
+          break;
+        case 6:
+          goal = "finish";
+          break;
+        case 8:
+          goal = "all pumpkins";
+          break;
+        default:
+          break;
       }
       text += goal + format(", %s/%s/%s, ", yesNo(info.goal_unlocked[1][g]), yesNo(info.goal_unlocked[0][g]),
                             yesNo(info.goal_unlocked[2][g]));
@@ -87,5 +104,5 @@ void GameData::saveProgressInfo(const std::string& path) const {
   text += "Total \"air time\": " + secsToTime(static_cast<float>(airSeconds)) + "\n";
 
   // A file that cannot be written is simply not there; the export gives no error.
-  platform::writeFileAtomic(path, text.data(), text.size());
+  writeFileAtomic(path, text.data(), text.size());
 }

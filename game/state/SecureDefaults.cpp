@@ -114,27 +114,42 @@ void archive(const PlistValue& value, std::vector<std::uint8_t>& out) {
 
 const char* className(PlistValue::Type type) {
   switch (type) {
-    case PlistValue::Type::None: return "nil";
-    case PlistValue::Type::Boolean: return "Boolean";
-    case PlistValue::Type::Integer: return "Integer";
-    case PlistValue::Type::Real: return "Real";
-    case PlistValue::Type::String: return "String";
-    case PlistValue::Type::Data: return "Data";
-    case PlistValue::Type::Date: return "Date";
-    case PlistValue::Type::Array: return "Array";
-    case PlistValue::Type::Dictionary: return "Dictionary";
+    case PlistValue::Type::None:
+      return "nil";
+    case PlistValue::Type::Boolean:
+      return "Boolean";
+    case PlistValue::Type::Integer:
+      return "Integer";
+    case PlistValue::Type::Real:
+      return "Real";
+    case PlistValue::Type::String:
+      return "String";
+    case PlistValue::Type::Data:
+      return "Data";
+    case PlistValue::Type::Date:
+      return "Date";
+    case PlistValue::Type::Array:
+      return "Array";
+    case PlistValue::Type::Dictionary:
+      return "Dictionary";
   }
   return "?";
 }
 
 std::string describe(const PlistValue& value) {
   switch (value.type()) {
-    case PlistValue::Type::None: return "(null)";
-    case PlistValue::Type::String: return value.stringValue().c_str();  // stops at a NUL
-    case PlistValue::Type::Array: return "(array of " + std::to_string(value.count()) + ")";
-    case PlistValue::Type::Dictionary: return "(dictionary of " + std::to_string(value.count()) + ")";
-    case PlistValue::Type::Data: return "(data of " + std::to_string(value.dataValue().size()) + " bytes)";
-    default: return value.stringValue();
+    case PlistValue::Type::None:
+      return "(null)";
+    case PlistValue::Type::String:
+      return value.stringValue().c_str();  // stops at a NUL
+    case PlistValue::Type::Array:
+      return "(array of " + std::to_string(value.count()) + ")";
+    case PlistValue::Type::Dictionary:
+      return "(dictionary of " + std::to_string(value.count()) + ")";
+    case PlistValue::Type::Data:
+      return "(data of " + std::to_string(value.dataValue().size()) + " bytes)";
+    default:
+      return value.stringValue();
   }
 }
 
@@ -188,8 +203,8 @@ void QXSecureUserDefaults::setDeviceIdentifier(const std::string& identifier) {
   std::unique_lock<std::mutex> lock(config.mutex);
   if (config.device_identifier) {
     lock.unlock();
-    xt::AssertHandler::call("deviceIdentifier == nil", "The device identifier has already been set",
-                            __FILE__, __LINE__);
+    xt::AssertHandler::call("deviceIdentifier == nil", "The device identifier has already been set", __FILE__,
+                            __LINE__);
     return;
   }
   config.device_identifier = identifier;
@@ -221,9 +236,7 @@ std::vector<std::uint8_t> QXSecureUserDefaults::archiveValue(const PlistValue& v
   return out;
 }
 
-std::string QXSecureUserDefaults::_hashData(const std::vector<std::uint8_t>& bytes) {
-  return platform::md5Hex(bytes);
-}
+std::string QXSecureUserDefaults::_hashData(const std::vector<std::uint8_t>& bytes) { return platform::md5Hex(bytes); }
 
 std::optional<std::string> QXSecureUserDefaults::_hashObject(const PlistValue& value) {
   std::optional<std::string> secret;
@@ -235,8 +248,7 @@ std::optional<std::string> QXSecureUserDefaults::_hashObject(const PlistValue& v
     device = config.device_identifier;
   }
   if (!secret) {
-    xt::AssertHandler::call("secret != nil",
-                            "Provide a secret before using any secure writing or reading methods!",
+    xt::AssertHandler::call("secret != nil", "Provide a secret before using any secure writing or reading methods!",
                             __FILE__, __LINE__);
     return std::nullopt;
   }
@@ -255,9 +267,10 @@ void QXSecureUserDefaults::setSecureObject(const PlistValue& value, const std::s
   }
   PlistValue holder;
   if (const PlistValue* bad = offender(value, 1, holder)) {
-    gameLog("*** -[NSUserDefaults setSecureObject:forKey:]: Attempt to insert non-property value "
-            "'%s' of class '%s'.",
-            describe(*bad).c_str(), className(bad->type()));
+    gameLog(
+        "*** -[NSUserDefaults setSecureObject:forKey:]: Attempt to insert non-property value "
+        "'%s' of class '%s'.",
+        describe(*bad).c_str(), className(bad->type()));
     return;
   }
   const std::optional<std::string> hash = _hashObject(value);
@@ -358,8 +371,7 @@ double QXSecureUserDefaults::secureDoubleForKey(const std::string& key, bool& va
   return v.doubleValue();
 }
 
-std::optional<std::string> QXSecureUserDefaults::secureStringForKey(const std::string& key,
-                                                                    bool& valid) const {
+std::optional<std::string> QXSecureUserDefaults::secureStringForKey(const std::string& key, bool& valid) const {
   const PlistValue v = _objectForKey(key, valid);
   if (v.isNone()) return std::nullopt;
   if (!isAnswerableNumber(v)) {
@@ -376,8 +388,8 @@ PlistValue QXSecureUserDefaults::secureArrayForKey(const std::string& key, bool&
   return {};
 }
 
-std::optional<std::vector<std::string>> QXSecureUserDefaults::secureStringArrayForKey(
-    const std::string& key, bool& valid) const {
+std::optional<std::vector<std::string>> QXSecureUserDefaults::secureStringArrayForKey(const std::string& key,
+                                                                                      bool& valid) const {
   const PlistValue v = secureArrayForKey(key, valid);
   if (!v.isArray()) return std::nullopt;
   std::vector<std::string> texts;
@@ -391,8 +403,7 @@ std::optional<std::vector<std::string>> QXSecureUserDefaults::secureStringArrayF
   return texts;
 }
 
-std::optional<PlistValue::Bytes> QXSecureUserDefaults::secureDataForKey(const std::string& key,
-                                                                        bool& valid) const {
+std::optional<PlistValue::Bytes> QXSecureUserDefaults::secureDataForKey(const std::string& key, bool& valid) const {
   const PlistValue v = _objectForKey(key, valid);
   if (v.isNone()) return std::nullopt;
   if (v.type() != PlistValue::Type::Data) {
@@ -409,8 +420,8 @@ PlistValue QXSecureUserDefaults::secureDictionaryForKey(const std::string& key, 
   return {};
 }
 
-std::int32_t QXSecureUserDefaults::secureIntegerInRangeForKey(const std::string& key, std::int32_t lo,
-                                                              std::int32_t hi, bool& valid) const {
+std::int32_t QXSecureUserDefaults::secureIntegerInRangeForKey(const std::string& key, std::int32_t lo, std::int32_t hi,
+                                                              bool& valid) const {
   const std::int32_t v = secureIntegerForKey(key, valid);
   if (!valid) return 0;
   if (v < lo || v > hi) {

@@ -60,18 +60,15 @@ class QXSecureUserDefaults {
   // The array, or none.
   platform::PlistValue secureArrayForKey(const std::string& key, bool& valid) const;
   // The array when every member is a text (an empty array passes), or none.
-  std::optional<std::vector<std::string>> secureStringArrayForKey(const std::string& key,
-                                                                  bool& valid) const;
-  std::optional<platform::PlistValue::Bytes> secureDataForKey(const std::string& key,
-                                                              bool& valid) const;
+  std::optional<std::vector<std::string>> secureStringArrayForKey(const std::string& key, bool& valid) const;
+  std::optional<platform::PlistValue::Bytes> secureDataForKey(const std::string& key, bool& valid) const;
   // The dictionary, or none.
   platform::PlistValue secureDictionaryForKey(const std::string& key, bool& valid) const;
 
   // An integer that will be used to pick something (a state, a table slot): a value
   // outside lo..hi (also the 0 of an absent key, when 0 is outside) reads as 0 and
   // invalid, so it can never index past a table.
-  std::int32_t secureIntegerInRangeForKey(const std::string& key, std::int32_t lo,
-                                          std::int32_t hi, bool& valid) const;
+  std::int32_t secureIntegerInRangeForKey(const std::string& key, std::int32_t lo, std::int32_t hi, bool& valid) const;
 
   // ---- the signing itself --------------------------------------------------------------
   // True when value can be signed and stored: no none member, no text or key holding a

@@ -7,15 +7,14 @@
 
 namespace {
 
-const std::int32_t kEasyOrder[48] = {
-    1, 2, 3, 29, 44, 30, 40, 5, 6, 27, 21, 22, 26, 31, 28, 39, 4, 7, 8, 15, 24, 9, 47, 11,
-    45, 25, 23, 43, 19, 33, 12, 16, 35, 20, 38, 13, 10, 18, 36, 17, 48, 32, 46, 34, 41, 37, 42, 14};
-const std::int32_t kMediumOrder[45] = {
-    1, 2, 3, 4, 43, 38, 5, 41, 6, 37, 18, 7, 8, 9, 10, 20, 11, 12, 23, 39, 16, 19, 42,
-    13, 17, 44, 14, 22, 45, 24, 25, 27, 36, 21, 35, 26, 40, 15, 28, 29, 30, 31, 32, 33, 34};
-const std::int32_t kHardOrder[36] = {
-    1, 2, 28, 17, 3, 35, 4, 26, 5, 6, 7, 29, 8, 9, 10, 16, 20, 30,
-    25, 13, 14, 11, 15, 18, 31, 36, 21, 19, 34, 32, 27, 33, 12, 22, 23, 24};
+const std::int32_t kEasyOrder[48] = {1,  2,  3,  29, 44, 30, 40, 5,  6,  27, 21, 22, 26, 31, 28, 39,
+                                     4,  7,  8,  15, 24, 9,  47, 11, 45, 25, 23, 43, 19, 33, 12, 16,
+                                     35, 20, 38, 13, 10, 18, 36, 17, 48, 32, 46, 34, 41, 37, 42, 14};
+const std::int32_t kMediumOrder[45] = {1,  2,  3,  4,  43, 38, 5,  41, 6,  37, 18, 7,  8,  9,  10,
+                                       20, 11, 12, 23, 39, 16, 19, 42, 13, 17, 44, 14, 22, 45, 24,
+                                       25, 27, 36, 21, 35, 26, 40, 15, 28, 29, 30, 31, 32, 33, 34};
+const std::int32_t kHardOrder[36] = {1,  2,  28, 17, 3,  35, 4,  26, 5,  6,  7,  29, 8,  9,  10, 16, 20, 30,
+                                     25, 13, 14, 11, 15, 18, 31, 36, 21, 19, 34, 32, 27, 33, 12, 22, 23, 24};
 const std::int32_t kExtremeOrder[10] = {4, 1, 10, 9, 2, 5, 7, 6, 8, 3};
 
 bool validMode(std::int32_t mode) { return mode >= 0 && mode < kCheckpointModeCount; }
@@ -29,28 +28,37 @@ int goalsWon(const level_info& info, std::int32_t mode) {
 
 int levelCountOfDifficulty(int difficulty) {
   switch (difficulty) {
-    case 0: return 48;
-    case 1: return 45;
-    case 2: return 36;
-    case 3: return 10;
-    default: return 0;
+    case 0:
+      return 48;
+    case 1:
+      return 45;
+    case 2:
+      return 36;
+    case 3:
+      return 10;
+    default:
+      return 0;
   }
 }
 
 const std::int32_t* levelMenuOrder(int difficulty) {
   switch (difficulty) {
-    case 0: return kEasyOrder;
-    case 1: return kMediumOrder;
-    case 2: return kHardOrder;
-    case 3: return kExtremeOrder;
-    default: return nullptr;
+    case 0:
+      return kEasyOrder;
+    case 1:
+      return kMediumOrder;
+    case 2:
+      return kHardOrder;
+    case 3:
+      return kExtremeOrder;
+    default:
+      return nullptr;
   }
 }
 
 std::int32_t GameData::getUnlockedStarsCount(std::int32_t mode) const {
   std::int32_t stars = 0;
-  const int n = levelsInUse();
-  for (int i = 0; i < n; ++i) stars += goalsWon(levels[i], mode);
+  for (int i = 0; i < levels_size(); ++i) stars += goalsWon(*levels_at(i), mode);
   return stars;
 }
 
@@ -72,11 +80,16 @@ void GameData::countStarsUnlocked(std::int32_t mode) {
 
 bool isSpecialLevel(std::int32_t luid, std::int32_t difficulty) {
   switch (difficulty) {
-    case 0: return luid == 7 || luid == 14;
-    case 1: return luid == 107 || luid == 115;
-    case 2: return luid == 206 || luid == 212;
-    case 3: return luid == 303;
-    default: return false;
+    case 0:
+      return luid == 7 || luid == 14;
+    case 1:
+      return luid == 107 || luid == 115;
+    case 2:
+      return luid == 206 || luid == 212;
+    case 3:
+      return luid == 303;
+    default:
+      return false;
   }
 }
 
@@ -110,8 +123,8 @@ namespace {
 
 // Walks the menu order of difficulty d from position `start`; true with the answer filled
 // in when a level to offer is found.
-bool walkDifficulty(const GameData& data, int d, int start, bool includeCompleted,
-                    std::int32_t* nextLuid, std::int32_t* nextDifficulty, bool* playable) {
+bool walkDifficulty(const GameData& data, int d, int start, bool includeCompleted, std::int32_t* nextLuid,
+                    std::int32_t* nextDifficulty, bool* playable) {
   const std::int32_t* order = levelMenuOrder(d);
   const int count = levelCountOfDifficulty(d);
   const std::int32_t mode = data.player_checkpoints();
@@ -177,6 +190,5 @@ bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficu
 
 bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid, std::int32_t* nextDifficulty,
                    bool* playable, bool includeCompleted) {
-  return findNextLevel(GameData::instance(), luid, difficulty, nextLuid, nextDifficulty, playable,
-                       includeCompleted);
+  return findNextLevel(GameData::instance(), luid, difficulty, nextLuid, nextDifficulty, playable, includeCompleted);
 }

@@ -183,8 +183,8 @@ class BodyParser {
   std::int64_t levelRecordBytes() const {
     const std::int64_t timeRows = 1 + (v_ >= 22) + (v_ >= 31);
     const std::int64_t goalRows = 1 + (v_ >= 27) + (v_ >= 31);
-    return 4 + 1 + (v_ <= 11 ? 1 : 0) + 5 * 4 * timeRows + 3 * goalRows + (v_ >= 10 ? 4 : 0) +
-           (v_ >= 22 ? 4 : 0) + (v_ >= 19 ? 1 : 0);
+    return 4 + 1 + (v_ <= 11 ? 1 : 0) + 5 * 4 * timeRows + 3 * goalRows + (v_ >= 10 ? 4 : 0) + (v_ >= 22 ? 4 : 0) +
+           (v_ >= 19 ? 1 : 0);
   }
 
   bool readLevel(level_info& info);
@@ -338,8 +338,7 @@ BodyParser::Result BodyParser::parse(PrefsImage& img) {
     entry.setObject("ids", platform::PlistValue::string(code.utf8 ? code.text : std::string()));
     entry.setObject("name", platform::PlistValue::string(name.utf8 ? name.text : std::string()));
     entry.setObject("difficulty", platform::PlistValue::integer(difficulty));
-    entry.setObject("date_downloaded",
-                    platform::PlistValue::date(static_cast<double>(since1970) - kSeconds1970To2001));
+    entry.setObject("date_downloaded", platform::PlistValue::date(static_cast<double>(since1970) - kSeconds1970To2001));
     img.downloads.push_back(std::move(entry));
   }
 
@@ -424,9 +423,9 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
   w.writeFloat(music_volume());
   w.writeFloat(controls_position());
   w.writeFloat(crowd_volume());
-  for (std::int32_t total : {total_coins_collected(), total_time_spent(), total_backflips(), total_frontflips(),
-                             total_times_crashed(), total_times_exploded(), total_games_played(),
-                             total_time_in_air()}) {
+  for (std::int32_t total :
+       {total_coins_collected(), total_time_spent(), total_backflips(), total_frontflips(), total_times_crashed(),
+        total_times_exploded(), total_games_played(), total_time_in_air()}) {
     w.writeI32(static_cast<std::uint32_t>(total));
   }
   // The distance in whole hundreds, rounded up; what the rounding added goes into the word
@@ -446,10 +445,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
   w.writeI32(static_cast<std::uint32_t>(player_checkpoints()));
   w.writeI32(static_cast<std::uint32_t>(total_pumpkins_collected()));
 
-  const std::int32_t slots = entriesInUse(save_slots_count(), save_slots);
+  const std::int32_t slots = save_slots_size();
   w.writeI32(static_cast<std::uint32_t>(slots));
   for (std::int32_t i = 0; i < slots; ++i) {
-    const save_slot_info& slot = save_slots[i];
+    const save_slot_info& slot = *save_slots_at(i);
     w.writeU8(slot.used & 1);
     w.writeI32(static_cast<std::uint32_t>(slot.save_file_id));
     writeName<kCodeChars>(w, slot.level_uid);
@@ -459,10 +458,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeI32(static_cast<std::uint32_t>(slot.creator_best_time));
   }
 
-  const int levelCount = levelsInUse();
+  const int levelCount = levels_size();
   w.writeI32(static_cast<std::uint32_t>(levelCount));
   for (int i = 0; i < levelCount; ++i) {
-    const level_info& info = levels[i];
+    const level_info& info = *levels_at(i);
     w.writeI32(static_cast<std::uint32_t>(info.luid));
     w.writeBool(info.unlocked);
     for (int j = 0; j < 5; ++j) {
@@ -479,10 +478,10 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeBool(info.played);
   }
 
-  const std::int32_t downloads = entriesInUse(downloaded_levels_count(), downloaded_levels);
+  const std::int32_t downloads = downloaded_levels_size();
   w.writeI32(static_cast<std::uint32_t>(downloads));
   for (std::int32_t i = 0; i < downloads; ++i) {
-    const platform::PlistValue& entry = downloaded_levels[i];
+    const platform::PlistValue& entry = *downloaded_levels_at(i);
     w.writeI32(static_cast<std::uint32_t>(entry.objectForKey("id").intValue()));
     writeName<kCodeChars>(w, entry.objectForKey("ids").stringValue());
     writeName<kNameChars>(w, entry.objectForKey("name").stringValue());
@@ -493,7 +492,9 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
     w.writeI32(static_cast<std::uint32_t>(since1970));
   }
 
-  for (const achievement& a : achievements) {
+  // The file always has a row for every place of the table, empty past the records in use.
+  for (std::int32_t i = 0; i < achievements_capacity; ++i) {
+    const achievement a = achievements_at(i) ? *achievements_at(i) : achievement{};
     writeName<kIdentifierChars>(w, a.identifier);
     w.writeFloat(a.percent);
     w.writeBool(a.unlocked);
@@ -618,12 +619,12 @@ std::int32_t GameData::readUserPrefs(DataReader& reader, bool /*retry*/) {
   if (img.leaderboard_checkpoints) setLeaderboard_checkpoints(*img.leaderboard_checkpoints);
   setTotal_pumpkins_collected(img.total_pumpkins_collected);
 
-  setSave_slots_count(static_cast<std::int32_t>(img.slots.size()));
-  std::copy(img.slots.begin(), img.slots.end(), save_slots);
-  levels_count = static_cast<std::int32_t>(img.levels.size());
-  std::copy(img.levels.begin(), img.levels.end(), levels);
-  // The file holds the whole list.
-  setDownloaded_levels_count(0);
+  // The counts were checked against the tables while parsing; the file holds whole lists.
+  save_slots_clear();
+  for (const save_slot_info& slot : img.slots) save_slots_append(slot);
+  levels_clear();
+  for (const level_info& info : img.levels) levels_append(info);
+  downloaded_levels_clear();
   for (const platform::PlistValue& entry : img.downloads) addLevelToDownloadedList(entry);
 
   if (img.has_achievements) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "game/state/GameLog.h"
@@ -172,8 +173,8 @@ void uncheckCheckpoints(GameData& gd) {
 }
 
 void orderCheckpoints(GameData& gd) {
-  const std::int32_t n = gd.checkpoints_size();
-  std::stable_sort(gd.checkpoints, gd.checkpoints + n,
+  const std::span<checkpoint> gates = gd.checkpoints_entries();
+  std::stable_sort(gates.begin(), gates.end(),
                    [](const checkpoint& a, const checkpoint& b) { return a.position.x < b.position.x; });
 }
 

@@ -135,13 +135,11 @@ void myContactListener::BeginContact(b2Contact* contact) {
   const bool hasPoint = impactSpeed(contact, &s, &p);
 
   // Hazards: barrels, bombs, pumpkins and moving props against the bike.
-  if (!gd.isCrashed() &&
-      t.hasAny({gd.backWheelBody(), gd.frontWheelBody(), gd.driverCollisionBody(), gd.mainBody()}) &&
+  if (!gd.isCrashed() && t.hasAny({gd.backWheelBody(), gd.frontWheelBody(), gd.driverCollisionBody(), gd.mainBody()}) &&
       t.anyCode({kFixtureBarrel, kFixtureDynamicProp, kFixtureBomb, kFixturePumpkin})) {
     // The rider's own body sets a bomb off at any touch; the bike's parts need a real hit.
     const float threshold = t.has(gd.driverCollisionBody()) ? 0.0f : kBombSpeed;
-    const bool explosive =
-        t.anyCode({kFixtureBarrel, kFixtureBomb}) && !(s < threshold && t.code(kFixtureBomb));
+    const bool explosive = t.anyCode({kFixtureBarrel, kFixtureBomb}) && !(s < threshold && t.code(kFixtureBomb));
     if (t.code(kFixturePumpkin)) {
       if (s > kPumpkinSmashSpeed) {
         queueBody(gd, t.bodyWithCode(kFixturePumpkin));
@@ -156,8 +154,8 @@ void myContactListener::BeginContact(b2Contact* contact) {
   }
 
   // Pick-ups, and the surface under the bike.
-  if (t.hasAny({gd.mainBody(), gd.frontWheelBody(), gd.backWheelBody(), gd.driverCollisionBody(),
-                gd.driverPickupBody()})) {
+  if (t.hasAny(
+          {gd.mainBody(), gd.frontWheelBody(), gd.backWheelBody(), gd.driverCollisionBody(), gd.driverPickupBody()})) {
     for (std::int32_t code : {kFixtureCoin, kFixtureGoldenFigure, kFixtureNitro, kFixtureBombPumpkin}) {
       if (gd.isCrashed()) break;
       if (t.codeA == code) queueBody(gd, t.bodyA);
@@ -230,7 +228,8 @@ void myContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse* im
       gd.setWas_impact(true);
       if (gd.was_impact_delay() < 1) gd.setWas_impact_delay(4);
     }
-    if (hasPoint && i > 0.05f && frame - gd.last_particle_frame1() > 1 && std::fabs(back->GetAngularVelocity()) > 1.5f) {
+    if (hasPoint && i > 0.05f && frame - gd.last_particle_frame1() > 1 &&
+        std::fabs(back->GetAngularVelocity()) > 1.5f) {
       wheelDust(gd, p, -0.05f, 0.8f, 0.02f, 0.1f);
       gd.setLast_particle_frame1(frame);
     }

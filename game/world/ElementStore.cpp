@@ -132,9 +132,8 @@ void updateVisibleElements(GameData& gd) {
   const std::int32_t count = gd.elements_size();
   const std::int32_t state = gd.game_state();
   // Wider screens see further to the sides. A window with no height yet counts as 4:3.
-  const float aspect = gd.screen_max_y() > 0
-                           ? static_cast<float>(gd.screen_max_x()) / static_cast<float>(gd.screen_max_y())
-                           : 1.333f;
+  const float aspect =
+      gd.screen_max_y() > 0 ? static_cast<float>(gd.screen_max_x()) / static_cast<float>(gd.screen_max_y()) : 1.333f;
   const float k = aspect / 1.333f + 0.1f;
 
   // With a bike body the focus and the elements are compared in the physics frame, without
@@ -204,7 +203,8 @@ void addRemovedCoindId(GameData& gd, std::int32_t uid) { gd.removed_coins_append
 void addRemovedCoindIdToQueue(GameData& gd, std::int32_t uid) { gd.removed_coins_queue_append(uid); }
 
 void flushRemovedCoinsQueue(GameData& gd) {
-  for (std::int32_t i = 0; i < gd.removed_coins_queue_size(); ++i) gd.removed_coins_append(*gd.removed_coins_queue_at(i));
+  for (std::int32_t i = 0; i < gd.removed_coins_queue_size(); ++i)
+    gd.removed_coins_append(*gd.removed_coins_queue_at(i));
   gd.removed_coins_queue_clear();
   gd.setRace_coins_queued_count(0);
   gd.setRace_pumpkins_queued_count(0);

@@ -46,8 +46,8 @@ std::int32_t isHudMessage(const GameData& gd) {
   return gd.hud_messages_size() > 0 && gd.hud_message_timer >= 1 ? gd.hud_message_timer : 0;
 }
 
-void addBubble(GameData& gd, GameVec3 position, std::int32_t type, const std::string& line1,
-               const std::string& line2, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::int32_t time_to_live) {
+void addBubble(GameData& gd, GameVec3 position, std::int32_t type, const std::string& line1, const std::string& line2,
+               std::uint8_t r, std::uint8_t g, std::uint8_t b, std::int32_t time_to_live) {
   auto fill = [&](bubble& record) {
     record.position = position;
     record.line1 = line1;

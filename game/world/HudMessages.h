@@ -25,8 +25,8 @@ std::int32_t isHudMessage(const GameData& gd);
 // Shows a bubble. A live bubble of the same kind still within its time is refreshed in
 // place; otherwise every bubble starts to slide out and the first free record takes the
 // new one (dropped when all 100 are in use).
-void addBubble(GameData& gd, GameVec3 position, std::int32_t type, const std::string& line1,
-               const std::string& line2, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::int32_t time_to_live);
+void addBubble(GameData& gd, GameVec3 position, std::int32_t type, const std::string& line1, const std::string& line2,
+               std::uint8_t r, std::uint8_t g, std::uint8_t b, std::int32_t time_to_live);
 // A copy of record i; an empty record outside 0-99.
 bubble getBubble(const GameData& gd, std::int32_t index);
 // One tick: bubbles age and, past their time, slide left by screen_max_x x 0.018 until

@@ -9,6 +9,7 @@
 #include "game/world/WorldResources.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool writeLevelHashes() {
   const std::string out = platform::documentsDir() + "/level_hashes.txt";
   std::error_code ec;
   std::filesystem::create_directories(platform::documentsDir(), ec);
-  if (!platform::writeFileAtomic(out, text.data(), text.size())) {
+  if (!writeFileAtomic(out, text.data(), text.size())) {
     gameLog("[ERROR] could not write %s", out.c_str());
     return false;
   }

@@ -91,7 +91,6 @@ void resetRaceState(GameData& gd) {
 
 bool isTutorialLevel(std::int32_t luid) { return (luid >= 1 && luid <= 3) || luid == 29; }
 
-
 std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements) {
   gameLog("[INFO] loadLevel::: %s", path.c_str());
   clearElements(gd);

@@ -23,6 +23,5 @@ inline constexpr std::int32_t kLevelBuiltInAltered = -5;
 // failure the world holds only the boundary body and game_state is unchanged.
 std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements);
 
-
 // The levels that show the riding tutorial and load its atlas: 1, 2, 3 and 29.
 bool isTutorialLevel(std::int32_t luid);

@@ -90,8 +90,7 @@ b2Body* createWheel(b2World& world, BodyKind kind, const b2Vec2& position, float
   return body;
 }
 
-b2WheelJoint* createWheelJoint(b2World& world, b2Body* frame, b2Body* wheel, const b2Vec2& worldAxis,
-                               bool motorOn) {
+b2WheelJoint* createWheelJoint(b2World& world, b2Body* frame, b2Body* wheel, const b2Vec2& worldAxis, bool motorOn) {
   b2WheelJointDef def;
   def.Initialize(frame, wheel, wheel->GetPosition(), worldAxis);
   def.enableMotor = motorOn;

@@ -9,11 +9,11 @@
 class Particle {
  public:
   GameVec3 position;
-  GameVec3 direction;        // direction of motion
-  float life = 0.0f;         // seconds left
-  float life_length = 0.0f;  // the life it started with
-  float speed = 0.0f;        // per tick along `direction`
-  float growth_speed = 0.0f; // size change per tick
+  GameVec3 direction;         // direction of motion
+  float life = 0.0f;          // seconds left
+  float life_length = 0.0f;   // the life it started with
+  float speed = 0.0f;         // per tick along `direction`
+  float growth_speed = 0.0f;  // size change per tick
   std::int32_t texture_id = 0;
   float alpha = 0.0f;
   float size = 0.0f;

@@ -25,9 +25,7 @@ const Particle* particleAt(const GameData& gd, std::int32_t index) {
 
 // Fades by one tick's share of the particle's whole life, never below 0. A particle born
 // with no life fades out at once.
-void fade(Particle& p) {
-  p.alpha = p.life_length > 0.0f ? std::max(p.alpha - kTick / p.life_length, 0.0f) : 0.0f;
-}
+void fade(Particle& p) { p.alpha = p.life_length > 0.0f ? std::max(p.alpha - kTick / p.life_length, 0.0f) : 0.0f; }
 
 }  // namespace
 

@@ -106,8 +106,8 @@ void createEdgeBody(GameData& gd) {
   };
   // The ground slab from level x -1000 to 3000 m with its top at y 0, and a wall at each
   // end, 2400 m out.
-  const Box boxes[3] = {{1.0f, 2000.0f, {-1.0f, -1000.0f}}, {50.0f, 3.0f, {-1.0f, 2400.0f}},
-                        {50.0f, 3.0f, {-1.0f, -2400.0f}}};
+  const Box boxes[3] = {
+      {1.0f, 2000.0f, {-1.0f, -1000.0f}}, {50.0f, 3.0f, {-1.0f, 2400.0f}}, {50.0f, 3.0f, {-1.0f, -2400.0f}}};
   for (const Box& box : boxes) {
     b2PolygonShape shape;
     if (!physics::makeBoxShape(box.hx, box.hy, box.center, 0.0f, shape)) continue;
@@ -137,8 +137,8 @@ void resetGame(GameData& gd) {
   } else {
     const checkpoint cp = getCheckpoint(gd, last);
     angle = startAngleRadians(gd, cp.angle);
-    start = b2Vec2(cp.position.y + kCheckpointLift * std::cos(angle),
-                   kCheckpointLift * std::sin(angle) - cp.position.x);
+    start =
+        b2Vec2(cp.position.y + kCheckpointLift * std::cos(angle), kCheckpointLift * std::sin(angle) - cp.position.x);
     if (gd.player_character() == 2 && gd.player_checkpoints() == 1) {
       gd.updateAchievement("achievement.mac.zadodiz_restart", 100.0f);
     }
@@ -232,14 +232,21 @@ void leaveRace(GameData& gd) {
   const std::int32_t tab = gd.menu_levels_tab();
   if (tab >= 0 && tab <= 3) {
     static constexpr float kOnlineSlots[4] = {-45.75f, -42.75f, -33.75f, -7.75f};
-    const float offset = gd.online_level() != 0
-                             ? width * kOnlineSlots[tab]
-                             : -(static_cast<float>(gd.menu_levels_slot_orderd()) - 2.25f) * width;
+    const float offset = gd.online_level() != 0 ? width * kOnlineSlots[tab]
+                                                : -(static_cast<float>(gd.menu_levels_slot_orderd()) - 2.25f) * width;
     switch (tab) {
-      case 0: gd.setEasy_level_offset(offset); break;
-      case 1: gd.setMedium_level_offset(offset); break;
-      case 2: gd.setHard_level_offset(offset); break;
-      default: gd.setExtreme_level_offset(offset); break;
+      case 0:
+        gd.setEasy_level_offset(offset);
+        break;
+      case 1:
+        gd.setMedium_level_offset(offset);
+        break;
+      case 2:
+        gd.setHard_level_offset(offset);
+        break;
+      default:
+        gd.setExtreme_level_offset(offset);
+        break;
     }
   } else if (tab == 4) {
     gd.setLe_slots_offset(unofficial ? 0.0f : -(static_cast<float>(gd.editlevel_slot_id()) - 0.25f) * width);

@@ -100,7 +100,8 @@ Frame frameAt(std::int32_t size, At at, std::int32_t t, std::int32_t k) {
 void resetReplay(GameData& gd) {
   if (gd.save_ghost_replay()) {
     gd.replay_ghost_position_clear();
-    for (std::int32_t i = 0; i < gd.replay_position_size(); ++i) gd.replay_ghost_position_append(*gd.replay_position_at(i));
+    for (std::int32_t i = 0; i < gd.replay_position_size(); ++i)
+      gd.replay_ghost_position_append(*gd.replay_position_at(i));
     gameLog("Saved %d ghost frames", gd.replay_ghost_position_size());
   }
   gd.replay_position_clear();
@@ -175,8 +176,8 @@ void addControlsReplayFrame(GameData& gd, std::int32_t t, bool accelerate, bool 
 
 void addParticleReplayFrame(GameData& gd, std::int32_t t, GameVec3 position, GameVec3 direction, float life,
                             float speed, float growth_speed, float size, std::int32_t texture_id, std::int32_t type) {
-  RV_APPEND_IF_ROOM(replay_particle, (replay_particle_frame{t, position, direction, life, speed, growth_speed, size,
-                                                            texture_id, type}));
+  RV_APPEND_IF_ROOM(replay_particle,
+                    (replay_particle_frame{t, position, direction, life, speed, growth_speed, size, texture_id, type}));
 }
 
 void addBubbleReplayFrame(GameData& gd, std::int32_t t, const std::string& s1, const std::string& s2,
@@ -211,8 +212,8 @@ bool getReplayFrame(const GameData& gd, std::int32_t t, replay_position_frame& o
   const replay_position_frame& b = *gd.replay_ghost_position_at(k + 1);
   const float f = fraction(u, a.frame_time, b.frame_time);
   out.frame_time = u;
-#define RV_POSE(part)                                                      \
-  out.part##_pos = lerp(a.part##_pos, b.part##_pos, f);                    \
+#define RV_POSE(part)                                   \
+  out.part##_pos = lerp(a.part##_pos, b.part##_pos, f); \
   out.part##_angle = turn(a.part##_angle, b.part##_angle, f, 180.0f);
   RV_POSE(bike_body)
   RV_POSE(bike_fwheel)
@@ -261,33 +262,35 @@ bool getDynamicReplayFrame(const GameData& gd, std::int32_t t, std::int32_t prop
 }
 
 std::int32_t getSfxReplayFrameCount(const GameData& gd, std::int32_t t) {
-  return countFramesAt<replay_sfx_frame>(gd.replay_sfx_size(), [&](std::int32_t i) { return gd.replay_sfx_at(i); }, t);
+  return countFramesAt<replay_sfx_frame>(
+      gd.replay_sfx_size(), [&](std::int32_t i) { return gd.replay_sfx_at(i); }, t);
 }
 std::int32_t getPickupReplayFrameCount(const GameData& gd, std::int32_t t) {
-  return countFramesAt<replay_pickup_frame>(gd.replay_pickup_size(),
-                                            [&](std::int32_t i) { return gd.replay_pickup_at(i); }, t);
+  return countFramesAt<replay_pickup_frame>(
+      gd.replay_pickup_size(), [&](std::int32_t i) { return gd.replay_pickup_at(i); }, t);
 }
 std::int32_t getControlsReplayFrameCount(const GameData& gd, std::int32_t t) {
-  return countFramesAt<replay_controls_frame>(gd.replay_controls_size(),
-                                              [&](std::int32_t i) { return gd.replay_controls_at(i); }, t);
+  return countFramesAt<replay_controls_frame>(
+      gd.replay_controls_size(), [&](std::int32_t i) { return gd.replay_controls_at(i); }, t);
 }
 std::int32_t getParticleReplayFrameCount(const GameData& gd, std::int32_t t) {
-  return countFramesAt<replay_particle_frame>(gd.replay_particle_size(),
-                                              [&](std::int32_t i) { return gd.replay_particle_at(i); }, t);
+  return countFramesAt<replay_particle_frame>(
+      gd.replay_particle_size(), [&](std::int32_t i) { return gd.replay_particle_at(i); }, t);
 }
 
 replay_sfx_frame getSfxReplayFrame(const GameData& gd, std::int32_t t, std::int32_t k) {
-  return frameAt<replay_sfx_frame>(gd.replay_sfx_size(), [&](std::int32_t i) { return gd.replay_sfx_at(i); }, t, k);
+  return frameAt<replay_sfx_frame>(
+      gd.replay_sfx_size(), [&](std::int32_t i) { return gd.replay_sfx_at(i); }, t, k);
 }
 replay_pickup_frame getPickupReplayFrame(const GameData& gd, std::int32_t t, std::int32_t k) {
-  return frameAt<replay_pickup_frame>(gd.replay_pickup_size(), [&](std::int32_t i) { return gd.replay_pickup_at(i); },
-                                      t, k);
+  return frameAt<replay_pickup_frame>(
+      gd.replay_pickup_size(), [&](std::int32_t i) { return gd.replay_pickup_at(i); }, t, k);
 }
 replay_controls_frame getControlsReplayFrame(const GameData& gd, std::int32_t t, std::int32_t k) {
-  return frameAt<replay_controls_frame>(gd.replay_controls_size(),
-                                        [&](std::int32_t i) { return gd.replay_controls_at(i); }, t, k);
+  return frameAt<replay_controls_frame>(
+      gd.replay_controls_size(), [&](std::int32_t i) { return gd.replay_controls_at(i); }, t, k);
 }
 replay_particle_frame getParticleReplayFrame(const GameData& gd, std::int32_t t, std::int32_t k) {
-  return frameAt<replay_particle_frame>(gd.replay_particle_size(),
-                                        [&](std::int32_t i) { return gd.replay_particle_at(i); }, t, k);
+  return frameAt<replay_particle_frame>(
+      gd.replay_particle_size(), [&](std::int32_t i) { return gd.replay_particle_at(i); }, t, k);
 }

@@ -92,11 +92,14 @@ std::int32_t parseReplay(const std::uint8_t* bytes, std::int32_t n, std::int32_t
   DataReader r(bytes, n);
   std::int32_t version = 0;
   switch (openSaveFile(r, kReplayFileVersion, &version)) {
-    case SaveFileCheck::Ok: break;
-    case SaveFileCheck::BadMagic: return kReplayNotAReplay;
+    case SaveFileCheck::Ok:
+      break;
+    case SaveFileCheck::BadMagic:
+      return kReplayNotAReplay;
     case SaveFileCheck::TooNew:
     case SaveFileCheck::TooShort:
-    case SaveFileCheck::BadChecksum: return kReplayDamaged;
+    case SaveFileCheck::BadChecksum:
+      return kReplayDamaged;
   }
   // The version is unsigned in the file: one above 2^31 is too new, not old.
   if (version < 0) return kReplayDamaged;
@@ -118,8 +121,7 @@ std::int32_t parseReplay(const std::uint8_t* bytes, std::int32_t n, std::int32_t
   // rather than reading zeros (or looping) past its end.
   const std::uint64_t payload = static_cast<std::uint64_t>(n - kSaveTrailerBytes);
   const std::uint64_t needed = static_cast<std::uint64_t>(r.position) + kPositionBytes * np + kSfxBytes * ns +
-                               kDynamicBytes * nd + kPickupBytes * nk + kControlsBytes * nc +
-                               kParticleBytes * nq;
+                               kDynamicBytes * nd + kPickupBytes * nk + kControlsBytes * nc + kParticleBytes * nq;
   if (needed > payload) return kReplayDamaged;
 
   out.position_count = static_cast<std::int32_t>(np);
@@ -190,29 +192,36 @@ void replaceTrack(const std::vector<Frame>& frames, ClearFn clear, AppendFn appe
 }
 
 void commitReplay(GameData& gd, const ParsedReplay& p, bool ghost) {
-  replaceTrack(p.positions, [&] { gd.replay_ghost_position_clear(); },
-               [&](const replay_position_frame& f) { gd.replay_ghost_position_append(f); });
+  replaceTrack(
+      p.positions, [&] { gd.replay_ghost_position_clear(); },
+      [&](const replay_position_frame& f) { gd.replay_ghost_position_append(f); });
   if (!ghost) {
-    replaceTrack(p.positions, [&] { gd.replay_position_clear(); },
-                 [&](const replay_position_frame& f) { gd.replay_position_append(f); });
+    replaceTrack(
+        p.positions, [&] { gd.replay_position_clear(); },
+        [&](const replay_position_frame& f) { gd.replay_position_append(f); });
   }
   gd.setGhost_replay_time(p.race_time);
   if (p.version >= kSfxSince) {
-    replaceTrack(p.sfx, [&] { gd.replay_sfx_clear(); }, [&](const replay_sfx_frame& f) { gd.replay_sfx_append(f); });
+    replaceTrack(
+        p.sfx, [&] { gd.replay_sfx_clear(); }, [&](const replay_sfx_frame& f) { gd.replay_sfx_append(f); });
   }
   if (p.version >= kDynamicSince) {
-    replaceTrack(p.dynamics, [&] { gd.replay_dynamic_clear(); },
-                 [&](const replay_dynamic_frame& f) { gd.replay_dynamic_append(f); });
+    replaceTrack(
+        p.dynamics, [&] { gd.replay_dynamic_clear(); },
+        [&](const replay_dynamic_frame& f) { gd.replay_dynamic_append(f); });
   }
   if (p.version >= kPickupControlsSince) {
-    replaceTrack(p.pickups, [&] { gd.replay_pickup_clear(); },
-                 [&](const replay_pickup_frame& f) { gd.replay_pickup_append(f); });
-    replaceTrack(p.controls, [&] { gd.replay_controls_clear(); },
-                 [&](const replay_controls_frame& f) { gd.replay_controls_append(f); });
+    replaceTrack(
+        p.pickups, [&] { gd.replay_pickup_clear(); },
+        [&](const replay_pickup_frame& f) { gd.replay_pickup_append(f); });
+    replaceTrack(
+        p.controls, [&] { gd.replay_controls_clear(); },
+        [&](const replay_controls_frame& f) { gd.replay_controls_append(f); });
   }
   if (p.version >= kParticleSince) {
-    replaceTrack(p.particles, [&] { gd.replay_particle_clear(); },
-                 [&](const replay_particle_frame& f) { gd.replay_particle_append(f); });
+    replaceTrack(
+        p.particles, [&] { gd.replay_particle_clear(); },
+        [&](const replay_particle_frame& f) { gd.replay_particle_append(f); });
   }
 }
 

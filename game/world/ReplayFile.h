@@ -20,9 +20,9 @@ inline constexpr std::int32_t kReplayFileVersion = 36;
 // loadReplay's answers.
 inline constexpr std::int32_t kReplayLoaded = 1;
 inline constexpr std::int32_t kReplayUnreadable = -1;
-inline constexpr std::int32_t kReplayNotAReplay = -2;   // magic differs
-inline constexpr std::int32_t kReplayDamaged = -3;      // too new, checksum, or cut short
-inline constexpr std::int32_t kReplayOtherLevel = -4;   // stored luid is not actual_luid
+inline constexpr std::int32_t kReplayNotAReplay = -2;  // magic differs
+inline constexpr std::int32_t kReplayDamaged = -3;     // too new, checksum, or cut short
+inline constexpr std::int32_t kReplayOtherLevel = -4;  // stored luid is not actual_luid
 
 // Path of the replay file of a level: the save folder + "level_replay_<luid>.dat", or
 // "level_replay_latest.dat" for a negative luid.

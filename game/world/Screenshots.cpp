@@ -10,6 +10,7 @@
 #include "game/world/WorldServices.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "xt/base/FileIO.h"
 
 void loadScreenshot(GameData& /*gd*/) {
   // The hook builds its names against the data path, so it points at Documents for the call.
@@ -29,8 +30,8 @@ std::string replayCaptureFolderName(std::time_t now) {
   std::tm t{};
   if (!localtime_r(&now, &t)) return "Jan_01_1970__00_00_00";
   char name[64];
-  std::snprintf(name, sizeof name, "%s_%02d_%04d__%02d_%02d_%02d", kMonths[t.tm_mon % 12], t.tm_mday,
-                t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(name, sizeof name, "%s_%02d_%04d__%02d_%02d_%02d", kMonths[t.tm_mon % 12], t.tm_mday, t.tm_year + 1900,
+                t.tm_hour, t.tm_min, t.tm_sec);
   return name;
 }
 
@@ -69,5 +70,5 @@ bool saveReplayCaptureFrame(GameData& gd, std::int32_t index, const FrameCapture
   const int headerBytes = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", frame.width, frame.height);
   std::vector<std::uint8_t> bytes(header, header + headerBytes);
   bytes.insert(bytes.end(), frame.rgb.begin(), frame.rgb.end());
-  return platform::writeFileAtomic(dir + name, bytes.data(), bytes.size());
+  return writeFileAtomic(dir + name, bytes.data(), bytes.size());
 }

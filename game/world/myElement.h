@@ -36,8 +36,8 @@ class myElement {
   // elements this way. The body pointer is copied as it stands, so copy templates (which
   // have none), not placed elements.
 
-  std::int32_t uid = 0;   // unique within the store; the element's body carries it
-  std::int32_t type = 0;  // element kind (LevelElementType)
+  std::int32_t uid = 0;           // unique within the store; the element's body carries it
+  std::int32_t type = 0;          // element kind (LevelElementType)
   ToolMATRIXf local_transform{};  // model matrix of the mesh node
   SPODMesh mesh{};                // the model's mesh record; vertex data stays the model's
   GameVec3 bs_center;             // bounding-sphere centre
@@ -56,15 +56,15 @@ class myElement {
   std::int32_t edge_count = 0;      // outline segments
   float angle = 0.0f;               // degrees, as in the level file
   bool mirrored = false;
-  std::int32_t user_data = 0;       // fixture type code
+  std::int32_t user_data = 0;  // fixture type code
   std::uint32_t vbo_index = 0;
   std::uint32_t ibo_index = 0;
   b2Body* bBody = nullptr;  // not owned: the physics world destroys it
   bool dynamic = false;     // moves under physics (pose from its body or replay frames)
   bool exploded = false;
-  bool visible = false;     // result of the last culling pass
-  bool removed = false;     // out of play: skipped by culling, fixtures and timers
-  bool to_remove = false;   // removal countdown running
+  bool visible = false;       // result of the last culling pass
+  bool removed = false;       // out of play: skipped by culling, fixtures and timers
+  bool to_remove = false;     // removal countdown running
   float remove_timer = 0.0f;  // seconds left before removal
 
   // The loaded model the mesh and material records point into. Shared so that those

@@ -116,7 +116,8 @@ TEST(AddConvexPiecesTo, PiecesCoverTheOutline) {
 
 TEST(AddConvexPiecesTo, PinchedOutlineSplitsIntoTwoLoops) {
   // Two squares touching at one corner, the corner written twice 0.0005 apart.
-  const std::vector<b2Vec2> outline = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1.0005f, 2}, {1.0005f, 1.0003f}, {0, 1}};
+  const std::vector<b2Vec2> outline = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1.0005f, 2}, {1.0005f, 1.0003f},
+                                       {0, 1}};
   const auto split = SplitAtPinchPoint(b2Polygon(outline.data(), 8));
   ASSERT_TRUE(split.has_value());
   EXPECT_EQ(split->a.nVertices, 4);  // vertices 2..5
@@ -139,7 +140,8 @@ TEST(AddConvexPiecesTo, NearStraightCornerIsSplitAtTheFootOfItsHeight) {
   for (const auto& p : pieces) {
     EXPECT_EQ(p.m_count, 3);
     bool hasFoot = false;
-    for (int i = 0; i < 3; ++i) hasFoot |= std::fabs(p.m_vertices[i].x - 1.0f) < 1e-5f && std::fabs(p.m_vertices[i].y) < 1e-5f;
+    for (int i = 0; i < 3; ++i)
+      hasFoot |= std::fabs(p.m_vertices[i].x - 1.0f) < 1e-5f && std::fabs(p.m_vertices[i].y) < 1e-5f;
     EXPECT_TRUE(hasFoot);
     EXPECT_NEAR(shapeArea(p), 0.0075, 1e-5);
   }
@@ -152,7 +154,7 @@ TEST(AddConvexPiecesTo, NothingFromDegenerateOrThinOutlines) {
       {},
       {{0, 0}},
       {{0, 0}, {1, 1}},
-      {{0, 0}, {1, 0}, {2, 0}},                  // collinear
+      {{0, 0}, {1, 0}, {2, 0}},                      // collinear
       {{0, 0}, {1, 0}, {1, 0.0015f}, {0, 0.0015f}},  // thinner than 0.0018
       {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
   };
@@ -243,8 +245,8 @@ TEST(PolygonOperations, AreaConvexityAndCrossings) {
   b2Vec2 at;
   EXPECT_TRUE(SegmentsCross({0, 0}, {2, 2}, {0, 2}, {2, 0}, &at));
   EXPECT_FLOAT_EQ(at.x, 1.0f);
-  EXPECT_FALSE(SegmentsCross({0, 0}, {2, 2}, {2, 2}, {3, 0}));  // shared end
-  EXPECT_FALSE(SegmentsCross({0, 0}, {1, 0}, {0, 1}, {1, 1}));  // parallel
+  EXPECT_FALSE(SegmentsCross({0, 0}, {2, 2}, {2, 2}, {3, 0}));        // shared end
+  EXPECT_FALSE(SegmentsCross({0, 0}, {1, 0}, {0, 1}, {1, 1}));        // parallel
   EXPECT_FALSE(SegmentsCross({0, 0}, {1, 1}, {1, 0}, {0.6f, 0.4f}));  // T short of the line
 
   const DecompTriangle t(0, 0, 0, 1, 1, 0);  // clockwise given, stored counter-clockwise

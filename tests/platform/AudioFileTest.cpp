@@ -53,7 +53,8 @@ std::vector<std::uint8_t> pcm16(const std::vector<std::int16_t>& samples) {
 
 std::vector<std::int16_t> ramp(std::size_t n, int channels) {
   std::vector<std::int16_t> s(n * static_cast<std::size_t>(channels));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>((static_cast<int>(i) * 37) % 60000 - 30000);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::int16_t>((static_cast<int>(i) * 37) % 60000 - 30000);
   return s;
 }
 
@@ -61,8 +62,8 @@ class AudioFileTest : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = (std::filesystem::path(dir_) / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   void SetUp() override {

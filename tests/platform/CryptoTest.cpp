@@ -35,8 +35,7 @@ TEST(CryptoTest, HmacSha1Rfc2202) {
     const char* base64;
   };
   const Case cases[] = {
-      {std::string(20, '\x0b'), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00",
-       "thcxhlUFcmTii8C2+zeMjvFGvgA="},
+      {std::string(20, '\x0b'), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00", "thcxhlUFcmTii8C2+zeMjvFGvgA="},
       {"Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79",
        "7/zfauXrL6LSdBbV8YTfnCWafHk="},
       {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
@@ -51,8 +50,13 @@ TEST(CryptoTest, HmacSha1Rfc2202) {
 
 TEST(CryptoTest, Base64Rfc4648Vectors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(platform::base64Encode(in.data(), in.size()), out);
   // Long input: no line breaks, length 4 * ceil(n / 3).

@@ -65,14 +65,12 @@ class FakeGameService final : public GameService {
 
   // Fills a board with `players` players ranked 1..players, ids "P<rank>", values falling
   // with the rank; with local_rank, the local player holds that rank instead.
-  void fillBoard(const std::string& leaderboard_id, int players,
-                 std::optional<int> local_rank = std::nullopt) {
+  void fillBoard(const std::string& leaderboard_id, int players, std::optional<int> local_rank = std::nullopt) {
     std::vector<LeaderboardScore>& board = boards[leaderboard_id];
     board.clear();
     for (int rank = 1; rank <= players; ++rank) {
       const std::int64_t value = 1000 * static_cast<std::int64_t>(players - rank + 1);
-      const std::string id =
-          local_rank && *local_rank == rank ? local_player.player_id : "P" + std::to_string(rank);
+      const std::string id = local_rank && *local_rank == rank ? local_player.player_id : "P" + std::to_string(rank);
       board.push_back({id, rank, value, std::to_string(value)});
     }
   }
@@ -99,8 +97,7 @@ class FakeGameService final : public GameService {
     });
   }
 
-  void reportScore(const std::string& leaderboard_id, std::int64_t value,
-                   Completion done) override {
+  void reportScore(const std::string& leaderboard_id, std::int64_t value, Completion done) override {
     reported_scores.push_back({leaderboard_id, value});
     answer(score_results, std::move(done));
   }
@@ -135,8 +132,7 @@ class FakeGameService final : public GameService {
     postAnswer(queue_, std::move(done), std::move(a.players), a.error);
   }
 
-  void reportAchievement(const std::string& identifier, double percent_complete,
-                         Completion done) override {
+  void reportAchievement(const std::string& identifier, double percent_complete, Completion done) override {
     reported_achievements.push_back({identifier, percent_complete});
     answer(achievement_results, std::move(done));
   }
@@ -152,9 +148,7 @@ class FakeGameService final : public GameService {
   }
 
  private:
-  static GameServiceError notSignedIn() {
-    return {GameServiceError::Code::NotSignedIn, "not signed in"};
-  }
+  static GameServiceError notSignedIn() { return {GameServiceError::Code::NotSignedIn, "not signed in"}; }
 
   void answer(std::deque<GameServiceResult>& script, Completion done) {
     GameServiceResult result;

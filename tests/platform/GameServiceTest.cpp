@@ -2,6 +2,7 @@
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
 #include "tests/platform/FakeGameService.h"
+#include "xt/base/FileIO.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -25,12 +27,10 @@ using platform::PlayerScope;
 class LocalGameServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rv_gameservice_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = temp.path();
     folder = dir + "/qd.games.mac.Rallyvane";  // created by the first save
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  TempFolder temp{"gameservice"};
 
   // Signs in and drains, as the start-up does.
   void signIn(LocalGameService& service) {
@@ -79,9 +79,8 @@ TEST_F(LocalGameServiceTest, ScoreAndAchievementSurviveARestart) {
     EXPECT_TRUE(service.isAvailable());
     signIn(service);
     EXPECT_FALSE(answerOf([&](auto done) { service.reportScore("rallyvane.mac.test", 4200, done); }));
-    EXPECT_FALSE(answerOf([&](auto done) {
-      service.reportAchievement("achievement.mac.zadodiz_restart", 40.0, done);
-    }));
+    EXPECT_FALSE(
+        answerOf([&](auto done) { service.reportAchievement("achievement.mac.zadodiz_restart", 40.0, done); }));
   }
   LocalGameService restarted(queue, folder);
   EXPECT_FALSE(restarted.isAuthenticated());
@@ -89,8 +88,8 @@ TEST_F(LocalGameServiceTest, ScoreAndAchievementSurviveARestart) {
   EXPECT_EQ(restarted.achievementPercent("achievement.mac.zadodiz_restart"), 40.0);
 
   signIn(restarted);
-  const LeaderboardScores board = scoresOf(restarted, {"rallyvane.mac.test", PlayerScope::Global,
-                                                       platform::TimeScope::AllTime, 1, 2});
+  const LeaderboardScores board =
+      scoresOf(restarted, {"rallyvane.mac.test", PlayerScope::Global, platform::TimeScope::AllTime, 1, 2});
   ASSERT_EQ(board.scores.size(), 1u);
   EXPECT_EQ(board.scores[0].rank, 1);
   EXPECT_EQ(board.scores[0].value, 4200);
@@ -133,12 +132,10 @@ TEST_F(LocalGameServiceTest, AnswersArriveOnlyWhenTheQueueIsDrained) {
 TEST_F(LocalGameServiceTest, RequestsBeforeSignInAndBadRequestsAnswerErrors) {
   LocalGameService service(queue, folder);
   const auto code = [](const GameServiceResult& r) { return r ? r->code : GameServiceError::Code::Failed; };
-  EXPECT_EQ(code(answerOf([&](auto done) { service.reportScore("b", 1, done); })),
-            GameServiceError::Code::NotSignedIn);
+  EXPECT_EQ(code(answerOf([&](auto done) { service.reportScore("b", 1, done); })), GameServiceError::Code::NotSignedIn);
   EXPECT_EQ(code(answerOf([&](auto done) { service.reportAchievement("a", 1, done); })),
             GameServiceError::Code::NotSignedIn);
-  EXPECT_EQ(code(answerOf([&](auto done) { service.resetAchievements(done); })),
-            GameServiceError::Code::NotSignedIn);
+  EXPECT_EQ(code(answerOf([&](auto done) { service.resetAchievements(done); })), GameServiceError::Code::NotSignedIn);
   EXPECT_FALSE(platform::pathExists(service.filePath()));  // nothing was kept
 
   signIn(service);
@@ -151,12 +148,12 @@ TEST_F(LocalGameServiceTest, RequestsBeforeSignInAndBadRequestsAnswerErrors) {
   EXPECT_EQ(code(error), GameServiceError::Code::InvalidRequest);
 
   bool answered = false;
-  service.loadPlayers({"someone else"}, [&](const std::vector<platform::GamePlayer>& players,
-                                             const GameServiceResult& e) {
-    EXPECT_TRUE(players.empty());
-    EXPECT_EQ(code(e), GameServiceError::Code::UnknownPlayer);
-    answered = true;
-  });
+  service.loadPlayers({"someone else"},
+                      [&](const std::vector<platform::GamePlayer>& players, const GameServiceResult& e) {
+                        EXPECT_TRUE(players.empty());
+                        EXPECT_EQ(code(e), GameServiceError::Code::UnknownPlayer);
+                        answered = true;
+                      });
   queue.drain();
   EXPECT_TRUE(answered);
 }
@@ -182,8 +179,7 @@ TEST_F(LocalGameServiceTest, KeepsTheBestScoreAndTheHighestPercent) {
   EXPECT_EQ(service.achievementPercent("a"), 100.0);
 
   // A range past the player's rank holds no rows, but the player's own entry still comes.
-  const LeaderboardScores later =
-      scoresOf(service, {"b", PlayerScope::Friends, platform::TimeScope::AllTime, 2, 5});
+  const LeaderboardScores later = scoresOf(service, {"b", PlayerScope::Friends, platform::TimeScope::AllTime, 2, 5});
   EXPECT_TRUE(later.scores.empty());
   ASSERT_TRUE(later.local_player_score);
   EXPECT_EQ(later.local_player_score->value, 500);
@@ -203,7 +199,7 @@ TEST_F(LocalGameServiceTest, KeepsTheBestScoreAndTheHighestPercent) {
 TEST_F(LocalGameServiceTest, DamagedFileStartsEmptyAndFailedSaveIsAnError) {
   ASSERT_TRUE(platform::makeDirectories(folder));
   const std::string path = folder + "/" + LocalGameService::kFileName;
-  ASSERT_TRUE(platform::writeFileAtomic(path, "<plist><dict><key>scores", 24));
+  ASSERT_TRUE(writeFileAtomic(path, "<plist><dict><key>scores", 24));
   {
     LocalGameService service(queue, folder);
     EXPECT_FALSE(service.bestScore("b"));
@@ -231,9 +227,8 @@ TEST(NullGameServiceTest, NeverSignedInAndEveryRequestFailsThroughTheQueue) {
   service.authenticate(expectError);
   service.reportScore("b", 1, expectError);
   service.loadScores({"b"}, [&](const LeaderboardScores&, const GameServiceResult& e) { expectError(e); });
-  service.loadPlayers({"p"}, [&](const std::vector<platform::GamePlayer>&, const GameServiceResult& e) {
-    expectError(e);
-  });
+  service.loadPlayers({"p"},
+                      [&](const std::vector<platform::GamePlayer>&, const GameServiceResult& e) { expectError(e); });
   service.reportAchievement("a", 1, expectError);
   service.resetAchievements(expectError);
   EXPECT_EQ(errors, 0);
@@ -260,9 +255,8 @@ TEST(FakeGameServiceTest, BoardAnswersCutTheRangeAndFindTheLocalPlayer) {
   fake.loadScores({"rallyvane.mac.test", PlayerScope::Friends, platform::TimeScope::AllTime, 1, 5}, keep);
   fake.scores_answers.push_back({{}, GameServiceError{GameServiceError::Code::Failed, "scripted"}});
   bool failed = false;
-  fake.loadScores({"rallyvane.mac.test"}, [&](const LeaderboardScores&, const GameServiceResult& e) {
-    failed = e.has_value();
-  });
+  fake.loadScores({"rallyvane.mac.test"},
+                  [&](const LeaderboardScores&, const GameServiceResult& e) { failed = e.has_value(); });
   ASSERT_TRUE(answers.empty());
   queue.drain();
   ASSERT_EQ(answers.size(), 2u);

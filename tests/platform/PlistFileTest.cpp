@@ -1,4 +1,5 @@
 #include "platform/PlistFile.h"
+#include "xt/base/FileIO.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -53,14 +55,14 @@ TEST(PlistFileTest, EveryKindRoundTripsThroughXml) {
       PlistValue::dictionary({
           {"level", PlistValue::integer(12)},
           {"", PlistValue::string("empty key")},
-          {"nested", PlistValue::array({PlistValue::real(1.5), PlistValue::dictionary({{"x", PlistValue::boolean(true)}}),
-                                        PlistValue::array({PlistValue::string("deep")})})},
+          {"nested",
+           PlistValue::array({PlistValue::real(1.5), PlistValue::dictionary({{"x", PlistValue::boolean(true)}}),
+                              PlistValue::array({PlistValue::string("deep")})})},
       }),
   };
   for (const PlistValue& value : cases) {
     const PlistValue back = roundTrip(value);
-    EXPECT_TRUE(back == value) << "type " << static_cast<int>(value.type()) << " "
-                               << value.stringValue();
+    EXPECT_TRUE(back == value) << "type " << static_cast<int>(value.type()) << " " << value.stringValue();
   }
   // NaN never equals itself; it must still come back as a NaN real.
   const PlistValue nan = roundTrip(PlistValue::real(std::nan("")));
@@ -115,9 +117,8 @@ TEST(PlistFileTest, DamagedOrHostileXmlIsRefusedWithoutCrash) {
 }
 
 TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
-  char tmpl[] = "/tmp/rv_plistfile_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder temp("plistfile");
+  const std::string dir = temp.path();
   const std::string path = dir + "/values.plist";
   PlistValue out = PlistValue::integer(1);
 
@@ -134,7 +135,7 @@ TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
   ASSERT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Ok);
   EXPECT_TRUE(out == value);
 
-  ASSERT_TRUE(platform::writeFileAtomic(path, "<plist><dict>", 13));
+  ASSERT_TRUE(writeFileAtomic(path, "<plist><dict>", 13));
   EXPECT_EQ(platform::readPlistFile(path, out), platform::PlistReadStatus::Corrupt);
   EXPECT_TRUE(out.isNone());
   EXPECT_EQ(platform::readPlistFile(dir, out), platform::PlistReadStatus::Unreadable);

@@ -1,13 +1,15 @@
 #include "platform/UserDefaults.h"
+#include "xt/base/FileIO.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -17,15 +19,11 @@ using platform::UserDefaults;
 class UserDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rv_defaults_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = temp.path();
     path = dir + "/save/defaults.plist";  // the folder does not exist yet
   }
-  void TearDown() override {
-    platform::setApplicationSupportDirOverride("");
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::setApplicationSupportDirOverride(""); }
+  TempFolder temp{"defaults"};
   std::string dir;
   std::string path;
 };
@@ -96,12 +94,11 @@ TEST_F(UserDefaultsTest, UnstorableValueIsRefusedAndTheOldOneStays) {
 TEST_F(UserDefaultsTest, DamagedFileGivesEmptyStoreThatCanBeSavedAgain) {
   ASSERT_TRUE(platform::makeDirectories(dir + "/save"));
   const std::string cases[] = {
-      "not a plist at all",
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1",
+      "not a plist at all", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1",
       "<plist><array><integer>1</integer></array></plist>",  // readable, but not a dictionary
   };
   for (const std::string& bytes : cases) {
-    ASSERT_TRUE(platform::writeFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(writeFileAtomic(path, bytes.data(), bytes.size()));
     UserDefaults store(path);
     EXPECT_EQ(store.dictionaryRepresentation().count(), 0u) << bytes;
     store.setObject("fresh", PlistValue::integer(1));

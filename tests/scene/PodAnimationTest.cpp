@@ -23,19 +23,42 @@ class AnimatedScene : public testing::Test {
  protected:
   void SetUp() override {
     PodTestWriter w;
-    w.version().open(1001).counts(0, 0, 0, 5, 0, 0, 0, 10);
+    w.version().open(pod::kScene).counts(0, 0, 0, 5, 0, 0, 0, 10);
     // Keys are shared through index arrays: frames 1..9 all use the second key.
-    w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 1 | 2);
-    w.floats(5007, {0, 0, 0, 10, 0, 0}).words(5013, {0, 3, 3, 3, 3, 3, 3, 3, 3, 3});
-    w.floats(5008, {0, 0, 0, 1, 0, 0, kHalfSqrt2, kHalfSqrt2}).words(5014, {0, 4, 4, 4, 4, 4, 4, 4, 4, 4});
-    w.close(2013);
-    w.open(2013).i32(5002, -1).i32(5003, 0).floats(5004, {1, 0, 0}).close(2013);
-    w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {100, 100, 100}).u32(5012, 8).words(5016, {0, 16, 16, 16, 16, 16, 16, 16, 16, 16});
-    w.floats(5011, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -7, -8, -9, 1});
-    w.close(2013);
-    w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {0, 5, 0}).close(2013);
-    w.open(2013).i32(5002, -1).i32(5003, 3).floats(5004, {1, 0, 0}).close(2013);
-    w.close(1001);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .u32(pod::kNodeAnimationFlags, 1 | 2);
+    w.floats(pod::kNodePositionKeys, {0, 0, 0, 10, 0, 0})
+        .words(pod::kNodePositionIndices, {0, 3, 3, 3, 3, 3, 3, 3, 3, 3});
+    w.floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, kHalfSqrt2, kHalfSqrt2})
+        .words(pod::kNodeRotationIndices, {0, 4, 4, 4, 4, 4, 4, 4, 4, 4});
+    w.close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, 0)
+        .floats(pod::kNodePosition, {1, 0, 0})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {100, 100, 100})
+        .u32(pod::kNodeAnimationFlags, 8)
+        .words(pod::kNodeMatrixIndices, {0, 16, 16, 16, 16, 16, 16, 16, 16, 16});
+    w.floats(pod::kNodeMatrixKeys,
+             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -7, -8, -9, 1});
+    w.close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 5, 0})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, 3)
+        .floats(pod::kNodePosition, {1, 0, 0})
+        .close(pod::kSceneNode);
+    w.close(pod::kScene);
     ASSERT_EQ(readPod(scene, w.bytes), 0u);
   }
   PodScene scene;
@@ -53,7 +76,7 @@ TEST_F(AnimatedScene, SetFrameSplitsIntoFrameAndBlend) {
   EXPECT_EQ(scene.frameCache->blend, 0.0f);
 
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+  w.version().open(pod::kScene).counts(0, 0, 0, 0, 0, 0, 0, 0).close(pod::kScene);
   PodScene still;
   ASSERT_EQ(readPod(still, w.bytes), 0u);
   still.setFrame(2.25f);
@@ -127,13 +150,29 @@ TEST_F(AnimatedScene, BoneMatrixRelatesTheBoneToFrameZeroAndRestoresTheFrame) {
 
 TEST(PodSceneQueries, CamerasAndLightsFollowTheirNodes) {
   PodTestWriter w;
-  w.version().open(1001).counts(1, 1, 0, 3, 0, 0, 0, 2);
-  w.open(2010).i32(8000, 2).floats(8001, {9}).floats(8004, {1.0f, 3.0f}).close(2010);
-  w.open(2011).i32(7000, 0).close(2011);
-  w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, 4}).close(2013);   // light
-  w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {1, 2, 3}).close(2013);   // camera
-  w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {0, 7, 0}).close(2013);   // target
-  w.close(1001);
+  w.version().open(pod::kScene).counts(1, 1, 0, 3, 0, 0, 0, 2);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, 2)
+      .floats(pod::kCameraFieldOfView, {9})
+      .floats(pod::kCameraFieldOfViewKeys, {1.0f, 3.0f})
+      .close(pod::kSceneCamera);
+  w.open(pod::kSceneLight).i32(pod::kLightTarget, 0).close(pod::kSceneLight);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 0, 4})
+      .close(pod::kSceneNode);  // light
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {1, 2, 3})
+      .close(pod::kSceneNode);  // camera
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 7, 0})
+      .close(pod::kSceneNode);  // target
+  w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   scene.setFrame(0.5f);

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "PodTestWriter.h"
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -36,20 +37,41 @@ struct RichScene {
 
   std::vector<std::uint8_t> bytes() const {
     PodTestWriter w;
-    w.version().open(1001).counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2).floats(2000, {1, 2, 3}).u32(2016, 0);
-    w.open(2010).i32(8000, cameraTarget).floats(8001, {0.5f}).floats(8004, cameraKeys).close(2010);
-    w.open(2011).i32(7000, 0).floats(7001, {1, 1, 1}).u32(7002, 1).close(2011);
-    w.open(2015).text(3000, "paint").i32(3001, textureIndex).floats(3002, {0.25f}).close(2015);
-    w.open(2014).text(4000, "bike.pvr").close(2014);
+    w.version()
+        .open(pod::kScene)
+        .counts(1, 1, 2, 5, meshNodeCount, 1, 1, 2)
+        .floats(pod::kSceneBackgroundColour, {1, 2, 3})
+        .u32(pod::kSceneFlags, 0);
+    w.open(pod::kSceneCamera)
+        .i32(pod::kCameraTarget, cameraTarget)
+        .floats(pod::kCameraFieldOfView, {0.5f})
+        .floats(pod::kCameraFieldOfViewKeys, cameraKeys)
+        .close(pod::kSceneCamera);
+    w.open(pod::kSceneLight)
+        .i32(pod::kLightTarget, 0)
+        .floats(pod::kLightColour, {1, 1, 1})
+        .u32(pod::kLightType, 1)
+        .close(pod::kSceneLight);
+    w.open(pod::kSceneMaterial)
+        .text(pod::kMaterialName, "paint")
+        .i32(pod::kMaterialTextureIndex, textureIndex)
+        .floats(pod::kMaterialOpacity, {0.25f})
+        .close(pod::kSceneMaterial);
+    w.open(pod::kSceneTexture).text(pod::kTextureName, "bike.pvr").close(pod::kSceneTexture);
 
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const std::uint16_t faces[3] = {0, 1, lastFaceIndex};
     const float uvs[6] = {0, 0, 1, 0, 0, 1};
-    w.open(2012).u32(6000, 3).u32(6001, 1).u32(6002, 1).words(6004, {1}).u32(6005, stripCount);
-    w.data(6003, PodDataType::UInt16, 1, 2, faces, sizeof faces);
-    w.data(6006, PodDataType::Float32, 3, 12, positions, vertexBytes);
-    w.data(6010, PodDataType::Float32, 2, 8, uvs, sizeof uvs);
-    w.close(2012);
+    w.open(pod::kSceneMesh)
+        .u32(pod::kMeshVertexCount, 3)
+        .u32(pod::kMeshFaceCount, 1)
+        .u32(pod::kMeshUVWCount, 1)
+        .words(pod::kMeshStripLengths, {1})
+        .u32(pod::kMeshStripCount, stripCount);
+    w.data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces, sizeof faces);
+    w.data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions, vertexBytes);
+    w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uvs, sizeof uvs);
+    w.close(pod::kSceneMesh);
 
     std::uint8_t interleaved[48] = {};
     for (int v = 0; v < 3; ++v) {
@@ -57,20 +79,57 @@ struct RichScene {
       interleaved[16 * v + 12] = 0xFF;
     }
     const std::uint16_t faces1[3] = {2, 1, 0};
-    w.open(2012).u32(6000, 3).u32(6001, 1).data(6003, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
-    w.leaf(6014, interleaved, sizeof interleaved);
-    w.dataOffset(6006, PodDataType::Float32, 3, 16, 0).dataOffset(6011, PodDataType::ColourRGBA8, 1, 16, colourOffset);
-    w.i32(6018, 2).i32(6019, batchCount).words(6015, {0, 1}).words(6016, {2}).words(6017, {0});
-    w.close(2012);
+    w.open(pod::kSceneMesh)
+        .u32(pod::kMeshVertexCount, 3)
+        .u32(pod::kMeshFaceCount, 1)
+        .data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, sizeof faces1);
+    w.leaf(pod::kMeshInterleaved, interleaved, sizeof interleaved);
+    w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 0)
+        .dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 16, colourOffset);
+    w.i32(pod::kMeshBatchBoneMax, 2)
+        .i32(pod::kMeshBatchCount, batchCount)
+        .words(pod::kMeshBatches, {0, 1})
+        .words(pod::kMeshBatchBoneCounts, {2})
+        .words(pod::kMeshBatchOffsets, {0});
+    w.close(pod::kSceneMesh);
 
-    w.open(2013).i32(5000, meshNodeObject).text(5001, "body").i32(5002, materialIndex).i32(5003, node0Parent);
-    w.u32(5012, 1).floats(5007, {0, 0, 0, 4, 0, 0}).words(5013, positionIndices).close(2013);
-    w.open(2013).i32(5000, 1).text(5001, "wheel").i32(5002, -1).i32(5003, node1Parent).floats(5004, {2, 0, 0});
-    w.words(5014, stillRotationIndices).close(2013);
-    w.open(2013).i32(5000, 0).text(5001, "lamp").i32(5002, -1).i32(5003, -1).close(2013);
-    w.open(2013).i32(5000, 0).text(5001, "eye").i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, 10}).close(2013);
-    w.open(2013).i32(5000, -1).text(5001, "target").i32(5002, -1).i32(5003, -1).floats(5004, {0, 3, 0}).close(2013);
-    w.close(1001);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, meshNodeObject)
+        .text(pod::kNodeName, "body")
+        .i32(pod::kNodeMaterialIndex, materialIndex)
+        .i32(pod::kNodeParentIndex, node0Parent);
+    w.u32(pod::kNodeAnimationFlags, 1)
+        .floats(pod::kNodePositionKeys, {0, 0, 0, 4, 0, 0})
+        .words(pod::kNodePositionIndices, positionIndices)
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 1)
+        .text(pod::kNodeName, "wheel")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, node1Parent)
+        .floats(pod::kNodePosition, {2, 0, 0});
+    w.words(pod::kNodeRotationIndices, stillRotationIndices).close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 0)
+        .text(pod::kNodeName, "lamp")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, 0)
+        .text(pod::kNodeName, "eye")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 0, 10})
+        .close(pod::kSceneNode);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, -1)
+        .text(pod::kNodeName, "target")
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 3, 0})
+        .close(pod::kSceneNode);
+    w.close(pod::kScene);
     return w.bytes;
   }
 };
@@ -86,7 +145,7 @@ void expectEmpty(const PodScene& scene) {
 
 TEST(PodReader, EmptySceneReadsWithAnEmptyFrameCache) {
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+  w.version().open(pod::kScene).counts(0, 0, 0, 0, 0, 0, 0, 0).close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   EXPECT_EQ(scene.cameras, nullptr);
@@ -111,13 +170,13 @@ TEST(PodReader, VersionMustBeExactlyTheElevenByteText) {
   };
   for (const Case& c : cases) {
     PodTestWriter w;
-    w.leaf(1000, c.payload.data(), static_cast<std::uint32_t>(c.payload.size()));
-    w.open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+    w.leaf(pod::kVersion, c.payload.data(), static_cast<std::uint32_t>(c.payload.size()));
+    w.open(pod::kScene).counts(0, 0, 0, 0, 0, 0, 0, 0).close(pod::kScene);
     PodScene scene;
     EXPECT_EQ(readPod(scene, w.bytes), 1u) << c.name;
   }
   PodTestWriter noVersion, noScene;
-  noVersion.open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001);
+  noVersion.open(pod::kScene).counts(0, 0, 0, 0, 0, 0, 0, 0).close(pod::kScene);
   noScene.version();
   PodScene scene;
   EXPECT_EQ(readPod(scene, noVersion.bytes), 1u);
@@ -140,37 +199,67 @@ TEST(PodReader, RecordCountsMustMatchTheirBlocks) {
     std::function<void(PodTestWriter&)> scene;
   } cases[] = {
       {"two meshes declared, one block",
-       [](PodTestWriter& w) { w.counts(0, 0, 2, 0, 0, 0, 0, 0).open(2012).close(2012); }},
+       [](PodTestWriter& w) { w.counts(0, 0, 2, 0, 0, 0, 0, 0).open(pod::kSceneMesh).close(pod::kSceneMesh); }},
       {"more blocks than declared",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).open(2014).close(2014).open(2014).close(2014); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 0, 0, 1, 0, 0)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture);
+       }},
       {"record before its count",
-       [](PodTestWriter& w) { w.open(2014).text(4000, "a").close(2014).counts(0, 0, 0, 0, 0, 1, 0, 0); }},
+       [](PodTestWriter& w) {
+         w.open(pod::kSceneTexture)
+             .text(pod::kTextureName, "a")
+             .close(pod::kSceneTexture)
+             .counts(0, 0, 0, 0, 0, 1, 0, 0);
+       }},
       {"count given twice",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 0, 0, 1, 0, 0).u32(2007, 2).open(2014).close(2014); }},
-      {"count larger than the file", [](PodTestWriter& w) { w.u32(2005, 0x40000000u); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 0, 0, 1, 0, 0)
+             .u32(pod::kSceneTextureCount, 2)
+             .open(pod::kSceneTexture)
+             .close(pod::kSceneTexture);
+       }},
+      {"count larger than the file", [](PodTestWriter& w) { w.u32(pod::kSceneNodeCount, 0x40000000u); }},
       {"UVW channel before its count",
        [](PodTestWriter& w) {
          const float uv[2] = {0, 0};
-         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).data(6010, PodDataType::Float32, 2, 8, uv, 8).u32(6002, 1);
-         w.close(2012);
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0)
+             .open(pod::kSceneMesh)
+             .data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8)
+             .u32(pod::kMeshUVWCount, 1);
+         w.close(pod::kSceneMesh);
        }},
       {"more UVW channels than the count",
        [](PodTestWriter& w) {
          const float uv[2] = {0, 0};
-         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).u32(6002, 1).data(6010, PodDataType::Float32, 2, 8, uv, 8);
-         w.data(6010, PodDataType::Float32, 2, 8, uv, 8).close(2012);
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0)
+             .open(pod::kSceneMesh)
+             .u32(pod::kMeshUVWCount, 1)
+             .data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8);
+         w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv, 8).close(pod::kSceneMesh);
        }},
       {"a second scene block",
-       [](PodTestWriter& w) { w.counts(0, 0, 0, 1, 0, 0, 0, 0).open(2013).i32(5002, -1).i32(5003, -1).close(2013);
-                              w.close(1001).open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 0, 1, 0, 0, 0, 0)
+             .open(pod::kSceneNode)
+             .i32(pod::kNodeMaterialIndex, -1)
+             .i32(pod::kNodeParentIndex, -1)
+             .close(pod::kSceneNode);
+         w.close(pod::kScene).open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
+       }},
       {"fewer UVW channels than the count",
-       [](PodTestWriter& w) { w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(2012).u32(6002, 2).close(2012); }},
+       [](PodTestWriter& w) {
+         w.counts(0, 0, 1, 0, 0, 0, 0, 0).open(pod::kSceneMesh).u32(pod::kMeshUVWCount, 2).close(pod::kSceneMesh);
+       }},
   };
   for (const Case& c : cases) {
     PodTestWriter w;
-    w.version().open(1001);
+    w.version().open(pod::kScene);
     c.scene(w);
-    w.close(1001);
+    w.close(pod::kScene);
     PodScene scene;
     EXPECT_EQ(readPod(scene, w.bytes), 1u) << c.name;
     expectEmpty(scene);
@@ -186,9 +275,9 @@ TEST(PodReader, RichSceneReadsWithEveryRecord) {
   EXPECT_STREQ(scene.materials[0].name, "paint");
   EXPECT_EQ(scene.materials[0].blendSrcRGB, 1u);
   EXPECT_EQ(scene.materials[0].blendOpAlpha, 0x8006u);
-  EXPECT_EQ(scene.materials[0].indices[8], -1);
-  EXPECT_FLOAT_EQ(scene.materials[0].scalarA, 0.25f);
-  EXPECT_FLOAT_EQ(scene.vectorA[2], 3.0f);
+  EXPECT_EQ(scene.materials[0].mapTextureIndices[8], -1);
+  EXPECT_FLOAT_EQ(scene.materials[0].opacity, 0.25f);
+  EXPECT_FLOAT_EQ(scene.backgroundColour[2], 3.0f);
 
   const SPODMesh& own = scene.meshes[0];
   EXPECT_FALSE(own.sVertex.bInterleaved);
@@ -219,7 +308,10 @@ TEST(PodReader, InconsistentScenesAreRefusedAndFreed) {
     const char* name;
     std::function<void(RichScene&)> breakIt;
   } cases[] = {
-      {"key index beyond the key array", [](RichScene& s) { s.positionIndices = {0, 4}; }},
+      {"key index beyond the key array",
+       [](RichScene& s) {
+         s.positionIndices = {0, 4};
+       }},
       {"index array shorter than the frames", [](RichScene& s) { s.positionIndices = {0}; }},
       {"still kind's index array shorter than the frames", [](RichScene& s) { s.stillRotationIndices = {0}; }},
       {"camera keys shorter than the frames", [](RichScene& s) { s.cameraKeys = {0.5f}; }},
@@ -263,10 +355,16 @@ TEST(PodReader, EveryTruncationFailsCleanly) {
 
 TEST(PodReader, UnknownBlocksAreSkippedEverywhere) {
   PodTestWriter w;
-  w.u32(77, 5).version().open(1001).words(2999, {1, 2, 3}).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(2013).i32(5000, -1).i32(5002, -1).words(5010, {9, 9}).u32(5999, 1).text(5001, "n").i32(5003, -1);
-  w.close(5001).close(2013);  // a leaf's own end marker is skipped like any block
-  w.close(1001).u32(88, 1);
+  w.u32(77, 5).version().open(pod::kScene).words(2999, {1, 2, 3}).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .words(pod::kNodeIgnored, {9, 9})
+      .u32(5999, 1)
+      .text(pod::kNodeName, "n")
+      .i32(pod::kNodeParentIndex, -1);
+  w.close(pod::kNodeName).close(pod::kSceneNode);  // a leaf's own end marker is skipped like any block
+  w.close(pod::kScene).u32(88, 1);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   EXPECT_STREQ(scene.nodes[0].name, "n");
@@ -275,16 +373,30 @@ TEST(PodReader, UnknownBlocksAreSkippedEverywhere) {
 
 TEST(PodReader, StaticValuesBecomeOneKeyArrays) {
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 0, 3, 0, 0, 0, 2);
+  w.version().open(pod::kScene).counts(0, 0, 0, 3, 0, 0, 0, 2);
   // Only a static position: rotation and scale get their defaults, no flag is set.
-  w.open(2013).i32(5002, -1).i32(5003, -1).floats(5004, {1, 2, 3}).close(2013);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {1, 2, 3})
+      .close(pod::kSceneNode);
   // Animated position keys next to a static one: the keys win and the flag is set.
-  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 8).floats(5007, {0, 0, 0, 1, 1, 1}).floats(5004, {7, 7, 7});
-  w.floats(5011, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-  w.close(2013);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 8)
+      .floats(pod::kNodePositionKeys, {0, 0, 0, 1, 1, 1})
+      .floats(pod::kNodePosition, {7, 7, 7});
+  w.floats(pod::kNodeMatrixKeys,
+           {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  w.close(pod::kSceneNode);
   // No static block at all: keys and flags exactly as read.
-  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 2).close(2013);
-  w.close(1001);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 2)
+      .close(pod::kSceneNode);
+  w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   const PodNode& a = scene.nodes[0];
@@ -304,10 +416,17 @@ TEST(PodReader, InterleavedBlockDecidesBetweenOffsetsAndValues) {
   std::uint8_t block[16] = {};
   std::memcpy(block + 4, positions, 12);
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 2, 0, 0, 0, 0, 0);
-  w.open(2012).u32(6000, 1).leaf(6014, block, 16).dataOffset(6006, PodDataType::Float32, 3, 16, 4).close(2012);
-  w.open(2012).u32(6000, 1).data(6006, PodDataType::Float32, 3, 12, positions, 12).leaf(6014, block, 16);
-  w.close(2012).close(1001);
+  w.version().open(pod::kScene).counts(0, 0, 2, 0, 0, 0, 0, 0);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 1)
+      .leaf(pod::kMeshInterleaved, block, 16)
+      .dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 16, 4)
+      .close(pod::kSceneMesh);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 1)
+      .data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions, 12)
+      .leaf(pod::kMeshInterleaved, block, 16);
+  w.close(pod::kSceneMesh).close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   const SPODMesh& offsets = scene.meshes[0];
@@ -327,15 +446,27 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
   const std::uint8_t sixBytes[6] = {1, 0, 2, 0, 3, 0};
   const std::uint8_t sevenBytes[7] = {1, 0, 2, 0, 3, 0, 9};
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 4, 0, 0, 0, 0, 0);
-  w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sixBytes, 6).close(2012);
+  w.version().open(pod::kScene).counts(0, 0, 4, 0, 0, 0, 0, 0);
+  w.open(pod::kSceneMesh).data(pod::kMeshNormals, PodDataType::UInt16, 3, 6, sixBytes, 6).close(pod::kSceneMesh);
   // An odd tail is skipped with the block, keeping the next blocks in step.
-  w.open(2012).data(6007, PodDataType::UInt16, 3, 6, sevenBytes, 7).u32(6001, 0).close(2012);
+  w.open(pod::kSceneMesh)
+      .data(pod::kMeshNormals, PodDataType::UInt16, 3, 6, sevenBytes, 7)
+      .u32(pod::kMeshFaceCount, 0)
+      .close(pod::kSceneMesh);
   // A type without a unit has no values: its payload is skipped.
-  w.open(2012).data(6007, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7).close(2012);
+  w.open(pod::kSceneMesh)
+      .data(pod::kMeshNormals, static_cast<PodDataType>(42), 1, 4, sevenBytes, 7)
+      .close(pod::kSceneMesh);
   // Nor have values whose type is changed to such a type after them.
-  w.open(2012).open(6007).i32(9000, 1).u32(9001, 1).leaf(9003, sixBytes, 4).i32(9000, 42).close(6007).close(2012);
-  w.close(1001);
+  w.open(pod::kSceneMesh)
+      .open(pod::kMeshNormals)
+      .i32(pod::kDataType, 1)
+      .u32(pod::kDataComponents, 1)
+      .leaf(pod::kDataValues, sixBytes, 4)
+      .i32(pod::kDataType, 42)
+      .close(pod::kMeshNormals)
+      .close(pod::kSceneMesh);
+  w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   for (int m = 0; m < 2; ++m) {
@@ -351,8 +482,13 @@ TEST(PodReader, ValuesAreReadInTheUnitOfTheirType) {
 
 TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
   PodTestWriter w;
-  w.version().open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(2013).i32(5002, -1).i32(5003, -1).leaf(5001, "abc", 3).close(2013).close(1001);
+  w.version().open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .leaf(pod::kNodeName, "abc", 3)
+      .close(pod::kSceneNode)
+      .close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   EXPECT_STREQ(scene.nodes[0].name, "abc");
@@ -360,31 +496,55 @@ TEST(PodReader, TextPayloadWithoutNulIsTerminated) {
 
 TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
   PodTestWriter w;
-  w.version().open(1001).counts(1, 1, 1, 3, 0, 0, 1, 0).u32(2016, 1).fixed(2000, {1.5f, -2.0f, 0.25f});
-  w.open(2010).i32(8000, -1).fixed(8001, {0.75f}).fixed(8004, {-0.5f}).close(2010);
-  w.open(2011).fixed(7001, {0.5f, 1, 2}).fixed(7005, {-8}).close(2011);
-  w.open(2015).fixed(3002, {3.0f}).fixed(3003, {1, 2, -3}).close(2015);
-  w.open(2012).fixed(6020, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}).close(2012);
-  w.open(2013).i32(5002, -1).i32(5003, -1).fixed(5004, {-4.5f, 0, 1}).close(2013);
-  w.open(2013).i32(5002, -1).i32(5003, -1).close(2013);
+  w.version()
+      .open(pod::kScene)
+      .counts(1, 1, 1, 3, 0, 0, 1, 0)
+      .u32(pod::kSceneFlags, 1)
+      .fixed(pod::kSceneBackgroundColour, {1.5f, -2.0f, 0.25f});
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .fixed(pod::kCameraFieldOfView, {0.75f})
+      .fixed(pod::kCameraFieldOfViewKeys, {-0.5f})
+      .close(pod::kSceneCamera);
+  w.open(pod::kSceneLight)
+      .fixed(pod::kLightColour, {0.5f, 1, 2})
+      .fixed(pod::kLightQuadraticAttenuation, {-8})
+      .close(pod::kSceneLight);
+  w.open(pod::kSceneMaterial)
+      .fixed(pod::kMaterialOpacity, {3.0f})
+      .fixed(pod::kMaterialAmbientColour, {1, 2, -3})
+      .close(pod::kSceneMaterial);
+  w.open(pod::kSceneMesh)
+      .fixed(pod::kMeshUnpackMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})
+      .close(pod::kSceneMesh);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .fixed(pod::kNodePosition, {-4.5f, 0, 1})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode).i32(pod::kNodeMaterialIndex, -1).i32(pod::kNodeParentIndex, -1).close(pod::kSceneNode);
   // Animated keys in a scene without frames: frame 0's key is still read, so converted.
-  w.open(2013).i32(5002, -1).i32(5003, -1).u32(5012, 1 | 8).fixed(5007, {6, 0, 0});
-  w.fixed(5011, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1}).close(2013);
-  w.close(1001);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1 | 8)
+      .fixed(pod::kNodePositionKeys, {6, 0, 0});
+  w.fixed(pod::kNodeMatrixKeys, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1}).close(pod::kSceneNode);
+  w.close(pod::kScene);
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes), 0u);
   EXPECT_EQ(scene.flags & 1u, 0u);
-  EXPECT_EQ(scene.vectorA[0], 1.5f);
-  EXPECT_EQ(scene.vectorA[1], -2.0f);
-  EXPECT_EQ(scene.cameras[0].value, 0.75f);
-  EXPECT_EQ(scene.cameras[0].valueKeys[0], -0.5f);
-  EXPECT_EQ(scene.lights[0].triple[2], 2.0f);
-  EXPECT_EQ(scene.lights[0].params[2], -8.0f);
+  EXPECT_EQ(scene.backgroundColour[0], 1.5f);
+  EXPECT_EQ(scene.backgroundColour[1], -2.0f);
+  EXPECT_EQ(scene.cameras[0].fieldOfView, 0.75f);
+  EXPECT_EQ(scene.cameras[0].fieldOfViewKeys[0], -0.5f);
+  EXPECT_EQ(scene.lights[0].colour[2], 2.0f);
+  EXPECT_EQ(scene.lights[0].falloff[2], -8.0f);
   EXPECT_EQ(scene.nodes[2].positions[0], 6.0f);
   EXPECT_EQ(scene.nodes[2].matrices[12], 7.0f);
   EXPECT_EQ(scene.worldMatrix(scene.nodes[2]).f[12], 7.0f);
-  EXPECT_EQ(scene.materials[0].scalarA, 3.0f);
-  EXPECT_EQ(scene.materials[0].tripleA[2], -3.0f);
+  EXPECT_EQ(scene.materials[0].opacity, 3.0f);
+  EXPECT_EQ(scene.materials[0].ambientColour[2], -3.0f);
   EXPECT_EQ(scene.meshes[0].mUnpackMatrix.f[5], 2.0f);
   EXPECT_EQ(scene.nodes[0].positions[0], -4.5f);
   // The defaults of a node without rotation or scale blocks mean the same in either form.
@@ -394,15 +554,19 @@ TEST(PodReader, FixedPointScenesAreConvertedAndTheFlagCleared) {
   PodScene::convertFixedToFloat(scene);
   EXPECT_EQ(scene.flags & 1u, 1u);
   std::int32_t bits;
-  std::memcpy(&bits, &scene.vectorA[0], 4);
+  std::memcpy(&bits, &scene.backgroundColour[0], 4);
   EXPECT_EQ(bits, 0x18000);
 }
 
 TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
   PodTestWriter w;
   const std::string twenty = "0123456789abcdefghij";
-  w.version().leaf(1002, twenty.data(), 20).open(1001).counts(0, 0, 0, 1, 0, 0, 0, 0);
-  w.open(2013).i32(5002, -1).i32(5003, -1).close(2013).close(1001);
+  w.version().leaf(pod::kExportOptions, twenty.data(), 20).open(pod::kScene).counts(0, 0, 0, 1, 0, 0, 0, 0);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .close(pod::kSceneNode)
+      .close(pod::kScene);
   char buffer[9] = {};
   PodScene scene;
   ASSERT_EQ(readPod(scene, w.bytes, buffer, 8), 0u);
@@ -411,14 +575,14 @@ TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
 
   // A text block after the scene is never reached: the scene's end marker fails the read.
   PodTestWriter late;
-  late.version().open(1001).counts(0, 0, 0, 0, 0, 0, 0, 0).close(1001).leaf(1003, "xy", 3);
+  late.version().open(pod::kScene).counts(0, 0, 0, 0, 0, 0, 0, 0).close(pod::kScene).leaf(pod::kHistory, "xy", 3);
   char second[4] = {};
   EXPECT_EQ(readPod(scene, late.bytes, nullptr, 0, second, 4), 1u);
   EXPECT_STREQ(second, "");
 
   // Without the scene's end marker, the end of the data completes a text read.
   PodTestWriter both;
-  both.version().leaf(1003, "xy", 3).leaf(1002, "ab", 3);
+  both.version().leaf(pod::kHistory, "xy", 3).leaf(pod::kExportOptions, "ab", 3);
   char first[4] = {};
   EXPECT_EQ(readPod(scene, both.bytes, first, 4, second, 4), 0u);
   EXPECT_STREQ(first, "ab");
@@ -426,9 +590,8 @@ TEST(PodReader, TextBuffersStopTheReadOnceFilled) {
 }
 
 TEST(PodReader, ReadFromFileOpensByPath) {
-  char tmpl[] = "/tmp/rv_pod_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  TempFolder temp("pod");
+  const std::string dir = temp.path();
   const std::string path = dir + "/rich.pod";
   const std::vector<std::uint8_t> bytes = RichScene{}.bytes();
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -444,7 +607,6 @@ TEST(PodReader, ReadFromFileOpensByPath) {
   EXPECT_EQ(scene.meshCount, 2u);
   scene.destroy();
   expectEmpty(scene);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/PodBlocks.h"
 #include "scene/PodScene.h"
 #include "scene/ToolResource.h"
 
@@ -23,7 +24,7 @@ class PodTestWriter {
   }
   PodTestWriter& marker(std::uint32_t id, std::uint32_t length) { return word(id).word(length); }
   PodTestWriter& open(std::uint32_t id) { return marker(id, 0); }
-  PodTestWriter& close(std::uint32_t id) { return marker(id | 0x80000000u, 0); }
+  PodTestWriter& close(std::uint32_t id) { return marker(id | pod::kEndBit, 0); }
   PodTestWriter& leaf(std::uint32_t id, const void* data, std::uint32_t length) {
     return marker(id, length).raw(data, length);
   }
@@ -52,31 +53,46 @@ class PodTestWriter {
   PodTestWriter& text(std::uint32_t id, const std::string& s) {  // with its NUL
     return leaf(id, s.c_str(), static_cast<std::uint32_t>(s.size() + 1));
   }
-  PodTestWriter& version() { return text(1000, "AB.POD.2.0"); }
+  PodTestWriter& version() { return text(pod::kVersion, "AB.POD.2.0"); }
   // A data block (6003, 6006..6013) holding values.
   PodTestWriter& data(std::uint32_t id, PodDataType type, std::uint32_t n, std::uint32_t stride, const void* values,
                       std::uint32_t length) {
-    open(id).i32(9000, static_cast<std::int32_t>(type)).u32(9001, n).u32(9002, stride);
-    return leaf(9003, values, length).close(id);
+    open(id)
+        .i32(pod::kDataType, static_cast<std::int32_t>(type))
+        .u32(pod::kDataComponents, n)
+        .u32(pod::kDataStride, stride);
+    return leaf(pod::kDataValues, values, length).close(id);
   }
   // A data block holding an offset into the interleaved block.
   PodTestWriter& dataOffset(std::uint32_t id, PodDataType type, std::uint32_t n, std::uint32_t stride,
                             std::uint32_t offset) {
-    return open(id).i32(9000, static_cast<std::int32_t>(type)).u32(9001, n).u32(9002, stride).u32(9003, offset).close(id);
+    return open(id)
+        .i32(pod::kDataType, static_cast<std::int32_t>(type))
+        .u32(pod::kDataComponents, n)
+        .u32(pod::kDataStride, stride)
+        .u32(pod::kDataValues, offset)
+        .close(id);
   }
   // The scene's count blocks; frames is the animation frame count.
   PodTestWriter& counts(std::uint32_t cameras, std::uint32_t lights, std::uint32_t meshes, std::uint32_t nodes,
                         std::uint32_t meshNodes, std::uint32_t textures, std::uint32_t materials,
                         std::uint32_t frames) {
-    return u32(2002, cameras).u32(2003, lights).u32(2004, meshes).u32(2005, nodes).u32(2006, meshNodes)
-        .u32(2007, textures).u32(2008, materials).u32(2009, frames);
+    return u32(pod::kSceneCameraCount, cameras)
+        .u32(pod::kSceneLightCount, lights)
+        .u32(pod::kSceneMeshCount, meshes)
+        .u32(pod::kSceneNodeCount, nodes)
+        .u32(pod::kSceneMeshNodeCount, meshNodes)
+        .u32(pod::kSceneTextureCount, textures)
+        .u32(pod::kSceneMaterialCount, materials)
+        .u32(pod::kSceneFrameCount, frames);
   }
 };
 
 // Reads a file image through the reader, as the game reads files.
-inline std::uint32_t readPod(PodScene& scene, const std::vector<std::uint8_t>& bytes, char* b1002 = nullptr,
-                             std::uint32_t s1002 = 0, char* b1003 = nullptr, std::uint32_t s1003 = 0) {
+inline std::uint32_t readPod(PodScene& scene, const std::vector<std::uint8_t>& bytes, char* optionsBuffer = nullptr,
+                             std::uint32_t optionsSize = 0, char* historyBuffer = nullptr,
+                             std::uint32_t historySize = 0) {
   CSourceStream stream;
   if (!stream.openMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return 1;
-  return ReadPOD(scene, stream, b1002, s1002, b1003, s1003);
+  return ReadPOD(scene, stream, optionsBuffer, optionsSize, historyBuffer, historySize);
 }

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "PodTestWriter.h"
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -23,25 +24,66 @@ constexpr std::uint32_t kFrames = 4;
 // array and by matrices.
 std::vector<std::uint8_t> richScene() {
   PodTestWriter w;
-  w.version().open(1001).counts(2, 3, 3, 9, 3, 2, 2, kFrames);
-  w.floats(2000, {0.1f, 0.2f, 0.3f}).floats(2001, {0.4f, 0.5f, 0.6f}).u32(2016, 0);
+  w.version().open(pod::kScene).counts(2, 3, 3, 9, 3, 2, 2, kFrames);
+  w.floats(pod::kSceneBackgroundColour, {0.1f, 0.2f, 0.3f})
+      .floats(pod::kSceneAmbientColour, {0.4f, 0.5f, 0.6f})
+      .u32(pod::kSceneFlags, 0);
 
-  w.open(2010).i32(8000, 8).floats(8001, {0.75f}).floats(8002, {1.0f}).floats(8003, {100.0f});
-  w.floats(8004, {0.5f, 0.6f, 0.7f, 0.8f}).close(2010);
-  w.open(2010).i32(8000, -1).floats(8001, {1.2f}).close(2010);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, 8)
+      .floats(pod::kCameraFieldOfView, {0.75f})
+      .floats(pod::kCameraFarClip, {1.0f})
+      .floats(pod::kCameraNearClip, {100.0f});
+  w.floats(pod::kCameraFieldOfViewKeys, {0.5f, 0.6f, 0.7f, 0.8f}).close(pod::kSceneCamera);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .floats(pod::kCameraFieldOfView, {1.2f})
+      .close(pod::kSceneCamera);
 
-  w.open(2011).i32(7000, 0).floats(7001, {1, 0.5f, 0.25f}).u32(7002, 0);
-  w.floats(7003, {1}).floats(7004, {2}).floats(7005, {3}).close(2011);
-  w.open(2011).i32(7000, 1).floats(7001, {0, 1, 0}).u32(7002, 1).close(2011);
-  w.open(2011).i32(7000, 2).floats(7001, {0, 0, 1}).u32(7002, 2);
-  w.floats(7003, {1}).floats(7004, {2}).floats(7005, {3}).floats(7006, {4}).floats(7007, {5}).close(2011);
+  w.open(pod::kSceneLight)
+      .i32(pod::kLightTarget, 0)
+      .floats(pod::kLightColour, {1, 0.5f, 0.25f})
+      .u32(pod::kLightType, 0);
+  w.floats(pod::kLightConstantAttenuation, {1})
+      .floats(pod::kLightLinearAttenuation, {2})
+      .floats(pod::kLightQuadraticAttenuation, {3})
+      .close(pod::kSceneLight);
+  w.open(pod::kSceneLight)
+      .i32(pod::kLightTarget, 1)
+      .floats(pod::kLightColour, {0, 1, 0})
+      .u32(pod::kLightType, 1)
+      .close(pod::kSceneLight);
+  w.open(pod::kSceneLight).i32(pod::kLightTarget, 2).floats(pod::kLightColour, {0, 0, 1}).u32(pod::kLightType, 2);
+  w.floats(pod::kLightConstantAttenuation, {1})
+      .floats(pod::kLightLinearAttenuation, {2})
+      .floats(pod::kLightQuadraticAttenuation, {3})
+      .floats(pod::kLightFalloffAngle, {4})
+      .floats(pod::kLightFalloffExponent, {5})
+      .close(pod::kSceneLight);
 
-  w.open(2015).text(3000, "paint").i32(3001, 0).floats(3002, {0.5f}).floats(3003, {0.1f, 0.2f, 0.3f});
-  w.floats(3004, {0.4f, 0.5f, 0.6f}).floats(3005, {0.7f, 0.8f, 0.9f}).floats(3006, {8}).text(3007, "effect.pfx");
-  w.text(3008, "technique").i32(3009, 2).i32(3017, 1).u32(3018, 770).u32(3019, 771).u32(3020, 1).u32(3021, 0);
-  w.u32(3022, 0x8006).u32(3023, 0x800A).floats(3024, {1, 2, 3, 4}).floats(3025, {5, 6, 7, 8}).u32(3026, 7);
-  w.close(2015);
-  w.open(2015).i32(3001, 1).close(2015);
+  w.open(pod::kSceneMaterial)
+      .text(pod::kMaterialName, "paint")
+      .i32(pod::kMaterialTextureIndex, 0)
+      .floats(pod::kMaterialOpacity, {0.5f})
+      .floats(pod::kMaterialAmbientColour, {0.1f, 0.2f, 0.3f});
+  w.floats(pod::kMaterialDiffuseColour, {0.4f, 0.5f, 0.6f})
+      .floats(pod::kMaterialSpecularColour, {0.7f, 0.8f, 0.9f})
+      .floats(pod::kMaterialShininess, {8})
+      .text(pod::kMaterialEffectFile, "effect.pfx");
+  w.text(pod::kMaterialEffectName, "technique")
+      .i32(pod::kMaterialMapTextureFirst, 2)
+      .i32(pod::kMaterialMapTextureLast, 1)
+      .u32(pod::kMaterialBlendSrcRGB, 770)
+      .u32(pod::kMaterialBlendSrcAlpha, 771)
+      .u32(pod::kMaterialBlendDstRGB, 1)
+      .u32(pod::kMaterialBlendDstAlpha, 0);
+  w.u32(pod::kMaterialBlendOpRGB, 0x8006)
+      .u32(pod::kMaterialBlendOpAlpha, 0x800A)
+      .floats(pod::kMaterialBlendColour, {1, 2, 3, 4})
+      .floats(pod::kMaterialBlendFactor, {5, 6, 7, 8})
+      .u32(pod::kMaterialFlags, 7);
+  w.close(pod::kSceneMaterial);
+  w.open(pod::kSceneMaterial).i32(pod::kMaterialTextureIndex, 1).close(pod::kSceneMaterial);
 
   // Mesh 0: its own buffers; one strip of two triangles takes four indices.
   const std::uint16_t faces0[4] = {0, 1, 2, 3};
@@ -49,14 +91,19 @@ std::vector<std::uint8_t> richScene() {
   const float normals0[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
   const float uv0[8] = {0, 0, 1, 0, 0, 1, 1, 1};
   const float uv1[8] = {0.5f, 0.5f, 0.25f, 0, 0, 0.25f, 1, 0.75f};
-  w.open(2012).u32(6000, 4).u32(6001, 2).u32(6002, 2).words(6004, {2}).u32(6005, 1);
-  w.floats(6020, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1});
-  w.data(6003, PodDataType::UInt16, 1, 2, faces0, sizeof faces0);
-  w.data(6006, PodDataType::Float32, 3, 12, positions0, sizeof positions0);
-  w.data(6007, PodDataType::Float32, 3, 12, normals0, sizeof normals0);
-  w.data(6010, PodDataType::Float32, 2, 8, uv0, sizeof uv0);
-  w.data(6010, PodDataType::Float32, 2, 8, uv1, sizeof uv1);
-  w.close(2012);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 4)
+      .u32(pod::kMeshFaceCount, 2)
+      .u32(pod::kMeshUVWCount, 2)
+      .words(pod::kMeshStripLengths, {2})
+      .u32(pod::kMeshStripCount, 1);
+  w.floats(pod::kMeshUnpackMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1});
+  w.data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces0, sizeof faces0);
+  w.data(pod::kMeshVertices, PodDataType::Float32, 3, 12, positions0, sizeof positions0);
+  w.data(pod::kMeshNormals, PodDataType::Float32, 3, 12, normals0, sizeof normals0);
+  w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv0, sizeof uv0);
+  w.data(pod::kMeshUVW, PodDataType::Float32, 2, 8, uv1, sizeof uv1);
+  w.close(pod::kSceneMesh);
 
   // Mesh 1: interleaved, position at 0, colour at 16 (bytes 12..15 belong to nobody),
   // texture coordinates at 24, stride 32; with one bone batch.
@@ -70,35 +117,62 @@ std::vector<std::uint8_t> richScene() {
     std::memcpy(interleaved + 32 * v + 24, t, 8);
   }
   const std::uint16_t faces1[3] = {2, 1, 0};
-  w.open(2012).u32(6000, 3).u32(6001, 1).u32(6002, 1).data(6003, PodDataType::UInt16, 1, 2, faces1, 6);
-  w.leaf(6014, interleaved, sizeof interleaved);
-  w.dataOffset(6006, PodDataType::Float32, 3, 32, 0).dataOffset(6011, PodDataType::ColourRGBA8, 1, 32, 16);
-  w.dataOffset(6010, PodDataType::Float32, 2, 32, 24);
-  w.i32(6018, 2).i32(6019, 1).words(6015, {3, 4}).words(6016, {2}).words(6017, {0});
-  w.close(2012);
+  w.open(pod::kSceneMesh)
+      .u32(pod::kMeshVertexCount, 3)
+      .u32(pod::kMeshFaceCount, 1)
+      .u32(pod::kMeshUVWCount, 1)
+      .data(pod::kMeshFaces, PodDataType::UInt16, 1, 2, faces1, 6);
+  w.leaf(pod::kMeshInterleaved, interleaved, sizeof interleaved);
+  w.dataOffset(pod::kMeshVertices, PodDataType::Float32, 3, 32, 0)
+      .dataOffset(pod::kMeshColours, PodDataType::ColourRGBA8, 1, 32, 16);
+  w.dataOffset(pod::kMeshUVW, PodDataType::Float32, 2, 32, 24);
+  w.i32(pod::kMeshBatchBoneMax, 2)
+      .i32(pod::kMeshBatchCount, 1)
+      .words(pod::kMeshBatches, {3, 4})
+      .words(pod::kMeshBatchBoneCounts, {2})
+      .words(pod::kMeshBatchOffsets, {0});
+  w.close(pod::kSceneMesh);
 
   // Mesh 2: components of 2 and 1 bytes, no triangles.
   const std::int16_t shorts[6] = {-1, 2, -3, 400, -500, 600};
   const std::uint8_t colours[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const std::uint8_t bones[4] = {9, 8, 7, 6};
   const float weights[4] = {0.25f, 0.75f, 1, 0};
-  w.open(2012).u32(6000, 2).u32(6001, 0);
-  w.data(6006, PodDataType::Int16, 3, 6, shorts, sizeof shorts);
-  w.data(6011, PodDataType::UInt8, 4, 4, colours, sizeof colours);
-  w.data(6012, PodDataType::UInt8, 2, 2, bones, sizeof bones);
-  w.data(6013, PodDataType::Float32, 2, 8, weights, sizeof weights);
-  w.close(2012);
+  w.open(pod::kSceneMesh).u32(pod::kMeshVertexCount, 2).u32(pod::kMeshFaceCount, 0);
+  w.data(pod::kMeshVertices, PodDataType::Int16, 3, 6, shorts, sizeof shorts);
+  w.data(pod::kMeshColours, PodDataType::UInt8, 4, 4, colours, sizeof colours);
+  w.data(pod::kMeshBoneIndices, PodDataType::UInt8, 2, 2, bones, sizeof bones);
+  w.data(pod::kMeshBoneWeights, PodDataType::Float32, 2, 8, weights, sizeof weights);
+  w.close(pod::kSceneMesh);
 
   // Node 0: positions packed per frame; node 1: rotations through an index array that
   // shares two keys between the four frames; node 2: matrices per frame.
-  w.open(2013).i32(5000, 0).text(5001, "body").i32(5002, 0).i32(5003, -1).u32(5012, 1);
-  w.floats(5007, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}).floats(5005, {0, 0, 0, 1}).close(2013);
-  w.open(2013).i32(5000, 1).text(5001, "wheel").i32(5002, 1).i32(5003, 0).u32(5012, 2);
-  w.words(5014, {0, 4, 4, 0}).floats(5008, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f});
-  w.floats(5004, {1, 2, 3}).close(2013);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "body")
+      .i32(pod::kNodeMaterialIndex, 0)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1);
+  w.floats(pod::kNodePositionKeys, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0})
+      .floats(pod::kNodeRotation, {0, 0, 0, 1})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 1)
+      .text(pod::kNodeName, "wheel")
+      .i32(pod::kNodeMaterialIndex, 1)
+      .i32(pod::kNodeParentIndex, 0)
+      .u32(pod::kNodeAnimationFlags, 2);
+  w.words(pod::kNodeRotationIndices, {0, 4, 4, 0})
+      .floats(pod::kNodeRotationKeys, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f});
+  w.floats(pod::kNodePosition, {1, 2, 3}).close(pod::kSceneNode);
   std::vector<std::uint32_t> matrixBits;
-  w.open(2013).i32(5000, 2).text(5001, "plate").i32(5002, -1).i32(5003, 1).u32(5012, 8);
-  w.marker(5011, 4 * 16 * kFrames);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 2)
+      .text(pod::kNodeName, "plate")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, 1)
+      .u32(pod::kNodeAnimationFlags, 8);
+  w.marker(pod::kNodeMatrixKeys, 4 * 16 * kFrames);
   for (std::uint32_t f = 0; f < kFrames; ++f) {
     for (int i = 0; i < 16; ++i) {
       float v = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -108,18 +182,41 @@ std::vector<std::uint8_t> richScene() {
       w.word(bits);
     }
   }
-  w.close(2013);
+  w.close(pod::kSceneNode);
   const char* lamps[3] = {"lamp0", "lamp1", "lamp2"};
   for (int i = 0; i < 3; ++i)
-    w.open(2013).i32(5000, i).text(5001, lamps[i]).i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, float(i)}).close(2013);
-  w.open(2013).i32(5000, 0).text(5001, "cam0").i32(5002, -1).i32(5003, -1).floats(5004, {0, 0, 10}).close(2013);
-  w.open(2013).i32(5000, 1).text(5001, "cam1").i32(5002, -1).i32(5003, -1).floats(5004, {5, 0, 10}).close(2013);
-  w.open(2013).i32(5000, -1).text(5001, "target").i32(5002, -1).i32(5003, -1).floats(5004, {0, 3, 0});
-  w.floats(5006, {2, 2, 2, 0, 0, 0, 0}).close(2013);
+    w.open(pod::kSceneNode)
+        .i32(pod::kNodeObjectIndex, i)
+        .text(pod::kNodeName, lamps[i])
+        .i32(pod::kNodeMaterialIndex, -1)
+        .i32(pod::kNodeParentIndex, -1)
+        .floats(pod::kNodePosition, {0, 0, float(i)})
+        .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "cam0")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 0, 10})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 1)
+      .text(pod::kNodeName, "cam1")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {5, 0, 10})
+      .close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .text(pod::kNodeName, "target")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .floats(pod::kNodePosition, {0, 3, 0});
+  w.floats(pod::kNodeScale, {2, 2, 2, 0, 0, 0, 0}).close(pod::kSceneNode);
 
-  w.open(2014).text(4000, "wood.png").close(2014);
-  w.open(2014).text(4000, "metal.pvr").close(2014);
-  w.close(1001);
+  w.open(pod::kSceneTexture).text(pod::kTextureName, "wood.png").close(pod::kSceneTexture);
+  w.open(pod::kSceneTexture).text(pod::kTextureName, "metal.pvr").close(pod::kSceneTexture);
+  w.close(pod::kScene);
   return w.bytes;
 }
 
@@ -176,8 +273,8 @@ void expectSameMesh(const SPODMesh& a, const SPODMesh& b) {
 }
 
 void expectSameScene(const PodScene& a, const PodScene& b) {
-  EXPECT_TRUE(sameBytes(a.vectorA, b.vectorA, sizeof a.vectorA));
-  EXPECT_TRUE(sameBytes(a.vectorB, b.vectorB, sizeof a.vectorB));
+  EXPECT_TRUE(sameBytes(a.backgroundColour, b.backgroundColour, sizeof a.backgroundColour));
+  EXPECT_TRUE(sameBytes(a.ambientColour, b.ambientColour, sizeof a.ambientColour));
   EXPECT_EQ(a.frameCount, b.frameCount);
   EXPECT_EQ(a.flags, b.flags);
   EXPECT_EQ(a.meshNodeCount, b.meshNodeCount);
@@ -192,41 +289,41 @@ void expectSameScene(const PodScene& a, const PodScene& b) {
     SCOPED_TRACE("camera " + std::to_string(i));
     const PodCamera &x = a.cameras[i], &y = b.cameras[i];
     EXPECT_EQ(x.targetIndex, y.targetIndex);
-    EXPECT_EQ(x.value, y.value);
-    EXPECT_EQ(x.extraA, y.extraA);
-    EXPECT_EQ(x.extraB, y.extraB);
-    EXPECT_EQ(x.valueKeys == nullptr, y.valueKeys == nullptr);
-    EXPECT_TRUE(sameBytes(x.valueKeys, y.valueKeys, x.valueKeys ? 4ull * frames : 0));
+    EXPECT_EQ(x.fieldOfView, y.fieldOfView);
+    EXPECT_EQ(x.farClip, y.farClip);
+    EXPECT_EQ(x.nearClip, y.nearClip);
+    EXPECT_EQ(x.fieldOfViewKeys == nullptr, y.fieldOfViewKeys == nullptr);
+    EXPECT_TRUE(sameBytes(x.fieldOfViewKeys, y.fieldOfViewKeys, x.fieldOfViewKeys ? 4ull * frames : 0));
   }
   for (std::uint32_t i = 0; i < a.lightCount; ++i) {
     SCOPED_TRACE("light " + std::to_string(i));
     const PodLight &x = a.lights[i], &y = b.lights[i];
-    EXPECT_EQ(x.index, y.index);
-    EXPECT_EQ(x.kind, y.kind);
-    EXPECT_TRUE(sameBytes(x.triple, y.triple, sizeof x.triple));
-    EXPECT_TRUE(sameBytes(x.params, y.params, sizeof x.params));
+    EXPECT_EQ(x.targetIndex, y.targetIndex);
+    EXPECT_EQ(x.lightType, y.lightType);
+    EXPECT_TRUE(sameBytes(x.colour, y.colour, sizeof x.colour));
+    EXPECT_TRUE(sameBytes(x.falloff, y.falloff, sizeof x.falloff));
   }
   for (std::uint32_t i = 0; i < a.materialCount; ++i) {
     SCOPED_TRACE("material " + std::to_string(i));
     const PodMaterial &x = a.materials[i], &y = b.materials[i];
     EXPECT_TRUE(sameText(x.name, y.name));
-    EXPECT_TRUE(sameText(x.textA, y.textA));
-    EXPECT_TRUE(sameText(x.textB, y.textB));
+    EXPECT_TRUE(sameText(x.effectFile, y.effectFile));
+    EXPECT_TRUE(sameText(x.effectName, y.effectName));
     EXPECT_EQ(x.textureIndex, y.textureIndex);
-    EXPECT_TRUE(sameBytes(x.indices, y.indices, sizeof x.indices));
-    EXPECT_EQ(x.scalarA, y.scalarA);
-    EXPECT_EQ(x.scalarB, y.scalarB);
-    EXPECT_TRUE(sameBytes(x.tripleA, y.tripleA, sizeof x.tripleA));
-    EXPECT_TRUE(sameBytes(x.tripleB, y.tripleB, sizeof x.tripleB));
-    EXPECT_TRUE(sameBytes(x.tripleC, y.tripleC, sizeof x.tripleC));
+    EXPECT_TRUE(sameBytes(x.mapTextureIndices, y.mapTextureIndices, sizeof x.mapTextureIndices));
+    EXPECT_EQ(x.opacity, y.opacity);
+    EXPECT_EQ(x.shininess, y.shininess);
+    EXPECT_TRUE(sameBytes(x.ambientColour, y.ambientColour, sizeof x.ambientColour));
+    EXPECT_TRUE(sameBytes(x.diffuseColour, y.diffuseColour, sizeof x.diffuseColour));
+    EXPECT_TRUE(sameBytes(x.specularColour, y.specularColour, sizeof x.specularColour));
     EXPECT_EQ(x.blendSrcRGB, y.blendSrcRGB);
     EXPECT_EQ(x.blendSrcAlpha, y.blendSrcAlpha);
     EXPECT_EQ(x.blendDstRGB, y.blendDstRGB);
     EXPECT_EQ(x.blendDstAlpha, y.blendDstAlpha);
     EXPECT_EQ(x.blendOpRGB, y.blendOpRGB);
     EXPECT_EQ(x.blendOpAlpha, y.blendOpAlpha);
-    EXPECT_TRUE(sameBytes(x.vectorD, y.vectorD, sizeof x.vectorD));
-    EXPECT_TRUE(sameBytes(x.vectorE, y.vectorE, sizeof x.vectorE));
+    EXPECT_TRUE(sameBytes(x.blendColour, y.blendColour, sizeof x.blendColour));
+    EXPECT_TRUE(sameBytes(x.blendFactor, y.blendFactor, sizeof x.blendFactor));
     EXPECT_EQ(x.flags, y.flags);
   }
   for (std::uint32_t i = 0; i < a.textureCount; ++i) EXPECT_TRUE(sameText(a.textures[i].name, b.textures[i].name));
@@ -345,13 +442,7 @@ std::vector<std::uint32_t> concat(std::initializer_list<std::vector<std::uint32_
 
 class PodWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_podwriter_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(readPod(source, richScene()), 0u);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { ASSERT_EQ(readPod(source, richScene()), 0u); }
 
   std::string path(const char* name) const { return dir + "/" + name; }
   static std::vector<std::uint8_t> slurp(const std::string& file) {
@@ -359,7 +450,8 @@ class PodWriter : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::string dir;
+  TempFolder temp{"podwriter"};
+  std::string dir = temp.path();
   PodScene source;
 };
 
@@ -396,9 +488,12 @@ TEST_F(PodWriter, BlocksGoOutInTheirOrderEachWithItsEndMarker) {
   EXPECT_EQ(root.children[0].length, 11u);
 
   const Block& scene = root.children[3];
-  std::vector<std::uint32_t> expected = concat({range(2000, 2009), {2016}, {2010, 2010, 2011, 2011, 2011},
-                                               {2015, 2015, 2012, 2012, 2012}, std::vector<std::uint32_t>(9, 2013),
-                                               {2014, 2014}});
+  std::vector<std::uint32_t> expected = concat({range(2000, 2009),
+                                                {2016},
+                                                {2010, 2010, 2011, 2011, 2011},
+                                                {2015, 2015, 2012, 2012, 2012},
+                                                std::vector<std::uint32_t>(9, 2013),
+                                                {2014, 2014}});
   EXPECT_EQ(scene.ids(), expected);
 
   const auto materials = scene.all(2015);
@@ -491,12 +586,26 @@ TEST_F(PodWriter, OwnBuffersOfAnInterleavedMeshJoinItsBlock) {
 
 TEST_F(PodWriter, SceneWithoutFramesKeepsTheKeysOfFrameZero) {
   PodTestWriter w;
-  w.version().open(1001).counts(1, 0, 0, 2, 0, 0, 0, 0);
-  w.open(2010).i32(8000, -1).floats(8001, {1}).floats(8004, {2.5f}).close(2010);
-  w.open(2013).i32(5000, -1).text(5001, "moved").i32(5002, -1).i32(5003, -1).u32(5012, 1);
-  w.floats(5007, {7, 8, 9}).close(2013);
-  w.open(2013).i32(5000, 0).text(5001, "camera").i32(5002, -1).i32(5003, 0).close(2013);
-  w.close(1001);
+  w.version().open(pod::kScene).counts(1, 0, 0, 2, 0, 0, 0, 0);
+  w.open(pod::kSceneCamera)
+      .i32(pod::kCameraTarget, -1)
+      .floats(pod::kCameraFieldOfView, {1})
+      .floats(pod::kCameraFieldOfViewKeys, {2.5f})
+      .close(pod::kSceneCamera);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, -1)
+      .text(pod::kNodeName, "moved")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, -1)
+      .u32(pod::kNodeAnimationFlags, 1);
+  w.floats(pod::kNodePositionKeys, {7, 8, 9}).close(pod::kSceneNode);
+  w.open(pod::kSceneNode)
+      .i32(pod::kNodeObjectIndex, 0)
+      .text(pod::kNodeName, "camera")
+      .i32(pod::kNodeMaterialIndex, -1)
+      .i32(pod::kNodeParentIndex, 0)
+      .close(pod::kSceneNode);
+  w.close(pod::kScene);
   PodScene still;
   ASSERT_EQ(readPod(still, w.bytes), 0u);
   ASSERT_EQ(still.writeToFile(path("a.pod").c_str()), 0u);
@@ -505,8 +614,8 @@ TEST_F(PodWriter, SceneWithoutFramesKeepsTheKeysOfFrameZero) {
   expectSameScene(still, back);
   ASSERT_NE(back.nodes[0].positions, nullptr);
   EXPECT_EQ(back.worldMatrix(back.nodes[1]).f[13], 8.0f);
-  ASSERT_NE(back.cameras[0].valueKeys, nullptr);
-  EXPECT_EQ(back.cameras[0].valueKeys[0], 2.5f);
+  ASSERT_NE(back.cameras[0].fieldOfViewKeys, nullptr);
+  EXPECT_EQ(back.cameras[0].fieldOfViewKeys[0], 2.5f);
 }
 
 TEST_F(PodWriter, SharedSceneLeavesTheSourceWhole) {
@@ -544,8 +653,8 @@ TEST_F(PodWriter, CopiesAreDeepAndOutliveTheirSource) {
   EXPECT_NE(copy.nodes[1].rotationIndices, original->nodes[1].rotationIndices);
   EXPECT_NE(copy.meshes[0].sVertex.pData, original->meshes[0].sVertex.pData);
   EXPECT_NE(copy.meshes[1].pInterleaved, original->meshes[1].pInterleaved);
-  EXPECT_NE(copy.materials[0].textA, original->materials[0].textA);
-  EXPECT_NE(copy.cameras[0].valueKeys, original->cameras[0].valueKeys);
+  EXPECT_NE(copy.materials[0].effectFile, original->materials[0].effectFile);
+  EXPECT_NE(copy.cameras[0].fieldOfViewKeys, original->cameras[0].fieldOfViewKeys);
   ASSERT_EQ(original->writeToFile(path("a.pod").c_str()), 0u);
   delete original;
 

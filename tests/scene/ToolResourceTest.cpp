@@ -1,32 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "scene/ToolResource.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
 class ToolResource : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_toolres_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    CToolResourceFile::setReadPath(nullptr);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { CToolResourceFile::setReadPath(nullptr); }
   void write(const std::string& name, const std::string& contents) {
     std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(contents.data(), 1, contents.size(), f);
     std::fclose(f);
   }
-  std::string dir;
+  TempFolder temp{"toolres"};
+  std::string dir = temp.path();
 };
 
 TEST_F(ToolResource, FilesLoadWholeAndNulTerminatedUnderTheReadPath) {

@@ -73,7 +73,7 @@ TEST(ToolString, Comparisons) {
   const CToolString abc("abc");
   EXPECT_EQ(abc.compare(0, 2, "abz"), 0);  // both sides cut to two characters
   EXPECT_EQ(abc.compare(0, 3, "abz"), -1);
-  EXPECT_EQ(abc.compare(0, 3, "ab"), 1);    // longer side sorts later
+  EXPECT_EQ(abc.compare(0, 3, "ab"), 1);  // longer side sorts later
   EXPECT_EQ(abc.compare(1, 5, "bc"), 0);
   EXPECT_EQ(abc.compare(0, 3, "abcd", 3), 0);
   EXPECT_EQ(abc.compare(0, 1, CToolString("\x80")), 1);  // bytes compare as signed

@@ -86,10 +86,9 @@ std::uint32_t generate(std::vector<Vertex>& vertices, std::vector<std::uint16_t>
   std::uint8_t* data = nullptr;
   const std::uint32_t r = generateTangentSpace(
       count, data, indices.data(), static_cast<int>(vertices.size()),
-      reinterpret_cast<const std::uint8_t*>(vertices.data()), sizeof(Vertex), offsetof(Vertex, p),
-      PodDataType::Float32, offsetof(Vertex, n), PodDataType::Float32, offsetof(Vertex, uv), PodDataType::Float32,
-      offsetof(Vertex, t), PodDataType::Float32, offsetof(Vertex, b), PodDataType::Float32,
-      static_cast<int>(indices.size() / 3), threshold);
+      reinterpret_cast<const std::uint8_t*>(vertices.data()), sizeof(Vertex), offsetof(Vertex, p), PodDataType::Float32,
+      offsetof(Vertex, n), PodDataType::Float32, offsetof(Vertex, uv), PodDataType::Float32, offsetof(Vertex, t),
+      PodDataType::Float32, offsetof(Vertex, b), PodDataType::Float32, static_cast<int>(indices.size() / 3), threshold);
   out = reinterpret_cast<Vertex*>(data);
   return r;
 }

@@ -2,6 +2,7 @@
 // game's code relies on in them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,10 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "scene/PodScene.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -25,23 +26,65 @@ const std::string kConstant = kData + "Constant/";
 
 // Every level-object file the editor palette and the element catalogue name, with both
 // names of the animal and both stool files.
-const std::vector<std::string> kPropFiles = {
-    "le_box_02.pod", "le_box_01.pod", "le_box_03.pod", "le_box_04.pod", "le_plank_01.pod", "le_plank_02.pod",
-    "le_ramp_01.pod", "le_ramp_04.pod", "le_triangle_01.pod", "le_corner_01.pod", "le_ramp_03.pod",
-    "le_backwall_01.pod", "le_box_11.pod", "le_plank_10.pod", "le_plank_11.pod", "le_box_10.pod",
-    "le_box_12.pod", "le_box_13.pod", "le_ramp_10.pod", "le_ramp_11.pod", "le_ramp_12.pod", "le_ramp_13.pod",
-    "le_ramp_02.pod", "le_triangle_10.pod", "le_corner_10.pod", "le_tavern_n.pod", "le_barrel_01.pod",
-    "le_bomb_01.pod", "le_bomb_01_low.pod", "le_pumpkin_01.pod", "le_pumpkin_01_lowpoly.pod",
-    "le_bombkin_01.pod", "le_bombkin_01_lowpoly.pod", "le_tarvik_01.pod", "le_tarvik_01_lowpoly.pod",
-    "le_sheep_01.pod", "le_sheep_01_lowpoly.pod", "le_moose.pod", "le_checkpoint_animated_01.pod",
-    "le_checkpoint_animated_02.pod", "le_coin_gold_lowpoly.pod", "le_jetpack_01.pod", "le_sign.pod",
-    "le_pillar_01.pod", "le_backwall_10.pod", "le_stool_01_n.pod", "le_stool_01_lowpoly_n.pod",
-    "le_goldenpellino.pod", "le_giantpumpkin_01.pod", "le_tube_01_n.pod"};
+const std::vector<std::string> kPropFiles = {"le_box_02.pod",
+                                             "le_box_01.pod",
+                                             "le_box_03.pod",
+                                             "le_box_04.pod",
+                                             "le_plank_01.pod",
+                                             "le_plank_02.pod",
+                                             "le_ramp_01.pod",
+                                             "le_ramp_04.pod",
+                                             "le_triangle_01.pod",
+                                             "le_corner_01.pod",
+                                             "le_ramp_03.pod",
+                                             "le_backwall_01.pod",
+                                             "le_box_11.pod",
+                                             "le_plank_10.pod",
+                                             "le_plank_11.pod",
+                                             "le_box_10.pod",
+                                             "le_box_12.pod",
+                                             "le_box_13.pod",
+                                             "le_ramp_10.pod",
+                                             "le_ramp_11.pod",
+                                             "le_ramp_12.pod",
+                                             "le_ramp_13.pod",
+                                             "le_ramp_02.pod",
+                                             "le_triangle_10.pod",
+                                             "le_corner_10.pod",
+                                             "le_tavern_n.pod",
+                                             "le_barrel_01.pod",
+                                             "le_bomb_01.pod",
+                                             "le_bomb_01_low.pod",
+                                             "le_pumpkin_01.pod",
+                                             "le_pumpkin_01_lowpoly.pod",
+                                             "le_bombkin_01.pod",
+                                             "le_bombkin_01_lowpoly.pod",
+                                             "le_tarvik_01.pod",
+                                             "le_tarvik_01_lowpoly.pod",
+                                             "le_sheep_01.pod",
+                                             "le_sheep_01_lowpoly.pod",
+                                             "le_moose.pod",
+                                             "le_checkpoint_animated_01.pod",
+                                             "le_checkpoint_animated_02.pod",
+                                             "le_coin_gold_lowpoly.pod",
+                                             "le_jetpack_01.pod",
+                                             "le_sign.pod",
+                                             "le_pillar_01.pod",
+                                             "le_backwall_10.pod",
+                                             "le_stool_01_n.pod",
+                                             "le_stool_01_lowpoly_n.pod",
+                                             "le_goldenpellino.pod",
+                                             "le_giantpumpkin_01.pod",
+                                             "le_tube_01_n.pod"};
 // Models without a collision node: the start and finish markers and the debris pieces.
-const std::vector<std::string> kPlainFiles = {"le_start.pod",          "le_finish_02.pod",
-                                              "le_pumpkin_piece_01.pod", "le_pumpkin_piece_02.pod",
-                                              "le_pumpkin_piece_03.pod", "le_ice_piece_01.pod",
-                                              "le_ice_piece_02.pod",     "le_ice_piece_03.pod"};
+const std::vector<std::string> kPlainFiles = {"le_start.pod",
+                                              "le_finish_02.pod",
+                                              "le_pumpkin_piece_01.pod",
+                                              "le_pumpkin_piece_02.pod",
+                                              "le_pumpkin_piece_03.pod",
+                                              "le_ice_piece_01.pod",
+                                              "le_ice_piece_02.pod",
+                                              "le_ice_piece_03.pod"};
 
 bool startsWith(const char* name, const char* prefix) {
   return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
@@ -65,7 +108,8 @@ std::vector<float> positions(const SPODMesh& mesh) {
 
 std::vector<std::uint32_t> faces(const SPODMesh& mesh) {
   std::vector<std::uint32_t> out(mesh.indexCount());
-  for (std::size_t i = 0; i < out.size(); ++i) readVertexIndex(&out[i], mesh.dataOf(mesh.sFaces) + 2 * i, PodDataType::UInt16);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    readVertexIndex(&out[i], mesh.dataOf(mesh.sFaces) + 2 * i, PodDataType::UInt16);
   return out;
 }
 
@@ -171,7 +215,8 @@ class GeneratedModel : public ::testing::Test {
       hi[i % 3] = std::max(hi[i % 3], p[i]);
     }
     return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                     (hi[2] - lo[2]) * (hi[2] - lo[2])) / 2;
+                     (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+           2;
   }
   static std::vector<Point> outlineOf(const std::string& file) {
     PodScene scene;
@@ -220,7 +265,8 @@ TEST_F(GeneratedModel, EveryNamedModelLoadsWithItsPartsAndTextures) {
         const float *a = &p[3 * tri[t]], *b = &p[3 * tri[t + 1]], *c = &p[3 * tri[t + 2]];
         volume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
                    double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-                   double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6;
+                   double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
+                  6;
       }
       EXPECT_GT(volume, 0.0) << n.name;
       // Textures end up in atlases, which cannot repeat.
@@ -354,9 +400,8 @@ TEST_F(GeneratedModel, NodesTheGameLooksUpByName) {
 }
 
 TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {
-  char tmpl[] = "/tmp/rv_assetgen_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path fresh = tmpl;
+  TempFolder temp("assetgen");
+  const fs::path fresh = temp.path();
   const std::string command = std::string("\"") + RV_ASSETGEN + "\" \"" + fresh.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   auto slurp = [](const fs::path& file) {
@@ -378,8 +423,8 @@ TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {
     }
   }
   // The twin names of one model are one model.
-  EXPECT_EQ(slurp(fresh / "myResources/Constant/le_tarvik_01.pod"), slurp(fresh / "myResources/Constant/le_sheep_01.pod"));
-  fs::remove_all(fresh);
+  EXPECT_EQ(slurp(fresh / "myResources/Constant/le_tarvik_01.pod"),
+            slurp(fresh / "myResources/Constant/le_sheep_01.pod"));
 }
 
 }  // namespace

@@ -152,8 +152,7 @@ void fadeIn(Buffer& b, double seconds) {
 
 void fadeOut(Buffer& b, double seconds) {
   const std::size_t n = std::min(b.size(), frames(seconds));
-  for (std::size_t i = 0; i < n; ++i)
-    b[b.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / n));
+  for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / n));
 }
 
 void trimSilence(Buffer& b, float threshold) {

@@ -155,7 +155,8 @@ Poly translated(Poly poly, float dx, float dy) {
 }
 
 Poly convexHull(std::vector<Vec2> pts, std::size_t maxPoints) {
-  std::sort(pts.begin(), pts.end(), [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(pts.begin(), pts.end(),
+            [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end(), [](const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }),
             pts.end());
   if (pts.size() < 3) return pts;
@@ -180,7 +181,8 @@ Poly convexHull(std::vector<Vec2> pts, std::size_t maxPoints) {
     double bestArea = 1e300;
     bool anyCrowded = false;
     for (std::size_t i = 0; i < hull.size(); ++i) {
-      const double a = crowded(i) ? -1.0 : cross(hull[(i + hull.size() - 1) % hull.size()], hull[i], hull[(i + 1) % hull.size()]);
+      const double a =
+          crowded(i) ? -1.0 : cross(hull[(i + hull.size() - 1) % hull.size()], hull[i], hull[(i + 1) % hull.size()]);
       anyCrowded = anyCrowded || a < 0;
       if (a < bestArea) {
         bestArea = a;
@@ -217,8 +219,8 @@ std::vector<std::uint32_t> triangulate(const Poly& poly) {
         }
       }
       if (!empty) continue;
-      const double edges = std::hypot(b.x - a.x, b.y - a.y) + std::hypot(c.x - b.x, c.y - b.y) +
-                           std::hypot(a.x - c.x, a.y - c.y);
+      const double edges =
+          std::hypot(b.x - a.x, b.y - a.y) + std::hypot(c.x - b.x, c.y - b.y) + std::hypot(a.x - c.x, a.y - c.y);
       const double score = area / (edges * edges);
       if (score > bestScore) {
         bestScore = score;
@@ -256,8 +258,8 @@ Mesh extrude(const Poly& poly, float z0, float z1, UvMode mode, UvRect caps, UvR
     for (const Vec2& p : poly) {
       double u = (p.x - lo[0]) / su, v = 1.0 - (p.y - lo[1]) / sv;
       if (side == 1) u = 1.0 - u;
-      mesh.vertices.push_back(vertex(p.x, p.y, z, n, squeeze(float(u), caps.u0, caps.u1),
-                                     squeeze(float(v), caps.v0, caps.v1)));
+      mesh.vertices.push_back(
+          vertex(p.x, p.y, z, n, squeeze(float(u), caps.u0, caps.u1), squeeze(float(v), caps.v0, caps.v1)));
     }
     for (std::size_t t = 0; t < tris.size(); t += 3) {
       mesh.indices.push_back(base + tris[t]);
@@ -367,8 +369,7 @@ Mesh lathe(const std::vector<Vec2>& profile, int segments, bool smooth, bool clo
       for (std::size_t i = 0; i < cols; ++i) {
         const std::size_t col = i % static_cast<std::size_t>(segments);
         float n[3];
-        for (int k = 0; k < 3; ++k)
-          n[k] = static_cast<float>(pole(j) ? poleNormal[k] : acc[3 * (j * cols + col) + k]);
+        for (int k = 0; k < 3; ++k) n[k] = static_cast<float>(pole(j) ? poleNormal[k] : acc[3 * (j * cols + col) + k]);
         normalize(n);
         const double* p = at(j, i);
         mesh.vertices.push_back(vertex(p[0], p[1], p[2], n, double(i) / segments, 1.0 - t));

@@ -142,7 +142,8 @@ Buffer flute(double hz, double seconds, std::uint64_t seed) {
     const double env = are(t, 0.06, seconds, 0.09);
     const double chiff = std::exp(-t / 0.025);
     const double tone = std::sin(2 * kPi * phase) + 0.18 * std::sin(4 * kPi * phase) + 0.05 * std::sin(6 * kPi * phase);
-    b[i] = static_cast<float>(env * (0.5 * tone + breath.process(static_cast<float>(rng.bipolar())) * (0.25 + 1.2 * chiff)));
+    b[i] = static_cast<float>(env *
+                              (0.5 * tone + breath.process(static_cast<float>(rng.bipolar())) * (0.25 + 1.2 * chiff)));
   }
   return b;
 }
@@ -275,7 +276,8 @@ Buffer tom(double hz, double seconds, std::uint64_t seed) {
     const double t = i / double(kRate);
     const double f = hz * (1.0 + 0.35 * std::exp(-t / 0.04));
     p1 += f / kRate, p2 += f * 1.52 / kRate;
-    const double v = std::sin(2 * kPi * p1) * std::exp(-t / tau) + 0.3 * std::sin(2 * kPi * p2) * std::exp(-t / (tau * 0.5));
+    const double v =
+        std::sin(2 * kPi * p1) * std::exp(-t / tau) + 0.3 * std::sin(2 * kPi * p2) * std::exp(-t / (tau * 0.5));
     b[i] = static_cast<float>(v + 0.5 * lp.process(static_cast<float>(rng.bipolar())) * std::exp(-t / 0.02));
   }
   dsp::fadeOut(b, 0.03);
@@ -289,7 +291,8 @@ Buffer handDrum(bool low, std::uint64_t seed) {
   dsp::Biquad hp;
   hp.highpass(2000, 0.7);
   for (std::size_t i = 0; i < b.size(); ++i)
-    b[i] += static_cast<float>(0.6 * hp.process(static_cast<float>(rng.bipolar())) * std::exp(-static_cast<double>(i) / (0.012 * kRate)));
+    b[i] += static_cast<float>(0.6 * hp.process(static_cast<float>(rng.bipolar())) *
+                               std::exp(-static_cast<double>(i) / (0.012 * kRate)));
   dsp::fadeOut(b, 0.02);
   return b;
 }

@@ -29,8 +29,8 @@ dsp::Buffer kick(double punch, std::uint64_t seed);
 dsp::Buffer snare(double tone, std::uint64_t seed);
 dsp::Buffer hat(bool open, std::uint64_t seed);
 dsp::Buffer shaker(std::uint64_t seed);
-dsp::Buffer tom(double hz, double seconds, std::uint64_t seed);          // toms, frame drum, timpani
-dsp::Buffer handDrum(bool low, std::uint64_t seed);                       // darbuka doum / tek
+dsp::Buffer tom(double hz, double seconds, std::uint64_t seed);  // toms, frame drum, timpani
+dsp::Buffer handDrum(bool low, std::uint64_t seed);              // darbuka doum / tek
 dsp::Buffer tambourine(std::uint64_t seed);
 dsp::Buffer cymbal(double seconds, std::uint64_t seed);
 

@@ -141,12 +141,12 @@ Model giantPumpkin() {
 
 Model barrel() {
   const std::vector<Vec2> profile = {{0, -50}, {31, -50}, {35, -46}, {36, -36}, {37, 0},
-                                     {36, 36},  {35, 46},  {31, 50},  {0, 50}};
+                                     {36, 36}, {35, 46},  {31, 50},  {0, 50}};
   Mesh m = in(lathe(profile, 24, false), Cell::RedPaint);
   m.add(in(cylinder(37.6f, 16, 24), Cell::Hazard));
   for (float y : {-36.0f, 36.0f}) m.add(in(torus(36, 1.8f, 24, 6).translate(0, y, 0), Cell::Black));
-  Poly outline = {{-31, -50}, {31, -50}, {35, -46}, {37, 0}, {35, 46}, {31, 50},
-                  {-31, 50},  {-35, 46}, {-37, 0},  {-35, -46}};
+  Poly outline = {{-31, -50}, {31, -50}, {35, -46}, {37, 0},  {35, 46},
+                  {31, 50},   {-31, 50}, {-35, 46}, {-37, 0}, {-35, -46}};
   return single("barrel_01", std::move(m), kPropSheet, outline);
 }
 
@@ -191,8 +191,8 @@ Model moose() {
   head.add(in(sphere(1, 10, 8).scale(18, 15, 15).translate(168, 192, 0), Cell::Hoof));
   Mesh m = body;
   m.add(legs).add(head);
-  const Poly palm = ccw({{0, 0}, {12, 0}, {26, 14}, {44, 30}, {36, 32}, {34, 46}, {24, 36}, {20, 52}, {12, 36},
-                         {2, 46}, {-2, 24}});
+  const Poly palm =
+      ccw({{0, 0}, {12, 0}, {26, 14}, {44, 30}, {36, 32}, {34, 46}, {24, 36}, {20, 52}, {12, 36}, {2, 46}, {-2, 24}});
   for (float z : {-16.0f, 16.0f}) {
     m.add(in(sphere(3.6f, 8, 6).translate(152, 212, z), Cell::White));
     m.add(in(sphere(1.8f, 6, 4).translate(154, 212.5f, z * 1.2f), Cell::Black));
@@ -208,9 +208,9 @@ Model moose() {
 // waits and a green one once it is checked, and a barrier that lifts over frames 0 to 14.
 Model checkpoint(Cell postColour, Cell barColour) {
   Model model;
-  Part handle = part("le_checkpoint_active_handle_01",
-                     in(box(128, 9, 6).translate(66, 0, 0).add(box(14, 14, 7).translate(-7, 0, 0)), Cell::Barrier),
-                     kPropSheet);
+  Part handle =
+      part("le_checkpoint_active_handle_01",
+           in(box(128, 9, 6).translate(66, 0, 0).add(box(14, 14, 7).translate(-7, 0, 0)), Cell::Barrier), kPropSheet);
   // Low enough that the lifted barrier clears the crossbar.
   handle.pivot[0] = -63;
   handle.pivot[1] = 70;
@@ -280,8 +280,8 @@ Model pillar() {
   Mesh m = in(box(84, 24, 84).translate(0, 12, 0), Cell::Stone);
   m.add(in(cylinder(26, 340, 16).translate(0, 194, 0), Cell::Stone));
   m.add(in(box(84, 24, 84).translate(0, 376, 0), Cell::Stone));
-  Poly outline = {{-42, 0},   {42, 0},   {42, 24},   {26, 24},   {26, 364},   {42, 364},
-                  {42, 388},  {-42, 388}, {-42, 364}, {-26, 364}, {-26, 24}, {-42, 24}};
+  Poly outline = {{-42, 0},  {42, 0},    {42, 24},   {26, 24},   {26, 364}, {42, 364},
+                  {42, 388}, {-42, 388}, {-42, 364}, {-26, 364}, {-26, 24}, {-42, 24}};
   Model model = single("pillar_01", m, kPropSheet, outline);
   centre(model);
   return model;
@@ -369,8 +369,8 @@ Model tavern() {
 Model gate(const std::string& name, Cell postColour, Cell banner, float halfWidth, float height) {
   Model model;
   const float z = -60;
-  model.parts.push_back(part(name + "_banner",
-                             in(box(2 * halfWidth - 8, 44, 6).translate(0, height - 30, z), banner), kPropSheet));
+  model.parts.push_back(
+      part(name + "_banner", in(box(2 * halfWidth - 8, 44, 6).translate(0, height - 30, z), banner), kPropSheet));
   Mesh posts;
   for (float x : {-halfWidth, halfWidth}) {
     posts.add(in(box(14, height, 14).translate(x, height / 2, z), postColour));
@@ -395,7 +395,9 @@ Model piece(const std::string& name, Poly outline, float thickness, Mesh extra, 
 
 std::vector<ModelFile> levelObjectModels() {
   std::vector<ModelFile> out;
-  auto add = [&out](std::vector<std::string> names, Model model) { out.push_back({std::move(names), std::move(model)}); };
+  auto add = [&out](std::vector<std::string> names, Model model) {
+    out.push_back({std::move(names), std::move(model)});
+  };
 
   add({"le_box_02.pod"}, crate("box_02", 40, 40, 40));
   add({"le_box_01.pod"}, crate("box_01", 100, 100, 100));
@@ -451,12 +453,13 @@ std::vector<ModelFile> levelObjectModels() {
 
   add({"le_pumpkin_piece_01.pod"},
       piece("le_pumpkin_piece_01", {{-10, -6}, {9, -8}, {12, 4}, {-2, 9}, {-11, 3}}, 6, {}, kPropSheet));
-  add({"le_pumpkin_piece_02.pod"}, piece("le_pumpkin_piece_02", {{-8, -8}, {10, -4}, {6, 8}, {-9, 5}}, 6, {}, kPropSheet));
-  add({"le_pumpkin_piece_03.pod"},
-      piece("le_pumpkin_piece_03", {{-12, -5}, {12, -6}, {8, 6}, {-6, 8}}, 6,
-            in(cone(3.5f, 2.5f, 6, 16, 6), Cell::Stem), kPropSheet));
+  add({"le_pumpkin_piece_02.pod"},
+      piece("le_pumpkin_piece_02", {{-8, -8}, {10, -4}, {6, 8}, {-9, 5}}, 6, {}, kPropSheet));
+  add({"le_pumpkin_piece_03.pod"}, piece("le_pumpkin_piece_03", {{-12, -5}, {12, -6}, {8, 6}, {-6, 8}}, 6,
+                                         in(cone(3.5f, 2.5f, 6, 16, 6), Cell::Stem), kPropSheet));
   add({"le_ice_piece_01.pod"}, piece("le_ice_piece_01", {{-9, -9}, {10, -6}, {7, 10}, {-6, 8}}, 10, {}, kMaterialIce));
-  add({"le_ice_piece_02.pod"}, piece("le_ice_piece_02", {{-12, -4}, {0, -10}, {12, -2}, {4, 9}, {-8, 7}}, 8, {}, kMaterialIce));
+  add({"le_ice_piece_02.pod"},
+      piece("le_ice_piece_02", {{-12, -4}, {0, -10}, {12, -2}, {4, 9}, {-8, 7}}, 8, {}, kMaterialIce));
   add({"le_ice_piece_03.pod"}, piece("le_ice_piece_03", {{-6, -12}, {7, -10}, {9, 12}, {-7, 6}}, 12, {}, kMaterialIce));
   return out;
 }

@@ -59,8 +59,8 @@ void setFaces(SPODMesh& m, const std::vector<std::uint32_t>& indices, std::uint3
 
 void startMesh(SPODMesh& m) {
   std::memset(&m, 0, sizeof m);
-  for (CPODData* d : {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx,
-                      &m.sBoneWeight})
+  for (CPODData* d :
+       {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx, &m.sBoneWeight})
     absent(*d);
   matrixIdentity(m.mUnpackMatrix);
 }
@@ -150,10 +150,10 @@ void buildScene(const Model& model, PodScene& scene) {
     PodMaterial& m = scene.materials[t];
     m.name = copyText(stem(textures[t]));
     m.textureIndex = static_cast<std::int32_t>(t);
-    for (std::int32_t& i : m.indices) i = -1;
-    m.scalarA = 1.0f;
-    std::fill(m.tripleA, m.tripleA + 3, 1.0f);
-    std::fill(m.tripleB, m.tripleB + 3, 1.0f);
+    for (std::int32_t& i : m.mapTextureIndices) i = -1;
+    m.opacity = 1.0f;
+    std::fill(m.ambientColour, m.ambientColour + 3, 1.0f);
+    std::fill(m.diffuseColour, m.diffuseColour + 3, 1.0f);
     m.blendSrcRGB = m.blendSrcAlpha = 1;     // GL_ONE
     m.blendOpRGB = m.blendOpAlpha = 0x8006;  // GL_FUNC_ADD
   }

@@ -47,7 +47,8 @@ class Mix {
       // The loop's last seconds fill the room first: by then the tail is 90 dB down, so the
       // room holds what a full lap would have left in it.
       const std::size_t prime = std::min(sendBus_.size(), frames(roomSeconds * 1.5));
-      for (std::size_t i = sendBus_.size() - prime; i < sendBus_.size(); ++i) l.process(sendBus_[i]), r.process(sendBus_[i]);
+      for (std::size_t i = sendBus_.size() - prime; i < sendBus_.size(); ++i)
+        l.process(sendBus_[i]), r.process(sendBus_[i]);
       for (std::size_t i = 0; i < sendBus_.size(); ++i) {
         left_[i] += 0.5f * l.process(sendBus_[i]);
         right_[i] += 0.5f * r.process(sendBus_[i]);
@@ -57,8 +58,10 @@ class Mix {
     dsp::Biquad hl, hr;
     hl.highpass(35, 0.7);
     hr.highpass(35, 0.7);
-    dsp::processCircular(left_, [&hl](float x) { return hl.process(x); }, 1.0);
-    dsp::processCircular(right_, [&hr](float x) { return hr.process(x); }, 1.0);
+    dsp::processCircular(
+        left_, [&hl](float x) { return hl.process(x); }, 1.0);
+    dsp::processCircular(
+        right_, [&hr](float x) { return hr.process(x); }, 1.0);
     // Level from the louder side; both sides take the same gain.
     Buffer both(left_);
     both.insert(both.end(), right_.begin(), right_.end());
@@ -91,8 +94,10 @@ int midiOf(const std::string& name) {
   if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::runtime_error("bad note " + name);
   int pc = kClass[name[0] - 'A'];
   std::size_t i = 1;
-  if (name[i] == '#') ++pc, ++i;
-  else if (name[i] == 'b') --pc, ++i;
+  if (name[i] == '#')
+    ++pc, ++i;
+  else if (name[i] == 'b')
+    --pc, ++i;
   return 12 * (std::stoi(name.substr(i)) + 1) + pc;
 }
 
@@ -139,7 +144,7 @@ std::vector<std::string> splitBars(const std::string& text) {
 }
 
 struct Grid {
-  double bpm;       // grid steps are eighths of this tempo's quarter notes
+  double bpm;  // grid steps are eighths of this tempo's quarter notes
   int stepsPerBar;
   double step() const { return 30.0 / bpm; }
   double bar() const { return step() * stepsPerBar; }
@@ -220,7 +225,8 @@ std::vector<float> tavern() {
     const int root = notes[0] - 12;
     mix.add(inst::pluck(dsp::midiHz(root), 2.5 * g.step(), 0.15, 1.0, 5300 + bar), step * g.step(), 0.8, 0, 0.05);
     if (steps >= 6)
-      mix.add(inst::pluck(dsp::midiHz(root + 7), 2.5 * g.step(), 0.15, 1.0, 5400 + bar), (step + 3) * g.step(), 0.7, 0, 0.05);
+      mix.add(inst::pluck(dsp::midiHz(root + 7), 2.5 * g.step(), 0.15, 1.0, 5400 + bar), (step + 3) * g.step(), 0.7, 0,
+              0.05);
   });
   const int totalSteps = static_cast<int>(bars.size()) * g.stepsPerBar;
   for (int st = 0; st < totalSteps; ++st) {
@@ -259,7 +265,8 @@ std::vector<float> greenHills() {
       std::vector<Note> up;
       for (const Note& n : line)
         if (n.step % 4 == 0) up.push_back({n.step, n.note + 12, n.steps});
-      addLine(mix, g, up, 0.12, -0.4, 0.4, [](double hz, double s, int) { return inst::bell(hz, std::max(0.6, s), 0.6); });
+      addLine(mix, g, up, 0.12, -0.4, 0.4,
+              [](double hz, double s, int) { return inst::bell(hz, std::max(0.6, s), 0.6); });
     }
   }
   forChords(bars, g, [&](int bar, const std::string& name, int step, int steps) {
@@ -269,7 +276,8 @@ std::vector<float> greenHills() {
     for (int k = 0; k < steps; ++k) {
       const int p = pattern[(step + k) % 8];
       const int n = p < 3 ? notes[static_cast<std::size_t>(p)] + 12 : notes[0] + 24;
-      mix.add(inst::pluck(dsp::midiHz(n), 3 * g.step(), 0.5, 1.5, 6100 + bar * 11 + k), (step + k) * g.step(), 0.22, -0.3, 0.2);
+      mix.add(inst::pluck(dsp::midiHz(n), 3 * g.step(), 0.5, 1.5, 6100 + bar * 11 + k), (step + k) * g.step(), 0.22,
+              -0.3, 0.2);
     }
     const int root = notes[0] - 12;
     mix.add(inst::bass(dsp::midiHz(root), 3.5 * g.step(), 0.3), step * g.step(), 0.55, 0, 0);
@@ -306,12 +314,13 @@ std::vector<float> coldMountains() {
   addLine(mix, g, parseLine(A, sec), 0.42, 0.25, 0.5, celesta);
   addLine(mix, g, parseLine(B, 2 * sec), 0.42, 0.25, 0.5, celesta);
   // A low flute shadows the answer.
-  addLine(mix, g, parseLine(B, 2 * sec), 0.16, -0.3, 0.5, [](double hz, double s, int i) { return inst::flute(hz / 2, s, 7000 + i); });
+  addLine(mix, g, parseLine(B, 2 * sec), 0.16, -0.3, 0.5,
+          [](double hz, double s, int i) { return inst::flute(hz / 2, s, 7000 + i); });
   forChords(bars, g, [&](int bar, const std::string& name, int step, int steps) {
     const auto notes = chord(name, 3);
     for (std::size_t k = 0; k < notes.size(); ++k)
-      mix.add(inst::pad(dsp::midiHz(notes[k] + (k == 0 ? 12 : 0)), steps * g.step(), 1400, 7100 + bar * 7 + k), step * g.step(),
-              0.18, k % 2 ? 0.5 : -0.5, 0.6);
+      mix.add(inst::pad(dsp::midiHz(notes[k] + (k == 0 ? 12 : 0)), steps * g.step(), 1400, 7100 + bar * 7 + k),
+              step * g.step(), 0.18, k % 2 ? 0.5 : -0.5, 0.6);
     mix.add(inst::bass(dsp::midiHz(notes[0] - 12), steps * g.step() * 0.9, 0.1), step * g.step(), 0.5, 0, 0.1);
   });
   const int totalSteps = static_cast<int>(bars.size()) * g.stepsPerBar;
@@ -380,7 +389,8 @@ std::vector<float> desert() {
     // Bass on the maqsum's low strokes.
     for (int k : {0, 3, 4})
       if (k < steps)
-        mix.add(inst::pluck(dsp::midiHz(notes[0] + 12), 1.5 * g.step(), 0.2, 0.8, 8500 + bar * 5 + k), (step + k) * g.step(), 0.65, 0, 0.05);
+        mix.add(inst::pluck(dsp::midiHz(notes[0] + 12), 1.5 * g.step(), 0.2, 0.8, 8500 + bar * 5 + k),
+                (step + k) * g.step(), 0.65, 0, 0.05);
   });
   // Maqsum: doum tek - tek doum - tek -.
   const int totalSteps = static_cast<int>(bars.size()) * g.stepsPerBar;

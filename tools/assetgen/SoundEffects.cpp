@@ -20,9 +20,9 @@ using dsp::Buffer;
 using dsp::frames;
 using dsp::kPi;
 using dsp::kRate;
-using dsp::Rng;
 using dsp::mixInto;
 using dsp::mixWrapped;
+using dsp::Rng;
 
 // Loudness (active RMS, dBFS) by kind, so one kind of sound sits at one level and the
 // game's own volume factors do the rest.
@@ -41,8 +41,8 @@ Buffer firing(double load, double rate, double strength, Rng& rng, bool pop) {
   struct Mode {
     double hz, amp, tau;
   };
-  const Mode modes[] = {{88 * wobble, 1.0, 0.028}, {205 * wobble, 0.7, 0.018}, {455, 0.4, 0.011},
-                        {930 * wobble, 0.22, 0.006}, {1750, 0.12, 0.004}, {3100, 0.05, 0.002}};
+  const Mode modes[] = {{88 * wobble, 1.0, 0.028},   {205 * wobble, 0.7, 0.018}, {455, 0.4, 0.011},
+                        {930 * wobble, 0.22, 0.006}, {1750, 0.12, 0.004},        {3100, 0.05, 0.002}};
   // Faster firing leaves less time to ring.
   const double squeeze = std::clamp(30.0 / rate, 0.35, 1.0);
   for (const Mode& m : modes) dsp::addDecayingSine(b, m.hz, m.amp, m.tau * squeeze);
@@ -115,8 +115,8 @@ Buffer engineLoop(double seconds, double rate, double load, std::uint64_t seed) 
 }
 
 // A one-shot engine sweep: firing rate and load follow curves over time.
-Buffer engineSweep(double seconds, const std::function<double(double)>& rate,
-                   const std::function<double(double)>& load, double popChance, std::uint64_t seed) {
+Buffer engineSweep(double seconds, const std::function<double(double)>& rate, const std::function<double(double)>& load,
+                   double popChance, std::uint64_t seed) {
   Rng rng(seed);
   const std::size_t length = frames(seconds);
   Buffer raw(length + frames(0.1), 0.0f);
@@ -212,7 +212,8 @@ Buffer barrelExplosion(int variant) {
   Buffer out(frames(2.8), 0.0f);
   // The crack of the blast: a hard broadband edge.
   Buffer crack = noise(0.02, rng);
-  for (std::size_t i = 0; i < crack.size(); ++i) crack[i] *= static_cast<float>(std::exp(-static_cast<double>(i) / (0.004 * kRate)));
+  for (std::size_t i = 0; i < crack.size(); ++i)
+    crack[i] *= static_cast<float>(std::exp(-static_cast<double>(i) / (0.004 * kRate)));
   mixInto(out, crack, 0, 1.2f);
   // The body: a roar whose brightness falls away fast.
   Buffer roar = noise(1.6, rng);
@@ -234,7 +235,8 @@ Buffer barrelExplosion(int variant) {
   rl2.lowpass(140, 0.7);
   for (std::size_t i = 0; i < rumble.size(); ++i) {
     const double t = i / double(kRate);
-    rumble[i] = rl2.process(rl.process(rumble[i])) * static_cast<float>(std::min(1.0, t / 0.02) * std::exp(-t / (0.55 * size)) * 4.5);
+    rumble[i] = rl2.process(rl.process(rumble[i])) *
+                static_cast<float>(std::min(1.0, t / 0.02) * std::exp(-t / (0.55 * size)) * 4.5);
   }
   mixInto(out, rumble, 0);
   mixInto(out, thump(95, 38 - 3 * variant, 0.22 * size, 0.9), 0, 1.1f);
@@ -242,8 +244,10 @@ Buffer barrelExplosion(int variant) {
   const int pieces = 7 + 2 * variant;
   for (int p = 0; p < pieces; ++p) {
     const double at = rng.range(0.25, 1.6);
-    Buffer piece = rng.uniform() < 0.5 ? struck(0.25, 300, 1400, 4, 0.03, rng) : burst(0.08, rng.range(900, 2500), 2, 0.001, 0.01, rng);
-    mixInto(out, piece, static_cast<std::ptrdiff_t>(frames(at)), static_cast<float>(rng.range(0.05, 0.18) * std::exp(-at)));
+    Buffer piece = rng.uniform() < 0.5 ? struck(0.25, 300, 1400, 4, 0.03, rng)
+                                       : burst(0.08, rng.range(900, 2500), 2, 0.001, 0.01, rng);
+    mixInto(out, piece, static_cast<std::ptrdiff_t>(frames(at)),
+            static_cast<float>(rng.range(0.05, 0.18) * std::exp(-at)));
   }
   dsp::addRoom(out, 0.35, 1.3, 0.4, 1.2);
   dsp::fadeOut(out, 0.4);
@@ -254,9 +258,9 @@ Buffer barrelExplosion(int variant) {
 Buffer coinPickup() {
   // Two bright bell strokes a fourth apart, the classic sound of a coin paid out.
   Buffer out(frames(0.75), 0.0f);
-  mixInto(out, inst::bell(dsp::midiHz(83), 0.7, 1.0), 0, 0.7f);                  // B5
-  mixInto(out, inst::bell(dsp::midiHz(88), 0.65, 1.0), frames(0.075), 1.0f);     // E6
-  mixInto(out, inst::bell(dsp::midiHz(100), 0.3, 0.6), frames(0.075), 0.15f);    // shimmer two octaves up
+  mixInto(out, inst::bell(dsp::midiHz(83), 0.7, 1.0), 0, 0.7f);                // B5
+  mixInto(out, inst::bell(dsp::midiHz(88), 0.65, 1.0), frames(0.075), 1.0f);   // E6
+  mixInto(out, inst::bell(dsp::midiHz(100), 0.3, 0.6), frames(0.075), 0.15f);  // shimmer two octaves up
   dsp::addRoom(out, 0.18, 0.7, 0.3, 0.5);
   dsp::fadeOut(out, 0.15);
   dsp::master(out, kChimeDb);
@@ -301,8 +305,11 @@ Buffer rampImpact(int variant) {
   Buffer out(frames(0.7), 0.0f);
   const double tune = 1.0 + 0.12 * variant;
   Buffer wood(frames(0.6), 0.0f);
-  const double partials[][3] = {{165 * tune, 1.0, 0.09}, {392 * tune, 0.7, 0.05}, {710 * tune, 0.45, 0.03},
-                                {1130 * tune, 0.25, 0.02}, {1900 * tune, 0.12, 0.012}};
+  const double partials[][3] = {{165 * tune, 1.0, 0.09},
+                                {392 * tune, 0.7, 0.05},
+                                {710 * tune, 0.45, 0.03},
+                                {1130 * tune, 0.25, 0.02},
+                                {1900 * tune, 0.12, 0.012}};
   for (const auto& p : partials) dsp::addDecayingSine(wood, p[0], p[1], p[2]);
   mixInto(out, wood, 0);
   mixInto(out, thump(120, 60, 0.07, 0.3), 0, 0.9f);
@@ -349,7 +356,8 @@ Buffer brakingRamp(int variant) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = i / double(kRate);
     wobble += (rng.bipolar() * 0.02 - wobble * 0.001);
-    const double f = hz * (1.0 + 0.04 * std::sin(2 * kPi * (17 + 3 * variant) * t) + 0.05 * wobble) * (1.0 - 0.12 * t / seconds);
+    const double f =
+        hz * (1.0 + 0.04 * std::sin(2 * kPi * (17 + 3 * variant) * t) + 0.05 * wobble) * (1.0 - 0.12 * t / seconds);
     phase += f / kRate;
     const double tone = std::sin(2 * kPi * phase) + 0.4 * std::sin(4 * kPi * phase) + 0.2 * std::sin(6 * kPi * phase);
     const double env = std::min(1.0, t / 0.03) * std::min(1.0, (seconds - t) / 0.15);
@@ -377,7 +385,8 @@ Buffer fallApart(int variant) {
     Buffer piece = struck(0.35, heavy ? 250 : 700, heavy ? 1500 : 5200, 6, heavy ? 0.06 : 0.08, rng);
     mixInto(piece, burst(0.02, 3000, 1, 0.0003, 0.002, rng), 0, 0.8f);
     dsp::fadeOut(piece, 0.03);
-    mixInto(out, piece, static_cast<std::ptrdiff_t>(frames(at)), static_cast<float>(rng.range(0.25, 0.6) * std::exp(-at * 1.5)));
+    mixInto(out, piece, static_cast<std::ptrdiff_t>(frames(at)),
+            static_cast<float>(rng.range(0.25, 0.6) * std::exp(-at * 1.5)));
   }
   dsp::addRoom(out, 0.15, 0.9, 0.4, 0.5);
   dsp::fadeOut(out, 0.2);
@@ -407,15 +416,24 @@ enum class Cry { Cheer, Ooh, Aah, Gasp, Aww, Woo, Hey, Laugh, OhNo };
 std::vector<Phone> cry(Cry c, double pitch, double len, Rng& rng) {
   const double up = rng.range(1.15, 1.45), down = rng.range(0.7, 0.85);
   switch (c) {
-    case Cry::Cheer: return {{'y', 0.06, pitch, pitch * up, 0.6, 1}, {'E', len * 0.4, pitch * up, pitch * up, 1, 1},
-                             {'a', len * 0.6, pitch * up, pitch * down, 1, 0}};
-    case Cry::Ooh: return {{'u', len * 0.3, pitch * down, pitch * up, 0.3, 1}, {'u', len * 0.7, pitch * up, pitch * down, 1, 0}};
-    case Cry::Aah: return {{'a', len * 0.3, pitch, pitch * up, 0.4, 1}, {'a', len * 0.7, pitch * up, pitch, 1, 0}};
-    case Cry::Gasp: return {{'h', 0.05, pitch, pitch, 0.5, 1}, {'o', len * 0.5, pitch * up, pitch, 1, 0}};
-    case Cry::Aww: return {{'A', len * 0.4, pitch * up, pitch * up, 0.4, 1}, {'U', len * 0.6, pitch * up, pitch * down, 1, 0}};
-    case Cry::Woo: return {{'w', 0.07, pitch, pitch * up, 0.5, 1}, {'u', len, pitch * up * 1.2, pitch * up * 0.9, 1, 0}};
-    case Cry::Hey: return {{'h', 0.05, pitch, pitch, 0.4, 1}, {'e', len * 0.5, pitch * up, pitch * up, 1, 1},
-                           {'I', len * 0.3, pitch * up, pitch, 1, 0}};
+    case Cry::Cheer:
+      return {{'y', 0.06, pitch, pitch * up, 0.6, 1},
+              {'E', len * 0.4, pitch * up, pitch * up, 1, 1},
+              {'a', len * 0.6, pitch * up, pitch * down, 1, 0}};
+    case Cry::Ooh:
+      return {{'u', len * 0.3, pitch * down, pitch * up, 0.3, 1}, {'u', len * 0.7, pitch * up, pitch * down, 1, 0}};
+    case Cry::Aah:
+      return {{'a', len * 0.3, pitch, pitch * up, 0.4, 1}, {'a', len * 0.7, pitch * up, pitch, 1, 0}};
+    case Cry::Gasp:
+      return {{'h', 0.05, pitch, pitch, 0.5, 1}, {'o', len * 0.5, pitch * up, pitch, 1, 0}};
+    case Cry::Aww:
+      return {{'A', len * 0.4, pitch * up, pitch * up, 0.4, 1}, {'U', len * 0.6, pitch * up, pitch * down, 1, 0}};
+    case Cry::Woo:
+      return {{'w', 0.07, pitch, pitch * up, 0.5, 1}, {'u', len, pitch * up * 1.2, pitch * up * 0.9, 1, 0}};
+    case Cry::Hey:
+      return {{'h', 0.05, pitch, pitch, 0.4, 1},
+              {'e', len * 0.5, pitch * up, pitch * up, 1, 1},
+              {'I', len * 0.3, pitch * up, pitch, 1, 0}};
     case Cry::Laugh: {
       std::vector<Phone> p;
       const int n = 3 + rng.below(3);
@@ -425,18 +443,20 @@ std::vector<Phone> cry(Cry c, double pitch, double len, Rng& rng) {
       }
       return p;
     }
-    case Cry::OhNo: return {{'o', len * 0.35, pitch * up, pitch, 0.5, 1}, {'n', 0.05, pitch, pitch, 0.8, 0.8},
-                            {'o', len * 0.6, pitch * up * 0.95, pitch * down, 1, 0}};
+    case Cry::OhNo:
+      return {{'o', len * 0.35, pitch * up, pitch, 0.5, 1},
+              {'n', 0.05, pitch, pitch, 0.8, 0.8},
+              {'o', len * 0.6, pitch * up * 0.95, pitch * down, 1, 0}};
   }
   return {};
 }
 
 struct CrowdMix {
-  std::vector<Cry> cries;   // drawn at random per person
+  std::vector<Cry> cries;  // drawn at random per person
   int people = 24;
-  double spread = 0.35;     // seconds over which people join in
-  double length = 0.7;      // of each cry
-  double claps = 0;         // clapping hands (people)
+  double spread = 0.35;  // seconds over which people join in
+  double length = 0.7;   // of each cry
+  double claps = 0;      // clapping hands (people)
   double clapSeconds = 0;
   int whistles = 0;
   double seconds = 2.0;
@@ -508,7 +528,8 @@ Buffer crowd(const CrowdMix& m, std::uint64_t seed) {
   dsp::Biquad f1, f2;
   f1.bandpass(550, 1.2);
   f2.bandpass(1500, 1.5);
-  for (std::size_t i = 0; i < murmur.size(); ++i) murmur[i] = 0.05f * (f1.process(murmur[i]) + 0.6f * f2.process(murmur[i]));
+  for (std::size_t i = 0; i < murmur.size(); ++i)
+    murmur[i] = 0.05f * (f1.process(murmur[i]) + 0.6f * f2.process(murmur[i]));
   if (m.loop) {
     mixWrapped(out, murmur, 0, 1.0f);
     dsp::Room room(1.6, 0.45, 1.4);
@@ -536,22 +557,93 @@ Buffer crowd(const CrowdMix& m, std::uint64_t seed) {
 Buffer audience(int index) {
   CrowdMix m;
   switch (index) {
-    case 0: m.cries = {Cry::Cheer, Cry::Hey, Cry::Woo}; m.people = 28; m.seconds = 1.8; break;
-    case 1: m.cries = {Cry::Ooh}; m.people = 26; m.length = 0.9; m.seconds = 1.6; break;
-    case 2: m.cries = {Cry::Aah, Cry::Cheer}; m.claps = 18; m.clapSeconds = 1.9; m.seconds = 2.2; break;
-    case 3: m.cries = {Cry::Gasp}; m.people = 22; m.spread = 0.15; m.length = 0.5; m.seconds = 1.1; break;
+    case 0:
+      m.cries = {Cry::Cheer, Cry::Hey, Cry::Woo};
+      m.people = 28;
+      m.seconds = 1.8;
+      break;
+    case 1:
+      m.cries = {Cry::Ooh};
+      m.people = 26;
+      m.length = 0.9;
+      m.seconds = 1.6;
+      break;
+    case 2:
+      m.cries = {Cry::Aah, Cry::Cheer};
+      m.claps = 18;
+      m.clapSeconds = 1.9;
+      m.seconds = 2.2;
+      break;
+    case 3:
+      m.cries = {Cry::Gasp};
+      m.people = 22;
+      m.spread = 0.15;
+      m.length = 0.5;
+      m.seconds = 1.1;
+      break;
     case 4:  // the settings screen plays this one looped: steady cheering and clapping
-      m.cries = {Cry::Cheer, Cry::Woo, Cry::Hey, Cry::Aah}; m.people = 40; m.claps = 20; m.whistles = 2;
-      m.seconds = 3.0; m.loop = true; break;
-    case 5: m.cries = {Cry::Woo, Cry::Cheer}; m.whistles = 3; m.claps = 8; m.clapSeconds = 1.4; m.seconds = 2.0; break;
-    case 6: m.cries = {Cry::Aww}; m.people = 26; m.length = 0.9; m.seconds = 1.6; break;
-    case 7: m.cries = {Cry::Cheer, Cry::Hey}; m.claps = 24; m.clapSeconds = 2.0; m.seconds = 2.1; break;
-    case 8: m.cries = {Cry::Ooh, Cry::Aah}; m.people = 28; m.length = 1.1; m.spread = 0.5; m.seconds = 2.0; break;
-    case 9: m.cries = {Cry::Laugh}; m.people = 18; m.spread = 0.3; m.seconds = 1.7; break;
-    case 10: m.cries = {Cry::Hey}; m.people = 22; m.length = 0.45; m.claps = 10; m.clapSeconds = 1.2; m.seconds = 1.5; break;
-    case 11: m.cries = {Cry::Cheer, Cry::Woo, Cry::Aah}; m.people = 40; m.whistles = 4; m.claps = 20;
-      m.clapSeconds = 2.4; m.length = 0.9; m.seconds = 2.6; break;
-    default: m.cries = {Cry::OhNo, Cry::Gasp}; m.people = 24; m.length = 0.7; m.seconds = 1.4; break;
+      m.cries = {Cry::Cheer, Cry::Woo, Cry::Hey, Cry::Aah};
+      m.people = 40;
+      m.claps = 20;
+      m.whistles = 2;
+      m.seconds = 3.0;
+      m.loop = true;
+      break;
+    case 5:
+      m.cries = {Cry::Woo, Cry::Cheer};
+      m.whistles = 3;
+      m.claps = 8;
+      m.clapSeconds = 1.4;
+      m.seconds = 2.0;
+      break;
+    case 6:
+      m.cries = {Cry::Aww};
+      m.people = 26;
+      m.length = 0.9;
+      m.seconds = 1.6;
+      break;
+    case 7:
+      m.cries = {Cry::Cheer, Cry::Hey};
+      m.claps = 24;
+      m.clapSeconds = 2.0;
+      m.seconds = 2.1;
+      break;
+    case 8:
+      m.cries = {Cry::Ooh, Cry::Aah};
+      m.people = 28;
+      m.length = 1.1;
+      m.spread = 0.5;
+      m.seconds = 2.0;
+      break;
+    case 9:
+      m.cries = {Cry::Laugh};
+      m.people = 18;
+      m.spread = 0.3;
+      m.seconds = 1.7;
+      break;
+    case 10:
+      m.cries = {Cry::Hey};
+      m.people = 22;
+      m.length = 0.45;
+      m.claps = 10;
+      m.clapSeconds = 1.2;
+      m.seconds = 1.5;
+      break;
+    case 11:
+      m.cries = {Cry::Cheer, Cry::Woo, Cry::Aah};
+      m.people = 40;
+      m.whistles = 4;
+      m.claps = 20;
+      m.clapSeconds = 2.4;
+      m.length = 0.9;
+      m.seconds = 2.6;
+      break;
+    default:
+      m.cries = {Cry::OhNo, Cry::Gasp};
+      m.people = 24;
+      m.length = 0.7;
+      m.seconds = 1.4;
+      break;
   }
   return crowd(m, 900 + index);
 }
@@ -586,7 +678,8 @@ Buffer button(bool down) {
   Buffer body(frames(0.06));
   const double hz = down ? 620 : 950;
   for (std::size_t i = 0; i < body.size(); ++i)
-    body[i] = static_cast<float>(std::sin(2 * kPi * hz * i / kRate) * std::exp(-static_cast<double>(i) / (0.008 * kRate)));
+    body[i] =
+        static_cast<float>(std::sin(2 * kPi * hz * i / kRate) * std::exp(-static_cast<double>(i) / (0.008 * kRate)));
   mixInto(out, body, 0, 0.5f);
   dsp::fadeOut(out, 0.01);
   dsp::master(out, kUiDb);
@@ -602,7 +695,8 @@ Buffer play(const std::vector<Note>& notes, double bpm, double seconds,
   Buffer out(frames(seconds), 0.0f);
   int index = 0;
   for (const Note& n : notes)
-    mixInto(out, voice(dsp::midiHz(n.note), n.beats * 60.0 / bpm, index++), static_cast<std::ptrdiff_t>(frames(n.beat * 60.0 / bpm)), gain);
+    mixInto(out, voice(dsp::midiHz(n.note), n.beats * 60.0 / bpm, index++),
+            static_cast<std::ptrdiff_t>(frames(n.beat * 60.0 / bpm)), gain);
   return out;
 }
 
@@ -612,11 +706,12 @@ Buffer finishFanfare() {
   const double bpm = 150;
   Buffer out(frames(3.2), 0.0f);
   auto horn = [](double hz, double s, int i) { return inst::brass(hz, s, 0.9, 1100 + i); };
-  const std::vector<Note> call = {{0, 67, 0.5}, {0.5, 72, 0.5}, {1.0, 76, 0.5}, {1.5, 79, 0.75}, {2.5, 76, 0.5},
-                                  {3.0, 84, 3.0}};
+  const std::vector<Note> call = {{0, 67, 0.5},    {0.5, 72, 0.5}, {1.0, 76, 0.5},
+                                  {1.5, 79, 0.75}, {2.5, 76, 0.5}, {3.0, 84, 3.0}};
   mixInto(out, play(call, bpm, 3.2, horn), 0, 0.7f);
   const std::vector<Note> chord = {{3.0, 60, 3.0}, {3.0, 64, 3.0}, {3.0, 67, 3.0}, {3.0, 72, 3.0}, {3.0, 48, 3.0}};
-  mixInto(out, play(chord, bpm, 3.2, [](double hz, double s, int i) { return inst::brass(hz, s, 0.6, 1200 + i); }), 0, 0.4f);
+  mixInto(out, play(chord, bpm, 3.2, [](double hz, double s, int i) { return inst::brass(hz, s, 0.6, 1200 + i); }), 0,
+          0.4f);
   mixInto(out, inst::tom(49, 1.2, 1301), frames(3.0 * 60 / bpm), 0.9f);
   mixInto(out, inst::tom(65.4, 0.6, 1302), frames(2.5 * 60 / bpm), 0.6f);
   mixInto(out, inst::cymbal(1.8, 1303), frames(3.0 * 60 / bpm), 0.25f);
@@ -640,7 +735,8 @@ Buffer squash(int variant) {
       const double t = i / double(kRate);
       // A resonance sliding and wobbling: the squelch.
       if ((i & 15) == 0)
-        f.bandpass((fromHz + (toHz - fromHz) * std::min(1.0, t / seconds)) * (1 + 0.3 * std::sin(2 * kPi * wobbleHz * t)), 4);
+        f.bandpass(
+            (fromHz + (toHz - fromHz) * std::min(1.0, t / seconds)) * (1 + 0.3 * std::sin(2 * kPi * wobbleHz * t)), 4);
       pulp[i] = f.process(pulp[i]) * static_cast<float>(std::min(1.0, t / 0.004) * std::exp(-t / tau) * 2.5);
     }
     return pulp;
@@ -666,7 +762,8 @@ Buffer sparkle(double seconds, double lowHz, double highHz, int count, std::uint
   for (int k = 0; k < count; ++k) {
     const double at = seconds * k / count + rng.range(0, 0.02);
     const double hz = lowHz * std::pow(highHz / lowHz, static_cast<double>(k) / count) * rng.range(0.97, 1.03);
-    mixInto(out, inst::bell(hz, 0.25, 0.5), static_cast<std::ptrdiff_t>(frames(at)), static_cast<float>(rng.range(0.15, 0.3)));
+    mixInto(out, inst::bell(hz, 0.25, 0.5), static_cast<std::ptrdiff_t>(frames(at)),
+            static_cast<float>(rng.range(0.15, 0.3)));
   }
   return out;
 }
@@ -765,8 +862,10 @@ Buffer sheep(int variant) {
   v.openQuotient = 0.5;
   v.seed = 2000 + variant;
   const double p = variant ? 410 : 350;
-  Buffer out = speak({{'m', 0.05, p * 0.9, p, 0.5, 0.8}, {'E', 0.25, p, p * 1.02, 1, 1},
-                      {'E', variant ? 0.45 : 0.6, p * 1.02, p * 0.9, 1, 0.9}, {'a', 0.15, p * 0.9, p * 0.82, 0.9, 0}},
+  Buffer out = speak({{'m', 0.05, p * 0.9, p, 0.5, 0.8},
+                      {'E', 0.25, p, p * 1.02, 1, 1},
+                      {'E', variant ? 0.45 : 0.6, p * 1.02, p * 0.9, 1, 0.9},
+                      {'a', 0.15, p * 0.9, p * 0.82, 0.9, 0}},
                      v);
   dsp::addRoom(out, 0.08, 0.7, 0.5, 0.3);
   dsp::fadeOut(out, 0.05);
@@ -785,8 +884,10 @@ Buffer moose(int variant) {
   v.vibratoHz = 3.5;
   v.seed = 2100 + variant;
   const double p = variant ? 118 : 96;
-  Buffer out = speak({{'m', 0.12, p * 0.8, p, 0.4, 0.8}, {'w', 0.08, p, p * 1.1, 0.8, 1},
-                      {'A', variant ? 0.5 : 0.7, p * 1.1, p * 1.25, 1, 1}, {'^', 0.45, p * 1.25, p * 0.8, 1, 0.8},
+  Buffer out = speak({{'m', 0.12, p * 0.8, p, 0.4, 0.8},
+                      {'w', 0.08, p, p * 1.1, 0.8, 1},
+                      {'A', variant ? 0.5 : 0.7, p * 1.1, p * 1.25, 1, 1},
+                      {'^', 0.45, p * 1.25, p * 0.8, 1, 0.8},
                       {'u', 0.2, p * 0.8, p * 0.7, 0.8, 0}},
                      v);
   dsp::addRoom(out, 0.2, 1.4, 0.4, 1.0);
@@ -815,7 +916,8 @@ Buffer ice(int variant) {
     const double when = rng.range(0.03, 0.6);
     Buffer shard = struck(0.3, 2800, 9000, 3, 0.06, rng);
     dsp::fadeIn(shard, 0.0005);
-    mixInto(out, shard, static_cast<std::ptrdiff_t>(frames(when)), static_cast<float>(rng.range(0.05, 0.15) * std::exp(-when * 2)));
+    mixInto(out, shard, static_cast<std::ptrdiff_t>(frames(when)),
+            static_cast<float>(rng.range(0.05, 0.15) * std::exp(-when * 2)));
   }
   mixInto(out, thump(90, 60, 0.05, 0.2), 0, 0.3f);
   dsp::addRoom(out, 0.18, 0.8, 0.2, 0.6);
@@ -828,9 +930,15 @@ Buffer ice(int variant) {
 Buffer engine(int id) {
   Buffer b;
   switch (id) {
-    case 0: b = engineLoop(2.0, kIdleRate, 0.15, 1); break;
-    case 1: b = engineLoop(1.0, 78.0, 0.9, 2); break;
-    case 2: case 3: case 4: {
+    case 0:
+      b = engineLoop(2.0, kIdleRate, 0.15, 1);
+      break;
+    case 1:
+      b = engineLoop(1.0, 78.0, 0.9, 2);
+      break;
+    case 2:
+    case 3:
+    case 4: {
       const double tops[] = {88, 100, 112}, rises[] = {0.22, 0.28, 0.34};
       b = engineRev(tops[id - 2], rises[id - 2], 10 + id);
       break;

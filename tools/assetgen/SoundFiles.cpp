@@ -69,7 +69,8 @@ bool writeCaf(const std::string& path, const std::vector<float>& mono) {
   return replaceIfChanged(temporary, path);
 }
 
-bool writeMp3(const std::string& path, const std::vector<float>& interleaved, int channels, const std::string& cacheDir) {
+bool writeMp3(const std::string& path, const std::vector<float>& interleaved, int channels,
+              const std::string& cacheDir) {
   // Variable bit rate around 160 kbit/s for stereo: clean cymbals, modest files.
   const double compression = 0.35;
   const std::string settings = "mp3 vbr " + std::to_string(compression);

@@ -9,10 +9,10 @@
 namespace assetgen {
 
 struct Clip {
-  std::string path;      // relative to the data folder
-  dsp::Buffer samples;   // mono, or interleaved stereo for music
+  std::string path;     // relative to the data folder
+  dsp::Buffer samples;  // mono, or interleaved stereo for music
   int channels = 1;
-  bool loop = false;     // its end runs on into its start without a seam
+  bool loop = false;  // its end runs on into its start without a seam
 };
 
 // The effect table, in sound-id order.

@@ -109,7 +109,8 @@ Pattern planks(Colour light, Colour dark, int boardHeight, int size, int seed) {
 Pattern rock(Colour base, int size, int seed) {
   return [=](int x, int y) {
     const float n = fbm(float(x), float(y), size, seed);
-    const float seam = std::abs(noise(float(x), float(y), 16, size, seed + 5) - noise(float(x), float(y), 16, size, seed + 6));
+    const float seam =
+        std::abs(noise(float(x), float(y), 16, size, seed + 5) - noise(float(x), float(y), 16, size, seed + 6));
     Colour c = shade(base, 0.7f + 0.55f * n);
     if (seam < 0.02f) c = shade(c, 0.75f);
     return c;
@@ -153,42 +154,78 @@ constexpr int kCellMargin = 3;
 Pattern cellPattern(Cell cell) {
   const int n = kCellPixels;
   switch (cell) {
-    case Cell::BombMetal: return metal(rgb(46, 48, 56), n, 1);
-    case Cell::Brass: return metal(rgb(196, 152, 64), n, 2);
-    case Cell::Rope: return stripes(rgb(204, 176, 120), rgb(150, 120, 72), 3);
-    case Cell::Spark: return ramp(rgb(255, 250, 190), rgb(255, 140, 20), n);
-    case Cell::Pumpkin: return ribs(rgb(236, 128, 28), rgb(170, 70, 10), 8, n);
-    case Cell::Stem: return plain(rgb(96, 128, 48), 0.4f, n, 3);
-    case Cell::Bombkin: return ribs(rgb(150, 60, 40), rgb(70, 24, 20), 8, n);
-    case Cell::Leaf: return plain(rgb(52, 120, 44), 0.4f, n, 4);
-    case Cell::Wool: return plain(rgb(238, 232, 214), 0.35f, n, 5);
-    case Cell::DarkSkin: return plain(rgb(62, 54, 52), 0.2f, n, 6);
-    case Cell::White: return plain(rgb(250, 250, 246), 0.02f, n, 7);
-    case Cell::Black: return plain(rgb(18, 18, 20), 0.0f, n, 8);
-    case Cell::Fur: return plain(rgb(122, 82, 48), 0.45f, n, 9);
-    case Cell::Antler: return plain(rgb(222, 204, 164), 0.25f, n, 10);
-    case Cell::Hoof: return plain(rgb(54, 40, 30), 0.2f, n, 11);
-    case Cell::Pink: return plain(rgb(226, 150, 150), 0.1f, n, 12);
-    case Cell::RedPaint: return plain(rgb(200, 36, 30), 0.15f, n, 13);
-    case Cell::Hazard: return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 5);
-    case Cell::Steel: return metal(rgb(150, 156, 164), n, 14);
-    case Cell::Gold: return plain(rgb(240, 190, 44), 0.25f, n, 15);
-    case Cell::GateBlue: return plain(rgb(40, 96, 200), 0.1f, n, 16);
-    case Cell::GateWhite: return plain(rgb(236, 238, 242), 0.05f, n, 17);
-    case Cell::Barrier: return stripes(rgb(220, 30, 30), rgb(245, 245, 245), 6);
-    case Cell::LampGreen: return ramp(rgb(200, 255, 190), rgb(40, 220, 60), n);
-    case Cell::LampRed: return ramp(rgb(255, 200, 190), rgb(230, 30, 24), n);
-    case Cell::GatePurple: return plain(rgb(120, 56, 160), 0.1f, n, 18);
-    case Cell::GateLime: return plain(rgb(170, 220, 40), 0.1f, n, 19);
-    case Cell::Flame: return ramp(rgb(255, 246, 170), rgb(255, 90, 10), n);
-    case Cell::Concrete: return rock(rgb(170, 168, 160), n, 20);
-    case Cell::Rust: return rock(rgb(150, 80, 40), n, 21);
-    case Cell::LightWood: return planks(rgb(214, 170, 110), rgb(170, 122, 70), 8, n, 22);
-    case Cell::DarkWood: return planks(rgb(120, 78, 44), rgb(84, 52, 28), 8, n, 23);
-    case Cell::Checker: return checker(rgb(250, 250, 250), rgb(20, 20, 20), 4);
-    case Cell::StartStripes: return stripes(rgb(40, 180, 60), rgb(245, 245, 245), 5);
-    case Cell::Stone: return rock(rgb(196, 190, 176), n, 24);
-    case Cell::Halo: return ramp(rgb(255, 255, 220), rgb(255, 210, 60), n);
+    case Cell::BombMetal:
+      return metal(rgb(46, 48, 56), n, 1);
+    case Cell::Brass:
+      return metal(rgb(196, 152, 64), n, 2);
+    case Cell::Rope:
+      return stripes(rgb(204, 176, 120), rgb(150, 120, 72), 3);
+    case Cell::Spark:
+      return ramp(rgb(255, 250, 190), rgb(255, 140, 20), n);
+    case Cell::Pumpkin:
+      return ribs(rgb(236, 128, 28), rgb(170, 70, 10), 8, n);
+    case Cell::Stem:
+      return plain(rgb(96, 128, 48), 0.4f, n, 3);
+    case Cell::Bombkin:
+      return ribs(rgb(150, 60, 40), rgb(70, 24, 20), 8, n);
+    case Cell::Leaf:
+      return plain(rgb(52, 120, 44), 0.4f, n, 4);
+    case Cell::Wool:
+      return plain(rgb(238, 232, 214), 0.35f, n, 5);
+    case Cell::DarkSkin:
+      return plain(rgb(62, 54, 52), 0.2f, n, 6);
+    case Cell::White:
+      return plain(rgb(250, 250, 246), 0.02f, n, 7);
+    case Cell::Black:
+      return plain(rgb(18, 18, 20), 0.0f, n, 8);
+    case Cell::Fur:
+      return plain(rgb(122, 82, 48), 0.45f, n, 9);
+    case Cell::Antler:
+      return plain(rgb(222, 204, 164), 0.25f, n, 10);
+    case Cell::Hoof:
+      return plain(rgb(54, 40, 30), 0.2f, n, 11);
+    case Cell::Pink:
+      return plain(rgb(226, 150, 150), 0.1f, n, 12);
+    case Cell::RedPaint:
+      return plain(rgb(200, 36, 30), 0.15f, n, 13);
+    case Cell::Hazard:
+      return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 5);
+    case Cell::Steel:
+      return metal(rgb(150, 156, 164), n, 14);
+    case Cell::Gold:
+      return plain(rgb(240, 190, 44), 0.25f, n, 15);
+    case Cell::GateBlue:
+      return plain(rgb(40, 96, 200), 0.1f, n, 16);
+    case Cell::GateWhite:
+      return plain(rgb(236, 238, 242), 0.05f, n, 17);
+    case Cell::Barrier:
+      return stripes(rgb(220, 30, 30), rgb(245, 245, 245), 6);
+    case Cell::LampGreen:
+      return ramp(rgb(200, 255, 190), rgb(40, 220, 60), n);
+    case Cell::LampRed:
+      return ramp(rgb(255, 200, 190), rgb(230, 30, 24), n);
+    case Cell::GatePurple:
+      return plain(rgb(120, 56, 160), 0.1f, n, 18);
+    case Cell::GateLime:
+      return plain(rgb(170, 220, 40), 0.1f, n, 19);
+    case Cell::Flame:
+      return ramp(rgb(255, 246, 170), rgb(255, 90, 10), n);
+    case Cell::Concrete:
+      return rock(rgb(170, 168, 160), n, 20);
+    case Cell::Rust:
+      return rock(rgb(150, 80, 40), n, 21);
+    case Cell::LightWood:
+      return planks(rgb(214, 170, 110), rgb(170, 122, 70), 8, n, 22);
+    case Cell::DarkWood:
+      return planks(rgb(120, 78, 44), rgb(84, 52, 28), 8, n, 23);
+    case Cell::Checker:
+      return checker(rgb(250, 250, 250), rgb(20, 20, 20), 4);
+    case Cell::StartStripes:
+      return stripes(rgb(40, 180, 60), rgb(245, 245, 245), 5);
+    case Cell::Stone:
+      return rock(rgb(196, 190, 176), n, 24);
+    case Cell::Halo:
+      return ramp(rgb(255, 255, 220), rgb(255, 210, 60), n);
   }
   return plain(rgb(255, 0, 255), 0, n, 0);
 }

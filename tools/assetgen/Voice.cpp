@@ -24,28 +24,53 @@ Target vowel(double f1, double f2, double f3, double voice = 1.0) {
 
 Target targetOf(char sound) {
   switch (sound) {
-    case 'i': return vowel(270, 2290, 3010);
-    case 'I': return vowel(390, 1990, 2550);
-    case 'e': return vowel(480, 1950, 2600);
-    case 'E': return vowel(660, 1720, 2410);
-    case 'a': return vowel(750, 1150, 2450);
-    case 'A': return vowel(570, 860, 2410);
-    case 'o': return vowel(460, 820, 2500);
-    case 'U': return vowel(440, 1020, 2240);
-    case 'u': return vowel(310, 870, 2240);
-    case '^': return vowel(620, 1200, 2400);
-    case 'r': return vowel(490, 1350, 1690);
-    case 'm': return vowel(260, 1000, 2200, 0.35);
-    case 'n': return vowel(260, 1500, 2500, 0.35);
-    case 'w': return vowel(300, 700, 2200, 0.55);
-    case 'y': return vowel(260, 2300, 3000, 0.55);
-    case 'h': return {{0, 0, 0, 3300, 3850}, 0.0, 0.7, 0.0, 0, 1};  // formants of the next vowel
-    case 'f': return {{400, 1200, 2400, 3300, 3850}, 0.0, 0.05, 0.25, 5000, 0.6};
-    case 's': return {{400, 1600, 2600, 3300, 3850}, 0.0, 0.0, 0.45, 6500, 2.0};
-    case 'S': return {{400, 1600, 2400, 3300, 3850}, 0.0, 0.0, 0.5, 3000, 1.6};
-    case 'x': return {{500, 1300, 2400, 3300, 3850}, 0.15, 0.35, 0.35, 1500, 2.5};
-    case 'p': case 't': case 'k': case '_': return {{500, 1400, 2400, 3300, 3850}, 0, 0, 0, 2000, 1};
-    default: throw std::runtime_error(std::string("unknown voice sound '") + sound + "'");
+    case 'i':
+      return vowel(270, 2290, 3010);
+    case 'I':
+      return vowel(390, 1990, 2550);
+    case 'e':
+      return vowel(480, 1950, 2600);
+    case 'E':
+      return vowel(660, 1720, 2410);
+    case 'a':
+      return vowel(750, 1150, 2450);
+    case 'A':
+      return vowel(570, 860, 2410);
+    case 'o':
+      return vowel(460, 820, 2500);
+    case 'U':
+      return vowel(440, 1020, 2240);
+    case 'u':
+      return vowel(310, 870, 2240);
+    case '^':
+      return vowel(620, 1200, 2400);
+    case 'r':
+      return vowel(490, 1350, 1690);
+    case 'm':
+      return vowel(260, 1000, 2200, 0.35);
+    case 'n':
+      return vowel(260, 1500, 2500, 0.35);
+    case 'w':
+      return vowel(300, 700, 2200, 0.55);
+    case 'y':
+      return vowel(260, 2300, 3000, 0.55);
+    case 'h':
+      return {{0, 0, 0, 3300, 3850}, 0.0, 0.7, 0.0, 0, 1};  // formants of the next vowel
+    case 'f':
+      return {{400, 1200, 2400, 3300, 3850}, 0.0, 0.05, 0.25, 5000, 0.6};
+    case 's':
+      return {{400, 1600, 2600, 3300, 3850}, 0.0, 0.0, 0.45, 6500, 2.0};
+    case 'S':
+      return {{400, 1600, 2400, 3300, 3850}, 0.0, 0.0, 0.5, 3000, 1.6};
+    case 'x':
+      return {{500, 1300, 2400, 3300, 3850}, 0.15, 0.35, 0.35, 1500, 2.5};
+    case 'p':
+    case 't':
+    case 'k':
+    case '_':
+      return {{500, 1400, 2400, 3300, 3850}, 0, 0, 0, 2000, 1};
+    default:
+      throw std::runtime_error(std::string("unknown voice sound '") + sound + "'");
   }
 }
 
@@ -84,8 +109,8 @@ dsp::Buffer speak(const std::vector<Phone>& phones, const VoiceSpec& v) {
     const bool stop = ph.sound == 'p' || ph.sound == 't' || ph.sound == 'k';
     for (std::size_t i = 0; i < n; ++i) {
       const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-      Control c{t, ph.pitchFrom * std::pow(ph.pitchTo / ph.pitchFrom, u),
-                ph.loudFrom + (ph.loudTo - ph.loudFrom) * u, 0.0};
+      Control c{t, ph.pitchFrom * std::pow(ph.pitchTo / ph.pitchFrom, u), ph.loudFrom + (ph.loudTo - ph.loudFrom) * u,
+                0.0};
       if (stop && u > 0.6) {
         c.burst = std::exp(-(u - 0.6) * 12.0);
         c.target.noiseHz = ph.sound == 'p' ? 1200 : ph.sound == 't' ? 4200 : 2200;
@@ -122,7 +147,8 @@ dsp::Buffer speak(const std::vector<Phone>& phones, const VoiceSpec& v) {
     fricAmp += kAmp * ((c.target.frication + c.burst) * loud - fricAmp);
     noiseHz += kFormant * (c.target.noiseHz - noiseHz);
     if ((i & 7) == 0) {
-      for (int f = 0; f < 5; ++f) tract[f].set(formant[f], kBandwidth[f] * (formant[f] > 2000 ? 1.0 : 1.0 + 0.2 * v.rough));
+      for (int f = 0; f < 5; ++f)
+        tract[f].set(formant[f], kBandwidth[f] * (formant[f] > 2000 ? 1.0 : 1.0 + 0.2 * v.rough));
       if (noiseHz > 0) fric.bandpass(noiseHz, c.target.noiseQ);
     }
     vibratoPhase += v.vibratoHz / kRate;

@@ -25,13 +25,13 @@ struct Phone {
 };
 
 struct VoiceSpec {
-  double tract = 1.0;        // formant scale: 1 an adult man, below 1 a bigger body
-  double breath = 0.06;      // noise riding on the voice
-  double rough = 0.0;        // period-to-period unevenness of a strained or gravelly voice
-  double jitter = 0.006;     // random drift of the pitch
+  double tract = 1.0;                       // formant scale: 1 an adult man, below 1 a bigger body
+  double breath = 0.06;                     // noise riding on the voice
+  double rough = 0.0;                       // period-to-period unevenness of a strained or gravelly voice
+  double jitter = 0.006;                    // random drift of the pitch
   double vibratoHz = 5.5, vibrato = 0.008;  // vibrato rate and depth (fraction of pitch)
   double tremoloHz = 0.0, tremolo = 0.0;    // loudness wobble (a bleat)
-  double openQuotient = 0.6; // smaller is pressed and bright, larger soft and breathy
+  double openQuotient = 0.6;                // smaller is pressed and bright, larger soft and breathy
   std::uint64_t seed = 1;
 };
 

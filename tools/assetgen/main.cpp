@@ -40,13 +40,13 @@ int main(int argc, char** argv) {
       textureNames.push_back(t.name);
     }
     for (const assetgen::ModelFile& file : assetgen::levelObjectModels()) try {
-      for (const assetgen::Part& p : file.model.parts)
-        if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
-          throw std::runtime_error(file.names.front() + " names a texture that is not generated: " + p.texture);
-      for (const std::string& name : file.names) count(assetgen::writeModel(file.model, (models / name).string()));
-    } catch (const std::exception& e) {
-      throw std::runtime_error(file.names.front() + ": " + e.what());
-    }
+        for (const assetgen::Part& p : file.model.parts)
+          if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
+            throw std::runtime_error(file.names.front() + " names a texture that is not generated: " + p.texture);
+        for (const std::string& name : file.names) count(assetgen::writeModel(file.model, (models / name).string()));
+      } catch (const std::exception& e) {
+        throw std::runtime_error(file.names.front() + ": " + e.what());
+      }
     const auto soundStart = std::chrono::steady_clock::now();
     fs::create_directories(data / "sfx");
     fs::create_directories(data / "mus");
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
         if (!std::isfinite(v)) throw std::runtime_error(clip.path + ": the music has samples that are not numbers");
       count(assetgen::writeMp3((data / clip.path).string(), clip.samples, clip.channels, cacheDir));
     }
-    const double soundSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
+    const double soundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
     std::printf("assetgen: %d files written, %d unchanged (sounds took %.1f s)\n", written, unchanged, soundSeconds);
     return 0;
   } catch (const std::exception& e) {

@@ -1,12 +1,13 @@
 #include "xt/base/DataStream.h"
 
-#include "platform/Files.h"
+#include "xt/base/FileIO.h"
 #include "xt/base/Random.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,7 @@ std::uint32_t DataWriter::crc32(std::uint32_t initial, std::uint32_t n) const {
 
 bool DataWriter::saveFile(const char* path) const {
   if (!path) return false;
-  return platform::writeFileAtomic(path, data, static_cast<std::size_t>(size));
+  return writeFileAtomic(path, data, static_cast<std::size_t>(size));
 }
 
 DataReader::DataReader(const std::uint8_t* bytes, std::int32_t n) {
@@ -105,30 +106,10 @@ void DataReader::append(const std::uint8_t* bytes, std::int32_t n) {
 
 bool DataReader::loadFile(const char* path) {
   clear();
-  if (!path || platform::directoryExists(path)) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::uint8_t chunk[1024];
-  bool good = true;
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
-    if (got > 0) {
-      if (size > 0x7fffffff - static_cast<std::int32_t>(got)) {  // larger than any file of ours
-        good = false;
-        break;
-      }
-      append(chunk, static_cast<std::int32_t>(got));
-    }
-    if (got < sizeof chunk) {
-      if (std::ferror(f)) good = false;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!good) {
-    clear();
-    return false;
-  }
+  std::vector<std::uint8_t> bytes;
+  if (!path || !readWholeFile(path, bytes)) return false;
+  if (bytes.size() > 0x7fffffffu) return false;  // larger than any file of ours
+  if (!bytes.empty()) append(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   ok = true;
   return true;
 }

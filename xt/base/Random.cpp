@@ -100,13 +100,9 @@ float applyDeadZone(float v, float d) {
   return v >= 0.0f ? (v - d) / (1.0f - d) : (v + d) / (1.0f - d);
 }
 
-float deadZoneX(float x, float y, float d) {
-  return (-d < x && x < d && -d < y && y < d) ? 0.0f : x;
-}
+float deadZoneX(float x, float y, float d) { return (-d < x && x < d && -d < y && y < d) ? 0.0f : x; }
 
-float deadZoneY(float x, float y, float d) {
-  return (-d < x && x < d && -d < y && y < d) ? 0.0f : y;
-}
+float deadZoneY(float x, float y, float d) { return (-d < x && x < d && -d < y && y < d) ? 0.0f : y; }
 
 bool almostEqualUlps(float a, float b, std::uint32_t maxUlps) {
   std::int32_t ia, ib;
@@ -175,9 +171,11 @@ std::uint32_t crc32NoCase(const std::uint8_t* bytes, std::uint32_t n, std::uint3
 }
 
 std::uint32_t crc32TextUpdate(const char* text, std::uint32_t* crc) {
-  return crcBytes<false>(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(text ? std::strlen(text) : 0), crc);
+  return crcBytes<false>(reinterpret_cast<const std::uint8_t*>(text),
+                         static_cast<std::uint32_t>(text ? std::strlen(text) : 0), crc);
 }
 
 std::uint32_t crc32TextNoCase(const char* text, std::uint32_t* crc) {
-  return crcBytes<true>(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(text ? std::strlen(text) : 0), crc);
+  return crcBytes<true>(reinterpret_cast<const std::uint8_t*>(text),
+                        static_cast<std::uint32_t>(text ? std::strlen(text) : 0), crc);
 }

@@ -24,40 +24,40 @@ int32_t samplerTarget(int32_t kind);
 
 // One texture unit's wish: the sampler kind and the GL texture name.
 struct TextureSlot {
-    int32_t kind = SamplerKind::NONE;
-    uint32_t glName = 0;
+  int32_t kind = SamplerKind::NONE;
+  uint32_t glName = 0;
 };
 
 struct GLStateCache {
-    struct UnitBinding {
-        uint32_t texture2D = 0;
-        uint32_t textureCube = 0;
-    };
+  struct UnitBinding {
+    uint32_t texture2D = 0;
+    uint32_t textureCube = 0;
+  };
 
-    uint32_t program = 0;
-    uint32_t elementArrayBuffer = 0;
-    uint32_t arrayBuffer = 0;
-    uint8_t attribEnabled[kMaxVertexAttributes] = {};
-    uint32_t activeTextureUnit = 0;
-    UnitBinding boundTextures[kMaxTextureUnits] = {};
-    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float clearDepth = 1.0f;
-    int32_t clearStencil = 0;
-    uint8_t scissorEnable = 0;
-    int32_t cullMode = 2;
-    float depthBias = 0.0f;
-    float slopeScaledDepthBias = 0.0f;
-    uint8_t depthEnable = 1;
-    uint8_t depthWriteMask = 1;
-    int32_t depthFunc = 4;
-    uint8_t blendEnable = 0;
-    int32_t srcBlend = 1;
-    int32_t dstBlend = 0;
-    int32_t srcBlendAlpha = 1;
-    int32_t dstBlendAlpha = 0;
-    int32_t blendOp = 0;
-    int32_t blendOpAlpha = 0;
-    uint32_t colorWriteMask = 15;
+  uint32_t program = 0;
+  uint32_t elementArrayBuffer = 0;
+  uint32_t arrayBuffer = 0;
+  uint8_t attribEnabled[kMaxVertexAttributes] = {};
+  uint32_t activeTextureUnit = 0;
+  UnitBinding boundTextures[kMaxTextureUnits] = {};
+  float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float clearDepth = 1.0f;
+  int32_t clearStencil = 0;
+  uint8_t scissorEnable = 0;
+  int32_t cullMode = 2;
+  float depthBias = 0.0f;
+  float slopeScaledDepthBias = 0.0f;
+  uint8_t depthEnable = 1;
+  uint8_t depthWriteMask = 1;
+  int32_t depthFunc = 4;
+  uint8_t blendEnable = 0;
+  int32_t srcBlend = 1;
+  int32_t dstBlend = 0;
+  int32_t srcBlendAlpha = 1;
+  int32_t dstBlendAlpha = 0;
+  int32_t blendOp = 0;
+  int32_t blendOpAlpha = 0;
+  uint32_t colorWriteMask = 15;
 };
 
 // The process-wide cache.

@@ -36,46 +36,46 @@ uint32_t primitiveToGL(int32_t index);
 constexpr int32_t kMaxRenderTargets = 8;
 
 struct RasterizerState {
-    virtual ~RasterizerState() = default;
-    uint8_t ScissorEnable = 0;
-    int32_t CullMode = xt::CullMode::BACK;
-    uint8_t MultisampleEnable = 1;
-    float DepthBias = 0.0f;
-    float SlopeScaledDepthBias = 0.0f;
+  virtual ~RasterizerState() = default;
+  uint8_t ScissorEnable = 0;
+  int32_t CullMode = xt::CullMode::BACK;
+  uint8_t MultisampleEnable = 1;
+  float DepthBias = 0.0f;
+  float SlopeScaledDepthBias = 0.0f;
 };
 
 struct DepthStencilState {
-    virtual ~DepthStencilState() = default;
-    uint8_t DepthEnable = 1;
-    uint8_t DepthWriteMask = 1;
-    int32_t DepthFunc = xt::DepthFunc::LESS_EQUAL;
+  virtual ~DepthStencilState() = default;
+  uint8_t DepthEnable = 1;
+  uint8_t DepthWriteMask = 1;
+  int32_t DepthFunc = xt::DepthFunc::LESS_EQUAL;
 };
 
 struct BlendState {
-    virtual ~BlendState() = default;
-    uint8_t BlendEnable[kMaxRenderTargets] = {1, 0, 0, 0, 0, 0, 0, 0};
-    uint8_t WriteMask[kMaxRenderTargets] = {15, 0, 0, 0, 0, 0, 0, 0};
-    int32_t SrcBlend = BlendFactor::ONE;
-    int32_t DstBlend = BlendFactor::ONE;
-    int32_t SrcBlendAlpha = BlendFactor::ONE;
-    int32_t DstBlendAlpha = BlendFactor::ONE;
-    int32_t BlendOp = xt::BlendOp::ADD;
-    int32_t BlendOpAlpha = xt::BlendOp::ADD;
+  virtual ~BlendState() = default;
+  uint8_t BlendEnable[kMaxRenderTargets] = {1, 0, 0, 0, 0, 0, 0, 0};
+  uint8_t WriteMask[kMaxRenderTargets] = {15, 0, 0, 0, 0, 0, 0, 0};
+  int32_t SrcBlend = BlendFactor::ONE;
+  int32_t DstBlend = BlendFactor::ONE;
+  int32_t SrcBlendAlpha = BlendFactor::ONE;
+  int32_t DstBlendAlpha = BlendFactor::ONE;
+  int32_t BlendOp = xt::BlendOp::ADD;
+  int32_t BlendOpAlpha = xt::BlendOp::ADD;
 };
 
 struct RasterizerStateGLES2 : RasterizerState {
-    explicit RasterizerStateGLES2(const RasterizerState& description) : RasterizerState(description) {}
-    ~RasterizerStateGLES2() override = default;
+  explicit RasterizerStateGLES2(const RasterizerState& description) : RasterizerState(description) {}
+  ~RasterizerStateGLES2() override = default;
 };
 
 struct DepthStencilStateGLES2 : DepthStencilState {
-    explicit DepthStencilStateGLES2(const DepthStencilState& description) : DepthStencilState(description) {}
-    ~DepthStencilStateGLES2() override = default;
+  explicit DepthStencilStateGLES2(const DepthStencilState& description) : DepthStencilState(description) {}
+  ~DepthStencilStateGLES2() override = default;
 };
 
 struct BlendStateGLES2 : BlendState {
-    explicit BlendStateGLES2(const BlendState& description) : BlendState(description) {}
-    ~BlendStateGLES2() override = default;
+  explicit BlendStateGLES2(const BlendState& description) : BlendState(description) {}
+  ~BlendStateGLES2() override = default;
 };
 
 }  // namespace xt

@@ -33,70 +33,70 @@ PixelFormat depthStencilTextureFormat(int32_t code);
 // texture the frame buffer renders into. The two stay distinct types so that a frame buffer
 // cannot be handed one in place of the other.
 class RenderBuffer {
-public:
-    virtual ~RenderBuffer() = default;
-    virtual Texture2D* texture() = 0;
+ public:
+  virtual ~RenderBuffer() = default;
+  virtual Texture2D* texture() = 0;
 
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t format = 0;
 };
 
 class ColorBuffer : public RenderBuffer {};
 
 class ColorBufferGLES2 : public ColorBuffer {
-public:
-    // Throws xt::Exception for a format without a texture format or a size below 1.
-    ColorBufferGLES2(int32_t width, int32_t height, int32_t format);
-    ~ColorBufferGLES2() override;
-    ColorBufferGLES2(const ColorBufferGLES2&) = delete;
-    ColorBufferGLES2& operator=(const ColorBufferGLES2&) = delete;
+ public:
+  // Throws xt::Exception for a format without a texture format or a size below 1.
+  ColorBufferGLES2(int32_t width, int32_t height, int32_t format);
+  ~ColorBufferGLES2() override;
+  ColorBufferGLES2(const ColorBufferGLES2&) = delete;
+  ColorBufferGLES2& operator=(const ColorBufferGLES2&) = delete;
 
-    Texture2D* texture() override;
+  Texture2D* texture() override;
 
-    Texture2D_GLES2* colorTexture = nullptr;  // owned, linear filtering
+  Texture2D_GLES2* colorTexture = nullptr;  // owned, linear filtering
 };
 
 class DepthStencilBuffer : public RenderBuffer {};
 
 class DepthStencilBufferGLES2 : public DepthStencilBuffer {
-public:
-    // Throws xt::Exception for a format without a texture format or a size below 1.
-    DepthStencilBufferGLES2(int32_t width, int32_t height, int32_t format);
-    ~DepthStencilBufferGLES2() override;
-    DepthStencilBufferGLES2(const DepthStencilBufferGLES2&) = delete;
-    DepthStencilBufferGLES2& operator=(const DepthStencilBufferGLES2&) = delete;
+ public:
+  // Throws xt::Exception for a format without a texture format or a size below 1.
+  DepthStencilBufferGLES2(int32_t width, int32_t height, int32_t format);
+  ~DepthStencilBufferGLES2() override;
+  DepthStencilBufferGLES2(const DepthStencilBufferGLES2&) = delete;
+  DepthStencilBufferGLES2& operator=(const DepthStencilBufferGLES2&) = delete;
 
-    Texture2D* texture() override;
+  Texture2D* texture() override;
 
-    Texture2D_GLES2* depthTexture = nullptr;  // owned, nearest filtering
+  Texture2D_GLES2* depthTexture = nullptr;  // owned, nearest filtering
 };
 
 class FrameBuffer {
-public:
-    static constexpr int32_t kMaxColorBuffers = 4;
-    virtual ~FrameBuffer() = default;
+ public:
+  static constexpr int32_t kMaxColorBuffers = 4;
+  virtual ~FrameBuffer() = default;
 
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t colorBufferCount = 0;
-    ColorBuffer* colorBuffers[kMaxColorBuffers] = {};  // not owned
-    DepthStencilBuffer* depthStencilBuffer = nullptr;  // not owned, may be null
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t colorBufferCount = 0;
+  ColorBuffer* colorBuffers[kMaxColorBuffers] = {};  // not owned
+  DepthStencilBuffer* depthStencilBuffer = nullptr;  // not owned, may be null
 };
 
 class FrameBufferGLES2 : public FrameBuffer {
-public:
-    // Sized by colour buffer 0, or by the depth-stencil buffer when there is no colour.
-    // Colour buffer 0 is attached and drawn to; further ones are only listed. The frame
-    // buffer bound before stays bound. Throws xt::Exception for no buffers at all, more
-    // than four colour buffers, or a missing colour buffer in the list.
-    FrameBufferGLES2(int32_t colorCount, ColorBuffer* const* colors, DepthStencilBuffer* depthStencil);
-    // Deletes the frame buffer object; the buffers stay with their creator.
-    ~FrameBufferGLES2() override;
-    FrameBufferGLES2(const FrameBufferGLES2&) = delete;
-    FrameBufferGLES2& operator=(const FrameBufferGLES2&) = delete;
+ public:
+  // Sized by colour buffer 0, or by the depth-stencil buffer when there is no colour.
+  // Colour buffer 0 is attached and drawn to; further ones are only listed. The frame
+  // buffer bound before stays bound. Throws xt::Exception for no buffers at all, more
+  // than four colour buffers, or a missing colour buffer in the list.
+  FrameBufferGLES2(int32_t colorCount, ColorBuffer* const* colors, DepthStencilBuffer* depthStencil);
+  // Deletes the frame buffer object; the buffers stay with their creator.
+  ~FrameBufferGLES2() override;
+  FrameBufferGLES2(const FrameBufferGLES2&) = delete;
+  FrameBufferGLES2& operator=(const FrameBufferGLES2&) = delete;
 
-    uint32_t glName = 0;
+  uint32_t glName = 0;
 };
 
 }  // namespace xt

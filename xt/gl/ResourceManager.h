@@ -30,77 +30,77 @@ enum : int32_t { TEXTURE_2D = 0, TEXTURE_CUBE = 1, EFFECT = 2 };
 // What one loaded file became. The manager owns the textures of texture records; an
 // effect is owned by its handles.
 struct ResourceRecord {
-    int32_t type = ResourceType::TEXTURE_2D;
-    TextureLoadOptions options;
-    void* object = nullptr;  // Texture2D, TextureCube or Effect by type
+  int32_t type = ResourceType::TEXTURE_2D;
+  TextureLoadOptions options;
+  void* object = nullptr;  // Texture2D, TextureCube or Effect by type
 };
 
 class ResourceManager {
-public:
-    // The file system is not owned.
-    ResourceManager(FileSystem* fileSystem, const String& basePath);
-    // Deletes every recorded texture and every sprite; effects live on in other handles.
-    ~ResourceManager();
-    ResourceManager(const ResourceManager&) = delete;
-    ResourceManager& operator=(const ResourceManager&) = delete;
+ public:
+  // The file system is not owned.
+  ResourceManager(FileSystem* fileSystem, const String& basePath);
+  // Deletes every recorded texture and every sprite; effects live on in other handles.
+  ~ResourceManager();
+  ResourceManager(const ResourceManager&) = delete;
+  ResourceManager& operator=(const ResourceManager&) = delete;
 
-    // Reads and builds base + name + ".xtfx" and enters it under name (a second load of a
-    // name enters a second effect, which lookups then find). IOException, ParseError and
-    // CompileError pass to the caller, and nothing is entered then.
-    SharedPtr<Effect> loadEffect(const char* name);
-    // The newest effect entered under the name, or null.
-    Effect* getEffect(const char* name);
+  // Reads and builds base + name + ".xtfx" and enters it under name (a second load of a
+  // name enters a second effect, which lookups then find). IOException, ParseError and
+  // CompileError pass to the caller, and nothing is entered then.
+  SharedPtr<Effect> loadEffect(const char* name);
+  // The newest effect entered under the name, or null.
+  Effect* getEffect(const char* name);
 
-    // Loads base + "/" + name into a new texture recorded under name. The loader's
-    // exception passes to the caller, and nothing is recorded then.
-    void loadTexture(const char* name, const TextureLoadOptions& options);
-    void loadTextureCube(const char* name, const TextureLoadOptions& options);
-    // The texture of the newest record of the name, or null (also when that record holds
-    // something else).
-    Texture2D* getTexture(const char* name);
-    TextureCube* getTextureCube(const char* name);
+  // Loads base + "/" + name into a new texture recorded under name. The loader's
+  // exception passes to the caller, and nothing is recorded then.
+  void loadTexture(const char* name, const TextureLoadOptions& options);
+  void loadTextureCube(const char* name, const TextureLoadOptions& options);
+  // The texture of the newest record of the name, or null (also when that record holds
+  // something else).
+  Texture2D* getTexture(const char* name);
+  TextureCube* getTextureCube(const char* name);
 
-    // Loads the atlas texture from base + name, recorded under name, then its sprites from
-    // base + "/" + name + ".atlas". A missing or unreadable list is logged and the texture
-    // stays loaded; the texture's own failure passes to the caller.
-    void loadAtlas(const char* name, const TextureLoadOptions& options);
-    // Enters the sprites of one list; the stream stays the caller's.
-    void loadAtlasInfo(InStream& stream, Texture2D* texture);
+  // Loads the atlas texture from base + name, recorded under name, then its sprites from
+  // base + "/" + name + ".atlas". A missing or unreadable list is logged and the texture
+  // stays loaded; the texture's own failure passes to the caller.
+  void loadAtlas(const char* name, const TextureLoadOptions& options);
+  // Enters the sprites of one list; the stream stays the caller's.
+  void loadAtlasInfo(InStream& stream, Texture2D* texture);
 
-    // The sprite entered under the name with the first ".pvr", ".jpg", ".png", ".bmp",
-    // ".tga" and ".psd" taken out; a missing one is logged and answered with the shared
-    // empty sprite (no texture, size -1 x -1). Never null.
-    const Sprite* findSprite(const char* name);
-    // The same without the warning and without the empty sprite.
-    const Sprite* findSpriteOrNull(const char* name);
-    // Deletes the sprite of that name (extensions taken out as above); nothing when absent.
-    void removeSprite(const char* name);
-    // Deletes the texture of the newest record of the name and removes the record (an
-    // effect's record only goes; the effect stays with its handles). Sprites are not touched.
-    void unloadTexture(const char* name);
+  // The sprite entered under the name with the first ".pvr", ".jpg", ".png", ".bmp",
+  // ".tga" and ".psd" taken out; a missing one is logged and answered with the shared
+  // empty sprite (no texture, size -1 x -1). Never null.
+  const Sprite* findSprite(const char* name);
+  // The same without the warning and without the empty sprite.
+  const Sprite* findSpriteOrNull(const char* name);
+  // Deletes the sprite of that name (extensions taken out as above); nothing when absent.
+  void removeSprite(const char* name);
+  // Deletes the texture of the newest record of the name and removes the record (an
+  // effect's record only goes; the effect stays with its handles). Sprites are not touched.
+  void unloadTexture(const char* name);
 
-    // Nothing to do per frame; the render queue calls it after every flush.
-    void update() {}
-    // Hot reload of the recorded files among these names: textures are re-read into the
-    // same texture objects, effects into the same Effect, so every holder sees the new
-    // content; a texture's ".atlas" list is re-read too. Failures are logged, never thrown.
-    void reloadChanged(const Array<String>& fileNames);
+  // Nothing to do per frame; the render queue calls it after every flush.
+  void update() {}
+  // Hot reload of the recorded files among these names: textures are re-read into the
+  // same texture objects, effects into the same Effect, so every holder sees the new
+  // content; a texture's ".atlas" list is re-read too. Failures are logged, never thrown.
+  void reloadChanged(const Array<String>& fileNames);
 
-    // The empty sprite that answers lookups of unknown names.
-    static const Sprite* emptySprite();
+  // The empty sprite that answers lookups of unknown names.
+  static const Sprite* emptySprite();
 
-    FileSystem* fileSystem;
-    String basePath;
-    TextureLoader textureLoader;
-    StringHashMap<SharedPtr<Effect>> effects{64};
-    StringHashMap<Sprite*> sprites{128};
-    StringHashMap<ResourceRecord> records{32};
+  FileSystem* fileSystem;
+  String basePath;
+  TextureLoader textureLoader;
+  StringHashMap<SharedPtr<Effect>> effects{64};
+  StringHashMap<Sprite*> sprites{128};
+  StringHashMap<ResourceRecord> records{32};
 
-private:
-    String spriteKey(const char* name) const;
-    void reloadTexture(const char* name, ResourceRecord& record);
-    void reloadEffect(const char* name, ResourceRecord& record);
-    void reloadAtlasInfo(const char* name, ResourceRecord& record);
+ private:
+  String spriteKey(const char* name) const;
+  void reloadTexture(const char* name, ResourceRecord& record);
+  void reloadEffect(const char* name, ResourceRecord& record);
+  void reloadAtlasInfo(const char* name, ResourceRecord& record);
 };
 
 }  // namespace xt

@@ -16,14 +16,14 @@ class Texture2D;
 // offset + scale on each axis; width and height are its logical size in pixels (half the
 // texels for a sprite stored at double resolution).
 struct Sprite {
-    Texture2D* texture = nullptr;  // not owned
-    String name;
-    int32_t width = -1;
-    int32_t height = -1;
-    float uvScaleX = 1.0f;
-    float uvScaleY = 1.0f;
-    float uvOffsetX = 0.0f;
-    float uvOffsetY = 0.0f;
+  Texture2D* texture = nullptr;  // not owned
+  String name;
+  int32_t width = -1;
+  int32_t height = -1;
+  float uvScaleX = 1.0f;
+  float uvScaleY = 1.0f;
+  float uvOffsetX = 0.0f;
+  float uvOffsetY = 0.0f;
 };
 
 // Reads the list into sprites (name -> owned Sprite). A name already entered keeps its

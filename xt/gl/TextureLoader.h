@@ -17,33 +17,33 @@ class TextureCube;
 class Image;
 
 struct TextureLoadOptions {
-    PixelFormat format = PF_FromFile;  // forced format, or PF_FromFile for the file's own
-    int32_t reserved = 0;              // kept by callers in their records; never read here
-    int32_t filter = 1;                // 0 nearest, 1 linear (+ nearest mip), other: trilinear
+  PixelFormat format = PF_FromFile;  // forced format, or PF_FromFile for the file's own
+  int32_t reserved = 0;              // kept by callers in their records; never read here
+  int32_t filter = 1;                // 0 nearest, 1 linear (+ nearest mip), other: trilinear
 };
 
 class TextureLoader {
-public:
-    // The file system is not owned.
-    explicit TextureLoader(FileSystem* fileSystem);
+ public:
+  // The file system is not owned.
+  explicit TextureLoader(FileSystem* fileSystem);
 
-    // name is a path without extension and becomes the texture's name. Throws
-    // xt::IOException "texture <name> not found!" when neither a ".pvr" nor an image (nor
-    // an alpha image) exists, "unable to load image: " for an undecodable image, and
-    // IOException for unusable PVR files or an alpha image of another size. A forced
-    // format that cannot be made from the file throws xt::Exception. Nothing is uploaded
-    // when anything throws.
-    void load2D(Texture2D& texture, const String& name, const TextureLoadOptions& options);
-    // Only name + ".pvr" is tried; nothing happens when it does not exist. The file must
-    // have 6 square faces (xt::IOException otherwise). Uploaded with filter 1.
-    void loadCube(TextureCube& texture, const String& name, const TextureLoadOptions& options);
+  // name is a path without extension and becomes the texture's name. Throws
+  // xt::IOException "texture <name> not found!" when neither a ".pvr" nor an image (nor
+  // an alpha image) exists, "unable to load image: " for an undecodable image, and
+  // IOException for unusable PVR files or an alpha image of another size. A forced
+  // format that cannot be made from the file throws xt::Exception. Nothing is uploaded
+  // when anything throws.
+  void load2D(Texture2D& texture, const String& name, const TextureLoadOptions& options);
+  // Only name + ".pvr" is tried; nothing happens when it does not exist. The file must
+  // have 6 square faces (xt::IOException otherwise). Uploaded with filter 1.
+  void loadCube(TextureCube& texture, const String& name, const TextureLoadOptions& options);
 
-    FileSystem* fileSystem;
+  FileSystem* fileSystem;
 
-private:
-    // The first existing of base + each image extension; empty when none exists.
-    String findImage(const String& base);
-    Image decode(const String& path);
+ private:
+  // The first existing of base + each image extension; empty when none exists.
+  String findImage(const String& base);
+  Image decode(const String& path);
 };
 
 }  // namespace xt

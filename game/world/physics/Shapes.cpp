@@ -22,8 +22,7 @@ bool makeCircleShape(float radius, const b2Vec2& center, b2CircleShape& shape) {
   return true;
 }
 
-b2Fixture* createPolygonFixture(b2Body* body, const b2FixtureDef& prototype, const b2Vec2* points,
-                                std::int32_t count) {
+b2Fixture* createPolygonFixture(b2Body* body, const b2FixtureDef& prototype, const b2Vec2* points, std::int32_t count) {
   if (!body) return nullptr;
   b2PolygonShape shape;
   if (!makePolygonShape(points, count, shape)) return nullptr;

@@ -34,12 +34,13 @@ bool makeCircleShape(float radius, const b2Vec2& center, b2CircleShape& shape);
 // Creates the fixture unless Box2D would abort on it (a small dense fixture far from the
 // origin of a dynamic body leaves no rotational inertia in single precision); nullptr then.
 // Every fixture of the world is created through this or createPolygonFixture.
-inline b2Fixture* createFixture(b2Body* body, const b2FixtureDef& def) { return convex::CreateFixtureSafely(body, def); }
+inline b2Fixture* createFixture(b2Body* body, const b2FixtureDef& def) {
+  return convex::CreateFixtureSafely(body, def);
+}
 
 // Creates a polygon fixture from the points with the definition's other properties
 // (its shape is ignored); nullptr, and nothing created, when the points make no usable
 // polygon.
-b2Fixture* createPolygonFixture(b2Body* body, const b2FixtureDef& prototype, const b2Vec2* points,
-                                std::int32_t count);
+b2Fixture* createPolygonFixture(b2Body* body, const b2FixtureDef& prototype, const b2Vec2* points, std::int32_t count);
 
 }  // namespace physics

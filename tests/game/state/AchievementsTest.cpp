@@ -11,9 +11,8 @@ namespace {
 using platform::GameServiceError;
 
 const char* const kIds[5] = {
-    "achievement.mac.all_stars",          "achievement.mac.build_a_level",
-    "achievement.mac.collect_5000_coins", "achievement.mac.all_easy_stars",
-    "achievement.mac.zadodiz_restart",
+    "achievement.mac.all_stars",      "achievement.mac.build_a_level",   "achievement.mac.collect_5000_coins",
+    "achievement.mac.all_easy_stars", "achievement.mac.zadodiz_restart",
 };
 
 // A store after start-up: the five achievements, the built-in goals, the start levels and

@@ -119,12 +119,14 @@ TEST(ProgressSummary, TableOfLevelsThenTheStatistics) {
   const std::vector<std::uint8_t> bytes = readBytes(path);
   const std::string text(bytes.begin(), bytes.end());
   const std::string header =
-      "level id, level name, level unlocked, best time, goal type, unlocked, goal type, unlocked, goal type, unlocked,\n";
+      "level id, level name, level unlocked, best time, goal type, unlocked, goal type, unlocked, goal type, "
+      "unlocked,\n";
   EXPECT_EQ(text.rfind(header, 0), 0u);
   for (const char* line : {
-           "1, level 0-0, YES, 00:20.000/na/01:05.432, all coins, no/YES/no, beat time 00:15.000, YES/no/no, finish, no/no/no, ",
-           "20, level 0-19, no, na/na/na, all pumpkins, no/no/no, 7x backflips, no/no/no, finish, no/no/no, ",
-           "101, level 1-0, no, na/na/na, all coins, no/no/no, beat time 00:25.200, no/no/no, 3x frontflips, no/no/no, ",
+           "1, BABY I, YES, 00:20.000/na/01:05.432, all coins, no/YES/no, beat time 00:15.000, YES/no/no, finish, "
+           "no/no/no, ",
+           "20, PUMPKIN X-FIGHTERS, no, na/na/na, all pumpkins, no/no/no, 7x backflips, no/no/no, finish, no/no/no, ",
+           "101, MARATHON, no, na/na/na, all coins, no/no/no, beat time 00:25.200, no/no/no, 3x frontflips, no/no/no, ",
            "500, , YES, na/na/na, , no/no/no, , no/no/no, , no/no/no, ",
        }) {
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;

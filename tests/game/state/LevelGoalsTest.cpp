@@ -98,11 +98,11 @@ TEST_F(LevelGoals, AnEmptyTableGetsTheBuiltInLevelsInOrder) {
   std::vector<std::int32_t> luids;
   int goalsSet = 0;
   for (int i = 0; i < gd->levels_count; ++i) {
-    luids.push_back(gd->levels[i].luid);
+    luids.push_back((*gd->levels_at(i)).luid);
     for (int mode = 0; mode < 3; ++mode) {
-      for (int g = 0; g < 3; ++g) goalsSet += gd->levels[i].goal_type[mode][g] != 0;
+      for (int g = 0; g < 3; ++g) goalsSet += (*gd->levels_at(i)).goal_type[mode][g] != 0;
     }
-    EXPECT_FALSE(gd->levels[i].unlocked);
+    EXPECT_FALSE((*gd->levels_at(i)).unlocked);
   }
   EXPECT_EQ(luids, expected);
   EXPECT_EQ(luids.front(), 1);
@@ -133,9 +133,9 @@ TEST(LevelGoalsOrder, LevelsAlreadyKnownKeepTheirPlaceAndNewOnesFollow) {
   gd->unlockLevel(405);  // a user level
   gd->initLevelGoals();
   ASSERT_EQ(gd->levels_count, kBuiltInLevelCount + 1);
-  EXPECT_EQ(gd->levels[0].luid, 29);
-  EXPECT_EQ(gd->levels[1].luid, 405);
-  EXPECT_EQ(gd->levels[2].luid, 1);
+  EXPECT_EQ((*gd->levels_at(0)).luid, 29);
+  EXPECT_EQ((*gd->levels_at(1)).luid, 405);
+  EXPECT_EQ((*gd->levels_at(2)).luid, 1);
   EXPECT_EQ(gd->getLevelInfo(29).goal_value[1][1], 31200.0f);
   EXPECT_TRUE(gd->getLevelInfo(29).unlocked);
 }

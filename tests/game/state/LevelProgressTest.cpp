@@ -21,9 +21,9 @@ TEST(BestTimes, InsertionKeepsTheFiveBestInOrder) {
     std::vector<std::int32_t> after;
   };
   const Case cases[] = {
-      {{10000, 12000, E, E, E}, 12000, {10000, 12000, 12000, E, E}},  // equal goes after
+      {{10000, 12000, E, E, E}, 12000, {10000, 12000, 12000, E, E}},           // equal goes after
       {{1000, 2000, 3000, 4000, 5000}, 9000, {1000, 2000, 3000, 4000, 5000}},  // not good enough
-      {{1000, 2000, 3000, 4000, 5000}, 500, {500, 1000, 2000, 3000, 4000}},  // the last drops
+      {{1000, 2000, 3000, 4000, 5000}, 500, {500, 1000, 2000, 3000, 4000}},    // the last drops
       {{1000, 2000, 3000, 4000, 5000}, 4500, {1000, 2000, 3000, 4000, 4500}},
       {{E, E, E, E, E}, 7000, {7000, E, E, E, E}},
       {{7000, E, E, E, E}, E, {7000, E, E, E, E}},  // "no time" is never stored
@@ -116,7 +116,10 @@ TEST(LevelRecords, AFullTableRefusesNewLevelsWithALogLine) {
   EXPECT_EQ(gd->levels_count, 10000);
   EXPECT_EQ(info, GameData::freshLevelInfo(99998));
   EXPECT_FALSE(gd->getLevelInfo(99999).unlocked);
-  EXPECT_EQ(log.lines.size(), 3u);
+  // Each refused level: the table's own line and the level it was.
+  EXPECT_EQ(log.lines.size(), 6u);
+  EXPECT_TRUE(log.contains("[ERROR] table levels full (10000 entries), entry not added"));
+  EXPECT_TRUE(log.contains("[ERROR] level table full (10000 levels), level 99999 not added"));
   // Known levels still work.
   gd->setActual_luid(1000);
   gd->addBestTime(1000);
@@ -160,9 +163,12 @@ TEST_F(ResetLevelInfos, ClearsEveryRecordAndDeletesTheReplays) {
   EXPECT_EQ(log.lines[4].rfind("Unable to delete file: ", 0), 0u) << log.lines[4];
   EXPECT_EQ(log.lines.back(), "resetLevelInfos end");
   EXPECT_EQ(gd->getLevelInfo(4), GameData::freshLevelInfo(4));
-  // The slot of the old record was cleared too.
-  EXPECT_EQ(gd->levels[0].checkpoint_times[0][1], 0);
-  EXPECT_FALSE(gd->levels[0].unlocked);
+  // A level recorded again starts from nothing, checkpoint times included.
+  EXPECT_EQ(gd->levels_at(0), nullptr);
+  gd->unlockLevel(4);
+  level_info again = GameData::freshLevelInfo(4);
+  again.unlocked = true;
+  EXPECT_EQ(gd->getLevelInfo(4), again);
 }
 
 }  // namespace

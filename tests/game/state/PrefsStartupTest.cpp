@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(PrefsStartup, ADamagedMainFileIsReplacedByItsUntouchedBackup) {
     if (d.bytes.empty()) {
       ASSERT_TRUE(platform::removePath(main));
     } else {
-      ASSERT_TRUE(platform::writeFileAtomic(main, d.bytes.data(), d.bytes.size()));
+      ASSERT_TRUE(writeFileAtomic(main, d.bytes.data(), d.bytes.size()));
     }
     QXSecureUserDefaults::resetConfigurationForTests();
     auto gd = start();
@@ -121,10 +122,10 @@ TEST_F(PrefsStartup, AnAchievementNameThatIsNotTextFallsBackToTheBackup) {
   {
     auto gd = newStore();
     gd->initAchievements();
-    gd->achievements[0].identifier = "\xff\xfe";
+    (*gd->achievements_at(0)).identifier = "\xff\xfe";
     gd->saveUserPrefs();  // writes both files
   }
-  ASSERT_TRUE(platform::writeFileAtomic(backup, good.data(), good.size()));
+  ASSERT_TRUE(writeFileAtomic(backup, good.data(), good.size()));
   auto gd = start();
   expectSavedProgress(*gd);
   EXPECT_EQ(gd->getAchievement(0).identifier, "achievement.mac.all_stars");
@@ -134,8 +135,8 @@ TEST_F(PrefsStartup, AnAchievementNameThatIsNotTextFallsBackToTheBackup) {
 TEST_F(PrefsStartup, WhenBothFilesFailTheGameStartsFresh) {
   saveProgress();
   const std::uint8_t junk[] = {'n', 'o', 'p', 'e'};
-  ASSERT_TRUE(platform::writeFileAtomic(main, junk, sizeof junk));
-  ASSERT_TRUE(platform::writeFileAtomic(backup, junk, sizeof junk));
+  ASSERT_TRUE(writeFileAtomic(main, junk, sizeof junk));
+  ASSERT_TRUE(writeFileAtomic(backup, junk, sizeof junk));
   auto gd = start();
   EXPECT_TRUE(gd->first_time_run());
   EXPECT_FALSE(gd->getLevelInfo(5).unlocked);

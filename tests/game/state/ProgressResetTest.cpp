@@ -41,7 +41,8 @@ const Statistic kStatistics[] = {
 // The scores last posted per mode: the first-run values clear them, the reset does not.
 const Statistic kPostedScores[] = {
     {"mode 0 posted", &GameData::total_somecheckpoints_score_posted, &GameData::setTotal_somecheckpoints_score_posted},
-    {"mode 1 posted", &GameData::total_extracheckpoints_score_posted, &GameData::setTotal_extracheckpoints_score_posted},
+    {"mode 1 posted", &GameData::total_extracheckpoints_score_posted,
+     &GameData::setTotal_extracheckpoints_score_posted},
     {"mode 2 posted", &GameData::total_nocheckpoints_score_posted, &GameData::setTotal_nocheckpoints_score_posted},
 };
 
@@ -65,8 +66,8 @@ std::unique_ptr<GameData> playedStore() {
   }
   g->setStars_unlocked(40);
   g->setStars_bank(4);
-  g->achievements[2].percent = 60.0f;
-  g->achievements[2].submitted = true;
+  (*g->achievements_at(2)).percent = 60.0f;
+  (*g->achievements_at(2)).submitted = true;
   g->setGoldenPellino(28, true);
   std::int32_t value = 90;
   for (const Statistic& s : kStatistics) (g.get()->*s.set)(value++);
@@ -105,7 +106,7 @@ TEST_F(ProgressReset, LeavesTheGameAsOnAFirstStartAndSaves) {
   // won, no time, goals rebuilt.
   ASSERT_EQ(g->levels_count, 139);
   for (int i = 0; i < g->levels_count; ++i) {
-    const level_info& l = g->levels[i];
+    const level_info& l = (*g->levels_at(i));
     SCOPED_TRACE(l.luid);
     EXPECT_EQ(l.unlocked, i < 4);
     if (i < 4) {
@@ -124,7 +125,7 @@ TEST_F(ProgressReset, LeavesTheGameAsOnAFirstStartAndSaves) {
   }
   EXPECT_EQ(g->stars_unlocked(), 0);
   EXPECT_EQ(g->stars_bank(), 0);
-  EXPECT_EQ(g->achievements[2], (achievement{"achievement.mac.collect_5000_coins", false, false, 0.0f}));
+  EXPECT_EQ((*g->achievements_at(2)), (achievement{"achievement.mac.collect_5000_coins", false, false, 0.0f}));
   EXPECT_EQ(g->getUnlockedGoldenPellinoCount(), 0);
   EXPECT_EQ(g->goldenpellinos[1].luid, 28);
   for (const Statistic& s : kStatistics) EXPECT_EQ((g.get()->*s.get)(), 0) << s.name;
@@ -148,7 +149,7 @@ TEST_F(ProgressReset, LeavesTheGameAsOnAFirstStartAndSaves) {
   ASSERT_EQ(back->loadUserPrefs(GameData::userPrefsPath(), false), 0);
   back->initLevelGoals();  // goals are not kept in the file
   EXPECT_EQ(back->levels_count, 139);
-  EXPECT_EQ(back->levels[3], g->levels[3]);
+  EXPECT_EQ((*back->levels_at(3)), (*g->levels_at(3)));
 
   // Not signed in: nothing is asked of the service.
   g->setGc_authenticated(false);
@@ -199,18 +200,15 @@ TEST_F(ProgressReset, FirstRunValues) {
     EXPECT_EQ(g->key_lean_forward(), 0xF703);
     EXPECT_EQ(g->key_lean_backward(), 0xF702);
     EXPECT_EQ(g->key_restart(), 0x72);
-    // Left alone: the shadows, the tuning and the records behind the counts.
+    // Left alone: the shadows and the tuning.
     EXPECT_TRUE(g->shadows_on());
     EXPECT_EQ(g->phv_motor_power(), 2.35f);
-    EXPECT_EQ(g->levels[0].luid, 1);
   }
 }
 
 // ---- Alert actions -----------------------------------------------------------------------
 
-save_slot_info slot(std::int32_t id, const char* name) {
-  return save_slot_info{true, id, "", name, false, 1.0f, 5000};
-}
+save_slot_info slot(std::int32_t id, const char* name) { return save_slot_info{true, id, "", name, false, 1.0f, 5000}; }
 
 platform::PlistValue download(std::int32_t id, std::int32_t difficulty) {
   platform::PlistValue e = platform::PlistValue::dictionary();
@@ -223,10 +221,7 @@ platform::PlistValue download(std::int32_t id, std::int32_t difficulty) {
 
 TEST_F(ProgressReset, ConfirmingDeleteSlotRemovesItAndSaves) {
   auto g = newStore();
-  g->save_slots[0] = slot(0, "a");
-  g->save_slots[1] = slot(1, "b");
-  g->save_slots[2] = slot(2, "c");
-  g->setSave_slots_count(3);
+  for (auto [id, name] : {std::pair{0, "a"}, {1, "b"}, {2, "c"}}) ASSERT_TRUE(g->save_slots_append(slot(id, name)));
   g->setActual_les(0);
   g->setUi_alert_action(1);
 
@@ -236,19 +231,19 @@ TEST_F(ProgressReset, ConfirmingDeleteSlotRemovesItAndSaves) {
 
   g->handleUiAlertButton(0);
   EXPECT_EQ(g->save_slots_count(), 2);
-  EXPECT_EQ(g->save_slots[0].level_name, "b");
-  EXPECT_EQ(g->save_slots[1].level_name, "c");
-  EXPECT_EQ(g->save_slots[2], (save_slot_info{false, -1, "", "", false, 0.0f, kNoTime}));
+  EXPECT_EQ((*g->save_slots_at(0)).level_name, "b");
+  EXPECT_EQ((*g->save_slots_at(1)).level_name, "c");
+  EXPECT_EQ(g->save_slots_at(2), nullptr);
   EXPECT_EQ(g->ui_alert_action(), -1);
   EXPECT_TRUE(platform::fileExists(GameData::userPrefsPath()));
 
   // A full table loses its first slot without reading past its end.
-  for (int i = 0; i < 1000; ++i) g->save_slots[i] = slot(i, "x");
-  g->setSave_slots_count(1000);
+  g->save_slots_clear();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(g->save_slots_append(slot(i, "x")));
   g->removeSaveSlot(0);
   EXPECT_EQ(g->save_slots_count(), 999);
-  EXPECT_EQ(g->save_slots[998].save_file_id, 999);
-  EXPECT_EQ(g->save_slots[999].save_file_id, -1);
+  EXPECT_EQ(g->save_slots_at(998)->save_file_id, 999);
+  EXPECT_EQ(g->save_slots_at(999), nullptr);
   g->removeSaveSlot(999);  // past the slots in use
   EXPECT_EQ(g->save_slots_count(), 999);
 }
@@ -267,7 +262,8 @@ TEST_F(ProgressReset, ConfirmingDeleteDownloadRemovesItsFilesAndEntry) {
   g->handleUiAlertButton(0);
 
   EXPECT_FALSE(platform::pathExists(folder));
-  const std::vector<std::string> expected = {"deleting file.. " + folder + "13.dat", "deleting file.. " + folder + "13.zip",
+  const std::vector<std::string> expected = {"deleting file.. " + folder + "13.dat",
+                                             "deleting file.. " + folder + "13.zip",
                                              "deleting file.. " + folder + "13.png", "deleting directory.. " + folder};
   std::vector<std::string> deleting;
   for (const auto& line : log.lines) {
@@ -275,8 +271,8 @@ TEST_F(ProgressReset, ConfirmingDeleteDownloadRemovesItsFilesAndEntry) {
   }
   EXPECT_EQ(deleting, expected);
   ASSERT_EQ(g->downloaded_levels_count(), 2);
-  EXPECT_EQ(g->downloaded_levels[0].objectForKey("id").intValue(), 11);
-  EXPECT_EQ(g->downloaded_levels[1].objectForKey("id").intValue(), 12);
+  EXPECT_EQ((*g->downloaded_levels_at(0)).objectForKey("id").intValue(), 11);
+  EXPECT_EQ((*g->downloaded_levels_at(1)).objectForKey("id").intValue(), 12);
   EXPECT_EQ(g->ui_alert_action(), -1);
   EXPECT_TRUE(platform::fileExists(GameData::userPrefsPath()));
 
@@ -335,8 +331,8 @@ TEST_F(ProgressReset, DownloadedListIsBoundedAndFoundByDifficulty) {
   EXPECT_EQ(g->downloaded_levels_count(), 1000);
   g->removeUnofficialLevelFromDownloadedList(499);
   EXPECT_EQ(g->downloaded_levels_count(), 999);
-  EXPECT_EQ(g->downloaded_levels[998].objectForKey("id").intValue(), 999);
-  EXPECT_TRUE(g->downloaded_levels[999].isNone());
+  EXPECT_EQ((*g->downloaded_levels_at(998)).objectForKey("id").intValue(), 999);
+  EXPECT_EQ(g->downloaded_levels_at(999), nullptr);
 }
 
 }  // namespace

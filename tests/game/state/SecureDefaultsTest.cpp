@@ -137,9 +137,9 @@ TEST_F(SignedDefaults, NoneRemovesAndNonPropertyValuesAreRefused) {
   LogCapture log;
   secure().setSecureInteger(5, "k");
   secure().setSecureObject(PlistValue::array({PlistValue::string("a"), PlistValue()}), "k");
-  EXPECT_TRUE(log.contains(
-      "*** -[NSUserDefaults setSecureObject:forKey:]: Attempt to insert non-property value '(null)' of "
-      "class 'nil'."));
+  EXPECT_TRUE(
+      log.contains("*** -[NSUserDefaults setSecureObject:forKey:]: Attempt to insert non-property value '(null)' of "
+                   "class 'nil'."));
   bool valid = false;
   EXPECT_EQ(secure().secureIntegerForKey("k", valid), 5);  // the old entry stays
   EXPECT_TRUE(valid);
@@ -174,8 +174,8 @@ TEST_F(SignedDefaults, TheSecretIsSetOnceAndNeededForEverySignedAccess) {
 TEST_F(SignedDefaults, EntriesStillVerifyAfterSynchronisingAndReloading) {
   const PlistValue nested = PlistValue::dictionary(
       {{"zeta", PlistValue::real(1.0 / 3.0)},
-       {"alpha", PlistValue::array({PlistValue::integer(-3), PlistValue::boolean(false),
-                                    PlistValue::data({0, 1, 255})})}});
+       {"alpha",
+        PlistValue::array({PlistValue::integer(-3), PlistValue::boolean(false), PlistValue::data({0, 1, 255})})}});
   secure().setSecureFloat(0.1f, "float");
   secure().setSecureDouble(-2.5e-7, "double");
   secure().setSecureInteger(-2147483647 - 1, "int");

@@ -14,10 +14,16 @@ struct TextCase {
 TEST(TimeTexts, RaceTimes) {
   auto gd = newStore();
   const TextCase cases[] = {
-      {65432.0f, "01:05.432"},  {5000.0f, "00:05.000"},    {754321.0f, "12:34.321"},
-      {-5000.0f, "- 00:05.000"}, {6000000.0f, "100:00.000"}, {0.0f, "00:00.000"},
+      {65432.0f, "01:05.432"},
+      {5000.0f, "00:05.000"},
+      {754321.0f, "12:34.321"},
+      {-5000.0f, "- 00:05.000"},
+      {6000000.0f, "100:00.000"},
+      {0.0f, "00:00.000"},
       // Rounded to whole milliseconds before splitting: no "00:60.000", no "010.000".
-      {59999.6f, "01:00.000"},  {9999.7f, "00:10.000"},     {119999.6f, "02:00.000"},
+      {59999.6f, "01:00.000"},
+      {9999.7f, "00:10.000"},
+      {119999.6f, "02:00.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(gd->intToTime(c.input), c.expected) << c.input;
 }
@@ -25,8 +31,8 @@ TEST(TimeTexts, RaceTimes) {
 TEST(TimeTexts, TimeDifferences) {
   auto gd = newStore();
   const TextCase cases[] = {
-      {1234.0f, "+1.234"}, {-65432.0f, "-01:05.432"}, {0.0f, "0.000"},     {-0.0f, "0.000"},
-      {60000.0f, "+01:00.000"}, {-5000.0f, "-5.000"}, {12345.0f, "+12.345"}, {59999.6f, "+01:00.000"},
+      {1234.0f, "+1.234"},      {-65432.0f, "-01:05.432"}, {0.0f, "0.000"},       {-0.0f, "0.000"},
+      {60000.0f, "+01:00.000"}, {-5000.0f, "-5.000"},      {12345.0f, "+12.345"}, {59999.6f, "+01:00.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(gd->intToTimeDiff(c.input), c.expected) << c.input;
 }
@@ -34,8 +40,8 @@ TEST(TimeTexts, TimeDifferences) {
 TEST(TimeTexts, Durations) {
   auto gd = newStore();
   const TextCase cases[] = {
-      {0.0f, "00:00:00"},    {59.0f, "00:00:59"},       {3725.0f, "01:02:05"},
-      {360000.0f, "100:00:00"}, {59.9f, "00:00:59"},    {36000.0f, "10:00:00"},
+      {0.0f, "00:00:00"},       {59.0f, "00:00:59"}, {3725.0f, "01:02:05"},
+      {360000.0f, "100:00:00"}, {59.9f, "00:00:59"}, {36000.0f, "10:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(gd->secsToTime(c.input), c.expected) << c.input;
 }
@@ -43,9 +49,8 @@ TEST(TimeTexts, Durations) {
 TEST(TimeTexts, OrdinalNumbers) {
   auto gd = newStore();
   const std::pair<int, const char*> cases[] = {
-      {1, "1st"},   {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"}, {12, "12th"},
-      {13, "13th"}, {21, "21st"},   {23, "23rd"},   {101, "101st"}, {111, "111th"},
-      {112, "112th"}, {0, "0th"},
+      {1, "1st"},   {2, "2nd"},   {3, "3rd"},     {4, "4th"},     {11, "11th"},   {12, "12th"}, {13, "13th"},
+      {21, "21st"}, {23, "23rd"}, {101, "101st"}, {111, "111th"}, {112, "112th"}, {0, "0th"},
   };
   for (const auto& [n, expected] : cases) EXPECT_EQ(gd->ordinalNumberFormat(n), expected) << n;
 }
@@ -61,7 +66,7 @@ TEST(Contacts, AUidIsQueuedOnceAndTheQueueStopsAt99) {
   for (int uid = 1000; uid < 1200; ++uid) gd->addContact(uid);
   EXPECT_EQ(gd->econtact_count(), 99);
   EXPECT_EQ(gd->getContact(98).uid, 1098);
-  EXPECT_EQ(gd->getContact(99).uid, 0);  // the last slot stays free
+  EXPECT_EQ(gd->getContact(99).uid, 0);   // the last slot stays free
   EXPECT_EQ(gd->getContact(100).uid, 0);  // outside the table: an empty record
   EXPECT_EQ(gd->getContact(-1).uid, 0);
 

@@ -148,7 +148,7 @@ TEST_F(Stars, DifficultyProgressCountsWonStarsInMenuOrder) {
 TEST_F(Stars, LockedLevelsCountInTheTotalButNotAsUnlockedStars) {
   winGoals(1, 3);
   winGoals(29, 1);
-  winGoals(102, 2);  // medium level still locked
+  winGoals(102, 2);      // medium level still locked
   gd->unlockLevel(405);  // a user level
   winGoals(405, 3);
   winGoals(2, 3, 0);  // another mode

@@ -24,11 +24,11 @@ void fillUntilRefused(Store& store, const char* name, std::int32_t capacity, App
 TEST(TableApi, EveryTableRefusesTheWriteAfterItsLastEntry) {
   auto store = newStore();
   int tables = 0;
-#define RV_CHECK_TABLE(name, count, capacity)                                                          \
-  ++tables;                                                                                            \
-  fillUntilRefused(                                                                                    \
-      *store, #name, capacity,                                                                         \
-      [](GameData& s) { return s.name##_append({}); }, [](GameData& s) { return s.name##_size(); });
+#define RV_CHECK_TABLE(name, count, capacity)                                   \
+  ++tables;                                                                     \
+  fillUntilRefused(                                                             \
+      *store, #name, capacity, [](GameData& s) { return s.name##_append({}); }, \
+      [](GameData& s) { return s.name##_size(); });
   RV_GAMEDATA_TABLE_LIST(RV_CHECK_TABLE)
 #undef RV_CHECK_TABLE
   EXPECT_GT(tables, 0);

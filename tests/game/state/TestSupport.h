@@ -15,6 +15,8 @@
 #include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "tests/TempFolder.h"
+#include "xt/base/FileIO.h"
 
 // Collects every log line while it lives.
 class LogCapture {
@@ -48,37 +50,28 @@ inline GameData::RandomSource scriptedDraws(std::vector<std::uint32_t> draws) {
 // lives.
 class TempFolders {
  public:
-  TempFolders() {
-    char pattern[] = "/tmp/rv-state-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    // Without a folder of its own a test would write into (and clean up) somewhere else.
-    if (!made) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    root = made;
+  TempFolders() : folder("state"), root(folder.path()) {
     platform::setApplicationSupportDirOverride(root + "/support");
     platform::setDocumentsDirOverride(root + "/Documents");
   }
   ~TempFolders() {
     platform::setApplicationSupportDirOverride("");
     platform::setDocumentsDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   TempFolders(const TempFolders&) = delete;
   TempFolders& operator=(const TempFolders&) = delete;
 
+  TempFolder folder;
   std::string root;
 };
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  platform::readFile(path, bytes);
+  readWholeFile(path, bytes);
   return bytes;
 }
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   platform::makeDirectories(std::filesystem::path(path).parent_path().string());
-  ASSERT_TRUE(platform::writeFileAtomic(path, bytes.data(), bytes.size()));
+  ASSERT_TRUE(writeFileAtomic(path, bytes.data(), bytes.size()));
 }

@@ -43,17 +43,14 @@ void storeContent(GameData& g, const PrefsContent& c) {
   g.setPlayer_character(c.character);
   g.setPlayer_checkpoints(c.checkpoints);
   g.setTotal_pumpkins_collected(c.pumpkins);
-  g.setSave_slots_count(static_cast<std::int32_t>(c.slots.size()));
-  for (std::size_t i = 0; i < c.slots.size(); ++i) {
-    const auto& s = c.slots[i];
-    g.save_slots[i] = save_slot_info{s.used != 0, s.save_file_id, s.level_uid, s.level_name, s.approved != 0,
-                                     s.time_spent_editing, s.creator_best_time};
+  g.save_slots_clear();
+  for (const auto& s : c.slots) {
+    ASSERT_TRUE(g.save_slots_append(save_slot_info{s.used != 0, s.save_file_id, s.level_uid, s.level_name,
+                                                   s.approved != 0, s.time_spent_editing, s.creator_best_time}));
   }
-  g.levels_count = static_cast<std::int32_t>(c.levels.size());
-  for (std::size_t i = 0; i < c.levels.size(); ++i) {
-    const auto& l = c.levels[i];
-    level_info& info = g.levels[i];
-    info = GameData::freshLevelInfo(l.luid);
+  g.levels_clear();
+  for (const auto& l : c.levels) {
+    level_info info = GameData::freshLevelInfo(l.luid);
     info.unlocked = l.unlocked != 0;
     std::memcpy(info.best_time, l.best_time, sizeof info.best_time);
     for (int m = 0; m < 3; ++m) {
@@ -64,8 +61,9 @@ void storeContent(GameData& g, const PrefsContent& c) {
       std::copy(l.checkpoint_times[r].begin(), l.checkpoint_times[r].end(), info.checkpoint_times[r]);
     }
     info.played = l.played != 0;
+    ASSERT_TRUE(g.levels_append(info));
   }
-  g.setDownloaded_levels_count(0);
+  g.downloaded_levels_clear();
   for (const auto& d : c.downloads) {
     platform::PlistValue e = platform::PlistValue::dictionary();
     e.setObject("id", platform::PlistValue::integer(d.id));
@@ -75,10 +73,9 @@ void storeContent(GameData& g, const PrefsContent& c) {
     e.setObject("date_downloaded", platform::PlistValue::date(static_cast<double>(d.date_since_1970) - 978307200.0));
     g.addLevelToDownloadedList(e);
   }
-  g.setAchievements_count(static_cast<std::int32_t>(c.achievements.size()));
-  for (std::size_t i = 0; i < c.achievements.size(); ++i) {
-    const auto& a = c.achievements[i];
-    g.achievements[i] = achievement{a.identifier, a.unlocked != 0, a.submitted != 0, a.percent};
+  g.achievements_clear();
+  for (const auto& a : c.achievements) {
+    ASSERT_TRUE(g.achievements_append(achievement{a.identifier, a.unlocked != 0, a.submitted != 0, a.percent}));
   }
   for (std::size_t i = 0; i < c.figures.size(); ++i) {
     g.goldenpellinos[i] = goldenpellino{c.figures[i].luid, c.figures[i].unlocked != 0};
@@ -132,7 +129,10 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 // Bytes the rows of a version-36 file take besides the level records.
 std::size_t fixedBytes(const GameData& g, std::size_t slots, std::size_t downloads) {
   std::size_t achievementBytes = 0;
-  for (const achievement& a : g.achievements) achievementBytes += a.identifier.size() + 1 + 4 + 1 + 1;
+  // A row for every place of the table, empty ones included.
+  for (std::int32_t i = 0; i < g.achievements_capacity; ++i) {
+    achievementBytes += (g.achievements_at(i) ? g.achievements_at(i)->identifier.size() : 0) + 1 + 4 + 1 + 1;
+  }
   EXPECT_EQ(slots, 0u);
   EXPECT_EQ(downloads, 0u);
   // envelope 12 + 16; rows 4-20: 96; three counts; figures 7 x 5; rows 26-34: 68
@@ -184,25 +184,27 @@ TEST_F(UserPrefsFile, EmptyAndResetFilesHaveTheSizesTheRowsGive) {
   r->resetGameProgress(false);
   std::size_t levelBytes = 0;
   for (int i = 0; i < r->levels_count; ++i) {
-    levelBytes += 83 + 4 * (r->levels[i].checkpoint_count[0] + r->levels[i].checkpoint_count[1]);
+    levelBytes += 83 + 4 * ((*r->levels_at(i)).checkpoint_count[0] + (*r->levels_at(i)).checkpoint_count[1]);
   }
   EXPECT_EQ(r->levels_count, 139);
   EXPECT_EQ(written(*r, 1).size(), fixedBytes(*r, 0, 0) + levelBytes);
 }
 
 // Every field the file keeps, compared between two stores.
-#define RV_STORED_SCALARS(X)                                                                   \
-  X(stars_unlocked) X(stars_bank) X(slider_on) X(debug_on) X(debug_box2d_on) X(right_handed) \
-  X(ghost_on) X(sfx_volume) X(music_volume) X(controls_position) X(crowd_volume)             \
-  X(total_coins_collected) X(total_time_spent) X(total_backflips) X(total_frontflips)        \
-  X(total_times_crashed) X(total_times_exploded) X(total_games_played) X(total_time_in_air)  \
-  X(total_distance_driven) X(total_front_wheelie_time) X(total_back_wheelie_time)            \
-  X(total_times_finished) X(shadows_on) X(le_snap_on) X(player_character)                    \
-  X(player_checkpoints) X(leaderboard_checkpoints) X(total_pumpkins_collected)               \
-  X(save_slots_count) X(downloaded_levels_count) X(total_somecheckpoints_score_posted)       \
-  X(total_extracheckpoints_score_posted) X(total_nocheckpoints_score_posted)                 \
-  X(first_time_run) X(debug_enviro_on) X(accelero_sensitivity) X(accelerometer_on)           \
-  X(key_accelerate) X(key_brake) X(key_lean_forward) X(key_lean_backward) X(key_restart)
+// clang-format off
+#define RV_STORED_SCALARS(X)                                                                     \
+  X(stars_unlocked) X(stars_bank) X(slider_on) X(debug_on) X(debug_box2d_on) X(right_handed)     \
+  X(ghost_on) X(sfx_volume) X(music_volume) X(controls_position) X(crowd_volume)                 \
+  X(total_coins_collected) X(total_time_spent) X(total_backflips) X(total_frontflips)            \
+  X(total_times_crashed) X(total_times_exploded) X(total_games_played) X(total_time_in_air)      \
+  X(total_distance_driven) X(total_front_wheelie_time) X(total_back_wheelie_time)                \
+  X(total_times_finished) X(shadows_on) X(le_snap_on) X(player_character) X(player_checkpoints)  \
+  X(leaderboard_checkpoints) X(total_pumpkins_collected) X(save_slots_count)                     \
+  X(downloaded_levels_count) X(total_somecheckpoints_score_posted)                               \
+  X(total_extracheckpoints_score_posted) X(total_nocheckpoints_score_posted) X(first_time_run)   \
+  X(debug_enviro_on) X(accelero_sensitivity) X(accelerometer_on) X(key_accelerate) X(key_brake)  \
+  X(key_lean_forward) X(key_lean_backward) X(key_restart)
+// clang-format on
 
 TEST_F(UserPrefsFile, SaveThenLoadRestoresEveryStoredField) {
   PrefsContent c = sampleContent();
@@ -246,16 +248,16 @@ TEST_F(UserPrefsFile, SaveThenLoadRestoresEveryStoredField) {
     EXPECT_EQ(b->phv_motor_power(), 2.35f);
     EXPECT_EQ(b->phv_brake_power(), 1.0f);
 
-    EXPECT_EQ(b->save_slots[0], a->save_slots[0]);
-    EXPECT_EQ(b->save_slots[0].level_name, std::string(25, 'n'));
-    EXPECT_EQ(b->save_slots[1].level_name, "");
-    EXPECT_EQ(b->save_slots[1].creator_best_time, a->save_slots[1].creator_best_time);
+    EXPECT_EQ((*b->save_slots_at(0)), (*a->save_slots_at(0)));
+    EXPECT_EQ((*b->save_slots_at(0)).level_name, std::string(25, 'n'));
+    EXPECT_EQ((*b->save_slots_at(1)).level_name, "");
+    EXPECT_EQ((*b->save_slots_at(1)).creator_best_time, (*a->save_slots_at(1)).creator_best_time);
     ASSERT_EQ(b->levels_count, 2);
-    EXPECT_EQ(b->levels[0], a->levels[0]);
-    EXPECT_EQ(b->levels[1], a->levels[1]);
+    EXPECT_EQ((*b->levels_at(0)), (*a->levels_at(0)));
+    EXPECT_EQ((*b->levels_at(1)), (*a->levels_at(1)));
     ASSERT_EQ(b->downloaded_levels_count(), 1);
-    EXPECT_EQ(b->downloaded_levels[0], a->downloaded_levels[0]);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(b->achievements[i], a->achievements[i]) << i;
+    EXPECT_EQ((*b->downloaded_levels_at(0)), (*a->downloaded_levels_at(0)));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ((*b->achievements_at(i)), (*a->achievements_at(i))) << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(b->goldenpellinos[i], a->goldenpellinos[i]) << i;
   }
   // The tuning values did go into the file, from the fields of the saving store.
@@ -384,7 +386,7 @@ TEST_F(UserPrefsFile, CountsBeyondTheTablesOrTheBytesAreRefused) {
   auto g = startupStore();
   EXPECT_EQ(loadBytes(*g, buildPrefsFile(36, full)), 0);
   EXPECT_EQ(g->downloaded_levels_count(), 1000);
-  EXPECT_EQ(g->levels[0].checkpoint_count[0], 50);
+  EXPECT_EQ((*g->levels_at(0)).checkpoint_count[0], 50);
 }
 
 TEST_F(UserPrefsFile, DistanceComesBackAsItWas) {
@@ -441,10 +443,11 @@ TEST_F(UserPrefsFile, AnAchievementNameThatIsNotTextStopsTheReading) {
   EXPECT_EQ(g->stars_bank(), c.stars_bank);
   EXPECT_EQ(g->levels_count, 1);
   EXPECT_EQ(g->downloaded_levels_count(), 1);
-  EXPECT_EQ(g->achievements[0].percent, 100.0f);
-  EXPECT_TRUE(log.contains("Loaded achievement achievement.mac.all_stars,percent: 100.000000, unlocked: 1, submitted: 1"));
+  EXPECT_EQ((*g->achievements_at(0)).percent, 100.0f);
+  EXPECT_TRUE(
+      log.contains("Loaded achievement achievement.mac.all_stars,percent: 100.000000, unlocked: 1, submitted: 1"));
   // ... and nothing after it is read.
-  EXPECT_EQ(g->achievements[2].percent, 0.0f);
+  EXPECT_EQ((*g->achievements_at(2)).percent, 0.0f);
   EXPECT_FALSE(g->isGoldenPellinoUnlocked(6));
   EXPECT_EQ(g->key_restart(), 'z');
   EXPECT_EQ(g->total_somecheckpoints_score_posted(), 0);
@@ -463,7 +466,7 @@ class OlderPrefsFile : public UserPrefsFile {
     g->setKey_restart(0x72);
     g->setPhv_motor_power(2.35f);
     EXPECT_EQ(loadBytes(*g, buildPrefsFile(version, c)), 0) << "version " << version;
-    EXPECT_FALSE(g->shadows_on());  // only version 36 keeps it
+    EXPECT_FALSE(g->shadows_on());      // only version 36 keeps it
     EXPECT_EQ(g->key_restart(), 0x72);  // keys from version 35
     EXPECT_EQ(g->phv_motor_power(), 2.35f);
     return g;
@@ -485,8 +488,7 @@ TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
   };
   const Row rows[] = {
       {1, "stars bank", [](const GameData& g, bool) { return g.stars_bank() == 3; }},
-      {2, "hand and ghost",
-       [](const GameData& g, bool p) { return g.right_handed() == !p && g.ghost_on() == p; }},
+      {2, "hand and ghost", [](const GameData& g, bool p) { return g.right_handed() == !p && g.ghost_on() == p; }},
       {2, "volumes and controls",
        [](const GameData& g, bool p) {
          return g.sfx_volume() == (p ? 0.25f : 0.5f) && g.music_volume() == (p ? 0.75f : 0.5f) &&
@@ -508,38 +510,52 @@ TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
       {17, "character", [](const GameData& g, bool p) { return g.player_character() == (p ? 2 : 0); }},
       // Character 2 meant extra checkpoints until the mode got its own row.
       {29, "checkpoint mode",
-       [](const GameData& g, bool p) { return g.player_checkpoints() == (p ? 2 : 1) && g.leaderboard_checkpoints() == (p ? 2 : 1); }},
+       [](const GameData& g, bool p) {
+         return g.player_checkpoints() == (p ? 2 : 1) && g.leaderboard_checkpoints() == (p ? 2 : 1);
+       }},
       {18, "pumpkins", [](const GameData& g, bool p) { return g.total_pumpkins_collected() == (p ? 24 : 0); }},
-      {1, "save slot", [](const GameData& g, bool) { return g.save_slots[0].creator_best_time == 45678; }},
-      {22, "mode 1 times", [](const GameData& g, bool p) { return g.levels[0].best_time[1][4] == (p ? 20004 : kNoTime); }},
-      {31, "mode 2 times", [](const GameData& g, bool p) { return g.levels[0].best_time[2][0] == (p ? 30000 : kNoTime); }},
-      {27, "mode 1 goals", [](const GameData& g, bool p) { return g.levels[0].goal_unlocked[1][1] == p; }},
-      {31, "mode 2 goals", [](const GameData& g, bool p) { return g.levels[0].goal_unlocked[2][2] == p; }},
+      {1, "save slot", [](const GameData& g, bool) { return (*g.save_slots_at(0)).creator_best_time == 45678; }},
+      {22, "mode 1 times",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[1][4] == (p ? 20004 : kNoTime); }},
+      {31, "mode 2 times",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).best_time[2][0] == (p ? 30000 : kNoTime); }},
+      {27, "mode 1 goals", [](const GameData& g, bool p) { return (*g.levels_at(0)).goal_unlocked[1][1] == p; }},
+      {31, "mode 2 goals", [](const GameData& g, bool p) { return (*g.levels_at(0)).goal_unlocked[2][2] == p; }},
       {10, "checkpoint times",
        [](const GameData& g, bool p) {
-         return g.levels[0].checkpoint_count[0] == (p ? 2 : 0) && g.levels[0].checkpoint_times[0][1] == (p ? 2000 : 0);
+         return (*g.levels_at(0)).checkpoint_count[0] == (p ? 2 : 0) &&
+                (*g.levels_at(0)).checkpoint_times[0][1] == (p ? 2000 : 0);
        }},
-      {22, "second checkpoint set", [](const GameData& g, bool p) { return g.levels[0].checkpoint_count[1] == (p ? 1 : 0); }},
-      {19, "played", [](const GameData& g, bool p) { return g.levels[0].played == !p; }},
+      {22, "second checkpoint set",
+       [](const GameData& g, bool p) { return (*g.levels_at(0)).checkpoint_count[1] == (p ? 1 : 0); }},
+      {19, "played", [](const GameData& g, bool p) { return (*g.levels_at(0)).played == !p; }},
       {1, "downloads",
        [](const GameData& g, bool) {
-         return g.downloaded_levels_count() == 1 && g.downloaded_levels[0].objectForKey("id").intValue() == 321;
+         return g.downloaded_levels_count() == 1 && (*g.downloaded_levels_at(0)).objectForKey("id").intValue() == 321;
        }},
-      {7, "first three achievements", [](const GameData& g, bool p) { return g.achievements[2].percent == (p ? 40.0f : 0.0f); }},
-      {25, "last two achievements", [](const GameData& g, bool p) { return g.achievements[3].percent == (p ? 12.5f : 0.0f); }},
+      {7, "first three achievements",
+       [](const GameData& g, bool p) { return (*g.achievements_at(2)).percent == (p ? 40.0f : 0.0f); }},
+      {25, "last two achievements",
+       [](const GameData& g, bool p) { return (*g.achievements_at(3)).percent == (p ? 12.5f : 0.0f); }},
       {32, "first five figures", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(123) == p; }},
       {33, "sixth figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(303) == p; }},
       {34, "seventh figure", [](const GameData& g, bool p) { return g.isGoldenPellinoUnlocked(305) == p; }},
-      {8, "mode 0 score posted", [](const GameData& g, bool p) { return g.total_somecheckpoints_score_posted() == (p ? 31 : 0); }},
-      {23, "mode 1 score posted", [](const GameData& g, bool p) { return g.total_extracheckpoints_score_posted() == (p ? 32 : 0); }},
-      {30, "mode 2 score posted", [](const GameData& g, bool p) { return g.total_nocheckpoints_score_posted() == (p ? 33 : 0); }},
+      {8, "mode 0 score posted",
+       [](const GameData& g, bool p) { return g.total_somecheckpoints_score_posted() == (p ? 31 : 0); }},
+      {23, "mode 1 score posted",
+       [](const GameData& g, bool p) { return g.total_extracheckpoints_score_posted() == (p ? 32 : 0); }},
+      {30, "mode 2 score posted",
+       [](const GameData& g, bool p) { return g.total_nocheckpoints_score_posted() == (p ? 33 : 0); }},
       {9, "first run", [](const GameData& g, bool p) { return g.first_time_run() == p; }},
       {11, "environment debug", [](const GameData& g, bool p) { return g.debug_enviro_on() == p; }},
       {21, "tilt",
        [](const GameData& g, bool p) {
          return g.accelero_sensitivity() == (p ? 0.875f : 0.5f) && g.accelerometer_on() == (p ? 1 : 0);
        }},
-      {35, "keys", [](const GameData& g, bool p) { return g.key_accelerate() == (p ? 'w' : 0xF700) && g.key_restart() == (p ? 'q' : 0x72); }},
+      {35, "keys",
+       [](const GameData& g, bool p) {
+         return g.key_accelerate() == (p ? 'w' : 0xF700) && g.key_restart() == (p ? 'q' : 0x72);
+       }},
   };
   for (std::int32_t v = 1; v <= 36; ++v) {
     auto g = startupStore();
@@ -560,7 +576,7 @@ TEST_F(OlderPrefsFile, EachRowIsReadFromTheVersionThatAddedIt) {
 TEST_F(OlderPrefsFile, Version21HasOneTimeRowAndOneCheckpointSet) {
   const PrefsContent c = sampleContent();
   auto g = load(21, c);
-  const level_info& l = g->levels[0];
+  const level_info& l = (*g->levels_at(0));
   for (int j = 0; j < 5; ++j) {
     EXPECT_EQ(l.best_time[0][j], c.levels[0].best_time[0][j]);
     EXPECT_EQ(l.best_time[1][j], kNoTime);
@@ -581,8 +597,8 @@ TEST_F(OlderPrefsFile, Version21HasOneTimeRowAndOneCheckpointSet) {
   EXPECT_EQ(g->total_somecheckpoints_score_posted(), c.posted[0]);
   EXPECT_EQ(g->accelero_sensitivity(), c.accelero_sensitivity);
   // Three achievements up to version 24, no figures before 32.
-  EXPECT_EQ(g->achievements[2].percent, 40.0f);
-  EXPECT_EQ(g->achievements[4].percent, 0.0f);
+  EXPECT_EQ((*g->achievements_at(2)).percent, 40.0f);
+  EXPECT_EQ((*g->achievements_at(4)).percent, 0.0f);
   EXPECT_FALSE(g->isGoldenPellinoUnlocked(6));
 }
 
@@ -596,7 +612,7 @@ TEST_F(OlderPrefsFile, Version18WithCharacter1MeansSomeCheckpoints) {
   EXPECT_EQ(g->leaderboard_checkpoints(), 0);
   EXPECT_EQ(g->total_pumpkins_collected(), c.pumpkins);
   // Before version 19 "played" follows from an unlocked level with a time.
-  EXPECT_TRUE(g->levels[0].played);
+  EXPECT_TRUE((*g->levels_at(0)).played);
   EXPECT_EQ(g->accelero_sensitivity(), 0.5f);  // from version 21
 }
 
@@ -621,9 +637,9 @@ TEST_F(OlderPrefsFile, Version11KeepsAnExtraLevelByte) {
   c.levels[1].luid = 6;
   auto g = load(11, c);
   ASSERT_EQ(g->levels_count, 2);
-  EXPECT_EQ(g->levels[1].luid, 6);
-  EXPECT_EQ(g->levels[1].best_time[0][4], c.levels[0].best_time[0][4]);
-  EXPECT_EQ(g->levels[1].checkpoint_count[0], 2);
+  EXPECT_EQ((*g->levels_at(1)).luid, 6);
+  EXPECT_EQ((*g->levels_at(1)).best_time[0][4], c.levels[0].best_time[0][4]);
+  EXPECT_EQ((*g->levels_at(1)).checkpoint_count[0], 2);
   EXPECT_EQ(g->player_character(), 0);
   EXPECT_EQ(g->player_checkpoints(), 1);
   EXPECT_EQ(g->total_pumpkins_collected(), 0);
@@ -648,9 +664,67 @@ TEST_F(OlderPrefsFile, Version1FillsEveryLaterRow) {
     EXPECT_TRUE(g->le_snap_on());
     EXPECT_FALSE(g->first_time_run());
     EXPECT_FALSE(g->debug_enviro_on());
-    EXPECT_EQ(g->levels[0].checkpoint_count[0], 0);
-    EXPECT_EQ(g->achievements[0].percent, 0.0f);  // none before version 7
-    EXPECT_EQ(g->save_slots[0].level_name, "Quarry run");
+    EXPECT_EQ((*g->levels_at(0)).checkpoint_count[0], 0);
+    EXPECT_EQ((*g->achievements_at(0)).percent, 0.0f);  // none before version 7
+    EXPECT_EQ((*g->save_slots_at(0)).level_name, "Quarry run");
+  }
+}
+
+}  // namespace
+
+// ---- Files written before the table API ----------------------------------------------------
+
+namespace {
+
+// Preferences files written by the game before the tables moved behind their bounded API,
+// kept byte for byte: the writer must still produce them, and reading one and writing it
+// again must give the same bytes back.
+struct GoldenFile {
+  const char* name;
+  std::uint32_t seed;
+  std::unique_ptr<GameData> (*make)();
+};
+
+const GoldenFile kGoldenFiles[] = {
+    {"prefs_sample_v36.bin", 0x1234ABCDu,
+     [] {
+       auto g = startupStore();
+       storeContent(*g, sampleContent());
+       return g;
+     }},
+    {"prefs_reset_v36.bin", 7u,
+     [] {
+       auto g = startupStore();
+       g->resetGameProgress(false);
+       return g;
+     }},
+};
+
+std::string goldenPath(const char* name) { return std::string(RV_TEST_DATA_DIR) + "/data/" + name; }
+
+TEST_F(UserPrefsFile, FilesWrittenBeforeReadAndWriteBackByteForByte) {
+  for (const GoldenFile& f : kGoldenFiles) {
+    SCOPED_TRACE(f.name);
+    const std::vector<std::uint8_t> now = written(*f.make(), f.seed);
+    if (std::getenv("RV_WRITE_GOLDEN")) writeBytes(goldenPath(f.name), now);
+    const std::vector<std::uint8_t> golden = readBytes(goldenPath(f.name));
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(now, golden);
+
+    // The vehicle tuning goes into the file but always comes from the game, never from it.
+    auto original = f.make();
+    auto back = startupStore();
+    back->setPhv_damping_ratio(original->phv_damping_ratio());
+    back->setPhv_frequency(original->phv_frequency());
+    back->setPhv_motor_power(original->phv_motor_power());
+    back->setPhv_max_speed(original->phv_max_speed());
+    back->setPhv_bike_weight(original->phv_bike_weight());
+    back->setPhv_weight(original->phv_weight());
+    back->setPhv_friction(original->phv_friction());
+    back->setPhv_lean_force(original->phv_lean_force());
+    back->setPhv_brake_power(original->phv_brake_power());
+    ASSERT_EQ(loadBytes(*back, golden), 0);
+    EXPECT_EQ(written(*back, f.seed), golden);
   }
 }
 

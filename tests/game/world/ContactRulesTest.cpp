@@ -48,8 +48,8 @@ TEST(ContactRules, BarrelExplodesAtWalkingPaceBombNeedsAHardHit) {
     float speed;
     bool explodes;
   };
-  for (const Case c : {Case{kFixtureBarrel, 0.5f, true}, Case{kFixtureBomb, 0.5f, false},
-                       Case{kFixtureBomb, 6.0f, true}}) {
+  for (const Case c :
+       {Case{kFixtureBarrel, 0.5f, true}, Case{kFixtureBomb, 0.5f, false}, Case{kFixtureBomb, 6.0f, true}}) {
     LogCapture log;
     RideInto scene(c.code, c.speed);
     scene.rideUntilTouch();

@@ -42,9 +42,9 @@ TEST_F(Culling, WhileRidingABodilessElementIsComparedInThePhysicsFrame) {
     float x, y, r;
     bool visible;
   } cases[] = {
-      {20.0f, 0.0f, 0.0f, true},   {25.0f, 0.0f, 0.0f, false}, {-4.0f, 0.0f, 0.0f, true},
-      {-5.0f, 0.0f, 0.0f, false},  {-5.0f, 0.0f, 1.0f, true},  {0.0f, 4.3f, 0.0f, true},
-      {0.0f, 4.5f, 0.0f, false},   {0.0f, -19.0f, 0.0f, true}, {0.0f, -20.0f, 0.0f, false},
+      {20.0f, 0.0f, 0.0f, true},  {25.0f, 0.0f, 0.0f, false}, {-4.0f, 0.0f, 0.0f, true},
+      {-5.0f, 0.0f, 0.0f, false}, {-5.0f, 0.0f, 1.0f, true},  {0.0f, 4.3f, 0.0f, true},
+      {0.0f, 4.5f, 0.0f, false},  {0.0f, -19.0f, 0.0f, true}, {0.0f, -20.0f, 0.0f, false},
   };
   for (const auto& c : cases) placed(c.x, c.y, c.r);
   updateVisibleElements(*gd);
@@ -84,7 +84,7 @@ TEST_F(Culling, AMovingElementWithoutABodyIsSkippedWhileRiding) {
 
 TEST_F(Culling, WithoutABikeTheEditorCameraIsTheFocusInTheLevelFrame) {
   gd->setGame_state(4);
-  gd->setLe_cam_pos({100.0f, 5.0f});  // level metres
+  gd->setLe_cam_pos({100.0f, 5.0f});   // level metres
   auto near_x = placed(110.0f, 5.0f);  // 10 < 10 x 1.1
   auto far_x = placed(112.0f, 5.0f);
   auto near_y = placed(100.0f, 22.0f);  // 17 < 16 x 1.1
@@ -161,9 +161,9 @@ class ShadowRecorder : public ElementShadowLink {
 TEST_F(Culling, ShadowCastersReachFurtherBelowThanTheView) {
   gd->setGame_state(5);
   gd->setMainBody(body(0, 0));
-  placed(0.0f, 10.0f);  // above the view (4 x 1.1) but within 16 for shadows
-  placed(0.0f, -25.0f); // below the view (18 x 1.1), outside 20 for shadows
-  placed(0.0f, -19.0f); // in both
+  placed(0.0f, 10.0f);   // above the view (4 x 1.1) but within 16 for shadows
+  placed(0.0f, -25.0f);  // below the view (18 x 1.1), outside 20 for shadows
+  placed(0.0f, -19.0f);  // in both
   ShadowRecorder shadows;
   setElementShadowLink(&shadows);
   updateVisibleElements(*gd);

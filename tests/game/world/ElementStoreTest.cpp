@@ -171,8 +171,8 @@ TEST(ElementStore, PaletteCountsFollowAddsRemovesAndClears) {
   EXPECT_EQ(gd->le_objects_at(0)->current_count, 3);
   EXPECT_EQ(gd->le_objects_at(1)->current_count, 1);
 
-  removeElement(*gd, 0);            // a coin
-  removeElementById(*gd, 4);        // the bomb
+  removeElement(*gd, 0);      // a coin
+  removeElementById(*gd, 4);  // the bomb
   EXPECT_FALSE(removeElementById(*gd, 4));
   EXPECT_EQ(gd->le_objects_at(0)->current_count, 2);
   EXPECT_EQ(gd->le_objects_at(1)->current_count, 0);

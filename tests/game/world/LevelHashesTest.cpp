@@ -30,8 +30,8 @@ TEST(LevelHashesTest, TableEntriesOfTheBuiltInLuids) {
     std::int32_t luid;
     int entry;
     const char* file;
-  } cases[] = {{1, 1, "easy_01.dat"},      {48, 48, "easy_48.dat"},     {101, 49, "medium_01.dat"},
-               {145, 93, "medium_45.dat"}, {201, 94, "hard_01.dat"},    {236, 129, "hard_36.dat"},
+  } cases[] = {{1, 1, "easy_01.dat"},        {48, 48, "easy_48.dat"},     {101, 49, "medium_01.dat"},
+               {145, 93, "medium_45.dat"},   {201, 94, "hard_01.dat"},    {236, 129, "hard_36.dat"},
                {301, 130, "extreme_01.dat"}, {310, 139, "extreme_10.dat"}};
   for (const auto& c : cases) {
     EXPECT_EQ(builtInLevelHashEntry(c.luid), c.entry) << c.luid;

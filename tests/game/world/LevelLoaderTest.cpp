@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "game/world/Animations.h"
-#include "game/world/LevelHashes.h"
 #include "game/world/LevelHashText.h"
+#include "game/world/LevelHashes.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Player.h"
 #include "game/world/ReplayFile.h"

@@ -79,11 +79,13 @@ TEST(LevelState, ASmallerSnapshotReplacesALargerOneWhole) {
   auto gd = newStore();
   for (int i = 0; i < 5; ++i) addElement(*gd, outlinedElement(1, 0));
   saveLevelState(*gd);
+  // The larger snapshot's copies must all be let go, not only those the new one overwrites.
+  const std::weak_ptr<myElement> lastOfOld = *gd->elements_saved_at(4);
   clearElements(*gd);
   addElement(*gd, outlinedElement(1, 0));
   saveLevelState(*gd);
   EXPECT_EQ(gd->propCountSaved, 1);
-  EXPECT_EQ(gd->elements_saved[1], nullptr);
+  EXPECT_TRUE(lastOfOld.expired());
   restoreLevelState(*gd);
   EXPECT_EQ(gd->propCount(), 1);
 }

@@ -128,7 +128,7 @@ std::shared_ptr<PodScene> makeScene(const std::vector<NodeSpec>& specs) {
   scene->materialCount = 1;
   scene->materials = allocate<PodMaterial>(1);
   scene->materials[0].textureIndex = -1;
-  scene->materials[0].scalarA = 0.5f;
+  scene->materials[0].opacity = 0.5f;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeSpec& s = specs[i];
     SPODMesh& m = scene->meshes[i];
@@ -207,7 +207,7 @@ TEST(ModelOutline, ModelWithCollisionNodeGivesOutlineAndVisiblePart) {
   EXPECT_EQ(e->height, 100.0f);
   EXPECT_EQ(e->tri_count, 2);
   EXPECT_EQ(e->material_id, 0);
-  EXPECT_EQ(e->material.scalarA, 0.5f);
+  EXPECT_EQ(e->material.opacity, 0.5f);
   EXPECT_EQ(e->mesh.nNumVertex, 4u);
   EXPECT_FALSE(e->dynamic);
   EXPECT_EQ(e->vbo_index, 0u);

@@ -51,9 +51,9 @@ struct RunningRace {
 };
 
 void expectNoRacePointers(const GameData& gd) {
-  for (const b2Body* body : {gd.ragdollBody(), gd.ragdollHead(), gd.ragdollArmR1(), gd.ragdollArmR2(),
-                             gd.ragdollArmL1(), gd.ragdollArmL2(), gd.ragdollLegR1(), gd.ragdollLegR2(),
-                             gd.ragdollLegL1(), gd.ragdollLegL2(), gd.pellinoBody()}) {
+  for (const b2Body* body :
+       {gd.ragdollBody(), gd.ragdollHead(), gd.ragdollArmR1(), gd.ragdollArmR2(), gd.ragdollArmL1(), gd.ragdollArmL2(),
+        gd.ragdollLegR1(), gd.ragdollLegR2(), gd.ragdollLegL1(), gd.ragdollLegL2(), gd.pellinoBody()}) {
     EXPECT_EQ(body, nullptr);
   }
   EXPECT_EQ(gd.ragdollArmR(), nullptr);

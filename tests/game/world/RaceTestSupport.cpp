@@ -11,8 +11,8 @@ void RaceWorld::step(int times) {
 }
 
 void setBikeVelocity(GameData& gd, b2Vec2 v) {
-  for (b2Body* body : {gd.mainBody(), gd.frontWheelBody(), gd.backWheelBody(), gd.driverCollisionBody(),
-                       gd.driverPickupBody()}) {
+  for (b2Body* body :
+       {gd.mainBody(), gd.frontWheelBody(), gd.backWheelBody(), gd.driverCollisionBody(), gd.driverPickupBody()}) {
     if (body) body->SetLinearVelocity(v);
   }
 }

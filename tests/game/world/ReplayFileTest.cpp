@@ -270,11 +270,26 @@ TEST_F(ReplayFileTest, RefusedFilesLeaveEveryTrackAsItWas) {
       {"last byte changed", [](auto& f) { f.back() ^= 0x01; }, kReplayDamaged},
       {"first byte changed", [](auto& f) { f[0] ^= 0x01; }, kReplayNotAReplay},
       {"other level", [](auto& f) { patchBody32(f, 12, 8); }, kReplayOtherLevel},
-      {"version 37", [](auto& f) { putLe32(f, 4, 37); resealTrailer(f); }, kReplayDamaged},
-      {"version above 2^31", [](auto& f) { putLe32(f, 4, 0x80000001u); resealTrailer(f); }, kReplayDamaged},
+      {"version 37",
+       [](auto& f) {
+         putLe32(f, 4, 37);
+         resealTrailer(f);
+       },
+       kReplayDamaged},
+      {"version above 2^31",
+       [](auto& f) {
+         putLe32(f, 4, 0x80000001u);
+         resealTrailer(f);
+       },
+       kReplayDamaged},
       {"position count past the end", [](auto& f) { patchBody32(f, 16, 3); }, kReplayDamaged},
       {"particle count of billions", [](auto& f) { patchBody32(f, 40, 0xFFFFFFF0u); }, kReplayDamaged},
-      {"cut short", [](auto& f) { f.resize(f.size() - 30); resealTrailer(f); }, kReplayDamaged},
+      {"cut short",
+       [](auto& f) {
+         f.resize(f.size() - 30);
+         resealTrailer(f);
+       },
+       kReplayDamaged},
       {"header only", [](auto& f) { f.resize(12); }, kReplayDamaged},
       {"empty", [](auto& f) { f.clear(); }, kReplayNotAReplay},
   };
@@ -289,8 +304,7 @@ TEST_F(ReplayFileTest, RefusedFilesLeaveEveryTrackAsItWas) {
     std::vector<std::uint8_t> file = good;
     c.damage(file);
     LogCapture log;
-    EXPECT_EQ(loadReplayFromBytes(*target, file.data(), static_cast<std::int32_t>(file.size()), false, "x"),
-              c.expected)
+    EXPECT_EQ(loadReplayFromBytes(*target, file.data(), static_cast<std::int32_t>(file.size()), false, "x"), c.expected)
         << c.name;
     EXPECT_EQ(snapshot(*target), before) << c.name;
     EXPECT_TRUE(log.lines.empty()) << c.name;

@@ -64,9 +64,7 @@ TEST(GhostInterpolation, BetweenTheFramesAroundTheNextTick) {
 }
 
 TEST(GhostInterpolation, AnglesTakeTheShortWayRound) {
-  const struct {
-    float from, to, half;
-  } cases[] = {{170, -170, 180}, {-170, 170, -180}, {10, 30, 20}, {350, 10, 360}};
+  const struct { float from, to, half; } cases[] = {{170, -170, 180}, {-170, 170, -180}, {10, 30, 20}, {350, 10, 360}};
   for (const auto& c : cases) {
     auto gd = newStore();
     gd->replay_ghost_position_append(ghostFrame(0, 0, c.from));

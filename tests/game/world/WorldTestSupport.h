@@ -8,8 +8,7 @@
 #include "tests/game/state/TestSupport.h"
 
 // An element of kind `type` at level position (x, y) with a bounding sphere of `radius`.
-inline std::shared_ptr<myElement> makeElement(std::int32_t type, float x = 0.0f, float y = 0.0f,
-                                              float radius = 0.0f) {
+inline std::shared_ptr<myElement> makeElement(std::int32_t type, float x = 0.0f, float y = 0.0f, float radius = 0.0f) {
   auto e = std::make_shared<myElement>();
   e->type = type;
   e->setTranslation(x, y, 0.0f);

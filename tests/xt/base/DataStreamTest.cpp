@@ -1,3 +1,4 @@
+#include "tests/TempFolder.h"
 #include "xt/base/DataStream.h"
 
 #include <gtest/gtest.h>
@@ -146,13 +147,8 @@ TEST(DataReader, StringLimitsAndDescrambling) {
 
 class DataFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rv_data_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string dir;
+  TempFolder temp{"data"};
+  std::string dir = temp.path();
 };
 
 TEST_F(DataFiles, SaveAndLoad) {

@@ -117,7 +117,7 @@ TEST(NumericHelpers, WrappingOnACircle) {
   struct Case {
     float v, m, expected;
   } cases[] = {
-      {-1, 360, 359}, {725, 360, 5}, {-360, 360, 0}, {360, 360, 0}, {-720, 360, 0},
+      {-1, 360, 359}, {725, 360, 5}, {-360, 360, 0},        {360, 360, 0}, {-720, 360, 0},
       {10, 360, 10},  {0, 360, 0},   {359.5f, 360, 359.5f}, {5, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(wrapValue(c.v, c.m), c.expected) << c.v << " mod " << c.m;

@@ -11,33 +11,33 @@
 #include "xt/gl/GLFunctions.h"
 
 class EglContext {
-public:
-    // Throws std::runtime_error saying which step failed when no context can be made.
-    EglContext(int width, int height);
-    ~EglContext();
-    EglContext(const EglContext&) = delete;
-    EglContext& operator=(const EglContext&) = delete;
+ public:
+  // Throws std::runtime_error saying which step failed when no context can be made.
+  EglContext(int width, int height);
+  ~EglContext();
+  EglContext(const EglContext&) = delete;
+  EglContext& operator=(const EglContext&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    GLuint framebuffer() const { return framebuffer_; }
-    std::string renderer() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  GLuint framebuffer() const { return framebuffer_; }
+  std::string renderer() const;
 
-    // Makes the context current, reloads xt::gl from EGL and binds the frame buffer.
-    void activate();
+  // Makes the context current, reloads xt::gl from EGL and binds the frame buffer.
+  void activate();
 
-    // The frame buffer's pixels, RGBA, bottom row first.
-    std::vector<uint8_t> readPixels() const;
+  // The frame buffer's pixels, RGBA, bottom row first.
+  std::vector<uint8_t> readPixels() const;
 
-    // One process-wide context, made on first use; the error text when none can be made.
-    static EglContext* shared(int width, int height, std::string* error);
+  // One process-wide context, made on first use; the error text when none can be made.
+  static EglContext* shared(int width, int height, std::string* error);
 
-private:
-    void* display_ = nullptr;
-    void* context_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-    GLuint framebuffer_ = 0;
-    GLuint colorBuffer_ = 0;
-    GLuint depthBuffer_ = 0;
+ private:
+  void* display_ = nullptr;
+  void* context_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  GLuint framebuffer_ = 0;
+  GLuint colorBuffer_ = 0;
+  GLuint depthBuffer_ = 0;
 };

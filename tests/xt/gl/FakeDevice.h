@@ -7,15 +7,15 @@
 #include "xt/gl/GraphicsDevice.h"
 
 class FakeDevice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        xt::GraphicsDeviceGLES2::resetDevice();
-        xt::GraphicsDeviceGLES2::defaultWidth = 800;
-        xt::GraphicsDeviceGLES2::defaultHeight = 600;
-        xt::GraphicsDeviceGLES2::init();
-        fake.clearCalls();
-    }
-    void TearDown() override { xt::GraphicsDeviceGLES2::resetDevice(); }
+ protected:
+  void SetUp() override {
+    xt::GraphicsDeviceGLES2::resetDevice();
+    xt::GraphicsDeviceGLES2::defaultWidth = 800;
+    xt::GraphicsDeviceGLES2::defaultHeight = 600;
+    xt::GraphicsDeviceGLES2::init();
+    fake.clearCalls();
+  }
+  void TearDown() override { xt::GraphicsDeviceGLES2::resetDevice(); }
 
-    fake::FakeGL fake;
+  fake::FakeGL fake;
 };

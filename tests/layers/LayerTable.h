@@ -1,0 +1,80 @@
+#pragma once
+// Which folder may include which: the one table of the tree's layers. Each folder's
+// README says the same in words; a change here goes into the README too.
+//
+// A folder may always include its own headers. Includes of the C and C++ standard
+// libraries and POSIX are free; the libraries named in `libraries` are the only others.
+#include <string>
+#include <vector>
+
+struct Layer {
+  std::string folder;                  // from the top of the tree, without a slash at the end
+  std::vector<std::string> may;        // folders of the tree it may include
+  std::vector<std::string> libraries;  // outside libraries it may include (kLibraries names)
+};
+
+// Outside libraries by the start of their include paths.
+struct Library {
+  std::string name;
+  std::vector<std::string> prefixes;
+};
+
+inline const std::vector<Library>& libraryTable() {
+  static const std::vector<Library> table = {
+      {"box2d", {"box2d/"}},
+      {"libplist", {"plist/"}},
+      {"openssl", {"openssl/"}},
+      {"sdl", {"SDL2/", "SDL.h", "SDL_"}},
+      {"gl", {"GL/", "GLES2/", "GLES3/", "EGL/", "KHR/"}},
+      {"stb", {"stb_", "stb/"}},
+      {"openal", {"AL/"}},
+      {"sndfile", {"sndfile.h", "sndfile.hh"}},
+      {"expat", {"expat.h", "expat_external.h"}},
+      {"zlib", {"zlib.h"}},
+      {"minizip", {"minizip/"}},
+      {"gtest", {"gtest/", "gmock/"}},
+  };
+  return table;
+}
+
+inline const std::vector<Layer>& layerTable() {
+  static const std::vector<std::string> everything = {
+      "xt/base",        "xt",    "xt/gl",  "scene",   "platform", "game/state", "ConvexDecomposition",
+      "game/world",     "app",   "render", "screens", "editor",   "net",        "tools",
+      "tools/assetgen", "tests", "fuzz"};
+  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
+                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
+  static const std::vector<Layer> table = {
+      // The engine: its ground floor knows nothing else of the tree.
+      {"xt/base", {}, {}},
+      {"xt", {"xt/base"}, {}},
+      {"xt/gl", {"xt", "xt/base"}, {"gl", "stb"}},
+      // The model toolkit stands alone: nothing of the engine or the game.
+      {"scene", {}, {}},
+      // The layer over Linux wraps the system libraries.
+      {"platform", {"xt/base"}, {"libplist", "openssl", "sdl", "openal", "sndfile", "expat", "zlib", "minizip"}},
+      // The game: no SDL, no GL; physics only in the world.
+      {"game/state", {"xt/base", "xt", "platform"}, {}},
+      {"ConvexDecomposition", {}, {"box2d"}},
+      {"game/world", {"game/state", "scene", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
+      {"net", {"game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
+      // Drawing and screens read the game; they do not change its rules.
+      {"render", {"game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
+      {"screens", {"render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
+      {"editor",
+       {"screens", "render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
+       {"gl"}},
+      // The program puts everything together.
+      {"app",
+       {"editor", "screens", "render", "net", "game/world", "game/state", "ConvexDecomposition", "scene", "xt/gl", "xt",
+        "xt/base", "platform"},
+       {"sdl", "gl", "box2d"}},
+      // The resource generator writes models through the toolkit, images through stb and
+      // sounds through libsndfile.
+      {"tools/assetgen", {"scene"}, {"stb", "sndfile"}},
+      {"tools", everything, allLibraries},
+      {"tests", everything, allLibraries},
+      {"fuzz", everything, allLibraries},
+  };
+  return table;
+}
