@@ -12,8 +12,6 @@ namespace platform {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// A swap that comes back sooner than this did not wait for the display.
-constexpr double kSwapReturnedAtOnce = 0.002;
 
 // SDL's idea of the display's scale: its DPI against the 96 of an ordinary screen. One
 // when SDL cannot tell.
@@ -92,7 +90,8 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The game has one window: its end is SDL's end.
+  SDL_Quit();
 }
 
 void* Window::glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
@@ -106,18 +105,15 @@ void Window::requestQuit() {
 void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 void Window::swap() {
-  const double before = monotonicSeconds();
   SDL_GL_SwapWindow(window_);
-  const double after = monotonicSeconds();
-  if (after - before >= kSwapReturnedAtOnce) {
-    next_frame_ = after + kFrameSeconds;
-    return;
-  }
-  // Pace to 60 frames a second ourselves. After a long stall start a fresh rhythm rather
-  // than rushing to catch up.
-  if (next_frame_ < after - kFrameSeconds) next_frame_ = after;
-  sleepSeconds(next_frame_ - after);
-  next_frame_ = std::max(next_frame_, after) + kFrameSeconds;
+  const double now = monotonicSeconds();
+  // A driver that waits for the display keeps swaps 1/60 s apart by itself and nothing is
+  // slept here. One that returns at once (no vertical sync, as on a virtual display) is
+  // paced to 60 frames a second so the game does not spin. After a long stall a fresh
+  // rhythm starts rather than rushing to catch up.
+  if (next_frame_ < now - kFrameSeconds) next_frame_ = now;
+  if (next_frame_ > now) sleepSeconds(next_frame_ - now);
+  next_frame_ = std::max(next_frame_, now) + kFrameSeconds;
 }
 
 void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests) {
