@@ -1,0 +1,146 @@
+#include "app/AppDelegate.h"
+
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/world/Animations.h"
+#include "game/world/LevelState.h"
+#include "game/world/Replay.h"
+#include "game/world/WorldServices.h"
+#include "platform/GameService.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr std::int32_t kStateRiding = 5;
+constexpr std::int32_t kStatePaused = 6;
+constexpr std::int32_t kStateEditor = 9;
+constexpr std::int32_t kStateEditorMenu = 10;
+
+// The bike's bodies and joints are forgotten, not destroyed: the world stays as it is.
+void clearBikePointers(GameData& gd) {
+  gd.setFrontWheelBody(nullptr);
+  gd.setBackWheelBody(nullptr);
+  gd.setDriverCollisionBody(nullptr);
+  gd.setDriverPickupBody(nullptr);
+  gd.setMainBody(nullptr);
+  gd.setMotor_front(nullptr);
+  gd.setMotor_back(nullptr);
+  gd.setEdgeBody(nullptr);
+}
+
+void quietEngine(GameData& gd) {
+  worldSound().stopEngineSound();
+  worldSound().playEngineDownSound(false, gd.sfx_volume());
+}
+
+void debugMenusOff(GameData& gd) {
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(GameData& gd, ShellServices services) : gd_(gd), services_(withNullFallbacks(services)) {}
+
+void AppDelegate::applicationDidFinishLaunching(std::shared_ptr<platform::Window> window,
+                                                platform::GameService* service) {
+  gameLog("applicationDidFinishLaunching");
+  gd_.setMac_window(std::move(window));
+  service_ = service;
+  gd_.setGameService(service);
+  if (isGameCenterAPIAvailable()) {
+    gameLog("[INFO] GC may be available.");
+    authenticateLocalPlayer();
+  } else {
+    gameLog("[INFO] GC NOT available.");
+    gd_.setGc_available(false);
+    gd_.setGc_authenticated(false);
+  }
+}
+
+bool AppDelegate::isGameCenterAPIAvailable() const { return service_ && service_->isAvailable(); }
+
+void AppDelegate::authenticateLocalPlayer() {
+  platform::GameService* service = service_;
+  GameData* gd = &gd_;
+  // The answer comes on the game thread, when the loop drains the main queue.
+  service->authenticate([gd, service](const platform::GameServiceResult& error) {
+    if (!error && service->isAuthenticated()) {
+      gd->setGc_available(true);
+      gd->setGc_authenticated(true);
+      loadFriendsTopScores(*gd);
+      loadGlobalTopScores(*gd);
+      gameLog("LOCAL PLAYER AUTHENTICATED");
+      gameLog("[INFO] GC player: %s", service->localPlayer().alias.c_str());
+    } else {
+      gameLog("error: %s", error ? error->description.c_str() : "not signed in");
+      gd->setGc_available(false);
+      gd->setGc_authenticated(false);
+      gameLog("NO GameCenter after all!");
+    }
+  });
+}
+
+void AppDelegate::showGameCenter() {
+  if (!service_ || !service_->showServiceView()) {
+    gameLog("[INFO] The game service has no view of its own; the game's panels show its lists.");
+  }
+}
+
+void AppDelegate::applicationWillTerminate() {
+  gameLog("applicationWillTerminate");
+  gd_.setShutting_down(true);
+  save_app_state();
+  clearBikePointers(gd_);
+}
+
+void AppDelegate::save_app_state() {
+  GameData& g = gd_;
+  const std::int32_t state = g.game_state();
+  const bool testRide = (state == kStateRiding || state == kStatePaused) && g.le_can_edit();
+  if (state == kStateRiding && !g.le_can_edit()) {
+    // A race in progress is kept as a paused one.
+    g.setLe_move_down(false);
+    g.setLe_selected_element(-1);
+    g.setElement_selected_timer(0);
+    g.setCamera_mode(false);
+    g.setGame_state(kStatePaused);
+    quietEngine(g);
+  } else if (testRide || state == kStateEditor) {
+    if (testRide) {
+      // Back from the test ride to the editor, as its back control does.
+      g.setIsCrashed(false);
+      g.setDriverCreated(false);
+      g.setLe_cam_change_timer(0.0f);
+      g.setAcc_down(false);
+      g.setBrake_down(false);
+      g.setLeft_down(false);
+      g.setRight_down(false);
+      restoreLevelState(g);
+      g.setGame_frame_count(0);
+      g.setNitro_fuel_amount(0.0f);
+      g.setCamera_mode(false);
+      g.setLe_move_down(false);
+      g.setLe_selected_element(-1);
+      g.setElement_selected_timer(0);
+      debugMenusOff(g);
+      g.setLe_cam_type(g.le_prev_cam());
+      g.setLe_locations_counter(1);
+      g.setLe_testing_level(false);
+      g.setLe_sharing_menu_on(false);
+      g.setOnline_level(0);
+      g.setOnline_unofficial_level(0);
+      clearBikePointers(g);
+      debugMenusOff(g);
+      g.setLe_cam_type(g.le_prev_cam());
+      raceResources().loadLevelEditorAtlas();
+      g.setGame_state(kStateEditor);
+      resetReplay(g);
+    }
+    g.setGame_state(kStateEditorMenu);
+    if (g.animator()) g.animator()->initAnimations();
+    quietEngine(g);
+  }
+  if (g.gameStarted()) g.saveUserPrefs();
+  services_.suspended->saveGameState(g);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The application's launch and quit. At launch the window is handed to GameData and the
+// local player signs in to the game service; at quit the game is brought into a state
+// that can be saved (a race paused, an editor test ride ended) and saved: the preferences
+// once a game has started, and always the suspended race.
+//
+// Everything runs on the game thread; the shell stops ticking before it calls the quit.
+#include <memory>
+
+#include "app/ShellServices.h"
+
+class GameData;
+namespace platform {
+class GameService;
+class Window;
+}  // namespace platform
+
+class AppDelegate {
+ public:
+  AppDelegate(GameData& gd, ShellServices services);
+
+  // Hands the window to GameData and starts the sign-in when a game service is there.
+  void applicationDidFinishLaunching(std::shared_ptr<platform::Window> window, platform::GameService* service);
+  bool isGameCenterAPIAvailable() const;
+  void authenticateLocalPlayer();
+  // The service's own view of leaderboards and achievements, when it has one.
+  void showGameCenter();
+
+  // The quit: drawing off, the game saved, the bike's pointers cleared.
+  void applicationWillTerminate();
+  void save_app_state();
+
+ private:
+  GameData& gd_;
+  ShellServices services_;
+  platform::GameService* service_ = nullptr;
+};

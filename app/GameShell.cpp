@@ -1,0 +1,134 @@
+#include "app/GameShell.h"
+
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/OpenGLRenderer.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "platform/Input.h"
+#include "platform/LocalGameService.h"
+#include "platform/MainQueue.h"
+#include "xt/gl/GLFunctions.h"
+
+// What the frame loop drives: the renderer's tick, and a drawing shown in the window.
+class GameShell::View final : public FrameLoop::Target {
+ public:
+  View(OpenGLRenderer& renderer, platform::Window& window) : renderer_(renderer), window_(window) {}
+  bool update() override { return renderer_.update(); }
+  void draw() override {
+    window_.makeCurrent();
+    renderer_.render();
+    window_.swap();
+  }
+
+ private:
+  OpenGLRenderer& renderer_;
+  platform::Window& window_;
+};
+
+GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::move(options)) {}
+
+GameShell::~GameShell() = default;
+
+void GameShell::reshape() {
+  renderer_->resizeWithWidth(window_->width(), window_->height(), window_->originX(), window_->originY());
+}
+
+void GameShell::myToggleFullScreen() {
+  renderer_->setShuttingDown(true);
+  const bool goFullscreen = !window_->isFullscreen();
+  if (!window_->setFullscreen(goFullscreen)) {
+    gameLog(goFullscreen ? "Error: could not create fullscreen window!" : "Error: could not leave full screen!");
+  }
+  renderer_->setShuttingDown(false);
+}
+
+void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
+  using Kind = platform::InputEvent::Kind;
+  for (const auto& e : events) {
+    switch (e.kind) {
+      case Kind::KeyDown:
+        renderer_->keyDown(e.key);
+        break;
+      case Kind::KeyUp:
+        renderer_->keyUp(e.key);
+        break;
+      case Kind::MouseDown:
+        renderer_->mouseDown(e.x, e.y, e.clickCount);
+        break;
+      case Kind::MouseDragged:
+        renderer_->mouseDragged(e.x, e.y);
+        break;
+      case Kind::MouseUp:
+        renderer_->mouseUp();
+        break;
+    }
+  }
+}
+
+int GameShell::run() {
+  std::string error;
+  window_ = platform::Window::open(options_.window, &error);
+  if (!window_) {
+    gameLog("[ERROR] No OpenGL pixel format: %s", error.c_str());
+    return 1;
+  }
+  const char* missing = nullptr;
+  if (xt::loadGLFunctions(&platform::Window::glProcAddress, &missing) != 0) {
+    gameLog("[ERROR] The GL driver lacks %s; what needs it will not draw.", missing ? missing : "an entry point");
+  }
+  const platform::GLSurfaceInfo& s = window_->surface();
+  gameLog("[INFO] GL surface: colour %d/%d/%d, depth %d, stencil %d, %d samples, swap interval %s", s.red, s.green,
+          s.blue, s.depth, s.stencil, s.samples, s.swapIntervalSet ? "1" : "not set (paced by the game)");
+
+  platform::MonotonicClock monotonic;
+  platform::Clock& clock = options_.clock ? *options_.clock : monotonic;
+  platform::MainQueue mainQueue;
+  platform::LocalGameService gameService(mainQueue);
+
+  renderer_ = std::make_unique<OpenGLRenderer>(gd_, options_.services, 0);
+  // The first tick computes the projection from the screen size: it must be known first.
+  reshape();
+  AppDelegate delegate(gd_, options_.services);
+  delegate.applicationDidFinishLaunching(window_, &gameService);
+  // The game's own quit (its confirmation box) goes the way closing the window does.
+  gd_.setQuitHandler([] { platform::Window::requestQuit(); });
+
+  view_ = std::make_unique<View>(*renderer_, *window_);
+  loop_ = std::make_unique<FrameLoop>(clock, *view_);
+  platform::Input input;
+  std::vector<platform::InputEvent> events;
+  for (;;) {
+    events.clear();
+    platform::WindowRequests requests;
+    window_->pumpEvents(input, events, requests);
+    handleInput(events);
+    if (requests.quit) break;
+    if (requests.toggleFullscreen) myToggleFullScreen();
+    if (requests.resized) reshape();
+    mainQueue.drain();
+    loop_->frame();
+    if (options_.afterFrame) options_.afterFrame(*this);
+  }
+
+  // Ticking has stopped: nothing changes the game while it is saved.
+  delegate.applicationWillTerminate();
+  gameLog("[INFO] Quit after %lld ticks and %lld frames.", static_cast<long long>(loop_->ticks()),
+          static_cast<long long>(loop_->draws()));
+
+  gd_.setQuitHandler(nullptr);
+  gd_.setGameService(nullptr);
+  gd_.setMac_window(nullptr);
+  loop_.reset();
+  view_.reset();
+  renderer_.reset();
+  window_.reset();
+  return 0;
+}
+
+int runGame() {
+  GameShell shell(GameData::instance(), GameShell::Options{});
+  return shell.run();
+}

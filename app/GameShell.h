@@ -1,0 +1,60 @@
+#pragma once
+// The process shell: the window with its GL context, the one renderer, the frame loop, the
+// game service, and the quit. One loop on the game thread does everything, in order:
+// read the window's events (input is recorded, a resize followed), run what other threads
+// handed back, then one frame of the frame loop (the ticks that are due and one draw).
+// A quit request ends the loop first, so no tick runs while the game is saved.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/FrameLoop.h"
+#include "app/ShellServices.h"
+#include "platform/Window.h"
+
+class AppDelegate;
+class GameData;
+class OpenGLRenderer;
+
+class GameShell {
+ public:
+  struct Options {
+    platform::WindowConfig window;
+    // The frame loop's clock; null for the machine's monotonic clock.
+    platform::Clock* clock = nullptr;
+    ShellServices services;
+    // Called after every frame of the loop, with the frame just shown. Test drivers look
+    // at the picture here or ask to quit.
+    std::function<void(GameShell&)> afterFrame;
+  };
+
+  GameShell(GameData& gd, Options options);
+  ~GameShell();
+
+  // Opens the window and runs the game until a quit request; 0 after a clean quit, 1 when
+  // the window could not be opened.
+  int run();
+
+  // The running parts (null outside run()).
+  OpenGLRenderer* renderer() { return renderer_.get(); }
+  platform::Window* window() { return window_.get(); }
+  const FrameLoop* frameLoop() const { return loop_.get(); }
+
+  // Switches between full screen and the window; drawing pauses while the window changes.
+  void myToggleFullScreen();
+
+ private:
+  class View;
+  void handleInput(const std::vector<platform::InputEvent>& events);
+  void reshape();
+
+  GameData& gd_;
+  Options options_;
+  std::shared_ptr<platform::Window> window_;
+  std::unique_ptr<OpenGLRenderer> renderer_;
+  std::unique_ptr<View> view_;
+  std::unique_ptr<FrameLoop> loop_;
+};
+
+// The game as the entry point runs it.
+int runGame();

@@ -1,0 +1,95 @@
+#pragma once
+// The one object the game loop ticks and draws. It finishes starting the game on its first
+// two ticks: the first sets every default, creates the physics world and shows the splash;
+// the second loads the resources, registers the element catalogue, starts the music,
+// resumes a suspended race and runs the first game update. Every later tick is one game
+// update. It also records the keyboard and mouse for the next tick and follows the window
+// size.
+//
+// Everything here runs on the game thread.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/FrameLoop.h"
+#include "app/ShellServices.h"
+
+class GameData;
+class b2World;
+class myContactListener;
+
+class OpenGLRenderer final : public FrameLoop::Target {
+ public:
+  // Logs the GL renderer and version and drains the GL errors pending on the current
+  // context. `defaultFBO` is the frame buffer drawn into (0: the window's own).
+  OpenGLRenderer(GameData& gd, ShellServices services, std::uint32_t defaultFBO = 0);
+  ~OpenGLRenderer() override;
+  OpenGLRenderer(const OpenGLRenderer&) = delete;
+  OpenGLRenderer& operator=(const OpenGLRenderer&) = delete;
+
+  // One tick; false only on the very first call (start-up, the splash is drawn at once).
+  bool update() override;
+  // One frame, as the loop draws it.
+  void draw() override { render(); }
+
+  // The defaults of every game field, the physics world, the first picture.
+  void initAll();
+  // The window's size in points and its position.
+  void resizeWithWidth(std::int32_t width, std::int32_t height, std::int32_t originX, std::int32_t originY);
+  void render();
+  // The game update of one tick (does nothing until start-up has finished).
+  void updateGame();
+  void setShuttingDown(bool on);
+
+  // Input, recorded for the next tick.
+  void keyDown(std::uint16_t code);
+  void keyUp(std::uint16_t code);
+  void mouseDown(float x, float y, std::int32_t clickCount);
+  void mouseDragged(float x, float y);
+  void mouseUp();
+
+  bool loaded() const { return loaded_; }
+  bool firstStageDone() const { return first_stage_done_; }
+  // Whether the resource layer still stands as the application object (it is dropped when
+  // loading the resources failed).
+  bool hasApplicationObject() const { return app_ != nullptr; }
+  const GameDirectories& directories() const { return dirs_; }
+  std::uint32_t defaultFBO() const { return default_fbo_; }
+  std::int64_t gameUpdates() const { return game_updates_; }
+  GameData& gameData() { return gd_; }
+
+  // The game's folders as this machine has them.
+  static GameDirectories gameDirectories();
+
+ private:
+  void stageA();
+  void stageB();
+  void startWorld();
+  void computeProjection();
+
+  GameData& gd_;
+  ShellServices services_;
+  ResourceLayer* app_ = nullptr;  // the application object; null when loading failed
+  std::uint32_t default_fbo_ = 0;
+  bool loaded_ = false;
+  bool first_stage_done_ = false;
+  std::int64_t game_updates_ = 0;
+  GameDirectories dirs_;
+  std::int32_t music_track_ = -1;
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<myContactListener> contact_listener_;
+  // The matrices GameData points at.
+  std::array<float, 16> m_projection_{};
+  std::array<float, 16> m_unrotated_plane_projection_{};
+  std::array<float, 16> m_view_{};
+  std::array<float, 16> m_view_unscaled_{};
+  std::array<float, 16> m_unrotated_view_{};
+};
+
+// Logs "GLError <name> set in File:<file> Line:<line>" for every GL error pending on the
+// current context until none is left (at most a bounded number, should a broken driver
+// never run out); answers how many were logged.
+std::int32_t drainGLErrors(const char* file, std::int32_t line);
+// The name of a GL error code; "(ERROR: Unknown Error Enum)" for anything else.
+const char* glErrorName(std::uint32_t error);

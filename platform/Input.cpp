@@ -1,0 +1,116 @@
+#include "platform/Input.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+
+bool isLatin1Letter(std::int32_t c) { return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7; }
+
+}  // namespace
+
+std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t sdlModifiers) {
+  // The arrows and the delete keys count whatever modifiers are held.
+  switch (sdlKeycode) {
+    case SDLK_UP:
+      return kKeyUpArrow;
+    case SDLK_DOWN:
+      return kKeyDownArrow;
+    case SDLK_LEFT:
+      return kKeyLeftArrow;
+    case SDLK_RIGHT:
+      return kKeyRightArrow;
+    case SDLK_BACKSPACE:
+      return kKeyDelete;
+    case SDLK_DELETE:
+      return kKeyForwardDelete;
+    default:
+      break;
+  }
+  if (sdlModifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return std::nullopt;
+  const bool shift = (sdlModifiers & KMOD_SHIFT) != 0;
+  const bool capitals = shift != ((sdlModifiers & KMOD_CAPS) != 0);
+
+  if (sdlKeycode >= 'a' && sdlKeycode <= 'z') {
+    return static_cast<std::uint16_t>(capitals ? sdlKeycode - 'a' + 'A' : sdlKeycode);
+  }
+  if (sdlKeycode >= '0' && sdlKeycode <= '9') {
+    if (shift) return std::nullopt;
+    return static_cast<std::uint16_t>(sdlKeycode);
+  }
+  if (sdlKeycode >= SDLK_KP_1 && sdlKeycode <= SDLK_KP_0 && (sdlModifiers & KMOD_NUM)) {
+    return static_cast<std::uint16_t>(sdlKeycode == SDLK_KP_0 ? '0' : '1' + (sdlKeycode - SDLK_KP_1));
+  }
+  if (isLatin1Letter(sdlKeycode)) {
+    // Small letters 0xE0-0xFE have their capitals 0x20 below (0xDF and 0xFF have none here).
+    if (capitals && sdlKeycode >= 0xE0 && sdlKeycode <= 0xFE) return static_cast<std::uint16_t>(sdlKeycode - 0x20);
+    return static_cast<std::uint16_t>(sdlKeycode);
+  }
+  return std::nullopt;
+}
+
+void Input::translate(const SDL_Event& event, std::int32_t windowHeight, std::vector<InputEvent>& out) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const std::int32_t scancode = event.key.keysym.scancode;
+      auto it = held_.find(scancode);
+      if (it != held_.end()) {
+        // Auto-repeat: the same code again, as the key still means what it meant.
+        out.push_back({InputEvent::Kind::KeyDown, it->second});
+        return;
+      }
+      const auto code = translateKey(event.key.keysym.sym, event.key.keysym.mod);
+      if (!code) return;
+      held_[scancode] = *code;
+      out.push_back({InputEvent::Kind::KeyDown, *code});
+      return;
+    }
+    case SDL_KEYUP: {
+      const std::int32_t scancode = event.key.keysym.scancode;
+      auto it = held_.find(scancode);
+      if (it != held_.end()) {
+        out.push_back({InputEvent::Kind::KeyUp, it->second});
+        held_.erase(it);
+        return;
+      }
+      // Pressed before the window had the focus: the key as it is now, without modifiers.
+      const auto code = translateKey(event.key.keysym.sym, 0);
+      if (code) out.push_back({InputEvent::Kind::KeyUp, *code});
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      mouse_down_ = true;
+      out.push_back({InputEvent::Kind::MouseDown, 0, static_cast<float>(event.button.x),
+                     static_cast<float>(windowHeight - event.button.y), event.button.clicks});
+      return;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      mouse_down_ = false;
+      out.push_back({InputEvent::Kind::MouseUp, 0, static_cast<float>(event.button.x),
+                     static_cast<float>(windowHeight - event.button.y), 0});
+      return;
+    case SDL_MOUSEMOTION:
+      if (!(event.motion.state & SDL_BUTTON_LMASK)) return;
+      out.push_back({InputEvent::Kind::MouseDragged, 0, static_cast<float>(event.motion.x),
+                     static_cast<float>(windowHeight - event.motion.y), 1});
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(out);
+      return;
+    default:
+      return;
+  }
+}
+
+void Input::releaseAll(std::vector<InputEvent>& out) {
+  for (const auto& [scancode, code] : held_) out.push_back({InputEvent::Kind::KeyUp, code});
+  held_.clear();
+  if (mouse_down_) {
+    mouse_down_ = false;
+    out.push_back({InputEvent::Kind::MouseUp});
+  }
+}
+
+}  // namespace platform

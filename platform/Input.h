@@ -1,0 +1,60 @@
+#pragma once
+// Keyboard and mouse, as the game expects them: key presses become the game's UTF-16 key
+// codes (letters and digits as themselves, the arrows and the two delete keys as the
+// codes saved key bindings rely on) and mouse positions are window points with the origin
+// at the bottom left. Everything else a keyboard can do (space, Return, Escape,
+// punctuation, function keys, shortcuts with Control, Alt or the Super key) never reaches
+// the game.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+union SDL_Event;
+
+namespace platform {
+
+inline constexpr std::uint16_t kKeyUpArrow = 0xF700;
+inline constexpr std::uint16_t kKeyDownArrow = 0xF701;
+inline constexpr std::uint16_t kKeyLeftArrow = 0xF702;
+inline constexpr std::uint16_t kKeyRightArrow = 0xF703;
+inline constexpr std::uint16_t kKeyDelete = 127;  // the Backspace key
+inline constexpr std::uint16_t kKeyForwardDelete = 0xF728;
+
+// The game's code of a key (an SDL key code with the modifier state of the event);
+// nothing for a key the game ignores. Letters come in capitals when Shift or Caps Lock
+// (not both) is on; a shifted digit types a symbol on common layouts and is ignored.
+std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t sdlModifiers);
+
+struct InputEvent {
+  enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseDragged };
+  Kind kind = Kind::KeyDown;
+  std::uint16_t key = 0;  // keys: the game's code
+  float x = 0.0f;         // mouse: window points, origin at the bottom left
+  float y = 0.0f;
+  std::int32_t clickCount = 0;  // mouse down: 1 single, 2 double, ...; dragged: 1
+  bool operator==(const InputEvent&) const = default;
+};
+
+// Turns SDL's keyboard, mouse and focus events into the game's input events.
+class Input {
+ public:
+  // Appends what `event` means to the game (often nothing). `windowHeight` is the height
+  // of the window in points, for turning SDL's top-left origin into the bottom-left one.
+  void translate(const SDL_Event& event, std::int32_t windowHeight, std::vector<InputEvent>& out);
+
+  // The window lost the keyboard focus: the releases that now go elsewhere would never
+  // arrive, so every key still down is released, and the mouse button too.
+  void releaseAll(std::vector<InputEvent>& out);
+
+  std::size_t keysDown() const { return held_.size(); }
+
+ private:
+  // The code each physical key (by scan code) reported when it went down. Its release
+  // reports the same code, so Shift let go before the letter still releases the capital
+  // the game was told about and no key stays held in the game.
+  std::map<std::int32_t, std::uint16_t> held_;
+  bool mouse_down_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// SDL's idea of the display's scale: its DPI against the 96 of an ordinary screen. One
+// when SDL cannot tell.
+float readDisplayScale() {
+  float ddpi = 0.0f, hdpi = 0.0f, vdpi = 0.0f;
+  if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0 || !(hdpi > 0.0f)) return 1.0f;
+  return std::max(1.0f, std::round(hdpi / 96.0f));
+}
+
+void setAttributes(bool multisample) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+}
+
+std::int32_t attribute(SDL_GLattr attr) {
+  int value = 0;
+  return SDL_GL_GetAttribute(attr, &value) == 0 ? value : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::shared_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+  std::shared_ptr<Window> w(new Window());
+  w->display_scale_ = readDisplayScale();
+
+  const Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Multisampling costs four times the fill on a scaled display for little gain, so only an
+  // ordinary screen asks for it, and a driver without it gets a window without.
+  for (bool multisample : {w->display_scale_ <= 1.0f, false}) {
+    setAttributes(multisample);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                  config.height, flags);
+    if (w->window_) {
+      w->context_ = SDL_GL_CreateContext(w->window_);
+      if (w->context_) break;
+      SDL_DestroyWindow(w->window_);
+      w->window_ = nullptr;
+    }
+    if (!multisample) break;
+  }
+  if (!w->window_ || !w->context_) {
+    auto result = fail("OpenGL 2.1 window");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
+  }
+  w->fullscreen_ = config.fullscreen;
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  w->surface_.swapIntervalSet = SDL_GL_SetSwapInterval(1) == 0;
+  w->surface_.red = attribute(SDL_GL_RED_SIZE);
+  w->surface_.green = attribute(SDL_GL_GREEN_SIZE);
+  w->surface_.blue = attribute(SDL_GL_BLUE_SIZE);
+  w->surface_.depth = attribute(SDL_GL_DEPTH_SIZE);
+  w->surface_.stencil = attribute(SDL_GL_STENCIL_SIZE);
+  w->surface_.sampleBuffers = attribute(SDL_GL_MULTISAMPLEBUFFERS);
+  w->surface_.samples = attribute(SDL_GL_MULTISAMPLESAMPLES);
+  w->surface_.doubleBuffer = attribute(SDL_GL_DOUBLEBUFFER) != 0;
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  // The game has one window: its end is SDL's end.
+  SDL_Quit();
+}
+
+void* Window::glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void Window::requestQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  const double now = monotonicSeconds();
+  // A driver that waits for the display keeps swaps 1/60 s apart by itself and nothing is
+  // slept here. One that returns at once (no vertical sync, as on a virtual display) is
+  // paced to 60 frames a second so the game does not spin. After a long stall a fresh
+  // rhythm starts rather than rushing to catch up.
+  if (next_frame_ < now - kFrameSeconds) next_frame_ = now;
+  if (next_frame_ > now) sleepSeconds(next_frame_ - now);
+  next_frame_ = std::max(next_frame_, now) + kFrameSeconds;
+}
+
+void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        requests.quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) requests.resized = true;
+        input.translate(event, height(), events);
+        break;
+      case SDL_KEYDOWN:
+        // The desktop's own shortcuts, which the game never sees: Ctrl+Q quits as the
+        // application menu's Quit does, F11 switches full screen.
+        if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) && !event.key.repeat) {
+          requests.quit = true;
+          break;
+        }
+        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+          requests.toggleFullscreen = true;
+          break;
+        }
+        input.translate(event, height(), events);
+        break;
+      default:
+        input.translate(event, height(), events);
+        break;
+    }
+  }
+}
+
+std::int32_t Window::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+std::int32_t Window::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+std::int32_t Window::originX() const {
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  return x;
+}
+
+std::int32_t Window::originY() const {
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  return y;
+}
+
+bool Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return true;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  fullscreen_ = on;
+  return true;
+}
+
+}  // namespace platform

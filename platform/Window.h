@@ -1,0 +1,91 @@
+#pragma once
+// The game's one window with its OpenGL context, on SDL2: a compatibility GL 2.1 context,
+// double-buffered, 16-bit depth, 8-bit stencil, and four-sample multisampling when the
+// display is not scaled and the driver offers it. The game always starts borderless full
+// screen and draws in step with the display (swap interval 1).
+//
+// Used only on the game thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowConfig {
+  std::string title = "Rallyvane";
+  bool fullscreen = true;  // borderless over the whole display
+  // The size of the window when it is not full screen.
+  std::int32_t width = 1280;
+  std::int32_t height = 800;
+};
+
+// What the driver actually gave us.
+struct GLSurfaceInfo {
+  std::int32_t red = 0, green = 0, blue = 0, depth = 0, stencil = 0;
+  std::int32_t sampleBuffers = 0, samples = 0;
+  bool doubleBuffer = false;
+  bool swapIntervalSet = false;  // the driver took swap interval 1
+};
+
+// What the window system asked of the game since the last pump, besides input.
+struct WindowRequests {
+  bool quit = false;              // the window was closed, the session ends, or Ctrl+Q
+  bool resized = false;           // the window's size changed
+  bool toggleFullscreen = false;  // F11
+};
+
+class Window {
+ public:
+  // Opens the window and makes its context current. Null, with the reason in `error`,
+  // when SDL's video or a GL 2.1 context cannot be had.
+  static std::shared_ptr<Window> open(const WindowConfig& config, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The address of a GL entry point of the current context, for the engine's table.
+  static void* glProcAddress(const char* name);
+  // Asks the game to quit the way closing the window does; safe from any thread.
+  static void requestQuit();
+
+  void makeCurrent();
+  // Shows the frame drawn. When the driver does not wait for the display (no vertical
+  // sync, as on a virtual display), sleeps to the next 1/60 s so the game does not spin.
+  void swap();
+
+  // Reads every pending event. Keyboard, mouse and focus changes go through `input` into
+  // `events`; what concerns the window itself is answered in `requests`.
+  void pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests);
+
+  // Size in points and position of the window.
+  std::int32_t width() const;
+  std::int32_t height() const;
+  std::int32_t originX() const;
+  std::int32_t originY() const;
+
+  bool isFullscreen() const { return fullscreen_; }
+  // Switches between borderless full screen and the window; false when it failed (the
+  // window stays as it was).
+  bool setFullscreen(bool on);
+
+  const GLSurfaceInfo& surface() const { return surface_; }
+  // Display scale (1 on an ordinary screen), as read when the window opened.
+  float displayScale() const { return display_scale_; }
+
+ private:
+  Window() = default;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  GLSurfaceInfo surface_;
+  float display_scale_ = 1.0f;
+  double next_frame_ = 0.0;
+};
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// The frame loop: fixed 1/30 s ticks from a virtual clock, the carried remainder, the
+// one-second cap, and the extra draw after a tick that did not run.
+#include "app/FrameLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class VirtualClock : public platform::Clock {
+ public:
+  double t = 0.0;
+  double now() override { return t; }
+};
+
+// Records "u" for each update and "d" for each draw; the first `noUpdates` updates answer
+// false.
+class RecordingTarget : public FrameLoop::Target {
+ public:
+  std::string log;
+  int noUpdates = 0;
+  bool update() override {
+    log += "u";
+    if (noUpdates > 0) {
+      --noUpdates;
+      return false;
+    }
+    return true;
+  }
+  void draw() override { log += "d"; }
+};
+
+struct FrameLoopTest : ::testing::Test {
+  VirtualClock clock;
+  RecordingTarget target;
+  FrameLoop loop{clock, target};
+};
+
+TEST_F(FrameLoopTest, FirstFrameSeesNoTimeEvenOnAClockStartingAtZero) {
+  clock.t = 0.0;
+  loop.frame();
+  EXPECT_EQ(target.log, "d");
+  EXPECT_TRUE(loop.started());
+  EXPECT_EQ(loop.timeLeftOverForUpdate(), 0.0);
+
+  // A clock that is not at zero on the first frame does not count its reading as elapsed.
+  VirtualClock late;
+  late.t = 1234.5;
+  RecordingTarget t2;
+  FrameLoop loop2(late, t2);
+  loop2.frame();
+  EXPECT_EQ(t2.log, "d");
+}
+
+TEST_F(FrameLoopTest, TicksFollowTheAccumulatedTime) {
+  struct Case {
+    double elapsed;
+    const char* log;  // of the second frame
+    double left;
+  };
+  const Case cases[] = {
+      {1.0 / 30.0, "d", 1.0 / 30.0},     // exactly one tick's time: not above it, no tick
+      {0.05, "ud", 0.05 - 1.0 / 30.0},   // one tick, remainder carried
+      {0.09, "uud", 0.09 - 2.0 / 30.0},  // two ticks
+      {0.0, "d", 0.0},
+  };
+  for (const Case& c : cases) {
+    VirtualClock clk;
+    RecordingTarget t;
+    FrameLoop l(clk, t);
+    l.frame();
+    t.log.clear();
+    clk.t += c.elapsed;
+    l.frame();
+    EXPECT_EQ(t.log, c.log) << c.elapsed;
+    EXPECT_NEAR(l.timeLeftOverForUpdate(), c.left, 1e-12) << c.elapsed;
+  }
+}
+
+TEST_F(FrameLoopTest, RemainderCarriesIntoTheNextFrame) {
+  loop.frame();
+  target.log.clear();
+  clock.t += 0.02;  // 0.02: no tick
+  loop.frame();
+  clock.t += 0.02;  // 0.04: one tick, 0.00666 left
+  loop.frame();
+  EXPECT_EQ(target.log, "dud");
+  EXPECT_NEAR(loop.timeLeftOverForUpdate(), 0.04 - 1.0 / 30.0, 1e-12);
+}
+
+TEST_F(FrameLoopTest, AStallRunsExactlyThirtyTicksThenOneDraw) {
+  loop.frame();
+  target.log.clear();
+  clock.t += 5.0;
+  loop.frame();
+  EXPECT_EQ(target.log, std::string(30, 'u') + "d");
+  EXPECT_GE(loop.timeLeftOverForUpdate(), 0.0);
+  EXPECT_LT(loop.timeLeftOverForUpdate(), 1e-9);
+  EXPECT_EQ(loop.ticks(), 30);
+}
+
+TEST_F(FrameLoopTest, ATickThatDidNotRunIsDrawnAtOnce) {
+  target.noUpdates = 1;
+  loop.frame();
+  clock.t += 0.05;
+  loop.frame();
+  EXPECT_EQ(target.log,
+            "d"
+            "udd");  // the start-up tick's own draw, then the frame's
+  clock.t += 0.04;
+  loop.frame();
+  EXPECT_EQ(target.log,
+            "dudd"
+            "ud");
+  EXPECT_EQ(loop.draws(), 4);
+}
+}  // namespace

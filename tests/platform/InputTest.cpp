@@ -1,0 +1,156 @@
+// Keyboard and mouse translation: the game's key codes, the keys it never sees, the
+// bottom-left mouse origin, click counts, and releases when the focus goes.
+#include "platform/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using platform::Input;
+using platform::InputEvent;
+using Kind = platform::InputEvent::Kind;
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event buttonEvent(Uint32 type, int x, int y, Uint8 clicks, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.clicks = clicks;
+  return e;
+}
+
+TEST(InputTest, KeyTranslationTable) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    std::optional<std::uint16_t> code;
+  };
+  const Case cases[] = {
+      {SDLK_UP, KMOD_NONE, 0xF700},
+      {SDLK_DOWN, KMOD_NONE, 0xF701},
+      {SDLK_LEFT, KMOD_NONE, 0xF702},
+      {SDLK_RIGHT, KMOD_NONE, 0xF703},
+      {SDLK_UP, KMOD_LCTRL, 0xF700},  // arrows whatever the modifiers
+      {SDLK_BACKSPACE, KMOD_NONE, 127},
+      {SDLK_DELETE, KMOD_NONE, 0xF728},
+      {SDLK_DELETE, KMOD_LGUI, 0xF728},
+      {SDLK_r, KMOD_NONE, 'r'},
+      {SDLK_r, KMOD_LSHIFT, 'R'},
+      {SDLK_r, KMOD_CAPS, 'R'},
+      {SDLK_r, KMOD_CAPS | KMOD_RSHIFT, 'r'},
+      {SDLK_7, KMOD_NONE, '7'},
+      {SDLK_7, KMOD_LSHIFT, std::nullopt},  // types a symbol
+      {SDLK_KP_7, KMOD_NUM, '7'},
+      {SDLK_KP_7, KMOD_NONE, std::nullopt},  // Home, with Num Lock off
+      {SDLK_KP_0, KMOD_NUM, '0'},
+      {0xE9, KMOD_NONE, 0xE9},    // é
+      {0xE9, KMOD_LSHIFT, 0xC9},  // É
+      {SDLK_q, KMOD_LCTRL, std::nullopt},
+      {SDLK_a, KMOD_RALT, std::nullopt},
+      {SDLK_a, KMOD_LGUI, std::nullopt},
+      {SDLK_a, KMOD_MODE, std::nullopt},
+      {SDLK_SPACE, KMOD_NONE, std::nullopt},
+      {SDLK_RETURN, KMOD_NONE, std::nullopt},
+      {SDLK_ESCAPE, KMOD_NONE, std::nullopt},
+      {SDLK_COMMA, KMOD_NONE, std::nullopt},
+      {SDLK_F1, KMOD_NONE, std::nullopt},
+      {SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::translateKey(c.sym, c.mod), c.code) << "key " << c.sym << " mod " << c.mod;
+  }
+}
+
+TEST(InputTest, KeyReleaseReportsWhatItsPressReported) {
+  Input input;
+  std::vector<InputEvent> out;
+  // Shift down, R down (capital), Shift up, R up: the release is of the capital, so the
+  // game's held set does not keep it.
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_r, SDL_SCANCODE_R, KMOD_LSHIFT), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_r, SDL_SCANCODE_R, KMOD_NONE, true), 800, out);  // auto-repeat
+  input.translate(keyEvent(SDL_KEYUP, SDLK_r, SDL_SCANCODE_R, KMOD_NONE), 800, out);
+  const std::vector<InputEvent> expected = {{Kind::KeyDown, 'R'}, {Kind::KeyDown, 'R'}, {Kind::KeyUp, 'R'}};
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(input.keysDown(), 0u);
+
+  // A release whose press went to another window: the key without modifiers.
+  out.clear();
+  input.translate(keyEvent(SDL_KEYUP, SDLK_r, SDL_SCANCODE_R, KMOD_LSHIFT), 800, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, 'r');
+
+  // Ignored keys leave nothing, down or up.
+  out.clear();
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL), 800, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(InputTest, MouseHasItsOriginBottomLeftAndKeepsClickCounts) {
+  Input input;
+  std::vector<InputEvent> out;
+  input.translate(buttonEvent(SDL_MOUSEBUTTONDOWN, 1439, 0, 2), 900, out);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 10;
+  motion.motion.y = 890;
+  motion.motion.state = SDL_BUTTON_LMASK;
+  input.translate(motion, 900, out);
+  motion.motion.state = 0;  // moving without the button is not a drag
+  input.translate(motion, 900, out);
+  input.translate(buttonEvent(SDL_MOUSEBUTTONUP, 10, 890, 2), 900, out);
+  input.translate(buttonEvent(SDL_MOUSEBUTTONDOWN, 5, 5, 1, SDL_BUTTON_RIGHT), 900, out);  // only the left button
+  const std::vector<InputEvent> expected = {
+      {Kind::MouseDown, 0, 1439.0f, 900.0f, 2},
+      {Kind::MouseDragged, 0, 10.0f, 10.0f, 1},
+      {Kind::MouseUp, 0, 10.0f, 10.0f, 0},
+  };
+  EXPECT_EQ(out, expected);
+}
+
+TEST(InputTest, FocusLossReleasesEveryHeldKeyAndTheMouse) {
+  Input input;
+  std::vector<InputEvent> out;
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_NONE), 800, out);
+  input.translate(buttonEvent(SDL_MOUSEBUTTONDOWN, 1, 1, 1), 800, out);
+  out.clear();
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  input.translate(focus, 800, out);
+  ASSERT_EQ(out.size(), 3u);
+  std::vector<std::uint16_t> released;
+  for (const auto& e : out) {
+    if (e.kind == Kind::KeyUp) released.push_back(e.key);
+  }
+  EXPECT_EQ(released.size(), 2u);
+  EXPECT_NE(std::find(released.begin(), released.end(), 0xF700), released.end());
+  EXPECT_NE(std::find(released.begin(), released.end(), 'a'), released.end());
+  EXPECT_EQ(out.back().kind, Kind::MouseUp);
+  EXPECT_EQ(input.keysDown(), 0u);
+
+  // Nothing left to release the second time.
+  out.clear();
+  input.translate(focus, 800, out);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
