@@ -226,7 +226,7 @@ TEST_F(RendererTest, EventsAreRecordedForTheNextTick) {
   EXPECT_EQ(gd_->key_held_count(), 6);  // held once
   r->keyUp('c');
   EXPECT_EQ(gd_->key_held_count(), 5);
-  EXPECT_EQ(gd_->key_held_keys[2], 'd');  // the later keys move down in order
+  EXPECT_EQ(*gd_->key_held_keys_at(2), 'd');  // the later keys move down in order
   r->mouseDown(10.0f, 20.0f, 2);
   EXPECT_EQ(gd_->mouse_click_count(), 1);
   EXPECT_EQ(gd_->mouse_clicks_clickcount[0], 2);
