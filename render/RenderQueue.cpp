@@ -270,6 +270,13 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
     if (c.light) {
       u.setByName("u_lightDir", UniformType::VEC3, 3, 1, c.lightDirection);
       u.setByName("u_lightIntensity", UniformType::FLOAT, 1, 1, &c.light->intensity);
+    } else {
+      // No light: the lit effects show such a draw unshaded rather than with whatever
+      // light the previous command left in the uniforms.
+      static const float kNoDirection[3] = {0.0f, 0.0f, 0.0f};
+      static const float kFullIntensity = 1.0f;
+      u.setByName("u_lightDir", UniformType::VEC3, 3, 1, kNoDirection);
+      u.setByName("u_lightIntensity", UniformType::FLOAT, 1, 1, &kFullIntensity);
     }
     if (c.cubeTexture) {
       u.setTextureByName("u_lightCube", UniformType::TEXTURECUBE, 1, c.cubeTexture);

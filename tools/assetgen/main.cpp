@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/assetgen/Effects.h"
+#include "tools/assetgen/Fonts.h"
 #include "tools/assetgen/LevelObjects.h"
 #include "tools/assetgen/Output.h"
 #include "tools/assetgen/Textures.h"
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       throw std::runtime_error(file.names.front() + ": " + e.what());
     }
+    fs::create_directories(data / "Fonts");
+    for (const assetgen::FontFile& f : assetgen::makeFonts()) count(assetgen::writeIfChanged((data / f.name).string(), f.bytes));
+    fs::create_directories(data / "Effects");
+    for (const assetgen::EffectFile& f : assetgen::effectFiles(RV_ASSETS_DIR "/effects"))
+      count(assetgen::writeIfChanged((data / f.name).string(), f.bytes));
     std::printf("assetgen: %d files written, %d unchanged\n", written, unchanged);
     return 0;
   } catch (const std::exception& e) {
