@@ -125,7 +125,9 @@ std::vector<Glyph> rasterise(const Face& display, const Face& symbols, const Fon
     g.codePoint = c;
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&face->info, c, &advance, &bearing);
-    g.xadvance = static_cast<int>(std::lround(advance * face->scale)) + rim;
+    // Half a rim more per letter keeps each rim off the neighbouring letter's face
+    // without spreading the word apart.
+    g.xadvance = static_cast<int>(std::lround(advance * face->scale)) + rim / 2;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetCodepointBitmapBox(&face->info, c, face->scale, face->scale, &x0, &y0, &x1, &y1);
     if (x1 <= x0 || y1 <= y0) {  // a space: advance only
