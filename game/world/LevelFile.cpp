@@ -1,0 +1,317 @@
+#include "game/world/LevelFile.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "game/state/GameLog.h"
+#include "game/world/Checkpoints.h"
+#include "game/world/ElementStore.h"
+#include "game/world/LevelHashText.h"
+#include "game/world/LevelPalette.h"
+#include "game/world/WorldResources.h"
+#include "game/world/myElement.h"
+#include "platform/PlistFile.h"
+#include "xt/base/DataStream.h"
+
+namespace {
+
+// Levels with their own checkpoint rules: their gates stay even when the player rides
+// without checkpoints.
+bool keepsCheckpointsInEveryMode(std::int32_t luid) { return luid == 132 || luid == 303 || luid == 305; }
+
+// Fixture codes of the start and finish markers the reader adds when a level has none.
+constexpr std::int32_t kStartUserData = 4;
+constexpr std::int32_t kFinishUserData = 5;
+
+// Reads the keys of one level dictionary; a missing key reads as 0 or "".
+class LevelKeys {
+ public:
+  explicit LevelKeys(const platform::PlistValue& dict) : dict_(dict) {}
+  std::int32_t i(const std::string& key) const { return dict_.objectForKey(key).intValue(); }
+  float f(const std::string& key) const { return dict_.objectForKey(key).floatValue(); }
+  bool has(const std::string& key) const { return dict_.hasKey(key); }
+  // The value as text, the way "%@" prints it.
+  std::string text(const std::string& key) const { return dict_.objectForKey(key).stringValue(); }
+  std::int32_t ri(std::int32_t n, const char* field) const { return i(recordKey(n, field)); }
+  float rf(std::int32_t n, const char* field) const { return f(recordKey(n, field)); }
+  std::size_t size() const { return dict_.count(); }
+
+ private:
+  static std::string recordKey(std::int32_t n, const char* field) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%d_%s", n, field);
+    return key;
+  }
+  const platform::PlistValue& dict_;
+};
+
+// A new element of the template's kind placed at (x, y): the fields every copy takes
+// from its template. The outline turns with the level frame: (x, y) becomes (-y, -x).
+std::shared_ptr<myElement> copyOfTemplate(const myElement& t, float x, float y) {
+  auto e = std::make_shared<myElement>();
+  e->setTranslation(x, y, t.translation.z);
+  e->mesh = t.mesh;
+  e->model = t.model;  // the mesh record points into the template's model
+  e->material_id = t.material_id;
+  e->bs_center = t.bs_center;
+  e->bs_radius = t.bs_radius;
+  e->tri_count = t.tri_count;
+  e->name = t.name;
+  e->can_change_texture = t.can_change_texture;
+  e->vbo_index = t.vbo_index;
+  e->ibo_index = t.ibo_index;
+  e->dynamic = t.dynamic;
+  e->exploded = t.exploded;
+  e->removed = t.removed;
+  e->to_remove = t.to_remove;
+  e->remove_timer = t.remove_timer;
+  // Only as many segments as the template's buffer really holds.
+  const auto segments = static_cast<std::int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(t.edge_count, 0)), t.edge.size() / 4));
+  e->initEdge(4 * segments);
+  for (std::int32_t k = 0; k < segments; ++k) {
+    const float* s = &t.edge[4 * static_cast<std::size_t>(k)];
+    e->setEdge(k, -s[1], -s[0], -s[3], -s[2]);
+  }
+  e->edge_count = segments;
+  return e;
+}
+
+// The start or finish marker added to a level that has none.
+std::shared_ptr<myElement> marker(const std::shared_ptr<myElement>& templ, float x, float y, std::int32_t type,
+                                  std::int32_t userData) {
+  const myElement none;
+  auto e = copyOfTemplate(templ ? *templ : none, x, y);
+  e->type = type;
+  e->angle = 0.0f;
+  e->mirrored = false;
+  e->texture_id = 0;
+  e->initEdge(0);
+  e->edge_count = 0;
+  e->user_data = userData;
+  return e;
+}
+
+std::string headerText(const std::string& path, const char* key, const char* what) {
+  gameLog("[INFO] Loading level %s from file %s", what, path.c_str());
+  platform::PlistValue dict;
+  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok) return "";
+  return dict.objectForKey(key).stringValue();
+}
+
+// Everything after the file is read: the header, the records, the markers, the light.
+std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level, const std::string& name) {
+  if (!level.isDictionary()) return kLevelFileUnreadable;
+  const LevelKeys keys(level);
+
+  // Compared unsigned: a negative version is as foreign as a newer one.
+  if (static_cast<std::uint32_t>(keys.i("level_editor_version")) > static_cast<std::uint32_t>(kLevelEditorVersion)) {
+    return kLevelFileTooNew;
+  }
+  // The count comes from a file that may have been downloaded: it must fit the store and
+  // the records the file can hold at all (each has at least its type key).
+  const std::int32_t elementsCount = keys.i("elements_count");
+  if (elementsCount > GameData::elements_capacity ||
+      (elementsCount > 0 && static_cast<std::size_t>(elementsCount) > keys.size())) {
+    gameLog("[ERROR] Level %s claims %d elements; refused.", name.c_str(), elementsCount);
+    return kLevelFileUnreadable;
+  }
+
+  GamePoint start{keys.f("level_start_x"), keys.f("level_start_y")};
+  GamePoint finish{keys.f("level_finish_x"), keys.f("level_finish_y")};
+  if (finish.x == start.x && finish.y == start.y) finish = {start.x, start.y + 10.0f};
+  gd.setLevel_start(start);
+  gd.setLevel_start_angle(keys.f("level_start_angle"));
+  gd.setLevel_finish(finish);
+  gd.setLevel_finish_angle(keys.f("level_finish_angle"));
+
+  gd.setLevel_theme(keys.i("level_theme"));
+  gd.setLevelDifficulty(keys.i("levelDifficulty"));
+  gd.setLevelWeather(keys.i("levelWeather"));
+  if (b2World* world = gd.myWorld()) {
+    // Straight down in the level frame; the moon level (theme 5) pulls less.
+    world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));
+  }
+
+  gd.setLevelName(keys.text("levelName"));
+  if (keys.has("levelCreator")) gd.setEditlevel_creator(keys.text("levelCreator"));
+  if (gd.le_can_edit()) gd.setActual_level_name(gd.levelName());
+
+  gd.setRace_all_coins_count(0);
+  gd.setRace_all_pumpkins_count(0);
+  gameLog("loading %d elements", elementsCount);
+
+  bool sawStart = false;
+  bool sawFinish = false;
+  std::int32_t staticCount = 0;
+  std::int32_t dynamicCount = 0;
+  for (std::int32_t n = 0; n < elementsCount; ++n) {
+    const std::int32_t type = keys.ri(n, "type");
+    const float x = keys.rf(n, "x");
+    const float y = keys.rf(n, "y");
+    std::shared_ptr<myElement> templ;
+    if (type == kElementStart) {
+      templ = gd.le_start();
+      sawStart = true;
+      gd.setLe_cam_pos({0.01f * x, 0.01f * y});
+      gameLog("le_cam_pos (start pos): %f, %f", static_cast<double>(0.01f * x), static_cast<double>(0.01f * y));
+    } else if (type == kElementFinish) {
+      templ = gd.le_finish();
+      sawFinish = true;
+    } else {
+      templ = getLeObjectElementByUid(gd, type);
+    }
+    // Pick-ups count towards the level's totals whether or not this game knows their model.
+    if (type == kElementPumpkin) gd.setRace_all_pumpkins_count(gd.race_all_pumpkins_count() + 1);
+    if (type == kElementCoin) gd.setRace_all_coins_count(gd.race_all_coins_count() + 1);
+    if (!templ) continue;
+
+    std::shared_ptr<myElement> e = copyOfTemplate(*templ, x, y);
+    e->texture_id = keys.ri(n, "t");
+    e->mirrored = keys.ri(n, "m") != 0;
+    e->type = type;
+    e->angle = keys.rf(n, "a");
+    e->user_data = getLeObjectUDataByUid(gd, type);
+    // Texture 4 makes the crate-like kinds loose.
+    if (e->texture_id == 4 && type >= 40 && type <= 51) e->dynamic = true;
+    if (e->dynamic) {
+      ++dynamicCount;
+    } else {
+      ++staticCount;
+    }
+
+    const GamePoint gate{0.01f * x, 0.01f * y};
+    switch (type) {
+      case kElementGoldenFigure:
+        if (gd.isGoldenPellinoUnlocked(gd.actual_luid())) continue;
+        addElement(gd, e);
+        break;
+      case kElementCheckpointAlt: {
+        if (!gd.le_can_edit() && gd.player_checkpoints() != 1) continue;
+        const std::int32_t uid = addElement(gd, e);
+        if (uid >= 0) addCheckpoint(gd, gate.x, gate.y, e->angle, uid, kElementCheckpointAlt);
+        break;
+      }
+      case kElementCheckpoint: {
+        const std::int32_t mode = gd.player_checkpoints();
+        if (!gd.le_can_edit() && mode != 0 && mode != 1 && !keepsCheckpointsInEveryMode(gd.actual_luid())) continue;
+        const std::int32_t uid = addElement(gd, e);
+        if (uid >= 0) addCheckpoint(gd, gate.x, gate.y, e->angle, uid, kElementCheckpoint);
+        break;
+      }
+      default:
+        addElement(gd, e);
+        break;
+    }
+  }
+  gameLog("staticElementCount: %d, dynamicElementCount: %d", staticCount, dynamicCount);
+
+  if (!sawStart) {
+    gd.setLevel_start({0.0f, 0.0f});
+    addElement(gd, marker(gd.le_start(), 0.0f, 0.0f, kElementStart, kStartUserData));
+  }
+  if (!sawFinish) {
+    const GamePoint s = gd.level_start();
+    gd.setLevel_finish({s.x + 5.0f, s.y});
+    const GamePoint f = gd.level_finish();
+    addElement(gd, marker(gd.le_finish(), 100.0f * f.x, 100.0f * f.y, kElementFinish, kFinishUserData));
+  }
+
+  recalculateCheckpointsEndPoints(gd, true);
+
+  WorldResources& resources = worldResources();
+  const GameVec3 light{keys.f("light_dir_x"), keys.f("light_dir_y"), keys.f("light_dir_z")};
+  // A direction with a zero part is taken as not set at all.
+  if (light.x == 0.0f || light.y == 0.0f || light.z == 0.0f) {
+    resources.setShadowLightDir(resources.defaultShadowLightDir());
+  } else {
+    resources.setShadowLightDir(light);
+  }
+
+  gd.setIs_skull(gd.rand_FloatRange(0.0f, 1.0f) < 0.05f);
+
+  if (ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
+    link->elementAdded();
+    resources.prepareLevelShadows(gd);
+  }
+
+  gameLog("[INFO] Level loaded (contains %d elements).", gd.propCount());
+  return kLevelFileOk;
+}
+
+}  // namespace
+
+std::int32_t loadLevelFile(GameData& gd, const std::string& path) {
+  gameLog("[INFO] Loading level %s", path.c_str());
+  clearCheckpoints(gd);
+  platform::PlistValue dict;
+  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok) return kLevelFileUnreadable;
+  return loadLevelDictionary(gd, dict, path);
+}
+
+std::int32_t loadLevelData(GameData& gd, const void* bytes, std::size_t size, const std::string& name) {
+  gameLog("[INFO] Loading level %s", name.c_str());
+  clearCheckpoints(gd);
+  platform::PlistValue dict;
+  if (!platform::plistFromXml(bytes, size, dict)) return kLevelFileUnreadable;
+  return loadLevelDictionary(gd, dict, name);
+}
+
+std::string loadLevelName(const std::string& path) { return headerText(path, "levelName", "name"); }
+std::string loadLevelCreator(const std::string& path) { return headerText(path, "levelCreator", "creator"); }
+std::string loadLevelEditor(const std::string& path) { return headerText(path, "levelEditor", "editor"); }
+
+bool saveLevelCreator(const std::string& name, const std::string& path) {
+  gameLog("[INFO] Saving level creator to file %s", path.c_str());
+  platform::PlistValue dict;
+  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok || !dict.isDictionary()) {
+    gameLog("[ERROR] Level file %s does not read as a dictionary; creator not saved.", path.c_str());
+    return false;
+  }
+  dict.setObject("levelCreator", platform::PlistValue::string(name));
+  return platform::writePlistFile(path, dict);
+}
+
+std::uint32_t getLevelFileHash(const std::string& path) {
+  gameLog("getLevelFileHash: %s", path.c_str());
+  // The same code the build's hash tool computes the built-in table with.
+  return levelFileHashOfFile(path);
+}
+
+void processLevelFileError(GameData& gd, std::int32_t code) {
+  if (code == kLevelFileOk) return;
+  GamePoint cam = gd.le_cam_pos();
+  cam.x = gd.menu_pod_center().x;
+  gd.setLe_cam_pos(cam);
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+  gd.setLe_cam_type(0);
+  worldResources().loadMainMenuScene(gd);
+  gd.setGame_state(3);
+
+  const char* message = nullptr;
+  switch (code) {
+    case kLevelFileUnreadable:
+      message = "Can't find level file. Please try again, or try downloading the game again.";
+      break;
+    case kLevelFileTooNew:
+      message = "Level was created using newer version of the game. Please update the game.";
+      break;
+    case kLevelFileAltered:
+      message = "Level file is corrupted. Please try again, or try downloading the game again.";
+      break;
+    default:
+      return;
+  }
+  gd.setUi_alert_on(true);
+  gd.setUi_alert_action(-1);
+  gd.setUi_alert_title("Level Load Failed");
+  gd.setUi_alert_message(message);
+  gd.setUi_alert_ok_button_title("OK");
+  gd.setUi_alert_cancel_button_title("");
+}
+
+void set_loadlevel_a_file_path(GameData& gd, const std::string& path) { gd.setLoadlevel_a_file_path(path); }

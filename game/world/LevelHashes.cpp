@@ -1,0 +1,73 @@
+#include "game/world/LevelHashes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "game/state/GameLog.h"
+#include "game/world/LevelHashText.h"
+#include "game/world/WorldResources.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace {
+
+// Larger than every 32-bit value: the entry of a level file that was missing at build time.
+constexpr std::uint64_t kMissingLevelHash = std::uint64_t{1} << 32;
+
+// Entry 0 is never used; entries 1..139 come from the build.
+constexpr std::uint64_t kBuiltInLevelHashes[1 + kBuiltInLevelFiles] = {
+    kMissingLevelHash,
+#include "game/world/BuiltInLevelHashes.inc"
+};
+
+std::filesystem::path normalFolder(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::path n = std::filesystem::weakly_canonical(p, ec);
+  if (ec) n = p.lexically_normal();
+  // "a/b/" and "a/b" name the same folder.
+  if (!n.has_filename()) n = n.parent_path();
+  return n;
+}
+
+}  // namespace
+
+int builtInLevelHashEntry(std::int32_t luid) {
+  if (luid >= 1 && luid <= 48) return luid;
+  if (luid >= 101 && luid <= 145) return luid - 52;
+  if (luid >= 201 && luid <= 236) return luid - 107;
+  if (luid >= 301 && luid <= 310) return luid - 171;
+  return 0;
+}
+
+std::uint64_t builtInLevelHash(int entry) {
+  return entry >= 1 && entry <= kBuiltInLevelFiles ? kBuiltInLevelHashes[entry] : kMissingLevelHash;
+}
+
+bool isBuiltInLevelFile(std::int32_t luid, const std::string& path) {
+  if (builtInLevelHashEntry(luid) == 0) return false;
+  const std::filesystem::path levels = normalFolder(worldResources().dataPath() + "Levels");
+  return normalFolder(std::filesystem::path(path).parent_path()) == levels;
+}
+
+bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash) {
+  if (!isBuiltInLevelFile(luid, path)) return true;
+  return builtInLevelHash(builtInLevelHashEntry(luid)) == hash;
+}
+
+bool writeLevelHashes() {
+  const std::string levels = worldResources().dataPath() + "Levels/";
+  int missing = 0;
+  const std::string text = levelHashTableText(levels, &missing);
+  if (missing > 0) gameLog("[ERROR] %d built-in level files missing in %s", missing, levels.c_str());
+  const std::string out = platform::documentsDir() + "/level_hashes.txt";
+  std::error_code ec;
+  std::filesystem::create_directories(platform::documentsDir(), ec);
+  if (!platform::writeFileAtomic(out, text.data(), text.size())) {
+    gameLog("[ERROR] could not write %s", out.c_str());
+    return false;
+  }
+  std::printf("Wrote level_hashes.txt.\n");
+  std::fflush(stdout);
+  return true;
+}

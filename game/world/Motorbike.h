@@ -1,0 +1,43 @@
+#pragma once
+// The player's motorbike: the frame, the two rider probes, the two wheels on their sprung
+// wheel joints and the golden figure that rides along with two of the characters; the
+// race restart (from the level start or the last checked checkpoint) and leaving a race.
+// Positions and angles are physics-frame metres and radians. Every body and joint belongs
+// to GameData::myWorld; GameData keeps plain pointers, cleared whenever the object goes.
+#include <box2d/box2d.h>
+
+class GameData;
+
+// Frame pose of a new bike and the wheel centres in the frame's own axes (-x points down,
+// -y to the front).
+inline constexpr float kWheelOffsetX = -0.35980764f;
+inline constexpr float kFrontWheelOffsetY = -0.53f;
+inline constexpr float kBackWheelOffsetY = 0.55f;
+// The wheel suspension: a classic spring of this frequency and damping ratio.
+inline constexpr float kWheelSpringHz = 5.0f;
+inline constexpr float kWheelSpringDampingRatio = 0.7f;
+
+// Builds the bike with its frame at (x, y) turned by `angle`, replacing any bike there was.
+// Always true.
+bool createMotorbike(GameData& gd, float x, float y, float angle);
+
+// Builds the golden figure beside the frame (replacing an earlier one); with `pushed` it is
+// also pushed away from the last impact. Nothing without a frame.
+void createPellino(GameData& gd, bool pushed);
+
+// Sets the joint's stiffness and damping to the spring of frequency `hz` and damping ratio
+// `ratio` for the mass the joint moves along its axis, in the bodies' current pose.
+void setWheelSpring(b2WheelJoint* joint, float hz, float ratio);
+// Both wheel springs at 5 Hz / 0.7; the riding tick calls it right before every step.
+void updateWheelSprings(GameData& gd);
+
+// The static boundary of every level: a ground slab under level y = 0 and a wall at each
+// end, fixture code 1. Replaces an earlier one.
+void createEdgeBody(GameData& gd);
+
+// Restarts the race at the level start, or at the last checked checkpoint.
+void resetGame(GameData& gd);
+// Leaves the race for the level list (game state 4, or 12 for an unofficial online level).
+void leaveRace(GameData& gd);
+// Leaves a test ride for the level editor (game state 9).
+void leaveRaceToEditor(GameData& gd);

@@ -1,0 +1,32 @@
+// levelhash: writes the built-in level hash table the game is compiled with. Run by the
+// build after the resource generator, with the folder of the built-in level files and the
+// file to write: 139 lines "%u,\n" in the order easy_01 .. extreme_10, a missing level
+// giving a "kMissingLevelHash," line that no file can match.
+#include <cstdio>
+#include <string>
+
+#include "game/world/LevelHashText.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: levelhash <levels folder> <output file>\n");
+    return 2;
+  }
+  std::string levels = argv[1];
+  if (!levels.empty() && levels.back() != '/') levels += '/';
+  int missing = 0;
+  const std::string text = levelHashTableText(levels, &missing);
+  FILE* out = std::fopen(argv[2], "wb");
+  if (!out) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "levelhash: could not write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("levelhash: %d of %d built-in levels hashed, %d missing\n", kBuiltInLevelFiles - missing,
+              kBuiltInLevelFiles, missing);
+  return 0;
+}
