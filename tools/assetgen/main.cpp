@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/assetgen/Effects.h"
+#include "tools/assetgen/Fonts.h"
 #include "tools/assetgen/LevelObjects.h"
 #include "tools/assetgen/Output.h"
 #include "tools/assetgen/SoundFiles.h"
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         throw std::runtime_error(file.names.front() + ": " + e.what());
       }
+    fs::create_directories(data / "Fonts");
+    for (const assetgen::FontFile& f : assetgen::makeFonts())
+      count(assetgen::writeIfChanged((data / f.name).string(), f.bytes));
+    fs::create_directories(data / "Effects");
+    for (const assetgen::EffectFile& f : assetgen::effectFiles(RV_ASSETS_DIR "/effects"))
+      count(assetgen::writeIfChanged((data / f.name).string(), f.bytes));
     const auto soundStart = std::chrono::steady_clock::now();
     fs::create_directories(data / "sfx");
     fs::create_directories(data / "mus");

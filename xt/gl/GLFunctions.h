@@ -57,6 +57,7 @@ namespace xt {
   X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)   \
   X(glDisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC) \
   X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)           \
+  X(glVertexAttrib4f, PFNGLVERTEXATTRIB4FPROC)                     \
   /* textures */                                                   \
   X(glActiveTexture, PFNGLACTIVETEXTUREPROC)                       \
   X(glGenTextures, decltype(&::glGenTextures))                     \

@@ -68,6 +68,8 @@ TEST_F(EffectEgl, TheSpriteEffectBlendsOverEverythingWithoutDepthOrCulling) {
   d.vertices = reinterpret_cast<uint8_t*>(quad);
   std::unique_ptr<xt::StaticGeometryGLES2> geometry(GraphicsDeviceGLES2::createStaticGeometry(d));
 
+  // The quad has no colour array: the effect takes its vertex colour from the constant.
+  xt::gl.glVertexAttrib4f(xt::VertexAttrib::COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
   pass.apply();
   GraphicsDeviceGLES2::drawGeometry(geometry.get(), pass.program, xt::Mat4::identity);
   ASSERT_EQ(xt::gl.glGetError(), GLenum(GL_NO_ERROR));

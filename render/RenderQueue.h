@@ -1,0 +1,300 @@
+#pragma once
+// The game's one drawing front end. Callers pick a render mode (an effect and a bucket),
+// queue whole meshes or quads of the shared immediate batch, queue text in the two game
+// fonts, and flush once per pass: opaque first, then alpha-tested, then blended from back
+// to front, then the text pages. The queue also owns the shadow-map target and loads POD
+// models into mesh lists. Render thread only.
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xt/Mat4.h"
+#include "xt/SharedPtr.h"
+#include "xt/gl/BitmapFont.h"
+#include "xt/gl/Effect.h"
+#include "xt/gl/GeometryBuffers.h"
+#include "xt/gl/QuadBatch.h"
+#include "xt/gl/TextureAtlas.h"
+
+struct SPODMesh;
+class PodScene;
+
+namespace xt {
+class DepthStencilBufferGLES2;
+class DynamicGeometryGLES2;
+class FrameBufferGLES2;
+class ResourceManager;
+class StaticGeometryGLES2;
+class Texture;
+class Texture2D;
+class Texture2D_GLES2;
+}  // namespace xt
+
+// What setMode selects. The numbers are stored nowhere but are what every drawing caller
+// passes.
+namespace RenderMode {
+enum : int32_t {
+  Opaque = 0,
+  OpaqueShadow = 1,
+  OpaqueColorize = 2,
+  DepthlessOpaque = 3,
+  AlphaTest = 4,
+  AlphaTestAndBlendColorize = 5,
+  AdditiveAlphaTestAndBlendColorize = 6,
+  AlphaTestAndBlendColorizeWriteDepth = 7,
+  DepthlessAlphaBlendColorize = 8,
+  DepthlessMultiplyColorize = 9,
+  ShadowMapOpaque = 10,
+  Test = 11,
+  Shadow = 12,
+  Count = 13,
+};
+}
+
+// The effect slots, in the order the effects are loaded.
+namespace EffectSlot {
+enum : int32_t {
+  Opaque = 0,
+  OpaqueShadow,
+  OpaqueColorize,
+  AlphaTest,
+  AlphaTestAndBlendColorize,
+  AdditiveAlphaTestAndBlendColorize,
+  AlphaTestAndBlendColorizeWriteDepth,
+  DepthlessOpaque,
+  DepthlessAlphaBlendColorize,
+  DepthlessMultiplyColorize,
+  ShadowMapOpaque,
+  Text,
+  Test,
+  Shadow,
+  Count,
+};
+// The effect file of a slot, below the resource folder, without ".xtfx".
+const char* fileName(int32_t slot);
+}  // namespace EffectSlot
+
+namespace BucketKind {
+enum : int32_t { Opaque = 0, AlphaTest, Blended, Batch, Count };
+}
+
+namespace BatchMode {
+enum : int32_t { None = 0, FlatQuads = 1, LitQuads = 2 };
+}
+
+// The scene light the world pass and the menu scene set. The queue copies the direction
+// into each command when it is queued, and reads the intensity when it flushes.
+struct LightRecord {
+  int32_t type = 3;
+  float position[3] = {10.0f, 0.0f, 50.0f};
+  float direction[3] = {-1.0f, -1.0f, 0.0f};
+  float ambient[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float specular[3] = {1.0f, 1.0f, 1.0f};
+  float intensity = 1.0f;
+  uint32_t flags = 0;
+};
+
+struct DrawCommand {
+  xt::GeometryBase* mesh = nullptr;      // drawn whole when batch is null; not owned
+  xt::DynamicGeometry* batch = nullptr;  // an index range of it is drawn; not owned
+  int32_t firstIndex = -1;
+  int32_t indexCount = -1;
+  xt::Texture2D* texture = nullptr;
+  float textureScaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+  xt::Texture2D* secondTexture = nullptr;
+  float secondScaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+  LightRecord* light = nullptr;
+  float lightDirection[3] = {0.0f, 0.0f, 0.0f};
+  xt::Texture* cubeTexture = nullptr;
+  xt::Effect* effect = nullptr;
+  xt::Mat4 modelMatrix = xt::Mat4::identity;  // element 14 is the blended bucket's sort key
+  float alpha = 1.0f;
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// Commands in queuing order plus the order they are drawn in; sorting moves indices only.
+// Both keep their capacity from frame to frame.
+struct CommandBucket {
+  std::vector<DrawCommand> commands;
+  std::vector<uint32_t> order;
+
+  DrawCommand& append();
+  void clear();
+  bool empty() const { return commands.empty(); }
+};
+
+// One vertex of the immediate batches (44 bytes).
+struct QuadVertex {
+  float position[3];
+  float normal[3];
+  uint32_t color;  // RGBA, red in the lowest byte
+  float texCoord[4];
+};
+static_assert(sizeof(QuadVertex) == 44);
+
+struct VertexBatch {
+  xt::GeometryDesc desc;  // copied back from the geometry: its arrays are the engine's
+  std::unique_ptr<xt::DynamicGeometryGLES2> geometry;
+  int32_t used = 0;  // vertices written since the last reset
+};
+
+struct FontSlot {
+  std::string name;
+  std::unique_ptr<xt::QuadBatch> batch;
+  std::unique_ptr<xt::BitmapFont> font;
+  const xt::Sprite* page = nullptr;  // the atlas entry of the font page; not owned
+};
+
+// One static geometry per mesh node of a POD model, with the node's name, its texture's
+// file name and its world matrix per animation frame.
+struct PodMeshList {
+  std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> geometries;  // null for a node without triangles
+  std::vector<std::string> names;
+  std::vector<std::string> textureNames;        // empty when the node has none
+  std::vector<std::vector<xt::Mat4>> matrices;  // frame count + 1 per node
+
+  int32_t size() const { return int32_t(geometries.size()); }
+  void clear();
+  // Replaces the list with the mesh nodes of the scene; leaves the scene at the last frame
+  // it stepped to.
+  void build(PodScene& scene);
+};
+
+// The static geometry of one POD mesh, or null when it has no vertices, no triangles or
+// data the engine cannot draw.
+xt::StaticGeometryGLES2* createPodGeometry(const SPODMesh& mesh);
+// The same description given to an existing geometry; false (geometry untouched) when the
+// mesh cannot be described.
+bool refillPodGeometry(xt::StaticGeometryGLES2* geometry, const SPODMesh& mesh);
+
+struct RenderQueueState {
+  CommandBucket* bucket = nullptr;
+  CommandBucket* savedBucket = nullptr;
+  xt::Effect* effect = nullptr;
+  xt::Effect* savedEffect = nullptr;
+  LightRecord* light = nullptr;
+  xt::Texture* cubeTexture = nullptr;
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  xt::BitmapFont* font = nullptr;
+  xt::TextStyle textStyle;
+  int32_t batchMode = BatchMode::None;
+  CommandBucket buckets[BucketKind::Count];
+  xt::Mat4 viewMatrix = xt::Mat4::identity;
+  float lightDirection[3] = {0.0f, 0.0f, 0.0f};
+  xt::SharedPtr<xt::Effect> effects[EffectSlot::Count];
+  std::vector<VertexBatch> batches;  // immediate, sprite, line
+  xt::Sprite nullSprite;
+  std::unique_ptr<xt::Texture2D_GLES2> nullTexture;
+  float defaultVertexColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float textShadowOffset[2] = {0.0f, 0.0f};
+  std::vector<FontSlot> fonts;
+  std::unique_ptr<xt::FrameBufferGLES2> shadowFrameBuffer;
+  std::unique_ptr<xt::DepthStencilBufferGLES2> shadowDepthBuffer;
+  xt::Sprite shadowMap;
+  xt::ResourceManager* resources = nullptr;  // the first resource manager; not owned
+  bool lastFlushCulledFront = false;
+};
+
+class RenderQueue {
+ public:
+  static constexpr int32_t kImmediateVertices = 8192;
+  static constexpr int32_t kImmediateIndices = 12288;
+  static constexpr int32_t kLineVertices = 2048;
+  static constexpr int32_t kFontCount = 2;
+  static constexpr int32_t kTextBufferSize = 512;  // formatted text: 511 characters
+
+  RenderQueue();
+  ~RenderQueue();
+  RenderQueue(const RenderQueue&) = delete;
+  RenderQueue& operator=(const RenderQueue&) = delete;
+
+  // Loads the effects through `resources` (the resource folder's manager, not owned) and
+  // the fonts from dataPath + "Fonts/", makes the batches and the null texture. 0 on
+  // success; -1 effects, -2 fonts, -3 batches, -4 null texture, the queue shut down then.
+  int32_t init(xt::ResourceManager* resources, const char* dataPath);
+  // Every effect of the mode table; the number that could not be loaded (each logged).
+  int32_t loadEffects();
+  void shutdown();
+
+  // Modes 0 to 12; other values change nothing.
+  void setMode(int32_t mode);
+  void pushMode();
+  void popMode();
+  void setColor(float r, float g, float b, float a);
+  void setLight(LightRecord* light);
+  void setLightIntensity(float value);
+  void setLightCube(xt::Texture* texture);
+
+  int32_t drawMesh(xt::GeometryBase* geometry, const xt::Sprite* sprite, const xt::Mat4& matrix);
+  int32_t drawMeshWithTexture(xt::GeometryBase* geometry, const xt::Sprite* sprite, const xt::Mat4& matrix,
+                              float alpha);
+
+  void flush(bool cullFront);
+  void flushAll() { flush(false); }
+
+  // Act at once on the current mode's effect.
+  void setShadowMapUniforms(const xt::Sprite& sprite);
+  void setLightMatrix(const xt::Mat4& matrix);
+  void setDepthRange(float nearValue, float farValue);
+
+  void createShadowMap(int32_t width, int32_t height);
+  void bindShadowMap();
+  void bindScreen();
+  const xt::Sprite& getShadowMap() const;
+
+  // Immediate batches and quads.
+  int32_t createBatches();
+  void destroyBatches();
+  int32_t createNullTexture();
+  void reset();
+  void beginFlatQuads();
+  void endFlatQuads();
+  void beginLitQuads();
+  void endLitQuads();
+  // Positions 3 floats, colours 4 floats and texture coordinates 4 floats per entry; four
+  // vertices a quad. Answers the quads added.
+  int32_t addVertices(const float* positions, int32_t vertexCount, const float* normals, int32_t normalCount,
+                      const float* colors, int32_t colorCount, const float* texCoords, int32_t texCoordCount,
+                      xt::Texture2D* texture, const xt::Mat4& matrix);
+  // A quad textured with the sprite (the null texture without one); colour null for the
+  // default vertex colour, uvTransform null for none.
+  int32_t addSprite(const float* positions, int32_t vertexCount, const xt::Sprite* sprite, const xt::Mat4& matrix,
+                    const float* color, const xt::Mat4* uvTransform);
+
+  // Fonts and text.
+  int32_t loadFonts(const char* directory);
+  void freeFonts();
+  void setFont(int32_t index);
+  void setTextScale(float scale);
+  float getTextScale() const;
+  void setTextColor(float r, float g, float b, float a);
+  void setTextShadowOffset(float dx, float dy);
+  void beginText(float depth);
+  void drawText(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void drawTextShadowed(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  float textWidth(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void measureText(float* width, float* scale, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void flushText(const xt::Mat4& matrix);
+
+  // Models and textures.
+  void loadPodModel(const char* path, PodMeshList& list);
+  int32_t ensureTexture(const char* fileName);
+
+  RenderQueueState& state() { return *state_; }
+  const RenderQueueState& state() const { return *state_; }
+
+ private:
+  DrawCommand& queueCommand();
+  void submit(CommandBucket& bucket, bool cullFront);
+  void drawFontPages(const xt::Mat4& matrix);
+  void queueText(float x, float y, const xt::TextStyle& style, const char* text);
+  bool anyCommandQueued() const;
+  int32_t addQuads(const float* positions, int32_t quadCount, const float* normals, int32_t normalCount,
+                   const float* colors, int32_t colorCount, const float* texCoords, int32_t texCoordCount,
+                   xt::Texture2D* texture, const xt::Mat4& matrix);
+
+  std::unique_ptr<RenderQueueState> state_;
+};
