@@ -9,6 +9,7 @@
 
 #include "tools/assetgen/LevelObjects.h"
 #include "tools/assetgen/Output.h"
+#include "tools/assetgen/RootModels.h"
 #include "tools/assetgen/Textures.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,18 @@ int main(int argc, char** argv) {
       for (const std::string& name : file.names) count(assetgen::writeModel(file.model, (models / name).string()));
     } catch (const std::exception& e) {
       throw std::runtime_error(file.names.front() + ": " + e.what());
+    }
+    for (const assetgen::Texture& t : assetgen::rootTextures()) {
+      count(assetgen::writeIfChanged((data / t.name).string(), t.png));
+      textureNames.push_back(t.name);
+    }
+    for (const assetgen::RootModel& file : assetgen::rootModels()) try {
+      for (const assetgen::Part& p : file.model.parts)
+        if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
+          throw std::runtime_error("names a texture that is not generated: " + p.texture);
+      count(assetgen::writeModel(file.model, (data / file.file).string()));
+    } catch (const std::exception& e) {
+      throw std::runtime_error(file.file + ": " + e.what());
     }
     std::printf("assetgen: %d files written, %d unchanged\n", written, unchanged);
     return 0;
