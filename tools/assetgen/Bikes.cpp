@@ -172,13 +172,16 @@ Model bikeModel(const Character& c, int index) {
   }
 
   // Engine: crankcase, cylinder with fins, side cover, carburettor.
-  const Poly crank = {{-24, -10}, {-21, -22}, {15, -22}, {21, -12}, {14, -1}, {-14, 1}};
+  const Poly crank = {{-24, -10}, {-21, -22}, {16, -22}, {23, -12}, {14, -1}, {-14, 1}};
   body.add(in(bevelSlab(crank, -7.5f, 7.5f, 1.5f), s.cell(kAlloy)));
   body.add(blob(6, -2, 0, 7.5f, 9.5f, 6.5f, 0.3f, -25, s.cell(kFins)));
   body.add(blob(7, 7, 0, 6, 2.4f, 7.0f, 0.3f, -25, s.cell(kAlloy)));
   body.add(disc(-5, -13, 8.2f, 7.5f, 1.6f, s.cell(kAlloy)));
   body.add(disc(-5, -13, -8.2f, 6.0f, 1.6f, s.cell(kAlloy)));
   body.add(blob(-7, 0, 5, 3.5f, 3, 3.5f, 0.6f, 0, s.cell(kDarkMetal)));
+  // Swing-arm pivot plates and chain guard, where the frame holds the swing arm.
+  for (float z : {-6.5f, 6.5f})
+    body.add(in(sweep({{{-12, -8, z}, 5.0f, 1.2f}, {{-36, -21, z}, 3.5f, 1.2f}}, 10), s.cell(kDarkMetal)));
   // Foot pegs under the rider's feet.
   for (float z : {-1.0f, 1.0f}) body.add(in(capsule({-10, -24, z * 5}, {-10, -24, z * 19}, 1.6f), s.cell(kRubber)));
   // Rear shock with its spring, from the swing arm to the seat rails.
@@ -193,11 +196,12 @@ Model bikeModel(const Character& c, int index) {
   body.add(in(capsule({-36, -8, 10}, {canTail, 2, 10}, 3.6f, 14), s.cell(kExhaust)));
 
   // Tank with its decal, seat.
-  float tankRx = 15, tankRy = 8, tankE = 0.5f;
-  if (style == BikeStyle::cruiser) tankRx = 17, tankRy = 8.5f, tankE = 0.7f;
-  if (style == BikeStyle::motocross || style == BikeStyle::trial) tankRx = 13, tankRy = 7.5f, tankE = 0.4f;
+  // The tank rises towards the steering head, over the frame's front piece.
+  float tankRx = 16, tankRy = 9.5f, tankE = 0.5f;
+  if (style == BikeStyle::cruiser) tankRx = 17, tankRy = 10, tankE = 0.7f;
+  if (style == BikeStyle::motocross || style == BikeStyle::trial) tankRy = 9, tankE = 0.4f;
   Mesh tank = roundBox(tankRx, tankRy, 9.5f, tankE, 24, 14);
-  tank.rotateZ(-8).translate(8, 15, 0);
+  tank.rotateZ(14).translate(9, 15, 0);
   float lo[3], hi[3];
   tank.bounds(lo, hi);
   sideUv(tank, lo[0], lo[1], hi[0], hi[1], s.decal(0));

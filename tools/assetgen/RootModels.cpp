@@ -1,6 +1,8 @@
 #include "tools/assetgen/RootModels.h"
 
 #include "tools/assetgen/Characters.h"
+#include "tools/assetgen/Figures.h"
+#include "tools/assetgen/Themes.h"
 
 namespace assetgen {
 
@@ -11,6 +13,9 @@ std::vector<RootModel> rootModels() {
     out.push_back({list[i].bikeFile, bikeModel(list[i], static_cast<int>(i))});
     out.push_back({list[i].driverFile, driverModel(list[i])});
   }
+  for (RootModel& m : figureModels()) out.push_back(std::move(m));
+  for (RootModel& m : themeModels()) out.push_back(std::move(m));
+  for (RootModel& m : menuModels()) out.push_back(std::move(m));
   return out;
 }
 
@@ -21,6 +26,9 @@ std::vector<Texture> rootTextures() {
     out.push_back({bikeSheetName(c), bikeSheet(c).canvas().png()});
     out.push_back({driverSheetName(c), driverSheet(c).canvas().png()});
   }
+  for (Texture& t : figureTextures()) out.push_back(std::move(t));
+  for (Texture& t : themeTextures()) out.push_back(std::move(t));
+  for (Texture& t : menuTextures()) out.push_back(std::move(t));
   return out;
 }
 
