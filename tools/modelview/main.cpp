@@ -382,12 +382,12 @@ int main(int argc, char** argv) {
       auto bike = load(data + pairs[row][0]);
       auto driver = load(data + pairs[row][1]);
       View side;
-      side.cx = -2, side.cy = 22, side.unitsPerPixel = 0.5f;
+      side.cx = -2, side.cy = 14, side.unitsPerPixel = 0.56f;
       View side2 = side;
-      side2.cy = 36;
+      side2.cy = 30;
       View three;
       three.yaw = -35, three.pitch = 18;
-      three.cx = 0, three.cy = 32, three.unitsPerPixel = 0.5f;
+      three.cx = 0, three.cy = 24, three.unitsPerPixel = 0.56f;
       std::vector<Tri> t;
       std::vector<Outline> o;
       addRiderOnBike(t, o, *bike, nullptr, 0, tex, true);
