@@ -14,6 +14,7 @@
 #include "tools/assetgen/Fonts.h"
 #include "tools/assetgen/LevelObjects.h"
 #include "tools/assetgen/Output.h"
+#include "tools/assetgen/RootModels.h"
 #include "tools/assetgen/SoundFiles.h"
 #include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Textures.h"
@@ -66,6 +67,18 @@ int main(int argc, char** argv) {
       count(assetgen::writeMp3((data / clip.path).string(), clip.samples, clip.channels, cacheDir));
     }
     const double soundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
+    for (const assetgen::Texture& t : assetgen::rootTextures()) {
+      count(assetgen::writeIfChanged((data / t.name).string(), t.png));
+      textureNames.push_back(t.name);
+    }
+    for (const assetgen::RootModel& file : assetgen::rootModels()) try {
+        for (const assetgen::Part& p : file.model.parts)
+          if (std::find(textureNames.begin(), textureNames.end(), p.texture) == textureNames.end())
+            throw std::runtime_error("names a texture that is not generated: " + p.texture);
+        count(assetgen::writeModel(file.model, (data / file.file).string()));
+      } catch (const std::exception& e) {
+        throw std::runtime_error(file.file + ": " + e.what());
+      }
     std::printf("assetgen: %d files written, %d unchanged (sounds took %.1f s)\n", written, unchanged, soundSeconds);
     return 0;
   } catch (const std::exception& e) {
