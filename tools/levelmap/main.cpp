@@ -142,7 +142,7 @@ Rgb colourOf(std::int32_t code, bool dynamic) {
 
 // The map's frame: level metres to pixels of one strip.
 struct Frame {
-  float x0 = 0, y0 = 0, y1 = 0, ppm = 6.0f, strip = 100.0f;
+  float x0 = 0, y0 = 0, y1 = 0, ppm = 8.0f, strip = 100.0f;
   int stripW() const { return static_cast<int>(strip * ppm); }
   int stripH() const { return static_cast<int>((y1 - y0) * ppm); }
 };
@@ -251,7 +251,7 @@ Canvas drawLevel(GameData& gd, const std::string& label) {
           const auto* poly = static_cast<const b2PolygonShape*>(fx->GetShape());
           std::vector<b2Vec2> pts;
           for (int k = 0; k < poly->m_count; ++k) pts.push_back(toLevel(b2Mul(t, poly->m_vertices[k])));
-          cv.polygon(pts, c, pass == 0 ? 0.6f : 1.0f);
+          cv.polygon(pts, c, pass == 0 ? 0.6f : code == physics::kFixtureCheckpoint ? 0.3f : 1.0f);
         } else if (fx->GetType() == b2Shape::e_circle) {
           const auto* circle = static_cast<const b2CircleShape*>(fx->GetShape());
           cv.circle(toLevel(b2Mul(t, circle->m_p)), circle->m_radius, c);
