@@ -383,10 +383,16 @@ def draft(d, n, title, kind, menu, goals):
     checkpoints_every = max(45.0, length / 8)
     next_cp = checkpoints_every
     cps = []
+    hazard_due = 0.0
     while lv.x < length - 15:
         kind_s = rng.choice(pool)
+        # Later in the menu, fewer breathers between the obstacles.
+        if kind_s == 'flat' and rng.random() < rank:
+            kind_s = rng.choice(pool)
         if sections == 0:
             kind_s = 'flat'
+        elif sections == 1 and icy:
+            kind_s = 'icebridge'
         c = rng.randint(3, 6) if want_coins else 0
         if kind_s == 'flat':
             lv.note('a straight')
@@ -430,15 +436,22 @@ def draft(d, n, title, kind, menu, goals):
         elif kind_s == 'pipe':
             sec_pipe(lv, coins=c)
         sections += 1
+        # Later in the menu, hazards between the obstacles too.
+        hazard_due += (0.9 * rank) if (d >= 1 or rank > 0.5) and sections > 1 else 0.0
+        while hazard_due >= 1.0:
+            hazard_due -= 1.0
+            sec_barrels(lv, rng.randint(1, 1 + d)) if rng.random() < 0.5 else sec_bombs(lv, rng.randint(1, 2 + d))
         if lv.x > next_cp and lv.x < length - 20:
             cps.append(lv.x - 3)
             next_cp = lv.x + checkpoints_every
         if pumpkin_goal and rng.random() < 0.5:
             sec_pumpkins(lv, rng.randint(2, 4), spacing=3.0)
+    if pumpkin_goal and lv.pumpkins < 12:
+        sec_pumpkins(lv, 12 - lv.pumpkins, spacing=2.8)
     finish = max(lv.x + 10, length)
     if lv.x < finish - 10:
         lv.note('the run-in to the finish')
-        sec_flat(lv, finish - lv.x, coins=rng.randint(2, 5) if want_coins else 0)
+        sec_flat(lv, finish - lv.x, coins=rng.randint(5, 8) if want_coins else 0)
     # Checkpoints: the plain ones stand in every mode that has checkpoints; the extra ones,
     # halfway between, only with extra checkpoints.
     if not cps and finish > 60:
