@@ -410,7 +410,11 @@ TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {
   };
   auto files = [](const fs::path& root) {
     std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      // The built-in levels are the level generator's, not this generator's.
+      const std::string name = fs::relative(e.path(), root).string();
+      if (name.rfind("myResources/Levels", 0) != 0) out.push_back(name);
+    }
     std::sort(out.begin(), out.end());
     return out;
   };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "game/world/Animations.h"
+#include "game/world/LevelFile.h"
 #include "game/world/LevelHashText.h"
 #include "game/world/LevelHashes.h"
 #include "game/world/Motorbike.h"
@@ -200,10 +201,10 @@ TEST_F(LevelLoaderTest, HeavyLevelsTakeThemeTwoAndTheMoonKeepsItsGravity) {
 }
 
 TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {
-  // This build's table has no built-in level files (none are generated yet): every entry
-  // is one no file matches, so the game's own copy reads as altered whatever its bytes.
+  // A file in the game's own folder under a built-in level's name whose bytes are not the
+  // shipped level's reads as altered.
   const std::string own = write({}, "data/Levels/easy_01.dat");
-  ASSERT_GT(builtInLevelHash(1), 0xFFFFFFFFull);
+  ASSERT_NE(builtInLevelHash(1), getLevelFileHash(own));
   gd->setActual_luid(1);
   gd->setGame_state(4);
   const std::int32_t played = gd->total_games_played();
