@@ -70,8 +70,9 @@ inline const std::vector<Layer>& layerTable() {
         "xt/base", "platform"},
        {"sdl", "gl", "box2d"}},
       // The resource generator writes models through the toolkit, images through stb and
-      // sounds through libsndfile.
-      {"tools/assetgen", {"scene"}, {"stb", "sndfile"}},
+      // sounds through libsndfile; it reads the list of resource names the game asks for
+      // (render/ResourceNames.h, a header of names only) so that both sides share one list.
+      {"tools/assetgen", {"scene", "render"}, {"stb", "sndfile"}},
       {"tools", everything, allLibraries},
       {"tests", everything, allLibraries},
       {"fuzz", everything, allLibraries},

@@ -9,6 +9,7 @@
 #include "tools/assetgen/Shapes.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

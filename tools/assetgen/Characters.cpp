@@ -4,6 +4,7 @@
 #include <cmath>
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "tools/assetgen/Model.h"
-#include "tools/assetgen/Paint.h"
+#include "tools/assetgen/TexturePaint.h"
 #include "tools/assetgen/Textures.h"
 
 namespace assetgen {
+
+using tex::Rgb;
+using tex::Sheet;
 
 enum class HeadStyle { openHelmet, fullHelmet, alien, santa, horned, cool };
 enum class BikeStyle { cruiser, trial, motocross, sleigh, spiky, cafe };

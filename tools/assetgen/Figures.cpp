@@ -9,10 +9,11 @@
 #include <tuple>
 
 #include "tools/assetgen/Figures.h"
-#include "tools/assetgen/Paint.h"
 #include "tools/assetgen/Shapes.h"
+#include "tools/assetgen/TexturePaint.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "tools/assetgen/Themes.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

@@ -1,76 +1,165 @@
 #pragma once
-// Texture painting for the character, figure and scenery sheets: an RGBA image, a few
-// patterns with their shading baked in (gradients, sheens, noise), decals and lettering,
-// and a sheet of cells that parts squeeze their texture coordinates into.
+// A small anti-aliased 2D painter for the generated interface art: shapes are signed
+// distance functions (negative inside, in pixels), filled with a colour or a gradient
+// through a one-pixel coverage ramp, so edges come out smooth without supersampling.
+// Pixels are premultiplied RGBA floats; text comes from a TrueType font through
+// stb_truetype. Everything is deterministic: no clock, no randomness but fixed hashes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
-
-#include "tools/assetgen/Geometry.h"
 
 namespace assetgen {
 
-struct Rgb {
-  float r, g, b;
+struct Rgba {
+  float r = 0, g = 0, b = 0, a = 1;
 };
-Rgb rgbOf(int r, int g, int b);
-Rgb blend(Rgb a, Rgb b, float t);
-Rgb scaled(Rgb c, float f);
+// Straight-alpha colour from 0..255 channels.
+Rgba rgb(int r, int g, int b, float a = 1.0f);
+Rgba hex(std::uint32_t rrggbb, float a = 1.0f);
+Rgba mix(Rgba a, Rgba b, float t);
+Rgba lighter(Rgba c, float amount);  // towards white
+Rgba darker(Rgba c, float amount);   // towards black
+Rgba withAlpha(Rgba c, float a);
 
-// Fixed hash and tiling value noise, so pixels depend only on coordinates and a seed.
-float hashAt(int x, int y, int seed);
-float valueNoise(float x, float y, int cell, int seed);
+struct Vec {
+  float x = 0, y = 0;
+};
 
-// Colour and coverage at a pixel of a region, with (u, v) in 0..1 over the region (v
-// down) and the region's size in pixels.
-using Brush = std::function<Rgb(float u, float v, int x, int y)>;
+// The part of the plane a shape can cover; painting only visits it.
+struct Box {
+  float x0 = -1e9f, y0 = -1e9f, x1 = 1e9f, y1 = 1e9f;
+};
+
+// Signed distance of a point to a shape, in pixels (negative inside), with the box that
+// holds the shape (the whole plane when built from a bare function).
+struct Shape {
+  std::function<float(float x, float y)> f;
+  Box box;
+  Shape() = default;
+  template <typename F>
+  requires(!std::is_same_v<std::decay_t<F>, Shape>) Shape(F fn, Box b = {}) : f(std::move(fn)), box(b) {}
+  float operator()(float x, float y) const { return f(x, y); }
+};
+// Straight-alpha colour at a point.
+using Fill = std::function<Rgba(float x, float y)>;
+
+namespace shape {
+Shape circle(float cx, float cy, float r);
+Shape ellipse(float cx, float cy, float rx, float ry);
+Shape rect(float x0, float y0, float x1, float y1);
+Shape roundRect(float x0, float y0, float x1, float y1, float radius);
+Shape capsule(Vec a, Vec b, float radius);  // a thick line with round ends
+Shape polygon(std::vector<Vec> points);     // any simple polygon, either winding
+Shape star(float cx, float cy, float outer, float inner, int points, float turn = 0);
+Shape ring(Shape s, float width);  // a band of this width centred on the outline
+Shape grow(Shape s, float by);     // outline moved outwards (negative: inwards)
+Shape unite(Shape a, Shape b);
+Shape intersect(Shape a, Shape b);
+Shape subtract(Shape a, Shape b);
+Shape moved(Shape s, float dx, float dy);
+Shape rotated(Shape s, float cx, float cy, float degrees);
+}  // namespace shape
+
+namespace fill {
+Fill solid(Rgba c);
+// Linear gradient from colour a at point p0 to colour b at p1.
+Fill linear(Vec p0, Rgba a, Vec p1, Rgba b);
+// Vertical gradient through several stops (t from 0 at y0 to 1 at y1).
+Fill vertical(float y0, float y1, std::vector<std::pair<float, Rgba>> stops);
+Fill radial(Vec centre, float radius, Rgba inner, Rgba outer);
+// Multiplies the alpha of a fill by a fixed hash noise of the given strength and cell.
+Fill grain(Fill f, float strength, int seed, float cell = 1.0f);
+}  // namespace fill
+
+class Font;
 
 class Canvas {
  public:
-  Canvas(int width, int height);
+  Canvas() = default;
+  Canvas(int w, int h);
   int width() const { return w_; }
   int height() const { return h_; }
-  void fill(int x0, int y0, int w, int h, const Brush& brush);
-  // Blends a colour over pixels where `cover` (0..1) is positive.
-  void over(int x0, int y0, int w, int h, Rgb colour, const std::function<float(float u, float v)>& cover);
-  // Capital letters, digits and a little punctuation from a built-in 5x7 font, `scale`
-  // pixels to a font pixel, starting at (x, y) top left.
-  void text(int x, int y, const std::string& s, int scale, Rgb colour);
-  int textWidth(const std::string& s, int scale) const;
-  void set(int x, int y, Rgb c, float alpha = 1.0f);
-  Rgb get(int x, int y) const;
+  bool empty() const { return w_ == 0 || h_ == 0; }
+
+  // Paints the shape with the fill, only inside the given bounds (the whole canvas when
+  // none are given). `opacity` scales the whole fill.
+  void draw(const Shape& s, const Fill& f, float opacity = 1.0f);
+  void draw(const Shape& s, Rgba c, float opacity = 1.0f) { draw(s, fill::solid(c), opacity); }
+  // The shape's soft shadow: filled, blurred by `blur` pixels and moved.
+  void shadow(const Shape& s, Rgba c, float blur, float dx, float dy);
+  // A glow around the shape: its blurred fill, under whatever is drawn later.
+  void glow(const Shape& s, Rgba c, float blur) { shadow(s, c, blur, 0, 0); }
+  // Composites another canvas with its top-left at (x, y), scaled by `scale`.
+  void place(const Canvas& other, float x, float y, float scale = 1.0f, float opacity = 1.0f);
+  // Every pixel's colour multiplied (keeps alpha); used for pressed looks.
+  void tint(Rgba multiply);
+  // Box-blurs the whole canvas (three passes, close to a Gaussian).
+  void blur(float radius);
+
+  // Text. `size` is the cap height in pixels; x is the anchor by `align` (0 left, 1
+  // centre, 2 right), y the baseline. A text wider than `maxWidth` (when > 0) is
+  // narrowed to fit. Returns the drawn width.
+  struct TextStyle {
+    const Font* font = nullptr;
+    float size = 20;
+    int align = 1;
+    Fill fill = fill::solid(Rgba{1, 1, 1, 1});
+    float outline = 0;  // outline width in pixels, 0 for none
+    Rgba outlineColour{0, 0, 0, 1};
+    float shadowBlur = 0;  // drop shadow below the text, 0 for none
+    Vec shadowOffset{0, 2};
+    Rgba shadowColour{0, 0, 0, 0.45f};
+    float maxWidth = 0;
+    float tracking = 0;  // extra advance per letter, in pixels
+  };
+  float text(const std::string& utf8, float x, float y, const TextStyle& style);
+
+  // Premultiplied float pixels, row-major from the top-left.
+  const std::vector<Rgba>& pixels() const { return px_; }
+  std::vector<Rgba>& pixels() { return px_; }
+  Rgba at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
+
+  // Straight-alpha RGBA bytes.
+  std::vector<std::uint8_t> rgba8() const;
   std::vector<std::uint8_t> png() const;
 
  private:
-  int w_, h_;
-  std::vector<float> px_;
+  void blend(int x, int y, Rgba premultiplied);
+  int w_ = 0, h_ = 0;
+  std::vector<Rgba> px_;
 };
 
-// Paint with a gentle top-lit gradient and grain: a plain surface.
-Brush flat(Rgb c, float grain = 0.06f, int seed = 1);
-// Polished: a bright band across the top third and a dark foot (chrome, gloss paint).
-Brush gloss(Rgb c, float shine = 0.5f);
-// Horizontal bands from the top (v = 0): each band is (end v, colour).
-Brush bands(const std::vector<std::pair<float, Rgb>>& stops, float grain = 0.04f);
-
-// A 256-pixel sheet: a grid of 32-pixel cells in rows 0..5 (cells 0..47) and two
-// 128 x 64 decal panels below them. Texture coordinates keep a margin from each edge
-// so filtering never picks up a neighbour.
-class Sheet {
+// A TrueType or OpenType (CFF) font file read once.
+class Font {
  public:
-  static constexpr int kSize = 256;
-  Sheet();
-  UvRect cell(int index) const;
-  UvRect decal(int index) const;  // 0 left, 1 right
-  void paintCell(int index, const Brush& brush);
-  void paintDecal(int index, const Brush& brush);
-  Canvas& canvas() { return canvas_; }
-  // Pixel rectangle of a decal panel, for painting text and shapes onto it.
-  void decalBox(int index, int& x, int& y, int& w, int& h) const;
+  explicit Font(const std::string& path);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  // Coverage mask of a text line: width x height bytes 0..1 floats, baseline at `baseline`
+  // rows from the top, for a cap height of `size` pixels.
+  struct Mask {
+    int width = 0, height = 0;
+    float baseline = 0;
+    std::vector<float> coverage;
+  };
+  Mask render(const std::string& utf8, float size, float tracking, float padding) const;
+  float measure(const std::string& utf8, float size, float tracking) const;
 
  private:
-  Canvas canvas_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
+
+// The fonts the art is lettered in, loaded on first use from the Debian font packages.
+const Font& labelFont();  // heavy geometric sans for buttons and titles
+const Font& plainFont();  // plain sans for small print and the contact sheets
+
+// Fixed hash in [0, 1).
+float hash01(int x, int y, int seed);
+float valueNoise(float x, float y, float cell, int seed);
 
 }  // namespace assetgen

@@ -10,6 +10,7 @@
 #include "tools/assetgen/Shapes.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/assetgen/Paint.h"
 #include "tools/assetgen/Shapes.h"
+#include "tools/assetgen/TexturePaint.h"
 #include "tools/assetgen/Themes.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/assetgen/Atlases.h"
 #include "tools/assetgen/Effects.h"
 #include "tools/assetgen/Fonts.h"
 #include "tools/assetgen/LevelObjects.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     auto count = [&](bool changed) { changed ? ++written : ++unchanged; };
 
     std::vector<std::string> textureNames;
-    for (const assetgen::Texture& t : assetgen::paintTextures()) {
+    const std::vector<assetgen::Texture> textures = assetgen::paintTextures();
+    for (const assetgen::Texture& t : textures) {
       count(assetgen::writeIfChanged((data / t.name).string(), t.png));
       textureNames.push_back(t.name);
     }
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         throw std::runtime_error(file.file + ": " + e.what());
       }
+    // Last: the atlases carry the textures of every model written above.
+    assetgen::writeAtlases(root, textures, count);
     std::printf("assetgen: %d files written, %d unchanged (sounds took %.1f s)\n", written, unchanged, soundSeconds);
     return 0;
   } catch (const std::exception& e) {

@@ -22,14 +22,14 @@
 
 #include "scene/PodScene.h"
 #include "tools/assetgen/Output.h"
-#include "tools/assetgen/Paint.h"
 #include "tools/assetgen/RiderFrame.h"
+#include "tools/assetgen/TexturePaint.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using assetgen::Canvas;
-using assetgen::Rgb;
+using assetgen::tex::Canvas;
+using assetgen::tex::Rgb;
 namespace rf = assetgen::riderframe;
 
 constexpr float kPi = 3.14159265f;
@@ -195,7 +195,8 @@ void render(Canvas& sheet, int ox, int oy, int size, const std::vector<Tri>& tri
   std::vector<Rgb> px(std::size_t(n) * n, Rgb{0.86f, 0.88f, 0.9f});
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
-      px[std::size_t(y) * n + x] = assetgen::blend(Rgb{0.78f, 0.84f, 0.92f}, Rgb{0.93f, 0.93f, 0.9f}, float(y) / n);
+      px[std::size_t(y) * n + x] =
+          assetgen::tex::blend(Rgb{0.78f, 0.84f, 0.92f}, Rgb{0.93f, 0.93f, 0.9f}, float(y) / n);
   const Xf cam = Xf::turn(0, view.pitch) * Xf::turn(1, view.yaw);
   std::vector<Tri> vt = tris;
   float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
@@ -264,8 +265,8 @@ void render(Canvas& sheet, int ox, int oy, int size, const std::vector<Tri>& tri
           const float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
           const float spec =
               l > 0 ? std::pow(std::max(0.0f, (nn[0] * h[0] + nn[1] * h[1] + nn[2] * h[2]) / (l * hl)), 24.0f) : 0;
-          c = assetgen::scaled(base, 0.42f + 0.7f * diffuse);
-          c = assetgen::blend(c, Rgb{1, 1, 1}, 0.18f * spec);
+          c = assetgen::tex::scaled(base, 0.42f + 0.7f * diffuse);
+          c = assetgen::tex::blend(c, Rgb{1, 1, 1}, 0.18f * spec);
         }
         px[std::size_t(y) * n + x] = c;
       }
