@@ -1,7 +1,10 @@
 // assetgen: writes the game's generated resource tree. Run by the build with the
-// resource folder as its one argument ("<build>/app/Resources"); the same sources always
+// resource folder as its argument ("<build>/app/Resources"), and optionally
+// "--cache <folder>" where slow encodings are kept between runs; the same sources always
 // give the same bytes, and files whose bytes did not change are left untouched.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,11 +12,15 @@
 
 #include "tools/assetgen/LevelObjects.h"
 #include "tools/assetgen/Output.h"
+#include "tools/assetgen/SoundFiles.h"
+#include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Textures.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: assetgen <resource folder>\n");
+  std::string cacheDir;
+  if (argc == 4 && std::string(argv[2]) == "--cache") cacheDir = argv[3];
+  if (argc != 2 && cacheDir.empty()) {
+    std::fprintf(stderr, "usage: assetgen <resource folder> [--cache <folder>]\n");
     return 2;
   }
   try {
@@ -40,7 +47,19 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       throw std::runtime_error(file.names.front() + ": " + e.what());
     }
-    std::printf("assetgen: %d files written, %d unchanged\n", written, unchanged);
+    const auto soundStart = std::chrono::steady_clock::now();
+    fs::create_directories(data / "sfx");
+    fs::create_directories(data / "mus");
+    for (auto* make : {assetgen::soundEffects, assetgen::voiceClips})
+      for (const assetgen::Clip& clip : make()) count(assetgen::writeCaf((data / clip.path).string(), clip.samples));
+    for (const assetgen::Clip& clip : assetgen::musicTracks()) {
+      for (float v : clip.samples)
+        if (!std::isfinite(v)) throw std::runtime_error(clip.path + ": the music has samples that are not numbers");
+      count(assetgen::writeMp3((data / clip.path).string(), clip.samples, clip.channels, cacheDir));
+    }
+    const double soundSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
+    std::printf("assetgen: %d files written, %d unchanged (sounds took %.1f s)\n", written, unchanged, soundSeconds);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
