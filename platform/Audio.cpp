@@ -75,6 +75,10 @@ void AudioDevice::close() {
   paused_ = false;
 }
 
+void AudioDevice::makeCurrent() {
+  if (context_ && !paused_) alcMakeContextCurrent(ctx(context_));
+}
+
 unsigned AudioDevice::createBuffer(const std::int16_t* samples, std::size_t frames, int channels, int sampleRate) {
   ALsizei bytes = 0;
   const ALenum format = formatFor(channels);

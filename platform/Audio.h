@@ -29,6 +29,8 @@ class AudioDevice {
   OpenResult open(const char* deviceName = nullptr);
   void close();
   bool isOpen() const { return context_ != nullptr; }
+  // Makes this device's context the current one (there is one current context per process).
+  void makeCurrent();
 
   // A buffer holding a copy of interleaved 16-bit samples (mono or stereo); 0 when OpenAL
   // refuses it. OpenAL Soft copies the samples, so the caller may free them at once.

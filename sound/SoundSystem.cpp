@@ -30,6 +30,7 @@ SoundSystem::SoundSystem() = default;
 SoundSystem::~SoundSystem() {
   if (g_instance == this) g_instance = nullptr;
   // The buffers and the stream belong to the context: release them before it goes.
+  device_.makeCurrent();
   for (int i = kEffectSlots - 1; i >= 0; --i) {
     if (slots_[i].buffer) device_.deleteBuffer(slots_[i].buffer);
     slots_[i] = {};
@@ -140,7 +141,8 @@ int SoundSystem::playSound(int handle, float volume, bool loop, float pitch) {
     gameLog("SoundSystem::playSound: Sfx pitch out of range (%f)\n", static_cast<double>(pitch));
     return 0;
   }
-  if (!device_.isOpen()) return 0;
+  // Suspended, the context is not current: nothing could start, so no channel is claimed.
+  if (!device_.isOpen() || suspended_) return 0;
   for (int i = 0; i < kChannels; ++i) {
     // Stopped, paused and never played all count as free.
     if (!device_.isSourcePlaying(i)) {
@@ -325,7 +327,7 @@ void SoundSystem::playMusic(int track, bool stopFirst, bool rewind) {
     gameLog("SoundSystem::playMusic: track out of range (%d)\n", track);
     return;
   }
-  if (!stream_.exists()) return;
+  if (!stream_.exists() || suspended_) return;
   MusicTrack& record = tracks_[track - 1];
   if (!record.file) return;
 
@@ -390,7 +392,7 @@ void SoundSystem::pauseMusic(bool pause) {
 }
 
 void SoundSystem::updateMusic() {
-  if (!stream_.exists() || !queue_primed_ || !queue_running_) return;
+  if (!stream_.exists() || !queue_primed_ || !queue_running_ || suspended_) return;
   stream_.reclaim();
   while (stream_.freeCount() > 0 && fillMusicBuffer()) {
   }

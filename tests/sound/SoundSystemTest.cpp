@@ -227,6 +227,7 @@ TEST_F(SoundSystemTest, SuspendStopsEverythingOnceAndResumePlaysOnAfterwards) {
   SoundSystem::suspend();
   SoundSystem::suspend();
   EXPECT_EQ(sound.channelsResetCount(), resets + 1);
+  EXPECT_EQ(sound.playSound(handle, 1.0f, true), 0);  // nothing starts while suspended
   LogCatcher log;
   SoundSystem::resume();
   SoundSystem::resume();
