@@ -15,19 +15,51 @@
 #include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 
-// Every sound call as a line: "sfx 33 0.2 0", "engine-start 1", "engine-stop",
-// "engine-down 1 0.5", "crowd 0.8".
+// Every sound call as a line: "sfx 33 0.2 0", "voice 2 12 1.5 0", "engine-start 1",
+// "engine-stop", "engine-throttle 0.5", "engine-down 1 0.5", "engine-rev 0.5", "crowd 0.8",
+// "finish 0.5", "click 0.5 1", "stop 3", "volume 3 0.2", "music-menu", "music-theme 2",
+// "music-volume 0.5", "music-stop". Calls that play answer channel 0.
 class RecordingSound : public SoundSink {
  public:
-  void playSfx(int id, float volume, bool loop) override {
+  int playSfx(int id, float volume, bool loop) override {
     calls.push_back("sfx " + std::to_string(id) + " " + fmt(volume) + " " + (loop ? "1" : "0"));
+    return 0;
+  }
+  int playVoice(int character, int voice, float volume, bool loop) override {
+    calls.push_back("voice " + std::to_string(character) + " " + std::to_string(voice) + " " + fmt(volume) + " " +
+                    (loop ? "1" : "0"));
+    return 0;
+  }
+  void stopSound(int channel) override { calls.push_back("stop " + std::to_string(channel)); }
+  void setSoundVolume(int channel, float volume) override {
+    calls.push_back("volume " + std::to_string(channel) + " " + fmt(volume));
   }
   void startEngineSound(float volume) override { calls.push_back("engine-start " + fmt(volume)); }
   void stopEngineSound() override { calls.push_back("engine-stop"); }
+  void setEngineThrottleVolume(float volume) override { calls.push_back("engine-throttle " + fmt(volume)); }
   void playEngineDownSound(bool withSample, float volume) override {
     calls.push_back(std::string("engine-down ") + (withSample ? "1 " : "0 ") + fmt(volume));
   }
-  void playCrowdSound(float maxVolume) override { calls.push_back("crowd " + fmt(maxVolume)); }
+  int playEngineRevSound(float volume) override {
+    calls.push_back("engine-rev " + fmt(volume));
+    return 0;
+  }
+  int playCrowdSound(float maxVolume) override {
+    calls.push_back("crowd " + fmt(maxVolume));
+    return 0;
+  }
+  int playFinishSound(float volume) override {
+    calls.push_back("finish " + fmt(volume));
+    return 0;
+  }
+  int playMenuClick(float volume, bool released) override {
+    calls.push_back("click " + fmt(volume) + (released ? " 1" : " 0"));
+    return 0;
+  }
+  void playMenuMusic() override { calls.push_back("music-menu"); }
+  void playThemeMusic(int theme) override { calls.push_back("music-theme " + std::to_string(theme)); }
+  void setMusicVolume(float volume) override { calls.push_back("music-volume " + fmt(volume)); }
+  void stopAllMusic() override { calls.push_back("music-stop"); }
   int count(const std::string& prefix) const {
     int n = 0;
     for (const auto& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
