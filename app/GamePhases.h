@@ -9,6 +9,7 @@
 // in GamePhaseHooks.cpp: whoever writes one deletes its empty body there and defines it in
 // their own file, with the signature below unchanged.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/ShellServices.h"
@@ -37,6 +38,9 @@ struct GameTick {
   // When set, runGameUpdate appends the name (a string literal) of every phase, case and
   // touch handler it calls, in calling order.
   std::vector<const char*>* trace = nullptr;
+  // When set, runGameUpdate calls this just before each of those, with the same name: a
+  // harness or a test can look at, or stand in for, what a phase is about to do.
+  std::function<void(const char* name, GameData& gd)> beforePhase;
 };
 
 // Fills the shared values of a new tick from the screen fields.

@@ -1,7 +1,8 @@
 #include "app/GameUpdate.h"
 
 #include <climits>
-#include <cstdlib>
+#include <cmath>
+#include <initializer_list>
 
 #include "app/InputRecording.h"
 #include "app/ScreenCoordinates.h"
@@ -11,16 +12,16 @@
 
 namespace {
 
-void traced(GameTick& tick, const char* name) {
+void traced(GameData& gd, GameTick& tick, const char* name) {
   if (tick.trace) tick.trace->push_back(name);
+  if (tick.beforePhase) tick.beforePhase(name, gd);
 }
 
-// Calls a phase, recording its name when the tick is traced.
-#define RV_RUN_PHASE(fn, gd, tick) \
-  do {                             \
-    traced(tick, #fn);             \
-    fn(gd, tick);                  \
-  } while (false)
+// Calls a phase, letting a traced tick see it first.
+void runPhase(const char* name, void (*phase)(GameData&, GameTick&), GameData& gd, GameTick& tick) {
+  traced(gd, tick, name);
+  phase(gd, tick);
+}
 
 bool stateIn(std::int32_t state, std::initializer_list<std::int32_t> states) {
   for (const std::int32_t s : states)
@@ -84,7 +85,7 @@ void emulateTouchFromMouse(GameData& gd, GameTick& tick) {
   gd.setDouble_tap(false);
   if (tick.touchBegan) {
     gd.setDouble_tap(isMouseDoubleclick(gd, 0));
-    RV_RUN_PHASE(handleTouchBegan, gd, tick);
+    runPhase("handleTouchBegan", handleTouchBegan, gd, tick);
   }
 }
 
@@ -121,8 +122,8 @@ void panEditorCamera(GameData& gd, GameTick&) {
 
 void dispatchTouchMovedEnded(GameData& gd, GameTick& tick) {
   if (gd.mouse_click_count() > 0 && (editorDragHeld(gd) || gd.settings_menu_drag_on() != 0))
-    RV_RUN_PHASE(handleTouchMoved, gd, tick);
-  if (tick.touchEnded) RV_RUN_PHASE(handleTouchEnded, gd, tick);
+    runPhase("handleTouchMoved", handleTouchMoved, gd, tick);
+  if (tick.touchEnded) runPhase("handleTouchEnded", handleTouchEnded, gd, tick);
 }
 
 void finishInputTick(GameData& gd, GameTick&) {
@@ -142,25 +143,25 @@ void runStateCase(GameData& gd, GameTick& tick) {
   // Read afresh: a state an input phase set in this tick gets its case in this tick.
   switch (gd.game_state()) {
     case 3:
-      RV_RUN_PHASE(slideDifficultyButtons, gd, tick);
+      runPhase("slideDifficultyButtons", slideDifficultyButtons, gd, tick);
       break;
     case 4:
-      RV_RUN_PHASE(animateLevelList, gd, tick);
+      runPhase("animateLevelList", animateLevelList, gd, tick);
       break;
     case 5:
-      RV_RUN_PHASE(updateRidingTick, gd, tick);
+      runPhase("updateRidingTick", updateRidingTick, gd, tick);
       break;
     case 7:
-      RV_RUN_PHASE(playReplayTick, gd, tick);
+      runPhase("playReplayTick", playReplayTick, gd, tick);
       break;
     case 9:
-      RV_RUN_PHASE(addEditorTime, gd, tick);
+      runPhase("addEditorTime", addEditorTime, gd, tick);
       break;
     case 11:
-      RV_RUN_PHASE(shareLevelTick, gd, tick);
+      runPhase("shareLevelTick", shareLevelTick, gd, tick);
       break;
     case 12:
-      RV_RUN_PHASE(slideUserLevelLists, gd, tick);
+      runPhase("slideUserLevelLists", slideUserLevelLists, gd, tick);
       break;
     default:
       break;  // paused, the editor's level menu, start-up and unknown states have no case
@@ -170,43 +171,45 @@ void runStateCase(GameData& gd, GameTick& tick) {
 void closeGameTick(GameData& gd, GameTick& tick) {
   // While quitting the world may already be going away: leave its elements and contacts be.
   if (gd.shutting_down()) return;
-  traced(tick, "updateVisibleElements");
+  traced(gd, tick, "updateVisibleElements");
   updateVisibleElements(gd);
-  traced(tick, "clearContacts");
+  traced(gd, tick, "clearContacts");
   gd.clearContacts();
 }
 
 void runGameUpdate(GameData& gd, GameTick& tick) {
-  RV_RUN_PHASE(advanceGameClocks, gd, tick);
-  RV_RUN_PHASE(emulateTouchFromMouse, gd, tick);
-  if (gd.game_state() == 9) RV_RUN_PHASE(panEditorCamera, gd, tick);
-  RV_RUN_PHASE(dispatchTouchMovedEnded, gd, tick);
+  runPhase("advanceGameClocks", advanceGameClocks, gd, tick);
+  runPhase("emulateTouchFromMouse", emulateTouchFromMouse, gd, tick);
+  if (gd.game_state() == 9) runPhase("panEditorCamera", panEditorCamera, gd, tick);
+  runPhase("dispatchTouchMovedEnded", dispatchTouchMovedEnded, gd, tick);
 
-  RV_RUN_PHASE(handleStartAndTextKeys, gd, tick);
-  if (gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode()) RV_RUN_PHASE(applyRidingKeys, gd, tick);
-  if (gd.key_down_count() > 0) RV_RUN_PHASE(handleHotKeys, gd, tick);
+  runPhase("handleStartAndTextKeys", handleStartAndTextKeys, gd, tick);
+  if (gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode())
+    runPhase("applyRidingKeys", applyRidingKeys, gd, tick);
+  if (gd.key_down_count() > 0) runPhase("handleHotKeys", handleHotKeys, gd, tick);
   if (gd.game_state() == 3 && gd.configuration_on() && gd.configuration_capture_key() != 0 && gd.key_down_count() > 0)
-    RV_RUN_PHASE(captureConfiguredKey, gd, tick);
+    runPhase("captureConfiguredKey", captureConfiguredKey, gd, tick);
   if (gd.game_state() == 9 && gd.le_selected_element() >= 0 && gd.was_key_down() && gd.key_down_count() > 0)
-    RV_RUN_PHASE(handleEditorDeleteKey, gd, tick);
-  RV_RUN_PHASE(finishInputTick, gd, tick);
+    runPhase("handleEditorDeleteKey", handleEditorDeleteKey, gd, tick);
+  runPhase("finishInputTick", finishInputTick, gd, tick);
 
-  RV_RUN_PHASE(updateDashboardAndPushCamera, gd, tick);
+  runPhase("updateDashboardAndPushCamera", updateDashboardAndPushCamera, gd, tick);
   if (stateIn(gd.game_state(), {5, 6, 7, 9, 10})) {
-    RV_RUN_PHASE(emitElementParticles, gd, tick);
-    RV_RUN_PHASE(emitBikeParticles, gd, tick);
+    runPhase("emitElementParticles", emitElementParticles, gd, tick);
+    runPhase("emitBikeParticles", emitBikeParticles, gd, tick);
   }
   if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10})) {
-    traced(tick, "updateParticles");
+    traced(gd, tick, "updateParticles");
     updateParticles(gd);
   }
-  RV_RUN_PHASE(updateMenuTimersAndMusic, gd, tick);
-  RV_RUN_PHASE(updateRaceTimers, gd, tick);
-  if (gd.game_state() == 5) RV_RUN_PHASE(trackAirTimeAndFlips, gd, tick);
-  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10, 12})) RV_RUN_PHASE(updateCamera, gd, tick);
-  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10, 11})) RV_RUN_PHASE(updateCheckpointsAndCounters, gd, tick);
+  runPhase("updateMenuTimersAndMusic", updateMenuTimersAndMusic, gd, tick);
+  runPhase("updateRaceTimers", updateRaceTimers, gd, tick);
+  if (gd.game_state() == 5) runPhase("trackAirTimeAndFlips", trackAirTimeAndFlips, gd, tick);
+  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10, 12})) runPhase("updateCamera", updateCamera, gd, tick);
+  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10, 11}))
+    runPhase("updateCheckpointsAndCounters", updateCheckpointsAndCounters, gd, tick);
 
-  RV_RUN_PHASE(runStateCase, gd, tick);
-  RV_RUN_PHASE(runFades, gd, tick);
-  RV_RUN_PHASE(closeGameTick, gd, tick);
+  runPhase("runStateCase", runStateCase, gd, tick);
+  runPhase("runFades", runFades, gd, tick);
+  runPhase("closeGameTick", closeGameTick, gd, tick);
 }
