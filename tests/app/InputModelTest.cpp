@@ -25,9 +25,8 @@ class InputModelTest : public ::testing::Test {
     gd.setTouch_max_x(900);
     gd.setTouch_max_y(1440);
     gd.setIPad(true);
-    for (auto set : {&GameData::setMenu_touch_start_x, &GameData::setMenu_touch_start_y,
-                     &GameData::setMenu_touch_end_x, &GameData::setMenu_touch_end_y,
-                     &GameData::setMenu_touch_prev_x, &GameData::setMenu_touch_prev_y})
+    for (auto set : {&GameData::setMenu_touch_start_x, &GameData::setMenu_touch_start_y, &GameData::setMenu_touch_end_x,
+                     &GameData::setMenu_touch_end_y, &GameData::setMenu_touch_prev_x, &GameData::setMenu_touch_prev_y})
       (gd.*set)(INT_MIN);
     gd.setGame_state(3);
     gd.setShutting_down(true);  // no world here: keep the culling out of these ticks
@@ -304,9 +303,9 @@ TEST_F(InputModelTest, PastTheFinishTheBikeRollsOnUntilItCrashes) {
     std::int32_t state;
     bool controls, finished, crashed, rolls;
   };
-  for (const Case c : {Case{5, false, true, false, true}, Case{5, true, true, false, false},
-                       Case{5, false, false, false, false}, Case{5, false, true, true, false},
-                       Case{6, false, true, false, false}}) {
+  for (const Case c :
+       {Case{5, false, true, false, true}, Case{5, true, true, false, false}, Case{5, false, false, false, false},
+        Case{5, false, true, true, false}, Case{6, false, true, false, false}}) {
     gd.setGame_state(c.state);
     gd.setControls_enabled(c.controls);
     gd.setIsFinished(c.finished);
