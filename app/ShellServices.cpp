@@ -2,6 +2,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/world/SuspendedGame.h"
 
 void NullResourceLayer::createContext(const GameDirectories&, bool) {
   gameLog("[INFO] No resource system yet: the resource context stays empty.");
@@ -29,19 +30,15 @@ void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[3] = 1.0f;
 }
 
-void NullSuspendedGame::saveGameState(GameData& gd) {
-  gameLog("[INFO] The suspended race is not kept yet (game_state %d not saved).", gd.game_state());
-}
+void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
 
-void NullSuspendedGame::loadGameState(GameData&) {
-  gameLog("[INFO] The suspended race is not kept yet: nothing to resume.");
-}
+void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 
 ShellServices withNullFallbacks(ShellServices services) {
   static NullResourceLayer resources;
   static NullMusicPlayer music;
   static NullFrameDrawer drawer;
-  static NullSuspendedGame suspended;
+  static StoredSuspendedGame suspended;
   if (!services.resources) services.resources = &resources;
   if (!services.music) services.music = &music;
   if (!services.drawer) services.drawer = &drawer;

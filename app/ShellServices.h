@@ -1,8 +1,9 @@
 #pragma once
 // What the application shell asks of the layers that load resources, play music, draw
-// frames and keep the suspended race. Each is an interface with a null version, so the
-// game starts, ticks and quits before those layers exist, and tests run the shell with
-// recording stand-ins. The null versions log what they leave out and let start-up go on.
+// frames and keep the suspended race. Each is an interface, so tests run the shell with
+// recording stand-ins. Resources, music and drawing have null versions that log what they
+// leave out and let start-up go on, so the game starts, ticks and quits before those
+// layers exist; the suspended race falls back to the one kept in the user defaults.
 #include <cstdint>
 #include <string>
 
@@ -76,7 +77,7 @@ struct ShellServices {
   SuspendedGame* suspended = nullptr;
 };
 
-// The null versions.
+// The fallbacks.
 class NullResourceLayer final : public ResourceLayer {
  public:
   void createContext(const GameDirectories& dirs, bool shadowsOn) override;
@@ -105,11 +106,14 @@ class NullFrameDrawer final : public FrameDrawer {
   void init3dGlobals(GameData&) override {}
 };
 
-class NullSuspendedGame final : public SuspendedGame {
+// The suspended race in the user defaults, through the level world's saveGameState and
+// loadGameState. No downloaded level can be started yet: a waiting one yields the menu.
+class StoredSuspendedGame final : public SuspendedGame {
  public:
   void saveGameState(GameData& gd) override;
   void loadGameState(GameData& gd) override;
 };
 
-// `services` with every null member replaced by a process-wide null version.
+// `services` with every null member replaced by a process-wide fallback (a null version,
+// or the stored suspended race).
 ShellServices withNullFallbacks(ShellServices services);

@@ -1,0 +1,785 @@
+#include "game/world/SuspendedGame.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/state/SecureDefaults.h"
+#include "game/world/Animations.h"
+#include "game/world/Checkpoints.h"
+#include "game/world/ElementStore.h"
+#include "game/world/LevelFile.h"
+#include "game/world/LevelLoader.h"
+#include "game/world/LevelPalette.h"
+#include "game/world/LevelState.h"
+#include "game/world/Motorbike.h"
+#include "game/world/Player.h"
+#include "game/world/Ragdoll.h"
+#include "game/world/ReplayFile.h"
+#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
+#include "game/world/myElement.h"
+#include "game/world/physics/Physics.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+constexpr std::int32_t kStateMainMenu = 3;
+constexpr std::int32_t kStateRiding = 5;
+constexpr std::int32_t kStatePaused = 6;
+constexpr std::int32_t kStateEditorMenu = 10;
+constexpr std::int32_t kNoCheckpointsMode = 2;
+constexpr std::int32_t kCheckpointTimes = 50;
+constexpr std::int32_t kMoonTheme = 5;
+constexpr std::int32_t kLastTheme = 5;
+constexpr std::int32_t kFadeLoadLevel = 2;
+constexpr std::int32_t kOnlineTab = 4;
+
+std::string indexed(const char* format, std::int32_t i) {
+  char key[64];
+  std::snprintf(key, sizeof key, format, static_cast<int>(i));
+  return key;
+}
+
+// The six entries of a body's pose and velocities.
+struct BodyKeys {
+  std::string posX, posY, angle, linX, linY, angVel;
+};
+
+// "<name>.pos_x", ..., "<name>.lin_vel.x", "<name>.lin_vel.y", "<name>.ang_vel".
+BodyKeys namedBody(const std::string& name) {
+  return {name + ".pos_x",     name + ".pos_y",     name + ".angle",
+          name + ".lin_vel.x", name + ".lin_vel.y", name + ".ang_vel"};
+}
+
+const BodyKeys kFrameKeys{"boat.pos_x", "boat.pos_y", "boat.angle", "lin_vel.x", "lin_vel.y", "ang_vel"};
+const BodyKeys kPellinoKeys{"pellino_pos.x",         "pellino_pos.y",         "pellino_angle",
+                            "pellinoBody.lin_vel.x", "pellinoBody.lin_vel.y", "pellinoBody.ang_vel"};
+const BodyKeys kTorsoKeys{"driver_pos.x",          "driver_pos.y",          "driver_angle",
+                          "ragdollBody.lin_vel.x", "ragdollBody.lin_vel.y", "ragdollBody.ang_vel"};
+const BodyKeys kHeadKeys{
+    "head_pos.x", "head_pos.y", "head_angle", "ragdollHead.lin_vel.x", "ragdollHead.lin_vel.y", "ragdollHead.ang_vel"};
+
+// The limb segments in the order the record keeps them; every second one carries the
+// anchor of the joint to its first segment.
+constexpr std::int32_t kLimbSegments = 8;
+const char* const kLimbNames[kLimbSegments] = {"ragdollArmR1", "ragdollArmR2", "ragdollArmL1", "ragdollArmL2",
+                                               "ragdollLegR1", "ragdollLegR2", "ragdollLegL1", "ragdollLegL2"};
+
+b2Body* limbBody(const GameData& gd, std::int32_t k) {
+  switch (k) {
+    case 0:
+      return gd.ragdollArmR1();
+    case 1:
+      return gd.ragdollArmR2();
+    case 2:
+      return gd.ragdollArmL1();
+    case 3:
+      return gd.ragdollArmL2();
+    case 4:
+      return gd.ragdollLegR1();
+    case 5:
+      return gd.ragdollLegR2();
+    case 6:
+      return gd.ragdollLegL1();
+    case 7:
+      return gd.ragdollLegL2();
+    default:
+      return nullptr;
+  }
+}
+
+// Writes with the key first, the way the record reads.
+class RecordWriter {
+ public:
+  explicit RecordWriter(platform::UserDefaults& store) : secure_(store) {}
+  void i(const std::string& key, std::int32_t v) { secure_.setSecureInteger(v, key); }
+  void b(const std::string& key, bool v) { secure_.setSecureBool(v, key); }
+  void f(const std::string& key, float v) { secure_.setSecureFloat(v, key); }
+  void s(const std::string& key, const std::string& v) {
+    secure_.setSecureObject(platform::PlistValue::string(v), key);
+  }
+  void point(const char* x, const char* y, const GamePoint& p) {
+    f(x, p.x);
+    f(y, p.y);
+  }
+  // The pose (angle from the rotation, within -pi..pi) and velocities of a body.
+  void body(const BodyKeys& k, const b2Body* body) {
+    f(k.posX, body->GetPosition().x);
+    f(k.posY, body->GetPosition().y);
+    f(k.angle, physics::bodyAngle(body));
+    f(k.linX, body->GetLinearVelocity().x);
+    f(k.linY, body->GetLinearVelocity().y);
+    f(k.angVel, body->GetAngularVelocity());
+  }
+
+ private:
+  QXSecureUserDefaults secure_;
+};
+
+// Reads that treat an entry failing its check as 0, as the record's contract says; the
+// values that reach the physics world are also kept finite, since Box2D asserts on
+// anything else.
+class RecordReader {
+ public:
+  explicit RecordReader(platform::UserDefaults& store) : secure_(store) {}
+  std::int32_t i(const std::string& key) const {
+    bool valid = false;
+    return secure_.secureIntegerForKey(key, valid);
+  }
+  // A count or an index that picks a table entry: outside lo..hi it reads as 0.
+  std::int32_t bounded(const std::string& key, std::int32_t lo, std::int32_t hi) const {
+    bool valid = false;
+    const std::int32_t v = secure_.secureIntegerInRangeForKey(key, lo, hi, valid);
+    if (!valid) {
+      const std::int32_t stored = i(key);
+      if (stored != 0)
+        gameLog("[ERROR] Suspended game: %s %d is outside %d..%d, read as 0.", key.c_str(), stored, lo, hi);
+    }
+    return v;
+  }
+  bool flag(const std::string& key) const { return i(key) != 0; }
+  bool b(const std::string& key) const {
+    bool valid = false;
+    return secure_.secureBoolForKey(key, valid);
+  }
+  float f(const std::string& key) const {
+    bool valid = false;
+    const float v = secure_.secureFloatForKey(key, valid);
+    return std::isfinite(v) ? v : 0.0f;
+  }
+  std::string s(const std::string& key) const {
+    bool valid = false;
+    return secure_.secureStringForKey(key, valid).value_or(std::string());
+  }
+  GamePoint point(const char* x, const char* y) const { return {f(x), f(y)}; }
+  b2Vec2 position(const BodyKeys& k) const { return b2Vec2(f(k.posX), f(k.posY)); }
+  // Places a body at its stored pose and gives it its stored velocities (a static body
+  // keeps none; a moving one is woken by them).
+  void placeBody(const BodyKeys& k, b2Body* body) const {
+    if (body == nullptr) return;
+    body->SetTransform(position(k), f(k.angle));
+    setVelocities(k, body);
+  }
+  void setVelocities(const BodyKeys& k, b2Body* body) const {
+    if (body == nullptr) return;
+    body->SetLinearVelocity(b2Vec2(f(k.linX), f(k.linY)));
+    body->SetAngularVelocity(f(k.angVel));
+  }
+
+ private:
+  QXSecureUserDefaults secure_;
+};
+
+// ---- saving -----------------------------------------------------------------------------
+
+void writeCommon(RecordWriter& w, GameData& gd) {
+  w.i("saved", 1);
+  w.i("game_state", gd.game_state());
+  w.i("race_starting", gd.race_starting());
+  w.i("le_can_edit", gd.le_can_edit());
+  w.i("le_cam_type", gd.le_cam_type());
+  w.i("isFinished", gd.isFinished());
+  w.f("jump_angle_start", gd.jump_angle_start());
+  w.f("jump_angle_previous", gd.jump_angle_previous());
+  w.f("jump_angle_total", gd.jump_angle_total());
+  w.i("race_backflip_count", gd.race_backflip_count());
+  w.i("race_backflip_queued_count", gd.race_backflip_queued_count());
+  w.i("race_frontflip_count", gd.race_frontflip_count());
+  w.i("race_frontflip_queued_count", gd.race_frontflip_queued_count());
+  w.i("race_coins_count", gd.race_coins_count());
+  w.i("race_coins_queued_count", gd.race_coins_queued_count());
+  w.i("race_pumpkins_count", gd.race_pumpkins_count());
+  w.i("race_pumpkins_queued_count", gd.race_pumpkins_queued_count());
+  w.i("controls_enabled", gd.controls_enabled());
+  w.i("race_finished", gd.race_finished());
+  w.f("race_finished_time", gd.race_finished_time());
+  w.i("race_countdown", gd.race_countdown());
+  w.i("race_retry_count", gd.race_retry_count());
+  w.i("camera_mode", gd.camera_mode());
+}
+
+void writeEditor(RecordWriter& w, GameData& gd) {
+  saveLevelState(gd);
+  w.f("le_cam_from_off_x", gd.le_cam_from_off_x());
+  w.f("le_cam_from_off_y", gd.le_cam_from_off_y());
+  w.f("le_cam_from_off_z", gd.le_cam_from_off_z());
+  w.f("le_cam_to_off_x", gd.le_cam_to_off_x());
+  w.f("le_cam_to_off_y", gd.le_cam_to_off_y());
+  w.f("le_cam_to_off_z", gd.le_cam_to_off_z());
+  w.f("le_view_angle", gd.le_view_angle());
+  w.i("le_cam_type", gd.le_cam_type());
+  w.point("le_cam_pos_x", "le_cam_pos_y", gd.le_cam_pos());
+  w.i("actual_les", gd.actual_les());
+  w.i("save_slots_count", gd.save_slots_count());
+  w.i("actual_luid", gd.actual_luid());
+  w.i("level_theme", gd.level_theme());
+  w.i("levelDifficulty", gd.levelDifficulty());
+  w.i("levelWeather", gd.levelWeather());
+  w.s("levelName", gd.levelName());
+  const std::int32_t n = gd.elements_saved_size();
+  w.i("propCountSaved", n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const auto* slot = gd.elements_saved_at(i);
+    const std::shared_ptr<myElement> e = slot ? *slot : nullptr;
+    const myElement blank;
+    const myElement& el = e ? *e : blank;
+    w.i(indexed("es%d.uid", i), el.uid);
+    w.i(indexed("es%d.type", i), el.type);
+    w.f(indexed("es%d.translation_x", i), el.translation.x);
+    w.f(indexed("es%d.translation_y", i), el.translation.y);
+    w.f(indexed("es%d.translation_z", i), el.translation.z);
+    w.i(indexed("es%d.can_change_texture", i), el.can_change_texture);
+    w.i(indexed("es%d.texture_id", i), el.texture_id);
+    w.b(indexed("es%d.mirrored", i), el.mirrored);
+    w.f(indexed("es%d.angle", i), el.angle);
+  }
+}
+
+// The world anchor of the last joint in the body's list, as the record keeps it for the
+// second segment of each limb.
+void writeJointAnchor(RecordWriter& w, const std::string& name, b2Body* body) {
+  for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
+    const b2Vec2 anchor = edge->joint->GetAnchorA();
+    w.f(name + ".j.pos_x", anchor.x);
+    w.f(name + ".j.pos_y", anchor.y);
+  }
+}
+
+bool pellinoRides(const GameData& gd) { return gd.player_character() == 0 || gd.player_character() == 1; }
+
+// The ragdoll is written whenever it exists after a crash, and read back by the same test
+// (the "driverCreated" entry beside "isCrashed"): a race saved between the crash and the
+// ragdoll keeps the animated pose and builds its ragdoll when the race goes on.
+bool ragdollOut(const GameData& gd) { return gd.isCrashed() && gd.driverCreated() && gd.ragdollBody() != nullptr; }
+
+void writeRider(RecordWriter& w, GameData& gd) {
+  w.i("isCrashed", gd.isCrashed());
+  w.i("driverCreated", ragdollOut(gd));
+  if (ragdollOut(gd)) {
+    if (pellinoRides(gd) && gd.pellinoBody()) w.body(kPellinoKeys, gd.pellinoBody());
+    w.body(kTorsoKeys, gd.ragdollBody());
+    if (gd.ragdollHead()) w.body(kHeadKeys, gd.ragdollHead());
+    for (std::int32_t k = 0; k < kLimbSegments; ++k) {
+      b2Body* body = limbBody(gd, k);
+      if (body == nullptr) continue;
+      w.body(namedBody(kLimbNames[k]), body);
+      if (k % 2 == 1) writeJointAnchor(w, kLimbNames[k], body);
+    }
+    return;
+  }
+  w.point("driver_offset.x", "driver_offset.y", gd.driver_offset());
+  w.point("driver_pos.x", "driver_pos.y", gd.driver_pos());
+  w.f("driver_angle", gd.driver_angle());
+  w.point("head_pos.x", "head_pos.y", gd.head_pos());
+  w.f("head_angle", gd.head_angle());
+  w.point("armb.x", "armb.y", gd.armb());
+  w.point("armm.x", "armm.y", gd.armm());
+  w.point("arme.x", "arme.y", gd.arme());
+  w.f("driver_angle_arm_r_s1", gd.driver_angle_arm_r_s1());
+  w.f("driver_angle_arm_r_s2", gd.driver_angle_arm_r_s2());
+  w.point("legb.x", "legb.y", gd.legb());
+  w.point("legm.x", "legm.y", gd.legm());
+  w.point("lege.x", "lege.y", gd.lege());
+  w.f("driver_angle_leg_r_s1", gd.driver_angle_leg_r_s1());
+  w.f("driver_angle_leg_r_s2", gd.driver_angle_leg_r_s2());
+}
+
+void writeRace(RecordWriter& w, GameData& gd) {
+  saveReplay(gd, 0);
+  w.b("save_ghost_replay", gd.save_ghost_replay());
+  w.i("game_frame_count", gd.game_frame_count());
+  // Kept in whole units, as the record always has.
+  w.i("nitro_fuel_amount", static_cast<std::int32_t>(gd.nitro_fuel_amount()));
+  w.i("menu_levels_tab", gd.menu_levels_tab());
+  w.i("menu_levels_slot", gd.menu_levels_slot());
+  w.i("menu_levels_slot_orderd", gd.menu_levels_slot_orderd());
+  w.i("online_level", gd.online_level());
+  w.i("online_unofficial_level", gd.online_unofficial_level());
+  w.i("online_level_id", gd.online_level_id());
+  w.point("actual_cam_pos_x", "actual_cam_pos_y", gd.actual_cam_pos());
+  for (std::int32_t i = 0; i < gd.checkpoints_size(); ++i)
+    w.b(indexed("chkpnt_%d_checked", i), gd.checkpoints_at(i)->checked);
+  w.i("last_checked_checkpoint", gd.last_checked_checkpoint());
+  if (gd.player_checkpoints() != kNoCheckpointsMode) {
+    for (std::int32_t i = 0; i < kCheckpointTimes; ++i) {
+      w.i(indexed("checkpoint_times_queue_%d", i), getCheckpointTimeFromQueue(gd, i));
+    }
+  }
+  if (gd.mainBody()) w.body(kFrameKeys, gd.mainBody());
+  if (gd.frontWheelBody()) w.body(namedBody("frontWheelBody"), gd.frontWheelBody());
+  if (gd.backWheelBody()) w.body(namedBody("backWheelBody"), gd.backWheelBody());
+  writeRider(w, gd);
+
+  w.i("removed_coins_count", gd.removed_coins_size());
+  for (std::int32_t i = 0; i < gd.removed_coins_size(); ++i)
+    w.i(indexed("removed_coins.%d", i), *gd.removed_coins_at(i));
+  w.i("removed_coins_queue_count", gd.removed_coins_queue_size());
+  for (std::int32_t i = 0; i < gd.removed_coins_queue_size(); ++i) {
+    w.i(indexed("removed_coins_queue.%d", i), *gd.removed_coins_queue_at(i));
+  }
+  w.i("removed_elements_count", gd.removed_elements_size());
+  for (std::int32_t i = 0; i < gd.removed_elements_size(); ++i) {
+    w.i(indexed("removed_elements.%d", i), *gd.removed_elements_at(i));
+  }
+
+  // Moving props still in play. One without a body has no pose to keep: it is left out
+  // and stands where the level puts it when the race is resumed.
+  std::int32_t m = 0;
+  for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !e->dynamic || e->removed || e->bBody == nullptr) continue;
+    w.i(indexed("de%d.uid", m), e->uid);
+    w.b(indexed("de%d.exploded", m), e->exploded);
+    w.b(indexed("de%d.removed", m), e->removed);
+    w.i(indexed("de%d.type", m), e->type);
+    w.b(indexed("de%d.to_remove", m), e->to_remove);
+    w.f(indexed("de%d.remove_timer", m), e->remove_timer);
+    w.f(indexed("de%d.pos_x", m), e->bBody->GetPosition().x);
+    w.f(indexed("de%d.pos_y", m), e->bBody->GetPosition().y);
+    w.f(indexed("de%d.angle", m), physics::bodyAngle(e->bBody));
+    w.f(indexed("de%d.lin_x", m), e->bBody->GetLinearVelocity().x);
+    w.f(indexed("de%d.lin_y", m), e->bBody->GetLinearVelocity().y);
+    w.f(indexed("de%d.lin_angle", m), e->bBody->GetAngularVelocity());
+    ++m;
+  }
+  w.i("dynamic_elements_count", m);
+  w.i("animator_frame", gd.animator() ? gd.animator()->getFrame() : 0);
+  w.i("race_finished_frame", gd.race_finished_frame());
+}
+
+// ---- the starts without a record ----------------------------------------------------------
+
+void startOnlineLevel(GameData& gd, const PlayOnlineLevel& play) {
+  gd.setOnline_unofficial_level(1);
+  gd.setOnline_id(gd.run_online_id());
+  gd.setOnline_ids(gd.run_online_code());
+  gd.setOnline_name("");
+  gd.setOnline_edit(false);
+  gd.setMenu_levels_tab(kOnlineTab);
+  gd.setRun_online(false);
+  play(gd.online_id(), false);
+}
+
+void startFirstRun(GameData& gd) {
+  gd.setFirst_time_run(false);
+  gd.saveUserPrefs();
+  gd.setMenu_levels_tab(0);
+  gd.setActual_luid(1);
+  gd.setMenu_levels_slot(0);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  gd.setActual_level_name(gd.getLocalLevelName(0, 0));
+  const std::string path = gd.getFullLevelPath(0, 1);
+  gameLog("Should load file: %s", path.c_str());
+  gd.setLoadlevel_a_file_path(path);
+  gd.setLoadlevel_a_init_pos(true);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  gd.fadeIn(kFadeLoadLevel);
+}
+
+// ---- restoring the editor ----------------------------------------------------------------
+
+void rebuildEditorElement(GameData& gd, const RecordReader& r, std::int32_t i) {
+  const std::int32_t type = r.i(indexed("es%d.type", i));
+  std::shared_ptr<myElement> templ;
+  if (type == kElementStart) {
+    templ = gd.le_start();
+  } else if (type == kElementFinish) {
+    templ = gd.le_finish();
+  } else {
+    templ = getLeObjectElementByUid(gd, type);
+  }
+  const myElement blank;
+  const myElement& t = templ ? *templ : blank;
+
+  auto e = std::make_shared<myElement>();
+  e->setTranslation(r.f(indexed("es%d.translation_x", i)), r.f(indexed("es%d.translation_y", i)),
+                    r.f(indexed("es%d.translation_z", i)));
+  e->mesh = t.mesh;
+  e->model = t.model;  // the mesh record points into the model: keep it alive with it
+  e->material = t.material;
+  e->material_id = t.material_id;
+  e->bs_center = t.bs_center;
+  e->bs_radius = t.bs_radius;
+  e->tri_count = t.tri_count;
+  e->texture_id = r.i(indexed("es%d.texture_id", i));
+  e->name = t.name;
+  e->type = type;
+  e->angle = r.f(indexed("es%d.angle", i));
+  e->mirrored = r.b(indexed("es%d.mirrored", i));
+  e->can_change_texture = t.can_change_texture;
+  const GamePoint at{e->translation.x * 0.01f, e->translation.y * 0.01f};
+  if (type == kElementStart) {
+    gameLog("START");
+    gd.setLevel_start(at);
+    gd.setLevel_start_angle(e->angle);
+  } else if (type == kElementFinish) {
+    gameLog("FINISH");
+    gd.setLevel_finish(at);
+    gd.setLevel_finish_angle(e->angle);
+  }
+  // Only the segments the template really holds are taken.
+  const std::int32_t segments =
+      std::min<std::int32_t>(std::max(t.edge_count, 0), static_cast<std::int32_t>(t.edge.size() / 4));
+  e->edge_count = segments;
+  e->vbo_index = t.vbo_index;
+  e->ibo_index = t.ibo_index;
+  e->dynamic = t.dynamic || (e->texture_id == 4 && type >= 40 && type <= 51);
+  e->exploded = t.exploded;
+  e->removed = t.removed;
+  e->to_remove = t.to_remove;
+  e->remove_timer = t.remove_timer;
+  // The same turn the editor gives a palette element it places.
+  e->initEdge(4 * segments);
+  for (std::int32_t j = 0; j < segments; ++j) {
+    e->setEdge(j, -t.getEdge(4 * j + 1), -t.getEdge(4 * j), -t.getEdge(4 * j + 3), -t.getEdge(4 * j + 2));
+  }
+  e->user_data = type == kElementStart ? 4 : type == kElementFinish ? 5 : getLeObjectUDataByUid(gd, type);
+  const std::int32_t uid = addElement(gd, e);
+  if (uid >= 0 && (type == kElementCheckpoint || type == kElementCheckpointAlt)) {
+    addCheckpoint(gd, at.x, at.y, e->angle, uid, type);
+  }
+}
+
+void restoreEditor(GameData& gd, const RecordReader& r) {
+  gd.setLe_cam_from_off_x(r.f("le_cam_from_off_x"));
+  gd.setLe_cam_from_off_y(r.f("le_cam_from_off_y"));
+  gd.setLe_cam_from_off_z(r.f("le_cam_from_off_z"));
+  gd.setLe_cam_to_off_x(r.f("le_cam_to_off_x"));
+  gd.setLe_cam_to_off_y(r.f("le_cam_to_off_y"));
+  gd.setLe_cam_to_off_z(r.f("le_cam_to_off_z"));
+  gd.setLe_view_angle(r.f("le_view_angle"));
+  gd.setLe_cam_type(r.i("le_cam_type"));
+  gd.setLe_cam_pos(r.point("le_cam_pos_x", "le_cam_pos_y"));
+  gd.setActual_les(r.bounded("actual_les", -1, GameData::save_slots_capacity - 1));
+  gd.setActual_luid(r.i("actual_luid"));
+  gd.setLevel_theme(r.bounded("level_theme", 0, kLastTheme));
+  // The physics frame has level "up" along -x, as the level loader sets it.
+  if (b2World* world = gd.myWorld()) {
+    world->SetGravity(b2Vec2(gd.level_theme() == kMoonTheme ? -3.0f : -9.81f, 0.0f));
+  }
+  gd.setLevelDifficulty(r.i("levelDifficulty"));
+  gd.setLevelWeather(r.i("levelWeather"));
+  const std::string name = r.s("levelName");
+  gd.setLevelName(name);
+  gd.setActual_level_name(name);
+  raceResources().loadThemeResources(gd.level_theme(), gd.player_character());
+  raceResources().loadLevelEditorAtlas();
+  gd.setLe_move_down(false);
+  gd.setLe_selected_element(-1);
+  gd.setElement_selected_timer(0);
+  gd.setLe_can_edit(true);
+
+  const std::int32_t n = r.bounded("propCountSaved", 0, GameData::elements_capacity);
+  clearCheckpoints(gd);
+  clearElements(gd);
+  for (std::int32_t i = 0; i < n; ++i) rebuildEditorElement(gd, r, i);
+  orderCheckpoints(gd);
+  recalculateCheckpointsEndPoints(gd, true);
+  if (const ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
+    worldResources().prepareLevelShadows(gd);
+  }
+}
+
+// ---- restoring a race ---------------------------------------------------------------------
+
+// Destroys a prop body by the uid it carries, and forgets it in every element that held it.
+void destroyPropBody(GameData& gd, std::int32_t uid) {
+  b2World* world = gd.myWorld();
+  if (world == nullptr) return;
+  for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+    if (physics::propUid(body) != uid) continue;
+    for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
+      if (const std::shared_ptr<myElement> e = getElement(gd, i); e && e->bBody == body) e->bBody = nullptr;
+    }
+    world->DestroyBody(body);
+    return;
+  }
+}
+
+void restoreRagdoll(GameData& gd, const RecordReader& r) {
+  // The rider left the bike: its probes and the wheel joints go, the wheels are loose.
+  if (b2World* world = gd.myWorld()) {
+    if (gd.motor_front()) world->DestroyJoint(gd.motor_front());
+    if (gd.motor_back()) world->DestroyJoint(gd.motor_back());
+    if (gd.driverCollisionBody()) world->DestroyBody(gd.driverCollisionBody());
+    if (gd.driverPickupBody()) world->DestroyBody(gd.driverPickupBody());
+  }
+  gd.setMotor_front(nullptr);
+  gd.setMotor_back(nullptr);
+  gd.setDriverCollisionBody(nullptr);
+  gd.setDriverPickupBody(nullptr);
+
+  RagdollPose pose;
+  pose.torso = r.position(kTorsoKeys);
+  pose.torsoAngle = r.f(kTorsoKeys.angle);
+  pose.head = r.position(kHeadKeys);
+  pose.headAngle = r.f(kHeadKeys.angle);
+  RagdollLimbPose* limbs[4] = {&pose.armR, &pose.armL, &pose.legR, &pose.legL};
+  for (std::int32_t k = 0; k < 4; ++k) {
+    const BodyKeys upper = namedBody(kLimbNames[2 * k]);
+    const std::string lowerName = kLimbNames[2 * k + 1];
+    const BodyKeys lower = namedBody(lowerName);
+    limbs[k]->upper = r.position(upper);
+    limbs[k]->upperAngle = r.f(upper.angle);
+    limbs[k]->lower = r.position(lower);
+    limbs[k]->lowerAngle = r.f(lower.angle);
+    limbs[k]->joint = b2Vec2(r.f(lowerName + ".j.pos_x"), r.f(lowerName + ".j.pos_y"));
+  }
+  // Building the ragdoll replaces the golden figure, so the figure comes after it.
+  createDriver(gd, false, pose);
+  gd.setDriverCreated(true);
+  r.setVelocities(kTorsoKeys, gd.ragdollBody());
+  r.setVelocities(kHeadKeys, gd.ragdollHead());
+  for (std::int32_t k = 0; k < kLimbSegments; ++k) r.setVelocities(namedBody(kLimbNames[k]), limbBody(gd, k));
+  if (pellinoRides(gd)) {
+    createPellino(gd, false);
+    r.placeBody(kPellinoKeys, gd.pellinoBody());
+  }
+}
+
+void restoreAnimatedRider(GameData& gd, const RecordReader& r) {
+  gd.setDriver_offset(r.point("driver_offset.x", "driver_offset.y"));
+  gd.setDriver_pos(r.point("driver_pos.x", "driver_pos.y"));
+  gd.setDriver_angle(r.f("driver_angle"));
+  gd.setHead_pos(r.point("head_pos.x", "head_pos.y"));
+  gd.setHead_angle(r.f("head_angle"));
+  gd.setArmb(r.point("armb.x", "armb.y"));
+  gd.setArmm(r.point("armm.x", "armm.y"));
+  gd.setArme(r.point("arme.x", "arme.y"));
+  gd.setDriver_angle_arm_r_s1(r.f("driver_angle_arm_r_s1"));
+  gd.setDriver_angle_arm_r_s2(r.f("driver_angle_arm_r_s2"));
+  gd.setLegb(r.point("legb.x", "legb.y"));
+  gd.setLegm(r.point("legm.x", "legm.y"));
+  gd.setLege(r.point("lege.x", "lege.y"));
+  gd.setDriver_angle_leg_r_s1(r.f("driver_angle_leg_r_s1"));
+  gd.setDriver_angle_leg_r_s2(r.f("driver_angle_leg_r_s2"));
+}
+
+void restoreDynamicElement(GameData& gd, const RecordReader& r, std::int32_t k) {
+  const std::int32_t uid = r.i(indexed("de%d.uid", k));
+  const std::shared_ptr<myElement> e = getElementById(gd, uid);
+  if (!e) return;
+  const b2Vec2 position(r.f(indexed("de%d.pos_x", k)), r.f(indexed("de%d.pos_y", k)));
+  const float angle = r.f(indexed("de%d.angle", k));
+  b2Body* body = e->bBody;
+  if (body && e->type != kElementBomb) {
+    body->SetType(b2_dynamicBody);
+    if (b2Fixture* first = body->GetFixtureList()) first->SetDensity(0.3f);
+    body->ResetMassData();
+    body->SetAwake(true);
+  }
+  e->dynamic = true;
+  e->exploded = r.b(indexed("de%d.exploded", k));
+  e->removed = r.b(indexed("de%d.removed", k));
+  e->to_remove = r.b(indexed("de%d.to_remove", k));
+  // The countdown keeps its fraction of a second: cutting it to whole seconds would end
+  // it early (or at once, under one second).
+  e->remove_timer = r.f(indexed("de%d.remove_timer", k));
+  if (body) {
+    body->SetTransform(position, angle);
+    body->SetLinearVelocity(b2Vec2(r.f(indexed("de%d.lin_x", k)), r.f(indexed("de%d.lin_y", k))));
+    body->SetAngularVelocity(r.f(indexed("de%d.lin_angle", k)));
+  }
+}
+
+// False when the level could not be loaded (the error is shown).
+bool restoreRace(GameData& gd, const RecordReader& r) {
+  gd.setMenu_levels_tab(r.i("menu_levels_tab"));
+  gd.setMenu_levels_slot(r.i("menu_levels_slot"));
+  gd.setMenu_levels_slot_orderd(r.i("menu_levels_slot_orderd"));
+  gd.setOnline_level(r.i("online_level"));
+  gd.setOnline_unofficial_level(r.i("online_unofficial_level"));
+  gd.setOnline_level_id(r.i("online_level_id"));
+  gd.setActual_cam_pos(r.point("actual_cam_pos_x", "actual_cam_pos_y"));
+
+  auto player = std::make_shared<Player>();
+  player->pos_x = r.f(kFrameKeys.posX);
+  player->pos_y = r.f(kFrameKeys.posY);
+  player->angle = r.f(kFrameKeys.angle);
+  gd.setPlayer(player);
+
+  gd.setLoadlevel_a_init_pos(false);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  std::string path;
+  if (gd.online_level() != 0) {
+    const std::int32_t id = gd.online_level_id();
+    path = platform::documentsDir() + indexed("/downloaded/%d/", id) + indexed("%d.dat", id);
+    gd.setActual_luid(id);
+    gd.setActual_level_name(loadLevelName(path));
+  } else {
+    const std::int32_t tab = gd.menu_levels_tab();
+    const std::int32_t slot = gd.menu_levels_slot();
+    path = gd.getFullLevelPath(tab, slot + 1);
+    gd.setActual_luid(tab * 100 + slot + 1);
+    gd.setActual_level_name(gd.getLocalLevelName(tab, slot));
+  }
+  gd.setLoadlevel_a_file_path(path);
+  const std::int32_t result = loadLevel(gd, path, false, true);
+  if (result != kLevelLoaded) {
+    processLevelFileError(gd, result);
+    return false;
+  }
+
+  for (std::int32_t i = 0; i < gd.checkpoint_count(); ++i) {
+    checkpoint c = getCheckpoint(gd, i);
+    c.checked = r.b(indexed("chkpnt_%d_checked", i));
+    setCheckpoint(gd, i, c);
+  }
+  gd.setLast_checked_checkpoint(r.i("last_checked_checkpoint"));
+  if (gd.player_checkpoints() != kNoCheckpointsMode) {
+    for (std::int32_t i = 0; i < kCheckpointTimes; ++i) {
+      addCheckpointTimeToQueue(gd, i, r.i(indexed("checkpoint_times_queue_%d", i)));
+    }
+  }
+  gd.setSave_ghost_replay(r.b("save_ghost_replay"));
+  gd.setGame_frame_count(r.i("game_frame_count"));
+  if (gd.save_ghost_replay() && loadReplay(gd, 0, false) != kReplayLoaded) {
+    gameLog("[ERROR] Failed to load replay from file.");
+  }
+  gd.setNitro_fuel_amount(static_cast<float>(r.i("nitro_fuel_amount")));
+
+  r.placeBody(kFrameKeys, gd.mainBody());
+  r.placeBody(namedBody("frontWheelBody"), gd.frontWheelBody());
+  r.placeBody(namedBody("backWheelBody"), gd.backWheelBody());
+
+  gd.setIsCrashed(r.flag("isCrashed"));
+  if (gd.isCrashed() && r.flag("driverCreated")) {
+    restoreRagdoll(gd, r);
+  } else {
+    restoreAnimatedRider(gd, r);
+  }
+
+  gd.setRace_starting(r.flag("race_starting"));
+  gd.setLe_can_edit(r.flag("le_can_edit"));
+  gd.setLe_cam_type(r.i("le_cam_type"));
+  gd.setIsFinished(r.flag("isFinished"));
+  if (gd.isFinished()) gd.setRandom_number(gd.rand_FloatRange(0.0f, 0.99f));
+  gd.setControls_enabled(r.flag("controls_enabled"));
+  gd.setRace_finished(r.flag("race_finished"));
+  gd.setRace_finished_time(r.f("race_finished_time"));
+  gd.setRace_countdown(r.flag("race_countdown"));
+  gd.setRace_retry_count(r.i("race_retry_count"));
+  gd.setCamera_mode(r.flag("camera_mode"));
+  gd.setJump_angle_start(r.f("jump_angle_start"));
+  gd.setJump_angle_previous(r.f("jump_angle_previous"));
+  gd.setJump_angle_total(r.f("jump_angle_total"));
+  gd.setRace_backflip_count(r.i("race_backflip_count"));
+  gd.setRace_backflip_queued_count(r.i("race_backflip_queued_count"));
+  gd.setRace_frontflip_count(r.i("race_frontflip_count"));
+  gd.setRace_frontflip_queued_count(r.i("race_frontflip_queued_count"));
+  gd.setRace_coins_count(r.i("race_coins_count"));
+  gd.setRace_coins_queued_count(r.i("race_coins_queued_count"));
+  gd.setRace_pumpkins_count(r.i("race_pumpkins_count"));
+  gd.setRace_pumpkins_queued_count(r.i("race_pumpkins_queued_count"));
+  if (gd.animator()) gd.animator()->setFrame(r.i("animator_frame"));
+  gd.setRace_finished_frame(r.i("race_finished_frame"));
+
+  gd.removed_coins_clear();
+  const std::int32_t coins = r.bounded("removed_coins_count", 0, GameData::removed_coins_capacity);
+  for (std::int32_t i = 0; i < coins; ++i) gd.removed_coins_append(r.i(indexed("removed_coins.%d", i)));
+  gd.removed_coins_queue_clear();
+  const std::int32_t queued = r.bounded("removed_coins_queue_count", 0, GameData::removed_coins_queue_capacity);
+  for (std::int32_t i = 0; i < queued; ++i) gd.removed_coins_queue_append(r.i(indexed("removed_coins_queue.%d", i)));
+
+  const std::int32_t removed = r.bounded("removed_elements_count", 0, GameData::removed_elements_capacity);
+  gameLog("removing %d elements", removed);
+  for (std::int32_t i = 0; i < removed; ++i) {
+    const std::int32_t uid = r.i(indexed("removed_elements.%d", i));
+    destroyPropBody(gd, uid);
+    markElementRemovedById(gd, uid);
+  }
+
+  const std::int32_t moving = r.bounded("dynamic_elements_count", 0, GameData::elements_capacity);
+  gameLog("adding %d dynamic elements", moving);
+  for (std::int32_t k = 0; k < moving; ++k) restoreDynamicElement(gd, r, k);
+
+  gd.setGame_state(gd.isFinished() ? kStateRiding : kStatePaused);
+  gameLog("[INFO] Resumed level %d at (%.3f, %.3f), game_state %d.", gd.actual_luid(),
+          gd.mainBody() ? gd.mainBody()->GetPosition().x : 0.0f, gd.mainBody() ? gd.mainBody()->GetPosition().y : 0.0f,
+          gd.game_state());
+  return true;
+}
+
+}  // namespace
+
+void saveGameState(GameData& gd) {
+  const std::int32_t state = gd.game_state();
+  if (state != kStatePaused && state != kStateEditorMenu) return;
+  const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
+  if (!store) {
+    gameLog("[ERROR] No user defaults: the game state is not saved.");
+    return;
+  }
+  gameLog("[INFO] Saving game state.");
+  RecordWriter w(*store);
+  writeCommon(w, gd);
+  if (state == kStateEditorMenu) {
+    writeEditor(w, gd);
+  } else {
+    writeRace(w, gd);
+  }
+  store->synchronize();
+}
+
+void showMainMenuAtStart(GameData& gd, bool loadScene) {
+  if (loadScene) worldResources().loadMainMenuScene(gd);
+  gd.setTimer_pause(false);
+  gd.setRace_countdown(false);
+  gd.setCamera_mode(false);
+  gd.setLe_can_edit(false);
+  gd.setLe_cam_pos(gd.menu_pod_center());
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+  gd.setLe_cam_type(0);
+  gd.setLevel_difficulty_buttons_offset(0.49f);
+  gd.setGame_state_start(gd.animator() ? gd.animator()->getFrame() : 0);
+  if (!gd.user_music_on()) raceResources().startMenuMusic();
+  gd.setGame_state(kStateMainMenu);
+}
+
+void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel) {
+  gameLog("[INFO] Loading game state.");
+  const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
+  if (!store) {
+    gameLog("[ERROR] No user defaults: nothing to resume.");
+    showMainMenuAtStart(gd, true);
+    return;
+  }
+  const RecordReader r(*store);
+  bool menu = false;
+  bool menuSceneLoaded = false;  // the level-file error shows the menu's scene itself
+  if (r.i("saved") != 0 && !gd.run_online()) {
+    const std::int32_t state = r.i("game_state");
+    raceResources().refillRandomTables();
+    if (state == kStateEditorMenu) {
+      gd.setGame_state(state);
+      restoreEditor(gd, r);
+    } else if (state == kStatePaused) {
+      gd.setGame_state(state);
+      menu = menuSceneLoaded = !restoreRace(gd, r);
+    } else {
+      gameLog("[ERROR] Suspended game in unknown state %d: starting in the main menu.", state);
+      menu = true;
+    }
+  } else if (gd.run_online() && playOnlineLevel) {
+    startOnlineLevel(gd, playOnlineLevel);
+  } else if (gd.first_time_run()) {
+    startFirstRun(gd);
+  } else {
+    if (gd.run_online())
+      gameLog("[ERROR] No way to play online level %d yet: starting in the main menu.", gd.run_online_id());
+    menu = true;
+  }
+  if (menu) showMainMenuAtStart(gd, !menuSceneLoaded);
+  RecordWriter(*store).i("saved", 0);
+  store->synchronize();
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Quit in the middle of a race, start the real game again, and the race goes on where it
+# was. The resume driver (the game's shell with a test hook) starts a race, rides it to a
+# pose of its own and quits as closing the window does; it writes the line the game logs
+# when it resumes that race. Then the real game is started twice on the same folders: each
+# time it must resume the paused race at that pose, and each quit must keep it again.
+# Run on a virtual display (xvfb-run); arguments: the resume driver, the game.
+set -u
+driver=$1
+game=$2
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+expected=$data/expected.txt
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$data"/*.log; do
+    [ -f "$f" ] || continue
+    echo "---- $(basename "$f") (without model lines) ----"
+    grep -v '^\[MODEL\]' "$f" | tail -n 60
+  done
+  exit 1
+}
+
+XDG_DATA_HOME=$data "$driver" "$expected" >"$data/driver.log" 2>&1 || fail "the driver could not quit mid-race"
+grep -q '^\[INFO\] Resumed level' "$expected" || fail "the driver wrote no expected resume line"
+want=$(cat "$expected")
+
+for run in 1 2; do
+  log=$data/game$run.log
+  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '\[INFO\] Start-up finished' "$log" && break
+    kill -0 "$pid" 2>/dev/null || fail "run $run: the game ended before its start-up finished"
+    sleep 0.1
+  done
+  grep -q '\[INFO\] Start-up finished' "$log" || fail "run $run: start-up did not finish within a minute"
+  sleep 1
+  kill -TERM "$pid"
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the close request"
+  grep -qF "$want" "$log" || fail "run $run: the race was not resumed as '$want'"
+  grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "run $run: start-up did not end in the paused race"
+  grep -q '^\[INFO\] Saving game state\.' "$log" || fail "run $run: the quit did not keep the race"
+  echo "run $run: $want"
+done
+echo "the race went on where it was left, across two restarts of the game"
