@@ -116,9 +116,9 @@ void ResourceContext::loadGoldenFigureScene() {
 }
 
 void ResourceContext::loadStarScenes() {
-  for (const TemporaryModel& m :
-       {TemporaryModel{&starMeshes, "star.pod", "[ERROR] Could not load star.pod file"},
-        TemporaryModel{&starBorderMeshes, "star_silverborder.pod", "[ERROR] Could not load star_silverborder.pod file"}}) {
+  for (const TemporaryModel& m : {TemporaryModel{&starMeshes, "star.pod", "[ERROR] Could not load star.pod file"},
+                                  TemporaryModel{&starBorderMeshes, "star_silverborder.pod",
+                                                 "[ERROR] Could not load star_silverborder.pod file"}}) {
     PodScene scene;
     if (loadModel(m.file, *m.list, scene, m.error)) ensureTextures(scene, false, nullptr);
   }
@@ -158,7 +158,8 @@ void ResourceContext::loadCharacter(int32_t character) {
   gameLog("[DEBUG] Loading bike file.");
   bikePartIndex.clear();
   if (loadModel(bikeModel, bikeMeshes, bikeScene, "[ERROR] Error loading bike file")) {
-    for (uint32_t i = 0; i < bikeScene.nodeCount; ++i) bikePartIndex.push_back(bikePartIndexFromName(nodeName(bikeScene, i)));
+    for (uint32_t i = 0; i < bikeScene.nodeCount; ++i)
+      bikePartIndex.push_back(bikePartIndexFromName(nodeName(bikeScene, i)));
     ensureTextures(bikeScene, false, &riderTextures_);
   }
   gameLog("[DEBUG] Loading driver file.");

@@ -72,8 +72,8 @@ bool decode(const char* path, Decoded& d) {
     return false;
   }
   int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w <= 0 || h <= 0 ||
-      w > kMaxImageSide || h > kMaxImageSide) {
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w <= 0 || h <= 0 || w > kMaxImageSide ||
+      h > kMaxImageSide) {
     d.reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown image type";
     return false;
   }
@@ -369,7 +369,8 @@ bool TextureSystem::getTexture2(const char* colourName, const char* alphaName, u
   TextureRecord* t = textures.find(textureNameHash(key.c_str()), key.c_str());
   if (!t) {
     auto record = std::make_unique<TextureRecord>();
-    if (record->name.assign(key.c_str()) == 0 || record->image.createCombined(colour.c_str(), alpha.c_str(), true) == 0) {
+    if (record->name.assign(key.c_str()) == 0 ||
+        record->image.createCombined(colour.c_str(), alpha.c_str(), true) == 0) {
       gameLog("TextureSystem: %s could not be loaded!\n", key.c_str());
       return false;
     }

@@ -68,7 +68,7 @@ struct TextureRecord {
 
 struct SubTextureRecord {
   SubTextureRecord* next = nullptr;
-  float matrix[16];  // column-major: the unit square onto the rectangle
+  float matrix[16];                                       // column-major: the unit square onto the rectangle
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // fractions of the atlas
   uint32_t atlasName = 0;                                 // GL texture name of the atlas
   int32_t pixelWidth = 0;
