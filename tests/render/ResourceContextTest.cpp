@@ -31,7 +31,8 @@ struct LogCapture {
   }
   ~LogCapture() { setGameLogSink(nullptr); }
   bool has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
   int32_t count(const std::string& text) const {
     return int32_t(std::count_if(lines.begin(), lines.end(),
@@ -82,12 +83,12 @@ TEST_F(ResourceContextTest, StartUpLoadOpensEveryFileInItsOrder) {
   std::vector<std::string> expected = {"atlas 20/ButtonsAndUIAtlas", "atlas 20/ButtonsAndUIAtlas2",
                                        "atlas 20/ButtonsAndUIAtlas3", "atlas MacAtlas"};
   for (const char* f : kHumanVoiceFiles) expected.push_back(std::string("sound ") + f);
-  for (const char* e : {"atlas 20/BikeWheelAtlas", "atlas 20/YoungTolvarAndBikeAtlas", "model bike_american.pod",
-                        "model driver_youngtolvar.pod", "atlas 20/ElementsAndSpritesAtlas",
-                        "atlas 20/ElementsAndSpritesAtlas2", "atlas 20/Pellino", "model pellino.pod",
-                        "atlas 20/YoungPellino", "model YoungPellino.pod", "atlas 20/Skull", "model Skull.pod",
-                        "model le_coin_gold.pod", "model le_goldenpellino.pod", "model star.pod",
-                        "model star_silverborder.pod", "model star_empty.pod", "model star_silverborder_empty.pod"}) {
+  for (const char* e :
+       {"atlas 20/BikeWheelAtlas", "atlas 20/YoungTolvarAndBikeAtlas", "model bike_american.pod",
+        "model driver_youngtolvar.pod", "atlas 20/ElementsAndSpritesAtlas", "atlas 20/ElementsAndSpritesAtlas2",
+        "atlas 20/Pellino", "model pellino.pod", "atlas 20/YoungPellino", "model YoungPellino.pod", "atlas 20/Skull",
+        "model Skull.pod", "model le_coin_gold.pod", "model le_goldenpellino.pod", "model star.pod",
+        "model star_silverborder.pod", "model star_empty.pod", "model star_silverborder_empty.pod"}) {
     expected.push_back(e);
   }
   for (const ThemeResources& t : kThemes) expected.push_back(std::string("music ") + t.music);
@@ -132,7 +133,8 @@ TEST_F(ResourceContextTest, LowResolutionLoadsOnlyTheLowElementAtlas) {
 }
 
 TEST_F(ResourceContextTest, MissingResourcesAreLoggedAndStartUpGoesOnWithoutThem) {
-  files.missing = {"star.pod", "mus/Desert_atmo_loop.mp3", "20/Skull.png", "sfx/coin_pickup.caf", "20/CardsAtlas.atlas"};
+  files.missing = {"star.pod", "mus/Desert_atmo_loop.mp3", "20/Skull.png", "sfx/coin_pickup.caf",
+                   "20/CardsAtlas.atlas"};
   ASSERT_TRUE(context->loadResources());
   EXPECT_TRUE(gameLines.has("[ERROR] Could not load star.pod file"));
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource file /res/myResources/star.pod"));
@@ -140,8 +142,8 @@ TEST_F(ResourceContextTest, MissingResourcesAreLoggedAndStartUpGoesOnWithoutThem
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource atlas /res/myResources/20/Skull"));
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource file /res/myResources/sfx/coin_pickup.caf"));
   EXPECT_EQ(context->starMeshes.size(), 0);
-  EXPECT_EQ(context->themeMusic[2], 0);  // the desert rides in silence
-  EXPECT_EQ(context->effects[13], 0);    // the coin plays nothing
+  EXPECT_EQ(context->themeMusic[2], 0);            // the desert rides in silence
+  EXPECT_EQ(context->effects[13], 0);              // the coin plays nothing
   EXPECT_EQ(context->failedResources.size(), 7u);  // the desert track is asked for four times
 
   // A theme whose track is missing still loads, and plays track 0: nothing.
@@ -158,9 +160,10 @@ TEST_F(ResourceContextTest, MissingEssentialFilesStopStartUpWithTheirNames) {
     const char* file;
     const char* line;
   };
-  for (const Case& c : {Case{"bike_american.pod", "cannot start without /res/myResources/bike_american.pod"},
-                        Case{"Effects/Shadow_mac.xtfx", "cannot start without /res/myResources/Effects/Shadow_mac.xtfx"},
-                        Case{"Fonts/Aldo_0.fnt", "cannot start without /res/myResources/Fonts/Aldo_0.fnt"}}) {
+  for (const Case& c :
+       {Case{"bike_american.pod", "cannot start without /res/myResources/bike_american.pod"},
+        Case{"Effects/Shadow_mac.xtfx", "cannot start without /res/myResources/Effects/Shadow_mac.xtfx"},
+        Case{"Fonts/Aldo_0.fnt", "cannot start without /res/myResources/Fonts/Aldo_0.fnt"}}) {
     SCOPED_TRACE(c.file);
     gameLines.lines.clear();
     files.missing = {c.file};
@@ -189,8 +192,9 @@ TEST_F(ResourceContextTest, ThemesOutsideTheTableAreRefused) {
 
 TEST_F(ResourceContextTest, AThemeLoadsItsAtlasSkyModelsAndMusic) {
   // Elements: group G1 twice (one moved by its node), G3 once with the edge; no G2.
-  files.served["level_elements_desert.pod"] = restest::modelFile(
-      {restest::box("G1_rock", -10, 10, 0, 100), restest::box("G1_bush", -40, -20, 0), restest::box("G3_edge", 0, 30, 7)});
+  files.served["level_elements_desert.pod"] =
+      restest::modelFile({restest::box("G1_rock", -10, 10, 0, 100), restest::box("G1_bush", -40, -20, 0),
+                          restest::box("G3_edge", 0, 30, 7)});
   files.served["level_base_desert.pod"] =
       restest::modelFile({restest::box("tile_01", -25, 25, 0), restest::box("edge_base", -5, 5, -3)});
   ASSERT_TRUE(context->loadResources());
@@ -244,8 +248,9 @@ TEST_F(ResourceContextTest, CharactersLoadTheirVoiceSetModelsAndAtlas) {
   context->unloadRiderResources();
   context->loadCharacter(5);
   EXPECT_EQ(entries({"unload", "sound"}), std::vector<std::string>{});
-  EXPECT_EQ(entries({"model", "atlas 20/MrCool"}),
-            (std::vector<std::string>{"atlas 20/MrCoolAndBikeAtlas", "model bike_cool.pod", "model driver_mrcool.pod"}));
+  EXPECT_EQ(
+      entries({"model", "atlas 20/MrCool"}),
+      (std::vector<std::string>{"atlas 20/MrCoolAndBikeAtlas", "model bike_cool.pod", "model driver_mrcool.pod"}));
 
   // Outside the table: the default rider, no character atlas, the voices as they are.
   for (int32_t c : {6, -1}) {
