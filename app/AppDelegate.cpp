@@ -133,7 +133,7 @@ void AppDelegate::save_app_state() {
       clearBikePointers(g);
       debugMenusOff(g);
       g.setLe_cam_type(g.le_prev_cam());
-      raceResources().loadLevelEditorAtlas();
+      worldResources().loadLevelEditorAtlas();
       g.setGame_state(kStateEditor);
       resetReplay(g);
     }

@@ -67,7 +67,7 @@ namespace {
 
 const std::string kConstantFolder = "Constant/";
 
-void registerRow(GameData& gd, ResourceLayer& resources, const CatalogueEntry& e, bool detailedModels) {
+void registerRow(GameData& gd, Rallyvane& resources, const CatalogueEntry& e, bool detailedModels) {
   addLeObject(gd, resources, e.uid, e.visible, catalogueModelPath(e, detailedModels), e.label, e.userData,
               e.canChangeTexture, e.maxCount);
 }
@@ -79,7 +79,7 @@ std::string catalogueModelPath(const CatalogueEntry& entry, bool detailedModels)
   return kConstantFolder + file;
 }
 
-bool addLeObject(GameData& gd, ResourceLayer& resources, std::int32_t uid, bool visible, const std::string& modelPath,
+bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visible, const std::string& modelPath,
                  const std::string& label, std::int32_t userData, bool canChangeTexture, std::int32_t maxCount) {
   if (gd.le_objects_size() >= GameData::le_objects_capacity) {
     // Refused before any model is loaded for an entry that would not be kept.
@@ -99,7 +99,7 @@ bool addLeObject(GameData& gd, ResourceLayer& resources, std::int32_t uid, bool 
   return gd.le_objects_append(std::move(entry));
 }
 
-void registerElementCatalogue(GameData& gd, ResourceLayer& resources) {
+void registerElementCatalogue(GameData& gd, Rallyvane& resources) {
   // The detailed models on large or sharp screens: every screen this game runs on, as
   // start-up marks the machine as one.
   const bool detailed = gd.iPad() || gd.iRetina();
@@ -115,7 +115,7 @@ void registerElementCatalogue(GameData& gd, ResourceLayer& resources) {
   }
 }
 
-void registerDebrisModels(ResourceLayer& resources) {
+void registerDebrisModels(Rallyvane& resources) {
   for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kDebrisModels.size()); ++slot) {
     resources.addParticleObject(slot, kConstantFolder + kDebrisModels[slot]);
   }

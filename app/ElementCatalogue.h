@@ -7,7 +7,7 @@
 #include <string>
 
 class GameData;
-class ResourceLayer;
+class Rallyvane;
 
 struct CatalogueEntry {
   std::int32_t uid;
@@ -35,10 +35,10 @@ std::string catalogueModelPath(const CatalogueEntry& entry, bool detailedModels)
 // Appends one palette entry (current count 0), loads its model into the resource layer's
 // model cache under the uid and into the kind's template element, and sets the template's
 // texture flag. False (logged) when the palette is full; nothing is loaded then.
-bool addLeObject(GameData& gd, ResourceLayer& resources, std::int32_t uid, bool visible, const std::string& modelPath,
+bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visible, const std::string& modelPath,
                  const std::string& label, std::int32_t userData, bool canChangeTexture, std::int32_t maxCount);
 
 // Empties the palette and registers the whole catalogue with the start and finish models.
-void registerElementCatalogue(GameData& gd, ResourceLayer& resources);
+void registerElementCatalogue(GameData& gd, Rallyvane& resources);
 // The six debris models.
-void registerDebrisModels(ResourceLayer& resources);
+void registerDebrisModels(Rallyvane& resources);

@@ -167,6 +167,7 @@ void OpenGLRenderer::stageB() {
     app_ = nullptr;
   }
   music_track_ = services_.music->loadMusic(dirs_.resource + "mus/Tavern.mp3");
+  if (ResourceContext* context = resourceContext()) context->tavernMusic = music_track_;
   services_.music->playMusic(music_track_, true, false);
   services_.music->setMusicVolume(gd_.music_volume());
 

@@ -69,7 +69,7 @@ class OpenGLRenderer final : public FrameLoop::Target {
 
   GameData& gd_;
   ShellServices services_;
-  ResourceLayer* app_ = nullptr;  // the application object; null when loading failed
+  Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;
   bool loaded_ = false;
   bool first_stage_done_ = false;

@@ -4,25 +4,6 @@
 #include "game/state/GameLog.h"
 #include "game/world/SuspendedGame.h"
 
-void NullResourceLayer::createContext(const GameDirectories&, bool) {
-  gameLog("[INFO] No resource system yet: the resource context stays empty.");
-}
-
-bool NullResourceLayer::loadSplash() {
-  gameLog("[INFO] No resource system yet: no splash picture.");
-  return false;
-}
-
-bool NullResourceLayer::loadResources(const std::string& resourceDir, const std::string&, bool) {
-  gameLog("[INFO] No resource system yet: models, atlases and sounds in %s are not loaded.", resourceDir.c_str());
-  return true;
-}
-
-std::int32_t NullMusicPlayer::loadMusic(const std::string& path) {
-  gameLog("[INFO] No sound system yet: music %s is not played.", path.c_str());
-  return -1;
-}
-
 void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[0] = 0.10f;
   rgba[1] = 0.12f;
@@ -35,12 +16,10 @@ void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
 void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 
 ShellServices withNullFallbacks(ShellServices services) {
-  static NullResourceLayer resources;
-  static NullMusicPlayer music;
   static NullFrameDrawer drawer;
   static StoredSuspendedGame suspended;
-  if (!services.resources) services.resources = &resources;
-  if (!services.music) services.music = &music;
+  if (!services.resources) services.resources = &Rallyvane::instance();
+  if (!services.music) services.music = &resourceSound();
   if (!services.drawer) services.drawer = &drawer;
   if (!services.suspended) services.suspended = &suspended;
   return services;

@@ -7,45 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "render/Rallyvane.h"
+#include "render/SoundLoader.h"
+
 class GameData;
 
-// The game's folders, each ending in "/".
-struct GameDirectories {
-  std::string applicationSupport;  // no trailing "/": the platform's folder as it is
-  std::string save;                // <application support>/qd.games.mac.Rallyvane/Data/
-  std::string resource;            // <resources>/myResources/
-  std::string platformResource;    // <resources>/myResourcesMAC/
-};
-
-// The resource singleton and its resource context.
-class ResourceLayer {
- public:
-  virtual ~ResourceLayer() = default;
-  // The context with its copies of the folders and its two resource managers (the first
-  // over the resource folder, the second over the platform resource folder).
-  virtual void createContext(const GameDirectories& dirs, bool shadowsOn) = 0;
-  // The splash atlas "MacSplashScreenAtlas" and its sprite "SplashScreen.png" from the
-  // second manager; true when the splash is ready to draw.
-  virtual bool loadSplash() = 0;
-  // Every model, atlas, sound and voice of the game; false when the game cannot run with
-  // what it got.
-  virtual bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) = 0;
-  // The model of a palette kind into the model cache, under its uid.
-  virtual void addLeObject(std::int32_t uid, const std::string& modelPath) = 0;
-  // The start and finish models into their cache slots.
-  virtual void loadStartFinish() = 0;
-  // A debris model (slots 0-5) for the particles of broken props.
-  virtual void addParticleObject(std::int32_t slot, const std::string& modelPath) = 0;
-};
-
-class MusicPlayer {
- public:
-  virtual ~MusicPlayer() = default;
-  // Opens a music track; its id, or -1 when it cannot be played.
-  virtual std::int32_t loadMusic(const std::string& path) = 0;
-  virtual void playMusic(std::int32_t track, bool stopOthers, bool rewind) = 0;
-  virtual void setMusicVolume(float volume) = 0;
-};
+// The resource singleton (`Rallyvane`, with `GameDirectories`) and the sound system's
+// loading and music calls (`SoundLoader`) are the renderer's: one interface each for the
+// game, its tests and the shell.
 
 // The drawing of a frame and the drawing state that follows the screen size.
 class FrameDrawer {
@@ -71,31 +40,14 @@ class SuspendedGame {
 
 // The layers the shell runs with; a null member stands for the null version.
 struct ShellServices {
-  ResourceLayer* resources = nullptr;
-  MusicPlayer* music = nullptr;
+  Rallyvane* resources = nullptr;
+  SoundLoader* music = nullptr;
   FrameDrawer* drawer = nullptr;
   SuspendedGame* suspended = nullptr;
 };
 
-// The fallbacks.
-class NullResourceLayer final : public ResourceLayer {
- public:
-  void createContext(const GameDirectories& dirs, bool shadowsOn) override;
-  bool loadSplash() override;
-  // Logs that nothing was loaded and answers true: the game runs on without pictures.
-  bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) override;
-  void addLeObject(std::int32_t, const std::string&) override {}
-  void loadStartFinish() override {}
-  void addParticleObject(std::int32_t, const std::string&) override {}
-};
-
-class NullMusicPlayer final : public MusicPlayer {
- public:
-  std::int32_t loadMusic(const std::string& path) override;
-  void playMusic(std::int32_t, bool, bool) override {}
-  void setMusicVolume(float) override {}
-};
-
+// The null versions (the null resource layer is `NullRallyvane`, the silent sound
+// `NullSoundLoader`).
 class NullFrameDrawer final : public FrameDrawer {
  public:
   void drawSplash(GameData&) override {}
@@ -114,6 +66,8 @@ class StoredSuspendedGame final : public SuspendedGame {
   void loadGameState(GameData& gd) override;
 };
 
-// `services` with every null member replaced by a process-wide fallback (a null version,
-// or the stored suspended race).
+// `services` with every null member replaced: the resources by the game's own resource
+// singleton (the real loading), the music by the installed sound system (silent until
+// one is installed), the suspended race by the one kept in the user defaults, the rest by process-wide
+// null versions.
 ShellServices withNullFallbacks(ShellServices services);

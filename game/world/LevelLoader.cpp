@@ -121,7 +121,7 @@ std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, boo
     world->SetGravity(b2Vec2(gd.level_theme() == kMoonTheme ? -3.0f : -9.81f, 0.0f));
   }
 
-  RaceResources& resources = raceResources();
+  WorldResources& resources = worldResources();
   resources.loadThemeResources(gd.level_theme(), gd.player_character());
   // The tutorial atlas is only kept while a tutorial level is ridden.
   if (isTutorialLevel(gd.actual_luid())) {

@@ -219,9 +219,9 @@ void leaveRace(GameData& gd) {
   gd.setLe_cam_type(0);
   gd.setLe_cam_pos(gd.menu_pod_center());
 
-  RaceResources& resources = raceResources();
+  WorldResources& resources = worldResources();
   resources.refillRandomTables();
-  resources.unloadThemeResources();
+  resources.unloadThemeResources(gd.level_theme());
   const std::int32_t luid = gd.actual_luid();
   if ((luid >= 1 && luid <= 3) || luid == 29) resources.unloadTutorialAtlas();
   resources.loadCardsAtlas();
@@ -267,9 +267,9 @@ void leaveRaceToEditor(GameData& gd) {
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
   zeroRaceCounters(gd);
-  raceResources().loadLevelEditorAtlas();
+  worldResources().loadLevelEditorAtlas();
   gd.setGame_state(9);
   initAnimator(gd);
   resetReplay(gd);
-  raceResources().markElementShadowsStale();
+  worldResources().markElementShadowsStale();
 }

@@ -18,7 +18,7 @@ void loadScreenshot(GameData& /*gd*/) {
   const std::string saved = resources.dataPath();
   const std::string documents = platform::documentsDir() + "/";
   resources.setDataPath(documents);
-  raceResources().loadScreenshotTexture((documents + "screenshot.jpg").c_str());
+  resources.loadScreenshotTexture((documents + "screenshot.jpg").c_str());
   resources.setDataPath(saved);
 }
 

@@ -2,12 +2,9 @@
 
 namespace {
 SoundSink g_silent_sound;
-RaceResources g_no_resources;
-WorldServices g_services;
+SoundSink* g_sound = nullptr;
 }  // namespace
 
-SoundSink& worldSound() { return g_services.sound ? *g_services.sound : g_silent_sound; }
+SoundSink& worldSound() { return g_sound ? *g_sound : g_silent_sound; }
 
-RaceResources& raceResources() { return g_services.resources ? *g_services.resources : g_no_resources; }
-
-void setWorldServices(const WorldServices& services) { g_services = services; }
+void setWorldServices(const WorldServices& services) { g_sound = services.sound; }

@@ -1,8 +1,10 @@
 #pragma once
-// What the race world asks of the sound system and the resource manager. The world knows
-// neither: it talks to these small interfaces, whose base versions do nothing, so a race
-// can be built, restarted and left in a test with no sound device and no GL context.
-// The game installs its real implementations at start-up with setWorldServices.
+// What the race world asks of the sound system. The world does not know it: it talks to
+// this small interface, whose base version does nothing, so a race can be built, restarted
+// and left in a test with no sound device. The game installs its real implementation at
+// start-up with setWorldServices. Resources go through the one resource interface of
+// "game/world/WorldResources.h".
+#include "game/world/WorldResources.h"
 
 // The game's sound calls: the bike, the restart, the contact rules, the riding tick, the
 // menus and the music. Volumes are the final volumes (already multiplied by the player's sfx
@@ -40,33 +42,11 @@ class SoundSink {
   virtual void stopAllMusic() {}
 };
 
-// The resource and music calls of leaving a race.
-class RaceResources {
- public:
-  virtual ~RaceResources() = default;
-  virtual void refillRandomTables() {}
-  virtual void unloadThemeResources() {}
-  virtual void unloadTutorialAtlas() {}
-  // Loading a level: the theme's atlas, sky, models and music for the rider's character,
-  // and the tutorial atlas of the first levels.
-  virtual void loadThemeResources(int /*theme*/, int /*character*/) {}
-  virtual void loadTutorialAtlas() {}
-  // The screenshot texture hook; `path` is the picture's full path.
-  virtual void loadScreenshotTexture(const char* /*path*/) {}
-  virtual void loadCardsAtlas() {}
-  virtual void loadLevelEditorAtlas() {}
-  virtual void startMenuMusic() {}
-  // The element shadow volumes must be rebuilt by the next world pass.
-  virtual void markElementShadowsStale() {}
-};
-
 struct WorldServices {
   SoundSink* sound = nullptr;
-  RaceResources* resources = nullptr;
 };
 
-// The services in use; never null (the do-nothing versions until others are installed).
+// The sound in use; never null (the do-nothing version until another is installed).
 SoundSink& worldSound();
-RaceResources& raceResources();
-// Installs services; a null member goes back to the do-nothing version. Not owned.
+// Installs the sound; null goes back to the do-nothing version. Not owned.
 void setWorldServices(const WorldServices& services);

@@ -43,7 +43,7 @@ class FakeGLScope {
   xt::GLFunctions saved_;
 };
 
-struct RecordingResources : ResourceLayer {
+struct RecordingResources : Rallyvane {
   std::vector<std::string> calls;
   bool loadOk = true;
   void createContext(const GameDirectories& dirs, bool shadowsOn) override {
@@ -66,8 +66,16 @@ struct RecordingResources : ResourceLayer {
   }
 };
 
-struct RecordingMusic : MusicPlayer {
+struct RecordingMusic : SoundLoader {
   std::vector<std::string> calls;
+  std::int32_t loadSound(const std::string& path) override {
+    calls.push_back("loadSound " + path);
+    return 1;
+  }
+  void unloadSound(std::int32_t handle) override { calls.push_back("unloadSound " + std::to_string(handle)); }
+  void stopAllMusic(bool andQueue) override {
+    calls.push_back(std::string("stopAllMusic") + (andQueue ? " queue" : ""));
+  }
   std::int32_t loadMusic(const std::string& path) override {
     calls.push_back("loadMusic " + path);
     return 7;

@@ -59,7 +59,7 @@ inline const std::vector<Layer>& layerTable() {
       {"game/world", {"game/state", "scene", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
       {"net", {"game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
       // Drawing and screens read the game; they do not change its rules.
-      {"render", {"game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
+      {"render", {"game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl", "stb"}},
       {"screens", {"render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
       {"editor",
        {"screens", "render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+#include "render/Rallyvane.h"
 #include "xt/gl/GLFunctions.h"
 
 namespace {
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
   platform::setApplicationSupportDirOverride(data.string());
   platform::setDocumentsDirOverride((data / "Documents").string());
 
+  // The driver checks the shell: it runs without loading resources, which have tests of
+  // their own (the real binary's test loads them for real).
+  NullRallyvane noResources;
+  options.services.resources = &noResources;
   GameData& gd = GameData::instance();
   GameShell shell(gd, options);
   const int rc = shell.run();

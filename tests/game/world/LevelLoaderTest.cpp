@@ -24,10 +24,11 @@
 
 namespace {
 
-class RecordingResources : public RaceResources {
+class RecordingResources : public WorldResources {
  public:
-  void loadThemeResources(int theme, int character) override {
+  bool loadThemeResources(int theme, int character) override {
     calls.push_back("theme " + std::to_string(theme) + " " + std::to_string(character));
+    return true;
   }
   void loadTutorialAtlas() override { calls.push_back("tutorial-load"); }
   void unloadTutorialAtlas() override { calls.push_back("tutorial-unload"); }
@@ -38,13 +39,14 @@ class LevelLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gd->setMyWorld(&world);
-    setWorldServices(WorldServices{&sound, &resources});
+    setWorldServices(WorldServices{&sound});
+    setWorldResources(&resources);
     worldResources().setDataPath(folders.root + "/data/");
     gd->setActual_luid(500);  // a user level unless a test says otherwise
     gd->setMenu_levels_tab(5);
   }
   void TearDown() override {
-    worldResources().setDataPath("");
+    setWorldResources(nullptr);
     setWorldServices(WorldServices{});
     gd->setMyWorld(nullptr);
   }

@@ -81,7 +81,7 @@ struct RaceWorld {
     world->SetContactListener(&listener);
     gd->setSfx_volume(0.5f);
     gd->setCrowd_volume(0.8f);
-    setWorldServices(WorldServices{&sound, nullptr});
+    setWorldServices(WorldServices{&sound});
   }
   ~RaceWorld() { setWorldServices(WorldServices{}); }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-class ScreenshotResources : public RaceResources {
+class ScreenshotResources : public WorldResources {
  public:
   void loadScreenshotTexture(const char* path) override {
     asked = path;
@@ -25,7 +25,7 @@ class ScreenshotResources : public RaceResources {
 TEST(ScreenshotsTest, LoadScreenshotPointsTheHookAtDocumentsAndRestoresTheDataPath) {
   TempFolders folders;
   ScreenshotResources resources;
-  setWorldServices(WorldServices{nullptr, &resources});
+  setWorldResources(&resources);
   for (const std::string before : {"", "/somewhere/myResources/"}) {
     worldResources().setDataPath(before);
     const std::string shown = worldResources().dataPath();
@@ -34,8 +34,7 @@ TEST(ScreenshotsTest, LoadScreenshotPointsTheHookAtDocumentsAndRestoresTheDataPa
     EXPECT_EQ(resources.dataPathDuringCall, folders.root + "/Documents/");
     EXPECT_EQ(worldResources().dataPath(), shown);
   }
-  worldResources().setDataPath("");
-  setWorldServices(WorldServices{});
+  setWorldResources(nullptr);
 }
 
 TEST(ScreenshotsTest, FolderNamesUseEnglishMonthsInAnyLocale) {

@@ -1,0 +1,87 @@
+#include "render/Rallyvane.h"
+
+#include "game/state/GameLog.h"
+#include "xt/gl/GraphicsDevice.h"
+
+namespace {
+Rallyvane* g_app = nullptr;
+}
+
+Rallyvane& Rallyvane::instance() {
+  if (!g_app) g_app = new Rallyvane();
+  return *g_app;
+}
+
+void Rallyvane::destroyInstance() {
+  Rallyvane* app = g_app;
+  g_app = nullptr;
+  delete app;
+}
+
+Rallyvane::~Rallyvane() {
+  if (g_app == this) g_app = nullptr;
+  if (ResourceContext* context = resourceContext()) {
+    setResourceContext(nullptr);
+    delete context;
+  }
+  xt::GraphicsDeviceGLES2::releaseShaders();
+}
+
+void Rallyvane::createContext(const GameDirectories& dirs, bool shadowsOn) {
+  if (ResourceContext* old = resourceContext()) {
+    setResourceContext(nullptr);
+    delete old;
+  }
+  auto* context = new ResourceContext();
+  context->lowResAtlases = false;
+  context->splashLoaded = false;
+  context->stencilShadows = shadowsOn;
+  context->setDirectories(dirs);
+  setResourceContext(context);
+  context->createResourceManagers();
+}
+
+bool Rallyvane::loadSplash() {
+  ResourceContext* context = resourceContext();
+  return context && context->loadSplash();
+}
+
+bool Rallyvane::loadResources(const std::string&, const std::string&, bool shadowsOn) {
+  ResourceContext* context = resourceContext();
+  if (!context) {
+    gameLog("[ERROR] No resource context: start-up did not create it.");
+    return false;
+  }
+  context->stencilShadows = shadowsOn;
+  return context->loadResources();
+}
+
+void Rallyvane::addLeObject(int32_t slot, const std::string& modelPath) {
+  if (ResourceContext* context = resourceContext()) context->addLeObject(slot, modelPath.c_str());
+}
+
+void Rallyvane::addParticleObject(int32_t slot, const std::string& modelPath) {
+  if (ResourceContext* context = resourceContext()) context->addParticleObject(slot, modelPath.c_str());
+}
+
+void Rallyvane::loadStartFinish() {
+  if (ResourceContext* context = resourceContext()) context->loadStartFinish();
+}
+
+void Rallyvane::removeTexturesById(uint32_t textureName) {
+  if (ResourceContext* context = resourceContext()) context->textureSystem.removeById(textureName);
+}
+
+void NullRallyvane::createContext(const GameDirectories&, bool) {
+  gameLog("[INFO] No resource system: the resource context stays empty.");
+}
+
+bool NullRallyvane::loadSplash() {
+  gameLog("[INFO] No resource system: no splash picture.");
+  return false;
+}
+
+bool NullRallyvane::loadResources(const std::string& resourceDir, const std::string&, bool) {
+  gameLog("[INFO] No resource system: models, atlases and sounds in %s are not loaded.", resourceDir.c_str());
+  return true;
+}

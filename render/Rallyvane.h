@@ -1,0 +1,54 @@
+#pragma once
+// The application object: a small polymorphic loader without data whose operations fill
+// the one resource context. Start-up keeps it and calls it in two stages: the context with
+// its folders, managers and splash on the first tick, everything else on the second. Tests
+// and the null version derive from it to record or skip the loading.
+#include <cstdint>
+#include <string>
+
+#include "render/ResourceContext.h"
+
+class Rallyvane {
+ public:
+  // The one application object, made on first use.
+  static Rallyvane& instance();
+  // Deletes it (and with it the context); the next instance() makes a new one.
+  static void destroyInstance();
+
+  Rallyvane() = default;
+  Rallyvane(const Rallyvane&) = delete;
+  Rallyvane& operator=(const Rallyvane&) = delete;
+  // Deletes the context if there is one, clears the global pointer and releases the
+  // graphics device's shader programs.
+  virtual ~Rallyvane();
+
+  // Start-up, first tick: the one context over the game's folders with its two resource
+  // managers, published to the renderer and the level world.
+  virtual void createContext(const GameDirectories& dirs, bool shadowsOn);
+  // The splash atlas from the platform resource folder; true when it can be drawn.
+  virtual bool loadSplash();
+  // Start-up, second tick: everything that lives for the whole run. False when the game
+  // cannot run (an essential file is missing; the log names it).
+  virtual bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn);
+  // One level-object model into model slot 0..199; the path is below the resource folder.
+  virtual void addLeObject(int32_t slot, const std::string& modelPath);
+  // One debris model into particle slot 0..5.
+  virtual void addParticleObject(int32_t slot, const std::string& modelPath);
+  // The start gate and finish into model slots 7 and 8.
+  virtual void loadStartFinish();
+  // Every texture of the texture system that belongs to the GL texture name.
+  virtual void removeTexturesById(uint32_t textureName);
+};
+
+// Loads nothing and says so: the shell runs on with it where no resources are wanted.
+class NullRallyvane final : public Rallyvane {
+ public:
+  void createContext(const GameDirectories& dirs, bool shadowsOn) override;
+  bool loadSplash() override;
+  // Logs that nothing was loaded and answers true: the game runs on without pictures.
+  bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) override;
+  void addLeObject(int32_t, const std::string&) override {}
+  void addParticleObject(int32_t, const std::string&) override {}
+  void loadStartFinish() override {}
+  void removeTexturesById(uint32_t) override {}
+};

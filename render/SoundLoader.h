@@ -1,0 +1,51 @@
+#pragma once
+// What resource loading and start-up ask of the sound system: effect slots loaded and
+// released by file name, music tracks opened, started and stopped. The sound system
+// implements it; until one is installed (and in tests) the null version stands in, which
+// opens no file but keeps the slot accounting of the real one, so a test can see slots
+// leak or come back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SoundLoader {
+ public:
+  static constexpr int32_t kEffectSlots = 512;
+
+  virtual ~SoundLoader() = default;
+  // A sound file into a free effect slot: its handle 1..512, or 0 when the file cannot be
+  // read or every slot is taken (a zero handle plays nothing).
+  virtual int32_t loadSound(const std::string& path) = 0;
+  // Gives the slot back; 0 and unknown handles do nothing.
+  virtual void unloadSound(int32_t handle) = 0;
+  // A music track: its number (1 and up), or 0 when it cannot be opened.
+  virtual int32_t loadMusic(const std::string& path) = 0;
+  virtual void playMusic(int32_t track, bool stopFirst, bool rewind) = 0;
+  // Stops every track; `andQueue` stops the streaming queue too.
+  virtual void stopAllMusic(bool andQueue) = 0;
+  virtual void setMusicVolume(float volume) = 0;
+};
+
+// Opens nothing and plays nothing; hands out slot handles and track numbers as the real
+// system does.
+class NullSoundLoader : public SoundLoader {
+ public:
+  int32_t loadSound(const std::string& path) override;
+  void unloadSound(int32_t handle) override;
+  int32_t loadMusic(const std::string& path) override;
+  void playMusic(int32_t, bool, bool) override {}
+  void stopAllMusic(bool) override {}
+  void setMusicVolume(float) override {}
+
+  int32_t slotsInUse() const;
+  int32_t tracks() const { return tracks_; }
+
+ private:
+  std::vector<bool> used_ = std::vector<bool>(kEffectSlots, false);
+  int32_t tracks_ = 0;
+};
+
+// The sound system resource loading and start-up use; never null (a process-wide null
+// version until one is installed). Not owned.
+SoundLoader& resourceSound();
+void setResourceSound(SoundLoader* sound);
