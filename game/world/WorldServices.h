@@ -19,6 +19,13 @@ class SoundSink {
   virtual void playEngineDownSound(bool /*withDownSample*/, float /*volume*/) {}
   // One crowd reaction at a volume of at most `maxVolume`.
   virtual void playCrowdSound(float /*maxVolume*/) {}
+  // Rider voice `voice` of character 0 to 4 (characters above 4 have no voices).
+  virtual void playVoice(int /*character*/, int /*voice*/, float /*volume*/, bool /*loop*/) {}
+  // The throttle loop (started on first use) at the volume; the idle loop drops under it.
+  virtual void setEngineThrottleVolume(float /*volume*/) {}
+  virtual void playFinishSound(float /*volume*/) {}
+  // The button click: the release sound, or the press sound at a third of the volume.
+  virtual void playMenuClick(float /*volume*/, bool /*released*/) {}
 };
 
 // The resource and music calls of leaving a race.
