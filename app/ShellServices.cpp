@@ -37,14 +37,24 @@ void NullSuspendedGame::loadGameState(GameData&) {
   gameLog("[INFO] The suspended race is not kept yet: nothing to resume.");
 }
 
+void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool approved) {
+  gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
+}
+
+void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
+  gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
+}
+
 ShellServices withNullFallbacks(ShellServices services) {
   static NullResourceLayer resources;
   static NullMusicPlayer music;
   static NullFrameDrawer drawer;
   static NullSuspendedGame suspended;
+  static NullLevelEditorStore editor;
   if (!services.resources) services.resources = &resources;
   if (!services.music) services.music = &music;
   if (!services.drawer) services.drawer = &drawer;
   if (!services.suspended) services.suspended = &suspended;
+  if (!services.editor) services.editor = &editor;
   return services;
 }

@@ -35,6 +35,20 @@ class ResourceLayer {
   virtual void loadStartFinish() = 0;
   // A debris model (slots 0-5) for the particles of broken props.
   virtual void addParticleObject(std::int32_t slot, const std::string& modelPath) = 0;
+  // The size in points of a sprite of the interface atlases ("button_restart.tga"); false
+  // when there is no such picture (nothing is drawn, so there is nothing to press).
+  virtual bool spriteSize(const std::string& /*name*/, float& /*width*/, float& /*height*/) { return false; }
+};
+
+// The level editor's save slots, as the game update reaches them.
+class LevelEditorStore {
+ public:
+  virtual ~LevelEditorStore() = default;
+  // Marks save slot `slot` approved or not (not approved: it must be test-ridden and
+  // shared again).
+  virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
+  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
+  virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
 };
 
 class MusicPlayer {
@@ -74,6 +88,7 @@ struct ShellServices {
   MusicPlayer* music = nullptr;
   FrameDrawer* drawer = nullptr;
   SuspendedGame* suspended = nullptr;
+  LevelEditorStore* editor = nullptr;
 };
 
 // The null versions.
@@ -109,6 +124,12 @@ class NullSuspendedGame final : public SuspendedGame {
  public:
   void saveGameState(GameData& gd) override;
   void loadGameState(GameData& gd) override;
+};
+
+class NullLevelEditorStore final : public LevelEditorStore {
+ public:
+  void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
+  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
 };
 
 // `services` with every null member replaced by a process-wide null version.
