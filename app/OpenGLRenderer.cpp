@@ -180,7 +180,11 @@ void OpenGLRenderer::stageB() {
 void OpenGLRenderer::updateGame() {
   if (!loaded_) return;
   ++game_updates_;
-  runGameUpdate(gd_);
+  GameTick tick;
+  tick.services = services_;
+  tick.renderer = this;
+  beginGameTick(gd_, tick);
+  runGameUpdate(gd_, tick);
 }
 
 void OpenGLRenderer::startWorld() {
