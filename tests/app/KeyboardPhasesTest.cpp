@@ -178,9 +178,19 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
   };
   // "\x7f" is Delete.
   const Case cases[] = {
-      {12, "ab12c", "ab12"},        {12, "a-b.c", "abc"},   {12, "\x7f\x7f" "a", "a"},
-      {12, "abc\x7f" "d", "abd"},   {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
-      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"}, {10, "\x7f", ""},
+      {12, "ab12c", "ab12"},
+      {12, "a-b.c", "abc"},
+      {12,
+       "\x7f\x7f"
+       "a",
+       "a"},
+      {12,
+       "abc\x7f"
+       "d",
+       "abd"},
+      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
+      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+      {10, "\x7f", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -233,6 +243,51 @@ TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
   EXPECT_EQ(gd->key_lean_forward(), 'd');
   EXPECT_EQ(gd->key_lean_backward(), 'a');
   EXPECT_EQ(gd->key_restart(), 'q');
+}
+
+struct RecordingEditor : LevelEditorStore {
+  void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
+    calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
+  }
+  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+    calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(KeyboardPhasesTest, EditorDeleteKeepsStartAndFinishButStillSavesUnapproved) {
+  RecordingEditor editor;
+  t.services.editor = &editor;
+  gd->setGame_state(9);
+  gd->setActual_les(3);
+  for (std::int32_t type : {7, 8, 40}) {
+    auto e = std::make_shared<myElement>();
+    e->type = type;
+    ASSERT_TRUE(gd->elements_append(e));
+  }
+  for (std::int32_t selected : {0, 1}) {
+    gd->setLe_selected_element(selected);
+    gd->setLe_keep_element_selected(true);
+    press(127);
+    handleEditorDeleteKey(*gd, t);
+    tick();
+    EXPECT_EQ(gd->elements_size(), 3);
+    EXPECT_EQ(gd->le_selected_element(), selected);
+    EXPECT_FALSE(gd->le_keep_element_selected());
+  }
+  gd->setLe_selected_element(2);
+  press('a');  // a letter deletes nothing
+  handleEditorDeleteKey(*gd, t);
+  tick();
+  EXPECT_EQ(gd->elements_size(), 3);
+  press(0xF728);
+  handleEditorDeleteKey(*gd, t);
+  EXPECT_EQ(gd->elements_size(), 2);
+  EXPECT_EQ(gd->le_selected_element(), -1);
+  EXPECT_EQ(sound.count("click 0.5 1"), 3);
+  const std::vector<std::string> expected = {"approved 3 0", "save 00",      "approved 3 0",
+                                             "save 00",      "approved 3 0", "save 00"};
+  EXPECT_EQ(editor.calls, expected);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ TEST(HarnessKeyScriptTest, LinesBecomeEventsInTickOrder) {
   ASSERT_TRUE(parseKeyScript("# ride\n10-12 hold accelerate ; 5 tap r\n5 down back # lean\n20 up 0xF702\n", s, error))
       << error;
   ASSERT_EQ(s.events.size(), 6u);
-  const std::pair<std::int64_t, bool> expected[] = {{5, true}, {5, true}, {6, false},
+  const std::pair<std::int64_t, bool> expected[] = {{5, true},  {5, true},   {6, false},
                                                     {10, true}, {13, false}, {20, false}};
   for (std::size_t i = 0; i < s.events.size(); ++i) {
     EXPECT_EQ(s.events[i].tick, expected[i].first) << i;
@@ -40,8 +40,8 @@ TEST(HarnessKeyScriptTest, KeysFollowTheBindings) {
 TEST(HarnessKeyScriptTest, BadLinesAreRefusedWithTheirNumber) {
   KeyScript s;
   std::string error;
-  for (const char* bad : {"5 press r", "x down r", "-1 down r", "5 down", "5 down r extra", "9-3 hold r",
-                          "5 down jump", "ticks", "ticks -4", "99999999999999 down r"}) {
+  for (const char* bad : {"5 press r", "x down r", "-1 down r", "5 down", "5 down r extra", "9-3 hold r", "5 down jump",
+                          "ticks", "ticks -4", "99999999999999 down r"}) {
     EXPECT_FALSE(parseKeyScript(std::string("0 tap r\n") + bad, s, error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   }
