@@ -17,8 +17,8 @@ void connectToolGL() {
     xt::gl.glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
   };
   toolGL.compressedTexImage2D = [](std::uint32_t target, std::int32_t level, std::uint32_t internalFormat,
-                                   std::int32_t width, std::int32_t height, std::int32_t border,
-                                   std::int32_t imageSize, const void* data) {
+                                   std::int32_t width, std::int32_t height, std::int32_t border, std::int32_t imageSize,
+                                   const void* data) {
     xt::gl.glCompressedTexImage2D(target, level, internalFormat, width, height, border, imageSize, data);
   };
 }

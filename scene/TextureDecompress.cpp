@@ -64,8 +64,8 @@ class PvrtcDecoder {
   }
 
   PvrtcBlock block(int bx, int by) const {
-    std::uint32_t index = twiddledBlockIndex(std::uint32_t(bx), std::uint32_t(by), std::uint32_t(blocksX_),
-                                             std::uint32_t(blocksY_));
+    std::uint32_t index =
+        twiddledBlockIndex(std::uint32_t(bx), std::uint32_t(by), std::uint32_t(blocksX_), std::uint32_t(blocksY_));
     // Grids that are not powers of two can give indices past the end: stay inside the data.
     index %= std::uint32_t(blocksX_ * blocksY_);
     const std::uint8_t* p = data_ + std::size_t(index) * 8;

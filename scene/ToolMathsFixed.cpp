@@ -133,7 +133,9 @@ ToolFixed fixedDiv(ToolFixed a, ToolFixed b) {
   return saturate(std::int64_t(a) * 65536 / b);
 }
 
-ToolFixed fixedCos(ToolFixed angle) { return tables().cosine[angleIndex(angle < 0 ? -std::int64_t(angle) : std::int64_t(angle))]; }
+ToolFixed fixedCos(ToolFixed angle) {
+  return tables().cosine[angleIndex(angle < 0 ? -std::int64_t(angle) : std::int64_t(angle))];
+}
 
 ToolFixed fixedSin(ToolFixed angle) {
   if (angle >= 0) return tables().sine[angleIndex(angle)];
@@ -213,7 +215,7 @@ void matrixTransposeFixed(ToolMATRIXx& out, const ToolMATRIXx& in) {
 void matrixInverseFixed(ToolMATRIXx& out, const ToolMATRIXx& in) {
   const ToolFixed* m = in.f;
   auto mul3 = [](ToolFixed a, ToolFixed b, ToolFixed c) { return fixedMul(fixedMul(a, b), c); };
-  const ToolFixed products[6] = {mul3(m[0], m[5], m[10]),  mul3(m[4], m[9], m[2]),   mul3(m[8], m[1], m[6]),
+  const ToolFixed products[6] = {mul3(m[0], m[5], m[10]), mul3(m[4], m[9], m[2]),   mul3(m[8], m[1], m[6]),
                                  -mul3(m[8], m[5], m[2]), -mul3(m[4], m[1], m[10]), -mul3(m[0], m[9], m[6])};
   std::int64_t positive = 0, negative = 0;
   for (ToolFixed p : products) (p >= 0 ? positive : negative) += p;
@@ -372,8 +374,8 @@ void quatSlerpFixed(ToolQuaternionx& out, const ToolQuaternionx& a, const ToolQu
     quatIdentityFixed(out);
     return;
   }
-  const std::int64_t d = std::int64_t(fixedMul(a.x, b.x)) + fixedMul(a.y, b.y) + fixedMul(a.z, b.z) +
-                         fixedMul(a.w, b.w);
+  const std::int64_t d =
+      std::int64_t(fixedMul(a.x, b.x)) + fixedMul(a.y, b.y) + fixedMul(a.z, b.z) + fixedMul(a.w, b.w);
   if (d < 0) {
     quatSlerpFixed(out, a, ToolQuaternionx{-b.x, -b.y, -b.z, -b.w}, t);
     return;

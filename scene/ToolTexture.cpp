@@ -213,7 +213,8 @@ std::uint32_t ToolTextureLoadPartialFromPointer(const void* fileData, std::size_
   toolGL.pixelStorei(toolgl::kUnpackAlignment, 1);
   std::uint32_t name = 0;
   toolGL.genTextures(1, &name);
-  if (cubeMap) return fail("ToolTextureLoadPartialFromPointer failed: cube map textures are not available in OGLES1.x.\n", name);
+  if (cubeMap)
+    return fail("ToolTextureLoadPartialFromPointer failed: cube map textures are not available in OGLES1.x.\n", name);
   toolGL.bindTexture(toolgl::kTexture2D, name);
   if (toolGL.getError() != toolgl::kNoError)
     return fail("ToolTextureLoadPartialFromPointer failed: glBindTexture() failed.\n", name);
@@ -245,8 +246,8 @@ std::uint32_t ToolTextureLoadPartialFromPointer(const void* fileData, std::size_
         } else if (up.decompress) {
           rgba.assign(std::size_t(w) * h * 4, 0);
           decompressPVRTC(data, up.twoBit, std::int32_t(w), std::int32_t(h), rgba.data());
-          toolGL.texImage2D(toolgl::kTexture2D, glLevel, std::int32_t(toolgl::kRgba), std::int32_t(w),
-                            std::int32_t(h), 0, toolgl::kRgba, toolgl::kUnsignedByte, rgba.data());
+          toolGL.texImage2D(toolgl::kTexture2D, glLevel, std::int32_t(toolgl::kRgba), std::int32_t(w), std::int32_t(h),
+                            0, toolgl::kRgba, toolgl::kUnsignedByte, rgba.data());
           rgba.clear();
           rgba.shrink_to_fit();
         } else {
@@ -366,14 +367,16 @@ void tileTexture(PvrLegacyHeader** out, const PvrLegacyHeader* source, std::uint
     const std::uint32_t dw = side >> level, dh = side >> level;
     const std::uint32_t sw = source->width >> level > 0 ? source->width >> level : 1;
     const std::uint32_t sh = source->height >> level > 0 ? source->height >> level : 1;
-    const std::uint32_t destAcross = (dw > blockW ? dw : blockW) / blockW, destDown = (dh > blockH ? dh : blockH) / blockH;
-    const std::uint32_t srcAcross = (sw > blockW ? sw : blockW) / blockW, srcDown = (sh > blockH ? sh : blockH) / blockH;
+    const std::uint32_t destAcross = (dw > blockW ? dw : blockW) / blockW,
+                        destDown = (dh > blockH ? dh : blockH) / blockH;
+    const std::uint32_t srcAcross = (sw > blockW ? sw : blockW) / blockW,
+                        srcDown = (sh > blockH ? sh : blockH) / blockH;
     const std::uint64_t srcBytes = std::uint64_t(srcAcross) * srcDown * bytesPerBlock;
     const std::uint64_t destBytes = std::uint64_t(destAcross) * destDown * bytesPerBlock;
     // Only levels the source really holds are tiled.
     if (sourceOffset + srcBytes > source->dataSize || destinationOffset + destBytes > dataSize) break;
-    tileBlocks(destinationData + destinationOffset, destAcross, destDown, sourceData + sourceOffset, srcAcross,
-               srcDown, bytesPerBlock, twiddled);
+    tileBlocks(destinationData + destinationOffset, destAcross, destDown, sourceData + sourceOffset, srcAcross, srcDown,
+               bytesPerBlock, twiddled);
     sourceOffset += srcBytes;
     destinationOffset += destBytes;
     ++filled;

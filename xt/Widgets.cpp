@@ -52,9 +52,8 @@ float decayed(float v, float factor) {
 
 // Shared by panel and button: the offset parent's shift, then the clip by the parent.
 // False when the parent clips it away entirely.
-bool placeWidget(WidgetRecord& record, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w,
-                 std::int32_t h, std::int32_t value1, std::int32_t value2, std::uint32_t parentId,
-                 std::uint32_t offsetParentId) {
+bool placeWidget(WidgetRecord& record, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                 std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
   if (const WidgetRecord* offsetParent = loggedWidget(offsetParentId)) {
     x += offsetParent->visible.x;
     y += offsetParent->visible.y;
