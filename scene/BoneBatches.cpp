@@ -173,8 +173,8 @@ std::uint32_t buildBoneBatches(CToolBoneBatches& batches, int& newVertexCount, s
           }
         }
         if (!found) {
-          // 16-bit indices cannot reach a 65,537th vertex.
-          if (outputCount >= 65536) return 2;
+          // A result of 65,536 vertices or more is refused before it is built.
+          if (outputCount + 1 >= 65536) return 2;
           number = outputCount++;
           vertices.insert(vertices.end(), scratch.begin(), scratch.end());
           Made made{number, {}};
