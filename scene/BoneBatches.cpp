@@ -120,7 +120,8 @@ std::uint32_t buildBoneBatches(CToolBoneBatches& batches, int& newVertexCount, s
   // Second pass: each triangle goes to the first batch that holds its bones.
   for (int t = 0; t < triangleCount; ++t) {
     if (!reader.triangleBones(indices + 3 * t, triangleSet)) return 1;
-    auto b = std::find_if(list.begin(), list.end(), [&](const Batch& batch) { return batch.set.containsAll(triangleSet); });
+    auto b =
+        std::find_if(list.begin(), list.end(), [&](const Batch& batch) { return batch.set.containsAll(triangleSet); });
     if (b == list.end()) return 1;
     b->triangles.push_back(t);
   }

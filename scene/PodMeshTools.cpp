@@ -94,25 +94,15 @@ std::uint32_t quantizePositions(SPODMesh& mesh, PodDataType newType) {
   if (t < 2 || t > 16) return 1;
   CPODData& positions = mesh.sVertex;
   const std::uint32_t n = positions.n < 3 ? positions.n : 3;
-  if (n == 0 || !ownBufferHolds(positions, mesh.nNumVertex, std::uint32_t(podAttributeBytes(positions.eType, positions.n))))
+  if (n == 0 ||
+      !ownBufferHolds(positions, mesh.nNumVertex, std::uint32_t(podAttributeBytes(positions.eType, positions.n))))
     return 1;
-  static const float kRanges[17][2] = {{0, 0},
-                                       {0, 0},
-                                       {-1073741824.0f, 1073741824.0f},
-                                       {0, 65535},
-                                       {0, 1},
-                                       {0, 1},
-                                       {0, 1},
-                                       {0, 255},
-                                       {-511, 511},
-                                       {-32767, 32767},
-                                       {0, 255},
-                                       {-32767, 32767},
-                                       {-1, 1},
-                                       {-127, 127},
-                                       {-1, 1},
-                                       {-1, 1},
-                                       {-1, 1}};
+  static const float kRanges[17][2] = {{0, 0},          {0, 0},      {-1073741824.0f, 1073741824.0f},
+                                       {0, 65535},      {0, 1},      {0, 1},
+                                       {0, 1},          {0, 255},    {-511, 511},
+                                       {-32767, 32767}, {0, 255},    {-32767, 32767},
+                                       {-1, 1},         {-127, 127}, {-1, 1},
+                                       {-1, 1},         {-1, 1}};
   const float lo = kRanges[t][0], hi = kRanges[t][1];
   float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
   for (std::uint32_t v = 0; v < mesh.nNumVertex; ++v) {
@@ -158,7 +148,8 @@ void swizzleComponents(CPODData& data, std::uint32_t vertexCount, const int map[
   if (std::uint32_t(entries) > data.n) entries = int(data.n);
   if (!ownBufferHolds(data, vertexCount, std::uint32_t(podAttributeBytes(data.eType, data.n)))) return;
   const std::uint32_t newStride = podDataTypeSize(data.eType) * std::uint32_t(entries);
-  auto* target = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(std::size_t(vertexCount) * newStride, 1), 1));
+  auto* target =
+      static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(std::size_t(vertexCount) * newStride, 1), 1));
   if (target == nullptr) return;
   for (std::uint32_t v = 0; v < vertexCount; ++v) {
     float in[4], out[4] = {0, 0, 0, 0};
@@ -206,8 +197,7 @@ void toggleInterleaved(SPODMesh& mesh, std::uint32_t align) {
     auto* block = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(std::size_t(total), 1), 1));
     if (block == nullptr) return;
     // Four-byte components first, then two, then one, so each stays aligned.
-    std::vector<CPODData*> placing{&mesh.sVertex, &mesh.sNormals, &mesh.sTangents, &mesh.sBinormals,
-                                   &mesh.sVtxColours};
+    std::vector<CPODData*> placing{&mesh.sVertex, &mesh.sNormals, &mesh.sTangents, &mesh.sBinormals, &mesh.sVtxColours};
     for (std::uint32_t i = 0; i < mesh.nNumUVW && mesh.psUVW != nullptr; ++i) placing.push_back(&mesh.psUVW[i]);
     placing.push_back(&mesh.sBoneIdx);
     placing.push_back(&mesh.sBoneWeight);
@@ -235,11 +225,12 @@ void toggleInterleaved(SPODMesh& mesh, std::uint32_t align) {
     std::uint8_t* buffer = nullptr;
     if (a->nStride != 0 && a->bInterleaved && attributeSize(*a) != 0) {
       const std::uint32_t bytes = attributeSize(*a);
-      const bool fits = mesh.nNumVertex == 0 || std::uint64_t(a->nOffset) + std::uint64_t(mesh.nNumVertex - 1) *
-                                                                                    a->nStride + bytes <=
-                                                    mesh.nInterleavedSize;
-      buffer = fits ? static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(std::size_t(mesh.nNumVertex) * bytes, 1)))
-                    : nullptr;
+      const bool fits =
+          mesh.nNumVertex == 0 ||
+          std::uint64_t(a->nOffset) + std::uint64_t(mesh.nNumVertex - 1) * a->nStride + bytes <= mesh.nInterleavedSize;
+      buffer =
+          fits ? static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(std::size_t(mesh.nNumVertex) * bytes, 1)))
+               : nullptr;
       if (buffer == nullptr) {
         for (std::uint8_t* b : buffers) std::free(b);
         return;
@@ -410,8 +401,8 @@ void transformVertexData(const CPODData& source, CPODData& target, std::uint32_t
     if (length > 0.0f)  // a zero vector has no direction to keep
       for (int c = 0; c < 3; ++c) result[c] /= length;
   }
-  writeVertexValue(target.pData + std::size_t(vertex) * target.nStride, target.eType,
-                   int(source.n > 4 ? 4 : source.n), result);
+  writeVertexValue(target.pData + std::size_t(vertex) * target.nStride, target.eType, int(source.n > 4 ? 4 : source.n),
+                   result);
 }
 
 std::uint32_t packBoneWeights(std::uint8_t weightsOut[4], int count, const int* boneIndices, const float* weights) {

@@ -176,7 +176,8 @@ const std::uint8_t* interleavedPointer(const std::uint8_t* base, std::uint32_t o
 void transformVec4Array(float* out, std::uint32_t outStride, const float* in, std::uint32_t inStride,
                         const ToolMATRIXf& m, int count) {
   for (int i = 0; i < count; ++i) {
-    const float* p = reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(in) + std::size_t(i) * inStride);
+    const float* p =
+        reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(in) + std::size_t(i) * inStride);
     float* o = reinterpret_cast<float*>(reinterpret_cast<std::uint8_t*>(out) + std::size_t(i) * outStride);
     float r[4];
     for (int c = 0; c < 4; ++c) r[c] = p[0] * m.f[c] + p[1] * m.f[4 + c] + p[2] * m.f[8 + c] + m.f[12 + c];
@@ -243,8 +244,7 @@ int infinitePlanePolygon(float* out, std::uint32_t outStride, const float plane[
   float corners[4][3];
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
-      corners[i][k] =
-          (kSigns[i][0] * m.f[k] + kSigns[i][1] * m.f[4 + k] + m.f[8 + k] + m.f[12 + k]) * farDistance;
+      corners[i][k] = (kSigns[i][0] * m.f[k] + kSigns[i][1] * m.f[4 + k] + m.f[8 + k] + m.f[12 + k]) * farDistance;
   auto side = [&](const float* p) { return dot3(plane, p) + plane[3]; };
   int written = 0;
   auto emit = [&](const float* a, const float* b) {

@@ -103,6 +103,7 @@ std::uint32_t ToolTextureLoadPartialFromPointer(const void* fileData, std::size_
                                                 std::uint32_t levelsToSkip, const void* pixelData,
                                                 std::size_t pixelSize) {
   const auto* file = static_cast<const std::uint8_t*>(fileData);
+  if (textureName != nullptr) *textureName = 0;  // never a stale name after a failure
   if (file == nullptr || fileSize < 4) return fail(kInvalid, 0);
   const std::uint32_t headerSize = loadWord(file);
   if ((headerSize != 52 && headerSize != 44) || fileSize < headerSize) return fail(kInvalid, 0);
@@ -125,7 +126,6 @@ std::uint32_t ToolTextureLoadPartialFromPointer(const void* fileData, std::size_
 
   const bool hasPvrtc = hasGLExtension("GL_IMG_texture_compression_pvrtc");
   const bool hasBgra = hasGLExtension("GL_IMG_texture_format_BGRA8888");
-  if (textureName != nullptr) *textureName = 0;
   if (!glTableComplete()) return fail("ToolTextureLoadPartialFromPointer failed: no GL functions.\n", 0);
 
   const std::uint32_t pixelType = header.flags & 0xFFu;

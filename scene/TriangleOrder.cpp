@@ -27,17 +27,15 @@ struct Adjacency {
       for (int j = 0; j < 3; ++j)
         edges.push_back(Edge{indices[3 * t + j], indices[3 * t + (j + 1) % 3], 3 * t + std::uint32_t(j)});
     std::vector<Edge> sorted = edges;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Edge& a, const Edge& b) {
-      return a.from != b.from ? a.from < b.from : a.to < b.to;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Edge& a, const Edge& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; });
     // Triangle order: each edge of t looks among the earlier triangles' reversed edges.
     for (const Edge& e : edges) {
       if (across[e.slot] != kNone) continue;
       const std::uint32_t t = e.slot / 3;
-      auto range = std::equal_range(sorted.begin(), sorted.end(), Edge{e.to, e.from, 0},
-                                    [](const Edge& a, const Edge& b) {
-                                      return a.from != b.from ? a.from < b.from : a.to < b.to;
-                                    });
+      auto range = std::equal_range(
+          sorted.begin(), sorted.end(), Edge{e.to, e.from, 0},
+          [](const Edge& a, const Edge& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; });
       for (auto it = range.first; it != range.second; ++it) {
         const std::uint32_t u = it->slot / 3;
         if (u == t || across[it->slot] != kNone) continue;

@@ -245,7 +245,7 @@ TEST(BoneBatchTest, OneBatchWhenBonesAgree) {
   EXPECT_EQ(run.batches.nBatchCnt, 1);
   EXPECT_EQ(run.batches.pnBatchOffset[0], 0);
   EXPECT_EQ(run.batches.pnBatchBoneCnt[0], 2);
-  EXPECT_EQ(run.count, 3);  // vertex 3 unused, nothing duplicated
+  EXPECT_EQ(run.count, 3);                  // vertex 3 unused, nothing duplicated
   EXPECT_EQ(run.vertex(1).bones[0], 0.0f);  // bone 5 is position 0
   EXPECT_EQ(run.vertex(1).bones[1], 1.0f);  // bone 7 position 1
   EXPECT_EQ(run.vertex(0).bones[1], 0.0f);  // weight 0: position 0

@@ -66,8 +66,8 @@ TEST(PvrtcTest, UniformBlocksDecodeToTheirColours) {
     std::uint32_t modulation;
     Pixel expected;
   };
-  const Case cases[] = {{0x00000000u, {0, 255, 0, 255}},     // colour A
-                        {0xFFFFFFFFu, {255, 0, 0, 255}},     // colour B
+  const Case cases[] = {{0x00000000u, {0, 255, 0, 255}},    // colour A
+                        {0xFFFFFFFFu, {255, 0, 0, 255}},    // colour B
                         {0x55555555u, {95, 159, 0, 255}}};  // weight 3 of 8 towards B
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> data = uniformPvrtc(c.modulation);

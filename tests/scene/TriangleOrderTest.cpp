@@ -66,8 +66,8 @@ TEST(StripTest, RandomMeshesKeepEveryTriangleOnceWithItsWinding) {
     std::vector<Tri> tris;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const std::uint16_t a = std::uint16_t(y * (w + 1) + x), b = std::uint16_t(a + 1),
-                            c = std::uint16_t(a + w + 1), d = std::uint16_t(c + 1);
+        const std::uint16_t a = std::uint16_t(y * (w + 1) + x), b = std::uint16_t(a + 1), c = std::uint16_t(a + w + 1),
+                            d = std::uint16_t(c + 1);
         tris.push_back(Tri{a, c, b});
         tris.push_back(Tri{b, c, d});
       }
