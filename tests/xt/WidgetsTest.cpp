@@ -159,7 +159,7 @@ TEST_F(WidgetsTest, FlingDecaysAndStops) {
     EXPECT_FLOAT_EQ(w::widgetContext().scrollStates[0].dragVelocityX, velocity);
     const float before = sx;
     w::scrollView(1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0);
-    EXPECT_FLOAT_EQ(sx - before, velocity);
+    EXPECT_NEAR(sx - before, velocity, 1e-5f);  // the offset itself rounds
     w::endFrame();
     ++frames;
   }
