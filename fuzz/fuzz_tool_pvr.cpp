@@ -31,8 +31,8 @@ void installStubs() {
       (void)sink;
     }
   };
-  toolGL.compressedTexImage2D = [](std::uint32_t, std::int32_t, std::uint32_t, std::int32_t, std::int32_t,
-                                   std::int32_t, std::int32_t size, const void* data) {
+  toolGL.compressedTexImage2D = [](std::uint32_t, std::int32_t, std::uint32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t size, const void* data) {
     if (size > 0) {
       volatile std::uint8_t sink = static_cast<const std::uint8_t*>(data)[size - 1];
       (void)sink;

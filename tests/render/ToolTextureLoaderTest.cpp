@@ -15,8 +15,8 @@ namespace {
 std::vector<std::uint8_t> pvrFile(std::uint32_t headerSize, std::uint32_t width, std::uint32_t height,
                                   std::uint32_t flags, std::uint32_t mipCount, std::size_t pixelBytes,
                                   std::uint32_t alphaMask = 0) {
-  const std::uint32_t words[13] = {headerSize, height, width, mipCount, flags, std::uint32_t(pixelBytes), 0, 0, 0, 0,
-                                   alphaMask, 0x21525650, 0};
+  const std::uint32_t words[13] = {headerSize, height, width,     mipCount,   flags, std::uint32_t(pixelBytes), 0, 0,
+                                   0,          0,      alphaMask, 0x21525650, 0};
   std::vector<std::uint8_t> file;
   for (std::uint32_t i = 0; i < headerSize / 4; ++i)
     for (int k = 0; k < 4; ++k) file.push_back(std::uint8_t(words[i] >> (8 * k)));
@@ -33,8 +33,8 @@ class ToolTextureLoaderTest : public ::testing::Test {
                      bool decompress = true, std::uint32_t* name = nullptr, PvrLegacyHeader* header = nullptr) {
     std::uint32_t local = 99;
     testing::internal::CaptureStderr();
-    const std::uint32_t result = ToolTextureLoadPartialFromPointer(file.data(), file.size(), name ? name : &local,
-                                                                   header, decompress, skip);
+    const std::uint32_t result =
+        ToolTextureLoadPartialFromPointer(file.data(), file.size(), name ? name : &local, header, decompress, skip);
     messages = testing::internal::GetCapturedStderr();
     return result;
   }
