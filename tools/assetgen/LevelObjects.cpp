@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/Slab.h"
 #include "tools/assetgen/Textures.h"
 
 // Sizes are in level units, 100 to a metre, against a bike whose wheels are 25 units in
@@ -47,21 +48,50 @@ Model single(const std::string& name, Mesh mesh, const std::string& texture, Pol
   return m;
 }
 
-// A flat-sided prop: its side-view outline extruded through its depth.
-Model slab(const std::string& name, const Poly& outline, float depth, const std::string& texture) {
-  Model m = single(name, extrude(outline, -depth / 2, depth / 2), texture, outline);
+// How thin the visible edge of a ramp may run out where it meets the ground: the
+// collision outline ends in a sliver, the wood would not.
+constexpr float kLip = 4;
+
+// A flat-sided prop: its side-view outline extruded through its depth, bevelled, with
+// its texture laid on at the size of the world. `visible` replaces the outline for the
+// drawn shape where the two differ (the lips of ramps).
+Model slab(const std::string& name, const Poly& outline, float depth, const std::string& texture, float bevel = 2,
+           const Poly& visible = {}) {
+  Model m =
+      single(name, worldSlab(visible.empty() ? outline : visible, -depth / 2, depth / 2, bevel, {}), texture, outline);
   centre(m);
   return m;
 }
 
 Model crate(const std::string& name, float w, float h, float d) {
-  return slab(name, rectPoly(-w / 2, -h / 2, w / 2, h / 2), d, kMaterialWood);
+  // Larger crates get a broader bevel, so that every one reads as a solid box.
+  const float bevel = std::clamp(std::min({w, h, d}) * 0.05f, 2.0f, 5.0f);
+  return slab(name, rectPoly(-w / 2, -h / 2, w / 2, h / 2), d, kMaterialWood, bevel);
 }
 
 // A wedge rising to the right at `degrees`.
 Poly rampPoly(float length, float degrees) {
   const float h = length * static_cast<float>(std::tan(degrees * kPi / 180.0));
   return {{0, 0}, {length, 0}, {length, h}};
+}
+
+// The outline with its thin lip at the left end (where it starts from the ground at the
+// origin) thickened to kLip: points of the slope below it go, a short upright face
+// takes their place.
+Poly lipped(const Poly& outline) {
+  Poly out;
+  for (const Vec2& p : outline)
+    if (p.x == 0 && p.y == 0)
+      out.push_back(p);
+    else if (p.y >= kLip || p.x >= outline[1].x)
+      out.push_back(p);
+  out.push_back({0, kLip});
+  return out;
+}
+
+// A ramp rising from the ground at the origin, its lip thickened.
+Model ramp(const std::string& name, const Poly& outline, float depth) {
+  return slab(name, outline, depth, kMaterialWood, 1.5f, lipped(outline));
 }
 
 // A quarter pipe: the riding surface curves from the ground up to vertical.
@@ -411,14 +441,15 @@ std::vector<ModelFile> levelObjectModels() {
   add({"le_plank_02.pod"}, crate("plank_02", 800, 20, 80));
   add({"le_plank_10.pod"}, crate("plank_10", 400, 25, 100));
   add({"le_plank_11.pod"}, crate("plank_11", 800, 25, 100));
-  add({"le_ramp_01.pod"}, slab("ramp_01", rampPoly(150, 45), 40, kMaterialWood));
-  add({"le_ramp_04.pod"}, slab("ramp_04", rampPoly(300, 22.5f), 40, kMaterialWood));
-  add({"le_ramp_10.pod"}, slab("ramp_10", rampPoly(400, 22.5f), 120, kMaterialWood));
-  add({"le_ramp_11.pod"}, slab("ramp_11", rampPoly(200, 45), 120, kMaterialWood));
-  add({"le_ramp_12.pod"}, slab("ramp_12", quarterPipe(200, 25, 12), 120, kMaterialWood));
-  add({"le_ramp_13.pod"}, slab("ramp_13", mildRamp(400, 120, 10), 120, kMaterialWood));
-  add({"le_ramp_03.pod"}, slab("ramp_03", mildRamp(300, 80, 8), 100, kMaterialWood));
-  add({"le_ramp_02.pod"}, slab("ramp_02", {{0, 0}, {600, 0}, {400, 100}, {200, 100}}, 120, kMaterialWood));
+  add({"le_ramp_01.pod"}, ramp("ramp_01", rampPoly(150, 45), 40));
+  add({"le_ramp_04.pod"}, ramp("ramp_04", rampPoly(300, 22.5f), 40));
+  add({"le_ramp_10.pod"}, ramp("ramp_10", rampPoly(400, 22.5f), 120));
+  add({"le_ramp_11.pod"}, ramp("ramp_11", rampPoly(200, 45), 120));
+  add({"le_ramp_12.pod"}, ramp("ramp_12", quarterPipe(200, 25, 12), 120));
+  add({"le_ramp_13.pod"}, ramp("ramp_13", mildRamp(400, 120, 10), 120));
+  add({"le_ramp_03.pod"}, ramp("ramp_03", mildRamp(300, 80, 8), 100));
+  add({"le_ramp_02.pod"}, slab("ramp_02", {{0, 0}, {600, 0}, {400, 100}, {200, 100}}, 120, kMaterialWood, 1.5f,
+                               {{0, 0}, {600, 0}, {600, kLip}, {400, 100}, {200, 100}, {0, kLip}}));
   add({"le_triangle_01.pod"}, slab("triangle_01", {{0, 0}, {200, 0}, {100, 100}}, 100, kMaterialWood));
   add({"le_triangle_10.pod"}, slab("triangle_10", {{0, 0}, {200, 0}, {100, 100}}, 120, kMaterialWood));
   add({"le_corner_01.pod"}, slab("corner_01", quarterDisc(100, 8), 100, kMaterialWood));

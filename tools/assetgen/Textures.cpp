@@ -105,6 +105,31 @@ Pattern planks(Colour light, Colour dark, int boardHeight, int size, int seed) {
   };
 }
 
+// Tiling planking of four boards to 128 pixels: grain along x, a dark gap between
+// boards, one butt joint a board at a place of its own, nail heads beside it.
+Pattern boards(Colour light, Colour dark, int seed) {
+  return [=](int x, int y) {
+    constexpr int kBoard = 32, kSize = 128;
+    const int board = y / kBoard, in = y % kBoard;
+    const int joint = static_cast<int>(hash(board, 3, seed) * kSize);
+    const int dx = ((x - joint) % kSize + kSize) % kSize;
+    // Each stretch between joints is its own piece of wood, with its own tone.
+    const int pieceSeed = seed + board * 7 + (x < joint ? 0 : 1) * 3;
+    const float wave = noise(float(x) * 0.5f, float(y) * 3, 16, kSize, pieceSeed) * 5.0f;
+    const float grain = 0.5f + 0.5f * std::sin((in * 0.45f + wave) * 3.14159f);
+    Colour c = mix(light, dark, 0.28f * grain + 0.3f * hash(board, x < joint ? 1 : 2, seed));
+    c = shade(c, 0.92f + 0.16f * fbm(float(x), float(y), kSize, seed + 9));
+    // Rounded board edges: lighter just below the top gap, darker above the bottom one.
+    if (in == 1) c = shade(c, 1.12f);
+    if (in == kBoard - 2) c = shade(c, 0.8f);
+    if (in == 0 || in == kBoard - 1) c = shade(dark, 0.45f);
+    if (dx == 0 || dx == kSize - 1) c = shade(dark, 0.5f);
+    const int nx = std::min(dx, kSize - 1 - dx) - 4, ny = std::min(in, kBoard - 1 - in) - 5;
+    if (nx >= 0 && nx <= 1 && ny >= 0 && ny <= 1) c = rgb(70, 66, 62);
+    return c;
+  };
+}
+
 // Blotchy stone with a few darker seams.
 Pattern rock(Colour base, int size, int seed) {
   return [=](int x, int y) {
@@ -298,13 +323,9 @@ UvRect tavernRect(TavernCell cell) {
 
 std::vector<Texture> paintTextures() {
   std::vector<Texture> out;
-  const Colour wood = rgb(182, 128, 72), woodDark = rgb(128, 84, 44);
-  out.push_back({kMaterialWood, material([&](int x, int y) {
-                   // A crate: boards inside a darker frame.
-                   const bool frame = x < 10 || y < 10 || x >= 118 || y >= 118;
-                   const Colour c = planks(wood, woodDark, 27, 128, 41)(x, y);
-                   return frame ? shade(c, 0.72f) : c;
-                 })});
+  // Boards running along u, four to a repeat (a repeat is a metre of the world), each
+  // with one butt joint, so that long planks and ramps read as planking.
+  out.push_back({kMaterialWood, material(boards(rgb(188, 134, 78), rgb(132, 88, 46), 41))});
   out.push_back({kMaterialRock, material(rock(rgb(140, 140, 136), 128, 42))});
   out.push_back({kMaterialRock2, material(rock(rgb(150, 104, 76), 128, 43))});
   out.push_back({kMaterialIce, material([](int x, int y) {
@@ -313,10 +334,10 @@ std::vector<Texture> paintTextures() {
                    const Colour c = mix(rgb(170, 220, 246), rgb(120, 184, 232), n);
                    return streak < 0.07f ? mix(c, rgb(250, 254, 255), 0.7f) : c;
                  })});
+  // Painted yellow boards with one board of hazard stripes: the things that move.
   out.push_back({kMaterialDynamic, material([](int x, int y) {
-                   const bool border = x < 12 || y < 12 || x >= 116 || y >= 116;
-                   if (border) return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 8)(x, y);
-                   return planks(rgb(240, 196, 60), rgb(200, 150, 30), 26, 128, 45)(x, y);
+                   if (y >= 96) return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 11)(x, y);
+                   return boards(rgb(246, 200, 64), rgb(206, 150, 34), 45)(x, y);
                  })});
   out.push_back({kPropSheet, propSheet()});
   out.push_back({kTavernSheet, tavernSheet()});
