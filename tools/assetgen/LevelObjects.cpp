@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/Shapes.h"
 #include "tools/assetgen/Slab.h"
 #include "tools/assetgen/Textures.h"
 
@@ -132,12 +133,13 @@ Mesh ribbedBall(float radius, int ribs, int segments, int rings) {
   });
 }
 
-// A fuse from the top of a round bomb, ending in a spark whose top is at `top`.
+// A fuse from the top of a round bomb: one rope bent over from the brass cap, ending in
+// a spark whose top is at `top`.
 Mesh fuse(float capY, float top, int segments) {
   Mesh m = in(cylinder(10, 10, segments).translate(0, capY + 5, 0), Cell::Brass);
-  const float pts[4][3] = {{0, capY + 8, 0}, {3, capY + 14, 0}, {7, capY + 20, 0}, {8, top - 3.5f, 0}};
-  for (int i = 0; i < 3; ++i) m.add(in(rod(pts[i], pts[i + 1], 2.2f, 6), Cell::Rope));
-  m.add(in(sphere(3.5f, 8, 6).translate(8, top - 3.5f, 0), Cell::Spark));
+  const std::vector<Vec3> path = bend({0, capY + 8, 0}, {0, top - 2, 0}, {8, top - 5.5f, 0}, 10);
+  m.add(in(sweep(taper(path, 2.4f, 2.0f), 8, TubeEnd::round), Cell::Rope));
+  m.add(in(sphere(3.5f, 10, 8).translate(8, top - 3.5f, 0), Cell::Spark));
   return m;
 }
 
@@ -255,7 +257,10 @@ Model checkpoint(Cell postColour, Cell barColour) {
       part("le_checkpoint_active_light_02", in(sphere(8, 12, 8).translate(-70, 234, 0), Cell::LampRed), kPropSheet));
   model.parts.push_back(
       part("le_checkpoint_active_light_01", in(sphere(8, 12, 8).translate(70, 234, 0), Cell::LampGreen), kPropSheet));
-  Mesh frame = in(box(154, 16, 12).translate(0, 212, 0), barColour);
+  // The lettered bar sits between the posts, its ends just inside them, so no face of
+  // it lies on a face of a post.
+  Mesh frame = box(130, 16, 10, UvMode::stretch).translate(0, 212, 0).uvInto(stripRect(Strip::Checkpoint));
+  (void)barColour;
   for (float x : {-70.0f, 70.0f}) {
     frame.add(in(box(14, 220, 14).translate(x, 110, 0), postColour));
     frame.add(in(box(30, 8, 30).translate(x, 4, 0), Cell::Steel));
@@ -267,9 +272,30 @@ Model checkpoint(Cell postColour, Cell barColour) {
   return model;
 }
 
+// A five-pointed star of outer radius r, counter-clockwise, a point upwards.
+Poly starPoly(float r, float inner) {
+  Poly p;
+  for (int k = 0; k < 10; ++k) {
+    const double a = kPi / 2 + kPi * k / 5;
+    const float q = k % 2 ? inner : r;
+    p.push_back({static_cast<float>(q * std::cos(a)), static_cast<float>(q * std::sin(a))});
+  }
+  return p;
+}
+
 Model coin() {
-  const std::vector<Vec2> profile = {{0, -2.5f}, {19, -2.5f}, {22, -1}, {22, 1}, {19, 2.5f}, {0, 2.5f}};
-  Mesh m = in(lathe(profile, 12, false).rotateX(90), Cell::Gold);
+  // A raised rim round a sunken face, a star struck on each side.
+  const std::vector<Vec2> profile = {{0, -1.6f}, {16.5f, -1.6f}, {18, -2.5f}, {20.5f, -2.5f}, {22, -1.2f},
+                                     {22, 1.2f}, {20.5f, 2.5f},  {18, 2.5f},  {16.5f, 1.6f},  {0, 1.6f}};
+  Mesh m = lathe(profile, 32, false).rotateX(90);
+  smoothNormals(m, 40);
+  m.uvInto(cellRect(Cell::Gold));
+  for (float side : {-1.0f, 1.0f}) {
+    Mesh star = bevelSlab(starPoly(11, 4.6f), 1.2f, 2.4f, 0.5f);
+    if (side < 0) star.rotateY(180);
+    sideUv(star, -11, -11, 11, 11, cellRect(Cell::Gold));
+    m.add(star);
+  }
   return single("gold_coin_01", std::move(m), kPropSheet, ellipsePoly(0, 0, 22, 22, 12));
 }
 
@@ -396,11 +422,13 @@ Model tavern() {
 
 // Start and finish markers: an arch behind the track, origin on the ground where the
 // line is; no collision node.
-Model gate(const std::string& name, Cell postColour, Cell banner, float halfWidth, float height) {
+Model gate(const std::string& name, Cell postColour, Strip banner, float halfWidth, float height) {
   Model model;
   const float z = -60;
   model.parts.push_back(
-      part(name + "_banner", in(box(2 * halfWidth - 8, 44, 6).translate(0, height - 30, z), banner), kPropSheet));
+      part(name + "_banner",
+           box(2 * halfWidth - 8, 44, 6, UvMode::stretch).translate(0, height - 30, z).uvInto(stripRect(banner)),
+           kPropSheet));
   Mesh posts;
   for (float x : {-halfWidth, halfWidth}) {
     posts.add(in(box(14, height, 14).translate(x, height / 2, z), postColour));
@@ -479,15 +507,15 @@ std::vector<ModelFile> levelObjectModels() {
   add({"le_goldenpellino.pod"}, goldenFigure());
   add({"le_giantpumpkin_01.pod"}, giantPumpkin());
   add({"le_tube_01_n.pod"}, tube());
-  add({"le_start.pod"}, gate("le_start_01", Cell::GateWhite, Cell::StartStripes, 80, 240));
-  add({"le_finish_02.pod"}, gate("le_finish_02", Cell::RedPaint, Cell::Checker, 95, 260));
+  add({"le_start.pod"}, gate("le_start_01", Cell::GateWhite, Strip::Start, 80, 240));
+  add({"le_finish_02.pod"}, gate("le_finish_02", Cell::RedPaint, Strip::Finish, 95, 260));
 
   add({"le_pumpkin_piece_01.pod"},
       piece("le_pumpkin_piece_01", {{-10, -6}, {9, -8}, {12, 4}, {-2, 9}, {-11, 3}}, 6, {}, kPropSheet));
   add({"le_pumpkin_piece_02.pod"},
       piece("le_pumpkin_piece_02", {{-8, -8}, {10, -4}, {6, 8}, {-9, 5}}, 6, {}, kPropSheet));
   add({"le_pumpkin_piece_03.pod"}, piece("le_pumpkin_piece_03", {{-12, -5}, {12, -6}, {8, 6}, {-6, 8}}, 6,
-                                         in(cone(3.5f, 2.5f, 6, 16, 6), Cell::Stem), kPropSheet));
+                                         in(cone(2.2f, 1.6f, 6, 16, 8), Cell::Stem), kPropSheet));
   add({"le_ice_piece_01.pod"}, piece("le_ice_piece_01", {{-9, -9}, {10, -6}, {7, 10}, {-6, 8}}, 10, {}, kMaterialIce));
   add({"le_ice_piece_02.pod"},
       piece("le_ice_piece_02", {{-12, -4}, {0, -10}, {12, -2}, {4, 9}, {-8, 7}}, 8, {}, kMaterialIce));

@@ -196,7 +196,8 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
       const double p1[3] = {ia.x, ia.y, zi}, p2[3] = {oa.x, oa.y, zo}, p3[3] = {next.x, next.y, stepInner ? zi : zo};
       // The bevel takes a thin strip from the middle of a board, clear of the gaps.
       const double vIn = 0.11, vOut = 0.11 + b / T;
-      const double uv[3][2] = {{sideUv(sa, mid), vIn}, {sideUv(so, mid), vOut}, {sideUv(sNext, mid), stepInner ? vIn : vOut}};
+      const double uv[3][2] = {
+          {sideUv(sa, mid), vIn}, {sideUv(so, mid), vOut}, {sideUv(sNext, mid), stepInner ? vIn : vOut}};
       out.tri(p1, p2, p3, uv, towards);
       stepInner ? ++i : ++j;
     }
@@ -226,8 +227,7 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
       const std::vector<RingPoint> column = clip(clip(poly, 0, ax + cx * T, false), 0, ax + (cx + 1) * T, true);
       if (column.size() < 3) continue;
       for (double cy = std::floor((lo[1] - ay) / T); ay + cy * T < hi[1]; ++cy) {
-        const std::vector<RingPoint> piece =
-            clip(clip(column, 1, ay + cy * T, false), 1, ay + (cy + 1) * T, true);
+        const std::vector<RingPoint> piece = clip(clip(column, 1, ay + cy * T, false), 1, ay + (cy + 1) * T, true);
         if (piece.size() < 3 || std::abs(area(piece)) < 1e-6) continue;
         double mx = 0, my = 0;
         for (const RingPoint& p : piece) mx += p.x / piece.size(), my += p.y / piece.size();

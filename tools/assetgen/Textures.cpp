@@ -7,6 +7,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "tools/assetgen/Paint.h"
+
 namespace assetgen {
 
 namespace {
@@ -64,6 +66,20 @@ class Image {
         p[1] = channel(c.g);
         p[2] = channel(c.b);
       }
+  }
+
+  // Lettering in the built-in block font, `scale` pixels to a font pixel, centred on
+  // (cx, cy).
+  void text(int cx, int cy, const std::string& s, int scale, Colour c) {
+    Canvas mask(size_, size_);
+    const int w = mask.textWidth(s, scale), h = 7 * scale;
+    mask.text(cx - w / 2, cy - h / 2, s, scale, {1, 1, 1});
+    for (int y = 0; y < size_; ++y)
+      for (int x = 0; x < size_; ++x)
+        if (mask.get(x, y).r > 0.5f) {
+          std::uint8_t* p = &px_[3 * (static_cast<std::size_t>(y) * size_ + x)];
+          p[0] = channel(c.r), p[1] = channel(c.g), p[2] = channel(c.b);
+        }
   }
 
   std::vector<std::uint8_t> png() const {
@@ -171,6 +187,16 @@ Pattern metal(Colour base, int size, int seed) {
   };
 }
 
+// A polished surface: a bright highlight band a third of the way down and a darker
+// foot, baked over a pattern (the lighting alone leaves metal and gold looking dull).
+Pattern sheen(Pattern base, float shine, int height) {
+  return [=](int x, int y) {
+    const float v = float(y) / (height - 1);
+    const float band = std::exp(-std::pow((v - 0.3f) / 0.12f, 2.0f));
+    return mix(shade(base(x, y), 1.1f - 0.35f * v), rgb(255, 250, 230), shine * band);
+  };
+}
+
 constexpr int kSheetSize = 256;
 constexpr int kSheetGrid = 8;
 constexpr int kCellPixels = kSheetSize / kSheetGrid;
@@ -180,7 +206,7 @@ Pattern cellPattern(Cell cell) {
   const int n = kCellPixels;
   switch (cell) {
     case Cell::BombMetal:
-      return metal(rgb(46, 48, 56), n, 1);
+      return sheen(metal(rgb(46, 48, 56), n, 1), 0.55f, n);
     case Cell::Brass:
       return metal(rgb(196, 152, 64), n, 2);
     case Cell::Rope:
@@ -218,7 +244,7 @@ Pattern cellPattern(Cell cell) {
     case Cell::Steel:
       return metal(rgb(150, 156, 164), n, 14);
     case Cell::Gold:
-      return plain(rgb(240, 190, 44), 0.25f, n, 15);
+      return sheen(ramp(rgb(255, 214, 90), rgb(176, 118, 20), n), 0.75f, n);
     case Cell::GateBlue:
       return plain(rgb(40, 96, 200), 0.1f, n, 16);
     case Cell::GateWhite:
@@ -261,6 +287,18 @@ std::vector<std::uint8_t> propSheet() {
     const Pattern p = cellPattern(static_cast<Cell>(i));
     image.paint((i % kSheetGrid) * kCellPixels, (i / kSheetGrid) * kCellPixels, kCellPixels, kCellPixels, p);
   }
+  // The lettered boards of the start and finish banners and of the checkpoint bar.
+  const int row = 5 * kCellPixels, half = kSheetSize / 2;
+  image.paint(0, row, half, kCellPixels, stripes(rgb(40, 180, 60), rgb(245, 245, 245), 6));
+  image.paint(12, row + 6, half - 24, kCellPixels - 12, plain(rgb(250, 250, 250), 0.03f, half, 61));
+  image.text(half / 2, row + kCellPixels / 2, "START", 2, rgb(30, 120, 40));
+  image.paint(half, row, half, kCellPixels, checker(rgb(250, 250, 250), rgb(20, 20, 20), 5));
+  image.paint(half + 12, row + 6, half - 24, kCellPixels - 12, plain(rgb(250, 250, 250), 0.03f, half, 62));
+  image.text(half + half / 2, row + kCellPixels / 2, "FINISH", 2, rgb(20, 20, 20));
+  image.paint(0, row + kCellPixels, kSheetSize, kCellPixels, plain(rgb(236, 238, 242), 0.05f, kSheetSize, 63));
+  image.paint(0, row + kCellPixels + 3, kSheetSize, 2, plain(rgb(200, 36, 30), 0.05f, kSheetSize, 64));
+  image.paint(0, row + 2 * kCellPixels - 5, kSheetSize, 2, plain(rgb(200, 36, 30), 0.05f, kSheetSize, 64));
+  image.text(half, row + kCellPixels + kCellPixels / 2, "CHECKPOINT", 2, rgb(30, 40, 70));
   return image.png();
 }
 
@@ -278,13 +316,14 @@ std::vector<std::uint8_t> tavernSheet() {
     const bool doorFrame = x >= 46 && x < 82 && y >= 66;
     const bool window = (x >= 14 && x < 38 && y >= 56 && y < 84) || (x >= 90 && x < 114 && y >= 56 && y < 84);
     const bool windowFrame = (x >= 11 && x < 41 && y >= 53 && y < 87) || (x >= 87 && x < 117 && y >= 53 && y < 87);
-    const bool board = x >= 30 && x < 98 && y >= 20 && y < 42;
+    const bool board = x >= 18 && x < 110 && y >= 18 && y < 44;
     if (door) return mix(frame(x, y), wall(x, y), 0.35f);
     if (window) return (x % 12 == 2 || y % 14 == 0) ? frame(x, y) : glass(x, y);
     if (doorFrame || windowFrame) return frame(x, y);
-    if (board) return (y == 20 || y == 41 || x == 30 || x == 97) ? frame(x, y) : rgb(236, 206, 120);
+    if (board) return (y <= 19 || y >= 42 || x <= 19 || x >= 108) ? frame(x, y) : rgb(236, 206, 120);
     return wall(x, y);
   });
+  image.text(64, 31, "TAVERN", 2, rgb(120, 40, 24));
   image.paint(q, 0, q, q, [&](int x, int y) {
     const int row = y / 12;
     const int shift = (row % 2) * 8;
@@ -312,6 +351,14 @@ UvRect cellRect(Cell cell) {
   const float s = float(kSheetSize);
   return {(col * kCellPixels + kCellMargin) / s, (row * kCellPixels + kCellMargin) / s,
           ((col + 1) * kCellPixels - kCellMargin) / s, ((row + 1) * kCellPixels - kCellMargin) / s};
+}
+
+UvRect stripRect(Strip strip) {
+  const float s = float(kSheetSize), m = float(kCellMargin);
+  const float y0 = 5 * kCellPixels + (strip == Strip::Checkpoint ? kCellPixels : 0);
+  const float x0 = strip == Strip::Finish ? kSheetSize / 2.0f : 0.0f;
+  const float w = strip == Strip::Checkpoint ? float(kSheetSize) : kSheetSize / 2.0f;
+  return {(x0 + m) / s, (y0 + m) / s, (x0 + w - m) / s, (y0 + kCellPixels - m) / s};
 }
 
 UvRect tavernRect(TavernCell cell) {
