@@ -211,6 +211,8 @@ Model tarvik(int detail) {
 }
 
 Model moose() {
+  // The first shape of the moose, from which its outline (and where the model stands)
+  // was taken: the levels rest on that outline, so it is kept for those two only.
   Mesh body = in(sphere(1, 20, 12).scale(100, 55, 42).translate(0, 150, 0), Cell::Fur);
   Mesh legs;
   for (float x : {-65.0f, 65.0f})
@@ -221,18 +223,39 @@ Model moose() {
   Mesh head = in(sphere(1, 12, 8).scale(42, 24, 22).rotateZ(35).translate(92, 185, 0), Cell::Fur);
   head.add(in(sphere(1, 14, 10).scale(38, 20, 19).rotateZ(-20).translate(138, 205, 0), Cell::Fur));
   head.add(in(sphere(1, 10, 8).scale(18, 15, 15).translate(168, 192, 0), Cell::Hoof));
-  Mesh m = body;
-  m.add(legs).add(head);
+  Mesh reference = body;
+  reference.add(legs).add(head);
+  const Poly outline = hullOf({&body, &legs, &head}, 16);
+
+  // What is drawn: a neck rising from the shoulders, legs tapering from the body to
+  // slim ankles with a bend at the knee, small hooves.
+  Mesh m = in(sphere(1, 24, 16).scale(100, 55, 42).translate(0, 150, 0), Cell::Fur);
+  for (float x : {-65.0f, 65.0f})
+    for (float z : {-22.0f, 22.0f}) {
+      const float knee = x < 0 ? -5.0f : 4.0f;
+      m.add(in(sweep({{{x, 128, z}, 13, 12}, {{x + knee, 62, z}, 7, 7}, {{x, 14, z}, 5, 5}}, 10), Cell::Fur));
+      m.add(in(cone(8, 6, 0, 12, 10).translate(x, 0, z), Cell::Hoof));
+    }
+  m.add(in(sweep(taper(bend({55, 165, 0}, {95, 178, 0}, {128, 204, 0}, 8), 28, 15), 14), Cell::Fur));
+  m.add(in(sphere(1, 16, 12).scale(38, 20, 19).rotateZ(-20).translate(138, 205, 0), Cell::Fur));
+  m.add(in(sphere(1, 12, 10).scale(18, 15, 15).translate(168, 192, 0), Cell::Hoof));
   const Poly palm =
       ccw({{0, 0}, {12, 0}, {26, 14}, {44, 30}, {36, 32}, {34, 46}, {24, 36}, {20, 52}, {12, 36}, {2, 46}, {-2, 24}});
   for (float z : {-16.0f, 16.0f}) {
     m.add(in(sphere(3.6f, 8, 6).translate(152, 212, z), Cell::White));
     m.add(in(sphere(1.8f, 6, 4).translate(154, 212.5f, z * 1.2f), Cell::Black));
-    m.add(in(extrude(palm, -2, 2).translate(118, 218, z), Cell::Antler));
+    m.add(in(bevelSlab(palm, -2, 2, 0.8f).translate(118, 218, z), Cell::Antler));
   }
   m.add(in(sphere(1, 8, 6).scale(10, 16, 8).rotateZ(30).translate(-100, 168, 0), Cell::Fur));
-  Model model = single("moose", m, kPropSheet, hullOf({&body, &legs, &head}, 16));
-  centre(model);
+  // The antlers and tail reached as far as they do now, so the reference spans them too.
+  for (float z : {-16.0f, 16.0f}) reference.add(extrude(palm, -2, 2).translate(118, 218, z));
+  reference.add(sphere(1, 8, 6).scale(10, 16, 8).rotateZ(30).translate(-100, 168, 0));
+  Model model = single("moose", m, kPropSheet, outline);
+  float lo[3], hi[3];
+  reference.bounds(lo, hi);
+  const float cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
+  model.parts[0].mesh.translate(-cx, -cy, 0);
+  model.outline = translated(model.outline, -cx, -cy);
   return model;
 }
 
@@ -438,10 +461,21 @@ Model gate(const std::string& name, Cell postColour, Strip banner, float halfWid
   return model;
 }
 
-// A broken-off piece for the debris of smashed props.
+// A broken-off piece for the debris of smashed props, its edges bevelled. Pumpkin
+// pieces are bits of the shell, curved as the pumpkin was (radius 30); ice stays flat.
 Model piece(const std::string& name, Poly outline, float thickness, Mesh extra, const std::string& texture) {
-  Mesh m = extrude(ccw(std::move(outline)), -thickness / 2, thickness / 2);
-  if (texture == kPropSheet) m.uvInto(cellRect(Cell::Pumpkin));
+  outline = ccw(std::move(outline));
+  Mesh m = bevelSlab(outline, -thickness / 2, thickness / 2, std::min(1.2f, thickness * 0.2f));
+  float lo[3], hi[3];
+  m.bounds(lo, hi);
+  if (texture == kPropSheet) {
+    constexpr float kShellRadius = 30;
+    for (Vertex& v : m.vertices) v.p[2] -= (v.p[0] * v.p[0] + v.p[1] * v.p[1]) / (2 * kShellRadius);
+    smoothNormals(m, 40);
+    sideUv(m, lo[0], lo[1], hi[0], hi[1], cellRect(Cell::Pumpkin));
+  } else {
+    sideUv(m, lo[0], lo[1], hi[0], hi[1], {});
+  }
   m.add(extra);
   Model model;
   model.parts.push_back(part(name, m, texture));

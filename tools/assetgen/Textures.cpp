@@ -375,11 +375,18 @@ std::vector<Texture> paintTextures() {
   out.push_back({kMaterialWood, material(boards(rgb(188, 134, 78), rgb(132, 88, 46), 41))});
   out.push_back({kMaterialRock, material(rock(rgb(140, 140, 136), 128, 42))});
   out.push_back({kMaterialRock2, material(rock(rgb(150, 104, 76), 128, 43))});
+  // Ice: deep blue where it is thick, pale and bright near the surface, with cracks and
+  // glints baked in so that it reads as clear ice under any light.
   out.push_back({kMaterialIce, material([](int x, int y) {
                    const float n = fbm(float(x), float(y), 128, 44);
+                   const float depth = fbm(float(x) * 0.5f, float(y) * 0.5f, 128, 46);
+                   Colour c = mix(rgb(214, 240, 252), rgb(96, 160, 214), 0.25f + 0.6f * depth);
                    const float streak = std::fmod(float(x + 2 * y) / 37.0f + n * 0.6f, 1.0f);
-                   const Colour c = mix(rgb(170, 220, 246), rgb(120, 184, 232), n);
-                   return streak < 0.07f ? mix(c, rgb(250, 254, 255), 0.7f) : c;
+                   if (streak < 0.05f) c = mix(c, rgb(255, 255, 255), 0.75f);
+                   const float crack = std::abs(noise(float(x), float(y), 32, 128, 47) - 0.5f);
+                   if (crack < 0.012f) c = mix(c, rgb(250, 254, 255), 0.8f);
+                   if (hash(x, y, 48) > 0.996f) c = rgb(255, 255, 255);
+                   return c;
                  })});
   // Painted yellow boards with one board of hazard stripes: the things that move.
   out.push_back({kMaterialDynamic, material([](int x, int y) {
