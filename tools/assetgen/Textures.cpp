@@ -7,9 +7,10 @@
 
 #include <stb/stb_image_write.h>
 
-#include "tools/assetgen/Paint.h"
+#include "tools/assetgen/TexturePaint.h"
 
 namespace assetgen {
+using namespace tex;
 
 namespace {
 
