@@ -2,17 +2,11 @@
 // file that writes one takes its empty body out of here.
 #include "app/GamePhases.h"
 
-void advanceGameClocks(GameData&, GameTick&) {}
 void handleStartAndTextKeys(GameData&, GameTick&) {}
 void applyRidingKeys(GameData&, GameTick&) {}
 void handleHotKeys(GameData&, GameTick&) {}
 void captureConfiguredKey(GameData&, GameTick&) {}
 void handleEditorDeleteKey(GameData&, GameTick&) {}
-void updateDashboardAndPushCamera(GameData&, GameTick&) {}
-void emitElementParticles(GameData&, GameTick&) {}
-void emitBikeParticles(GameData&, GameTick&) {}
-void updateMenuTimersAndMusic(GameData&, GameTick&) {}
-void updateRaceTimers(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
