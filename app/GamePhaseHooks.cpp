@@ -2,11 +2,7 @@
 // file that writes one takes its empty body out of here.
 #include "app/GamePhases.h"
 
-void handleStartAndTextKeys(GameData&, GameTick&) {}
-void applyRidingKeys(GameData&, GameTick&) {}
 void handleHotKeys(GameData&, GameTick&) {}
-void captureConfiguredKey(GameData&, GameTick&) {}
-void handleEditorDeleteKey(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
@@ -14,7 +10,6 @@ void runFades(GameData&, GameTick&) {}
 
 void slideDifficultyButtons(GameData&, GameTick&) {}
 void animateLevelList(GameData&, GameTick&) {}
-void updateRidingTick(GameData&, GameTick&) {}
 void playReplayTick(GameData&, GameTick&) {}
 void addEditorTime(GameData&, GameTick&) {}
 void shareLevelTick(GameData&, GameTick&) {}

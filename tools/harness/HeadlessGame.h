@@ -11,6 +11,8 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "platform/Clock.h"
+#include "render/Rallyvane.h"
+#include "render/SoundLoader.h"
 
 class CountingSound;
 
@@ -67,6 +69,10 @@ class HeadlessGame {
   std::string root_;
   std::unique_ptr<GameData> gd_;
   std::unique_ptr<CountingSound> sound_;
+  // No GL and no sound device: the shell runs on the resource and music stand-ins, which
+  // load nothing (level files are read from the resource folder all the same).
+  std::unique_ptr<NullRallyvane> resources_ = std::make_unique<NullRallyvane>();
+  std::unique_ptr<NullSoundLoader> music_ = std::make_unique<NullSoundLoader>();
   std::unique_ptr<OpenGLRenderer> renderer_;
   VirtualClock clock_;
   std::unique_ptr<FrameLoop> loop_;
@@ -74,8 +80,8 @@ class HeadlessGame {
 };
 
 // Writes a generated level: "flat" (the start and the boundary, nothing else) or
-// "props300" (300 box props of the palette kinds 40 to 42, a fifth of them loose, in rows
-// along the way). False for an unknown name or a file that cannot be written.
+// "props300" (300 box props of the palette kinds 40 to 42 along 180 m: low bumps, and
+// shelves over the way with loose crates on them). False for an unknown name or a file that cannot be written.
 bool writeHarnessLevel(const std::string& name, const std::string& path);
 // Replaces the palette with box-shaped kinds 40 to 42 (what "props300" is made of), so the
 // level needs no model files.
