@@ -152,6 +152,36 @@ TEST_F(ExplosionsTest, AnElementWithoutABodyStillGoesOff) {
   EXPECT_NEAR(forceOn(*world, box).Length(), 97.5f, 0.1f);  // 1 from its placed position
 }
 
+TEST_F(ExplosionsTest, ABarrelGoingOffBesideTheBikeThrowsTheBikeToo) {
+  // The same tiny step with and without the blast: the difference is the blast's. (The
+  // random spin on the light frame turns into motion through the wheel joints, so the
+  // direction is not a clean signal here; that every part moved is.)
+  struct Motion {
+    b2Vec2 v;
+    float w = 0.0f;
+  };
+  std::vector<Motion> parts[2];
+  for (int blast = 0; blast < 2; ++blast) {
+    reset(b2Vec2(0.0f, 0.0f));
+    gd->setControls_enabled(true);
+    buildGroundAndBike();
+    const b2Vec2 frameAt = gd->mainBody()->GetPosition();
+    auto barrel = addProp(*gd, *world, 5, frameAt + b2Vec2(0.0f, 1.5f), physics::kFixtureBarrel);
+    if (blast) setElementRemovedTimerById(*gd, barrel->uid, 0.0f);
+    updateRemovedElements(*gd);
+    EXPECT_EQ(barrel->removed, blast == 1);
+    world->Step(1e-4f, 1, 1);
+    for (b2Body* part : {gd->mainBody(), gd->frontWheelBody(), gd->backWheelBody()}) {
+      parts[blast].push_back({part->GetLinearVelocity(), part->GetAngularVelocity()});
+    }
+  }
+  for (std::size_t k = 0; k < parts[0].size(); ++k) {
+    SCOPED_TRACE(k);
+    const float moved = (parts[1][k].v - parts[0][k].v).Length() + std::fabs(parts[1][k].w - parts[0][k].w);
+    EXPECT_GT(moved, 0.1f);
+  }
+}
+
 class BikeExplosionTest : public ExplosionsTest {
  protected:
   void SetUp() override {
