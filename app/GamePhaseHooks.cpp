@@ -2,13 +2,7 @@
 // file that writes one takes its empty body out of here.
 #include "app/GamePhases.h"
 
-void advanceGameClocks(GameData&, GameTick&) {}
 void handleHotKeys(GameData&, GameTick&) {}
-void updateDashboardAndPushCamera(GameData&, GameTick&) {}
-void emitElementParticles(GameData&, GameTick&) {}
-void emitBikeParticles(GameData&, GameTick&) {}
-void updateMenuTimersAndMusic(GameData&, GameTick&) {}
-void updateRaceTimers(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}

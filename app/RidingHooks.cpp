@@ -3,9 +3,3 @@
 #include "app/RidingPhases.h"
 
 bool handleFinishLine(GameData&) { return true; }
-
-void processPickupContacts(GameData&) {}
-void updateNitroFlame(GameData&) {}
-
-void updateRemovedElements(GameData&) {}
-void explodeAndSpawnDynamicProps(GameData&) {}

@@ -25,7 +25,7 @@
 namespace ridingtest {
 
 // Every sound call as a line: "sfx 29 0.5 0", "voice 1 7 0.5 0", "crowd 0.8", "click 0.5 1",
-// "throttle 0.5", "engine-down 1 0.5", "engine-stop", "finish 0.5".
+// "throttle 0.5", "engine-down 1 0.5", "engine-stop", "finish 0.5", "music-volume 0.3".
 class RecordingSound : public SoundSink {
  public:
   int playSfx(int id, float volume, bool loop) override {
@@ -55,6 +55,7 @@ class RecordingSound : public SoundSink {
     calls.back() += released ? " 1" : " 0";
     return 0;
   }
+  void setMusicVolume(float volume) override { add("music-volume", {volume}); }
   int count(const std::string& prefix) const {
     int n = 0;
     for (const auto& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;

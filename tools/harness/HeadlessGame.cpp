@@ -23,31 +23,23 @@
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {
  public:
-  int playSfx(int, float, bool) override {
-    ++calls;
-    return 0;
-  }
+  int playSfx(int, float, bool) override { return count(); }
   void startEngineSound(float) override { ++calls; }
   void stopEngineSound() override { ++calls; }
   void playEngineDownSound(bool, float) override { ++calls; }
-  int playCrowdSound(float) override {
-    ++calls;
-    return 0;
-  }
-  int playVoice(int, int, float, bool) override {
-    ++calls;
-    return 0;
-  }
+  int playCrowdSound(float) override { return count(); }
+  int playVoice(int, int, float, bool) override { return count(); }
   void setEngineThrottleVolume(float) override { ++calls; }
-  int playFinishSound(float) override {
-    ++calls;
-    return 0;
-  }
-  int playMenuClick(float, bool) override {
-    ++calls;
-    return 0;
-  }
+  int playFinishSound(float) override { return count(); }
+  int playMenuClick(float, bool) override { return count(); }
   std::int64_t calls = 0;
+
+ private:
+  // Nothing really plays: no channel is taken.
+  int count() {
+    ++calls;
+    return 0;
+  }
 };
 
 namespace {
@@ -102,12 +94,9 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
   sound_ = std::make_unique<CountingSound>();
   setWorldServices(WorldServices{sound_.get()});
 
-  // No pictures and no music: the ride is the same with or without a screen.
-  static NullRallyvane noResources;
-  static NullSoundLoader noMusic;
   ShellServices services;
-  services.resources = &noResources;
-  services.music = &noMusic;
+  services.resources = resources_.get();
+  services.music = music_.get();
   renderer_ = std::make_unique<OpenGLRenderer>(*gd_, services);
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);

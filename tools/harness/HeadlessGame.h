@@ -11,6 +11,8 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "platform/Clock.h"
+#include "render/Rallyvane.h"
+#include "render/SoundLoader.h"
 
 class CountingSound;
 
@@ -67,6 +69,10 @@ class HeadlessGame {
   std::string root_;
   std::unique_ptr<GameData> gd_;
   std::unique_ptr<CountingSound> sound_;
+  // No GL and no sound device: the shell runs on the resource and music stand-ins, which
+  // load nothing (level files are read from the resource folder all the same).
+  std::unique_ptr<NullRallyvane> resources_ = std::make_unique<NullRallyvane>();
+  std::unique_ptr<NullSoundLoader> music_ = std::make_unique<NullSoundLoader>();
   std::unique_ptr<OpenGLRenderer> renderer_;
   VirtualClock clock_;
   std::unique_ptr<FrameLoop> loop_;
