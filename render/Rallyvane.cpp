@@ -2,6 +2,8 @@
 
 #include "game/state/GameLog.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/ResourceManager.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 Rallyvane* g_app = nullptr;
@@ -70,6 +72,17 @@ void Rallyvane::loadStartFinish() {
 
 void Rallyvane::removeTexturesById(uint32_t textureName) {
   if (ResourceContext* context = resourceContext()) context->textureSystem.removeById(textureName);
+}
+
+bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
+  ResourceContext* context = resourceContext();
+  if (!context) return false;
+  const xt::Sprite* sprite = context->sprite(name.c_str());
+  if (!sprite || sprite == xt::ResourceManager::emptySprite() || sprite->width <= 0 || sprite->height <= 0)
+    return false;
+  width = float(sprite->width);
+  height = float(sprite->height);
+  return true;
 }
 
 void NullRallyvane::createContext(const GameDirectories&, bool) {
