@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/GameAudio.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
@@ -92,6 +93,8 @@ int GameShell::run() {
   platform::MainQueue mainQueue;
   platform::LocalGameService gameService(mainQueue);
 
+  // Before the renderer: its start-up load and music go to the installed sound.
+  if (options_.sound) audio_ = std::make_unique<GameAudio>();
   renderer_ = std::make_unique<OpenGLRenderer>(gd_, options_.services, 0);
   // The first tick computes the projection from the screen size: it must be known first.
   reshape();
@@ -113,6 +116,8 @@ int GameShell::run() {
     if (requests.toggleFullscreen) myToggleFullScreen();
     if (requests.resized) reshape();
     mainQueue.drain();
+    // The music stream is refilled once per iteration, on this thread like every sound call.
+    if (audio_) audio_->update();
     loop_->frame();
     if (options_.afterFrame) options_.afterFrame(*this);
   }
@@ -128,6 +133,7 @@ int GameShell::run() {
   loop_.reset();
   view_.reset();
   renderer_.reset();
+  audio_.reset();
   window_.reset();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 
 class AppDelegate;
+class GameAudio;
 class GameData;
 class OpenGLRenderer;
 
@@ -23,6 +24,9 @@ class GameShell {
     // The frame loop's clock; null for the machine's monotonic clock.
     platform::Clock* clock = nullptr;
     ShellServices services;
+    // The game's sound on the default device (installed for the run, refilled by the loop);
+    // false leaves whatever sound and resource loader are installed.
+    bool sound = true;
     // Called after every frame of the loop, with the frame just shown. Test drivers look
     // at the picture here or ask to quit.
     std::function<void(GameShell&)> afterFrame;
@@ -51,6 +55,7 @@ class GameShell {
   GameData& gd_;
   Options options_;
   std::shared_ptr<platform::Window> window_;
+  std::unique_ptr<GameAudio> audio_;
   std::unique_ptr<OpenGLRenderer> renderer_;
   std::unique_ptr<View> view_;
   std::unique_ptr<FrameLoop> loop_;

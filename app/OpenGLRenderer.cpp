@@ -23,6 +23,7 @@
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
 #include "platform/Paths.h"
+#include "render/SoundNames.h"
 #include "xt/Mat4.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GraphicsDevice.h"
@@ -166,7 +167,7 @@ void OpenGLRenderer::stageB() {
     std::fflush(stdout);
     app_ = nullptr;
   }
-  music_track_ = services_.music->loadMusic(dirs_.resource + "mus/Tavern.mp3");
+  music_track_ = services_.music->loadMusic(dirs_.resource + kMenuMusicFile);
   if (ResourceContext* context = resourceContext()) context->tavernMusic = music_track_;
   services_.music->playMusic(music_track_, true, false);
   services_.music->setMusicVolume(gd_.music_volume());

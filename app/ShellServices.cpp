@@ -26,9 +26,9 @@ void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
 ShellServices withNullFallbacks(ShellServices services) {
   static NullFrameDrawer drawer;
   static StoredSuspendedGame suspended;
+  static NullLevelEditorStore editor;
   if (!services.resources) services.resources = &Rallyvane::instance();
   if (!services.music) services.music = &resourceSound();
-  static NullLevelEditorStore editor;
   if (!services.drawer) services.drawer = &drawer;
   if (!services.suspended) services.suspended = &suspended;
   if (!services.editor) services.editor = &editor;

@@ -4,6 +4,8 @@
 
 #include "game/state/GameLog.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/ResourceManager.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 Rallyvane* g_app = nullptr;
@@ -74,6 +76,17 @@ void Rallyvane::removeTexturesById(uint32_t textureName) {
   if (ResourceContext* context = resourceContext()) context->textureSystem.removeById(textureName);
 }
 
+bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
+  ResourceContext* context = resourceContext();
+  if (!context) return false;
+  const xt::Sprite* sprite = context->sprite(name.c_str());
+  if (!sprite || sprite == xt::ResourceManager::emptySprite() || sprite->width <= 0 || sprite->height <= 0)
+    return false;
+  width = float(sprite->width);
+  height = float(sprite->height);
+  return true;
+}
+
 void NullRallyvane::createContext(const GameDirectories&, bool) {
   gameLog("[INFO] No resource system: the resource context stays empty.");
 }
@@ -85,15 +98,5 @@ bool NullRallyvane::loadSplash() {
 
 bool NullRallyvane::loadResources(const std::string& resourceDir, const std::string&, bool) {
   gameLog("[INFO] No resource system: models, atlases and sounds in %s are not loaded.", resourceDir.c_str());
-  return true;
-}
-
-bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
-  const ResourceContext* context = resourceContext();
-  if (!context) return false;
-  const xt::Sprite* s = context->sprite(name.c_str());
-  if (!s || !s->texture || s->width <= 0 || s->height <= 0) return false;
-  width = static_cast<float>(s->width);
-  height = static_cast<float>(s->height);
   return true;
 }

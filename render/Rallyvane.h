@@ -38,8 +38,8 @@ class Rallyvane {
   virtual void loadStartFinish();
   // Every texture of the texture system that belongs to the GL texture name.
   virtual void removeTexturesById(uint32_t textureName);
-  // The size in points of a loaded interface sprite ("button_restart.tga"); false when the
-  // picture is not loaded (nothing is drawn, so there is nothing to press).
+  // The size in points of a loaded interface sprite ("button_restart.tga"); false when no
+  // atlas holds it (nothing is drawn, so there is nothing to press).
   virtual bool spriteSize(const std::string& name, float& width, float& height);
 };
 

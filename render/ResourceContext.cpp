@@ -52,7 +52,7 @@ VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride)
 ResourceContext::ResourceContext(xt::FileSystem* files, SoundLoader* sound)
     : renderQueue(std::make_unique<RenderQueue>()),
       files_(files ? files : &xt::IOSFileSystem::instance()),
-      sound_(sound ? sound : &resourceSound()) {
+      sound_(sound) {
   GLImage::setFileSystem(files_);
 }
 
@@ -226,14 +226,14 @@ int32_t ResourceContext::loadSoundFile(const char* file) {
     missing("file " + path);
     return 0;
   }
-  const int32_t handle = sound_->loadSound(path);
+  const int32_t handle = sound().loadSound(path);
   if (handle == 0) failedResources.push_back("sound " + path);
   return handle;
 }
 
 void ResourceContext::unloadVoices(int32_t* handles, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (handles[i] != 0) sound_->unloadSound(handles[i]);
+    if (handles[i] != 0) sound().unloadSound(handles[i]);
     handles[i] = 0;
   }
 }
@@ -284,22 +284,7 @@ bool ResourceContext::loadResources() {
   loadStarScenes();
   loadEmptyStarScenes();
 
-  themeMusic.fill(0);
-  for (int32_t theme = 0; theme < kThemeCount; ++theme) {
-    const std::string path = std::string(dataPath_.c_str()) + kThemes[size_t(theme)].music;
-    if (!files_->exists(xt::String(path.c_str()))) {
-      missing("file " + path);  // that theme rides in silence
-      continue;
-    }
-    themeMusic[size_t(theme)] = sound_->loadMusic(path);
-  }
-
-  // A second start-up load must not keep the first one's slots.
-  unloadVoices(effects.data(), kSoundEffectCount);
-  for (int32_t id = 0; id < kSoundEffectCount; ++id) effects[size_t(id)] = loadSoundFile(kSoundEffectFiles[size_t(id)]);
-
-  engineIdleChannel = -1;
-  engineUpChannel = 0;
+  loadSounds();
 
   noShadowNames.clear();
   for (const char* name : kNoShadowNames) noShadowNames.emplace_back(name);
@@ -316,6 +301,25 @@ bool ResourceContext::loadResources() {
     return false;
   }
   return true;
+}
+
+void ResourceContext::loadSounds() {
+  themeMusic.fill(0);
+  for (int32_t theme = 0; theme < kThemeCount; ++theme) {
+    const std::string path = std::string(dataPath_.c_str()) + kThemes[size_t(theme)].music;
+    if (!files_->exists(xt::String(path.c_str()))) {
+      missing("file " + path);  // that theme rides in silence
+      continue;
+    }
+    themeMusic[size_t(theme)] = sound().loadMusic(path);
+  }
+
+  // A second start-up load must not keep the first one's slots.
+  unloadVoices(effects.data(), kSoundEffectCount);
+  for (int32_t id = 0; id < kSoundEffectCount; ++id) effects[size_t(id)] = loadSoundFile(kSoundEffectFiles[size_t(id)]);
+
+  engineIdleChannel = -1;
+  engineUpChannel = 0;
 }
 
 void ResourceContext::addLeObject(int32_t slot, const char* modelPath) {

@@ -23,12 +23,11 @@
 #include "game/world/WorldResources.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
+#include "render/SoundLoader.h"
 #include "render/TextureSystem.h"
 #include "scene/PodScene.h"
 #include "xt/Mat4.h"
 #include "xt/base/FixedString.h"
-
-class SoundLoader;
 
 namespace xt {
 class FileSystem;
@@ -63,7 +62,7 @@ struct VertexBounds {
 };
 VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride = 3);
 
-class ResourceContext final : public WorldResources {
+class ResourceContext final : public WorldResources, public SoundHandles {
  public:
   // `files` is where every model, atlas and texture list is read; `sound` loads the effects,
   // voices and music. Neither is owned; null takes the machine's files and the installed
@@ -90,6 +89,12 @@ class ResourceContext final : public WorldResources {
   void addParticleObject(int32_t slot, const char* modelPath);
   void loadStartFinish();
 
+  // The sound steps of the start-up load: the theme tracks and the 74 effects (slots held
+  // before are given back first); the engine loops start out stopped.
+  void loadSounds();
+  // The rider's voice set (characters 0, 1, 3 human; 2, 4 zadodiz); the other set's slots
+  // go back. Character 5 and numbers out of range keep what is loaded.
+  void loadCharacterVoices(int32_t character);
   void loadCharacter(int32_t character);
   void unloadRiderResources();
   void loadUiAtlases();
@@ -128,7 +133,9 @@ class ResourceContext final : public WorldResources {
   // The handle a loader looked up under this name, or the empty sprite (never null).
   const xt::Sprite* sprite(const char* name) const;
   xt::FileSystem& files() const { return *files_; }
-  SoundLoader& sound() const { return *sound_; }
+  // The loader given at construction, or else the one installed now (looked up at each use,
+  // so a sound system uninstalled before the context goes is never called).
+  SoundLoader& sound() const { return sound_ ? *sound_ : resourceSound(); }
   // The theme whose resources are loaded; -1 none.
   int32_t loadedTheme() const { return loadedTheme_; }
 
@@ -180,14 +187,8 @@ class ResourceContext final : public WorldResources {
   std::vector<float> groupMinX, groupMaxX, groupWidth;
   float themeElementsDepth = 0.0f;
 
-  std::array<int32_t, kHumanVoiceCount> humanVoices{};
-  std::array<int32_t, kZadodizVoiceCount> zadodizVoices{};
-  std::array<int32_t, kSoundEffectCount> effects{};
-  int32_t engineUpChannel = 0;
-  int32_t lastEffectChannel = 0;
-  int32_t engineIdleChannel = -1;
-  std::array<int32_t, kThemeCount> themeMusic{};
-  int32_t tavernMusic = 0;
+  // The sound and voice handles, music tracks and engine channels are the SoundHandles
+  // this context is.
   std::array<float, kRandomTableSize> randomAngles{};
   std::array<int32_t, kRandomTableSize> randomOffsets{};
 

@@ -136,9 +136,8 @@ void ResourceContext::loadEmptyStarScenes() {
 
 // --- the rider ---
 
-void ResourceContext::loadCharacter(int32_t character) {
+void ResourceContext::loadCharacterVoices(int32_t character) {
   const CharacterResources* c = characterResources(character);
-  if (!c) gameLog("[ERROR] Character %d is out of range: the default rider without voices", character);
   if (c && c->voices == VoiceSet::Human) {
     unloadVoices(zadodizVoices.data(), kZadodizVoiceCount);
     loadVoices(kHumanVoiceFiles.data(), humanVoices.data(), kHumanVoiceCount);
@@ -146,6 +145,12 @@ void ResourceContext::loadCharacter(int32_t character) {
     unloadVoices(humanVoices.data(), kHumanVoiceCount);
     loadVoices(kZadodizVoiceFiles.data(), zadodizVoices.data(), kZadodizVoiceCount);
   }
+}
+
+void ResourceContext::loadCharacter(int32_t character) {
+  const CharacterResources* c = characterResources(character);
+  if (!c) gameLog("[ERROR] Character %d is out of range: the default rider without voices", character);
+  loadCharacterVoices(character);
   if (resourceManager) loadAtlas(*resourceManager, kBikeWheelAtlas);
   const char* driverModel = "driver_tolvar.pod";
   const char* bikeModel = "bike_red.pod";
@@ -209,7 +214,7 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
     gameLog("[ERROR] Level theme %d is out of range (0 to 5); the theme stays as it is", theme);
     return false;
   }
-  sound_->stopAllMusic(true);
+  sound().stopAllMusic(true);
   unloadRiderResources();
   loadCharacter(character);
   // A theme loaded over another (the editor opens one save slot after another) gives the
@@ -270,13 +275,13 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
   }
   scene.destroy();
 
-  sound_->playMusic(themeMusic[size_t(theme)], true, true);
-  sound_->setMusicVolume(0.0f);  // the game update raises it
+  sound().playMusic(themeMusic[size_t(theme)], true, true);
+  sound().setMusicVolume(0.0f);  // the game update raises it
   return true;
 }
 
 bool ResourceContext::unloadThemeResources(int theme) {
-  sound_->stopAllMusic(true);
+  sound().stopAllMusic(true);
   if (!themeResources(theme)) {
     gameLog("[ERROR] Level theme %d is out of range (0 to 5); nothing to unload", theme);
     return false;
@@ -349,4 +354,4 @@ void ResourceContext::loadLevelEditorAtlas() {
   for (const char* name : kEditorSpritesAfterIcons) lookUp(*resourceManager, name);
 }
 
-void ResourceContext::startMenuMusic() { sound_->playMusic(tavernMusic, true, false); }
+void ResourceContext::startMenuMusic() { sound().playMusic(tavernMusic, true, false); }

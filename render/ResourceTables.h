@@ -1,16 +1,15 @@
 #pragma once
 // The fixed tables resource loading reads: level themes, characters, the sound files of the
-// effect table and the two rider voice sets, the sprite names looked up per atlas, and the
+// effect table and the two rider voice sets (render/SoundNames.h), the sprite names looked up per atlas, and the
 // node names that cast no shadow. File names are relative to the resource folder; atlas
 // names to the resource manager's base, without extension.
 #include <array>
 #include <cstdint>
 
+#include "render/SoundNames.h"
+
 inline constexpr int32_t kThemeCount = 6;
 inline constexpr int32_t kCharacterCount = 6;
-inline constexpr int32_t kSoundEffectCount = 74;
-inline constexpr int32_t kHumanVoiceCount = 32;
-inline constexpr int32_t kZadodizVoiceCount = 25;
 
 struct ThemeResources {
   const char* name;
@@ -38,9 +37,6 @@ const CharacterResources* characterResources(int32_t character);
 
 extern const std::array<ThemeResources, kThemeCount> kThemes;
 extern const std::array<CharacterResources, kCharacterCount> kCharacters;
-extern const std::array<const char*, kSoundEffectCount> kSoundEffectFiles;
-extern const std::array<const char*, kHumanVoiceCount> kHumanVoiceFiles;
-extern const std::array<const char*, kZadodizVoiceCount> kZadodizVoiceFiles;
 
 // Every character atlas, unloaded together when the rider changes; the wheel atlas they share.
 extern const std::array<const char*, 6> kCharacterAtlases;

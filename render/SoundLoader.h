@@ -4,9 +4,12 @@
 // implements it; until one is installed (and in tests) the null version stands in, which
 // opens no file but keeps the slot accounting of the real one, so a test can see slots
 // leak or come back.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "render/SoundNames.h"
 
 class SoundLoader {
  public:
@@ -43,6 +46,21 @@ class NullSoundLoader : public SoundLoader {
  private:
   std::vector<bool> used_ = std::vector<bool>(kEffectSlots, false);
   int32_t tracks_ = 0;
+};
+
+// What loading gave out and the sound calls play: the handle of every effect and voice of
+// render/SoundNames.h, the theme and menu tracks, and the channels of the engine loops and
+// the last one-shot engine or crowd sound kept between calls. The resource context holds the
+// game's one copy (it loads them); the game's sound calls read and keep them there.
+struct SoundHandles {
+  std::array<int32_t, kHumanVoiceCount> humanVoices{};
+  std::array<int32_t, kZadodizVoiceCount> zadodizVoices{};
+  std::array<int32_t, kSoundEffectCount> effects{};
+  int32_t engineUpChannel = 0;     // the throttle loop; 0 = none
+  int32_t lastEffectChannel = 0;   // the last one-shot engine, crowd or finish sound
+  int32_t engineIdleChannel = -1;  // the idle loop; -1 = none
+  std::array<int32_t, kThemeMusicCount> themeMusic{};
+  int32_t tavernMusic = 0;
 };
 
 // The sound system resource loading and start-up use; never null (a process-wide null

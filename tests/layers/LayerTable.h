@@ -39,9 +39,8 @@ inline const std::vector<Library>& libraryTable() {
 
 inline const std::vector<Layer>& layerTable() {
   static const std::vector<std::string> everything = {
-      "xt/base",        "xt",    "xt/gl",  "scene",   "platform", "game/state", "ConvexDecomposition",
-      "game/world",     "app",   "render", "screens", "editor",   "net",        "tools",
-      "tools/assetgen", "tests", "fuzz"};
+      "xt/base", "xt",    "xt/gl",   "scene",  "platform", "game/state", "ConvexDecomposition", "game/world", "app",
+      "render",  "sound", "screens", "editor", "net",      "tools",      "tools/assetgen",      "tests",      "fuzz"};
   static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
                                                         "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
   static const std::vector<Layer> table = {
@@ -64,14 +63,18 @@ inline const std::vector<Layer>& layerTable() {
       {"editor",
        {"screens", "render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
        {"gl"}},
+      // The sound calls play what resource loading loaded (render's sound names, loader
+      // interface and handles); the device and files come through the platform layer.
+      {"sound", {"render", "game/world", "game/state", "xt/base", "platform"}, {}},
       // The program puts everything together.
       {"app",
-       {"editor", "screens", "render", "net", "game/world", "game/state", "ConvexDecomposition", "scene", "xt/gl", "xt",
-        "xt/base", "platform"},
+       {"editor", "screens", "sound", "render", "net", "game/world", "game/state", "ConvexDecomposition", "scene",
+        "xt/gl", "xt", "xt/base", "platform"},
        {"sdl", "gl", "box2d"}},
       // The resource generator writes models through the toolkit, images through stb and
       // sounds through libsndfile; it reads the list of resource names the game asks for
-      // (render/ResourceNames.h, a header of names only) so that both sides share one list.
+      // (render/ResourceNames.h and render/SoundNames.h, headers of names only) so that both
+      // sides share one list.
       {"tools/assetgen", {"scene", "render"}, {"stb", "sndfile"}},
       {"tools", everything, allLibraries},
       {"tests", everything, allLibraries},

@@ -1,6 +1,6 @@
 // The game's sound calls on a real sound system: which effect each call plays, at which
-// volume, the engine loops' channels, the voices of each character and the loading of the
-// game's own sound files.
+// volume, the engine loops' channels, the voices of each character, and the game's own
+// sound files loaded through resource loading's interface and played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,14 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "render/SoundNames.h"
 #include "sound/GameSound.h"
-#include "sound/SoundTables.h"
+#include "sound/SoundSystemLoader.h"
 #include "tests/sound/SoundTestSupport.h"
-#include "tools/assetgen/SoundNames.h"
 
 namespace {
 
 using soundtest::LogCatcher;
+
+// What start-up's resource loading does with the sound files, through the same interface:
+// every effect, both voice sets, the theme tracks and the menu track into the handles.
+void loadAll(SoundLoader& loader, const std::string& data, SoundHandles& h) {
+  for (int id = 0; id < kSoundEffectCount; ++id)
+    h.effects[std::size_t(id)] = loader.loadSound(data + kSoundEffectFiles[std::size_t(id)]);
+  for (int v = 0; v < kHumanVoiceCount; ++v)
+    h.humanVoices[std::size_t(v)] = loader.loadSound(data + kHumanVoiceFiles[std::size_t(v)]);
+  for (int v = 0; v < kZadodizVoiceCount; ++v)
+    h.zadodizVoices[std::size_t(v)] = loader.loadSound(data + kZadodizVoiceFiles[std::size_t(v)]);
+  for (int t = 0; t < kThemeMusicCount; ++t)
+    h.themeMusic[std::size_t(t)] = loader.loadMusic(data + kThemeMusicFiles[std::size_t(t)]);
+  h.tavernMusic = loader.loadMusic(data + kMenuMusicFile);
+}
 using soundtest::TempDir;
 
 // A data folder with every effect and voice the tables name: short tones, long enough that
@@ -27,15 +41,13 @@ class GameSoundTest : public ::testing::Test {
   void SetUp() override {
     const std::string data = dir.path + "/";
     const auto effect = soundtest::tone(44100, 1, 300, 44100);
-    for (auto name : sound::kSoundEffectTable)
-      soundtest::writeSound(data + std::string(name), 1, 44100, effect, SF_FORMAT_CAF);
-    for (auto name : sound::kHumanVoiceFiles)
-      soundtest::writeSound(data + std::string(name), 1, 44100, effect, SF_FORMAT_CAF);
-    for (auto name : sound::kZadodizVoiceFiles)
-      soundtest::writeSound(data + std::string(name), 1, 44100, effect, SF_FORMAT_CAF);
+    for (auto name : kSoundEffectFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
+    for (auto name : kHumanVoiceFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
+    for (auto name : kZadodizVoiceFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
     ASSERT_TRUE(system.initOpenAL());
-    calls.loadEffects(data);
-    for (int id = 0; id < 74; ++id) ASSERT_EQ(calls.effects[static_cast<std::size_t>(id)], id + 1);
+    SoundSystemLoader loader(system);
+    loadAll(loader, data, handles);
+    for (int id = 0; id < 74; ++id) ASSERT_EQ(handles.effects[static_cast<std::size_t>(id)], id + 1);
     calls.setRandomSource([this]() {
       if (draws.empty()) return 0u;
       const std::uint32_t d = draws.front();
@@ -47,13 +59,14 @@ class GameSoundTest : public ::testing::Test {
   int idOn(int channel) const {
     const int handle = system.channelSound(channel);
     for (int id = 0; id < 74; ++id) {
-      if (calls.effects[static_cast<std::size_t>(id)] == handle) return id;
+      if (handles.effects[static_cast<std::size_t>(id)] == handle) return id;
     }
     return -1;
   }
   TempDir dir;
   SoundSystem system;
-  GameSound calls{system};
+  SoundHandles handles;
+  GameSound calls{system, handles};
   std::deque<std::uint32_t> draws;
 };
 
@@ -103,7 +116,7 @@ TEST_F(GameSoundTest, RandomGroupsPickTheirIdsAndTheCrowdItsVolume) {
     draws.assign(c.draws.begin(), c.draws.end());
     const int channel = calls.playCrowdSound(c.maxVolume);
     ASSERT_NE(channel, 0);
-    EXPECT_EQ(channel, calls.lastEffectChannel);
+    EXPECT_EQ(channel, handles.lastEffectChannel);
     EXPECT_EQ(idOn(channel), c.id);
     EXPECT_FLOAT_EQ(system.getChannelVolume(channel), c.volume);
     EXPECT_GE(idOn(channel), 36);
@@ -114,29 +127,29 @@ TEST_F(GameSoundTest, RandomGroupsPickTheirIdsAndTheCrowdItsVolume) {
     draws = {r};
     const int channel = calls.playEngineRevSound(0.5f);
     EXPECT_EQ(idOn(channel), 2 + static_cast<int>(r % 3));
-    EXPECT_EQ(channel, calls.lastEffectChannel);
+    EXPECT_EQ(channel, handles.lastEffectChannel);
     draws = {r};
     calls.playEngineDownSound(true, 0.5f);
-    EXPECT_EQ(idOn(calls.lastEffectChannel), 5 + static_cast<int>(r % 4));
+    EXPECT_EQ(idOn(handles.lastEffectChannel), 5 + static_cast<int>(r % 4));
     system.stopAllChannels();
   }
 }
 
 TEST_F(GameSoundTest, EngineLoopsFollowTheThrottle) {
   calls.startEngineSound(0.5f);
-  const int idle = calls.engineIdleChannel;
+  const int idle = handles.engineIdleChannel;
   ASSERT_GT(idle, 0);
   EXPECT_EQ(idOn(idle), 0);
   EXPECT_FLOAT_EQ(system.getChannelVolume(idle), 0.9f);
   // Started only when the idle loop is not running.
   calls.startEngineSound(0.2f);
-  EXPECT_EQ(calls.engineIdleChannel, idle);
+  EXPECT_EQ(handles.engineIdleChannel, idle);
   EXPECT_EQ(system.countPlayingChannels(), 1);
   EXPECT_FLOAT_EQ(system.getChannelVolume(idle), 0.9f);
 
   // The first throttle starts the up loop and leaves the idle loop alone.
   calls.setEngineThrottleVolume(0.5f);
-  const int up = calls.engineUpChannel;
+  const int up = handles.engineUpChannel;
   ASSERT_GT(up, 0);
   EXPECT_EQ(idOn(up), 1);
   EXPECT_FLOAT_EQ(system.getChannelVolume(up), 0.5f);
@@ -148,7 +161,7 @@ TEST_F(GameSoundTest, EngineLoopsFollowTheThrottle) {
   const Step steps[] = {{0.5f, 0.5f, 0.1f}, {0.3f, 0.3f, 0.1f}, {0.0f, 0.0f, 0.0f}, {0.8f, 0.8f, 0.1f}};
   for (const Step& s : steps) {
     calls.setEngineThrottleVolume(s.throttle);
-    EXPECT_EQ(calls.engineUpChannel, up);
+    EXPECT_EQ(handles.engineUpChannel, up);
     EXPECT_FLOAT_EQ(system.getChannelVolume(up), s.up);
     EXPECT_FLOAT_EQ(system.getChannelVolume(idle), s.idle);
   }
@@ -161,7 +174,7 @@ TEST_F(GameSoundTest, EngineLoopsFollowTheThrottle) {
   EXPECT_EQ(system.countPlayingChannels(), 2);
 
   calls.stopEngineSound();
-  EXPECT_EQ(calls.engineIdleChannel, -1);
+  EXPECT_EQ(handles.engineIdleChannel, -1);
   EXPECT_FALSE(system.isChannelPlaying(idle));
   calls.stopEngineSound();  // stopped already: nothing
   EXPECT_TRUE(system.isChannelPlaying(up));
@@ -173,7 +186,7 @@ TEST_F(GameSoundTest, EngineLoopsFollowTheThrottle) {
 TEST_F(GameSoundTest, EngineChannelsAreForgottenWhenEveryChannelIsStopped) {
   calls.startEngineSound(0.5f);
   calls.setEngineThrottleVolume(0.5f);
-  const int idle = calls.engineIdleChannel, up = calls.engineUpChannel;
+  const int idle = handles.engineIdleChannel, up = handles.engineUpChannel;
   system.stopAllChannels();
   // Two crowd reactions take the channels the engine loops had.
   draws = {0, 0, 0, 1};
@@ -181,80 +194,62 @@ TEST_F(GameSoundTest, EngineChannelsAreForgottenWhenEveryChannelIsStopped) {
   const int c2 = calls.playCrowdSound(1.0f);
   EXPECT_EQ(c1, idle);
   EXPECT_EQ(c2, up);
-  EXPECT_EQ(calls.engineIdleChannel, -1);
-  EXPECT_EQ(calls.engineUpChannel, 0);
+  EXPECT_EQ(handles.engineIdleChannel, -1);
+  EXPECT_EQ(handles.engineUpChannel, 0);
 
   // The engine calls now start loops of their own and leave the crowd alone.
   calls.setEngineThrottleVolume(0.5f);
-  EXPECT_NE(calls.engineUpChannel, c1);
-  EXPECT_NE(calls.engineUpChannel, c2);
-  EXPECT_EQ(idOn(calls.engineUpChannel), 1);
+  EXPECT_NE(handles.engineUpChannel, c1);
+  EXPECT_NE(handles.engineUpChannel, c2);
+  EXPECT_EQ(idOn(handles.engineUpChannel), 1);
   calls.stopEngineSound();
   EXPECT_TRUE(system.isChannelPlaying(c1));
   calls.startEngineSound(0.5f);
-  EXPECT_EQ(idOn(calls.engineIdleChannel), 0);
+  EXPECT_EQ(idOn(handles.engineIdleChannel), 0);
   calls.playEngineDownSound(false, 0.5f);
   EXPECT_FLOAT_EQ(system.getChannelVolume(c1), 0.1f);
   EXPECT_FLOAT_EQ(system.getChannelVolume(c2), 0.1f);
 }
 
 TEST_F(GameSoundTest, VoicesFollowTheCharacter) {
-  const std::string data = dir.path + "/";
-  calls.loadCharacterVoices(0, data);
-  ASSERT_EQ(calls.humanVoices.size(), 32u);
-  EXPECT_TRUE(calls.zadodizVoices.empty());
-  for (int h : calls.humanVoices) EXPECT_NE(h, 0);
-
   struct Case {
     int character, voice;
     bool plays;
   };
-  const Case cases[] = {{0, 20, true}, {1, 31, true}, {3, 0, true},   {2, 12, false}, {4, 0, false},
-                        {5, 0, false}, {6, 0, false}, {-1, 0, false}, {0, 32, false}, {0, -1, false}};
+  // Characters 0, 1 and 3 speak with the human set, 2 and 4 with the zadodiz one; 5 has no
+  // voices, and numbers outside a set say nothing.
+  const Case cases[] = {{0, 20, true}, {1, 31, true},  {3, 0, true},   {2, 12, true},  {4, 24, true},  {5, 0, false},
+                        {6, 0, false}, {-1, 0, false}, {0, 32, false}, {0, -1, false}, {2, 25, false}, {4, -1, false}};
   for (const Case& c : cases) {
     const int channel = calls.playVoice(c.character, c.voice, 1.5f, false);
     EXPECT_EQ(channel != 0, c.plays) << c.character << " " << c.voice;
     if (channel) {
-      EXPECT_EQ(system.channelSound(channel), calls.humanVoices[static_cast<std::size_t>(c.voice)]);
+      const bool human = c.character == 0 || c.character == 1 || c.character == 3;
+      const int32_t* set = human ? handles.humanVoices.data() : handles.zadodizVoices.data();
+      EXPECT_EQ(system.channelSound(channel), set[c.voice]);
       EXPECT_FLOAT_EQ(system.getChannelVolume(channel), 1.5f);
     }
     system.stopAllChannels();
   }
-
-  // The zadodiz set replaces the human one, in the slots it freed.
-  const std::vector<int> human = calls.humanVoices;
-  calls.loadCharacterVoices(2, data);
-  EXPECT_TRUE(calls.humanVoices.empty());
-  ASSERT_EQ(calls.zadodizVoices.size(), 25u);
-  EXPECT_EQ(calls.zadodizVoices.front(), human.front());
-  for (int character : {2, 4}) {
-    const int channel = calls.playVoice(character, 12, 1.0f, false);
-    ASSERT_NE(channel, 0);
-    EXPECT_EQ(system.channelSound(channel), calls.zadodizVoices[12]);
-    system.stopAllChannels();
-  }
-  EXPECT_EQ(calls.playVoice(0, 3, 1.0f, false), 0);
-
-  // Character 5 keeps what was loaded; changing back and forth never runs out of slots.
-  calls.loadCharacterVoices(5, data);
-  EXPECT_EQ(calls.zadodizVoices.size(), 25u);
-  for (int i = 0; i < 30; ++i) calls.loadCharacterVoices(i % 2 == 0 ? 0 : 4, data);
-  EXPECT_EQ(calls.zadodizVoices.size(), 25u);
-  for (int h : calls.zadodizVoices) EXPECT_NE(h, 0);
-  EXPECT_NE(system.loadSound(data + "sfx/coin_pickup.caf"), 0);
+  // A set not loaded (its handles 0) says nothing.
+  handles.zadodizVoices.fill(0);
+  EXPECT_EQ(calls.playVoice(2, 12, 1.0f, false), 0);
 }
 
-TEST(SoundTables, NameTheFilesTheGeneratorWrites) {
-  EXPECT_TRUE(std::equal(sound::kSoundEffectTable.begin(), sound::kSoundEffectTable.end(),
-                         assetgen::kEffectFiles.begin(), assetgen::kEffectFiles.end()));
-  EXPECT_TRUE(std::equal(sound::kHumanVoiceFiles.begin(), sound::kHumanVoiceFiles.end(),
-                         assetgen::kHumanVoiceFiles.begin(), assetgen::kHumanVoiceFiles.end()));
-  EXPECT_TRUE(std::equal(sound::kZadodizVoiceFiles.begin(), sound::kZadodizVoiceFiles.end(),
-                         assetgen::kZadodizVoiceFiles.begin(), assetgen::kZadodizVoiceFiles.end()));
-  for (auto file : sound::kThemeMusicFiles) {
-    EXPECT_NE(std::find(assetgen::kMusicFiles.begin(), assetgen::kMusicFiles.end(), file), assetgen::kMusicFiles.end());
-  }
-  EXPECT_EQ(sound::kMenuMusicFile, assetgen::kMusicFiles[0]);
+TEST(GameSoundNoHandles, EveryCallPlaysNothingUntilThereAreHandles) {
+  SoundSystem system;
+  ASSERT_TRUE(system.initOpenAL());
+  SoundHandles* current = nullptr;
+  GameSound calls(system, [&current]() { return current; });
+  LogCatcher log;
+  calls.startEngineSound(1.0f);
+  calls.setEngineThrottleVolume(1.0f);
+  EXPECT_EQ(calls.playCrowdSound(1.0f), 0);
+  EXPECT_EQ(calls.playVoice(0, 0, 1.0f, false), 0);
+  EXPECT_EQ(system.countPlayingChannels(), 0);
+  calls.playThemeMusic(0);
+  calls.playMenuMusic();
+  EXPECT_FALSE(system.isMusicRunning());
 }
 
 TEST(GameSoundFiles, EveryGeneratedSoundLoadsAndTheMusicPlays) {
@@ -262,19 +257,19 @@ TEST(GameSoundFiles, EveryGeneratedSoundLoadsAndTheMusicPlays) {
   ASSERT_TRUE(std::filesystem::exists(data + "sfx/bike_engine_idle.caf")) << data;
   SoundSystem system;
   ASSERT_TRUE(system.initOpenAL());
-  GameSound calls(system);
+  SoundHandles handles;
+  GameSound calls(system, handles);
+  SoundSystemLoader loader(system);
   LogCatcher log;
-  calls.loadEffects(data);
-  calls.loadCharacterVoices(1, data);
-  calls.loadThemeMusic(data);
-  calls.loadMenuMusic(data);
+  loadAll(loader, data, handles);
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
-  for (int h : calls.effects) EXPECT_NE(h, 0);
-  for (int h : calls.humanVoices) EXPECT_NE(h, 0);
-  for (int t : calls.themeMusic) EXPECT_NE(t, 0);
+  for (int h : handles.effects) EXPECT_NE(h, 0);
+  for (int h : handles.humanVoices) EXPECT_NE(h, 0);
+  for (int h : handles.zadodizVoices) EXPECT_NE(h, 0);
+  for (int t : handles.themeMusic) EXPECT_NE(t, 0);
   // Themes 2 to 5 share a file, each as a track of its own.
-  EXPECT_EQ(calls.themeMusic[5], calls.themeMusic[2] + 3);
-  EXPECT_NE(calls.tavernMusic, 0);
+  EXPECT_EQ(handles.themeMusic[5], handles.themeMusic[2] + 3);
+  EXPECT_NE(handles.tavernMusic, 0);
 
   calls.playMenuMusic();
   EXPECT_TRUE(system.isMusicRunning());

@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "render/SoundNames.h"
 #include "sound/GameSound.h"
-#include "sound/SoundTables.h"
+#include "sound/SoundSystemLoader.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -46,10 +47,13 @@ TEST(RideRecording, TheEngineAndTheCrashAreHeardAtTheTicksThatCausedThem) {
     ASSERT_TRUE(system.initOpenAL());
     // The wave writer starts recording when the device opens.
     const Clock::time_point opened = Clock::now();
-    GameSound calls(system);
+    SoundHandles handles;
+    GameSound calls(system, handles);
     calls.setRandomSource([]() { return 7u; });
-    calls.loadEffects(data);
-    calls.loadThemeMusic(data);
+    SoundSystemLoader loader(system);
+    for (int id = 0; id < kSoundEffectCount; ++id)
+      handles.effects[std::size_t(id)] = loader.loadSound(data + kSoundEffectFiles[std::size_t(id)]);
+    handles.themeMusic[0] = loader.loadMusic(data + kThemeMusicFiles[0]);
     calls.playThemeMusic(0);
     calls.setMusicVolume(0.02f);
 
@@ -74,8 +78,8 @@ TEST(RideRecording, TheEngineAndTheCrashAreHeardAtTheTicksThatCausedThem) {
           calls.stopEngineSound();
           break;
         case kCrash:
-          calls.playSfx(sound::kSoundFallApart, kSfx, false);
-          calls.playSfx(sound::kSoundImpact, kSfx, false);
+          calls.playSfx(kSoundFallApart, kSfx, false);
+          calls.playSfx(kSoundImpact, kSfx, false);
           break;
         default:
           if (tick > kThrottle && tick < kLetGo) calls.setEngineThrottleVolume(kSfx);

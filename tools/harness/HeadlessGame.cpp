@@ -11,27 +11,29 @@
 #include <random>
 #include <system_error>
 
+#include "app/GameAudio.h"
 #include "game/state/GameLog.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Player.h"
 #include "game/world/WorldServices.h"
 #include "platform/Paths.h"
 #include "render/Rallyvane.h"
-#include "render/SoundLoader.h"
+#include "render/ResourceContext.h"
 #include "tests/game/world/GeneratedLevel.h"
 
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {
  public:
-  int playSfx(int, float, bool) override { return count(); }
+  int playSfx(int, float, bool) override { return ++calls, 0; }
   void startEngineSound(float) override { ++calls; }
   void stopEngineSound() override { ++calls; }
   void playEngineDownSound(bool, float) override { ++calls; }
-  int playCrowdSound(float) override { return count(); }
-  int playVoice(int, int, float, bool) override { return count(); }
+  int playCrowdSound(float) override { return ++calls, 0; }
+  int playVoice(int, int, float, bool) override { return ++calls, 0; }
   void setEngineThrottleVolume(float) override { ++calls; }
-  int playFinishSound(float) override { return count(); }
-  int playMenuClick(float, bool) override { return count(); }
+  int playFinishSound(float) override { return ++calls, 0; }
+  int playMenuClick(float, bool) override { return ++calls, 0; }
+  int playEngineRevSound(float) override { return ++calls, 0; }
   std::int64_t calls = 0;
 
  private:
@@ -92,12 +94,26 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
   auto generator = std::make_shared<std::mt19937>(options.seed);
   gd_->setRandomSource([generator]() { return static_cast<std::uint32_t>((*generator)()); });
   sound_ = std::make_unique<CountingSound>();
-  setWorldServices(WorldServices{sound_.get()});
+  if (options.sound) {
+    // The sound steps of resource loading into a context of our own (nothing drawn, so no
+    // pictures), and the game's sound calls playing from it.
+    audio_ = std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); });
+    sounds_ = std::make_unique<ResourceContext>();
+    GameDirectories dirs;
+    dirs.resource = options.resources + "/myResources/";
+    dirs.platformResource = options.resources + "/myResourcesMAC/";
+    dirs.save = root_ + "/support/";
+    sounds_->setDirectories(dirs);
+    sounds_->loadCharacterVoices(gd_->player_character());
+    sounds_->loadSounds();
+    sounds_->tavernMusic = audio_->loader().loadMusic(dirs.resource + kMenuMusicFile);
+  } else {
+    setWorldServices(WorldServices{sound_.get()});
+  }
 
-  ShellServices services;
-  services.resources = resources_.get();
-  services.music = music_.get();
-  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, services);
+  // No GL here: the resource singleton loads nothing.
+  resources_ = std::make_unique<NullRallyvane>();
+  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, ShellServices{resources_.get()});
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);
   loop_->frame();  // the loop's first frame only sets its time
@@ -105,6 +121,8 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
 
 HeadlessGame::~HeadlessGame() {
   renderer_.reset();
+  sounds_.reset();
+  audio_.reset();
   setWorldServices(WorldServices{});
   setGameLogSink(nullptr);
   std::error_code ec;
@@ -117,6 +135,8 @@ bool HeadlessGame::tick() {
   // however the sums round.
   clock_.now_ = (static_cast<double>(frames_) + 0.5) * FrameLoop::kTickSeconds;
   const std::int64_t before = loop_->ticks();
+  // As the game loop does: the music refilled once per iteration.
+  if (audio_) audio_->update();
   loop_->frame();
   return loop_->ticks() == before + 1;
 }

@@ -11,10 +11,11 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "platform/Clock.h"
-#include "render/Rallyvane.h"
-#include "render/SoundLoader.h"
 
 class CountingSound;
+class GameAudio;
+class NullRallyvane;
+class ResourceContext;
 
 class HeadlessGame {
  public:
@@ -24,6 +25,10 @@ class HeadlessGame {
     // has no models and only the level boundary has bodies.
     std::string resources;
     bool log = false;  // the game's log lines to stderr
+    // The game's real sound on the default OpenAL device instead of the counting sink: the
+    // effects, voices and music loaded from `resources` through resource loading's sound
+    // steps (no pictures), the music refilled every frame.
+    bool sound = false;
     std::int32_t width = 1024;
     std::int32_t height = 768;
   };
@@ -50,6 +55,8 @@ class HeadlessGame {
   // A scratch folder holding the game's saves; removed with the object.
   const std::string& root() const { return root_; }
   std::int64_t soundCalls() const;
+  // The real sound (null unless asked for).
+  GameAudio* audio() { return audio_.get(); }
 
   // The race as one line: "state 5 x 12.3 y 0.62 angle 0.01 speed 4.2 crashed 0
   // finished 0 frame 90 time_ms 3000 distance 1234 sounds 7", every float written so that
@@ -69,10 +76,9 @@ class HeadlessGame {
   std::string root_;
   std::unique_ptr<GameData> gd_;
   std::unique_ptr<CountingSound> sound_;
-  // No GL and no sound device: the shell runs on the resource and music stand-ins, which
-  // load nothing (level files are read from the resource folder all the same).
-  std::unique_ptr<NullRallyvane> resources_ = std::make_unique<NullRallyvane>();
-  std::unique_ptr<NullSoundLoader> music_ = std::make_unique<NullSoundLoader>();
+  std::unique_ptr<GameAudio> audio_;
+  std::unique_ptr<ResourceContext> sounds_;  // the sound handles of a real-sound run
+  std::unique_ptr<NullRallyvane> resources_;
   std::unique_ptr<OpenGLRenderer> renderer_;
   VirtualClock clock_;
   std::unique_ptr<FrameLoop> loop_;

@@ -1,0 +1,19 @@
+#include "app/GameAudio.h"
+
+#include "game/world/WorldServices.h"
+#include "render/ResourceContext.h"
+
+GameAudio::GameAudio(GameSound::HandleSource handles)
+    : loader_(system_),
+      sound_(
+          system_, handles ? std::move(handles) : []() -> SoundHandles* { return resourceContext(); }) {
+  // A missing device is logged by the sound system itself; the game goes on without sound.
+  system_.initOpenAL();
+  setResourceSound(&loader_);
+  setWorldServices(WorldServices{&sound_});
+}
+
+GameAudio::~GameAudio() {
+  setWorldServices(WorldServices{});
+  setResourceSound(nullptr);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The game's sound for one run: the sound system on the default device, resource loading's
+// sound interface over it and the game's sound calls, installed where the resource context
+// and the level world look for them. Made before the renderer (so the start-up load reaches
+// the real system), dropped after it; the game loop refills the music once per iteration.
+//
+// With no sound device the game runs silent: the sound system says so in one line, loading
+// still hands out handles, and every play answers channel 0.
+#include "render/SoundLoader.h"
+#include "sound/GameSound.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundSystemLoader.h"
+
+class GameAudio {
+ public:
+  // Opens the device and installs the loader (setResourceSound) and the sound calls
+  // (setWorldServices); the calls play from the handles of the resource context of the day,
+  // or from `handles` when given (a context of the caller's own).
+  explicit GameAudio(GameSound::HandleSource handles = {});
+  // Uninstalls both and closes the device.
+  ~GameAudio();
+  GameAudio(const GameAudio&) = delete;
+  GameAudio& operator=(const GameAudio&) = delete;
+
+  // The music stream's refill: once per game-loop iteration, on the game thread.
+  void update() { system_.updateMusic(); }
+
+  bool hasDevice() const { return system_.hasDevice(); }
+  SoundSystem& system() { return system_; }
+  GameSound& sound() { return sound_; }
+  SoundLoader& loader() { return loader_; }
+
+ private:
+  SoundSystem system_;
+  SoundSystemLoader loader_;
+  GameSound sound_;
+};
