@@ -69,7 +69,7 @@ TEST(CameraChange, EasesFromStartToRest) {
       {30.0f, 30.0f, 1.0f},  // the first tick shows the start values
       {15.0f, 30.0f, 0.5f},  // half way
       {1.0f, 30.0f, (std::sin(3.14159265f / 30.0f - 3.14159265f / 2.0f) + 1.0f) / 2.0f},
-      {10.0f, 0.0f, 0.0f},   // a change of no length is over at once
+      {10.0f, 0.0f, 0.0f},  // a change of no length is over at once
       {10.0f, -5.0f, 0.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(cameraChangeFactor(c.timer, c.duration), c.k, 1e-5f) << c.timer;
@@ -84,9 +84,9 @@ TEST_F(CameraTest, FieldOfViewByStateAndType) {
     float fov;
   };
   const Case cases[] = {
-      {3, 2, false, false, 55.0f}, {3, 2, true, false, 55.0f},   {3, 0, false, true, 30.0f},
-      {5, 0, false, false, 55.0f}, {5, 1, false, false, 20.0f},  {6, 2, false, false, 20.0f},
-      {9, 3, false, false, 20.0f}, {5, 3, true, false, 55.0f},   {5, 9, false, false, 55.0f},
+      {3, 2, false, false, 55.0f}, {3, 2, true, false, 55.0f},  {3, 0, false, true, 30.0f},
+      {5, 0, false, false, 55.0f}, {5, 1, false, false, 20.0f}, {6, 2, false, false, 20.0f},
+      {9, 3, false, false, 20.0f}, {5, 3, true, false, 55.0f},  {5, 9, false, false, 55.0f},
   };
   for (const Case& c : cases) {
     gd.setGame_state(c.state);

@@ -296,8 +296,8 @@ TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
 
   const auto& blended = queued(BucketKind::Blended);
   const auto& opaque = queued(BucketKind::Opaque);
-  ASSERT_EQ(blended.size(), 6u);                  // tufts: j = -1 .. 4 in mode 5
-  ASSERT_EQ(opaque.size(), 7u + 6u);              // bushes -1 .. 5; fence -2 .. 3
+  ASSERT_EQ(blended.size(), 6u);      // tufts: j = -1 .. 4 in mode 5
+  ASSERT_EQ(opaque.size(), 7u + 6u);  // bushes -1 .. 5; fence -2 .. 3
   EXPECT_FLOAT_EQ(blended[0].modelMatrix.m[4], 0.1f * std::sin(1.0f));
   EXPECT_FLOAT_EQ(opaque[0].modelMatrix.m[4], 0.1f * 0.9f * std::sin(2.0f));
   EXPECT_FLOAT_EQ(opaque[7].modelMatrix.m[4], 0.0f);

@@ -224,10 +224,10 @@ std::vector<RootModel> themeModels() {
     base.parts.push_back(
         part("BackgroundTile-2nd", range(2000, 140 * r, 90 * r, t + 3, -2400, -500, -760, -700, s.cell(kLayer2)), tex));
     base.parts.push_back(part("BackgroundTile-3rd",
-                              range(3000, 320 * r, 180 * r, t + 4, -2400, -700, -1500, -1420, s.cell(kLayer3)), tex));
+                              range(3000, 200 * r, 110 * r, t + 4, -2400, -700, -1500, -1420, s.cell(kLayer3)), tex));
     if (t > 0)
       base.parts.push_back(part("BackgroundTile-4th",
-                                range(4400, 600 * r, 320 * r, t + 5, -2400, -900, -2600, -2500, s.cell(kLayer4)), tex));
+                                range(4400, 330 * r, 180 * r, t + 5, -2400, -900, -2600, -2500, s.cell(kLayer4)), tex));
     base.parts.push_back(part("edge_01", in(box(20, 4, 4), s.cell(kTop)).translate(10, -2, 0), tex));
     out.push_back({std::string("level_base_") + l.name + ".pod", std::move(base)});
 

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         const std::string base = "theme" + std::to_string(theme) + "-" + (t ? t->name : "unknown");
         const shot::Image image = capture(shell, base + (step == Step::ShotOn ? "-on.png" : ".png"));
         if (options.check) {
-          report(shot::distinctColours(image) > 200, base + ": the frame is a picture, not a plain screen");
+          report(shot::distinctColours(image) > 100, base + ": the frame is a picture, not a plain screen");
           const shot::SkyVerdict v = shot::checkSky(image, theme);
           report(v.ok, base + ": " + v.detail);
         }

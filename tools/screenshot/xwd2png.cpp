@@ -43,7 +43,7 @@ bool readXwd(const std::string& path, shot::Image& out, std::string& why) {
   const std::uint32_t headerSize = be32(b, 0), version = be32(b, 4), format = be32(b, 8);
   const std::uint32_t width = be32(b, 16), height = be32(b, 20), byteOrder = be32(b, 28);
   const std::uint32_t bitsPerPixel = be32(b, 44), bytesPerLine = be32(b, 48);
-  const std::uint32_t redMask = be32(b, 60), greenMask = be32(b, 64), blueMask = be32(b, 68);
+  const std::uint32_t redMask = be32(b, 56), greenMask = be32(b, 60), blueMask = be32(b, 64);
   const std::uint32_t colours = be32(b, 76);
   if (version != 7 || format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 16384 ||
       height > 16384 || bytesPerLine < width * 4 || colours > 65536) {
