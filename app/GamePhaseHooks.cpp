@@ -4,7 +4,6 @@
 
 void handleHotKeys(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
-void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
 void runFades(GameData&, GameTick&) {}
 
