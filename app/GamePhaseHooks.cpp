@@ -3,11 +3,7 @@
 #include "app/GamePhases.h"
 
 void advanceGameClocks(GameData&, GameTick&) {}
-void handleStartAndTextKeys(GameData&, GameTick&) {}
-void applyRidingKeys(GameData&, GameTick&) {}
 void handleHotKeys(GameData&, GameTick&) {}
-void captureConfiguredKey(GameData&, GameTick&) {}
-void handleEditorDeleteKey(GameData&, GameTick&) {}
 void updateDashboardAndPushCamera(GameData&, GameTick&) {}
 void emitElementParticles(GameData&, GameTick&) {}
 void emitBikeParticles(GameData&, GameTick&) {}
@@ -20,7 +16,6 @@ void runFades(GameData&, GameTick&) {}
 
 void slideDifficultyButtons(GameData&, GameTick&) {}
 void animateLevelList(GameData&, GameTick&) {}
-void updateRidingTick(GameData&, GameTick&) {}
 void playReplayTick(GameData&, GameTick&) {}
 void addEditorTime(GameData&, GameTick&) {}
 void shareLevelTick(GameData&, GameTick&) {}

@@ -38,6 +38,9 @@ class Rallyvane {
   virtual void loadStartFinish();
   // Every texture of the texture system that belongs to the GL texture name.
   virtual void removeTexturesById(uint32_t textureName);
+  // The size in points of a sprite of the interface atlases ("button_restart.tga"); false
+  // when there is no such picture (nothing is drawn, so there is nothing to press).
+  virtual bool spriteSize(const std::string& /*name*/, float& /*width*/, float& /*height*/) { return false; }
 };
 
 // Loads nothing and says so: the shell runs on with it where no resources are wanted.

@@ -67,6 +67,8 @@ class HeadlessGame {
   std::string root_;
   std::unique_ptr<GameData> gd_;
   std::unique_ptr<CountingSound> sound_;
+  // Loads nothing: the game's own loader would reach for a graphics device there is none of.
+  NullRallyvane resources_;
   std::unique_ptr<OpenGLRenderer> renderer_;
   VirtualClock clock_;
   std::unique_ptr<FrameLoop> loop_;
@@ -74,8 +76,8 @@ class HeadlessGame {
 };
 
 // Writes a generated level: "flat" (the start and the boundary, nothing else) or
-// "props300" (300 box props of the palette kinds 40 to 42, a fifth of them loose, in rows
-// along the way). False for an unknown name or a file that cannot be written.
+// "props300" (300 box props of the palette kinds 40 to 42 along 180 m: low bumps, and
+// shelves over the way with loose crates on them). False for an unknown name or a file that cannot be written.
 bool writeHarnessLevel(const std::string& name, const std::string& path);
 // Replaces the palette with box-shaped kinds 40 to 42 (what "props300" is made of), so the
 // level needs no model files.
