@@ -9,9 +9,7 @@ void emitElementParticles(GameData&, GameTick&) {}
 void emitBikeParticles(GameData&, GameTick&) {}
 void updateMenuTimersAndMusic(GameData&, GameTick&) {}
 void updateRaceTimers(GameData&, GameTick&) {}
-void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
-void updateCheckpointsAndCounters(GameData&, GameTick&) {}
 void runFades(GameData&, GameTick&) {}
 
 void slideDifficultyButtons(GameData&, GameTick&) {}

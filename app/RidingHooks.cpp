@@ -2,8 +2,6 @@
 // empty body here is deleted).
 #include "app/RidingPhases.h"
 
-bool handleFinishLine(GameData&) { return true; }
-
 void processPickupContacts(GameData&) {}
 void updateNitroFlame(GameData&) {}
 
