@@ -11,7 +11,9 @@
 float raceTimeMs(std::int32_t frame, float speed) {
   // Single precision throughout, as the clock and the speed are kept.
   const float credit = std::min(20.0f, speed) / 20.0f / 30.0f;
-  return std::floor((static_cast<float>(frame) / 30.0f - credit) * 1000.0f);
+  // On the very first tick the credit could reach back before the start: no time is
+  // shorter than none.
+  return std::max(0.0f, std::floor((static_cast<float>(frame) / 30.0f - credit) * 1000.0f));
 }
 
 RiderVoiceMemory& riderVoiceMemory() {

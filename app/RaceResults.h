@@ -9,7 +9,7 @@ class GameData;
 
 // A race time in whole milliseconds for the race clock `frame` (ticks of 1/30 s) and the
 // bike's speed in m/s: a fast bike crossed the line during the tick, so up to one tick
-// (at 20 m/s or more) is taken off, a slower one a proportional part.
+// (at 20 m/s or more) is taken off, a slower one a proportional part. Never below 0.
 float raceTimeMs(std::int32_t frame, float speed);
 
 // The rider's lines, remembered across races so the same line never comes twice in a row:
