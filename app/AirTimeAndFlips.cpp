@@ -23,9 +23,9 @@ constexpr std::int32_t kFlipBubbleTicks = 30;
 
 struct FlipKind {
   bool back;
-  const char* message;   // the HUD message of a single flip
-  const char* one;       // bubble text for one flip
-  const char* several;   // bubble text for more, and under a goal's progress
+  const char* message;  // the HUD message of a single flip
+  const char* one;      // bubble text for one flip
+  const char* several;  // bubble text for more, and under a goal's progress
   std::int32_t goalType;
 };
 constexpr FlipKind kBackflip{true, "BACKFLIP!", "BACKFLIP", "BACKFLIPS", 3};
