@@ -162,9 +162,9 @@ TEST_F(FinishLineTest, TheGhostIsSavedWhenAskedOrWhenTheRunIsAtLeastAsFast) {
     std::int32_t ghostTime;
     bool saved;
   };
-  for (const Case c : {Case{"no ghost yet", false, kNoTime, true}, Case{"faster", false, 12000, true},
-                       Case{"as fast", false, 10000, true}, Case{"slower", false, 9000, false},
-                       Case{"asked", true, 9000, true}}) {
+  for (const Case c :
+       {Case{"no ghost yet", false, kNoTime, true}, Case{"faster", false, 12000, true},
+        Case{"as fast", false, 10000, true}, Case{"slower", false, 9000, false}, Case{"asked", true, 9000, true}}) {
     SCOPED_TRACE(c.name);
     restart();
     std::filesystem::remove(replayFilePath(7));
@@ -188,7 +188,11 @@ TEST_F(FinishLineTest, AGhostThatCannotBeStoredIsNotTakenEither) {
   std::filesystem::remove_all(worldResources().savePath());
   std::filesystem::path folderAsFile = worldResources().savePath();
   folderAsFile = folderAsFile.parent_path();
-  { std::FILE* f = std::fopen(folderAsFile.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(folderAsFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
   gd->setGhost_replay_time(kNoTime);
   addReplayFrame(*gd, 1);
   finishAt(300, 0.0f);
