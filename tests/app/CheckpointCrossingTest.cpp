@@ -110,11 +110,11 @@ TEST_F(CheckpointCrossingTest, TheTimeAgainstTheBestRunShowsAsABubble) {
     bool voice;
   };
   // The bike reaches the gate at 3000 ms.
-  for (const Case c : {Case{"faster", 0, 3500, true, 150, 255, "-0.500", true},
-                       Case{"as fast", 1, 3000, true, 150, 255, "0.000", true},
-                       Case{"slower", 0, 2250, true, 255, 150, "+0.750", false},
-                       Case{"never finished", 0, 0, false, 0, 0, "", false},
-                       Case{"no checkpoints mode", 2, 2500, false, 0, 0, "", false}}) {
+  for (const Case c :
+       {Case{"faster", 0, 3500, true, 150, 255, "-0.500", true},
+        Case{"as fast", 1, 3000, true, 150, 255, "0.000", true},
+        Case{"slower", 0, 2250, true, 255, 150, "+0.750", false}, Case{"never finished", 0, 0, false, 0, 0, "", false},
+        Case{"no checkpoints mode", 2, 2500, false, 0, 0, "", false}}) {
     SCOPED_TRACE(c.name);
     restart();
     sound.calls.clear();
