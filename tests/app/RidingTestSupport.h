@@ -90,6 +90,7 @@ struct RidingWorld {
     gd->setAnimator(std::make_shared<Animations>());
     gd->setIanimator(std::make_shared<Animations>());
     gd->setRandomSource(scriptedDraws({0}));
+    gd->setLevel_finish({1000.0f, 0.0f});  // far ahead: a ride ends there only when a test says so
   }
   ~RidingWorld() { gd->setMyWorld(nullptr); }
 
