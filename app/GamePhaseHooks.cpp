@@ -3,8 +3,6 @@
 #include "app/GamePhases.h"
 
 void handleHotKeys(GameData&, GameTick&) {}
-void trackAirTimeAndFlips(GameData&, GameTick&) {}
-void updateCheckpointsAndCounters(GameData&, GameTick&) {}
 void runFades(GameData&, GameTick&) {}
 
 void slideDifficultyButtons(GameData&, GameTick&) {}

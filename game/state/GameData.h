@@ -177,6 +177,12 @@ class GameData : public GameDataFields {
   // ---- Save slots and downloaded levels (what the preferences file and alerts need) ----
   // Removes slot `slot` and moves the later slots down one place.
   void removeSaveSlot(std::int32_t slot);
+  // Marks slot `slot` approved or not; not approved also drops the slot's level code and
+  // creator time, so an edited level must be test-ridden and shared again.
+  void setLevelApproved(std::int32_t slot, bool approved);
+  // Keeps the better of the slot's creator time (a stored value below 1 counts as none)
+  // and `milliseconds`, in whole milliseconds.
+  void setSaveSlotCreatorBestTime(std::int32_t slot, float milliseconds);
   // Appends a copy of a downloaded-level entry; refused (logged) when the list is full.
   void addLevelToDownloadedList(const platform::PlistValue& entry);
   // The index-th downloaded level whose "difficulty" is `difficulty` (4 = fetched by level

@@ -1,9 +1,43 @@
-// The level editor's save slots: what the progress side needs of them (deleting a slot).
+// The level editor's save slots: what the progress side and the race need of them.
+#include <cmath>
 #include <cstdint>
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 
+namespace {
+
+constexpr std::int32_t kNoCreatorTime = 2147483647;
+
+}  // namespace
+
 void GameData::removeSaveSlot(std::int32_t slot) {
   if (!save_slots_removeAt(slot)) gameLog("[ERROR] removeSaveSlot: no save slot %d", slot);
+}
+
+void GameData::setLevelApproved(std::int32_t slot, bool approved) {
+  save_slot_info* info = save_slots_at(slot);
+  if (info == nullptr) {
+    gameLog("[ERROR] setLevelApproved: no save slot %d", slot);
+    return;
+  }
+  info->approved = approved;
+  if (!approved) {
+    info->level_uid.clear();
+    info->creator_best_time = kNoCreatorTime;
+  }
+}
+
+void GameData::setSaveSlotCreatorBestTime(std::int32_t slot, float milliseconds) {
+  save_slot_info* info = save_slots_at(slot);
+  if (info == nullptr) {
+    gameLog("[ERROR] setSaveSlotCreatorBestTime: no save slot %d", slot);
+    return;
+  }
+  if (info->creator_best_time <= 0) info->creator_best_time = kNoCreatorTime;
+  // A time that is no number, or does not fit a whole millisecond count, is no time at all.
+  if (!(milliseconds >= 0.0f && milliseconds < 2147483520.0f)) return;
+  if (static_cast<float>(info->creator_best_time) > milliseconds) {
+    info->creator_best_time = static_cast<std::int32_t>(milliseconds);
+  }
 }

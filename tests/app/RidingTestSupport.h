@@ -28,28 +28,18 @@ namespace ridingtest {
 // "throttle 0.5", "engine-down 1 0.5", "engine-stop", "finish 0.5", "music-volume 0.3".
 class RecordingSound : public SoundSink {
  public:
-  int playSfx(int id, float volume, bool loop) override {
-    add("sfx " + std::to_string(id), {volume}, loop);
-    return 0;
-  }
+  int playSfx(int id, float volume, bool loop) override { return add("sfx " + std::to_string(id), {volume}, loop); }
   void startEngineSound(float volume) override { add("engine-start", {volume}); }
   void stopEngineSound() override { calls.push_back("engine-stop"); }
   void playEngineDownSound(bool withSample, float volume) override {
     add(std::string("engine-down ") + (withSample ? "1" : "0"), {volume});
   }
-  int playCrowdSound(float maxVolume) override {
-    add("crowd", {maxVolume});
-    return 0;
-  }
+  int playCrowdSound(float maxVolume) override { return add("crowd", {maxVolume}); }
   int playVoice(int character, int voice, float volume, bool loop) override {
-    add("voice " + std::to_string(character) + " " + std::to_string(voice), {volume}, loop);
-    return 0;
+    return add("voice " + std::to_string(character) + " " + std::to_string(voice), {volume}, loop);
   }
   void setEngineThrottleVolume(float volume) override { add("throttle", {volume}); }
-  int playFinishSound(float volume) override {
-    add("finish", {volume});
-    return 0;
-  }
+  int playFinishSound(float volume) override { return add("finish", {volume}); }
   int playMenuClick(float volume, bool released) override {
     add("click", {volume});
     calls.back() += released ? " 1" : " 0";
@@ -64,7 +54,8 @@ class RecordingSound : public SoundSink {
   std::vector<std::string> calls;
 
  private:
-  void add(const std::string& head, std::initializer_list<float> values, std::optional<bool> loop = std::nullopt) {
+  // Answers channel 0: nothing really plays.
+  int add(const std::string& head, std::initializer_list<float> values, std::optional<bool> loop = std::nullopt) {
     std::string line = head;
     for (float v : values) {
       char buf[32];
@@ -73,6 +64,7 @@ class RecordingSound : public SoundSink {
     }
     if (loop) line += *loop ? " 1" : " 0";
     calls.push_back(line);
+    return 0;
   }
 };
 
@@ -99,6 +91,7 @@ struct RidingWorld {
     gd->setAnimator(std::make_shared<Animations>());
     gd->setIanimator(std::make_shared<Animations>());
     gd->setRandomSource(scriptedDraws({0}));
+    gd->setLevel_finish({1000.0f, 0.0f});  // far ahead: a ride ends there only when a test says so
   }
   ~RidingWorld() { gd->setMyWorld(nullptr); }
 

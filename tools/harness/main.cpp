@@ -19,9 +19,14 @@
 //   --sounds           print the sound frames the race recorded ("sfx <tick> <id> <volume>")
 //   --expect-forward M fail unless the bike ends at least M metres further along the level
 //   --expect-upright   fail if the rider crashes or the frame tips past 0.8 rad on any tick
+//   --goal TYPE[:VALUE] a goal of the level in the current checkpoint mode (up to three, in
+//                      order; e.g. "1:20000" a time goal, "6" finishing)
+//   --expect-finish    fail unless the race was finished
+//   --expect-stars N   fail unless the finish won N stars
 //
-// Output: "tick <n> <state>" lines with --every, then "final <state>" and "digest <hex>"
-// (a hash of every body's place and motion). Exit 0, or 1 when an expectation failed,
+// Output: "tick <n> <state>" lines with --every, then "final <state>", "result finished <0|1>
+// time_ms <finish time> stars <stars won>" and "digest <hex>" (a hash of every body's place
+// and motion). Exit 0, or 1 when an expectation failed,
 // 2 on bad arguments or a level that does not load.
 #include <box2d/box2d.h>
 
@@ -32,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/state/GameData.h"
 #include "tools/harness/HeadlessGame.h"
@@ -47,7 +53,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
                "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--expect-forward M] "
-               "[--expect-upright]\n",
+               "[--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N]\n",
                why);
   return 2;
 }
@@ -72,6 +78,13 @@ int main(int argc, char** argv) {
   std::int32_t luid = 1000;
   bool every = false, log = false, upright = false, sounds = false;
   float forward = NAN;
+  bool expectFinish = false;
+  int expectStars = -1;
+  struct Goal {
+    std::int32_t type;
+    float value;
+  };
+  std::vector<Goal> goals;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -106,6 +119,18 @@ int main(int argc, char** argv) {
       forward = std::strtof(value("--expect-forward"), nullptr);
     } else if (a == "--expect-upright") {
       upright = true;
+    } else if (a == "--goal") {
+      const char* text = value("--goal");
+      char* end = nullptr;
+      const long type = std::strtol(text, &end, 10);
+      const float goalValue = *end == ':' ? std::strtof(end + 1, nullptr) : 0.0f;
+      if (end == text || type < 1 || type > 8) return usage("--goal needs a type from 1 to 8");
+      if (goals.size() == 3) return usage("a level has at most three goals");
+      goals.push_back({static_cast<std::int32_t>(type), goalValue});
+    } else if (a == "--expect-finish") {
+      expectFinish = true;
+    } else if (a == "--expect-stars") {
+      expectStars = std::atoi(value("--expect-stars"));
     } else if (!a.empty() && a[0] == '-') {
       return usage(("unknown option " + a).c_str());
     } else if (level.empty()) {
@@ -143,6 +168,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harness: loading %s answered %d\n", level.c_str(), loaded);
     return 2;
   }
+  for (std::size_t j = 0; j < goals.size(); ++j) {
+    game.gd().addLevelGoal(game.gd().player_checkpoints(), luid, static_cast<std::int32_t>(j), goals[j].type,
+                           goals[j].value);
+  }
   std::printf("level %s seed %u ticks %lld\n", level.c_str(), seed, ticks);
 
   const float startX = levelX(game.gd());
@@ -179,6 +208,11 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("final %s\n", game.stateLine().c_str());
+  const GameData& result = game.gd();
+  const bool finished = result.isFinished();
+  const int stars = finished ? result.new_stars() : 0;
+  std::printf("result finished %d time_ms %.9g stars %d\n", finished ? 1 : 0,
+              static_cast<double>(finished ? result.race_finished_time() : 0.0f), stars);
   std::printf("digest %016" PRIx64 "\n", game.digest());
 
   int status = 0;
@@ -190,6 +224,14 @@ int main(int argc, char** argv) {
   if (upright && tipped) {
     std::fprintf(stderr, "harness: expected the rider upright, but it %s\n",
                  game.gd().isCrashed() ? "crashed" : "tipped past 0.8 rad");
+    status = 1;
+  }
+  if (expectFinish && !finished) {
+    std::fprintf(stderr, "harness: expected the race finished\n");
+    status = 1;
+  }
+  if (expectStars >= 0 && stars != expectStars) {
+    std::fprintf(stderr, "harness: expected %d stars, the finish won %d\n", expectStars, stars);
     status = 1;
   }
   return status;
