@@ -15,12 +15,22 @@ void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
 
 void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 
+void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool approved) {
+  gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
+}
+
+void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
+  gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
+}
+
 ShellServices withNullFallbacks(ShellServices services) {
   static NullFrameDrawer drawer;
   static StoredSuspendedGame suspended;
+  static NullLevelEditorStore editor;
   if (!services.resources) services.resources = &Rallyvane::instance();
   if (!services.music) services.music = &resourceSound();
   if (!services.drawer) services.drawer = &drawer;
   if (!services.suspended) services.suspended = &suspended;
+  if (!services.editor) services.editor = &editor;
   return services;
 }

@@ -16,6 +16,17 @@ class GameData;
 // loading and music calls (`SoundLoader`) are the renderer's: one interface each for the
 // game, its tests and the shell.
 
+// The level editor's save slots, as the game update reaches them.
+class LevelEditorStore {
+ public:
+  virtual ~LevelEditorStore() = default;
+  // Marks save slot `slot` approved or not (not approved: it must be test-ridden and
+  // shared again).
+  virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
+  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
+  virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
+};
+
 // The drawing of a frame and the drawing state that follows the screen size.
 class FrameDrawer {
  public:
@@ -44,6 +55,7 @@ struct ShellServices {
   SoundLoader* music = nullptr;
   FrameDrawer* drawer = nullptr;
   SuspendedGame* suspended = nullptr;
+  LevelEditorStore* editor = nullptr;
 };
 
 // The null versions (the null resource layer is `NullRallyvane`, the silent sound
@@ -64,6 +76,12 @@ class StoredSuspendedGame final : public SuspendedGame {
  public:
   void saveGameState(GameData& gd) override;
   void loadGameState(GameData& gd) override;
+};
+
+class NullLevelEditorStore final : public LevelEditorStore {
+ public:
+  void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
+  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
 };
 
 // `services` with every null member replaced: the resources by the game's own resource

@@ -23,8 +23,12 @@ GameData& GameData::instance() {
 
 void GameData::setRandomSource(RandomSource source) { random_ = std::move(source); }
 
+std::int32_t GameData::rand_Int() {
+  return static_cast<std::int32_t>((random_ ? random_() : static_cast<std::uint32_t>(std::rand())) & 0x7fffffffu);
+}
+
 float GameData::rand_FloatRange(float a, float b) {
-  const std::uint32_t draw = (random_ ? random_() : static_cast<std::uint32_t>(std::rand())) & 0x7fffffffu;
+  const std::uint32_t draw = static_cast<std::uint32_t>(rand_Int());
   // In single precision on purpose: the top draws round up to exactly 1, so b can come out.
   const float r = static_cast<float>(draw) * (1.0f / 2147483648.0f);
   return r * (b - a) + a;

@@ -65,6 +65,8 @@ class GameData : public GameDataFields {
   void setRandomSource(RandomSource source);
   // A random float from a to b, both ends included.
   float rand_FloatRange(float a, float b);
+  // One draw of the same generator as rand() gives it: 0 .. 2147483647 (for "draw mod n").
+  std::int32_t rand_Int();
 
   // ---- Time texts, fades, contacts, ordinals, angles -----------------------------------
   // Race time in milliseconds as "MM:SS.sss", "- " in front when negative.

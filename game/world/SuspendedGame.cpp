@@ -471,8 +471,8 @@ void restoreEditor(GameData& gd, const RecordReader& r) {
   const std::string name = r.s("levelName");
   gd.setLevelName(name);
   gd.setActual_level_name(name);
-  raceResources().loadThemeResources(gd.level_theme(), gd.player_character());
-  raceResources().loadLevelEditorAtlas();
+  worldResources().loadThemeResources(gd.level_theme(), gd.player_character());
+  worldResources().loadLevelEditorAtlas();
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
   gd.setElement_selected_timer(0);
@@ -742,7 +742,7 @@ void showMainMenuAtStart(GameData& gd, bool loadScene) {
   gd.setLe_cam_type(0);
   gd.setLevel_difficulty_buttons_offset(0.49f);
   gd.setGame_state_start(gd.animator() ? gd.animator()->getFrame() : 0);
-  if (!gd.user_music_on()) raceResources().startMenuMusic();
+  if (!gd.user_music_on()) worldResources().startMenuMusic();
   gd.setGame_state(kStateMainMenu);
 }
 
@@ -759,7 +759,7 @@ void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel) {
   bool menuSceneLoaded = false;  // the level-file error shows the menu's scene itself
   if (r.i("saved") != 0 && !gd.run_online()) {
     const std::int32_t state = r.i("game_state");
-    raceResources().refillRandomTables();
+    worldResources().refillRandomTables();
     if (state == kStateEditorMenu) {
       gd.setGame_state(state);
       restoreEditor(gd, r);

@@ -76,7 +76,7 @@ class SuspendedGameTest : public ::testing::Test {
   void SetUp() override {
     QXSecureUserDefaults::resetConfigurationForTests();
     QXSecureUserDefaults::setSecret(QXSecureUserDefaults::kGameSecret);
-    setWorldServices(WorldServices{&sound, nullptr});
+    setWorldServices(WorldServices{&sound});
     worldResources().setDataPath(folders.root + "/data/");
     GeneratedLevel level;
     for (int i = 0; i < 5; ++i) level.elements.push_back({kElementCheckpoint, 400.0f * (i + 1), 150.0f});

@@ -1,0 +1,54 @@
+#pragma once
+// The riding tick (game state 5) and its phases, in the order the tick runs them:
+//
+//   countRaceTicks          HUD messages and bubbles, the race clock counters
+//   handleFinishLine        the finish and everything it settles
+//   recordReplayFrame       a position frame every replay_step ticks
+//   breakUpBikeOnCrash      loose wheels and the ragdoll, once per crash
+//   driveMotors             accelerate torque, wheel-joint brakes, braking sounds
+//   stepPhysicsWorld        one world step of 1/30 s
+//   playImpactSounds        what the contact rules flagged during that step
+//   processPickupContacts   coins, pumpkins, nitro and breakables touched
+//   updateNitroFlame        the burning nitro
+//   updateRemovedElements   props taken out of play
+//   explodeAndSpawnDynamicProps  bombs and the props they knock loose
+//   updatePlayerMotion      the Player follows the frame; distance driven
+//   applyLeanControls       lean impulses and the rider's lean offset
+//   poseDriver              the animated rider and its probes
+//
+// Every phase reads and writes GameData only (and the Box2D objects it holds); each is a
+// free function so a test can run one on its own. Phases that other parts of the game
+// fill in start as empty hooks in RidingHooks.cpp.
+#include <cstdint>
+
+class GameData;
+
+// One riding tick: the phases above in order (the game update's state-5 case runs it).
+void runRidingTick(GameData& gd);
+
+// False when there is no bike frame: the rest of the tick is skipped.
+bool countRaceTicks(GameData& gd);
+// False when the finish ended an editor test ride: the world is gone and the rest of the
+// tick is skipped.
+bool handleFinishLine(GameData& gd);
+void recordReplayFrame(GameData& gd);
+
+void breakUpBikeOnCrash(GameData& gd);
+void driveMotors(GameData& gd);
+void stepPhysicsWorld(GameData& gd);
+void playImpactSounds(GameData& gd);
+
+void processPickupContacts(GameData& gd);
+void updateNitroFlame(GameData& gd);
+
+void updateRemovedElements(GameData& gd);
+void explodeAndSpawnDynamicProps(GameData& gd);
+
+void updatePlayerMotion(GameData& gd);
+void applyLeanControls(GameData& gd);
+void poseDriver(GameData& gd);
+
+// The rider voice played at the previous ragdoll impact (-1: none yet). It lives as long
+// as the program, across races, so the same cry never comes twice in a row.
+std::int32_t lastRagdollVoice();
+void setLastRagdollVoice(std::int32_t voice);

@@ -1,0 +1,192 @@
+#include "tools/harness/HeadlessGame.h"
+
+#include <box2d/box2d.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "game/state/GameLog.h"
+#include "game/world/LevelLoader.h"
+#include "game/world/Player.h"
+#include "game/world/WorldServices.h"
+#include "platform/Paths.h"
+#include "tests/game/world/GeneratedLevel.h"
+
+// Null sound that counts what it was asked to play.
+class CountingSound final : public SoundSink {
+ public:
+  int playSfx(int, float, bool) override { return ++calls, 0; }
+  void startEngineSound(float) override { ++calls; }
+  void stopEngineSound() override { ++calls; }
+  void playEngineDownSound(bool, float) override { ++calls; }
+  int playCrowdSound(float) override { return ++calls, 0; }
+  int playVoice(int, int, float, bool) override { return ++calls, 0; }
+  void setEngineThrottleVolume(float) override { ++calls; }
+  int playFinishSound(float) override { return ++calls, 0; }
+  int playMenuClick(float, bool) override { return ++calls, 0; }
+  std::int64_t calls = 0;
+};
+
+namespace {
+
+std::string makeRoot() {
+  char pattern[] = "/tmp/rv-harness-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  return made;
+}
+
+// "%.9g" reads back to the same float.
+std::string num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+
+void mix(std::uint64_t& h, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    h ^= p[i];
+    h *= 0x100000001b3ull;
+  }
+}
+void mixFloat(std::uint64_t& h, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  mix(h, &bits, sizeof bits);
+}
+void mixInt(std::uint64_t& h, std::int32_t v) { mix(h, &v, sizeof v); }
+
+}  // namespace
+
+HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
+  platform::setApplicationSupportDirOverride(root_ + "/support");
+  platform::setDocumentsDirOverride(root_ + "/Documents");
+  platform::setResourcesDirOverride(options.resources.empty() ? root_ + "/no-resources" : options.resources);
+  if (options.log) {
+    setGameLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  } else {
+    setGameLogSink([](const std::string&) {});
+  }
+
+  gd_ = std::make_unique<GameData>();
+  // One generator for every draw of the game, from the first start-up tick on.
+  auto generator = std::make_shared<std::mt19937>(options.seed);
+  gd_->setRandomSource([generator]() { return static_cast<std::uint32_t>((*generator)()); });
+  sound_ = std::make_unique<CountingSound>();
+  setWorldServices(WorldServices{sound_.get()});
+
+  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, ShellServices{});
+  renderer_->resizeWithWidth(options.width, options.height, 0, 0);
+  loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);
+  loop_->frame();  // the loop's first frame only sets its time
+}
+
+HeadlessGame::~HeadlessGame() {
+  renderer_.reset();
+  setWorldServices(WorldServices{});
+  setGameLogSink(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+bool HeadlessGame::tick() {
+  ++frames_;
+  // Half a tick ahead of the grid: every frame then finds exactly one whole tick due,
+  // however the sums round.
+  clock_.now_ = (static_cast<double>(frames_) + 0.5) * FrameLoop::kTickSeconds;
+  const std::int64_t before = loop_->ticks();
+  loop_->frame();
+  return loop_->ticks() == before + 1;
+}
+
+bool HeadlessGame::startUp() {
+  for (int i = 0; i < 2 && !renderer_->loaded(); ++i) {
+    if (!tick()) return false;
+  }
+  return renderer_->loaded();
+}
+
+std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
+  gd_->setActual_luid(luid);
+  return ::loadLevel(*gd_, path, true, true);
+}
+
+std::int64_t HeadlessGame::soundCalls() const { return sound_->calls; }
+
+std::string HeadlessGame::stateLine() const {
+  const GameData& g = *gd_;
+  float x = 0.0f, y = 0.0f, angle = 0.0f, speed = 0.0f;
+  if (const b2Body* frame = g.mainBody()) {
+    // The level frame: x along the level, y up.
+    x = -frame->GetPosition().y;
+    y = frame->GetPosition().x;
+    angle = std::atan2(frame->GetTransform().q.s, frame->GetTransform().q.c);
+    speed = frame->GetLinearVelocity().Length();
+  }
+  const float timeMs =
+      g.isFinished() ? g.race_finished_time() : static_cast<float>(g.game_frame_count()) * 1000.0f / 30.0f;
+  char buf[320];
+  std::snprintf(buf, sizeof buf,
+                "state %d x %s y %s angle %s speed %s crashed %d finished %d frame %d time_ms %s distance %d "
+                "sounds %" PRId64,
+                g.game_state(), num(x).c_str(), num(y).c_str(), num(angle).c_str(), num(speed).c_str(),
+                g.isCrashed() ? 1 : 0, g.isFinished() ? 1 : 0, g.game_frame_count(), num(timeMs).c_str(),
+                g.total_distance_driven(), sound_->calls);
+  return buf;
+}
+
+std::uint64_t HeadlessGame::digest() const {
+  const GameData& g = *gd_;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  if (const b2World* world = g.myWorld()) {
+    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+      const b2Transform& t = b->GetTransform();
+      for (float v :
+           {t.p.x, t.p.y, t.q.s, t.q.c, b->GetLinearVelocity().x, b->GetLinearVelocity().y, b->GetAngularVelocity()}) {
+        mixFloat(h, v);
+      }
+    }
+  }
+  for (const GamePoint& p : {g.driver_pos(), g.driver_offset(), g.head_pos(), g.armm(), g.legm()}) {
+    mixFloat(h, p.x);
+    mixFloat(h, p.y);
+  }
+  mixFloat(h, g.driver_angle());
+  for (std::int32_t v :
+       {g.game_state(), g.game_frame_count(), g.total_distance_driven(), static_cast<std::int32_t>(g.isCrashed()),
+        static_cast<std::int32_t>(g.isFinished()), g.replay_position_size(), g.replay_sfx_size()}) {
+    mixInt(h, v);
+  }
+  return h;
+}
+
+bool writeHarnessLevel(const std::string& name, const std::string& path) {
+  GeneratedLevel level;
+  level.start_x = 1.0f;
+  if (name == "flat") return writeGeneratedLevel(path, level);
+  if (name != "props300") return false;
+  // Rows of small boxes to ride over and knock about: a third of each kind, every fifth
+  // one loose; they stand on the ground line so the bike meets them.
+  for (int i = 0; i < 300; ++i) {
+    const std::int32_t type = 40 + i % 3;
+    const float x = 400.0f + 60.0f * static_cast<float>(i);
+    const float y = i % 5 == 0 ? 40.0f : 8.0f + 20.0f * static_cast<float>(i % 2);
+    level.elements.push_back({type, x, y, 0.0f, i % 5 == 0 ? 4 : 0});
+  }
+  return writeGeneratedLevel(path, level);
+}
+
+void useBoxPalette(GameData& gd) {
+  gd.le_objects_clear();
+  for (std::int32_t uid : {40, 41, 42}) gd.le_objects_append(boxPaletteEntry(uid, 0.08f + 0.02f * (uid - 40)));
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The game without a window: GameData, the renderer with null graphics, music and
+// resources, the frame loop on a virtual clock that moves exactly one tick per frame, a
+// fixed-seed random source and a sound sink that only counts. What the harness and the
+// tick benchmark drive; both run the very OpenGLRenderer::update the game runs.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/FrameLoop.h"
+#include "app/OpenGLRenderer.h"
+#include "game/state/GameData.h"
+#include "platform/Clock.h"
+
+class CountingSound;
+
+class HeadlessGame {
+ public:
+  struct Options {
+    std::uint32_t seed = 1;
+    // The resource folder (the one holding "myResources/"); empty: none, so the palette
+    // has no models and only the level boundary has bodies.
+    std::string resources;
+    bool log = false;  // the game's log lines to stderr
+    std::int32_t width = 1024;
+    std::int32_t height = 768;
+  };
+
+  explicit HeadlessGame(const Options& options);
+  ~HeadlessGame();
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+  // The two start-up ticks; false when the renderer did not finish starting.
+  bool startUp();
+  // Loads a level into the world as choosing it in the menus does (the race then waits
+  // for its first key). The loader's answer: 0 on success.
+  std::int32_t loadLevel(const std::string& path, std::int32_t luid);
+  // One frame of the loop: exactly one tick. False if the loop ran another number.
+  bool tick();
+
+  void keyDown(std::uint16_t code) { renderer_->keyDown(code); }
+  void keyUp(std::uint16_t code) { renderer_->keyUp(code); }
+
+  GameData& gd() { return *gd_; }
+  const GameData& gd() const { return *gd_; }
+  OpenGLRenderer& renderer() { return *renderer_; }
+  // A scratch folder holding the game's saves; removed with the object.
+  const std::string& root() const { return root_; }
+  std::int64_t soundCalls() const;
+
+  // The race as one line: "state 5 x 12.3 y 0.62 angle 0.01 speed 4.2 crashed 0
+  // finished 0 frame 90 time_ms 3000 distance 1234 sounds 7", every float written so that
+  // it reads back to the same bits.
+  std::string stateLine() const;
+  // A hash of the bits of every body's place and motion (in the world's order) and of the
+  // rider's pose: two runs that agree here agree in every bit that was hashed.
+  std::uint64_t digest() const;
+
+ private:
+  class VirtualClock final : public platform::Clock {
+   public:
+    double now() override { return now_; }
+    double now_ = 0.0;
+  };
+
+  std::string root_;
+  std::unique_ptr<GameData> gd_;
+  std::unique_ptr<CountingSound> sound_;
+  std::unique_ptr<OpenGLRenderer> renderer_;
+  VirtualClock clock_;
+  std::unique_ptr<FrameLoop> loop_;
+  std::int64_t frames_ = 0;
+};
+
+// Writes a generated level: "flat" (the start and the boundary, nothing else) or
+// "props300" (300 box props of the palette kinds 40 to 42, a fifth of them loose, in rows
+// along the way). False for an unknown name or a file that cannot be written.
+bool writeHarnessLevel(const std::string& name, const std::string& path);
+// Replaces the palette with box-shaped kinds 40 to 42 (what "props300" is made of), so the
+// level needs no model files.
+void useBoxPalette(GameData& gd);

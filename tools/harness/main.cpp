@@ -1,0 +1,186 @@
+// harness: rides a level headless. Loads the level, feeds the key script tick by tick
+// through the same OpenGLRenderer::update the game runs (null graphics, sound and
+// resources, a virtual clock, a fixed random seed) and prints the race.
+//
+//   harness LEVEL [options]
+//
+// LEVEL is a level file, or "generated:flat" / "generated:props300" for a level the
+// harness writes itself (the props level rides on box-shaped palette kinds).
+//
+//   --script FILE      the key script (see KeyScript.h for its lines)
+//   --keys TEXT        the key script inline, lines separated by ";"
+//   --ticks N          ticks to run (overrides the script's own length)
+//   --seed N           seed of the game's random draws (default 1)
+//   --every            print the state after every tick, not only at the end
+//   --resources DIR    the resource folder holding myResources/ (default: the build's)
+//   --no-resources     start without models (only box palettes then have bodies)
+//   --luid N           the level's luid (default 1000, a level of no list)
+//   --log              the game's log lines to stderr
+//   --expect-forward M fail unless the bike ends at least M metres further along the level
+//   --expect-upright   fail if the rider crashes or the frame tips past 0.8 rad on any tick
+//
+// Output: "tick <n> <state>" lines with --every, then "final <state>" and "digest <hex>"
+// (a hash of every body's place and motion). Exit 0, or 1 when an expectation failed,
+// 2 on bad arguments or a level that does not load.
+#include <box2d/box2d.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "tools/harness/HeadlessGame.h"
+#include "tools/harness/KeyScript.h"
+
+#ifndef RV_RESOURCES_DIR
+#define RV_RESOURCES_DIR ""
+#endif
+
+namespace {
+
+int usage(const char* why) {
+  std::fprintf(stderr,
+               "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
+               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--expect-forward M] "
+               "[--expect-upright]\n",
+               why);
+  return 2;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+float levelX(const GameData& gd) { return gd.mainBody() ? -gd.mainBody()->GetPosition().y : 0.0f; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string level, scriptText, resources = RV_RESOURCES_DIR;
+  long long ticksOverride = -1;
+  std::uint32_t seed = 1;
+  std::int32_t luid = 1000;
+  bool every = false, log = false, upright = false;
+  float forward = NAN;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        usage((std::string(name) + " needs a value").c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--script") {
+      const std::string path = value("--script");
+      if (!readFile(path, scriptText)) return usage(("cannot read " + path).c_str());
+    } else if (a == "--keys") {
+      scriptText = value("--keys");
+    } else if (a == "--ticks") {
+      ticksOverride = std::atoll(value("--ticks"));
+    } else if (a == "--seed") {
+      seed = static_cast<std::uint32_t>(std::strtoul(value("--seed"), nullptr, 10));
+    } else if (a == "--every") {
+      every = true;
+    } else if (a == "--resources") {
+      resources = value("--resources");
+    } else if (a == "--no-resources") {
+      resources.clear();
+    } else if (a == "--luid") {
+      luid = std::atoi(value("--luid"));
+    } else if (a == "--log") {
+      log = true;
+    } else if (a == "--expect-forward") {
+      forward = std::strtof(value("--expect-forward"), nullptr);
+    } else if (a == "--expect-upright") {
+      upright = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage(("unknown option " + a).c_str());
+    } else if (level.empty()) {
+      level = a;
+    } else {
+      return usage("more than one level given");
+    }
+  }
+  if (level.empty()) return usage("no level given");
+
+  KeyScript script;
+  std::string error;
+  if (!parseKeyScript(scriptText, script, error)) return usage(("key script: " + error).c_str());
+  const long long ticks = ticksOverride >= 0 ? ticksOverride : script.length();
+
+  HeadlessGame::Options options;
+  options.seed = seed;
+  options.resources = resources;
+  options.log = log;
+  HeadlessGame game(options);
+  if (!game.startUp()) {
+    std::fprintf(stderr, "harness: the game did not start\n");
+    return 2;
+  }
+  std::string path = level;
+  const std::string generated = "generated:";
+  if (level.rfind(generated, 0) == 0) {
+    const std::string name = level.substr(generated.size());
+    path = game.root() + "/" + name + ".dat";
+    if (!writeHarnessLevel(name, path)) return usage(("unknown generated level " + name).c_str());
+    if (name == "props300") useBoxPalette(game.gd());
+  }
+  const std::int32_t loaded = game.loadLevel(path, luid);
+  if (loaded != 0) {
+    std::fprintf(stderr, "harness: loading %s answered %d\n", level.c_str(), loaded);
+    return 2;
+  }
+  std::printf("level %s seed %u ticks %lld\n", level.c_str(), seed, ticks);
+
+  const float startX = levelX(game.gd());
+  bool tipped = false;
+  std::size_t next = 0;
+  for (long long t = 0; t < ticks; ++t) {
+    for (; next < script.events.size() && script.events[next].tick <= t; ++next) {
+      const KeyEvent& e = script.events[next];
+      const GameData& g = game.gd();
+      const KeyBindings now{g.key_accelerate(), g.key_brake(), g.key_lean_forward(), g.key_lean_backward(),
+                            g.key_restart()};
+      const std::uint16_t code = *keyCode(e.key, now);
+      if (e.down) {
+        game.keyDown(code);
+      } else {
+        game.keyUp(code);
+      }
+    }
+    if (!game.tick()) {
+      std::fprintf(stderr, "harness: the frame loop did not run exactly one tick\n");
+      return 2;
+    }
+    if (game.gd().isCrashed()) tipped = true;
+    if (const b2Body* frame = game.gd().mainBody()) {
+      if (std::fabs(std::atan2(frame->GetTransform().q.s, frame->GetTransform().q.c)) > 0.8f) tipped = true;
+    }
+    if (every) std::printf("tick %lld %s\n", t, game.stateLine().c_str());
+  }
+  std::printf("final %s\n", game.stateLine().c_str());
+  std::printf("digest %016" PRIx64 "\n", game.digest());
+
+  int status = 0;
+  const float moved = levelX(game.gd()) - startX;
+  if (!std::isnan(forward) && !(moved >= forward)) {
+    std::fprintf(stderr, "harness: expected at least %.3f m forward, moved %.3f m\n", forward, moved);
+    status = 1;
+  }
+  if (upright && tipped) {
+    std::fprintf(stderr, "harness: expected the rider upright, but it %s\n",
+                 game.gd().isCrashed() ? "crashed" : "tipped past 0.8 rad");
+    status = 1;
+  }
+  return status;
+}
