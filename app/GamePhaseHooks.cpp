@@ -5,7 +5,6 @@
 void advanceGameClocks(GameData&, GameTick&) {}
 void handleStartAndTextKeys(GameData&, GameTick&) {}
 void applyRidingKeys(GameData&, GameTick&) {}
-void handleHotKeys(GameData&, GameTick&) {}
 void captureConfiguredKey(GameData&, GameTick&) {}
 void handleEditorDeleteKey(GameData&, GameTick&) {}
 void updateDashboardAndPushCamera(GameData&, GameTick&) {}
@@ -16,15 +15,8 @@ void updateRaceTimers(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
-void runFades(GameData&, GameTick&) {}
 
-void slideDifficultyButtons(GameData&, GameTick&) {}
-void animateLevelList(GameData&, GameTick&) {}
 void updateRidingTick(GameData&, GameTick&) {}
-void playReplayTick(GameData&, GameTick&) {}
-void addEditorTime(GameData&, GameTick&) {}
-void shareLevelTick(GameData&, GameTick&) {}
-void slideUserLevelLists(GameData&, GameTick&) {}
 
 void handleTouchBegan(GameData&, GameTick&) {}
 void handleTouchMoved(GameData&, GameTick&) {}

@@ -23,6 +23,15 @@ void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
   gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
 }
 
+std::int32_t NullLevelEditorStore::editLevel(GameData&, std::int32_t slot) {
+  gameLog("[INFO] No level editor yet: save slot %d is not opened.", slot);
+  return 0;
+}
+
+void NullLevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) {
+  gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
+}
+
 ShellServices withNullFallbacks(ShellServices services) {
   static NullFrameDrawer drawer;
   static StoredSuspendedGame suspended;

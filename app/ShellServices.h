@@ -25,6 +25,12 @@ class LevelEditorStore {
   virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
   // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
   virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
+  // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
+  // gives (for processLevelFileError).
+  virtual std::int32_t editLevel(GameData& gd, std::int32_t slot) = 0;
+  // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
+  // later, on the game thread, as GameData's sharing delegate.
+  virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot) = 0;
 };
 
 // The drawing of a frame and the drawing state that follows the screen size.
@@ -82,6 +88,9 @@ class NullLevelEditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
   void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
+  // Logs and answers 0: the fade that asked for the editor just uncovers the screen again.
+  std::int32_t editLevel(GameData& gd, std::int32_t slot) override;
+  void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot) override;
 };
 
 // `services` with every null member replaced: the resources by the game's own resource
