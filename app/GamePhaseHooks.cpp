@@ -3,10 +3,6 @@
 #include "app/GamePhases.h"
 
 void advanceGameClocks(GameData&, GameTick&) {}
-void handleStartAndTextKeys(GameData&, GameTick&) {}
-void applyRidingKeys(GameData&, GameTick&) {}
-void captureConfiguredKey(GameData&, GameTick&) {}
-void handleEditorDeleteKey(GameData&, GameTick&) {}
 void updateDashboardAndPushCamera(GameData&, GameTick&) {}
 void emitElementParticles(GameData&, GameTick&) {}
 void emitBikeParticles(GameData&, GameTick&) {}
@@ -15,8 +11,6 @@ void updateRaceTimers(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
 void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
-
-void updateRidingTick(GameData&, GameTick&) {}
 
 void handleTouchBegan(GameData&, GameTick&) {}
 void handleTouchMoved(GameData&, GameTick&) {}

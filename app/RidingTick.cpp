@@ -1,6 +1,7 @@
 // The riding tick: its fixed order, the race counters and the position frames of the replay.
 #include <algorithm>
 
+#include "app/GamePhases.h"
 #include "app/RidingPhases.h"
 #include "game/state/GameData.h"
 #include "game/world/HudMessages.h"
@@ -54,3 +55,5 @@ void runRidingTick(GameData& gd) {
   applyLeanControls(gd);
   poseDriver(gd);
 }
+
+void updateRidingTick(GameData& gd, GameTick&) { runRidingTick(gd); }

@@ -175,13 +175,18 @@ bool writeHarnessLevel(const std::string& name, const std::string& path) {
   level.start_x = 1.0f;
   if (name == "flat") return writeGeneratedLevel(path, level);
   if (name != "props300") return false;
-  // Rows of small boxes to ride over and knock about: a third of each kind, every fifth
-  // one loose; they stand on the ground line so the bike meets them.
+  // Bumps two or three centimetres high every 0.6 m (boxes sunk into the ground), and every
+  // 3 m a shelf over the way with a loose crate on it.
   for (int i = 0; i < 300; ++i) {
-    const std::int32_t type = 40 + i % 3;
     const float x = 400.0f + 60.0f * static_cast<float>(i);
-    const float y = i % 5 == 0 ? 40.0f : 8.0f + 20.0f * static_cast<float>(i % 2);
-    level.elements.push_back({type, x, y, 0.0f, i % 5 == 0 ? 4 : 0});
+    if (i % 5 == 0) {
+      level.elements.push_back({42, x, 200.0f, 0.0f, 0});
+    } else if (i % 5 == 1) {
+      level.elements.push_back({40, x - 60.0f, 221.0f, 0.0f, 4});
+    } else {
+      const std::int32_t type = 41 + i % 2;
+      level.elements.push_back({type, x, type == 41 ? -8.0f : -9.5f, 0.0f, 0});
+    }
   }
   return writeGeneratedLevel(path, level);
 }

@@ -74,8 +74,8 @@ class HeadlessGame {
 };
 
 // Writes a generated level: "flat" (the start and the boundary, nothing else) or
-// "props300" (300 box props of the palette kinds 40 to 42, a fifth of them loose, in rows
-// along the way). False for an unknown name or a file that cannot be written.
+// "props300" (300 box props of the palette kinds 40 to 42 along 180 m: low bumps, and
+// shelves over the way with loose crates on them). False for an unknown name or a file that cannot be written.
 bool writeHarnessLevel(const std::string& name, const std::string& path);
 // Replaces the palette with box-shaped kinds 40 to 42 (what "props300" is made of), so the
 // level needs no model files.

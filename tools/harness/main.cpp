@@ -16,6 +16,7 @@
 //   --no-resources     start without models (only box palettes then have bodies)
 //   --luid N           the level's luid (default 1000, a level of no list)
 //   --log              the game's log lines to stderr
+//   --sounds           print the sound frames the race recorded ("sfx <tick> <id> <volume>")
 //   --expect-forward M fail unless the bike ends at least M metres further along the level
 //   --expect-upright   fail if the rider crashes or the frame tips past 0.8 rad on any tick
 //
@@ -45,7 +46,7 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
-               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--expect-forward M] "
+               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--expect-forward M] "
                "[--expect-upright]\n",
                why);
   return 2;
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   long long ticksOverride = -1;
   std::uint32_t seed = 1;
   std::int32_t luid = 1000;
-  bool every = false, log = false, upright = false;
+  bool every = false, log = false, upright = false, sounds = false;
   float forward = NAN;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
       resources.clear();
     } else if (a == "--luid") {
       luid = std::atoi(value("--luid"));
+    } else if (a == "--sounds") {
+      sounds = true;
     } else if (a == "--log") {
       log = true;
     } else if (a == "--expect-forward") {
@@ -167,6 +170,13 @@ int main(int argc, char** argv) {
       if (std::fabs(std::atan2(frame->GetTransform().q.s, frame->GetTransform().q.c)) > 0.8f) tipped = true;
     }
     if (every) std::printf("tick %lld %s\n", t, game.stateLine().c_str());
+  }
+  if (sounds) {
+    const GameData& g = game.gd();
+    for (std::int32_t i = 0; i < g.replay_sfx_size(); ++i) {
+      const replay_sfx_frame& f = *g.replay_sfx_at(i);
+      std::printf("sfx %d %d %.9g\n", f.frame_time, f.sfx_id, static_cast<double>(f.sfx_volume));
+    }
   }
   std::printf("final %s\n", game.stateLine().c_str());
   std::printf("digest %016" PRIx64 "\n", game.digest());

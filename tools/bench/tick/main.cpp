@@ -1,9 +1,10 @@
 // bench_tick: the time of one riding tick (the game update with its physics step, as the
 // frame loop runs it) on a generated level of 300 box props, with accelerate held so the
-// bike rides into them; a crash is restarted by a new key press once the wreck has fallen.
+// bike rides through them; a crash is restarted by a new key press once the wreck has
+// fallen.
 // Prints the median and the 95th percentile over every riding tick.
 //
-//   bench_tick [ticks]     (default 1800)
+//   bench_tick [ticks]     (default 600: the ride through all the props)
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "tools/harness/HeadlessGame.h"
 
 int main(int argc, char** argv) {
-  const int ticks = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1800;
+  const int ticks = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
 
   HeadlessGame::Options options;
   options.seed = 1;
@@ -43,15 +44,18 @@ int main(int argc, char** argv) {
   us.reserve(static_cast<std::size_t>(ticks));
   int crashes = 0;
   bool held = false;
+  int pressedAt = 0;
   float farthest = 0.0f;
   for (int t = 0; t < ticks; ++t) {
+    // A crashed race takes a new press to restart, and the restarted one another to start.
     if (!held) {
       game.keyDown(accelerate);
       held = true;
-    } else if (gd.isCrashed() && gd.game_crash_timer() >= 10) {
-      game.keyUp(accelerate);  // pressed again on the next tick: a new key restarts
+      pressedAt = t;
+    } else if ((gd.isCrashed() && gd.game_crash_timer() >= 10) || (!gd.controls_enabled() && t > pressedAt + 2)) {
+      game.keyUp(accelerate);  // pressed again on the next tick
       held = false;
-      ++crashes;
+      if (gd.isCrashed()) ++crashes;
     }
     const auto t0 = std::chrono::steady_clock::now();
     if (!game.tick()) {
