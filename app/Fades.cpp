@@ -32,8 +32,8 @@ void runFadeAction(GameData& gd, GameTick& tick) {
     case kLoadLevel:
       worldResources().unloadCardsAtlas();
       worldResources().unloadThemeResources(gd.level_theme());
-      result = loadLevel(gd, gd.loadlevel_a_file_path(), gd.loadlevel_a_init_pos(),
-                         gd.loadlevel_a_add_dynamic_elements());
+      result =
+          loadLevel(gd, gd.loadlevel_a_file_path(), gd.loadlevel_a_init_pos(), gd.loadlevel_a_add_dynamic_elements());
       break;
     case kEditLevel:
       worldResources().unloadCardsAtlas();

@@ -41,9 +41,6 @@ struct GameTick {
   // When set, runGameUpdate calls this just before each of those, with the same name: a
   // harness or a test can look at, or stand in for, what a phase is about to do.
   std::function<void(const char* name, GameData& gd)> beforePhase;
-  // When set, the size in points of an interface sprite ("button_pause.tga"), false when
-  // there is none; unset, the sprite is looked up in the resource context.
-  std::function<bool(const char* name, float& width, float& height)> spriteSize;
 };
 
 // Fills the shared values of a new tick from the screen fields.

@@ -1,5 +1,7 @@
 #include "app/GameShell.h"
 
+#include "render/ToolGLBridge.h"
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,8 @@ int GameShell::run() {
   if (xt::loadGLFunctions(&platform::Window::glProcAddress, &missing) != 0) {
     gameLog("[ERROR] The GL driver lacks %s; what needs it will not draw.", missing ? missing : "an entry point");
   }
+  // The model toolkit's texture loader reaches GL through the engine's table too.
+  connectToolGL();
   const platform::GLSurfaceInfo& s = window_->surface();
   gameLog("[INFO] GL surface: colour %d/%d/%d, depth %d, stencil %d, %d samples, swap interval %s", s.red, s.green,
           s.blue, s.depth, s.stencil, s.samples, s.swapIntervalSet ? "1" : "not set (paced by the game)");

@@ -53,7 +53,7 @@ void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*al
 void restartRace(GameData& gd) {
   gd.setRace_retry_count(gd.race_retry_count() + 1);
   resetGame(gd);
-  if (gd.shadows_on()) raceResources().markElementShadowsStale();
+  if (gd.shadows_on()) worldResources().markElementShadowsStale();
 }
 
 // The race's first key: controls on, the go countdown, and the moving props wake up.

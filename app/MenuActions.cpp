@@ -9,8 +9,6 @@
 #include "game/world/Replay.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
-#include "render/ResourceContext.h"
-#include "xt/gl/ResourceManager.h"
 
 LevelEditorStore& levelEditor(const GameTick& tick) {
   static NullLevelEditorStore none;
@@ -42,15 +40,10 @@ std::int32_t getDownloadedLevelsCount(const GameData& gd, std::int32_t difficult
 bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, float& height) {
   width = 0.0f;
   height = 0.0f;
-  if (tick.spriteSize) return tick.spriteSize(name, width, height);
-  const ResourceContext* context = resourceContext();
-  if (!context || !context->resourceManager) return false;
-  const xt::Sprite* sprite = context->resourceManager->findSpriteOrNull(name);
-  // A sprite the atlas list named without a size draws nothing, so there is nothing to press.
-  if (!sprite || sprite->width <= 0 || sprite->height <= 0) return false;
-  width = static_cast<float>(sprite->width);
-  height = static_cast<float>(sprite->height);
-  return true;
+  if (withNullFallbacks(tick.services).resources->spriteSize(name, width, height)) return true;
+  width = 0.0f;
+  height = 0.0f;
+  return false;
 }
 
 void rebuildElementShadows() {

@@ -25,8 +25,8 @@ std::int32_t getOnlineLevelsCount(const GameData& gd, std::int32_t list);
 // Downloaded levels of a difficulty (4: the levels fetched by their level code).
 std::int32_t getDownloadedLevelsCount(const GameData& gd, std::int32_t difficulty);
 
-// The size in points of an interface sprite, through the tick's seam or the resource
-// context; false (and 0 x 0) when there is no such picture.
+// The size in points of an interface sprite, from the resource singleton of the tick's
+// services; false (and 0 x 0) when there is no such picture.
 bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, float& height);
 
 // After a restart the element shadow volumes are rebuilt, when stencil shadows are on.

@@ -23,12 +23,12 @@ void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
   gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
 }
 
-std::int32_t NullLevelEditorStore::editLevel(GameData&, std::int32_t slot) {
+std::int32_t LevelEditorStore::editLevel(GameData&, std::int32_t slot) {
   gameLog("[INFO] No level editor yet: save slot %d is not opened.", slot);
   return 0;
 }
 
-void NullLevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) {
+void LevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) {
   gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
 }
 

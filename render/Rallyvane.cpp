@@ -1,5 +1,7 @@
 #include "render/Rallyvane.h"
 
+#include "render/ResourceContext.h"
+
 #include "game/state/GameLog.h"
 #include "xt/gl/GraphicsDevice.h"
 
@@ -83,5 +85,15 @@ bool NullRallyvane::loadSplash() {
 
 bool NullRallyvane::loadResources(const std::string& resourceDir, const std::string&, bool) {
   gameLog("[INFO] No resource system: models, atlases and sounds in %s are not loaded.", resourceDir.c_str());
+  return true;
+}
+
+bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
+  const ResourceContext* context = resourceContext();
+  if (!context) return false;
+  const xt::Sprite* s = context->sprite(name.c_str());
+  if (!s || !s->texture || s->width <= 0 || s->height <= 0) return false;
+  width = static_cast<float>(s->width);
+  height = static_cast<float>(s->height);
   return true;
 }

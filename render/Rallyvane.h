@@ -38,6 +38,9 @@ class Rallyvane {
   virtual void loadStartFinish();
   // Every texture of the texture system that belongs to the GL texture name.
   virtual void removeTexturesById(uint32_t textureName);
+  // The size in points of a loaded interface sprite ("button_restart.tga"); false when the
+  // picture is not loaded (nothing is drawn, so there is nothing to press).
+  virtual bool spriteSize(const std::string& name, float& width, float& height);
 };
 
 // Loads nothing and says so: the shell runs on with it where no resources are wanted.
@@ -51,4 +54,5 @@ class NullRallyvane final : public Rallyvane {
   void addParticleObject(int32_t, const std::string&) override {}
   void loadStartFinish() override {}
   void removeTexturesById(uint32_t) override {}
+  bool spriteSize(const std::string&, float&, float&) override { return false; }
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -397,6 +398,41 @@ TEST_F(GeneratedModel, NodesTheGameLooksUpByName) {
     load(scene, c.file);
     for (const char* name : c.nodes) EXPECT_NE(node(scene, name), nullptr) << c.file << ": " << name;
   }
+}
+
+// The collision outlines are what the physics and the built-in levels were laid out
+// against: whatever the visible models become, every "lee_" node keeps its exact
+// corners and triangles, as recorded in "level_object_outlines.txt".
+TEST_F(GeneratedModel, CollisionOutlinesStayAsTheLevelsWereBuiltOn) {
+  std::map<std::string, std::string> recorded;
+  std::ifstream in(std::string(RV_TEST_DATA) + "/level_object_outlines.txt");
+  ASSERT_TRUE(in) << "the recorded outlines are missing";
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') recorded[line.substr(0, line.find(' '))] = line;
+  auto describe = [](const std::string& file, const PodScene& scene, const PodNode& n) {
+    const SPODMesh& mesh = scene.meshes[n.objectIndex];
+    std::string out = file + " " + n.name + " points";
+    char number[32];
+    const std::vector<float> p = positions(mesh);
+    for (float f : p) {
+      std::snprintf(number, sizeof number, " %.9g", double(f));
+      out += number;
+    }
+    out += " triangles";
+    for (std::uint32_t i : faces(mesh)) out += " " + std::to_string(i);
+    return out;
+  };
+  std::size_t seen = 0;
+  for (const std::string& file : kPropFiles) {
+    PodScene scene;
+    load(scene, file);
+    for (std::uint32_t i = 0; i < scene.meshNodeCount; ++i) {
+      if (!startsWith(scene.nodes[i].name, "lee_")) continue;
+      ++seen;
+      EXPECT_EQ(describe(file, scene, scene.nodes[i]), recorded[file]);
+    }
+  }
+  EXPECT_EQ(seen, recorded.size());
 }
 
 TEST(GeneratedTree, AFreshRunWritesTheSameBytes) {

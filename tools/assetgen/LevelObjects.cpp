@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/Shapes.h"
+#include "tools/assetgen/Slab.h"
 #include "tools/assetgen/Textures.h"
 
 // Sizes are in level units, 100 to a metre, against a bike whose wheels are 25 units in
@@ -47,21 +49,50 @@ Model single(const std::string& name, Mesh mesh, const std::string& texture, Pol
   return m;
 }
 
-// A flat-sided prop: its side-view outline extruded through its depth.
-Model slab(const std::string& name, const Poly& outline, float depth, const std::string& texture) {
-  Model m = single(name, extrude(outline, -depth / 2, depth / 2), texture, outline);
+// How thin the visible edge of a ramp may run out where it meets the ground: the
+// collision outline ends in a sliver, the wood would not.
+constexpr float kLip = 4;
+
+// A flat-sided prop: its side-view outline extruded through its depth, bevelled, with
+// its texture laid on at the size of the world. `visible` replaces the outline for the
+// drawn shape where the two differ (the lips of ramps).
+Model slab(const std::string& name, const Poly& outline, float depth, const std::string& texture, float bevel = 2,
+           const Poly& visible = {}) {
+  Model m =
+      single(name, worldSlab(visible.empty() ? outline : visible, -depth / 2, depth / 2, bevel, {}), texture, outline);
   centre(m);
   return m;
 }
 
 Model crate(const std::string& name, float w, float h, float d) {
-  return slab(name, rectPoly(-w / 2, -h / 2, w / 2, h / 2), d, kMaterialWood);
+  // Larger crates get a broader bevel, so that every one reads as a solid box.
+  const float bevel = std::clamp(std::min({w, h, d}) * 0.05f, 2.0f, 5.0f);
+  return slab(name, rectPoly(-w / 2, -h / 2, w / 2, h / 2), d, kMaterialWood, bevel);
 }
 
 // A wedge rising to the right at `degrees`.
 Poly rampPoly(float length, float degrees) {
   const float h = length * static_cast<float>(std::tan(degrees * kPi / 180.0));
   return {{0, 0}, {length, 0}, {length, h}};
+}
+
+// The outline with its thin lip at the left end (where it starts from the ground at the
+// origin) thickened to kLip: points of the slope below it go, a short upright face
+// takes their place.
+Poly lipped(const Poly& outline) {
+  Poly out;
+  for (const Vec2& p : outline)
+    if (p.x == 0 && p.y == 0)
+      out.push_back(p);
+    else if (p.y >= kLip || p.x >= outline[1].x)
+      out.push_back(p);
+  out.push_back({0, kLip});
+  return out;
+}
+
+// A ramp rising from the ground at the origin, its lip thickened.
+Model ramp(const std::string& name, const Poly& outline, float depth) {
+  return slab(name, outline, depth, kMaterialWood, 1.5f, lipped(outline));
 }
 
 // A quarter pipe: the riding surface curves from the ground up to vertical.
@@ -102,12 +133,13 @@ Mesh ribbedBall(float radius, int ribs, int segments, int rings) {
   });
 }
 
-// A fuse from the top of a round bomb, ending in a spark whose top is at `top`.
+// A fuse from the top of a round bomb: one rope bent over from the brass cap, ending in
+// a spark whose top is at `top`.
 Mesh fuse(float capY, float top, int segments) {
   Mesh m = in(cylinder(10, 10, segments).translate(0, capY + 5, 0), Cell::Brass);
-  const float pts[4][3] = {{0, capY + 8, 0}, {3, capY + 14, 0}, {7, capY + 20, 0}, {8, top - 3.5f, 0}};
-  for (int i = 0; i < 3; ++i) m.add(in(rod(pts[i], pts[i + 1], 2.2f, 6), Cell::Rope));
-  m.add(in(sphere(3.5f, 8, 6).translate(8, top - 3.5f, 0), Cell::Spark));
+  const std::vector<Vec3> path = bend({0, capY + 8, 0}, {0, top - 2, 0}, {8, top - 5.5f, 0}, 10);
+  m.add(in(sweep(taper(path, 2.4f, 2.0f), 8, TubeEnd::round), Cell::Rope));
+  m.add(in(sphere(3.5f, 10, 8).translate(8, top - 3.5f, 0), Cell::Spark));
   return m;
 }
 
@@ -179,6 +211,8 @@ Model tarvik(int detail) {
 }
 
 Model moose() {
+  // The first shape of the moose, from which its outline (and where the model stands)
+  // was taken: the levels rest on that outline, so it is kept for those two only.
   Mesh body = in(sphere(1, 20, 12).scale(100, 55, 42).translate(0, 150, 0), Cell::Fur);
   Mesh legs;
   for (float x : {-65.0f, 65.0f})
@@ -189,18 +223,39 @@ Model moose() {
   Mesh head = in(sphere(1, 12, 8).scale(42, 24, 22).rotateZ(35).translate(92, 185, 0), Cell::Fur);
   head.add(in(sphere(1, 14, 10).scale(38, 20, 19).rotateZ(-20).translate(138, 205, 0), Cell::Fur));
   head.add(in(sphere(1, 10, 8).scale(18, 15, 15).translate(168, 192, 0), Cell::Hoof));
-  Mesh m = body;
-  m.add(legs).add(head);
+  Mesh reference = body;
+  reference.add(legs).add(head);
+  const Poly outline = hullOf({&body, &legs, &head}, 16);
+
+  // What is drawn: a neck rising from the shoulders, legs tapering from the body to
+  // slim ankles with a bend at the knee, small hooves.
+  Mesh m = in(sphere(1, 24, 16).scale(100, 55, 42).translate(0, 150, 0), Cell::Fur);
+  for (float x : {-65.0f, 65.0f})
+    for (float z : {-22.0f, 22.0f}) {
+      const float knee = x < 0 ? -5.0f : 4.0f;
+      m.add(in(sweep({{{x, 128, z}, 13, 12}, {{x + knee, 62, z}, 7, 7}, {{x, 14, z}, 5, 5}}, 10), Cell::Fur));
+      m.add(in(cone(8, 6, 0, 12, 10).translate(x, 0, z), Cell::Hoof));
+    }
+  m.add(in(sweep(taper(bend({55, 165, 0}, {95, 178, 0}, {128, 204, 0}, 8), 28, 15), 14), Cell::Fur));
+  m.add(in(sphere(1, 16, 12).scale(38, 20, 19).rotateZ(-20).translate(138, 205, 0), Cell::Fur));
+  m.add(in(sphere(1, 12, 10).scale(18, 15, 15).translate(168, 192, 0), Cell::Hoof));
   const Poly palm =
       ccw({{0, 0}, {12, 0}, {26, 14}, {44, 30}, {36, 32}, {34, 46}, {24, 36}, {20, 52}, {12, 36}, {2, 46}, {-2, 24}});
   for (float z : {-16.0f, 16.0f}) {
     m.add(in(sphere(3.6f, 8, 6).translate(152, 212, z), Cell::White));
     m.add(in(sphere(1.8f, 6, 4).translate(154, 212.5f, z * 1.2f), Cell::Black));
-    m.add(in(extrude(palm, -2, 2).translate(118, 218, z), Cell::Antler));
+    m.add(in(bevelSlab(palm, -2, 2, 0.8f).translate(118, 218, z), Cell::Antler));
   }
   m.add(in(sphere(1, 8, 6).scale(10, 16, 8).rotateZ(30).translate(-100, 168, 0), Cell::Fur));
-  Model model = single("moose", m, kPropSheet, hullOf({&body, &legs, &head}, 16));
-  centre(model);
+  // The antlers and tail reached as far as they do now, so the reference spans them too.
+  for (float z : {-16.0f, 16.0f}) reference.add(extrude(palm, -2, 2).translate(118, 218, z));
+  reference.add(sphere(1, 8, 6).scale(10, 16, 8).rotateZ(30).translate(-100, 168, 0));
+  Model model = single("moose", m, kPropSheet, outline);
+  float lo[3], hi[3];
+  reference.bounds(lo, hi);
+  const float cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
+  model.parts[0].mesh.translate(-cx, -cy, 0);
+  model.outline = translated(model.outline, -cx, -cy);
   return model;
 }
 
@@ -225,7 +280,10 @@ Model checkpoint(Cell postColour, Cell barColour) {
       part("le_checkpoint_active_light_02", in(sphere(8, 12, 8).translate(-70, 234, 0), Cell::LampRed), kPropSheet));
   model.parts.push_back(
       part("le_checkpoint_active_light_01", in(sphere(8, 12, 8).translate(70, 234, 0), Cell::LampGreen), kPropSheet));
-  Mesh frame = in(box(154, 16, 12).translate(0, 212, 0), barColour);
+  // The lettered bar sits between the posts, its ends just inside them, so no face of
+  // it lies on a face of a post.
+  Mesh frame = box(130, 16, 10, UvMode::stretch).translate(0, 212, 0).uvInto(stripRect(Strip::Checkpoint));
+  (void)barColour;
   for (float x : {-70.0f, 70.0f}) {
     frame.add(in(box(14, 220, 14).translate(x, 110, 0), postColour));
     frame.add(in(box(30, 8, 30).translate(x, 4, 0), Cell::Steel));
@@ -237,9 +295,30 @@ Model checkpoint(Cell postColour, Cell barColour) {
   return model;
 }
 
+// A five-pointed star of outer radius r, counter-clockwise, a point upwards.
+Poly starPoly(float r, float inner) {
+  Poly p;
+  for (int k = 0; k < 10; ++k) {
+    const double a = kPi / 2 + kPi * k / 5;
+    const float q = k % 2 ? inner : r;
+    p.push_back({static_cast<float>(q * std::cos(a)), static_cast<float>(q * std::sin(a))});
+  }
+  return p;
+}
+
 Model coin() {
-  const std::vector<Vec2> profile = {{0, -2.5f}, {19, -2.5f}, {22, -1}, {22, 1}, {19, 2.5f}, {0, 2.5f}};
-  Mesh m = in(lathe(profile, 12, false).rotateX(90), Cell::Gold);
+  // A raised rim round a sunken face, a star struck on each side.
+  const std::vector<Vec2> profile = {{0, -1.6f}, {16.5f, -1.6f}, {18, -2.5f}, {20.5f, -2.5f}, {22, -1.2f},
+                                     {22, 1.2f}, {20.5f, 2.5f},  {18, 2.5f},  {16.5f, 1.6f},  {0, 1.6f}};
+  Mesh m = lathe(profile, 32, false).rotateX(90);
+  smoothNormals(m, 40);
+  m.uvInto(cellRect(Cell::Gold));
+  for (float side : {-1.0f, 1.0f}) {
+    Mesh star = bevelSlab(starPoly(11, 4.6f), 1.2f, 2.4f, 0.5f);
+    if (side < 0) star.rotateY(180);
+    sideUv(star, -11, -11, 11, 11, cellRect(Cell::Gold));
+    m.add(star);
+  }
   return single("gold_coin_01", std::move(m), kPropSheet, ellipsePoly(0, 0, 22, 22, 12));
 }
 
@@ -366,11 +445,13 @@ Model tavern() {
 
 // Start and finish markers: an arch behind the track, origin on the ground where the
 // line is; no collision node.
-Model gate(const std::string& name, Cell postColour, Cell banner, float halfWidth, float height) {
+Model gate(const std::string& name, Cell postColour, Strip banner, float halfWidth, float height) {
   Model model;
   const float z = -60;
   model.parts.push_back(
-      part(name + "_banner", in(box(2 * halfWidth - 8, 44, 6).translate(0, height - 30, z), banner), kPropSheet));
+      part(name + "_banner",
+           box(2 * halfWidth - 8, 44, 6, UvMode::stretch).translate(0, height - 30, z).uvInto(stripRect(banner)),
+           kPropSheet));
   Mesh posts;
   for (float x : {-halfWidth, halfWidth}) {
     posts.add(in(box(14, height, 14).translate(x, height / 2, z), postColour));
@@ -380,10 +461,21 @@ Model gate(const std::string& name, Cell postColour, Cell banner, float halfWidt
   return model;
 }
 
-// A broken-off piece for the debris of smashed props.
+// A broken-off piece for the debris of smashed props, its edges bevelled. Pumpkin
+// pieces are bits of the shell, curved as the pumpkin was (radius 30); ice stays flat.
 Model piece(const std::string& name, Poly outline, float thickness, Mesh extra, const std::string& texture) {
-  Mesh m = extrude(ccw(std::move(outline)), -thickness / 2, thickness / 2);
-  if (texture == kPropSheet) m.uvInto(cellRect(Cell::Pumpkin));
+  outline = ccw(std::move(outline));
+  Mesh m = bevelSlab(outline, -thickness / 2, thickness / 2, std::min(1.2f, thickness * 0.2f));
+  float lo[3], hi[3];
+  m.bounds(lo, hi);
+  if (texture == kPropSheet) {
+    constexpr float kShellRadius = 30;
+    for (Vertex& v : m.vertices) v.p[2] -= (v.p[0] * v.p[0] + v.p[1] * v.p[1]) / (2 * kShellRadius);
+    smoothNormals(m, 40);
+    sideUv(m, lo[0], lo[1], hi[0], hi[1], cellRect(Cell::Pumpkin));
+  } else {
+    sideUv(m, lo[0], lo[1], hi[0], hi[1], {});
+  }
   m.add(extra);
   Model model;
   model.parts.push_back(part(name, m, texture));
@@ -411,14 +503,15 @@ std::vector<ModelFile> levelObjectModels() {
   add({"le_plank_02.pod"}, crate("plank_02", 800, 20, 80));
   add({"le_plank_10.pod"}, crate("plank_10", 400, 25, 100));
   add({"le_plank_11.pod"}, crate("plank_11", 800, 25, 100));
-  add({"le_ramp_01.pod"}, slab("ramp_01", rampPoly(150, 45), 40, kMaterialWood));
-  add({"le_ramp_04.pod"}, slab("ramp_04", rampPoly(300, 22.5f), 40, kMaterialWood));
-  add({"le_ramp_10.pod"}, slab("ramp_10", rampPoly(400, 22.5f), 120, kMaterialWood));
-  add({"le_ramp_11.pod"}, slab("ramp_11", rampPoly(200, 45), 120, kMaterialWood));
-  add({"le_ramp_12.pod"}, slab("ramp_12", quarterPipe(200, 25, 12), 120, kMaterialWood));
-  add({"le_ramp_13.pod"}, slab("ramp_13", mildRamp(400, 120, 10), 120, kMaterialWood));
-  add({"le_ramp_03.pod"}, slab("ramp_03", mildRamp(300, 80, 8), 100, kMaterialWood));
-  add({"le_ramp_02.pod"}, slab("ramp_02", {{0, 0}, {600, 0}, {400, 100}, {200, 100}}, 120, kMaterialWood));
+  add({"le_ramp_01.pod"}, ramp("ramp_01", rampPoly(150, 45), 40));
+  add({"le_ramp_04.pod"}, ramp("ramp_04", rampPoly(300, 22.5f), 40));
+  add({"le_ramp_10.pod"}, ramp("ramp_10", rampPoly(400, 22.5f), 120));
+  add({"le_ramp_11.pod"}, ramp("ramp_11", rampPoly(200, 45), 120));
+  add({"le_ramp_12.pod"}, ramp("ramp_12", quarterPipe(200, 25, 12), 120));
+  add({"le_ramp_13.pod"}, ramp("ramp_13", mildRamp(400, 120, 10), 120));
+  add({"le_ramp_03.pod"}, ramp("ramp_03", mildRamp(300, 80, 8), 100));
+  add({"le_ramp_02.pod"}, slab("ramp_02", {{0, 0}, {600, 0}, {400, 100}, {200, 100}}, 120, kMaterialWood, 1.5f,
+                               {{0, 0}, {600, 0}, {600, kLip}, {400, 100}, {200, 100}, {0, kLip}}));
   add({"le_triangle_01.pod"}, slab("triangle_01", {{0, 0}, {200, 0}, {100, 100}}, 100, kMaterialWood));
   add({"le_triangle_10.pod"}, slab("triangle_10", {{0, 0}, {200, 0}, {100, 100}}, 120, kMaterialWood));
   add({"le_corner_01.pod"}, slab("corner_01", quarterDisc(100, 8), 100, kMaterialWood));
@@ -448,15 +541,15 @@ std::vector<ModelFile> levelObjectModels() {
   add({"le_goldenpellino.pod"}, goldenFigure());
   add({"le_giantpumpkin_01.pod"}, giantPumpkin());
   add({"le_tube_01_n.pod"}, tube());
-  add({"le_start.pod"}, gate("le_start_01", Cell::GateWhite, Cell::StartStripes, 80, 240));
-  add({"le_finish_02.pod"}, gate("le_finish_02", Cell::RedPaint, Cell::Checker, 95, 260));
+  add({"le_start.pod"}, gate("le_start_01", Cell::GateWhite, Strip::Start, 80, 240));
+  add({"le_finish_02.pod"}, gate("le_finish_02", Cell::RedPaint, Strip::Finish, 95, 260));
 
   add({"le_pumpkin_piece_01.pod"},
       piece("le_pumpkin_piece_01", {{-10, -6}, {9, -8}, {12, 4}, {-2, 9}, {-11, 3}}, 6, {}, kPropSheet));
   add({"le_pumpkin_piece_02.pod"},
       piece("le_pumpkin_piece_02", {{-8, -8}, {10, -4}, {6, 8}, {-9, 5}}, 6, {}, kPropSheet));
   add({"le_pumpkin_piece_03.pod"}, piece("le_pumpkin_piece_03", {{-12, -5}, {12, -6}, {8, 6}, {-6, 8}}, 6,
-                                         in(cone(3.5f, 2.5f, 6, 16, 6), Cell::Stem), kPropSheet));
+                                         in(cone(2.2f, 1.6f, 6, 16, 8), Cell::Stem), kPropSheet));
   add({"le_ice_piece_01.pod"}, piece("le_ice_piece_01", {{-9, -9}, {10, -6}, {7, 10}, {-6, 8}}, 10, {}, kMaterialIce));
   add({"le_ice_piece_02.pod"},
       piece("le_ice_piece_02", {{-12, -4}, {0, -10}, {12, -2}, {4, 9}, {-8, 7}}, 8, {}, kMaterialIce));

@@ -7,6 +7,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "tools/assetgen/TexturePaint.h"
+
 namespace assetgen {
 
 namespace {
@@ -66,6 +68,20 @@ class Image {
       }
   }
 
+  // Lettering in the built-in block font, `scale` pixels to a font pixel, centred on
+  // (cx, cy).
+  void text(int cx, int cy, const std::string& s, int scale, Colour c) {
+    tex::Canvas mask(size_, size_);
+    const int w = mask.textWidth(s, scale), h = 7 * scale;
+    mask.text(cx - w / 2, cy - h / 2, s, scale, {1, 1, 1});
+    for (int y = 0; y < size_; ++y)
+      for (int x = 0; x < size_; ++x)
+        if (mask.get(x, y).r > 0.5f) {
+          std::uint8_t* p = &px_[3 * (static_cast<std::size_t>(y) * size_ + x)];
+          p[0] = channel(c.r), p[1] = channel(c.g), p[2] = channel(c.b);
+        }
+  }
+
   std::vector<std::uint8_t> png() const {
     std::vector<std::uint8_t> out;
     auto sink = [](void* context, void* data, int n) {
@@ -101,6 +117,31 @@ Pattern planks(Colour light, Colour dark, int boardHeight, int size, int seed) {
     const float grain = 0.5f + 0.5f * std::sin((inBoard * 3.0f + wave) * 3.14159f);
     Colour c = mix(light, dark, 0.35f * grain + 0.25f * hash(board, 7, seed));
     if (y % boardHeight == 0 || y % boardHeight == boardHeight - 1) c = shade(dark, 0.7f);
+    return c;
+  };
+}
+
+// Tiling planking of four boards to 128 pixels: grain along x, a dark gap between
+// boards, one butt joint a board at a place of its own, nail heads beside it.
+Pattern boards(Colour light, Colour dark, int seed) {
+  return [=](int x, int y) {
+    constexpr int kBoard = 32, kSize = 128;
+    const int board = y / kBoard, in = y % kBoard;
+    const int joint = static_cast<int>(hash(board, 3, seed) * kSize);
+    const int dx = ((x - joint) % kSize + kSize) % kSize;
+    // Each stretch between joints is its own piece of wood, with its own tone.
+    const int pieceSeed = seed + board * 7 + (x < joint ? 0 : 1) * 3;
+    const float wave = noise(float(x) * 0.5f, float(y) * 3, 16, kSize, pieceSeed) * 5.0f;
+    const float grain = 0.5f + 0.5f * std::sin((in * 0.45f + wave) * 3.14159f);
+    Colour c = mix(light, dark, 0.28f * grain + 0.3f * hash(board, x < joint ? 1 : 2, seed));
+    c = shade(c, 0.92f + 0.16f * fbm(float(x), float(y), kSize, seed + 9));
+    // Rounded board edges: lighter just below the top gap, darker above the bottom one.
+    if (in == 1) c = shade(c, 1.12f);
+    if (in == kBoard - 2) c = shade(c, 0.8f);
+    if (in == 0 || in == kBoard - 1) c = shade(dark, 0.45f);
+    if (dx == 0 || dx == kSize - 1) c = shade(dark, 0.5f);
+    const int nx = std::min(dx, kSize - 1 - dx) - 4, ny = std::min(in, kBoard - 1 - in) - 5;
+    if (nx >= 0 && nx <= 1 && ny >= 0 && ny <= 1) c = rgb(70, 66, 62);
     return c;
   };
 }
@@ -146,6 +187,16 @@ Pattern metal(Colour base, int size, int seed) {
   };
 }
 
+// A polished surface: a bright highlight band a third of the way down and a darker
+// foot, baked over a pattern (the lighting alone leaves metal and gold looking dull).
+Pattern sheen(Pattern base, float shine, int height) {
+  return [=](int x, int y) {
+    const float v = float(y) / (height - 1);
+    const float band = std::exp(-std::pow((v - 0.3f) / 0.12f, 2.0f));
+    return mix(shade(base(x, y), 1.1f - 0.35f * v), rgb(255, 250, 230), shine * band);
+  };
+}
+
 constexpr int kSheetSize = 256;
 constexpr int kSheetGrid = 8;
 constexpr int kCellPixels = kSheetSize / kSheetGrid;
@@ -155,7 +206,7 @@ Pattern cellPattern(Cell cell) {
   const int n = kCellPixels;
   switch (cell) {
     case Cell::BombMetal:
-      return metal(rgb(46, 48, 56), n, 1);
+      return sheen(metal(rgb(46, 48, 56), n, 1), 0.55f, n);
     case Cell::Brass:
       return metal(rgb(196, 152, 64), n, 2);
     case Cell::Rope:
@@ -193,7 +244,7 @@ Pattern cellPattern(Cell cell) {
     case Cell::Steel:
       return metal(rgb(150, 156, 164), n, 14);
     case Cell::Gold:
-      return plain(rgb(240, 190, 44), 0.25f, n, 15);
+      return sheen(ramp(rgb(255, 214, 90), rgb(176, 118, 20), n), 0.75f, n);
     case Cell::GateBlue:
       return plain(rgb(40, 96, 200), 0.1f, n, 16);
     case Cell::GateWhite:
@@ -236,6 +287,18 @@ std::vector<std::uint8_t> propSheet() {
     const Pattern p = cellPattern(static_cast<Cell>(i));
     image.paint((i % kSheetGrid) * kCellPixels, (i / kSheetGrid) * kCellPixels, kCellPixels, kCellPixels, p);
   }
+  // The lettered boards of the start and finish banners and of the checkpoint bar.
+  const int row = 5 * kCellPixels, half = kSheetSize / 2;
+  image.paint(0, row, half, kCellPixels, stripes(rgb(40, 180, 60), rgb(245, 245, 245), 6));
+  image.paint(12, row + 6, half - 24, kCellPixels - 12, plain(rgb(250, 250, 250), 0.03f, half, 61));
+  image.text(half / 2, row + kCellPixels / 2, "START", 2, rgb(30, 120, 40));
+  image.paint(half, row, half, kCellPixels, checker(rgb(250, 250, 250), rgb(20, 20, 20), 5));
+  image.paint(half + 12, row + 6, half - 24, kCellPixels - 12, plain(rgb(250, 250, 250), 0.03f, half, 62));
+  image.text(half + half / 2, row + kCellPixels / 2, "FINISH", 2, rgb(20, 20, 20));
+  image.paint(0, row + kCellPixels, kSheetSize, kCellPixels, plain(rgb(236, 238, 242), 0.05f, kSheetSize, 63));
+  image.paint(0, row + kCellPixels + 3, kSheetSize, 2, plain(rgb(200, 36, 30), 0.05f, kSheetSize, 64));
+  image.paint(0, row + 2 * kCellPixels - 5, kSheetSize, 2, plain(rgb(200, 36, 30), 0.05f, kSheetSize, 64));
+  image.text(half, row + kCellPixels + kCellPixels / 2, "CHECKPOINT", 2, rgb(30, 40, 70));
   return image.png();
 }
 
@@ -253,13 +316,14 @@ std::vector<std::uint8_t> tavernSheet() {
     const bool doorFrame = x >= 46 && x < 82 && y >= 66;
     const bool window = (x >= 14 && x < 38 && y >= 56 && y < 84) || (x >= 90 && x < 114 && y >= 56 && y < 84);
     const bool windowFrame = (x >= 11 && x < 41 && y >= 53 && y < 87) || (x >= 87 && x < 117 && y >= 53 && y < 87);
-    const bool board = x >= 30 && x < 98 && y >= 20 && y < 42;
+    const bool board = x >= 18 && x < 110 && y >= 18 && y < 44;
     if (door) return mix(frame(x, y), wall(x, y), 0.35f);
     if (window) return (x % 12 == 2 || y % 14 == 0) ? frame(x, y) : glass(x, y);
     if (doorFrame || windowFrame) return frame(x, y);
-    if (board) return (y == 20 || y == 41 || x == 30 || x == 97) ? frame(x, y) : rgb(236, 206, 120);
+    if (board) return (y <= 19 || y >= 42 || x <= 19 || x >= 108) ? frame(x, y) : rgb(236, 206, 120);
     return wall(x, y);
   });
+  image.text(64, 31, "TAVERN", 2, rgb(120, 40, 24));
   image.paint(q, 0, q, q, [&](int x, int y) {
     const int row = y / 12;
     const int shift = (row % 2) * 8;
@@ -289,6 +353,14 @@ UvRect cellRect(Cell cell) {
           ((col + 1) * kCellPixels - kCellMargin) / s, ((row + 1) * kCellPixels - kCellMargin) / s};
 }
 
+UvRect stripRect(Strip strip) {
+  const float s = float(kSheetSize), m = float(kCellMargin);
+  const float y0 = 5 * kCellPixels + (strip == Strip::Checkpoint ? kCellPixels : 0);
+  const float x0 = strip == Strip::Finish ? kSheetSize / 2.0f : 0.0f;
+  const float w = strip == Strip::Checkpoint ? float(kSheetSize) : kSheetSize / 2.0f;
+  return {(x0 + m) / s, (y0 + m) / s, (x0 + w - m) / s, (y0 + kCellPixels - m) / s};
+}
+
 UvRect tavernRect(TavernCell cell) {
   const int i = static_cast<int>(cell);
   const float half = 0.5f, m = 2.0f / kSheetSize;
@@ -298,25 +370,28 @@ UvRect tavernRect(TavernCell cell) {
 
 std::vector<Texture> paintTextures() {
   std::vector<Texture> out;
-  const Colour wood = rgb(182, 128, 72), woodDark = rgb(128, 84, 44);
-  out.push_back({kMaterialWood, material([&](int x, int y) {
-                   // A crate: boards inside a darker frame.
-                   const bool frame = x < 10 || y < 10 || x >= 118 || y >= 118;
-                   const Colour c = planks(wood, woodDark, 27, 128, 41)(x, y);
-                   return frame ? shade(c, 0.72f) : c;
-                 })});
+  // Boards running along u, four to a repeat (a repeat is a metre of the world), each
+  // with one butt joint, so that long planks and ramps read as planking.
+  out.push_back({kMaterialWood, material(boards(rgb(188, 134, 78), rgb(132, 88, 46), 41))});
   out.push_back({kMaterialRock, material(rock(rgb(140, 140, 136), 128, 42))});
   out.push_back({kMaterialRock2, material(rock(rgb(150, 104, 76), 128, 43))});
+  // Ice: deep blue where it is thick, pale and bright near the surface, with cracks and
+  // glints baked in so that it reads as clear ice under any light.
   out.push_back({kMaterialIce, material([](int x, int y) {
                    const float n = fbm(float(x), float(y), 128, 44);
+                   const float depth = fbm(float(x) * 0.5f, float(y) * 0.5f, 128, 46);
+                   Colour c = mix(rgb(214, 240, 252), rgb(96, 160, 214), 0.25f + 0.6f * depth);
                    const float streak = std::fmod(float(x + 2 * y) / 37.0f + n * 0.6f, 1.0f);
-                   const Colour c = mix(rgb(170, 220, 246), rgb(120, 184, 232), n);
-                   return streak < 0.07f ? mix(c, rgb(250, 254, 255), 0.7f) : c;
+                   if (streak < 0.05f) c = mix(c, rgb(255, 255, 255), 0.75f);
+                   const float crack = std::abs(noise(float(x), float(y), 32, 128, 47) - 0.5f);
+                   if (crack < 0.012f) c = mix(c, rgb(250, 254, 255), 0.8f);
+                   if (hash(x, y, 48) > 0.996f) c = rgb(255, 255, 255);
+                   return c;
                  })});
+  // Painted yellow boards with one board of hazard stripes: the things that move.
   out.push_back({kMaterialDynamic, material([](int x, int y) {
-                   const bool border = x < 12 || y < 12 || x >= 116 || y >= 116;
-                   if (border) return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 8)(x, y);
-                   return planks(rgb(240, 196, 60), rgb(200, 150, 30), 26, 128, 45)(x, y);
+                   if (y >= 96) return stripes(rgb(250, 204, 20), rgb(24, 24, 24), 11)(x, y);
+                   return boards(rgb(246, 200, 64), rgb(206, 150, 34), 45)(x, y);
                  })});
   out.push_back({kPropSheet, propSheet()});
   out.push_back({kTavernSheet, tavernSheet()});

@@ -62,6 +62,9 @@ enum class Cell {
 // The part of the prop sheet a cell covers, kept clear of its neighbours so that
 // filtering never bleeds into them.
 UvRect cellRect(Cell cell);
+// Lettered boards below the cells: the start and finish banners, the checkpoint bar.
+enum class Strip { Start, Finish, Checkpoint };
+UvRect stripRect(Strip strip);
 enum class TavernCell { Front, Roof, Planks, Stone };
 UvRect tavernRect(TavernCell cell);
 

@@ -16,20 +16,37 @@
 #include "game/world/Player.h"
 #include "game/world/WorldServices.h"
 #include "platform/Paths.h"
+#include "render/Rallyvane.h"
+#include "render/SoundLoader.h"
 #include "tests/game/world/GeneratedLevel.h"
 
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {
  public:
-  int playSfx(int, float, bool) override { return ++calls, 0; }
+  int playSfx(int, float, bool) override {
+    ++calls;
+    return 0;
+  }
   void startEngineSound(float) override { ++calls; }
   void stopEngineSound() override { ++calls; }
   void playEngineDownSound(bool, float) override { ++calls; }
-  int playCrowdSound(float) override { return ++calls, 0; }
-  int playVoice(int, int, float, bool) override { return ++calls, 0; }
+  int playCrowdSound(float) override {
+    ++calls;
+    return 0;
+  }
+  int playVoice(int, int, float, bool) override {
+    ++calls;
+    return 0;
+  }
   void setEngineThrottleVolume(float) override { ++calls; }
-  int playFinishSound(float) override { return ++calls, 0; }
-  int playMenuClick(float, bool) override { return ++calls, 0; }
+  int playFinishSound(float) override {
+    ++calls;
+    return 0;
+  }
+  int playMenuClick(float, bool) override {
+    ++calls;
+    return 0;
+  }
   std::int64_t calls = 0;
 };
 
@@ -85,7 +102,13 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
   sound_ = std::make_unique<CountingSound>();
   setWorldServices(WorldServices{sound_.get()});
 
-  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, ShellServices{});
+  // No pictures and no music: the ride is the same with or without a screen.
+  static NullRallyvane noResources;
+  static NullSoundLoader noMusic;
+  ShellServices services;
+  services.resources = &noResources;
+  services.music = &noMusic;
+  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, services);
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);
   loop_->frame();  // the loop's first frame only sets its time
@@ -118,6 +141,12 @@ bool HeadlessGame::startUp() {
 
 std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
   gd_->setActual_luid(luid);
+  // A first start queues the first built-in level behind a fade; the harness's own level
+  // stands in for it, so that fade must not load over it a few ticks later.
+  gd_->setFade_in(false);
+  gd_->setFade_out(false);
+  gd_->setFade_timer(0);
+  gd_->setFade_function(0);
   return ::loadLevel(*gd_, path, true, true);
 }
 

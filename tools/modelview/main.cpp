@@ -445,40 +445,48 @@ int main(int argc, char** argv) {
     for (const auto& p : pairs) character = character || f == p[0] || f == p[1];
     if (!character) others.push_back(f);
   }
-  const int cell = 240, perRow = 4;
-  const int rows = int(others.size() + perRow - 1) / perRow;
-  const int pageRows = 8;
-  for (int page = 0; page * pageRows < rows; ++page) {
-    const int here = std::min(pageRows, rows - page * pageRows);
-    Canvas sheet(cell * 2 * perRow, cell * here);
-    for (int r = 0; r < here; ++r)
-      for (int c = 0; c < perRow; ++c) {
-        const std::size_t k = std::size_t((page * pageRows + r) * perRow + c);
-        if (k >= others.size()) break;
-        auto model = load(data + others[k]);
-        std::vector<Tri> t;
-        std::vector<Outline> o;
-        for (std::uint32_t i = 0; i < model->scene.meshNodeCount; ++i) {
-          const char* name = model->scene.nodes[i].name;
-          if (startsWith(name, "lee_")) {
-            // The outline as the game reads it: the collision mesh's boundary, drawn as
-            // its triangles' edges.
-            std::vector<Tri> flat;
-            addNode(flat, *model, i, Xf(), tex, false);
-            for (const Tri& tr : flat)
-              o.push_back({{{tr.v[0].p[0], tr.v[0].p[1]}, {tr.v[1].p[0], tr.v[1].p[1]}, {tr.v[2].p[0], tr.v[2].p[1]}},
-                           kCollision});
-            continue;
+  // The same drawing for a list of models: `perRow` models (side view with its outline,
+  // then three-quarters) a row, `pageRows` rows a page.
+  auto pages = [&](const std::vector<std::string>& list, int cell, int perRow, int pageRows, const std::string& stem) {
+    const int rows = int(list.size() + perRow - 1) / perRow;
+    for (int page = 0; page * pageRows < rows; ++page) {
+      const int here = std::min(pageRows, rows - page * pageRows);
+      Canvas sheet(cell * 2 * perRow, cell * here);
+      for (int r = 0; r < here; ++r)
+        for (int c = 0; c < perRow; ++c) {
+          const std::size_t k = std::size_t((page * pageRows + r) * perRow + c);
+          if (k >= list.size()) break;
+          auto model = load(data + list[k]);
+          std::vector<Tri> t;
+          std::vector<Outline> o;
+          for (std::uint32_t i = 0; i < model->scene.meshNodeCount; ++i) {
+            const char* name = model->scene.nodes[i].name;
+            if (startsWith(name, "lee_")) {
+              // The outline as the game reads it: the collision mesh's boundary, drawn as
+              // its triangles' edges.
+              std::vector<Tri> flat;
+              addNode(flat, *model, i, Xf(), tex, false);
+              for (const Tri& tr : flat)
+                o.push_back({{{tr.v[0].p[0], tr.v[0].p[1]}, {tr.v[1].p[0], tr.v[1].p[1]}, {tr.v[2].p[0], tr.v[2].p[1]}},
+                             kCollision});
+              continue;
+            }
+            addNode(t, *model, i, Xf(), tex, true);
           }
-          addNode(t, *model, i, Xf(), tex, true);
+          render(sheet, 2 * c * cell, r * cell, cell, t, o, View{}, list[k]);
+          View three;
+          three.yaw = -35, three.pitch = 20;
+          render(sheet, (2 * c + 1) * cell, r * cell, cell, t, {}, three, "");
         }
-        render(sheet, 2 * c * cell, r * cell, cell, t, o, View{}, others[k]);
-        View three;
-        three.yaw = -35, three.pitch = 20;
-        render(sheet, (2 * c + 1) * cell, r * cell, cell, t, {}, three, "");
-      }
-    out.write(sheet, outDir / ("models-" + std::to_string(page + 1) + ".png"));
-  }
+      out.write(sheet, outDir / (stem + std::to_string(page + 1) + ".png"));
+    }
+  };
+  pages(others, 240, 4, 8, "models-");
+  // The level objects once more, large enough to judge their textures and edges.
+  std::vector<std::string> props;
+  for (const std::string& f : others)
+    if (f.rfind("Constant/", 0) == 0) props.push_back(f);
+  pages(props, 400, 2, 4, "props-");
   std::printf("modelview: %d sheets written, %d unchanged\n", out.written, out.unchanged);
   return 0;
 }

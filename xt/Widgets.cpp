@@ -1,0 +1,296 @@
+#include "xt/Widgets.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace xt::widgets {
+
+namespace {
+
+WidgetContext& context() {
+  static WidgetContext* instance = [] {
+    auto* c = new WidgetContext;
+    std::memset(c, 0, sizeof *c);
+    return c;
+  }();
+  return *instance;
+}
+
+const WidgetRecord* loggedWidget(std::uint32_t id) {
+  const WidgetContext& c = context();
+  for (std::int32_t i = 0; i < c.widgetCount; ++i)
+    if (c.widgets[i].id == id) return &c.widgets[i];
+  return nullptr;
+}
+
+void logWidget(const WidgetRecord& record) {
+  WidgetContext& c = context();
+  if (c.widgetCount >= kMaxWidgets) return;  // the log is full for this frame
+  c.widgets[c.widgetCount++] = record;
+}
+
+ScrollState* findScrollState(std::uint32_t id) {
+  WidgetContext& c = context();
+  for (std::int32_t i = 0; i < c.scrollStateCount; ++i)
+    if (c.scrollStates[i].id == id) return &c.scrollStates[i];
+  return nullptr;
+}
+
+// Null when every state is taken: the view then scrolls without inertia or spring.
+ScrollState* addScrollState(std::uint32_t id) {
+  WidgetContext& c = context();
+  if (c.scrollStateCount >= kMaxScrollStates) return nullptr;
+  ScrollState& s = c.scrollStates[c.scrollStateCount++];
+  s = ScrollState{id, 0.0f, 0.0f, 0.0f, 0.0f, false};
+  return &s;
+}
+
+float decayed(float v, float factor) {
+  v *= factor;
+  return std::fabs(v) < 0.01f ? 0.0f : v;
+}
+
+// Shared by panel and button: the offset parent's shift, then the clip by the parent.
+// False when the parent clips it away entirely.
+bool placeWidget(WidgetRecord& record, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                 std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
+  if (const WidgetRecord* offsetParent = loggedWidget(offsetParentId)) {
+    x += offsetParent->visible.x;
+    y += offsetParent->visible.y;
+  }
+  record = WidgetRecord{0, id, value1, value2, parentId, {x, y, w, h}, {x, y, w, h}};
+  if (const WidgetRecord* parent = loggedWidget(parentId)) {
+    if (!clipRect(record.visible, parent->visible)) {
+      // Nothing of it shows: an empty rectangle, so no pointer can land on it.
+      record.visible.w = 0;
+      record.visible.h = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+void updateButtonHot(std::uint32_t id, const WidgetRect& r) {
+  WidgetContext& c = context();
+  if (c.dragCaptured) {
+    if (c.hotId == id) setHot(0);
+    return;
+  }
+  if (c.pointerCount != 1) return;  // left for endFrame
+  const bool inside = pointInRect(c.pointers[0].x, c.pointers[0].y, r.x, r.y, r.w, r.h);
+  if (inside) {
+    if (c.hotId == 0) {
+      setHot(id);
+    } else if (c.hotId != id) {
+      const WidgetRecord* hot = loggedWidget(c.hotId);
+      if (hot != nullptr && hot->flags == 0) setHot(id);  // a panel or scroll view yields
+    }
+  } else if (c.hotId == id) {
+    setHot(0);
+  }
+}
+
+void moveAxis(float& offset, float lo, float hi, float velocity, float& springVelocity, bool dragged, float dt) {
+  if (lo == hi) return;
+  if (offset >= lo && offset <= hi) {
+    offset += velocity;
+    return;
+  }
+  if (dragged) {
+    offset += velocity * 0.25f;  // rubber band: past the limit the content lags the finger
+    return;
+  }
+  offset += velocity;
+  const float limit = offset < lo ? lo : (offset > hi ? hi : offset);
+  offset = smoothDamp(offset, limit, &springVelocity, dt, 0.1f);
+  if (std::fabs(offset - limit) < 0.001f) {
+    offset = limit;
+    springVelocity = 0.0f;
+  }
+}
+
+}  // namespace
+
+WidgetContext& widgetContext() { return context(); }
+
+void resetWidgetContext() { std::memset(&context(), 0, sizeof(WidgetContext)); }
+
+void beginFrame(float dt) {
+  WidgetContext& c = context();
+  c.dt = dt;
+  c.hotChanged = false;
+  c.widgetCount = 0;
+  c.readCursor = 0;
+  const float factor = std::pow(0.001f, dt);
+  for (std::int32_t i = 0; i < c.scrollStateCount;) {
+    ScrollState& s = c.scrollStates[i];
+    if (s.id != c.activeId) {
+      s.dragVelocityX = decayed(s.dragVelocityX, factor);
+      s.dragVelocityY = decayed(s.dragVelocityY, factor);
+      if (s.dragVelocityX == 0.0f && s.dragVelocityY == 0.0f && s.springVelocityX == 0.0f &&
+          s.springVelocityY == 0.0f) {
+        s = c.scrollStates[--c.scrollStateCount];
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+void setPointers(const WidgetPoint* points, std::int32_t n) {
+  if (n < 0 || n >= 2) return;
+  WidgetContext& c = context();
+  c.pointerCount = n;
+  if (n == 1) c.pointers[0] = points[0];
+}
+
+void endFrame() {
+  WidgetContext& c = context();
+  if (c.pointerCount == 0) {
+    if (c.hotId != 0) {
+      c.hotId = 0;
+      c.hotChanged = true;
+    }
+    c.dragCaptured = false;
+  }
+  c.pointerCount = 0;
+}
+
+void panel(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
+           std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
+  WidgetRecord record;
+  placeWidget(record, id, x, y, w, h, value1, value2, parentId, offsetParentId);
+  logWidget(record);
+}
+
+bool button(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
+            std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
+  WidgetRecord record;
+  if (!placeWidget(record, id, x, y, w, h, value1, value2, parentId, offsetParentId)) return false;
+  updateButtonHot(id, record.visible);
+  const WidgetContext& c = context();
+  record.flags = kWidgetButton | (c.hotId == id ? kWidgetHot : 0u);
+  logWidget(record);
+  return c.pointerCount != 1 && c.hotId == id;
+}
+
+bool scrollView(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, float* scrollX,
+                float* scrollY, float minX, float maxX, float minY, float maxY) {
+  WidgetContext& c = context();
+  const bool onePointer = c.pointerCount == 1;
+  const bool inside = onePointer && pointInRect(c.pointers[0].x, c.pointers[0].y, x, y, w, h);
+  ScrollState* state = findScrollState(id);
+  if (inside && c.activeId == 0) {
+    c.activeId = id;
+    c.lastPointerX = float(c.pointers[0].x);
+    c.lastPointerY = float(c.pointers[0].y);
+    c.dragDeltaX = c.dragDeltaY = 0.0f;
+    if (state == nullptr) state = addScrollState(id);
+  } else if (c.activeId == id && !inside) {
+    c.activeId = 0;
+  }
+
+  const bool active = c.activeId == id;
+  // Without a state of its own (all in use) the view still follows the finger, but has no
+  // inertia and no spring memory.
+  ScrollState scratch{id, 0.0f, 0.0f, 0.0f, 0.0f, false};
+  if (active) {
+    c.dragDeltaX = float(c.pointers[0].x) - c.lastPointerX;
+    c.dragDeltaY = float(c.pointers[0].y) - c.lastPointerY;
+    c.lastPointerX = float(c.pointers[0].x);
+    c.lastPointerY = float(c.pointers[0].y);
+    ScrollState& s = state != nullptr ? *state : scratch;
+    s.dragVelocityX = c.dragDeltaX;
+    s.dragVelocityY = c.dragDeltaY;
+    if (std::fabs(c.dragDeltaX) >= 1.0f || std::fabs(c.dragDeltaY) >= 1.0f) {
+      s.moved = true;
+      c.dragCaptured = true;
+    }
+    if (s.moved) c.dragCaptured = true;
+  } else if (state == nullptr) {
+    // A view left outside its limits springs back even when nothing was flung.
+    const bool outsideX = minX != maxX && (*scrollX < minX || *scrollX > maxX);
+    const bool outsideY = minY != maxY && (*scrollY < minY || *scrollY > maxY);
+    if (outsideX || outsideY) state = addScrollState(id);
+  }
+
+  ScrollState& s = state != nullptr ? *state : scratch;
+  moveAxis(*scrollX, minX, maxX, s.dragVelocityX, s.springVelocityX, active, c.dt);
+  moveAxis(*scrollY, minY, maxY, s.dragVelocityY, s.springVelocityY, active, c.dt);
+
+  WidgetRecord record{0, id, 0, 0, 0, {roundToInt(*scrollX), roundToInt(*scrollY), w, h}, {x, y, w, h}};
+  logWidget(record);
+  return active;
+}
+
+bool isHot(std::uint32_t id) { return context().hotId == id; }
+
+void setHot(std::uint32_t id) {
+  WidgetContext& c = context();
+  if (c.hotId != id) c.hotChanged = true;
+  c.hotId = id;
+}
+
+bool pointInRect(std::int32_t px, std::int32_t py, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  return px >= x && px <= x + w && py >= y && py <= y + h;
+}
+
+bool clipRect(WidgetRect& rect, const WidgetRect& parent) {
+  const std::int64_t left = rect.x > parent.x ? rect.x : parent.x;
+  const std::int64_t top = rect.y > parent.y ? rect.y : parent.y;
+  const std::int64_t right = std::int64_t(rect.x) + rect.w < std::int64_t(parent.x) + parent.w
+                                 ? std::int64_t(rect.x) + rect.w
+                                 : std::int64_t(parent.x) + parent.w;
+  const std::int64_t bottom = std::int64_t(rect.y) + rect.h < std::int64_t(parent.y) + parent.h
+                                  ? std::int64_t(rect.y) + rect.h
+                                  : std::int64_t(parent.y) + parent.h;
+  if (right <= left || bottom <= top) return false;
+  rect = WidgetRect{std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
+  return true;
+}
+
+bool findWidget(std::uint32_t id, WidgetRecord* out) {
+  const WidgetRecord* found = loggedWidget(id);
+  if (found == nullptr) return false;
+  if (out != nullptr) *out = *found;
+  return true;
+}
+
+std::int32_t collectWidgets(WidgetRecord* out, std::int32_t max, std::int32_t mask) {
+  const WidgetContext& c = context();
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < c.widgetCount && n < max; ++i)
+    if (mask == 0 || (c.widgets[i].value2 & mask) != 0) out[n++] = c.widgets[i];
+  return n;
+}
+
+void resetReadCursor() { context().readCursor = 0; }
+
+bool nextWidget(WidgetRecord* out) {
+  WidgetContext& c = context();
+  if (c.readCursor >= c.widgetCount) return false;
+  *out = c.widgets[c.readCursor++];
+  return true;
+}
+
+std::int32_t roundToInt(float f) {
+  // Offsets come from callers: saturate instead of converting out of range.
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483520.0f) return 2147483647;
+  if (f <= -2147483520.0f) return -2147483647 - 1;
+  return f >= 0.0f ? std::int32_t(f + 0.5f) : std::int32_t(f - 0.5f);
+}
+
+float smoothDamp(float current, float target, float* velocity, float dt, float smoothTime) {
+  if (dt <= 0.0f) return current;
+  if (smoothTime <= 0.0f) return target;
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * dt;
+  const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float change = current - target;
+  const float temp = (*velocity + omega * change) * dt;
+  *velocity = (*velocity - omega * temp) * e;
+  return target + (change + temp) * e;
+}
+
+}  // namespace xt::widgets
