@@ -192,10 +192,9 @@ TEST_F(HotKeysTest, ALockedNextLevelIsBoughtWithAStarAndTheNextPressLoadsIt) {
   EXPECT_EQ(gd->fade_function(), 2);
   // The bike, the rider's ragdoll and the golden figure are gone, every pointer with them.
   for (b2Body* body : {gd->mainBody(), gd->frontWheelBody(), gd->backWheelBody(), gd->driverCollisionBody(),
-                       gd->driverPickupBody(), gd->edgeBody(), gd->ragdollBody(), gd->ragdollHead(),
-                       gd->ragdollArmR1(), gd->ragdollArmR2(), gd->ragdollArmL1(), gd->ragdollArmL2(),
-                       gd->ragdollLegR1(), gd->ragdollLegR2(), gd->ragdollLegL1(), gd->ragdollLegL2(),
-                       gd->pellinoBody()}) {
+                       gd->driverPickupBody(), gd->edgeBody(), gd->ragdollBody(), gd->ragdollHead(), gd->ragdollArmR1(),
+                       gd->ragdollArmR2(), gd->ragdollArmL1(), gd->ragdollArmL2(), gd->ragdollLegR1(),
+                       gd->ragdollLegR2(), gd->ragdollLegL1(), gd->ragdollLegL2(), gd->pellinoBody()}) {
     EXPECT_EQ(body, nullptr);
   }
   EXPECT_EQ(gd->motor_front(), nullptr);
