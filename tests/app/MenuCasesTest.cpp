@@ -26,10 +26,10 @@ TEST_F(MenuCasesTest, TheDifficultyButtonsSnapOnOneSideAndGlideOnTheOther) {
     float to;
   };
   const Case cases[] = {
-      {slideDifficultyButtons, 0.30f, 0.49f},                    // below the main menu's place: at once
-      {slideDifficultyButtons, 0.70f, 0.70f - 0.21f / 3.0f},     // above: a third of the way
-      {animateLevelList, 1.00f, 0.88f},                          // above the lists' place: at once
-      {animateLevelList, 0.40f, 0.40f + 0.48f / 3.0f},           // below: a third of the way
+      {slideDifficultyButtons, 0.30f, 0.49f},                 // below the main menu's place: at once
+      {slideDifficultyButtons, 0.70f, 0.70f - 0.21f / 3.0f},  // above: a third of the way
+      {animateLevelList, 1.00f, 0.88f},                       // above the lists' place: at once
+      {animateLevelList, 0.40f, 0.40f + 0.48f / 3.0f},        // below: a third of the way
       {slideUserLevelLists, 0.49f, 0.49f + 0.39f / 3.0f},
   };
   for (const Case& c : cases) {
@@ -52,10 +52,10 @@ TEST_F(MenuCasesTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging)
     std::int32_t character;
   };
   const Case cases[] = {
-      {0.5f * w, 5},         {1.5f * w, 1},  {2.5f * w, 4},  {3.5f * w, 3},  {4.5f * w, 2},  {5.5f * w, 0},
-      {6.5f * w, 5},                                                      // past the sixth card: the first again
-      {-0.5f * w, 0},        {-1.5f * w, 2}, {-6.5f * w, 0}, {-5.5f * w, 5},  // left of the first: true modulo
-      {0.5f * w - 1.0f, 0},                                               // just before card 0 is card -1
+      {0.5f * w, 5},        {1.5f * w, 1},  {2.5f * w, 4},  {3.5f * w, 3},
+      {4.5f * w, 2},        {5.5f * w, 0},  {6.5f * w, 5},                   // past the sixth card: the first again
+      {-0.5f * w, 0},       {-1.5f * w, 2}, {-6.5f * w, 0}, {-5.5f * w, 5},  // left of the first: true modulo
+      {0.5f * w - 1.0f, 0},                                                  // just before card 0 is card -1
   };
   for (const Case& c : cases) {
     gd->setCharacter_panel_offset(c.offset);

@@ -19,6 +19,7 @@
 //   --sounds           print the sound frames the race recorded ("sfx <tick> <id> <volume>")
 //   --expect-forward M fail unless the bike ends at least M metres further along the level
 //   --expect-upright   fail if the rider crashes or the frame tips past 0.8 rad on any tick
+//   --expect-state N   fail unless game_state is N after the last tick
 //
 // Output: "tick <n> <state>" lines with --every, then "final <state>" and "digest <hex>"
 // (a hash of every body's place and motion). Exit 0, or 1 when an expectation failed,
@@ -47,7 +48,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
                "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--expect-forward M] "
-               "[--expect-upright]\n",
+               "[--expect-upright] [--expect-state N]\n",
                why);
   return 2;
 }
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   long long ticksOverride = -1;
   std::uint32_t seed = 1;
   std::int32_t luid = 1000;
+  std::int32_t expectState = -1;
   bool every = false, log = false, upright = false, sounds = false;
   float forward = NAN;
   for (int i = 1; i < argc; ++i) {
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
       forward = std::strtof(value("--expect-forward"), nullptr);
     } else if (a == "--expect-upright") {
       upright = true;
+    } else if (a == "--expect-state") {
+      expectState = std::atoi(value("--expect-state"));
     } else if (!a.empty() && a[0] == '-') {
       return usage(("unknown option " + a).c_str());
     } else if (level.empty()) {
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
   const float moved = levelX(game.gd()) - startX;
   if (!std::isnan(forward) && !(moved >= forward)) {
     std::fprintf(stderr, "harness: expected at least %.3f m forward, moved %.3f m\n", forward, moved);
+    status = 1;
+  }
+  if (expectState >= 0 && game.gd().game_state() != expectState) {
+    std::fprintf(stderr, "harness: expected game state %d, it is %d\n", expectState, game.gd().game_state());
     status = 1;
   }
   if (upright && tipped) {
