@@ -2,16 +2,6 @@
 // file that writes one takes its empty body out of here.
 #include "app/GamePhases.h"
 
-void handleHotKeys(GameData&, GameTick&) {}
-void runFades(GameData&, GameTick&) {}
-
-void slideDifficultyButtons(GameData&, GameTick&) {}
-void animateLevelList(GameData&, GameTick&) {}
-void playReplayTick(GameData&, GameTick&) {}
-void addEditorTime(GameData&, GameTick&) {}
-void shareLevelTick(GameData&, GameTick&) {}
-void slideUserLevelLists(GameData&, GameTick&) {}
-
 void handleTouchBegan(GameData&, GameTick&) {}
 void handleTouchMoved(GameData&, GameTick&) {}
 void handleTouchEnded(GameData&, GameTick&) {}

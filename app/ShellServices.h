@@ -25,6 +25,13 @@ class LevelEditorStore {
   virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
   // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
   virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
+  // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
+  // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
+  // that asked for it just uncovers the screen again.
+  virtual std::int32_t editLevel(GameData& gd, std::int32_t slot);
+  // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
+  // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
+  virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
 };
 
 // The drawing of a frame and the drawing state that follows the screen size.

@@ -72,7 +72,7 @@ class Image {
   // Lettering in the built-in block font, `scale` pixels to a font pixel, centred on
   // (cx, cy).
   void text(int cx, int cy, const std::string& s, int scale, Colour c) {
-    Canvas mask(size_, size_);
+    tex::Canvas mask(size_, size_);
     const int w = mask.textWidth(s, scale), h = 7 * scale;
     mask.text(cx - w / 2, cy - h / 2, s, scale, {1, 1, 1});
     for (int y = 0; y < size_; ++y)

@@ -150,6 +150,12 @@ bool HeadlessGame::startUp() {
 
 std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
   gd_->setActual_luid(luid);
+  // A first start queues the first built-in level behind a fade; the harness's own level
+  // stands in for it, so that fade must not load over it a few ticks later.
+  gd_->setFade_in(false);
+  gd_->setFade_out(false);
+  gd_->setFade_timer(0);
+  gd_->setFade_function(0);
   return ::loadLevel(*gd_, path, true, true);
 }
 

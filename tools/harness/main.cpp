@@ -23,6 +23,7 @@
 //                      order; e.g. "1:20000" a time goal, "6" finishing)
 //   --expect-finish    fail unless the race was finished
 //   --expect-stars N   fail unless the finish won N stars
+//   --expect-state N   fail unless game_state is N after the last tick
 //
 // Output: "tick <n> <state>" lines with --every, then "final <state>", "result finished <0|1>
 // time_ms <finish time> stars <stars won>" and "digest <hex>" (a hash of every body's place
@@ -53,7 +54,8 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
                "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--expect-forward M] "
-               "[--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N]\n",
+               "[--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
+               "[--expect-state N]\n",
                why);
   return 2;
 }
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   long long ticksOverride = -1;
   std::uint32_t seed = 1;
   std::int32_t luid = 1000;
+  std::int32_t expectState = -1;
   bool every = false, log = false, upright = false, sounds = false;
   float forward = NAN;
   bool expectFinish = false;
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
       expectFinish = true;
     } else if (a == "--expect-stars") {
       expectStars = std::atoi(value("--expect-stars"));
+    } else if (a == "--expect-state") {
+      expectState = std::atoi(value("--expect-state"));
     } else if (!a.empty() && a[0] == '-') {
       return usage(("unknown option " + a).c_str());
     } else if (level.empty()) {
@@ -219,6 +224,10 @@ int main(int argc, char** argv) {
   const float moved = levelX(game.gd()) - startX;
   if (!std::isnan(forward) && !(moved >= forward)) {
     std::fprintf(stderr, "harness: expected at least %.3f m forward, moved %.3f m\n", forward, moved);
+    status = 1;
+  }
+  if (expectState >= 0 && game.gd().game_state() != expectState) {
+    std::fprintf(stderr, "harness: expected game state %d, it is %d\n", expectState, game.gd().game_state());
     status = 1;
   }
   if (upright && tipped) {
