@@ -24,7 +24,9 @@ long envLong(const char* name, long fallback) {
   return v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-double slept = 0.0;
+// Per thread: only the sleeps of the thread that swaps pace the frames; a sound or
+// loader thread sleeping meanwhile does not shorten them.
+thread_local double slept = 0.0;
 double lastSwap = -1.0;
 long seen = 0;
 std::vector<double> times;
