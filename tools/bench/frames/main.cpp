@@ -43,9 +43,10 @@ Figures read(const std::string& path) {
 
 Figures run(const std::string& command, const std::string& log, int frames) {
   std::filesystem::remove(log);
-  const std::string full =
-      "xvfb-run -a -s '-screen 0 1280x720x24' env LD_PRELOAD=" RV_FRAMETIMER " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 RV_FRAME_LOG=" + log +
-      " RV_FRAMES=" + std::to_string(frames) + " RV_FRAME_SKIP=60 " + command + " > " + log + ".out 2>&1";
+  const std::string full = "xvfb-run -a -s '-screen 0 1280x720x24' env LD_PRELOAD=" RV_FRAMETIMER
+                           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 RV_FRAME_LOG=" +
+                           log + " RV_FRAMES=" + std::to_string(frames) + " RV_FRAME_SKIP=60 " + command + " > " + log +
+                           ".out 2>&1";
   std::printf("running: %s\n", full.c_str());
   std::fflush(stdout);
   const int rc = std::system(full.c_str());
