@@ -287,6 +287,10 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
       u.setBySemantic(UniformSemantic::TEX1_SCALE_OFFSET, UniformType::VEC4, 4, 1, c.secondScaleOffset);
     }
     pass->apply();
+    if (s.holdColourWrites && xt::glStateCache.colorWriteMask != 0) {
+      xt::gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      xt::glStateCache.colorWriteMask = 0;
+    }
     if (cullFront) {
       xt::gl.glCullFace(GL_FRONT);
       // The device's cache must learn of it, or the next pass asking for back-face

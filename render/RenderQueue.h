@@ -196,6 +196,9 @@ struct RenderQueueState {
   xt::Sprite shadowMap;
   xt::ResourceManager* resources = nullptr;  // the first resource manager; not owned
   bool lastFlushCulledFront = false;
+  // Set while the shadow volumes are counted into the stencil buffer: every command draws
+  // with colour writes off, whatever its effect asks for.
+  bool holdColourWrites = false;
 };
 
 class RenderQueue {
