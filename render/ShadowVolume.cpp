@@ -34,8 +34,8 @@ void vec3Normalize(float v[3]) {
 }
 
 bool samePosition(const float* a, const float* b) {
-  return std::fabs(a[0] - b[0]) <= ShadowVolume::kWeldDistance && std::fabs(a[1] - b[1]) <= ShadowVolume::kWeldDistance &&
-         std::fabs(a[2] - b[2]) <= ShadowVolume::kWeldDistance;
+  return std::fabs(a[0] - b[0]) <= ShadowVolume::kWeldDistance &&
+         std::fabs(a[1] - b[1]) <= ShadowVolume::kWeldDistance && std::fabs(a[2] - b[2]) <= ShadowVolume::kWeldDistance;
 }
 
 // The general inverse (cofactors, in double); false when the matrix has none.
@@ -59,22 +59,22 @@ bool invert(const xt::Mat4& in, double out[16]) {
            m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
   inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
             m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] -
+           m[13] * m[3] * m[6];
   inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
            m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
   inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
             m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
   inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
             m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] +
+           m[9] * m[3] * m[6];
+  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] -
+           m[8] * m[3] * m[6];
+  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] +
+            m[8] * m[3] * m[5];
+  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+            m[8] * m[2] * m[5];
   const double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
   if (det == 0.0 || !std::isfinite(det)) return false;
   for (int i = 0; i < 16; ++i) {
@@ -153,8 +153,8 @@ void ShadowVolume::initFromPod(const PodScene& scene, const char* nodeName) {
   // understands plain triangle lists.
   const uint8_t* faces = mesh->dataOf(mesh->sFaces);
   const uint8_t* vertices = mesh->dataOf(mesh->sVertex);
-  if (!faces || !vertices || mesh->sFaces.eType != PodDataType::UInt16 || mesh->pnStripLength ||
-      mesh->nNumStrips > 0 || mesh->sVertex.n == 0)
+  if (!faces || !vertices || mesh->sFaces.eType != PodDataType::UInt16 || mesh->pnStripLength || mesh->nNumStrips > 0 ||
+      mesh->sVertex.n == 0)
     return;
 
   const uint32_t vertexCount = mesh->nNumVertex;

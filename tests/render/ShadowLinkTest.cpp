@@ -24,9 +24,9 @@ class ShadowLink : public FakeDevice {
     setResourceContext(context.get());
     gd = std::make_unique<GameData>();
     // Kind 30: an outline, then a sign board, then the post. Kind 31: a plain box.
-    fillTestScene(context->modelScenes[30], {testBox("lee_outline", 0, 0, 0, 1, 1, 1),
-                                             testBox("le_sign_board", 0, 0, 0, 2, 2, 2),
-                                             testBox("le_post", 0, 0, 0, 3, 3, 3)});
+    fillTestScene(context->modelScenes[30],
+                  {testBox("lee_outline", 0, 0, 0, 1, 1, 1), testBox("le_sign_board", 0, 0, 0, 2, 2, 2),
+                   testBox("le_post", 0, 0, 0, 3, 3, 3)});
     fillTestScene(context->modelScenes[31], {testBox("le_box", 0, 0, 0, 1, 1, 1)});
     fillTestScene(context->modelScenes[32], {testBox("lee_only", 0, 0, 0, 1, 1, 1)});
   }
@@ -49,12 +49,12 @@ class ShadowLink : public FakeDevice {
 };
 
 TEST_F(ShadowLink, EachPropCastsFromItsFirstNodeThatMay) {
-  add(30);                // static sign: the post
-  add(30, true);          // moving sign: the board casts
-  add(31);                // box
-  add(32);                // only an outline: nothing
-  add(31, false, true);   // removed: nothing
-  add(0);                 // no kind: nothing
+  add(30);               // static sign: the post
+  add(30, true);         // moving sign: the board casts
+  add(31);               // box
+  add(32);               // only an outline: nothing
+  add(31, false, true);  // removed: nothing
+  add(0);                // no kind: nothing
   context->elementShadowsStale = false;
   context->prepareLevelShadows(*gd);
   EXPECT_TRUE(context->elementShadowsStale);

@@ -54,8 +54,7 @@ inline void fillTestScene(PodScene& scene, const std::vector<TestMeshNode>& node
 inline TestMeshNode testBox(const std::string& name, float x0, float y0, float z0, float x1, float y1, float z1) {
   TestMeshNode node;
   node.name = name;
-  node.positions = {x0, y0, z0, x1, y0, z0, x1, y1, z0, x0, y1, z0,
-                    x0, y0, z1, x1, y0, z1, x1, y1, z1, x0, y1, z1};
+  node.positions = {x0, y0, z0, x1, y0, z0, x1, y1, z0, x0, y1, z0, x0, y0, z1, x1, y0, z1, x1, y1, z1, x0, y1, z1};
   node.indices = {0, 2, 1, 0, 3, 2,   // z0 (faces -z)
                   4, 5, 6, 4, 6, 7,   // z1 (+z)
                   0, 1, 5, 0, 5, 4,   // y0 (-y)

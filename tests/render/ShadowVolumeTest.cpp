@@ -115,9 +115,8 @@ TEST_F(ShadowVolumeFake, SplitVerticesConnectWithinTheWeldDistance) {
   for (Case c : {Case{0.0f, 4u}, Case{0.000005f, 4u}, Case{0.00002f, 6u}}) {
     SCOPED_TRACE(c.gap);
     // Two triangles over the diagonal (1, 0)-(0, 1), the second with its own copies of it.
-    fillTestScene(scene, {{"quad",
-                           {0, 0, 0, 1, 0, 0, 0, 1, 0, 1 + c.gap, 0, 0, 1, 1, 0, 0, 1 + c.gap, 0},
-                           {0, 1, 2, 3, 4, 5}}});
+    fillTestScene(
+        scene, {{"quad", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1 + c.gap, 0, 0, 1, 1, 0, 0, 1 + c.gap, 0}, {0, 1, 2, 3, 4, 5}}});
     ShadowVolume v;
     v.initFromPod(scene, "quad");
     EXPECT_EQ(v.openEdgeCount(), c.openEdges);
