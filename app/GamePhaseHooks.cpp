@@ -10,7 +10,6 @@ void emitBikeParticles(GameData&, GameTick&) {}
 void updateMenuTimersAndMusic(GameData&, GameTick&) {}
 void updateRaceTimers(GameData&, GameTick&) {}
 void trackAirTimeAndFlips(GameData&, GameTick&) {}
-void updateCamera(GameData&, GameTick&) {}
 void updateCheckpointsAndCounters(GameData&, GameTick&) {}
 void runFades(GameData&, GameTick&) {}
 

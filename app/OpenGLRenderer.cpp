@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "xt/Mat4.h"
 #include "xt/gl/GLFunctions.h"
+#include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"
 
 namespace {
@@ -49,11 +50,25 @@ const char* glText(GLenum name) {
 
 void clearScreen(const float rgba[4], bool stencil) {
   if (!xt::gl.glClear) return;
+  // The device caches the clear values, the masks and the depth test: what is set here
+  // goes into its cache too, or its own clears would skip values it believes set.
+  xt::GLStateCache& cache = xt::glStateCache;
   xt::gl.glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+  for (int i = 0; i < 4; ++i) cache.clearColor[i] = rgba[i];
+  if (cache.colorWriteMask != 15u) {
+    xt::gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    cache.colorWriteMask = 15u;
+  }
+  if (!cache.depthWriteMask) {
+    xt::gl.glDepthMask(GL_TRUE);
+    cache.depthWriteMask = 1;
+  }
   GLbitfield mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
   if (stencil) {
     xt::gl.glClearDepth(1.0);
+    cache.clearDepth = 1.0f;
     xt::gl.glClearStencil(128);
+    cache.clearStencil = 128;
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   xt::gl.glClear(mask);
@@ -401,6 +416,8 @@ void OpenGLRenderer::resizeWithWidth(std::int32_t width, std::int32_t height, st
 }
 
 void OpenGLRenderer::render() {
+  // Once the window closes nothing is cleared or drawn: the resources may be gone.
+  if (gd_.shutting_down()) return;
   if (!loaded_ || !app_) {
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     clearScreen(black, false);
@@ -408,7 +425,6 @@ void OpenGLRenderer::render() {
     services_.drawer->drawSplash(gd_);
     return;
   }
-  if (gd_.shutting_down()) return;
   float colour[4];
   services_.drawer->clearColor(colour);
   clearScreen(colour, true);

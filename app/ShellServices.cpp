@@ -1,5 +1,7 @@
 #include "app/ShellServices.h"
 
+#include "app/FrameDrawing.h"
+
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/SuspendedGame.h"
@@ -24,7 +26,7 @@ void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
 }
 
 ShellServices withNullFallbacks(ShellServices services) {
-  static NullFrameDrawer drawer;
+  static GameFrameDrawer drawer;
   static StoredSuspendedGame suspended;
   if (!services.resources) services.resources = &Rallyvane::instance();
   if (!services.music) services.music = &resourceSound();

@@ -86,6 +86,6 @@ class NullLevelEditorStore final : public LevelEditorStore {
 
 // `services` with every null member replaced: the resources by the game's own resource
 // singleton (the real loading), the music by the installed sound system (silent until
-// one is installed), the suspended race by the one kept in the user defaults, the rest by process-wide
-// null versions.
+// one is installed), the drawing by the game's own frame (GameFrameDrawer of
+// app/FrameDrawing.h), the suspended race by the one kept in the user defaults.
 ShellServices withNullFallbacks(ShellServices services);

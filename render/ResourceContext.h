@@ -161,6 +161,11 @@ class ResourceContext final : public WorldResources {
   bool elementShadowsStale = true;
   bool splashLoaded = false;
   const xt::Sprite* splashSprite = nullptr;
+  // The last frame's triangles and draw calls, of the 3D pass and of the overlay.
+  uint32_t triangles3d = 0;
+  uint32_t drawCalls3d = 0;
+  uint32_t triangles2d = 0;
+  uint32_t drawCalls2d = 0;
   std::array<ShadowVolume, kShadowVolumeCount> shadowVolumes;
   std::vector<FixedString> noShadowNames;
   // One per level element, by element index; kept in step with the element store through

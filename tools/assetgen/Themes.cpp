@@ -160,7 +160,10 @@ Sheet themeSheet(const Look& l) {
 
 // A range of hills: the profile y(x) over one tile (periodic), down to `bottom`, as a
 // slab from z0 to z1. Whole periods of sines keep the tile's ends level with each other.
-Mesh range(float width, float base, float height, int seed, float bottom, float z0, float z1, const UvRect& cell) {
+// The texture's shading runs from the crest down to `shadeBottom`; below it the slab keeps
+// the colour of the cell's foot.
+Mesh range(float width, float base, float height, int seed, float bottom, float shadeBottom, float z0, float z1,
+           const UvRect& cell) {
   Poly p = {{width, bottom}};
   const int samples = 96;
   for (int i = samples; i >= 0; --i) {
@@ -173,7 +176,7 @@ Mesh range(float width, float base, float height, int seed, float bottom, float 
   }
   p.push_back({0, bottom});
   Mesh m = extrude(p, z0, z1, UvMode::stretch);
-  sideUv(m, 0, bottom, width, base + 2 * height, cell);
+  sideUv(m, 0, shadeBottom, width, base + 2 * height, cell);
   return m;
 }
 
@@ -210,19 +213,21 @@ std::vector<RootModel> themeModels() {
     const std::string tex = sheetName(l);
     const float r = l.roughness;
     Model base;
-    Mesh track = in(box(1000, 400, 140), s.cell(kSoil)).translate(500, -202, -40);
+    // Deep enough that the camera, looking down and along the track, never sees under it.
+    Mesh track = in(box(1000, 2400, 140), s.cell(kSoil)).translate(500, -1202, -40);
     track.add(in(box(1000, 4, 140), s.cell(kTop)).translate(500, -2, -40));
     base.parts.push_back(part("TrackTile", std::move(track), tex));
-    base.parts.push_back(part("ForegroundTile-1st", range(800, -40, 10, t + 1, -400, 50, 160, s.cell(kTop)), tex));
     base.parts.push_back(
-        part("BackgroundTile-1st", range(1400, 40 * r, 40 * r, t + 2, -400, -320, -260, s.cell(kLayer1)), tex));
+        part("ForegroundTile-1st", range(800, -40, 10, t + 1, -2400, -400, 50, 160, s.cell(kTop)), tex));
     base.parts.push_back(
-        part("BackgroundTile-2nd", range(2000, 140 * r, 90 * r, t + 3, -500, -760, -700, s.cell(kLayer2)), tex));
+        part("BackgroundTile-1st", range(1400, 40 * r, 40 * r, t + 2, -2400, -400, -320, -260, s.cell(kLayer1)), tex));
     base.parts.push_back(
-        part("BackgroundTile-3rd", range(3000, 320 * r, 180 * r, t + 4, -700, -1500, -1420, s.cell(kLayer3)), tex));
+        part("BackgroundTile-2nd", range(2000, 140 * r, 90 * r, t + 3, -2400, -500, -760, -700, s.cell(kLayer2)), tex));
+    base.parts.push_back(part("BackgroundTile-3rd",
+                              range(3000, 200 * r, 110 * r, t + 4, -2400, -700, -1500, -1420, s.cell(kLayer3)), tex));
     if (t > 0)
-      base.parts.push_back(
-          part("BackgroundTile-4th", range(4400, 600 * r, 320 * r, t + 5, -900, -2600, -2500, s.cell(kLayer4)), tex));
+      base.parts.push_back(part("BackgroundTile-4th",
+                                range(4400, 330 * r, 180 * r, t + 5, -2400, -900, -2600, -2500, s.cell(kLayer4)), tex));
     base.parts.push_back(part("edge_01", in(box(20, 4, 4), s.cell(kTop)).translate(10, -2, 0), tex));
     out.push_back({std::string("level_base_") + l.name + ".pod", std::move(base)});
 
@@ -264,7 +269,8 @@ std::vector<RootModel> themeModels() {
           far.add(in(roundBox(110 - 25 * c, 45 - 8 * c, 30, 1, 20, 12), s.cell(kFarCell))
                       .translate(x + 80 * c - 80, y + 10 * c, -1800));
     }
-    far.add(in(box(2700, 2, 4), s.cell(kFarCell)).translate(1350, 300, -1800));
+    // The strip that gives the group its repeat width lies low, behind the hills.
+    far.add(in(box(2700, 2, 4), s.cell(kFarCell)).translate(1350, -100, -1800));
     elements.parts.push_back(part("G1_tufts", std::move(tufts), tex));
     elements.parts.push_back(part("G2_bushes", std::move(bushes), tex));
     elements.parts.push_back(part(desert ? "G3_cacti" : "G3_trees", std::move(tall), tex));

@@ -1,0 +1,48 @@
+#pragma once
+// The game's frame: the splash until start-up has finished, then the optional shadow-map
+// pass, the 3D world pass and the 2D overlay, with the draw counts of both halves. It
+// starts the graphics device and the render queue on the first splash frame, and frees the
+// splash on the first game frame.
+//
+// Render thread only.
+#include <cstdint>
+
+#include "app/ShellServices.h"
+
+class RenderQueue;
+
+// The shadow map of the light's pass and the light's view box.
+inline constexpr std::int32_t kShadowMapSize = 2048;
+inline constexpr float kShadowMapDepthRange = 10.0f;
+
+// Where the splash goes: x, y of its top-left corner (y up from the bottom) and its size.
+struct SplashPlacement {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+};
+SplashPlacement splashPlacement(float spriteWidth, float spriteHeight, float screenWidth, float screenHeight);
+
+class GameFrameDrawer final : public FrameDrawer {
+ public:
+  // A splash taller than the screen is drawn at the screen's height, keeping its aspect;
+  // a smaller one at its own size. Nothing without a resource context or a loaded splash.
+  void drawSplash(GameData& gd) override;
+  // Nothing without a resource context, and nothing at all while shutting down.
+  void drawFrame(GameData& gd) override;
+  // The context's clear colour; without a context, the null drawer's slate.
+  void clearColor(float rgba[4]) const override;
+  void initUiMetrics(GameData&) override {}
+  void init3dGlobals(GameData& gd) override;
+
+  // Whether the device and the queue of the current context have been started.
+  bool gpuReady() const;
+
+ private:
+  // Starts the device and the context's queue once (and again for a new context).
+  void startGpu(GameData& gd);
+
+  RenderQueue* started_queue_ = nullptr;
+};
+
+// The 2D overlay of the current game_state and panels (the screens draw it); returns at
+// once while shutting down.
+void drawOverlay(GameData& gd);

@@ -1,0 +1,169 @@
+// The scenery behind the level: the theme's ground and ranges of hills, each a tile repeated
+// along x around the camera, and its decorations, which sway in the wind. The layers lie
+// at different depths, so the perspective alone gives them their parallax.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "game/world/ElementStore.h"
+#include "render/ResourceContext.h"
+#include "render/WorldPass.h"
+#include "xt/gl/ResourceManager.h"
+
+namespace {
+
+// Tiles drawn ahead of the camera tile, per theme and kind.
+constexpr std::int32_t kBaseRepeats[kThemeCount][7] = {
+    {3, 5, 3, 2, 2, 0, 0}, {2, 5, 3, 3, 3, 2, 0}, {2, 5, 3, 3, 3, 2, 0},
+    {2, 5, 4, 3, 3, 2, 0}, {2, 5, 4, 3, 3, 2, 0}, {2, 5, 4, 3, 3, 2, 0},
+};
+constexpr std::int32_t kDecorationRepeats[kThemeCount][7] = {
+    {3, 4, 3, 2, 2, 0, 0}, {3, 4, 3, 3, 3, 0, 0}, {0, 0, 2, 2, 5, 0, 0},
+    {0, 0, 0, 0, 4, 0, 0}, {0, 0, 0, 2, 4, 0, 0}, {0, 0, 0, 2, 4, 0, 0},
+};
+
+constexpr std::int32_t kSkippedBaseKind = 6;
+constexpr std::int32_t kSkippedDecorationKind = 5;
+
+xt::Mat4 translation(float x, float y, float z) {
+  xt::Mat4 m = xt::Mat4::identity;
+  m.m[12] = x;
+  m.m[13] = y;
+  m.m[14] = z;
+  return m;
+}
+
+const xt::Sprite* textureOf(ResourceContext& context, const PodMeshList& list, std::size_t i) {
+  if (!context.resourceManager || i >= list.textureNames.size()) return nullptr;
+  return context.resourceManager->findSprite(list.textureNames[i].c_str());
+}
+
+const xt::Mat4& nodeMatrix(const PodMeshList& list, std::size_t i) {
+  return i < list.matrices.size() && !list.matrices[i].empty() ? list.matrices[i].front() : xt::Mat4::identity;
+}
+
+// The pass uniforms, given to the effect of the mode the part is drawn in.
+void useMode(RenderQueue& queue, std::int32_t mode) {
+  setPassUniforms(queue);
+  if (mode == worldPass().passMode) return;
+  const WorldPassState& s = worldPass();
+  queue.setMode(mode);
+  queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
+  queue.setLightMatrix(s.lightMatrix);
+  queue.setShadowMapUniforms(queue.getShadowMap());
+}
+
+struct DecorationKind {
+  bool blended;      // drawn in mode 5 rather than the pass mode
+  float amplitude;   // of the sway; 0: it stands still
+  bool earlier;      // its range starts one tile earlier
+  float widthScale;  // of the tile width
+};
+
+DecorationKind decorationKind(std::int32_t kind, std::int32_t theme) {
+  switch (kind) {
+    case 0:
+      return {true, 1.0f, false, 1.0f};
+    case 1:
+      return {false, 0.9f, false, 1.0f};
+    case 2:
+      return {false, 0.2f, theme == 1, 1.0f};
+    case 3:
+      // A hair narrower, so that neighbouring fence tiles overlap rather than leave a seam.
+      return {false, 0.0f, true, 0.999f};
+    default:
+      return {true, 0.0f, false, 1.0f};
+  }
+}
+
+}  // namespace
+
+std::int32_t baseRepeatCount(std::int32_t theme, std::int32_t kind) {
+  if (theme < 0 || theme >= kThemeCount || kind < 0 || kind > 6) return 0;
+  return kBaseRepeats[theme][kind];
+}
+
+std::int32_t decorationRepeatCount(std::int32_t theme, std::int32_t kind) {
+  if (theme < 0 || theme >= kThemeCount || kind < 0 || kind > 6) return 0;
+  return kDecorationRepeats[theme][kind];
+}
+
+std::int32_t cameraTile(float focusY, float width) {
+  if (!(width > 0.0f) || !std::isfinite(focusY)) return 0;
+  const double tile = std::floor(-100.0 * static_cast<double>(focusY) / static_cast<double>(width));
+  // A camera flung out of the level must not overflow the tile number.
+  constexpr double kLimit = 1.0e8;
+  return static_cast<std::int32_t>(std::clamp(tile, -kLimit, kLimit));
+}
+
+void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
+  ResourceContext* context = resourceContext();
+  if (!context || !context->renderQueue) return;
+  RenderQueue& queue = *context->renderQueue;
+  const xt::Mat4& view = worldPass().view;
+  const std::int32_t theme = context->loadedTheme() >= 0 ? context->loadedTheme() : gd.level_theme();
+  const bool crashed = gd.isCrashed();
+  const float red = static_cast<float>(tint.red) / 255.0f;
+  const float green = static_cast<float>(tint.green) / 255.0f;
+  const float blue = static_cast<float>(tint.blue) / 255.0f;
+
+  const PodMeshList& base = context->themeBaseMeshes;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(base.size()); ++i) {
+    const std::int32_t kind = i < context->themeBaseLayer.size() ? context->themeBaseLayer[i] : kSkippedBaseKind;
+    if (kind == kSkippedBaseKind || !base.geometries[i]) continue;
+    const float w = i < context->themeBaseWidth.size() ? context->themeBaseWidth[i] : 0.0f;
+    if (!(w > 0.0f)) continue;
+    const std::int32_t n = cameraTile(focus.y, w);
+    std::int32_t first = i < 2 ? 0 : -1;
+    if (crashed) first = i < 2 ? -2 : -3;
+    const std::int32_t last = baseRepeatCount(theme, kind) + 1;
+    const float z = 10.0f * static_cast<float>(i) - context->themeBaseDepth;
+    const xt::Sprite* sprite = textureOf(*context, base, i);
+    for (std::int32_t j = first - 1; j <= last; ++j) {
+      const xt::Mat4 place = translation(static_cast<float>(j) * w + static_cast<float>(n) * w, 0.0f, z);
+      xt::Mat4 model;
+      xt::Mat4::multiply(model, view, place);
+      model.multiply(nodeMatrix(base, i));
+      useMode(queue, worldPass().passMode);
+      queue.setColor(red, green, blue, 1.0f);
+      queue.drawMesh(base.geometries[i].get(), sprite, model);
+    }
+  }
+
+  const PodMeshList& decorations = context->themeElementMeshes;
+  const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
+  const bool editorFarView = gd.le_can_edit() && gd.le_cam_type() == 2;
+  for (std::size_t d = 0; d < static_cast<std::size_t>(decorations.size()); ++d) {
+    const std::int32_t kind =
+        d < context->themeElementGroup.size() ? context->themeElementGroup[d] : kSkippedDecorationKind;
+    if (kind < 0 || kind == kSkippedDecorationKind || kind >= kTileGroups || !decorations.geometries[d]) continue;
+    const DecorationKind look = decorationKind(kind, theme);
+    const float groupWidth = static_cast<std::size_t>(kind) < context->groupWidth.size()
+                                 ? context->groupWidth[static_cast<std::size_t>(kind)]
+                                 : 0.0f;
+    const float w = groupWidth * look.widthScale;
+    if (!(w > 0.0f) || !std::isfinite(w)) continue;
+    const std::int32_t n = cameraTile(focus.y, w);
+    const std::int32_t first = (look.earlier ? -1 : 0) - (crashed ? 1 : 0) - (editorFarView ? 1 : 0);
+    const std::int32_t last = decorationRepeatCount(theme, kind) + 1;
+
+    const float t = 0.1f * static_cast<float>(frame) + getSwayOffset(gd, static_cast<std::int32_t>(d) + 1);
+    xt::Mat4 shear = xt::Mat4::identity;
+    shear.m[4] = 0.1f * look.amplitude * std::sin(t);  // x grows with the height; the feet stay put
+
+    const xt::Sprite* sprite = textureOf(*context, decorations, d);
+    for (std::int32_t j = first - 1; j <= last; ++j) {
+      const xt::Mat4 place =
+          translation(static_cast<float>(j) * w + static_cast<float>(n) * w, 0.0f, -context->themeElementsDepth);
+      xt::Mat4 model;
+      xt::Mat4::multiply(model, view, place);
+      model.multiply(shear);
+      model.multiply(nodeMatrix(decorations, d));
+      useMode(queue, look.blended ? RenderMode::AlphaTestAndBlendColorize : worldPass().passMode);
+      queue.setColor(red, green, blue, 1.0f);
+      queue.drawMesh(decorations.geometries[d].get(), sprite, model);
+    }
+  }
+}

@@ -1,0 +1,411 @@
+#include "render/WorldPass.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/state/GameData.h"
+#include "game/world/Player.h"
+#include "game/world/Replay.h"
+#include "game/world/physics/BodyPosition.h"
+#include "render/ResourceContext.h"
+#include "xt/gl/GLFunctions.h"
+#include "xt/gl/GLStateCache.h"
+#include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/ResourceManager.h"
+
+namespace {
+
+WorldPassState& passState() {
+  static WorldPassState state;
+  return state;
+}
+
+void trace(const char* step) {
+  if (std::vector<std::string>* t = passState().trace) t->emplace_back(step);
+}
+
+// GL state the device caches goes through the cache as well, or later passes asking for
+// the same state would be skipped wrongly.
+void setDepthMask(bool on) {
+  xt::gl.glDepthMask(on ? GL_TRUE : GL_FALSE);
+  xt::glStateCache.depthWriteMask = on ? 1 : 0;
+}
+
+void setColorMask(bool on) {
+  const GLboolean v = on ? GL_TRUE : GL_FALSE;
+  xt::gl.glColorMask(v, v, v, v);
+  xt::glStateCache.colorWriteMask = on ? 15u : 0u;
+}
+
+void setCulling(bool on, GLenum face) {
+  if (on) {
+    xt::gl.glEnable(GL_CULL_FACE);
+    xt::gl.glCullFace(face);
+    xt::glStateCache.cullMode = face == GL_FRONT ? xt::CullMode::FRONT : xt::CullMode::BACK;
+  } else {
+    xt::gl.glDisable(GL_CULL_FACE);
+    xt::glStateCache.cullMode = xt::CullMode::NONE;
+  }
+}
+
+// A random whole number 0 .. n-1 from the game's random source.
+std::int32_t randomBelow(GameData& gd, std::int32_t n) {
+  const auto v = static_cast<std::int32_t>(gd.rand_FloatRange(0.0f, static_cast<float>(n)));
+  return v < n ? v : n - 1;
+}
+
+bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+// The shadowed order: scenery, level, bike and rider and particles first; then the shadow
+// volumes counted into the stencil (z-pass: a pixel left at 128 lies outside every
+// volume); the ghost drawn where no shadow falls; and the stencil set up so that what
+// renderScene draws next lands only on the shadowed pixels.
+void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queue) {
+  WorldPassState& s = passState();
+  const bool replay = gd.game_state() == 7;
+  trace("background");
+  drawBackground(gd, s.focus, s.tint);
+  trace("elements");
+  drawElements(gd, s.tint);
+  trace("bikeAndRider");
+  drawBikeAndRider(gd, s.tint, replay, replay);
+  trace("riderParts");
+  drawRiderParts(gd, 0, s.tint, replay, replay);
+  trace("particles");
+  drawParticles(gd, s.screenCorners, s.tint);
+  queue.flushAll();
+
+  trace("prepareShadowVolumes");
+  prepareShadowVolumes(gd, context);
+
+  setColorMask(false);
+  setDepthMask(false);
+  xt::gl.glStencilMask(0xFF);
+  xt::gl.glStencilFunc(GL_ALWAYS, 128, 0xFF);
+  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  xt::gl.glEnable(GL_STENCIL_TEST);
+  setCulling(true, GL_BACK);
+  xt::gl.glEnable(GL_POLYGON_OFFSET_FILL);
+  xt::gl.glPolygonOffset(0.0f, 1.0f);
+  trace("shadowVolumes");
+  queueShadowVolumes(gd, context);
+  queue.flushAll();
+
+  setCulling(true, GL_FRONT);
+  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  setPassUniforms(queue);
+  trace("shadowVolumes");
+  queueShadowVolumes(gd, context);
+  queue.flush(true);
+
+  setCulling(false, GL_BACK);
+  xt::gl.glDisable(GL_POLYGON_OFFSET_FILL);
+
+  xt::gl.glStencilFunc(GL_EQUAL, 128, 0xFF);
+  xt::gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+  setColorMask(true);
+  if (ghostVisible(gd)) {
+    trace("ghostBikeAndRider");
+    drawBikeAndRider(gd, s.tint, true, replay);
+    trace("ghostRiderParts");
+    drawRiderParts(gd, 0, s.tint, true, replay);
+  }
+  queue.flushAll();
+
+  xt::gl.glStencilFunc(GL_NOTEQUAL, 128, 0xFF);
+  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  setColorMask(true);
+  xt::gl.glCullFace(GL_BACK);
+}
+
+}  // namespace
+
+WorldPassState& worldPass() { return passState(); }
+
+void init3dGlobals() {
+  WorldPassState& s = passState();
+  std::vector<std::string>* keptTrace = s.trace;
+  s = WorldPassState{};
+  s.trace = keptTrace;
+}
+
+bool showsLevel(std::int32_t gameState) {
+  switch (gameState) {
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+      return true;
+    default:
+      return false;
+  }
+}
+
+SceneTint sceneTint(const GameData& gd) {
+  const std::int32_t state = gd.game_state();
+  if (gd.is_night() && state != 9 && state != 10) return kNightTint;
+  return kDayTint;
+}
+
+GamePoint cameraFocusPoint(const GameData& gd) {
+  const GamePoint cam = gd.le_cam_pos();
+  switch (gd.game_state()) {
+    case 3:
+    case 4:
+    case 12:
+      return {cam.y, -cam.x};
+    case 9:
+    case 10:
+    case 11: {
+      const GamePoint a = gd.actual_cam_pos();
+      const GamePoint smoothed{a.x + (cam.x - a.x) / 2.5f, a.y + (cam.y - a.y) / 2.5f};
+      return {smoothed.y, -smoothed.x};
+    }
+    case 7: {
+      replay_position_frame frame;
+      if (getReplayFrame(gd, gd.game_frame_count(), frame)) return {frame.bike_body_pos.y, -frame.bike_body_pos.x};
+      // No frame to show: the scenery stays where the camera is.
+      const GamePoint a = gd.actual_cam_pos();
+      return {a.y, -a.x};
+    }
+    default: {
+      if (gd.isCrashed() && gd.driverCreated() && gd.ragdollBody()) return physics::bodyPosition(gd.ragdollBody());
+      if (const auto& player = gd.player()) return {player->pos_x, player->pos_y};
+      return {};
+    }
+  }
+}
+
+bool usesShadowedOrder(const GameData& gd, bool stencilShadows) {
+  const std::int32_t state = gd.game_state();
+  return stencilShadows && showsLevel(state) && state != 9 && state != 10;
+}
+
+bool ghostVisible(const GameData& gd) {
+  return gd.ghost_on() && !gd.isCrashed() && gd.game_frame_count() > 0 && isGhostForFrame(gd, gd.game_frame_count()) &&
+         !gd.le_can_edit();
+}
+
+void setPassUniforms(RenderQueue& queue) {
+  const WorldPassState& s = passState();
+  queue.setMode(s.passMode);
+  queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
+  queue.setLightMatrix(s.lightMatrix);
+  queue.setShadowMapUniforms(queue.getShadowMap());
+}
+
+void drawQuad(RenderQueue& queue, float x, float y, float width, float height, const xt::Sprite* sprite,
+              const float color[4], float depth, const xt::Mat4& transform) {
+  const float positions[12] = {x, y - height, depth, x + width, y - height, depth, x + width, y, depth, x, y, depth};
+  queue.addSprite(positions, 4, sprite, transform, color, nullptr);
+}
+
+void drawPlainQuad(RenderQueue& queue, float x, float y, float width, float height, const xt::Sprite* sprite,
+                   const float color[4], float depth) {
+  drawQuad(queue, x, y, width, height, sprite, color, depth, xt::Mat4::identity);
+}
+
+void drawSkyBackdrop(GameData& gd, ResourceContext& context) {
+  RenderQueue& queue = *context.renderQueue;
+  const auto w = static_cast<float>(gd.screen_max_x());
+  const auto h = static_cast<float>(gd.screen_max_y());
+  xt::Mat4 ortho;
+  xt::Mat4::ortho(ortho, 0.0f, w, 0.0f, h, -500.0f, 500.0f);
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(ortho);
+  queue.setMode(RenderMode::Opaque);
+  const WorldPassState& s = passState();
+  queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
+  queue.setLightMatrix(s.lightMatrix);
+  queue.setShadowMapUniforms(queue.getShadowMap());
+  static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  drawPlainQuad(queue, 0.0f, h, w, h, context.skySprite, kWhite, -499.99f);
+  queue.flushAll();
+}
+
+void drawMainMenuScene(GameData& gd, ResourceContext& context) {
+  WorldPassState& s = passState();
+  RenderQueue& queue = *context.renderQueue;
+  const float t = gd.mainMenuTimer();
+  s.menuDrift = {120.0f * std::cos(0.3f * t) - 100.0f, 30.0f * std::sin(0.3f * t), 0.0f};
+
+  if (s.flickerCounter <= 0) {
+    s.flickerCounter = randomBelow(gd, 10) + 1;
+    s.flickerIntensity = static_cast<float>(randomBelow(gd, 6)) * 0.1f + 0.5f;
+  }
+  --s.flickerCounter;
+  queue.setLight(&context.light);
+  queue.setLightIntensity(s.flickerIntensity);
+
+  xt::Mat4 drift = xt::Mat4::identity;
+  drift.m[12] = s.menuDrift[0];
+  drift.m[13] = s.menuDrift[1];
+  drift.m[14] = s.menuDrift[2];
+  xt::Mat4 viewDrift;
+  xt::Mat4::multiply(viewDrift, s.view, drift);
+
+  static const char* const kBlendedNodes[] = {"bike_back_wheel_spikes",
+                                              "bike_front_wheel_spikes",
+                                              "TolvarSelected-ChoosePlayer",
+                                              "ZadodizSelected-ChoosePlayer",
+                                              "SantaSelected-ChoosePlayer",
+                                              "VazivaduSelected-ChoosePlayer",
+                                              "ZadodizSelected-Speech",
+                                              "VazivaduSelected-Speech",
+                                              "Flame-01",
+                                              "Flame-02",
+                                              "Shadow01",
+                                              "Godray01",
+                                              "Godray02"};
+  static const char* const kHiddenInAbout[] = {"TolvarSelected-ChoosePlayer", "ZadodizSelected-ChoosePlayer",
+                                               "SantaSelected-ChoosePlayer",  "VazivaduSelected-ChoosePlayer",
+                                               "ZadodizSelected-Speech",      "VazivaduSelected-Speech"};
+  struct CharacterNode {
+    const char* name;
+    std::int32_t character;
+  };
+  static const CharacterNode kCharacterNodes[] = {{"TolvarTolvarSelected", 1}, {"YoungTolvarSelected", 0},
+                                                  {"ZadodizSelected", 2},      {"SantaSelected", 3},
+                                                  {"VazivaduSelected", 4},     {"MrCoolSelected", 5}};
+
+  PodMeshList& meshes = context.menuSceneMeshes;
+  for (std::int32_t i = meshes.size() - 1; i >= 0; --i) {
+    const auto index = static_cast<std::size_t>(i);
+    const std::string& name = meshes.names[index];
+    const xt::Sprite* sprite =
+        context.resourceManager ? context.resourceManager->findSprite(meshes.textureNames[index].c_str()) : nullptr;
+    xt::Mat4 model;
+    const xt::Mat4 node = meshes.matrices[index].empty() ? xt::Mat4::identity : meshes.matrices[index].front();
+    xt::Mat4::multiply(model, viewDrift, node);
+
+    float alpha = 1.0f;
+    bool blended = false;
+    for (const char* part : kBlendedNodes) blended = blended || contains(name, part);
+    if (blended) {
+      queue.setLightCube(nullptr);
+      queue.setMode(RenderMode::AlphaTestAndBlendColorize);
+      if (contains(name, "Flame-01") || contains(name, "Flame-02")) {
+        alpha = 0.8f * s.flickerIntensity + 0.2f * static_cast<float>(randomBelow(gd, 11));
+      }
+    } else {
+      queue.setMode(RenderMode::Test);
+    }
+    if (contains(name, "TolvarSelected-ChoosePlayer")) {
+      const float timer = gd.le_cam_change_timer();
+      const float duration = gd.le_cam_change_duration();
+      if (timer <= 0.0f) {
+        alpha = 1.0f;
+      } else if (duration > 0.0f && timer <= duration / 2.0f) {
+        alpha = std::max(0.0f, 1.0f - 2.0f * timer / duration);
+      } else {
+        alpha = 0.0f;
+      }
+    }
+    bool shown = true;
+    for (const CharacterNode& c : kCharacterNodes) {
+      if (contains(name, c.name)) shown = gd.player_character() == c.character;
+    }
+    if (gd.about_on()) {
+      for (const char* part : kHiddenInAbout) shown = shown && !contains(name, part);
+    }
+    if (!shown || alpha <= 0.0f || !meshes.geometries[index]) continue;
+    if (alpha < 1.0f) {
+      queue.drawMeshWithTexture(meshes.geometries[index].get(), sprite, model, alpha);
+    } else {
+      queue.drawMesh(meshes.geometries[index].get(), sprite, model);
+    }
+  }
+}
+
+void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection, std::int32_t passMode,
+                 const xt::Mat4& lightMatrix) {
+  WorldPassState& s = passState();
+  s.view = view;
+  s.projection = projection;
+  s.passMode = passMode;
+  s.lightMatrix = lightMatrix;
+  // Nothing may be cleared or drawn while the window closes: the resources may already be
+  // gone.
+  if (gd.shutting_down()) return;
+  ResourceContext* context = resourceContext();
+  if (!context || !context->renderQueue) return;
+  RenderQueue& queue = *context->renderQueue;
+  const std::int32_t state = gd.game_state();
+  if (s.trace) s.trace->push_back("pass " + std::to_string(passMode));
+
+  s.tint = sceneTint(gd);
+
+  static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (context->stencilShadows) {
+    xt::GraphicsDeviceGLES2::clear(1, kBlack, true, 1.0f, true, 128);
+  } else if (passMode != RenderMode::ShadowMapOpaque) {
+    xt::GraphicsDeviceGLES2::clear(1, kBlack, true, 1.0f, false, 0);
+  }
+
+  if (showsLevel(state)) {
+    trace("sky");
+    drawSkyBackdrop(gd, *context);
+  }
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
+
+  s.focus = cameraFocusPoint(gd);
+  const GamePoint corners[4] = {gd.screen_tl(), gd.screen_bl(), gd.screen_br(), gd.screen_tr()};
+  for (std::size_t i = 0; i < 4; ++i) {
+    s.screenCorners[2 * i] = corners[i].x * 100.0f;
+    s.screenCorners[2 * i + 1] = corners[i].y * 100.0f;
+  }
+
+  bool afterShadowedOrder = false;
+  if (usesShadowedOrder(gd, context->stencilShadows)) {
+    drawShadowedOrder(gd, *context, queue);
+    afterShadowedOrder = true;
+  } else if (showsLevel(state)) {
+    trace("background");
+    drawBackground(gd, s.focus, s.tint);
+    trace("elements");
+    drawElements(gd, s.tint);
+  }
+  if (!afterShadowedOrder && state == 3) {
+    trace("mainMenu");
+    drawMainMenuScene(gd, *context);
+  }
+
+  setPassUniforms(queue);
+  trace("particles");
+  drawParticles(gd, s.screenCorners, s.tint);
+  if (!gd.first_run() && gd.debug_box2d_on() && gd.myWorld()) {
+    trace("physicsDebug");
+    drawPhysicsDebug(gd);
+  }
+  if (state == 5 || state == 6 || state == 7) {
+    if (state == 7) {
+      trace("bikeAndRider");
+      drawBikeAndRider(gd, s.tint, true, true);
+      trace("riderParts");
+      drawRiderParts(gd, 0, s.tint, true, true);
+    } else {
+      const bool ghost = ghostVisible(gd);
+      trace("bikeAndRider");
+      drawBikeAndRider(gd, s.tint, false, false);
+      if (ghost) {
+        trace("ghostBikeAndRider");
+        drawBikeAndRider(gd, s.tint, true, false);
+      }
+      const std::int32_t copies = gd.camera_mode() ? 4 : 1;
+      for (std::int32_t i = 0; i < copies; ++i) {
+        trace("riderParts");
+        drawRiderParts(gd, i, s.tint, false, false);
+        if (ghost) {
+          trace("ghostRiderParts");
+          drawRiderParts(gd, i, s.tint, true, false);
+        }
+      }
+    }
+  }
+  queue.flushAll();
+
+  xt::gl.glDisable(GL_STENCIL_TEST);
+  setDepthMask(true);
+  gd.setFirst_run(false);
+}

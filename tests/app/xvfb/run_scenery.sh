@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real game on the virtual display this script runs on (xvfb-run), started on a
+# generated level (a race the resume driver left paused): the display is dumped while the
+# splash shows and again once the race is back, each turned into a PNG in the output
+# folder and checked: a picture rather than a plain screen, and the level theme's sky.
+# Arguments: the resume driver, the game, rv_xwd2png, the output folder.
+set -u
+driver=$1
+game=$2
+xwd2png=$3
+out=$4
+mkdir -p "$out"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+log=$data/game.log
+
+fail() {
+  echo "FAIL: $*"
+  grep -v '^\[MODEL\]' "$log" 2>/dev/null | tail -n 40
+  kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+XDG_DATA_HOME=$data "$driver" "$data/expected.txt" >"$data/driver.log" 2>&1 || { cat "$data/driver.log" | tail -n 20; echo "FAIL: no paused race"; exit 1; }
+
+XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
+pid=$!
+# The splash is on screen while the second tick loads the resources.
+for _ in $(seq 1 600); do
+  grep -q 'Loading buttons and UI textures atlas' "$log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before it loaded its resources"
+  sleep 0.05
+done
+xwd -root -silent >"$data/splash.xwd" || fail "no dump of the display"
+for _ in $(seq 1 600); do
+  grep -q '\[INFO\] Start-up finished' "$log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before its start-up finished"
+  sleep 0.1
+done
+sleep 2
+xwd -root -silent >"$data/scenery.xwd" || fail "no dump of the display"
+kill -TERM "$pid"
+wait "$pid"
+
+rc=0
+"$xwd2png" "$data/splash.xwd" "$out/game-splash.png" --picture || rc=1
+# The generated level is of the first theme, the green hills.
+"$xwd2png" "$data/scenery.xwd" "$out/game-scenery.png" --picture --sky 0 || rc=1
+[ $rc -eq 0 ] && echo "the real game showed its splash and the level's scenery: $out"
+exit $rc

@@ -1,0 +1,332 @@
+// The world pass and the scenery over the recording fake GL: what each game state draws and
+// in which order, the tint, the focus point, the GL state left behind, and the tiles and
+// sway of the background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDevice.h"
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "game/world/ElementStore.h"
+#include "game/world/Player.h"
+#include "render/ResourceContext.h"
+#include "render/SoundLoader.h"
+#include "render/WorldPass.h"
+#include "xt/gl/GeometryBuffers.h"
+#include "xt/gl/GraphicsDevice.h"
+
+namespace {
+
+class WorldPassTest : public FakeDevice {
+ protected:
+  void SetUp() override {
+    FakeDevice::SetUp();
+    context = std::make_unique<ResourceContext>(nullptr, &sound);
+    setResourceContext(context.get());
+    init3dGlobals();
+    worldPass().trace = &trace;
+    gd.setPlayer(std::make_shared<Player>());
+    gd.setIanimator(std::make_shared<Animations>());
+    gd.setScreen_max_x(800);
+    gd.setScreen_max_y(600);
+  }
+  void TearDown() override {
+    worldPass().trace = nullptr;
+    context.reset();
+    FakeDevice::TearDown();
+  }
+
+  void render(std::int32_t passMode = 0) {
+    trace.clear();
+    fake.clearCalls();
+    renderScene(gd, xt::Mat4::identity, xt::Mat4::identity, passMode, xt::Mat4::identity);
+  }
+  std::string steps() const {
+    std::string out;
+    for (const std::string& s : trace) out += (out.empty() ? "" : " ") + s;
+    return out;
+  }
+
+  // A mesh of one triangle, for the scenery lists.
+  static std::unique_ptr<xt::StaticGeometryGLES2> triangle() {
+    static float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static uint16_t indices[3] = {0, 1, 2};
+    xt::GeometryDesc d;
+    d.indexCount = 3;
+    d.vertexCount = 3;
+    d.stride = 12;
+    d.attributes[xt::VertexAttrib::POSITION] = {1, 3, xt::VertexType::FLOAT, 0, 0};
+    d.indices = indices;
+    d.vertices = reinterpret_cast<uint8_t*>(vertices);
+    return std::unique_ptr<xt::StaticGeometryGLES2>(xt::GraphicsDeviceGLES2::createStaticGeometry(d));
+  }
+  static void addPart(PodMeshList& list) {
+    list.geometries.push_back(triangle());
+    list.names.emplace_back("part");
+    list.textureNames.emplace_back("");
+    list.matrices.push_back({xt::Mat4::identity});
+  }
+  const std::vector<DrawCommand>& queued(std::int32_t bucket) const {
+    return context->renderQueue->state().buckets[bucket].commands;
+  }
+
+  NullSoundLoader sound;
+  std::unique_ptr<ResourceContext> context;
+  GameData gd;
+  std::vector<std::string> trace;
+};
+
+TEST_F(WorldPassTest, EachStateDrawsItsOwnContent) {
+  struct Case {
+    std::int32_t state;
+    const char* steps;
+  };
+  const Case cases[] = {
+      {3, "pass 0 mainMenu particles"},
+      {4, "pass 0 particles"},
+      {12, "pass 0 particles"},
+      {5, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {6, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {7, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {9, "pass 0 sky background elements particles"},
+      {10, "pass 0 sky background elements particles"},
+      {11, "pass 0 sky background elements particles"},
+      {1, "pass 0 particles"},
+  };
+  for (const Case& c : cases) {
+    gd.setGame_state(c.state);
+    render();
+    EXPECT_EQ(steps(), c.steps) << "game_state " << c.state;
+  }
+}
+
+TEST_F(WorldPassTest, DebugShapesOnlyAfterTheFirstRunAndWithAWorld) {
+  gd.setGame_state(4);
+  gd.setDebug_box2d_on(true);
+  gd.setFirst_run(true);
+  render();
+  EXPECT_EQ(steps(), "pass 0 particles");  // no world, and the first run
+  EXPECT_FALSE(gd.first_run());            // every pass ends the first run
+}
+
+TEST_F(WorldPassTest, CameraModeDrawsTheRiderFourTimes) {
+  gd.setGame_state(5);
+  gd.setCamera_mode(true);
+  render();
+  EXPECT_EQ(steps(),
+            "pass 0 sky background elements particles bikeAndRider riderParts riderParts riderParts riderParts");
+}
+
+TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
+  context->stencilShadows = true;
+  gd.setGame_state(5);
+  render();
+  EXPECT_EQ(steps(),
+            "pass 0 sky background elements bikeAndRider riderParts particles prepareShadowVolumes shadowVolumes "
+            "shadowVolumes particles bikeAndRider riderParts");
+  // The stencil is cleared to 128, the outside of every volume.
+  EXPECT_EQ(fake.callsTo("glClearStencil").at(0).i(0), 128);
+  EXPECT_EQ(fake.callsTo("glStencilFunc").back().i(0), GL_NOTEQUAL);
+
+  for (std::int32_t state : {9, 10}) {
+    gd.setGame_state(state);
+    render();
+    EXPECT_EQ(steps(), "pass 0 sky background elements particles") << "game_state " << state;
+  }
+}
+
+TEST_F(WorldPassTest, StencilAndDepthWritesAreRestoredAfterEveryOrder) {
+  for (bool stencil : {false, true}) {
+    for (std::int32_t state : {3, 4, 5, 7, 9}) {
+      context->stencilShadows = stencil;
+      gd.setGame_state(state);
+      render();
+      const auto disables = fake.callsTo("glDisable");
+      ASSERT_FALSE(disables.empty());
+      EXPECT_EQ(disables.back().i(0), GL_STENCIL_TEST);
+      const auto masks = fake.callsTo("glDepthMask");
+      ASSERT_FALSE(masks.empty());
+      EXPECT_EQ(masks.back().i(0), GL_TRUE) << "state " << state << (stencil ? " with" : " without") << " stencil";
+      EXPECT_EQ(fake.calls.back().name, "glDepthMask");
+    }
+  }
+}
+
+TEST_F(WorldPassTest, ClearsFollowTheStencilFlagAndTheLightPass) {
+  gd.setGame_state(4);
+  render(RenderMode::ShadowMapOpaque);
+  EXPECT_EQ(fake.count("glClear"), 0);  // the light's pass keeps what the shadow map holds
+  render(RenderMode::Opaque);
+  ASSERT_EQ(fake.count("glClear"), 1);
+  EXPECT_EQ(fake.callsTo("glClear").at(0).i(0), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  context->stencilShadows = true;
+  render(RenderMode::ShadowMapOpaque);
+  ASSERT_EQ(fake.count("glClear"), 1);
+  EXPECT_EQ(fake.callsTo("glClear").at(0).i(0), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+TEST_F(WorldPassTest, NothingIsTouchedWhileShuttingDown) {
+  gd.setGame_state(5);
+  gd.setShutting_down(true);
+  gd.setFirst_run(true);
+  render();
+  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(gd.first_run());
+}
+
+TEST_F(WorldPassTest, NightTintExceptInTheEditor) {
+  for (std::int32_t state : {3, 4, 5, 6, 7, 9, 10, 11, 12}) {
+    gd.setGame_state(state);
+    gd.setIs_night(false);
+    EXPECT_EQ(sceneTint(gd), kDayTint) << state;
+    gd.setIs_night(true);
+    EXPECT_EQ(sceneTint(gd), state == 9 || state == 10 ? kDayTint : kNightTint) << state;
+  }
+  EXPECT_EQ(kNightTint, (SceneTint{50, 100, 150}));
+}
+
+TEST_F(WorldPassTest, FocusPointPerState) {
+  gd.setLe_cam_pos({3.0f, 4.0f});
+  gd.setActual_cam_pos({0.5f, 1.5f});
+  gd.player()->pos_x = 7.0f;
+  gd.player()->pos_y = -2.0f;
+  struct Case {
+    std::int32_t state;
+    GamePoint focus;
+  };
+  // Editor: s = a + (t - a) / 2.5 = (0.5 + 1, 1.5 + 1); focus (s.y, -s.x).
+  const Case cases[] = {{3, {4.0f, -3.0f}},  {4, {4.0f, -3.0f}},  {12, {4.0f, -3.0f}}, {9, {2.5f, -1.5f}},
+                        {10, {2.5f, -1.5f}}, {11, {2.5f, -1.5f}}, {5, {7.0f, -2.0f}},  {6, {7.0f, -2.0f}}};
+  for (const Case& c : cases) {
+    gd.setGame_state(c.state);
+    const GamePoint f = cameraFocusPoint(gd);
+    EXPECT_FLOAT_EQ(f.x, c.focus.x) << c.state;
+    EXPECT_FLOAT_EQ(f.y, c.focus.y) << c.state;
+  }
+}
+
+TEST_F(WorldPassTest, ScreenCornersAreHandedOnInDrawingUnits) {
+  gd.setScreen_tl({1.0f, 2.0f});
+  gd.setScreen_bl({3.0f, 4.0f});
+  gd.setScreen_br({5.0f, 6.0f});
+  gd.setScreen_tr({7.0f, 8.0f});
+  gd.setGame_state(4);
+  render();
+  const std::array<float, 8> expected = {100, 200, 300, 400, 500, 600, 700, 800};
+  EXPECT_EQ(worldPass().screenCorners, expected);
+}
+
+TEST(Background, CameraTileMovesOneTilePerTileWidth) {
+  const float w = 800.0f;
+  // The camera stands at -100 x focus.y drawing units.
+  EXPECT_EQ(cameraTile(0.0f, w), 0);
+  EXPECT_EQ(cameraTile(-7.99f, w), 0);
+  EXPECT_EQ(cameraTile(-8.0f, w), 1);
+  EXPECT_EQ(cameraTile(0.01f, w), -1);
+  for (float y : {-3.0f, 12.5f, -100.0f}) EXPECT_EQ(cameraTile(y - 8.0f, w), cameraTile(y, w) + 1) << y;
+  // Nothing to divide by, or no position: the camera tile is 0 rather than anything undefined.
+  EXPECT_EQ(cameraTile(5.0f, 0.0f), 0);
+  EXPECT_EQ(cameraTile(NAN, w), 0);
+  EXPECT_EQ(cameraTile(-1.0e30f, 1.0f), 100000000);
+}
+
+TEST(Background, RepeatCounts) {
+  EXPECT_EQ(baseRepeatCount(0, 0), 3);
+  EXPECT_EQ(baseRepeatCount(0, 1), 5);
+  EXPECT_EQ(baseRepeatCount(3, 2), 4);
+  EXPECT_EQ(baseRepeatCount(1, 5), 2);
+  EXPECT_EQ(decorationRepeatCount(2, 4), 5);
+  EXPECT_EQ(decorationRepeatCount(3, 3), 0);
+  EXPECT_EQ(decorationRepeatCount(1, 3), 3);
+  // A theme from a level file made anywhere.
+  EXPECT_EQ(baseRepeatCount(6, 1), 0);
+  EXPECT_EQ(decorationRepeatCount(-1, 0), 0);
+}
+
+TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
+  // Theme 0: part 0 is track (kind 1, 5 ahead), part 1 foreground (kind 0, 3 ahead), part 2
+  // the fourth range (kind 5, none ahead), part 3 the edge (kind 6, never drawn).
+  context->loadThemeResources(0, 0);  // nothing to load from here: only the theme number stays
+  context->themeBaseMeshes.clear();
+  for (int i = 0; i < 4; ++i) addPart(context->themeBaseMeshes);
+  context->themeBaseLayer = {1, 0, 5, 6};
+  context->themeBaseWidth = {1000.0f, 500.0f, 2000.0f, 20.0f};
+  context->themeBaseDepth = 4.0f;
+  gd.setGame_state(5);
+  const GamePoint focus{0.0f, -25.0f};  // 2500 units along: tiles 2, 5 and 1
+  drawBackground(gd, focus, kDayTint);
+  const auto& commands = queued(BucketKind::Opaque);
+  // Part 0: j = -1 .. 6; part 1: -1 .. 4; part 2: -2 .. 1.
+  ASSERT_EQ(commands.size(), 8u + 6u + 4u);
+  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[12], (-1 + 2) * 1000.0f);
+  EXPECT_FLOAT_EQ(commands[7].modelMatrix.m[12], (6 + 2) * 1000.0f);
+  EXPECT_FLOAT_EQ(commands[8].modelMatrix.m[12], (-1 + 5) * 500.0f);
+  EXPECT_FLOAT_EQ(commands[14].modelMatrix.m[12], (-2 + 1) * 2000.0f);
+  EXPECT_FLOAT_EQ(commands[17].modelMatrix.m[12], (1 + 1) * 2000.0f);
+  // Ten units apart in depth, behind the edge.
+  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[14], -4.0f);
+  EXPECT_FLOAT_EQ(commands[8].modelMatrix.m[14], 6.0f);
+  EXPECT_FLOAT_EQ(commands[14].modelMatrix.m[14], 16.0f);
+
+  // After a crash one more tile behind the camera.
+  context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+  gd.setIsCrashed(true);
+  drawBackground(gd, focus, kNightTint);
+  EXPECT_EQ(queued(BucketKind::Opaque).size(), 10u + 8u + 6u);
+  EXPECT_FLOAT_EQ(queued(BucketKind::Opaque)[0].color[1], 100.0f / 255.0f);
+}
+
+TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
+  context->loadThemeResources(0, 0);
+  context->themeElementMeshes.clear();
+  for (int i = 0; i < 3; ++i) addPart(context->themeElementMeshes);
+  context->themeElementGroup = {0, 1, 3};  // tufts (blended, amplitude 1), bushes (0.9), fence (still)
+  context->groupWidth = {900.0f, 1200.0f, 1600.0f, 1000.0f, 2700.0f, 0.0f};
+  setSwayOffset(gd, 1, 0.0f);
+  setSwayOffset(gd, 2, 1.0f);
+  setSwayOffset(gd, 3, 2.0f);
+  gd.ianimator()->setFrame(10);  // t = 1 + offset
+  gd.setGame_state(5);
+  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+
+  const auto& blended = queued(BucketKind::Blended);
+  const auto& opaque = queued(BucketKind::Opaque);
+  ASSERT_EQ(blended.size(), 6u);      // tufts: j = -1 .. 4 in mode 5
+  ASSERT_EQ(opaque.size(), 7u + 6u);  // bushes -1 .. 5; fence -2 .. 3
+  EXPECT_FLOAT_EQ(blended[0].modelMatrix.m[4], 0.1f * std::sin(1.0f));
+  EXPECT_FLOAT_EQ(opaque[0].modelMatrix.m[4], 0.1f * 0.9f * std::sin(2.0f));
+  EXPECT_FLOAT_EQ(opaque[7].modelMatrix.m[4], 0.0f);
+  // The shear moves nothing at the feet (y = 0) and keeps the height.
+  EXPECT_FLOAT_EQ(blended[0].modelMatrix.m[0], 1.0f);
+  EXPECT_FLOAT_EQ(blended[0].modelMatrix.m[5], 1.0f);
+  // The fence tiles are a hair narrower and start one tile earlier.
+  EXPECT_FLOAT_EQ(opaque[7].modelMatrix.m[12], -2.0f * 1000.0f * 0.999f);
+}
+
+TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {
+  PodMeshList& menu = context->menuSceneMeshes;
+  for (const char* name : {"Floor", "YoungTolvarSelected-Body", "ZadodizSelected-Body", "Flame-01"}) {
+    addPart(menu);
+    menu.names.back() = name;
+  }
+  gd.setGame_state(3);
+  gd.setPlayer_character(2);
+  render();
+  // Nothing is left in the buckets after the pass: count the draws instead.
+  EXPECT_EQ(fake.count("glDrawElements"), 0);  // no effects loaded: nothing reaches GL
+  context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+  context->renderQueue->state().buckets[BucketKind::Blended].clear();
+  drawMainMenuScene(gd, *context);
+  EXPECT_EQ(queued(BucketKind::Opaque).size(), 2u);   // the floor and Zadodiz
+  EXPECT_EQ(queued(BucketKind::Blended).size(), 1u);  // the flame
+  const float flicker = worldPass().flickerIntensity;
+  EXPECT_GE(flicker, 0.5f);
+  EXPECT_LE(flicker, 1.0f);
+}
+
+}  // namespace
