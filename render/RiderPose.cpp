@@ -30,17 +30,28 @@ GamePoint midpoint(const GamePoint& a, const GamePoint& b) { return {(a.x + b.x)
 
 b2Body* ragdollPart(const GameData& gd, int32_t part) {
   switch (part) {
-    case 0: return gd.ragdollBody();
-    case 1: return gd.ragdollHead();
-    case 2: return gd.ragdollArmR1();
-    case 3: return gd.ragdollArmR2();
-    case 4: return gd.ragdollArmL1();
-    case 5: return gd.ragdollArmL2();
-    case 6: return gd.ragdollLegR1();
-    case 7: return gd.ragdollLegR2();
-    case 8: return gd.ragdollLegL1();
-    case 9: return gd.ragdollLegL2();
-    default: return nullptr;
+    case 0:
+      return gd.ragdollBody();
+    case 1:
+      return gd.ragdollHead();
+    case 2:
+      return gd.ragdollArmR1();
+    case 3:
+      return gd.ragdollArmR2();
+    case 4:
+      return gd.ragdollArmL1();
+    case 5:
+      return gd.ragdollArmL2();
+    case 6:
+      return gd.ragdollLegR1();
+    case 7:
+      return gd.ragdollLegR2();
+    case 8:
+      return gd.ragdollLegL1();
+    case 9:
+      return gd.ragdollLegL2();
+    default:
+      return nullptr;
   }
 }
 
@@ -63,17 +74,28 @@ xt::Mat4 partMatrix(const PartPose& pose, float z) {
 
 PartPose riderPartPoseFromFrame(const replay_position_frame& f, int32_t part) {
   switch (part) {
-    case 0: return fromRecorded(f.driver_body_pos, f.driver_body_angle);
-    case 1: return fromRecorded(f.driver_head_pos, f.driver_head_angle);
-    case 2: return fromRecorded(f.driver_rarms1_pos, f.driver_rarms1_angle);
-    case 3: return fromRecorded(f.driver_rarms2_pos, f.driver_rarms2_angle);
-    case 4: return fromRecorded(f.driver_larms1_pos, f.driver_larms1_angle);
-    case 5: return fromRecorded(f.driver_larms2_pos, f.driver_larms2_angle);
-    case 6: return fromRecorded(f.driver_rlegs1_pos, f.driver_rlegs1_angle - 90.0f);
-    case 7: return fromRecorded(f.driver_rlegs2_pos, f.driver_rlegs2_angle - 90.0f);
-    case 8: return fromRecorded(f.driver_llegs1_pos, f.driver_llegs1_angle - 90.0f);
-    case 9: return fromRecorded(f.driver_llegs2_pos, f.driver_llegs2_angle - 90.0f);
-    default: return {};
+    case 0:
+      return fromRecorded(f.driver_body_pos, f.driver_body_angle);
+    case 1:
+      return fromRecorded(f.driver_head_pos, f.driver_head_angle);
+    case 2:
+      return fromRecorded(f.driver_rarms1_pos, f.driver_rarms1_angle);
+    case 3:
+      return fromRecorded(f.driver_rarms2_pos, f.driver_rarms2_angle);
+    case 4:
+      return fromRecorded(f.driver_larms1_pos, f.driver_larms1_angle);
+    case 5:
+      return fromRecorded(f.driver_larms2_pos, f.driver_larms2_angle);
+    case 6:
+      return fromRecorded(f.driver_rlegs1_pos, f.driver_rlegs1_angle - 90.0f);
+    case 7:
+      return fromRecorded(f.driver_rlegs2_pos, f.driver_rlegs2_angle - 90.0f);
+    case 8:
+      return fromRecorded(f.driver_llegs1_pos, f.driver_llegs1_angle - 90.0f);
+    case 9:
+      return fromRecorded(f.driver_llegs2_pos, f.driver_llegs2_angle - 90.0f);
+    default:
+      return {};
   }
 }
 
@@ -85,15 +107,21 @@ PartPose riderPartLivePose(const GameData& gd, int32_t part) {
     if (const b2Body* body = ragdollPart(gd, part)) return fromBody(body, isArm(part) ? kQuarterTurn : 0.0f);
   }
   switch (part) {
-    case 0: return at(gd.driver_pos(), physics::bodyAngle(gd.mainBody()) + gd.driver_angle());
-    case 1: return at(gd.head_pos(), gd.head_angle());
+    case 0:
+      return at(gd.driver_pos(), physics::bodyAngle(gd.mainBody()) + gd.driver_angle());
+    case 1:
+      return at(gd.head_pos(), gd.head_angle());
     case 2:
-    case 4: return at(midpoint(gd.armb(), gd.armm()), gd.driver_angle_arm_r_s1());
+    case 4:
+      return at(midpoint(gd.armb(), gd.armm()), gd.driver_angle_arm_r_s1());
     case 3:
-    case 5: return at(midpoint(gd.armm(), gd.arme()), gd.driver_angle_arm_r_s2());
+    case 5:
+      return at(midpoint(gd.armm(), gd.arme()), gd.driver_angle_arm_r_s2());
     case 6:
-    case 8: return at(midpoint(gd.legb(), gd.legm()), gd.driver_angle_leg_r_s1());
-    default: return at(midpoint(gd.legm(), gd.lege()), gd.driver_angle_leg_r_s2());
+    case 8:
+      return at(midpoint(gd.legb(), gd.legm()), gd.driver_angle_leg_r_s1());
+    default:
+      return at(midpoint(gd.legm(), gd.lege()), gd.driver_angle_leg_r_s2());
   }
 }
 
@@ -154,12 +182,17 @@ BikePose bikePoseFromFrame(const replay_position_frame& f) {
 PartPose bikePartPose(const BikePose& bike, int32_t kind) {
   switch (kind) {
     case 1:
-    case 5: return bike.front;
+    case 5:
+      return bike.front;
     case 2:
-    case 6: return bike.back;
-    case 3: return {bike.front.x, bike.front.y, bike.body.angle};
-    case 4: return {bike.back.x, bike.back.y, bike.body.angle};
-    default: return bike.body;
+    case 6:
+      return bike.back;
+    case 3:
+      return {bike.front.x, bike.front.y, bike.body.angle};
+    case 4:
+      return {bike.back.x, bike.back.y, bike.body.angle};
+    default:
+      return bike.body;
   }
 }
 

@@ -17,12 +17,11 @@ inline constexpr int32_t kRiderPartCount = 10;
 // Rider parts in drawing order of their index: body, head, right arm (upper, lower), left
 // arm, right leg, left leg.
 inline constexpr const char* kRiderPartNodes[kRiderPartCount] = {
-    "driver_body",        "driver_head_01",      "driver_arm_right_s1", "driver_arm_right_s2",
-    "driver_arm_left_s1", "driver_arm_left_s2",  "driver_leg_right_s1", "driver_leg_right_s2",
-    "driver_leg_left_s1", "driver_leg_left_s2"};
+    "driver_body",        "driver_head_01",      "driver_arm_right_s1", "driver_arm_right_s2", "driver_arm_left_s1",
+    "driver_arm_left_s2", "driver_leg_right_s1", "driver_leg_right_s2", "driver_leg_left_s1",  "driver_leg_left_s2"};
 // How far each part stands in front of (or behind) the bike's middle plane: the near arm
 // and leg in front, the far ones behind, the shins outside the thighs.
-inline constexpr float kRiderPartDepth[kRiderPartCount] = {0.0f,   0.0f,  22.0f,  22.0f, -22.0f,
+inline constexpr float kRiderPartDepth[kRiderPartCount] = {0.0f,   0.0f,  22.0f, 22.0f,  -22.0f,
                                                            -22.0f, 12.0f, 14.0f, -12.0f, -14.0f};
 
 // One part's place: physics metres and radians.

@@ -39,3 +39,22 @@ void beginShadowedRedrawPass(RenderQueue& queue);
 void releaseColourWrites(RenderQueue& queue);
 // After the frame's drawing: stencil test off, depth writes on.
 void endStencilShadows();
+
+// --- the casters ---
+// Rebinds the rider, bike and figure volumes to the nodes of the loaded models: the rider's
+// ten parts by name, the bike's frame and wheels, and the figure of the chosen character.
+void bindRiderNodes(GameData& gd, ResourceContext& context);
+// rebuild: extrudes every static prop's volume for its pose (once per level or editor
+// change). Otherwise queues the volumes of the static props near enough to cast.
+void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild);
+// The rider's parts, the bike's frame and wheels and the moving props, for this frame.
+void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// Queues the rider and bike volumes at the poses they are drawn with.
+void drawBikeShadowVolumes(GameData& gd, ResourceContext& context);
+// The carried figure at (x, y, z) drawing units, turned by `angle` radians about z.
+void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z, float angle);
+// Queues the volumes of the moving props near enough to cast.
+void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// The pose a prop's volume is extruded and drawn with (no view): the element's pose times
+// its casting node's rest matrix, the golden figure stood up as it is drawn.
+bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt::Mat4& out);

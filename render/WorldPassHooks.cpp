@@ -7,5 +7,3 @@ void drawParticles(GameData&, const std::array<float, 8>&, const SceneTint&) {}
 void drawBikeAndRider(GameData&, const SceneTint&, bool, bool) {}
 void drawRiderParts(GameData&, std::int32_t, const SceneTint&, bool, bool) {}
 void drawPhysicsDebug(GameData&) {}
-void prepareShadowVolumes(GameData&, ResourceContext&) {}
-void queueShadowVolumes(GameData&, ResourceContext&) {}

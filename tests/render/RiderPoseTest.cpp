@@ -123,8 +123,12 @@ TEST(RiderPose, BikePartsFollowTheirBodies) {
     int kind;
     float x, y, angle;
   };
-  for (const Case& c : {Case{0, 1.0f, 2.0f, 0.5f}, {1, 1.5f, 2.5f, 2.0f}, {5, 1.5f, 2.5f, 2.0f},
-                        {2, 0.5f, 1.5f, -1.0f}, {6, 0.5f, 1.5f, -1.0f}, {3, 1.5f, 2.5f, 0.5f},
+  for (const Case& c : {Case{0, 1.0f, 2.0f, 0.5f},
+                        {1, 1.5f, 2.5f, 2.0f},
+                        {5, 1.5f, 2.5f, 2.0f},
+                        {2, 0.5f, 1.5f, -1.0f},
+                        {6, 0.5f, 1.5f, -1.0f},
+                        {3, 1.5f, 2.5f, 0.5f},
                         {4, 0.5f, 1.5f, 0.5f}}) {
     xt::Mat4 m;
     bikePartTransforms(*w.gd, m, c.kind);
