@@ -1,0 +1,451 @@
+// What the prop, bike, rider and particle drawing queues, read back from the render
+// queue's buckets over the recording fake GL: matrices, modes, alphas and counts.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDevice.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/world/Animations.h"
+#include "game/world/Checkpoints.h"
+#include "game/world/Motorbike.h"
+#include "game/world/Particles.h"
+#include "game/world/Ragdoll.h"
+#include "game/world/Replay.h"
+#include "game/world/myElement.h"
+#include "render/ElementPose.h"
+#include "render/RenderQueue.h"
+#include "render/ResourceContext.h"
+#include "render/RiderPose.h"
+#include "render/SceneDrawing.h"
+#include "xt/gl/EffectFile.h"
+#include "xt/gl/GraphicsDevice.h"
+
+namespace {
+
+struct Queued {
+  int32_t slot;  // effect slot, -1 when unknown
+  xt::Mat4 matrix;
+  float alpha;
+  float color[4];
+  bool quad;
+  xt::GeometryBase* mesh;
+};
+
+class SceneFake : public FakeDevice {
+ protected:
+  void SetUp() override {
+    FakeDevice::SetUp();
+    rc = std::make_unique<ResourceContext>();
+    RenderQueue& q = *rc->renderQueue;
+    for (int32_t slot = 0; slot < EffectSlot::Count; ++slot) {
+      const std::string text = "Effect E" + std::to_string(slot) + R"( { Technique GLES2 { Pass P { Source = "// )" +
+                               std::to_string(slot) + R"(" } } })";
+      q.state().effects[slot] = xt::parseEffectText(EffectSlot::fileName(slot), text.c_str());
+    }
+    ASSERT_EQ(q.createBatches(), 0);
+    ASSERT_EQ(q.createNullTexture(), 0);
+    gd->setMyWorld(world.get());
+    gd->setAnimator(std::make_shared<Animations>());
+    gd->setIanimator(std::make_shared<Animations>());
+    gd->setGame_state(5);
+    pass.view.m[12] = 7.0f;  // a view that moves everything, so a missing view shows
+    pass.view.m[13] = -3.0f;
+    setGameLogSink([this](const std::string& line) { log.push_back(line); });
+  }
+  void TearDown() override {
+    setGameLogSink(nullptr);
+    rc.reset();
+    FakeDevice::TearDown();
+  }
+
+  static std::unique_ptr<xt::StaticGeometryGLES2> triangle() {
+    static float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static uint16_t indices[3] = {0, 1, 2};
+    xt::GeometryDesc d;
+    d.indexCount = 3;
+    d.vertexCount = 3;
+    d.stride = 12;
+    d.attributes[xt::VertexAttrib::POSITION] = {1, 3, xt::VertexType::FLOAT, 0, 0};
+    d.indices = indices;
+    d.vertices = reinterpret_cast<uint8_t*>(vertices);
+    return std::unique_ptr<xt::StaticGeometryGLES2>(xt::GraphicsDeviceGLES2::createStaticGeometry(d));
+  }
+  // Appends a node; frame k of its animation moves it k units up.
+  static void node(PodMeshList& list, const std::string& name, int32_t frames = 1, bool mesh = true) {
+    list.geometries.push_back(mesh ? triangle() : nullptr);
+    list.names.push_back(name);
+    list.textureNames.push_back("");
+    std::vector<xt::Mat4> m(size_t(frames), xt::Mat4::identity);
+    for (int32_t k = 0; k < frames; ++k) m[size_t(k)].m[13] = float(k);
+    list.matrices.push_back(m);
+  }
+  void riderModel() {
+    for (int32_t part = 0; part < kRiderPartCount; ++part) {
+      node(rc->driverMeshes, kRiderPartNodes[part]);
+      rc->driverPartIndex.push_back(part);
+    }
+  }
+  void bikeModel() {
+    const char* names[5] = {"bike_body", "bike_front_wheel", "bike_back_wheel", "bike_susp_front", "bike_susp_back"};
+    for (int32_t kind = 0; kind < 5; ++kind) {
+      node(rc->bikeMeshes, names[kind]);
+      rc->bikePartIndex.push_back(kind);
+    }
+  }
+
+  std::vector<Queued> queued() {
+    std::vector<Queued> out;
+    RenderQueueState& s = rc->renderQueue->state();
+    for (const CommandBucket& bucket : s.buckets) {
+      for (const DrawCommand& c : bucket.commands) {
+        Queued q{-1,    c.modelMatrix, c.alpha, {c.color[0], c.color[1], c.color[2], c.color[3]}, c.batch != nullptr,
+                 c.mesh};
+        for (int32_t slot = 0; slot < EffectSlot::Count; ++slot)
+          if (s.effects[slot].get() == c.effect) q.slot = slot;
+        out.push_back(q);
+      }
+    }
+    return out;
+  }
+  void clearQueue() {
+    for (CommandBucket& b : rc->renderQueue->state().buckets) b.clear();
+  }
+  int logged(const std::string& text) const {
+    int n = 0;
+    for (const std::string& l : log) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<ResourceContext> rc;
+  std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+  std::unique_ptr<GameData> gd = std::make_unique<GameData>();
+  ScenePass pass;
+  std::vector<std::string> log;
+};
+
+xt::Mat4 times(const xt::Mat4& a, const xt::Mat4& b) {
+  xt::Mat4 out;
+  xt::Mat4::multiply(out, a, b);
+  return out;
+}
+
+void expectMatrix(const xt::Mat4& a, const xt::Mat4& b, const std::string& what) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-3f) << what << " element " << i;
+}
+
+void seatRider(GameData& gd) {
+  const b2Vec2 p = gd.mainBody()->GetPosition();
+  gd.setDriver_pos({p.x + 0.35f, p.y + 0.2f});
+  gd.setHead_pos({p.x + 0.6f, p.y});
+  gd.setArmb({p.x + 0.55f, p.y + 0.1f});
+  gd.setArmm({p.x + 0.45f, p.y - 0.2f});
+  gd.setArme({p.x + 0.3f, p.y - 0.45f});
+  gd.setLegb({p.x + 0.2f, p.y + 0.25f});
+  gd.setLegm({p.x + 0.1f, p.y - 0.15f});
+  gd.setLege({p.x - 0.2f, p.y - 0.3f});
+  gd.setDriver_angle_arm_r_s1(0.4f);
+  gd.setDriver_angle_arm_r_s2(0.9f);
+  gd.setDriver_angle_leg_r_s1(1.2f);
+  gd.setDriver_angle_leg_r_s2(-0.3f);
+}
+
+// Two ghost frames around the current game frame, with the bike somewhere else.
+void ghostAt(GameData& gd, float x) {
+  replay_position_frame f;
+  f.bike_body_pos = {x, 1.0f};
+  f.bike_fwheel_pos = {x + 0.5f, 1.0f};
+  f.bike_bwheel_pos = {x - 0.5f, 1.0f};
+  f.driver_body_pos = {x, 1.5f};
+  f.frame_time = 0;
+  gd.replay_ghost_position_append(f);
+  f.frame_time = 100;
+  gd.replay_ghost_position_append(f);
+  gd.setGame_frame_count(10);
+}
+
+}  // namespace
+
+TEST_F(SceneFake, RiderPartsDrawAtTheSharedPosesInEveryLook) {
+  riderModel();
+  createMotorbike(*gd, 1.0f, 2.0f, 0.3f);
+  seatRider(*gd);
+  pass.mode = RenderMode::Opaque;
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, false, false);
+  auto live = queued();
+  ASSERT_EQ(live.size(), 10u);
+  for (int32_t part = 0; part < kRiderPartCount; ++part) {
+    xt::Mat4 model;
+    riderPartTransforms(*gd, model, part);
+    expectMatrix(live[size_t(part)].matrix, times(pass.view, model), "live part " + std::to_string(part));
+    expectMatrix(live[size_t(part)].matrix, riderPartDrawMatrix(*gd, pass, part), "draw matrix");
+    EXPECT_FLOAT_EQ(model.m[14], kRiderPartDepth[part]);
+    EXPECT_EQ(live[size_t(part)].slot, EffectSlot::Opaque);
+    EXPECT_FLOAT_EQ(live[size_t(part)].alpha, 1.0f);
+  }
+
+  // After a crash the ragdoll: still the same function for drawing and shadows.
+  createDriver(*gd, false);
+  gd->setIsCrashed(true);
+  gd->setDriverCreated(true);
+  gd->ragdollLegL2()->SetTransform(b2Vec2(-4.0f, 5.0f), 2.0f);
+  clearQueue();
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, false, false);
+  live = queued();
+  ASSERT_EQ(live.size(), 10u);
+  for (int32_t part = 0; part < kRiderPartCount; ++part)
+    expectMatrix(live[size_t(part)].matrix, riderPartDrawMatrix(*gd, pass, part), "ragdoll " + std::to_string(part));
+  EXPECT_NEAR(live[9].matrix.m[12], -500.0f + 7.0f, 1e-3f);
+
+  // The ghost: mode 7, alpha 80, 20 units behind, from the ghost frame.
+  ghostAt(*gd, 30.0f);
+  clearQueue();
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, true, false);
+  auto ghost = queued();
+  ASSERT_EQ(ghost.size(), 10u);
+  EXPECT_EQ(ghost[0].slot, EffectSlot::AlphaTestAndBlendColorizeWriteDepth);
+  EXPECT_NEAR(ghost[0].alpha, 80.0f / 255.0f, 1e-6f);
+  EXPECT_NEAR(ghost[0].matrix.m[14], -20.0f, 1e-4f);
+  EXPECT_NEAR(ghost[4].matrix.m[14], -42.0f, 1e-4f);
+  EXPECT_NEAR(ghost[0].matrix.m[12], 3000.0f + 7.0f, 1e-2f);  // recorded x is drawn x
+
+  // The replay drives the same pose in the pass's own mode at full alpha.
+  clearQueue();
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, true, true);
+  auto replay = queued();
+  ASSERT_EQ(replay.size(), 10u);
+  EXPECT_EQ(replay[0].slot, EffectSlot::Opaque);
+  EXPECT_FLOAT_EQ(replay[0].alpha, 1.0f);
+  EXPECT_NEAR(replay[0].matrix.m[14], 0.0f, 1e-4f);
+  gd->setGame_state(7);
+  for (int32_t part = 0; part < kRiderPartCount; ++part)
+    expectMatrix(replay[size_t(part)].matrix, riderPartDrawMatrix(*gd, pass, part), "replay " + std::to_string(part));
+}
+
+TEST_F(SceneFake, TrailCopiesFadeBehindTheRiderAndTheBike) {
+  riderModel();
+  bikeModel();
+  createMotorbike(*gd, 1.0f, 2.0f, 0.0f);
+  seatRider(*gd);
+  gd->setReplay_step(2);
+  addReplayFrame(*gd, 0);
+  addReplayFrame(*gd, 2);
+  // Without the camera mode there is no trail at all.
+  drawRiderParts(*rc, *gd, pass, 1, {255, 255, 255}, false, false);
+  EXPECT_TRUE(queued().empty());
+  gd->setCamera_mode(true);
+  const float alphas[4] = {1.0f, 25.0f / 255, 15.0f / 255, 5.0f / 255};
+  for (int32_t copy = 1; copy <= 3; ++copy) {
+    clearQueue();
+    drawRiderParts(*rc, *gd, pass, copy, {255, 255, 255}, false, false);
+    auto q = queued();
+    ASSERT_EQ(q.size(), 10u) << copy;
+    EXPECT_EQ(q[0].slot, EffectSlot::AlphaTestAndBlendColorize);
+    EXPECT_NEAR(q[0].alpha, alphas[copy], 1e-6f);
+    EXPECT_NEAR(q[0].matrix.m[14], -float(copy), 1e-4f);
+    EXPECT_NEAR(q[2].matrix.m[14], 22.0f - float(copy), 1e-4f);
+  }
+  clearQueue();
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  auto bike = queued();
+  ASSERT_EQ(bike.size(), 4u * 5u);  // four copies of five parts; character 0 has no figure model here
+  std::vector<float> seen;
+  for (const Queued& q : bike) seen.push_back(std::round(q.alpha * 255.0f));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 255.0f), 5);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 25.0f), 5);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 15.0f), 5);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 5.0f), 5);
+}
+
+TEST_F(SceneFake, BikePartsFollowTheirBodiesAndTheSuspensionGoesAtACrash) {
+  bikeModel();
+  node(rc->figureMeshes[1], "YoungPellino");
+  node(rc->figureMeshes[1], "lee_YoungPellino");
+  createMotorbike(*gd, 1.0f, 2.0f, 0.0f);
+  gd->mainBody()->SetTransform(b2Vec2(1.0f, 2.0f), 0.4f);
+  gd->frontWheelBody()->SetTransform(b2Vec2(1.6f, 2.2f), 3.0f);
+  gd->setPlayer_character(0);
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  auto q = queued();
+  ASSERT_EQ(q.size(), 6u);  // five parts and the figure, never its outline
+  expectMatrix(q[1].matrix, times(pass.view, partMatrix({1.6f, 2.2f, 3.0f}, 0.0f)), "front wheel");
+  expectMatrix(q[3].matrix, times(pass.view, partMatrix({1.6f, 2.2f, 0.4f}, 0.0f)), "front suspension");
+  const float c = std::cos(0.4f), s = std::sin(0.4f);
+  EXPECT_NEAR(q[5].matrix.m[12], -100.0f * (2.0f + 0.6f * c + 0.3f * s) + 7.0f, 1e-2f);
+  EXPECT_NEAR(q[5].matrix.m[13], 100.0f * (1.0f + 0.3f * c - 0.6f * s) - 3.0f, 1e-2f);
+
+  // Other characters carry nothing; a crash hides the suspension (but not in the editor).
+  gd->setPlayer_character(3);
+  gd->setIsCrashed(true);
+  clearQueue();
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  EXPECT_EQ(queued().size(), 3u);
+  gd->setGame_state(9);
+  clearQueue();
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  EXPECT_EQ(queued().size(), 5u);
+
+  // The ghost: its own frame, mode 7 and alpha 80; none without a ghost frame.
+  gd->setGame_state(5);
+  gd->setIsCrashed(false);
+  clearQueue();
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, true, false);
+  EXPECT_TRUE(queued().empty());
+  ghostAt(*gd, 12.0f);
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, true, false);
+  q = queued();
+  ASSERT_EQ(q.size(), 5u);
+  EXPECT_EQ(q[0].slot, EffectSlot::AlphaTestAndBlendColorizeWriteDepth);
+  EXPECT_NEAR(q[0].alpha, 80.0f / 255.0f, 1e-6f);
+  EXPECT_NEAR(q[0].matrix.m[12], 1200.0f + 7.0f, 1e-2f);
+}
+
+TEST_F(SceneFake, ElementsSeparateInDepthSpinAndShowTheirCheckpointFrame) {
+  PodMeshList& box = rc->modelMeshes[3];
+  node(box, "le_box_01");
+  node(box, "lee_box_01");
+  node(rc->modelMeshes[kElementCoin], "le_gold_coin");
+  PodMeshList& gate = rc->modelMeshes[kElementCheckpoint];
+  node(gate, "le_checkpoint_active_light_01", 16);
+  node(gate, "le_checkpoint_active_handle_01", 16);
+  auto add = [&](int32_t type, float x) {
+    auto e = std::make_shared<myElement>();
+    e->type = type;
+    e->uid = 100 + gd->elements_size();
+    e->translation = {x, 0.0f, 1.0f};
+    e->visible = true;
+    gd->elements_append(e);
+    return e;
+  };
+  for (int32_t i = 0; i < 101; ++i) add(3, float(i));
+  add(kElementCoin, 0.0f);                                 // index 101
+  auto checkpointElement = add(kElementCheckpoint, 0.0f);  // index 102
+  add(3, 0.0f)->removed = true;
+  add(3, 0.0f)->visible = false;
+  add(77, 0.0f);  // a type with no model: skipped, logged once
+  gd->ianimator()->setFrame(4);
+  drawElements(*rc, *gd, pass, {255, 255, 255});
+  auto q = queued();
+  ASSERT_EQ(q.size(), 101u + 1u + 2u);  // boxes without their outline node, the coin, the gate's two nodes
+  EXPECT_NEAR(q[0].matrix.m[14], 1.0f, 1e-5f);
+  EXPECT_NEAR(q[37].matrix.m[14], 1.0f + 37 * 0.03f, 1e-4f);
+  EXPECT_NEAR(q[100].matrix.m[14], 1.0f, 1e-5f);  // element 100 shares element 0's offset
+  // The coin turns about y by 30 x index + 5 x frame degrees.
+  const float spin = (30.0f * 101 + 5.0f * 4) * 3.14159265f / 180.0f;
+  EXPECT_NEAR(q[101].matrix.m[0], std::cos(spin), 1e-4f);
+  // An unchecked gate stands at frame 0; checked, at its animation frame.
+  EXPECT_NEAR(q[102].matrix.m[13], -3.0f, 1e-4f);
+  EXPECT_EQ(logged("element type 77"), 1);
+  checkpoint record;
+  record.prop_id = checkpointElement->uid;
+  record.checked = true;
+  record.anim_frame = 6;
+  gd->checkpoints_append(record);
+  clearQueue();
+  drawElements(*rc, *gd, pass, {255, 255, 255});
+  q = queued();
+  ASSERT_EQ(q.size(), 104u);
+  bool sawFrame6 = false, sawBlendedLight = false;
+  for (const Queued& c : q) {
+    sawFrame6 = sawFrame6 || std::fabs(c.matrix.m[13] - 3.0f) < 1e-4f;
+    sawBlendedLight = sawBlendedLight || c.slot == EffectSlot::AlphaTestAndBlendColorize;
+  }
+  EXPECT_TRUE(sawFrame6);
+  EXPECT_TRUE(sawBlendedLight);             // the green light shows once the gate is checked
+  EXPECT_EQ(logged("element type 77"), 1);  // still one line after a second frame
+}
+
+TEST_F(SceneFake, BombPumpkinFlashesFasterAsItsFuseBurns) {
+  node(rc->modelMeshes[57], "le_pumpkin_bomb");
+  auto e = std::make_shared<myElement>();
+  e->type = 57;
+  e->visible = true;
+  e->to_remove = true;
+  gd->elements_append(e);
+  for (float t : {2.0f, 0.5f, 0.05f}) {
+    e->remove_timer = t;
+    clearQueue();
+    drawElements(*rc, *gd, pass, {255, 255, 255});
+    auto q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    const float k = 1.0f / std::max(0.1f, t);
+    const int v = int(std::sin(k * k * 10.0f) * 100.0f);
+    EXPECT_EQ(q[0].slot, EffectSlot::OpaqueColorize);
+    EXPECT_NEAR(q[0].color[1], float(155 - v) / 255.0f, 1e-6f) << t;
+    EXPECT_NEAR(q[0].color[0], 1.0f, 1e-6f);
+  }
+}
+
+TEST_F(SceneFake, ParticlesAreCulledCountedAndGroupedInOrder) {
+  node(rc->particleMeshes[2], "le_piece");
+  node(rc->particleMeshes[2], "lee_piece");
+  // Particle positions p draw at (100 p.x, -100 p.y): the screen here spans -100..100.
+  const float corners[8] = {-100, 100, -100, -100, 100, -100, 100, 100};
+  auto add = [&](float x, float y, int32_t id, int32_t type) {
+    addParticle(*gd, {x, y, 0.0f}, {0, 0, 0}, 10.0f, 0.0f, 0.0f, 0.1f, id, type);
+  };
+  add(0.5f, 0.5f, 92, 0);
+  add(0.2f, 0.0f, 91, 4);
+  add(0.1f, 0.1f, 91, 0);  // drawn at the first one's type: 4
+  add(5.0f, 0.0f, 91, 0);  // off screen
+  add(0.0f, 0.3f, 95, 1);
+  add(9.0f, 9.0f, 102, 100);  // debris: never culled
+  add(0.0f, 0.0f, 60, 0);     // not a drawn id
+  drawParticles(*rc, *gd, pass, corners, {100, 150, 200});
+  EXPECT_EQ(gd->drawn_particle_count(), 4);
+  auto q = queued();
+  ASSERT_EQ(q.size(), 5u);
+  // Quads in group order 91, 93, 92, 94, 95 (the blended bucket keeps queuing order).
+  std::vector<const Queued*> quads;
+  for (const Queued& c : q)
+    if (c.quad) quads.push_back(&c);
+  ASSERT_EQ(quads.size(), 4u);
+  EXPECT_EQ(quads[0]->slot, EffectSlot::AlphaTestAndBlendColorize);
+  EXPECT_NEAR(quads[0]->matrix.m[12], 20.0f + 7.0f, 1e-3f);
+  EXPECT_NEAR(quads[1]->matrix.m[12], 10.0f + 7.0f, 1e-3f);
+  EXPECT_EQ(quads[2]->slot, EffectSlot::AdditiveAlphaTestAndBlendColorize);
+  EXPECT_EQ(quads[3]->slot, EffectSlot::AlphaTestAndBlendColorize);
+  EXPECT_NEAR(quads[3]->matrix.m[13], -30.0f - 3.0f, 1e-3f);
+  // Side 4 s for a type-4 group: its vertices span 2 x 2 s = 40 units.
+  RenderQueueState& s = rc->renderQueue->state();
+  const QuadVertex* v = reinterpret_cast<const QuadVertex*>(s.batches[0].desc.vertices);
+  EXPECT_NEAR(v[1].position[0] - v[0].position[0], 40.0f, 1e-4f);
+  EXPECT_NEAR(v[5].position[0] - v[4].position[0], 40.0f, 1e-4f);
+  // The debris piece, as a mesh without its outline node, wherever it is.
+  const Queued* mesh = nullptr;
+  for (const Queued& c : q)
+    if (!c.quad) mesh = &c;
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_NEAR(mesh->matrix.m[12], 900.0f + 7.0f, 1e-3f);
+
+  gd->setGame_state(4);
+  clearQueue();
+  drawParticles(*rc, *gd, pass, corners, {255, 255, 255});
+  EXPECT_EQ(gd->drawn_particle_count(), 0);
+  EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(SceneFake, MissingModelsAndNodesAreSkippedAndNamedOnce) {
+  createMotorbike(*gd, 0.0f, 0.0f, 0.0f);
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+  EXPECT_EQ(logged("the bike"), 1);
+  node(rc->driverMeshes, "driver_body", 1, false);  // a node without a mesh
+  rc->driverPartIndex.push_back(0);
+  node(rc->driverMeshes, "driver_banana");
+  rc->driverPartIndex.push_back(10);
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, false, false);
+  drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, false, false);
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(logged("rider node driver_body"), 1);
+  const RiderNodes nodes = bindRiderNodes(*rc, *gd);
+  EXPECT_EQ(nodes.riderPart[0], 0);
+  EXPECT_EQ(nodes.riderPart[1], -1);
+  EXPECT_EQ(logged("driver_head_01"), 1);
+}
