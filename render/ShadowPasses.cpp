@@ -11,6 +11,7 @@
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "render/RiderPose.h"
+#include "render/SceneDrawing.h"
 #include "render/WorldPass.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
@@ -165,21 +166,29 @@ bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt
   return true;
 }
 
-void bindRiderNodes(GameData& gd, ResourceContext& context) {
+void bindShadowVolumes(GameData& gd, ResourceContext& context) {
+  // The same nodes the drawing found; the bike's are bound again every time, since a new
+  // character brings a new bike and its shadow must not keep the last one's shape.
+  const RiderNodes nodes = bindRiderNodes(context, gd);
+  auto bind = [](ShadowVolume& volume, const PodScene& scene, const PodMeshList& meshes, int32_t node) {
+    if (node >= 0 && node < meshes.size()) {
+      volume.initFromPod(scene, meshes.names[size_t(node)].c_str());
+    } else {
+      volume = ShadowVolume();
+    }
+  };
   for (int32_t part = 0; part < kRiderPartCount; ++part)
-    context.shadowVolumes[size_t(part)].initFromPod(context.driverScene, kRiderPartNodes[part]);
-  // The bike's nodes are bound again every time: a new character brings a new bike, and its
-  // shadow must not keep the last one's shape.
-  static const char* const kBikeNodes[3] = {"bike_body", "bike_front_wheel", "bike_back_wheel"};
+    bind(context.shadowVolumes[size_t(part)], context.driverScene, context.driverMeshes, nodes.riderPart[part]);
   for (int32_t kind = 0; kind < 3; ++kind)
-    context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)].initFromPod(context.bikeScene, kBikeNodes[kind]);
+    bind(context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], context.bikeScene, context.bikeMeshes,
+         nodes.bikePart[kind]);
   worldPass().riderNodesUnbound = false;
-  if (gd.is_skull()) {
-    context.shadowVolumes[kFigureShadowVolume].initFromPod(context.figureScenes[2], "Skull");
-  } else if (gd.player_character() == 1) {
-    context.shadowVolumes[kFigureShadowVolume].initFromPod(context.figureScenes[0], "Pellino");
+  ShadowVolume& figure = context.shadowVolumes[kFigureShadowVolume];
+  if (nodes.figureScene >= 0 && nodes.figureScene < kFigureCount) {
+    bind(figure, context.figureScenes[size_t(nodes.figureScene)], context.figureMeshes[size_t(nodes.figureScene)],
+         nodes.figureNode);
   } else {
-    context.shadowVolumes[kFigureShadowVolume].initFromPod(context.figureScenes[1], "YoungPellino");
+    figure = ShadowVolume();
   }
 }
 
@@ -267,7 +276,7 @@ void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context) {
 
 void prepareShadowVolumes(GameData& gd, ResourceContext& context) {
   if (context.elementShadowsStale) {
-    bindRiderNodes(gd, context);
+    bindShadowVolumes(gd, context);
     // Elements added since the level was read have no volume yet: read them all again.
     if (context.elementShadowVolumes.size() != size_t(std::max<int32_t>(gd.elements_size(), 0)))
       context.prepareLevelShadows(gd);

@@ -41,9 +41,9 @@ void releaseColourWrites(RenderQueue& queue);
 void endStencilShadows();
 
 // --- the casters ---
-// Rebinds the rider, bike and figure volumes to the nodes of the loaded models: the rider's
-// ten parts by name, the bike's frame and wheels, and the figure of the chosen character.
-void bindRiderNodes(GameData& gd, ResourceContext& context);
+// Reads the rider, bike and figure volumes from the nodes the drawing binds (bindRiderNodes):
+// the rider's ten parts, the bike's frame and wheels, and the figure the character carries.
+void bindShadowVolumes(GameData& gd, ResourceContext& context);
 // rebuild: extrudes every static prop's volume for its pose (once per level or editor
 // change). Otherwise queues the volumes of the static props near enough to cast.
 void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild);

@@ -37,7 +37,8 @@ class ShadowCasters : public FakeDevice {
     fillTestScene(context->modelScenes[kSign], {testBox("le_sign_01", -10, 0, -5, 10, 80, 5)});
     fillTestScene(context->modelScenes[kBox], {testBox("le_box", -20, 0, -20, 20, 40, 20)});
     fillTestScene(context->modelScenes[kOutline], {testBox("lee_box_outline", -20, 0, -20, 20, 40, 20)});
-    for (int32_t kind : {kSign, kBox, kOutline}) context->modelMeshes[size_t(kind)].build(context->modelScenes[size_t(kind)]);
+    for (int32_t kind : {kSign, kBox, kOutline})
+      context->modelMeshes[size_t(kind)].build(context->modelScenes[size_t(kind)]);
   }
   void TearDown() override {
     clearElements(*gd);
@@ -111,6 +112,7 @@ TEST_F(ShadowCasters, RemovedPropStopsCastingAtTheNextFrame) {
 
 TEST_F(ShadowCasters, FallenFigureCastsFromItsOwnBody) {
   fillTestScene(context->figureScenes[0], {testBox("Pellino", -5, 0, -5, 5, 20, 5)});
+  context->figureMeshes[0].build(context->figureScenes[0]);
   gd->setPlayer_character(1);
   b2World world(b2Vec2(0.0f, 0.0f));
   b2BodyDef def;
@@ -120,7 +122,7 @@ TEST_F(ShadowCasters, FallenFigureCastsFromItsOwnBody) {
   gd->setIsCrashed(true);
   gd->setDriverCreated(true);
   prepare();
-  bindRiderNodes(*gd, *context);
+  bindShadowVolumes(*gd, *context);
   ASSERT_TRUE(context->shadowVolumes[kFigureShadowVolume].initialised());
 
   RenderQueueState& s = context->renderQueue->state();
