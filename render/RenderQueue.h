@@ -199,6 +199,8 @@ struct RenderQueueState {
   // Set while the shadow volumes are counted into the stencil buffer: every command draws
   // with colour writes off, whatever its effect asks for.
   bool holdColourWrites = false;
+  // A GL depth comparison every command uses instead of its effect's (0: the effect's own).
+  uint32_t depthTestOverride = 0;
 };
 
 class RenderQueue {

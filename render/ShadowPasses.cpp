@@ -75,12 +75,18 @@ void darkenShadowedPixels(RenderQueue& queue) {
   const xt::Mat4 view = queue.state().viewMatrix;
   xt::GraphicsDeviceGLES2::setProjectionMatrix(xt::Mat4::identity);
   queue.state().viewMatrix = xt::Mat4::identity;
-  static const float kCorners[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+  // The volumes have no far cap and the far plane cuts them open, so the sky behind a
+  // volume counts as inside it. The quad lies just in front of the far end of the depth
+  // range and darkens only what was drawn nearer: the scene, never the sky.
+  static const float kCorners[12] = {-1.0f, -1.0f, kShadowQuadDepth, 1.0f,  -1.0f, kShadowQuadDepth,
+                                     1.0f,  1.0f,  kShadowQuadDepth, -1.0f, 1.0f,  kShadowQuadDepth};
   const float colour[4] = {kShadowColour[0], kShadowColour[1], kShadowColour[2], 1.0f};
+  queue.state().depthTestOverride = GL_GREATER;
   queue.beginFlatQuads();
   queue.setMode(RenderMode::DepthlessMultiplyColorize);
   queue.addSprite(kCorners, 4, nullptr, xt::Mat4::identity, colour, nullptr);
   queue.endFlatQuads();
+  queue.state().depthTestOverride = 0;
   queue.state().viewMatrix = view;
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
 }

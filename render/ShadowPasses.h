@@ -18,6 +18,9 @@ class ResourceContext;
 // What the shadowed pixels are multiplied by: a cool grey, so the ground keeps its colour.
 inline constexpr float kShadowColour[3] = {0.55f, 0.55f, 0.62f};
 inline constexpr int32_t kShadowStencilClear = 128;
+// Depth (normalised device z) of the darkening quad: pixels drawn nearer are darkened, the
+// sky at the far end of the range is not.
+inline constexpr float kShadowQuadDepth = 0.9999f;
 
 // --- stencil states around the passes ---
 // Volume pass 1: colour and depth writes off, stencil ALWAYS 128 with INCR where the depth
@@ -27,7 +30,8 @@ void beginFirstVolumePass(RenderQueue& queue);
 void beginSecondVolumePass();
 // Face culling and polygon offset off.
 void endVolumePasses();
-// One screen quad, multiplying every pixel whose stencil is not 128 by the shadow colour.
+// One screen quad, multiplying every pixel whose stencil is not 128 by the shadow colour,
+// except the sky (depth at the far end of the range).
 // Colour writes come back on. The projection and the queue's view are restored afterwards.
 void darkenShadowedPixels(RenderQueue& queue);
 // Stencil EQUAL 128 with REPLACE, colour writes on: the ghost drawn only where it is lit.

@@ -203,4 +203,28 @@ TEST_F(ShadowEgl, DarkeningTouchesOnlyTheShadowedPixels) {
   EXPECT_EQ(final[(size_t(10) * kWidth + 10) * 4], 255);
 }
 
+TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
+  // The left half is scene, the right half sky at the far end of the range; the stencil says
+  // "inside a volume" everywhere, as it does where a volume runs out through the far plane.
+  const float clearColour[4] = {0.5f, 0.5f, 0.5f, 1};
+  GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear + 1);
+  const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+  queue->beginFlatQuads();
+  queue->setMode(RenderMode::Opaque);
+  const float left[12] = {0, 0, -50, 240, 0, -50, 240, kHeight, -50, 0, kHeight, -50};
+  queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+  const float sky[12] = {240, 0, -99.999f, kWidth, 0, -99.999f, kWidth, kHeight, -99.999f, 240, kHeight, -99.999f};
+  queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
+  queue->endFlatQuads();
+  const std::vector<uint8_t> before = context->readPixels();
+  xt::gl.glEnable(GL_STENCIL_TEST);
+  darkenShadowedPixels(*queue);
+  endStencilShadows();
+  const std::vector<uint8_t> after = context->readPixels();
+  const size_t scene = (size_t(160) * kWidth + 100) * 4, skyPixel = (size_t(160) * kWidth + 400) * 4;
+  EXPECT_LT(after[scene], before[scene] - 40);
+  EXPECT_EQ(after[skyPixel], before[skyPixel]);
+  EXPECT_EQ(after[skyPixel + 2], before[skyPixel + 2]);
+}
+
 }  // namespace
