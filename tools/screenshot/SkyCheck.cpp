@@ -1,7 +1,9 @@
 #include "tools/screenshot/SkyCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace shot {
 
@@ -17,6 +19,26 @@ constexpr Colour kSkyTop[6] = {
     {0x02, 0x03, 0x0A},  // moon: black
 };
 
+// The median of each channel over the rows y0 .. y1: clouds, stars and moons crossing the
+// band do not move it, the sky behind them does.
+Colour medianColour(const Image& image, int y0, int y1) {
+  std::vector<std::uint8_t> channel[3];
+  for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      for (int c = 0; c < 3; ++c) channel[c].push_back(image.at(x, y)[c]);
+    }
+  }
+  Colour out;
+  float* values[3] = {&out.r, &out.g, &out.b};
+  for (int c = 0; c < 3; ++c) {
+    if (channel[c].empty()) continue;
+    auto mid = channel[c].begin() + static_cast<std::ptrdiff_t>(channel[c].size() / 2);
+    std::nth_element(channel[c].begin(), mid, channel[c].end());
+    *values[c] = *mid;
+  }
+  return out;
+}
+
 float distance(const Colour& a, const Colour& b) {
   return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
@@ -30,7 +52,7 @@ SkyVerdict checkSky(const Image& image, int theme) {
     return v;
   }
   // The top twentieth of the screen, clear of the scenery.
-  const Colour band = meanColour(image, 0, 0, image.width, image.height / 20);
+  const Colour band = medianColour(image, 0, image.height / 20);
   int nearest = 0;
   for (int t = 1; t < 6; ++t) {
     if (distance(band, kSkyTop[t]) < distance(band, kSkyTop[nearest])) nearest = t;
