@@ -1,13 +1,11 @@
 #include "render/ElementPose.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 
 #include "game/state/GameData.h"
 #include "game/world/Replay.h"
 #include "game/world/myElement.h"
-#include "game/world/physics/Motion.h"
+#include "game/world/physics/BodyPosition.h"
 
 namespace {
 
@@ -26,10 +24,10 @@ ElementPlace elementPlace(const GameData& gd, const myElement& e, int32_t index,
   // A mirrored prop is drawn turned over about y, so its body's turn shows the other way.
   const float sign = e.mirrored ? -1.0f : 1.0f;
   if (e.dynamic && (state == 5 || state == 6) && e.bBody) {
-    const b2Vec2 b = e.bBody->GetPosition();
+    const GamePoint b = physics::bodyPosition(e.bBody);
     p.x = -100.0f * b.y;
     p.y = 100.0f * b.x;
-    p.angle = e.angle + sign * physics::bodyAngle(e.bBody) * kDegreesPerRadian;
+    p.angle = e.angle + sign * physics::bodyRotation(e.bBody) * kDegreesPerRadian;
   } else if (e.dynamic && state == 7) {
     replay_dynamic_frame f;
     if (getDynamicReplayFrame(gd, gd.game_frame_count(), e.uid, f)) {

@@ -1,14 +1,12 @@
 #include "render/RiderPose.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "game/world/Replay.h"
-#include "game/world/physics/Motion.h"
+#include "game/world/physics/BodyPosition.h"
 
 namespace {
 
@@ -21,14 +19,14 @@ PartPose fromRecorded(const GamePoint& p, float degrees) { return {p.y, -p.x, de
 
 PartPose fromBody(const b2Body* body, float extraAngle = 0.0f) {
   if (!body) return {};
-  const b2Vec2 p = body->GetPosition();
-  return {p.x, p.y, physics::bodyAngle(body) + extraAngle};
+  const GamePoint p = physics::bodyPosition(body);
+  return {p.x, p.y, physics::bodyRotation(body) + extraAngle};
 }
 
 PartPose at(const GamePoint& p, float angle) { return {p.x, p.y, angle}; }
 GamePoint midpoint(const GamePoint& a, const GamePoint& b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
 
-b2Body* ragdollPart(const GameData& gd, int32_t part) {
+const b2Body* ragdollPart(const GameData& gd, int32_t part) {
   switch (part) {
     case 0:
       return gd.ragdollBody();
@@ -108,7 +106,7 @@ PartPose riderPartLivePose(const GameData& gd, int32_t part) {
   }
   switch (part) {
     case 0:
-      return at(gd.driver_pos(), physics::bodyAngle(gd.mainBody()) + gd.driver_angle());
+      return at(gd.driver_pos(), physics::bodyRotation(gd.mainBody()) + gd.driver_angle());
     case 1:
       return at(gd.head_pos(), gd.head_angle());
     case 2:

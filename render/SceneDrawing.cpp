@@ -1,7 +1,5 @@
 #include "render/SceneDrawing.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +13,7 @@
 #include "game/world/Particles.h"
 #include "game/world/Player.h"
 #include "game/world/myElement.h"
-#include "game/world/physics/Motion.h"
+#include "game/world/physics/BodyPosition.h"
 #include "render/ElementPose.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
@@ -109,7 +107,7 @@ const xt::Sprite* listed(const std::vector<const xt::Sprite*>& sprites, int32_t 
 SceneTint elementTint(const GameData& gd, const ElementPlace& place, const SceneTint& tint) {
   const b2Body* bike = gd.mainBody();
   if (!gd.is_night() || !bike || gd.game_state() == 9 || gd.game_state() == 10 || !gd.player()) return tint;
-  const float a = physics::bodyAngle(bike), sa = std::sin(a), ca = std::cos(a);
+  const float a = physics::bodyRotation(bike), sa = std::sin(a), ca = std::cos(a);
   const Player& p = *gd.player();
   const float lx = -100.0f * p.pos_y + 220.0f * ca - 100.0f * sa;
   const float ly = 100.0f * p.pos_x + 100.0f * ca + 220.0f * sa;

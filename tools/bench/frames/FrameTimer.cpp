@@ -1,0 +1,97 @@
+// Preloaded into a game (ours or X-Moto) to time its frames from outside: every buffer
+// swap ends a frame, and the time the program slept since the last swap (its frame pacing)
+// is taken off, so what is left is the work of one frame. After RV_FRAME_SKIP warm-up
+// frames it keeps RV_FRAMES frame times (milliseconds, one a line) in RV_FRAME_LOG and ends
+// the program.
+#include <dlfcn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+double now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+long envLong(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// Per thread: only the sleeps of the thread that swaps pace the frames; a sound or
+// loader thread sleeping meanwhile does not shorten them.
+thread_local double slept = 0.0;
+double lastSwap = -1.0;
+long seen = 0;
+std::vector<double> times;
+
+void frameEnded() {
+  const double t = now();
+  static const long skip = envLong("RV_FRAME_SKIP", 60);
+  static const long keep = envLong("RV_FRAMES", 600);
+  if (lastSwap >= 0.0 && ++seen > skip) times.push_back((t - lastSwap - slept) * 1000.0);
+  lastSwap = t;
+  slept = 0.0;
+  if (long(times.size()) >= keep) {
+    if (const char* path = std::getenv("RV_FRAME_LOG")) {
+      if (FILE* f = std::fopen(path, "w")) {
+        for (double ms : times) std::fprintf(f, "%.4f\n", ms);
+        std::fclose(f);
+      }
+    }
+    _exit(0);
+  }
+}
+
+template <typename F>
+F next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void SDL_GL_SwapWindow(void* window) {
+  static auto real = next<void (*)(void*)>("SDL_GL_SwapWindow");
+  if (real) real(window);
+  frameEnded();
+}
+
+void SDL_GL_SwapBuffers(void) {
+  static auto real = next<void (*)(void)>("SDL_GL_SwapBuffers");
+  if (real) real();
+  frameEnded();
+}
+
+int nanosleep(const timespec* request, timespec* remaining) {
+  static auto real = next<int (*)(const timespec*, timespec*)>("nanosleep");
+  const double t = now();
+  const int rc = real(request, remaining);
+  slept += now() - t;
+  return rc;
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remaining) {
+  static auto real = next<int (*)(clockid_t, int, const timespec*, timespec*)>("clock_nanosleep");
+  const double t = now();
+  const int rc = real(clock, flags, request, remaining);
+  slept += now() - t;
+  return rc;
+}
+
+int usleep(useconds_t microseconds) {
+  static auto real = next<int (*)(useconds_t)>("usleep");
+  const double t = now();
+  const int rc = real(microseconds);
+  slept += now() - t;
+  return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,95 @@
+// The game's own shell riding a level for the frame benchmark: a virtual clock of one tick
+// a frame, the real resources, a 1280 x 720 window and the throttle held with the lean
+// keys rocking the bike, restarting after a crash. It runs until the preloaded frame timer
+// ends it (or 20000 frames).
+//
+//   rv_frames_ride [--level PATH] [--character N]
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/GameShell.h"
+#include "game/state/GameData.h"
+#include "game/world/LevelLoader.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Window.h"
+#include "render/ResourceContext.h"
+
+namespace {
+
+class VirtualClock : public platform::Clock {
+ public:
+  double t = 0.0;
+  double now() override { return t; }
+};
+
+void key(SDL_Keycode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = code;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string level = "Levels/easy_01.dat";
+  int character = 1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--level") level = argv[++i];
+    if (a == "--character") character = std::atoi(argv[++i]);
+  }
+  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("rv_frames_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data);
+  platform::setApplicationSupportDirOverride(data.string());
+  platform::setDocumentsDirOverride((data / "Documents").string());
+
+  VirtualClock clock;
+  GameShell::Options options;
+  options.clock = &clock;
+  options.window.fullscreen = false;
+  options.window.width = 1280;
+  options.window.height = 720;
+  GameData& gd = GameData::instance();
+  bool loaded = false;
+  int tick = 0;
+  options.afterFrame = [&](GameShell&) {
+    clock.t += 1.0 / 30.0;
+    ++tick;
+    if (!loaded) {
+      if (!gd.gameStarted()) return;
+      gd.setPlayer_character(character);
+      const std::string path = platform::resourcesDir() + "/myResources/" + level;
+      if (loadLevel(gd, path, true, true) != kLevelLoaded) std::fprintf(stderr, "could not load %s\n", path.c_str());
+      if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
+      gd.setGame_state(5);
+      loaded = true;
+      tick = 0;
+      return;
+    }
+    const int phase = tick % 240;
+    if (phase == 10) key(SDLK_UP, true);
+    if (phase == 100) key(SDLK_LEFT, true);
+    if (phase == 120) key(SDLK_LEFT, false);
+    if (phase == 150) key(SDLK_RIGHT, true);
+    if (phase == 165) key(SDLK_RIGHT, false);
+    if (phase == 230) key(SDLK_UP, false);
+    if (gd.isCrashed() && phase % 40 == 0) key(SDLK_r, true);
+    if (phase % 40 == 1) key(SDLK_r, false);
+    if (tick > 20000) platform::Window::requestQuit();
+  };
+  GameShell shell(gd, options);
+  const int rc = shell.run();
+  std::filesystem::remove_all(data);
+  return rc;
+}

@@ -1,0 +1,236 @@
+// A ride in the running game, photographed: the game's own shell on a virtual display with
+// a virtual clock and the real resources; keys go in as window events, as a player's would.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
+//
+// Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
+// ride-ghost.png (a second run beside the ghost of the first), and checks that the back
+// wheel is drawn where the physics puts it: the wheel alone, told apart from a frame
+// without it, must be centred within a few pixels of its body's projected position.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/GameShell.h"
+#include "app/OpenGLRenderer.h"
+#include "game/state/GameData.h"
+#include "game/world/LevelLoader.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Window.h"
+#include "render/ResourceContext.h"
+#include "render/WorldPass.h"
+#include "tools/screenshot/Capture.h"
+
+namespace {
+
+class VirtualClock : public platform::Clock {
+ public:
+  double t = 0.0;
+  double now() override { return t; }
+};
+
+int failures = 0;
+void report(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+void key(SDL_Keycode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = code;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  SDL_PushEvent(&e);
+}
+
+// A drawing-unit point through the pass's view and projection to top-down pixels.
+bool project(float x, float y, float z, int width, int height, float* px, float* py) {
+  const WorldPassState& s = worldPass();
+  xt::Mat4 m;
+  xt::Mat4::multiply(m, s.projection, s.view);
+  float p[3] = {x, y, z};
+  if (!xt::Mat4::transformPointProjective(m, p)) return false;
+  *px = (p[0] + 1.0f) * 0.5f * float(width);
+  *py = (1.0f - (p[1] + 1.0f) * 0.5f) * float(height);
+  return true;
+}
+
+// Neither wheel touches anything: the bike is in the air.
+bool airborne(const GameData& gd) {
+  for (const b2Body* wheel : {gd.frontWheelBody(), gd.backWheelBody()}) {
+    if (!wheel) return false;
+    for (const b2ContactEdge* c = wheel->GetContactList(); c; c = c->next)
+      if (c->contact->IsTouching() && !c->contact->GetFixtureA()->IsSensor() && !c->contact->GetFixtureB()->IsSensor())
+        return false;
+  }
+  return true;
+}
+
+enum class Step { Wait, Load, Start, Riding, Restart, Done };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out = ".", level = "Levels/easy_01.dat";
+  int character = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--level" && i + 1 < argc) {
+      level = argv[++i];
+    } else if (a == "--character" && i + 1 < argc) {
+      character = std::atoi(argv[++i]);
+    } else {
+      out = a;
+    }
+  }
+  std::filesystem::create_directories(out);
+  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("rv_rideshots_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  platform::setApplicationSupportDirOverride(data.string());
+  platform::setDocumentsDirOverride((data / "Documents").string());
+
+  VirtualClock clock;
+  GameShell::Options options;
+  options.clock = &clock;
+  options.window.fullscreen = false;
+  GameData& gd = GameData::instance();
+  Step step = Step::Wait;
+  int tick = 0, crashTick = -1;
+  bool airShot = false;
+
+  auto capture = [&](GameShell& shell, const std::string& name) {
+    shell.renderer()->render();
+    shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
+    const std::string path = (std::filesystem::path(out) / name).string();
+    report(shot::writePng(path, image), "wrote " + path);
+    return image;
+  };
+
+  // The back wheel alone against the same frame without the bike.
+  auto checkWheel = [&](GameShell& shell) {
+    ResourceContext* rc = resourceContext();
+    const b2Body* wheel = gd.backWheelBody();
+    if (!rc || !wheel) return report(false, "a bike to check");
+    const int w = shell.window()->width(), h = shell.window()->height();
+    PodMeshList& bike = rc->bikeMeshes;
+    std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> kept(bike.geometries.size());
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] = std::move(bike.geometries[i]);
+    shell.renderer()->render();
+    const shot::Image without = shot::readBackBuffer(w, h);
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (i < rc->bikePartIndex.size() && rc->bikePartIndex[i] == 2) bike.geometries[i] = std::move(kept[i]);
+    shell.renderer()->render();
+    const shot::Image with = shot::readBackBuffer(w, h);
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (kept[i]) bike.geometries[i] = std::move(kept[i]);
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* a = with.at(x, y);
+        const uint8_t* b = without.at(x, y);
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+      }
+    }
+    const b2Vec2 p = wheel->GetPosition();
+    float px = 0, py = 0;
+    project(-100.0f * p.y, 100.0f * p.x, 0.0f, w, h, &px, &py);
+    if (n < 20) return report(false, "the back wheel shows on screen");
+    const double dx = sx / n - px, dy = sy / n - py;
+    char line[200];
+    std::snprintf(line, sizeof line, "back wheel drawn at (%.1f, %.1f), body projected at (%.1f, %.1f): %.1f px apart",
+                  sx / n, sy / n, double(px), double(py), std::hypot(dx, dy));
+    report(std::hypot(dx, dy) < 4.0, line);
+  };
+
+  options.afterFrame = [&](GameShell& shell) {
+    clock.t += 1.0 / 30.0;
+    ++tick;
+    switch (step) {
+      case Step::Wait:
+        if (gd.gameStarted()) step = Step::Load;
+        break;
+      case Step::Load: {
+        gd.setPlayer_character(character);
+        const std::string path = platform::resourcesDir() + "/myResources/" + level;
+        const std::int32_t code = loadLevel(gd, path, true, true);
+        report(code == kLevelLoaded, "loaded " + path);
+        if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
+        gd.setGame_state(5);
+        tick = 0;
+        step = Step::Start;
+        break;
+      }
+      case Step::Start:
+        if (tick == 20) {
+          capture(shell, "ride-start.png");
+          checkWheel(shell);
+          key(SDLK_UP, true);  // the first key starts the race; the throttle stays open
+          tick = 0;
+          step = Step::Riding;
+        }
+        break;
+      case Step::Riding:
+        if (!airShot && tick > 20 && !gd.isCrashed() && (gd.inAir() || airborne(gd))) {
+          airShot = true;
+          capture(shell, "ride-air.png");
+        }
+        if (tick == 60) key(SDLK_LEFT, true);  // lean back until the rider goes over
+        if (gd.isCrashed() && crashTick < 0) crashTick = tick;
+        if (crashTick >= 0 && tick == crashTick + 25) {
+          key(SDLK_UP, false);
+          key(SDLK_LEFT, false);
+          capture(shell, "ride-crash.png");
+          // The run so far becomes the ghost of the next one.
+          gd.replay_ghost_position_clear();
+          for (std::int32_t i = 0; i < gd.replay_position_size(); ++i)
+            gd.replay_ghost_position_append(*gd.replay_position_at(i));
+          gd.setGhost_on(true);
+          tick = 0;
+          step = Step::Restart;
+        }
+        if (tick > 900) {
+          report(false, "the rider went over within 30 s");
+          step = Step::Done;
+          platform::Window::requestQuit();
+        }
+        break;
+      case Step::Restart:
+        if (tick == 5) key(SDLK_r, true);
+        if (tick == 6) key(SDLK_r, false);
+        if (tick == 15) key(SDLK_UP, true);  // starts the race: the ghost has a head start
+        if (tick == 16) key(SDLK_UP, false);
+        if (tick == 30) key(SDLK_UP, true);
+        if (tick == 55) {
+          capture(shell, "ride-ghost.png");
+          step = Step::Done;
+          platform::Window::requestQuit();
+        }
+        break;
+      case Step::Done:
+        break;
+    }
+  };
+
+  GameShell shell(gd, options);
+  const int rc = shell.run();
+  report(rc == 0, "the shell quit cleanly");
+  report(step == Step::Done, "the ride ran to the end");
+  std::filesystem::remove_all(data);
+  return failures == 0 ? 0 : 1;
+}
