@@ -287,6 +287,16 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
       u.setBySemantic(UniformSemantic::TEX1_SCALE_OFFSET, UniformType::VEC4, 4, 1, c.secondScaleOffset);
     }
     pass->apply();
+    if (s.holdColourWrites && xt::glStateCache.colorWriteMask != 0) {
+      xt::gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      xt::glStateCache.colorWriteMask = 0;
+    }
+    if (s.depthTestOverride != 0) {
+      xt::gl.glEnable(GL_DEPTH_TEST);
+      xt::gl.glDepthFunc(GLenum(s.depthTestOverride));
+      xt::glStateCache.depthEnable = 1;
+      xt::glStateCache.depthFunc = -1;  // matches no effect: the next one sets its own
+    }
     if (cullFront) {
       xt::gl.glCullFace(GL_FRONT);
       // The device's cache must learn of it, or the next pass asking for back-face

@@ -196,6 +196,11 @@ struct RenderQueueState {
   xt::Sprite shadowMap;
   xt::ResourceManager* resources = nullptr;  // the first resource manager; not owned
   bool lastFlushCulledFront = false;
+  // Set while the shadow volumes are counted into the stencil buffer: every command draws
+  // with colour writes off, whatever its effect asks for.
+  bool holdColourWrites = false;
+  // A GL depth comparison every command uses instead of its effect's (0: the effect's own).
+  uint32_t depthTestOverride = 0;
 };
 
 class RenderQueue {

@@ -18,11 +18,43 @@ ResourceContext* g_context = nullptr;
 
 }  // namespace
 
+// The element store's side of the element shadow volumes: they follow the elements as they
+// come, go and move down, and the culling pass says which ones are near enough to cast.
+class ContextShadowLink final : public ElementShadowLink {
+ public:
+  explicit ContextShadowLink(ResourceContext& context) : context_(context) {}
+  bool stencilShadows() const override { return context_.stencilShadows; }
+  void elementAdded() override { context_.elementShadowsStale = true; }
+  void elementRemoved(std::int32_t index, std::int32_t count) override {
+    // Every later volume moves down with its element, so no element ever casts with
+    // another's shape.
+    auto& volumes = context_.elementShadowVolumes;
+    if (index >= 0 && size_t(index) < volumes.size()) {
+      volumes[size_t(index)].releaseGeometry();
+      volumes.erase(volumes.begin() + index);
+    }
+    auto& visible = context_.elementVisible;
+    if (index >= 0 && size_t(index) < visible.size()) visible.erase(visible.begin() + index);
+    const size_t n = size_t(std::max<std::int32_t>(count, 0));
+    volumes.resize(n);
+    visible.resize(n, 0);
+  }
+  void setShadowVisible(std::int32_t index, std::int32_t count, bool visible) override {
+    auto& flags = context_.elementVisible;
+    if (count >= 0 && flags.size() != size_t(count)) flags.resize(size_t(count), 0);
+    if (index >= 0 && size_t(index) < flags.size()) flags[size_t(index)] = visible ? 1 : 0;
+  }
+
+ private:
+  ResourceContext& context_;
+};
+
 ResourceContext* resourceContext() { return g_context; }
 
 void setResourceContext(ResourceContext* context) {
   g_context = context;
   setWorldResources(context);
+  setElementShadowLink(context ? &context->shadowLink() : nullptr);
 }
 
 VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride) {
@@ -52,7 +84,8 @@ VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride)
 ResourceContext::ResourceContext(xt::FileSystem* files, SoundLoader* sound)
     : renderQueue(std::make_unique<RenderQueue>()),
       files_(files ? files : &xt::IOSFileSystem::instance()),
-      sound_(sound) {
+      sound_(sound),
+      shadowLink_(std::make_unique<ContextShadowLink>(*this)) {
   GLImage::setFileSystem(files_);
 }
 
@@ -68,6 +101,8 @@ ResourceContext::~ResourceContext() {
   driverMeshes.clear();
   themeBaseMeshes.clear();
   themeElementMeshes.clear();
+  elementShadowVolumes.clear();
+  for (ShadowVolume& v : shadowVolumes) v.releaseGeometry();
   macResourceManager.reset();
   resourceManager.reset();
   renderQueue.reset();
@@ -107,7 +142,37 @@ bool ResourceContext::loadSplash() {
   return splashLoaded;
 }
 
-void ResourceContext::prepareLevelShadows(GameData&) { elementShadowsStale = true; }
+bool ResourceContext::nodeCastsShadow(const char* nodeName, bool dynamicProp) const {
+  if (!nodeName) nodeName = "";
+  // Outlines never cast; the rest of the list are lights, pick-ups and signs that stand
+  // still, and a moving one casts like any other prop.
+  if (std::strstr(nodeName, kOutlineNodeMark)) return false;
+  if (dynamicProp) return true;
+  for (const FixedString& pattern : noShadowNames)
+    if (!pattern.empty() && std::strstr(nodeName, pattern.c_str())) return false;
+  return true;
+}
+
+void ResourceContext::prepareLevelShadows(GameData& gd) {
+  const int32_t count = gd.elements_size();
+  elementShadowVolumes.clear();
+  elementShadowVolumes.resize(size_t(count));
+  elementVisible.assign(size_t(count), 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<myElement> element = getElement(gd, i);
+    if (!element || element->type <= 0 || element->removed || element->type >= kModelSlots) continue;
+    const PodScene& scene = modelScenes[size_t(element->type)];
+    // One volume per element: the first mesh node that may cast.
+    const uint32_t nodes = std::min(scene.meshNodeCount, scene.nodeCount);
+    for (uint32_t n = 0; n < nodes && scene.nodes; ++n) {
+      const char* name = scene.nodes[n].name ? scene.nodes[n].name : "";
+      if (!nodeCastsShadow(name, element->dynamic)) continue;
+      elementShadowVolumes[size_t(i)].initFromPod(scene, name);
+      break;
+    }
+  }
+  elementShadowsStale = true;
+}
 
 void ResourceContext::refillRandomTables() {
   // r / 2^31 lies in [0, 1): angles within plus or minus pi/50, offsets in -100..99.

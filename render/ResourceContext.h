@@ -20,9 +20,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/world/ElementStore.h"
 #include "game/world/WorldResources.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
+#include "render/ShadowVolume.h"
 #include "render/SoundLoader.h"
 #include "render/TextureSystem.h"
 #include "scene/PodScene.h"
@@ -42,6 +44,12 @@ inline constexpr int32_t kParticleSlots = 6;
 inline constexpr int32_t kFigureCount = 3;
 inline constexpr int32_t kTileGroups = 6;
 inline constexpr int32_t kRandomTableSize = 1000;
+// Volumes 0..9 the rider parts, 10..17 the bike parts, 18 the golden figure.
+inline constexpr int32_t kShadowVolumeCount = 19;
+inline constexpr int32_t kBikeShadowVolumeBase = 10;
+inline constexpr int32_t kFigureShadowVolume = 18;
+// The mark of outline nodes, which never cast.
+inline constexpr const char* kOutlineNodeMark = "lee_";
 
 // The game's folders, each ending in "/".
 struct GameDirectories {
@@ -114,6 +122,9 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   GameVec3 shadowLightDir() const override { return shadowLightDir_; }
   void setShadowLightDir(const GameVec3& dir) override { shadowLightDir_ = dir; }
   GameVec3 defaultShadowLightDir() const override { return defaultShadowLightDir_; }
+  // Makes one fresh volume per element and reads each casting element's volume from the
+  // first mesh node of its model that is not on the no-shadow list; the next world pass
+  // extrudes them.
   void prepareLevelShadows(GameData& gd) override;
   void markElementShadowsStale() override { elementShadowsStale = true; }
   bool loadThemeResources(int theme, int character) override;
@@ -136,6 +147,11 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   // The loader given at construction, or else the one installed now (looked up at each use,
   // so a sound system uninstalled before the context goes is never called).
   SoundLoader& sound() const { return sound_ ? *sound_ : resourceSound(); }
+  // Whether a prop's mesh node of that name casts a shadow: never an outline ("lee_"); for a
+  // static prop, none of the no-shadow patterns either.
+  bool nodeCastsShadow(const char* nodeName, bool dynamicProp) const;
+  // What the element store tells the volumes through.
+  ElementShadowLink& shadowLink() { return *shadowLink_; }
   // The theme whose resources are loaded; -1 none.
   int32_t loadedTheme() const { return loadedTheme_; }
 
@@ -157,7 +173,11 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   uint32_t drawCalls3d = 0;
   uint32_t triangles2d = 0;
   uint32_t drawCalls2d = 0;
+  std::array<ShadowVolume, kShadowVolumeCount> shadowVolumes;
   std::vector<FixedString> noShadowNames;
+  // One per level element, by element index; kept in step with the element store through
+  // the shadow link.
+  std::vector<ShadowVolume> elementShadowVolumes;
   std::vector<uint8_t> elementVisible;
   TextureSystem textureSystem;
   ResourcePath homePath;
@@ -219,6 +239,7 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   void loadVoices(const char* const* files, int32_t* handles, int32_t count);
   void releaseTheme();
   void missing(const std::string& what);
+  friend class ContextShadowLink;
 
   xt::FileSystem* files_;
   SoundLoader* sound_;
@@ -230,9 +251,11 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   int32_t loadedTheme_ = -1;
   std::vector<std::string> themeTextures_;  // loose textures the theme's models brought
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
+  std::unique_ptr<ElementShadowLink> shadowLink_;
 };
 
 // The one context; null before start-up creates it and after it is destroyed.
 ResourceContext* resourceContext();
-// Publishes the context (not owned) to the renderer and to the level world.
+// Publishes the context (not owned) to the renderer and to the level world, with its
+// element shadow link.
 void setResourceContext(ResourceContext* context);

@@ -8,6 +8,7 @@
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
 #include "render/ResourceContext.h"
+#include "render/ShadowPasses.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"
@@ -79,6 +80,8 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
   prepareShadowVolumes(gd, context);
 
   setColorMask(false);
+  // The volume effect asks for colour writes; the queue keeps them off for every command.
+  queue.state().holdColourWrites = true;
   setDepthMask(false);
   xt::gl.glStencilMask(0xFF);
   xt::gl.glStencilFunc(GL_ALWAYS, 128, 0xFF);
@@ -100,6 +103,9 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
 
   setCulling(false, GL_BACK);
   xt::gl.glDisable(GL_POLYGON_OFFSET_FILL);
+  // Counting alone shows nothing: the shadowed pixels are darkened here, and the casters
+  // drawn again over them below keep their own light.
+  darkenShadowedPixels(queue);
 
   xt::gl.glStencilFunc(GL_EQUAL, 128, 0xFF);
   xt::gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);

@@ -3,5 +3,3 @@
 #include "render/WorldPass.h"
 
 void drawPhysicsDebug(GameData&) {}
-void prepareShadowVolumes(GameData&, ResourceContext&) {}
-void queueShadowVolumes(GameData&, ResourceContext&) {}

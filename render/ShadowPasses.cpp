@@ -1,0 +1,307 @@
+#include "render/ShadowPasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "game/state/GameData.h"
+#include "game/world/ElementStore.h"
+#include "game/world/myElement.h"
+#include "render/ElementPose.h"
+#include "render/RenderQueue.h"
+#include "render/ResourceContext.h"
+#include "render/RiderPose.h"
+#include "render/SceneDrawing.h"
+#include "render/WorldPass.h"
+#include "xt/gl/GLFunctions.h"
+#include "xt/gl/GLStateCache.h"
+#include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/RenderStates.h"
+
+namespace {
+
+using xt::gl;
+
+// Colour and depth writes go through the device's state cache as well, so the effects that
+// follow the passes set them again when they need them.
+void setColourWrites(RenderQueue& queue, bool on) {
+  queue.state().holdColourWrites = !on;
+  const GLboolean b = on ? GL_TRUE : GL_FALSE;
+  gl.glColorMask(b, b, b, b);
+  xt::glStateCache.colorWriteMask = on ? 15 : 0;
+}
+
+void setDepthWrites(bool on) {
+  gl.glDepthMask(on ? GL_TRUE : GL_FALSE);
+  xt::glStateCache.depthWriteMask = on ? 1 : 0;
+}
+
+}  // namespace
+
+void beginFirstVolumePass(RenderQueue& queue) {
+  setColourWrites(queue, false);
+  setDepthWrites(false);
+  gl.glStencilMask(0xFF);
+  gl.glStencilFunc(GL_ALWAYS, kShadowStencilClear, 0xFF);
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  gl.glEnable(GL_STENCIL_TEST);
+  gl.glEnable(GL_CULL_FACE);
+  gl.glCullFace(GL_BACK);
+  xt::glStateCache.cullMode = xt::CullMode::BACK;
+  // The volume effect asks for no bias, so the cache keeps believing there is none and the
+  // offset stays as set here until the passes end.
+  gl.glEnable(GL_POLYGON_OFFSET_FILL);
+  gl.glPolygonOffset(0.0f, 1.0f);
+}
+
+void beginSecondVolumePass() {
+  gl.glCullFace(GL_FRONT);
+  xt::glStateCache.cullMode = xt::CullMode::FRONT;
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+}
+
+void endVolumePasses() {
+  gl.glDisable(GL_CULL_FACE);
+  xt::glStateCache.cullMode = xt::CullMode::NONE;
+  gl.glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void darkenShadowedPixels(RenderQueue& queue) {
+  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  setColourWrites(queue, true);
+  // The whole screen in clip space.
+  const xt::Mat4 projection = xt::GraphicsDeviceGLES2::projectionMatrix;
+  const xt::Mat4 view = queue.state().viewMatrix;
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(xt::Mat4::identity);
+  queue.state().viewMatrix = xt::Mat4::identity;
+  // The volumes have no far cap and the far plane cuts them open, so the sky behind a
+  // volume counts as inside it. The quad lies just in front of the far end of the depth
+  // range and darkens only what was drawn nearer: the scene, never the sky.
+  static const float kCorners[12] = {-1.0f, -1.0f, kShadowQuadDepth, 1.0f,  -1.0f, kShadowQuadDepth,
+                                     1.0f,  1.0f,  kShadowQuadDepth, -1.0f, 1.0f,  kShadowQuadDepth};
+  const float colour[4] = {kShadowColour[0], kShadowColour[1], kShadowColour[2], 1.0f};
+  queue.state().depthTestOverride = GL_GREATER;
+  queue.beginFlatQuads();
+  queue.setMode(RenderMode::DepthlessMultiplyColorize);
+  queue.addSprite(kCorners, 4, nullptr, xt::Mat4::identity, colour, nullptr);
+  queue.endFlatQuads();
+  queue.state().depthTestOverride = 0;
+  queue.state().viewMatrix = view;
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
+}
+
+void beginLitOnlyPass(RenderQueue& queue) {
+  gl.glStencilFunc(GL_EQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+  setColourWrites(queue, true);
+}
+
+void beginShadowedRedrawPass(RenderQueue& queue) {
+  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  setColourWrites(queue, true);
+  gl.glCullFace(GL_BACK);
+  // Culling itself is off here; the next effect that culls enables it with its own face.
+}
+
+void releaseColourWrites(RenderQueue& queue) { setColourWrites(queue, true); }
+
+void endStencilShadows() {
+  gl.glDisable(GL_STENCIL_TEST);
+  setDepthWrites(true);
+}
+
+// --- the casters ---
+
+namespace {
+
+bool ridesInThisState(const GameData& gd) {
+  const int32_t state = gd.game_state();
+  return state == 5 || state == 6 || state == 7;
+}
+
+float lightDirection(const ResourceContext& context, float out[3]) {
+  const GameVec3 d = context.shadowLightDir();
+  out[0] = d.x;
+  out[1] = d.y;
+  out[2] = d.z;
+  return 0.0f;
+}
+
+xt::Mat4 withView(const xt::Mat4& pose) {
+  xt::Mat4 m;
+  xt::Mat4::multiply(m, worldPass().view, pose);
+  return m;
+}
+
+// Static: placed, in play, with a kind. Moving ones also skip the giant pumpkin, which
+// bursts into pieces that cast nothing.
+bool castsAsStatic(const myElement& e) { return e.type > 0 && !e.dynamic && !e.removed; }
+bool castsAsDynamic(const myElement& e) {
+  return e.type > 0 && e.dynamic && !e.removed && e.type != kElementGiantPumpkin;
+}
+
+bool nearEnoughToCast(const ResourceContext& context, int32_t index) {
+  return index >= 0 && size_t(index) < context.elementVisible.size() && context.elementVisible[size_t(index)] != 0;
+}
+
+}  // namespace
+
+bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt::Mat4& out) {
+  const std::shared_ptr<myElement> e = getElement(gd, index);
+  if (!e || e->type <= 0 || e->type >= kModelSlots) return false;
+  elementTransform(gd, out, *e, index);
+  if (e->type == kElementGoldenFigure) {
+    // Drawn standing up: its shadow stands up with it.
+    static const float kXAxis[3] = {1.0f, 0.0f, 0.0f};
+    xt::Mat4 upright;
+    xt::Mat4::makeRotation(upright, kXAxis, 90.0f);
+    out.multiply(upright);
+  }
+  // The casting node sits where the drawing puts it: its rest matrix after the pose.
+  if (size_t(index) < context.elementShadowVolumes.size()) {
+    const PodMeshList& meshes = context.modelMeshes[size_t(e->type)];
+    const char* name = context.elementShadowVolumes[size_t(index)].name();
+    for (int32_t n = 0; n < meshes.size(); ++n) {
+      if (meshes.names[size_t(n)] != name || meshes.matrices[size_t(n)].empty()) continue;
+      out.multiply(meshes.matrices[size_t(n)][0]);
+      break;
+    }
+  }
+  return true;
+}
+
+void bindShadowVolumes(GameData& gd, ResourceContext& context) {
+  // The same nodes the drawing found; the bike's are bound again every time, since a new
+  // character brings a new bike and its shadow must not keep the last one's shape.
+  const RiderNodes nodes = bindRiderNodes(context, gd);
+  auto bind = [](ShadowVolume& volume, const PodScene& scene, const PodMeshList& meshes, int32_t node) {
+    if (node >= 0 && node < meshes.size()) {
+      volume.initFromPod(scene, meshes.names[size_t(node)].c_str());
+    } else {
+      volume = ShadowVolume();
+    }
+  };
+  for (int32_t part = 0; part < kRiderPartCount; ++part)
+    bind(context.shadowVolumes[size_t(part)], context.driverScene, context.driverMeshes, nodes.riderPart[part]);
+  for (int32_t kind = 0; kind < 3; ++kind)
+    bind(context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], context.bikeScene, context.bikeMeshes,
+         nodes.bikePart[kind]);
+  worldPass().riderNodesUnbound = false;
+  ShadowVolume& figure = context.shadowVolumes[kFigureShadowVolume];
+  if (nodes.figureScene >= 0 && nodes.figureScene < kFigureCount) {
+    bind(figure, context.figureScenes[size_t(nodes.figureScene)], context.figureMeshes[size_t(nodes.figureScene)],
+         nodes.figureNode);
+  } else {
+    figure = ShadowVolume();
+  }
+}
+
+void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild) {
+  float light[3];
+  lightDirection(context, light);
+  const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !castsAsStatic(*e)) continue;
+    if (!rebuild && !nearEnoughToCast(context, i)) continue;
+    ShadowVolume& volume = context.elementShadowVolumes[size_t(i)];
+    if (!volume.initialised()) continue;
+    xt::Mat4 pose;
+    if (!elementShadowPose(gd, context, i, pose)) continue;
+    if (rebuild) {
+      volume.update(0, light, pose);
+    } else {
+      volume.draw(withView(pose));
+    }
+  }
+}
+
+void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context) {
+  float light[3];
+  lightDirection(context, light);
+  if (ridesInThisState(gd)) {
+    for (int32_t part = 0; part < kRiderPartCount; ++part) {
+      xt::Mat4 pose;
+      riderPartTransforms(gd, pose, part);
+      context.shadowVolumes[size_t(part)].update(0, light, pose);
+    }
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      xt::Mat4 pose;
+      bikePartTransforms(gd, pose, kind);
+      context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)].update(0, light, pose);
+    }
+  }
+  const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !castsAsDynamic(*e) || !nearEnoughToCast(context, i)) continue;
+    xt::Mat4 pose;
+    if (elementShadowPose(gd, context, i, pose)) context.elementShadowVolumes[size_t(i)].update(0, light, pose);
+  }
+}
+
+void drawBikeShadowVolumes(GameData& gd, ResourceContext& context) {
+  // Outside the race, pause and replay no bike is drawn, so none casts.
+  if (!ridesInThisState(gd)) return;
+  for (int32_t part = 0; part < kRiderPartCount; ++part) {
+    xt::Mat4 pose;
+    riderPartTransforms(gd, pose, part);
+    context.shadowVolumes[size_t(part)].draw(withView(pose));
+  }
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    xt::Mat4 pose;
+    bikePartTransforms(gd, pose, kind);
+    context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)].draw(withView(pose));
+  }
+}
+
+void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z, float angle) {
+  float light[3];
+  lightDirection(context, light);
+  xt::Mat4 pose;
+  // The figure is drawn turned by the angle in degrees; its shadow turns the same way.
+  poseMatrix(pose, x, y, z, angle * 180.0f / float(M_PI));
+  ShadowVolume& volume = context.shadowVolumes[kFigureShadowVolume];
+  volume.update(0, light, pose);
+  volume.draw(withView(pose));
+}
+
+void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context) {
+  const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !castsAsDynamic(*e) || !nearEnoughToCast(context, i)) continue;
+    xt::Mat4 pose;
+    if (elementShadowPose(gd, context, i, pose)) context.elementShadowVolumes[size_t(i)].draw(withView(pose));
+  }
+}
+
+// The world pass's two hooks around the volume passes.
+
+void prepareShadowVolumes(GameData& gd, ResourceContext& context) {
+  if (context.elementShadowsStale) {
+    bindShadowVolumes(gd, context);
+    // Elements added since the level was read have no volume yet: read them all again.
+    if (context.elementShadowVolumes.size() != size_t(std::max<int32_t>(gd.elements_size(), 0)))
+      context.prepareLevelShadows(gd);
+    updateElementShadowVolumes(gd, context, true);
+    context.elementShadowsStale = false;
+    updateVisibleElements(gd);
+  }
+  updateDynamicShadowVolumes(gd, context);
+}
+
+void queueShadowVolumes(GameData& gd, ResourceContext& context) {
+  if (gd.game_state() == 9) return;
+  drawBikeShadowVolumes(gd, context);
+  if (ridesInThisState(gd) && (gd.player_character() == 0 || gd.player_character() == 1)) {
+    float position[2] = {0.0f, 0.0f};
+    float angle = 0.0f;
+    figureDrawPose(gd, position, &angle);
+    drawPellinoShadowVolume(context, position[0], position[1], 0.0f, angle);
+  }
+  updateElementShadowVolumes(gd, context, false);
+  drawDynamicShadowVolumes(gd, context);
+}

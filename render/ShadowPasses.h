@@ -1,0 +1,64 @@
+#pragma once
+// The stencil shadows of the world pass: which objects cast (the rider's parts, the bike's
+// frame and wheels, the golden figure, the props), when their volumes are rebuilt, and the
+// stencil, cull, colour-mask and polygon-offset settings of the two volume passes, with the
+// step that darkens what they found in shadow. Lit from one fixed direction, the resource
+// context's shadow light. Render thread only.
+//
+// The volumes are counted z-pass: the stencil is cleared to 128, front faces of the volumes
+// in front of the scene add one, back faces take one away, so a pixel left at 128 is lit.
+#include <cstdint>
+
+#include "xt/Mat4.h"
+
+class GameData;
+class RenderQueue;
+class ResourceContext;
+
+// What the shadowed pixels are multiplied by: a cool grey, so the ground keeps its colour.
+inline constexpr float kShadowColour[3] = {0.55f, 0.55f, 0.62f};
+inline constexpr int32_t kShadowStencilClear = 128;
+// Depth (normalised device z) of the darkening quad: pixels drawn nearer are darkened, the
+// sky at the far end of the range is not.
+inline constexpr float kShadowQuadDepth = 0.9999f;
+
+// --- stencil states around the passes ---
+// Volume pass 1: colour and depth writes off, stencil ALWAYS 128 with INCR where the depth
+// test passes, back faces culled, polygon offset (0, 1).
+void beginFirstVolumePass(RenderQueue& queue);
+// Volume pass 2: front faces culled, DECR where the depth test passes.
+void beginSecondVolumePass();
+// Face culling and polygon offset off.
+void endVolumePasses();
+// One screen quad, multiplying every pixel whose stencil is not 128 by the shadow colour,
+// except the sky (depth at the far end of the range).
+// Colour writes come back on. The projection and the queue's view are restored afterwards.
+void darkenShadowedPixels(RenderQueue& queue);
+// Stencil EQUAL 128 with REPLACE, colour writes on: the ghost drawn only where it is lit.
+void beginLitOnlyPass(RenderQueue& queue);
+// Stencil NOTEQUAL 128 with KEEP, colour writes on, back faces: the casters drawn again over
+// the darkened pixels, so they do not shadow themselves.
+void beginShadowedRedrawPass(RenderQueue& queue);
+// Colour writes on again without touching the stencil (for leaving early).
+void releaseColourWrites(RenderQueue& queue);
+// After the frame's drawing: stencil test off, depth writes on.
+void endStencilShadows();
+
+// --- the casters ---
+// Reads the rider, bike and figure volumes from the nodes the drawing binds (bindRiderNodes):
+// the rider's ten parts, the bike's frame and wheels, and the figure the character carries.
+void bindShadowVolumes(GameData& gd, ResourceContext& context);
+// rebuild: extrudes every static prop's volume for its pose (once per level or editor
+// change). Otherwise queues the volumes of the static props near enough to cast.
+void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild);
+// The rider's parts, the bike's frame and wheels and the moving props, for this frame.
+void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// Queues the rider and bike volumes at the poses they are drawn with.
+void drawBikeShadowVolumes(GameData& gd, ResourceContext& context);
+// The carried figure at (x, y, z) drawing units, turned by `angle` radians about z.
+void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z, float angle);
+// Queues the volumes of the moving props near enough to cast.
+void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// The pose a prop's volume is extruded and drawn with (no view): the element's pose times
+// its casting node's rest matrix, the golden figure stood up as it is drawn.
+bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt::Mat4& out);

@@ -1,0 +1,108 @@
+#pragma once
+// Stencil shadow geometry of one mesh node of a POD model. At load it keeps the node's
+// triangles, face normals and edge adjacency; for a light direction and a model matrix it
+// builds the node's silhouette edges extruded to one far point along the light (and, when
+// asked, the lit faces as a near cap). The world pass counts these volumes into the stencil
+// buffer (z-pass: only the silhouette, no caps). Render thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "xt/Mat4.h"
+
+class PodScene;
+class RenderQueue;
+
+namespace xt {
+class StaticGeometryGLES2;
+struct Sprite;
+}  // namespace xt
+
+// Scales v to unit length and answers true; false (v unchanged) when its squared length is
+// at most 1e-5.
+bool vec3NormalizeChecked(float v[3]);
+
+// One edge of a mesh triangle: its two vertices, its triangle and the face across it. After
+// the adjacency is built the neighbour is a real triangle or the open-edge entry of its own.
+struct ShadowEdge {
+  uint32_t from = 0;
+  uint32_t to = 0;
+  uint32_t face = 0;
+  uint32_t neighbour = 0;
+};
+
+class ShadowVolume {
+ public:
+  static constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
+  static constexpr int32_t kMaxNameLength = 64;
+  // Two positions closer than this in every coordinate are one point: meshes split their
+  // vertices for normals and texture coordinates, and the halves must still connect.
+  static constexpr float kWeldDistance = 1e-5f;
+  static constexpr float kFarDistance = 1e6f;
+  // The volume's indices are 16-bit.
+  static constexpr int32_t kMaxVolumeVertices = 65536;
+
+  ShadowVolume();
+  ~ShadowVolume();
+  ShadowVolume(ShadowVolume&&) noexcept;
+  ShadowVolume& operator=(ShadowVolume&&) noexcept;
+  ShadowVolume(const ShadowVolume&) = delete;
+  ShadowVolume& operator=(const ShadowVolume&) = delete;
+
+  // Reads the first mesh node named exactly `nodeName` (at most 64 characters; a longer name
+  // leaves the volume nameless, and a nameless volume matches only a node with an empty
+  // name). Without such a node, or with a mesh it cannot read, the volume stays without data
+  // and draws nothing. Any earlier data and geometry are dropped first.
+  void initFromPod(const PodScene& scene, const char* nodeName);
+
+  // Builds the volume for a light travelling along `lightDir` (world space) with the node at
+  // `matrix`; caps 1 adds the lit faces as a near cap. A matrix without an inverse leaves the
+  // previous volume as it was.
+  void update(int32_t caps, const float lightDir[3], const xt::Mat4& matrix);
+
+  // Queues the volume (mode DepthlessOpaque, the "red01.png" sprite of the resource context)
+  // when it holds triangles. The stencil state belongs to the caller.
+  void draw(const xt::Mat4& matrix) const;
+  void draw(RenderQueue& queue, const xt::Sprite* sprite, const xt::Mat4& matrix) const;
+
+  void releaseGeometry();
+
+  // Neighbours of every edge: the first other triangle with the same edge (by position, either
+  // direction), then an own negated-normal entry for every edge left open.
+  void buildAdjacency();
+  bool trianglesShareEdge(const ShadowEdge& edge, uint32_t triangle) const;
+
+  const char* name() const { return name_; }
+  int32_t nameLength() const { return nameLength_; }
+  bool initialised() const { return initialised_; }
+  bool geometryValid() const { return geometryValid_; }
+  xt::StaticGeometryGLES2* geometry() const { return geometry_.get(); }
+  int32_t volumeVertexCount() const { return volumeVertexCount_; }
+  int32_t volumeTriangleCount() const { return volumeTriangleCount_; }
+  const std::vector<float>& volumeVertices() const { return volumeVertices_; }
+  const std::vector<uint16_t>& volumeIndices() const { return volumeIndices_; }
+  uint32_t triangleCount() const { return uint32_t(triangles_.size() / 3); }
+  uint32_t openEdgeCount() const { return uint32_t(faceNormals_.size() / 3) - triangleCount(); }
+  const std::vector<ShadowEdge>& edges() const { return edges_; }
+
+ private:
+  void clearData();
+  const float* position(uint32_t vertex) const { return &positions_[size_t(vertex) * 3]; }
+  bool appendVertex(const float* p);
+
+  char name_[kMaxNameLength + 1] = {};
+  int32_t nameLength_ = 0;
+  float farDistance_ = kFarDistance;
+  std::vector<uint16_t> volumeIndices_;
+  int32_t volumeTriangleCount_ = 0;
+  std::vector<float> volumeVertices_;  // 3 floats each
+  int32_t volumeVertexCount_ = 0;
+  std::vector<float> positions_;    // the node's vertices, model space, 3 floats each
+  std::vector<float> faceNormals_;  // one per triangle, then one per open edge
+  std::vector<uint32_t> triangles_;
+  std::vector<ShadowEdge> edges_;
+  std::vector<uint8_t> facing_;
+  bool geometryValid_ = false;
+  bool initialised_ = false;
+  std::unique_ptr<xt::StaticGeometryGLES2> geometry_;
+};
