@@ -207,6 +207,14 @@ class PodScene {
   // Frees this scene, then makes it a deep copy of `source` with its own frame cache. A
   // kind whose array cannot be allocated is left empty.
   void copyFrom(const PodScene& source);
+  // Frees `out`, then makes it a static copy of this scene at its current frame: no
+  // animation; each mesh node keeps its node (at the origin, no parent) and a copy of its
+  // mesh whose positions, normals, tangents and binormals are floats in world space, moved
+  // by the node or by the bones of each vertex, with the bones gone; every other node holds
+  // its world matrix as its one matrix key, with no parent. 1 (and `out` empty) when a mesh
+  // is interleaved, a buffer does not hold the mesh's vertices, memory runs out, or `out`
+  // is this scene (left untouched); else 0.
+  std::uint32_t flattenToStatic(PodScene& out);
 
   // Frees everything the scene owns and leaves it empty, ready for another read.
   void destroy();

@@ -211,7 +211,7 @@ void decompressPVRTC(const void* compressed, bool twoBit, int width, int height,
   const int paddedW = blocksX * blockW, paddedH = blocksY * 4;
 
   int cachedX = -1, cachedY = -1;
-  PvrtcBlock corners[4];
+  PvrtcBlock corners[4] = {};  // filled from the first pixel on: no cached block matches yet
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // Each block's colours sit at its centre; the four blocks around the pixel blend.

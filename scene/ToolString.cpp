@@ -14,6 +14,12 @@ std::uint32_t remainingFrom(std::uint32_t length, std::uint32_t position) {
 
 std::uint32_t minCount(std::uint32_t a, std::uint32_t b) { return a < b ? a : b; }
 
+// Characters that still fit after `length` without passing max_size(), so that a length
+// plus its NUL never wraps the 32-bit counters; longer requests are cut to this.
+std::uint32_t roomAfter(std::uint32_t length) {
+  return length < CToolString::max_size() ? CToolString::max_size() - length : 0;
+}
+
 bool inSetOf(const char* set, std::uint32_t n, char ch) {
   for (std::uint32_t i = 0; i < n; ++i)
     if (set[i] == ch) return true;
@@ -57,6 +63,7 @@ CToolString::CToolString(char ch) { assign(&ch, 1); }
 CToolString::~CToolString() { std::free(data_); }
 
 CToolString& CToolString::assign(const char* chars, std::uint32_t n) {
+  n = minCount(n, roomAfter(0));
   if (capacity_ <= n) {
     // The old buffer is freed only after the move, so a part of this string may be assigned.
     char* fresh = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
@@ -84,6 +91,7 @@ CToolString& CToolString::assign(const CToolString& other, std::uint32_t positio
 }
 
 CToolString& CToolString::assign(std::uint32_t n, char ch) {
+  n = minCount(n, roomAfter(0));
   if (capacity_ <= n) {
     std::free(data_);
     data_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
@@ -100,6 +108,7 @@ CToolString& CToolString::operator=(const CToolString& other) { return assign(ot
 CToolString& CToolString::operator=(char ch) { return assign(&ch, 1); }
 
 CToolString& CToolString::append(const char* chars, std::uint32_t n) {
+  n = minCount(n, roomAfter(length_));
   const std::uint32_t total = length_ + n;
   if (capacity_ < total + 1) {
     char* fresh = static_cast<char*>(std::malloc(static_cast<std::size_t>(total) + 1));
@@ -127,6 +136,7 @@ CToolString& CToolString::append(const CToolString& other, std::uint32_t positio
 }
 
 CToolString& CToolString::append(std::uint32_t n, char ch) {
+  n = minCount(n, roomAfter(length_));
   const std::uint32_t total = length_ + n;
   if (capacity_ < total + 1) {
     char* fresh = static_cast<char*>(std::malloc(static_cast<std::size_t>(total) + 1));
@@ -160,6 +170,7 @@ void CToolString::clear() {
 }
 
 void CToolString::reserve(std::uint32_t n) {
+  n = minCount(n, roomAfter(0));
   if (capacity_ > n) return;
   char* fresh = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
   std::memcpy(fresh, data_, static_cast<std::size_t>(length_) + 1);

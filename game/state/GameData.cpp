@@ -109,22 +109,10 @@ std::string GameData::secsToTime(float seconds) const {
   const int minutes = static_cast<int>(std::floor(rest / 60.0f));
   const int secs = static_cast<int>(rest - static_cast<float>(minutes) * 60.0f);
 
-  std::string text;
-  if (hours <= 0) {
-    text = "00:";
-  } else {
-    if (hours <= 9) text = "0";
-    text += formatInt("%lld:", hours);
-  }
-  if (minutes <= 0) {
-    text += "00:";
-  } else {
-    if (minutes <= 9) text += "0";
-    text += formatInt("%lld:", minutes);
-  }
-  if (secs <= 9) text += "0";
-  text += formatInt("%lld", secs);
-  return text;
+  // Each field shows at least two digits; hours and minutes below 1 show as "00".
+  auto field = [](long long value) { return formatInt(value <= 9 ? "0%lld" : "%lld", value); };
+  return (hours <= 0 ? std::string("00") : field(hours)) + ":" + (minutes <= 0 ? std::string("00") : field(minutes)) +
+         ":" + field(secs);
 }
 
 std::string GameData::ordinalNumberFormat(std::int32_t n) const {

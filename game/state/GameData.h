@@ -261,6 +261,9 @@ class GameData : public GameDataFields {
 int levelCountOfDifficulty(int difficulty);
 // The level numbers of a difficulty in the order the game offers them; null outside 0-3.
 const std::int32_t* levelMenuOrder(int difficulty);
+// Title of built-in level `number` (from 1) of a difficulty, exactly as the menus show it;
+// "" for a level that does not exist. The level tools read the titles from here too.
+std::string builtInLevelTitle(int difficulty, int number);
 // The levels unlocked at the start: 1, 2, 3 and 29.
 inline constexpr std::int32_t kStartLevels[4] = {1, 2, 3, 29};
 inline constexpr int kBuiltInLevelCount = 139;

@@ -172,10 +172,14 @@ int tableIndex(std::int32_t difficulty, std::int32_t number) {
 
 }  // namespace
 
+std::string builtInLevelTitle(int difficulty, int number) {
+  const int at = tableIndex(difficulty, number);
+  return at < 0 ? std::string() : std::string(kLevelNames[at]);
+}
+
 std::string GameData::getLocalLevelName(std::int32_t difficulty, std::int32_t index) const {
   // The index counts from 0; past either end of the difficulty there is no title.
-  const int at = index < INT32_MAX ? tableIndex(difficulty, index + 1) : -1;
-  return at < 0 ? std::string() : std::string(kLevelNames[at]);
+  return index < INT32_MAX ? builtInLevelTitle(difficulty, index + 1) : std::string();
 }
 
 std::string GameData::getFullLevelPath(std::int32_t difficulty, std::int32_t number) const {

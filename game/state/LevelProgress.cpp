@@ -109,12 +109,15 @@ void GameData::resetLevelInfos() {
 
     char name[64];
     std::snprintf(name, sizeof name, "level_replay_%d.dat", info.luid);
-    const std::string path = platform::documentsDir() + "/" + name;
-    gameLog("deleting file: %s", path.c_str());
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      if (!std::filesystem::remove(path, ec) || ec) {
-        gameLog("Unable to delete file: %s", ec ? ec.message().c_str() : "not removed");
+    // Replays are saved beside the preferences; installs from before that kept them in
+    // Documents, so both places are cleared or the old ghosts would ride on after a reset.
+    for (const std::string& path : {userPrefsFolder() + name, platform::documentsDir() + "/" + name}) {
+      gameLog("deleting file: %s", path.c_str());
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec)) {
+        if (!std::filesystem::remove(path, ec) || ec) {
+          gameLog("Unable to delete file: %s", ec ? ec.message().c_str() : "not removed");
+        }
       }
     }
   }

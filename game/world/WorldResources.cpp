@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "game/state/GameData.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -17,9 +18,8 @@ std::string WorldResources::dataPath() const {
   return data_path_.empty() ? platform::resourcesDir() + "/myResources/" : data_path_;
 }
 
-std::string WorldResources::savePath() const {
-  return platform::applicationSupportDir() + "/" + platform::kBundleFolder + "/Data/";
-}
+// The folder of the preferences file: a progress reset looks for the replays there.
+std::string WorldResources::savePath() const { return GameData::userPrefsFolder(); }
 
 void setWorldResources(WorldResources* resources) { installed().store(resources); }
 

@@ -70,7 +70,8 @@ class FakeGameService final : public GameService {
     board.clear();
     for (int rank = 1; rank <= players; ++rank) {
       const std::int64_t value = 1000 * static_cast<std::int64_t>(players - rank + 1);
-      const std::string id = local_rank && *local_rank == rank ? local_player.player_id : "P" + std::to_string(rank);
+      const std::string id =
+          local_rank && *local_rank == rank ? local_player.player_id : std::string("P").append(std::to_string(rank));
       board.push_back({id, rank, value, std::to_string(value)});
     }
   }

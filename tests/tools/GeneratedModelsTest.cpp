@@ -419,7 +419,10 @@ TEST_F(GeneratedModel, CollisionOutlinesStayAsTheLevelsWereBuiltOn) {
       out += number;
     }
     out += " triangles";
-    for (std::uint32_t i : faces(mesh)) out += " " + std::to_string(i);
+    for (std::uint32_t i : faces(mesh)) {
+      out += " ";
+      out += std::to_string(i);
+    }
     return out;
   };
   std::size_t seen = 0;

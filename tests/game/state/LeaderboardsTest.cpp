@@ -140,7 +140,7 @@ TEST_F(Leaderboards, FailedLoadsLogAndKeepTheLists) {
 }
 
 TEST_F(Leaderboards, ListsStayInRankOrderAndRefuseEntriesWhenFull) {
-  for (int rank : {5, 1, 3, 3}) gd->addLeaderboardEntry(2, "r" + std::to_string(rank), rank, "s");
+  for (int rank : {5, 1, 3, 3}) gd->addLeaderboardEntry(2, std::string("r").append(std::to_string(rank)), rank, "s");
   ASSERT_EQ(gd->getLeaderboardCount(2), 3);  // a rank already present is ignored
   EXPECT_EQ(gd->getLeaderboardEntry(2, 1).rank, 3);
   EXPECT_EQ(gd->getLeaderboardEntry(2, 2).rank, 5);

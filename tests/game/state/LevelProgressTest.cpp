@@ -126,12 +126,16 @@ TEST(LevelRecords, AFullTableRefusesNewLevelsWithALogLine) {
   EXPECT_EQ(gd->getLevelInfo(1000).best_time[0][0], 1000);
 }
 
-// The replay files live in the Documents folder.
+// The replay files are saved in the save folder; older installs kept them in Documents.
 class ResetLevelInfos : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directories(dir); }
+  void SetUp() override {
+    std::filesystem::create_directories(save);
+    std::filesystem::create_directories(documents);
+  }
   TempFolders folders;
-  const std::string dir = platform::documentsDir();
+  const std::string save = GameData::userPrefsFolder();
+  const std::string documents = platform::documentsDir() + "/";
 };
 
 TEST_F(ResetLevelInfos, ClearsEveryRecordAndDeletesTheReplays) {
@@ -148,19 +152,28 @@ TEST_F(ResetLevelInfos, ClearsEveryRecordAndDeletesTheReplays) {
   gd->setActualLevelInfo(info);
   gd->unlockLevel(7);
   gd->unlockLevel(8);
-  std::ofstream(dir + "/level_replay_4.dat") << "replay";
+  std::ofstream(save + "level_replay_4.dat") << "replay";
+  std::ofstream(documents + "level_replay_4.dat") << "old replay";
+  std::ofstream(documents + "level_replay_7.dat") << "old replay";
+  // A replay of a level the store does not know stays.
+  std::ofstream(save + "level_replay_5.dat") << "replay";
   // A replay path that cannot be removed (a folder with something in it).
-  std::filesystem::create_directories(dir + "/level_replay_8.dat/inside");
+  std::filesystem::create_directories(save + "level_replay_8.dat/inside");
 
   LogCapture log;
   gd->resetLevelInfos();
   EXPECT_EQ(gd->levels_count, 0);
-  EXPECT_FALSE(std::filesystem::exists(dir + "/level_replay_4.dat"));
+  EXPECT_FALSE(std::filesystem::exists(save + "level_replay_4.dat"));
+  EXPECT_FALSE(std::filesystem::exists(documents + "level_replay_4.dat"));
+  EXPECT_FALSE(std::filesystem::exists(documents + "level_replay_7.dat"));
+  EXPECT_TRUE(std::filesystem::exists(save + "level_replay_5.dat"));
   EXPECT_EQ(log.lines.front(), "resetLevelInfos begin");
-  EXPECT_TRUE(log.contains("deleting file: " + dir + "/level_replay_4.dat"));
-  EXPECT_TRUE(log.contains("deleting file: " + dir + "/level_replay_7.dat"));  // absent: no error
-  ASSERT_EQ(log.lines.size(), 6u);
-  EXPECT_EQ(log.lines[4].rfind("Unable to delete file: ", 0), 0u) << log.lines[4];
+  for (const std::string& folder : {save, documents}) {
+    for (const char* name : {"level_replay_4.dat", "level_replay_7.dat", "level_replay_8.dat"})
+      EXPECT_TRUE(log.contains("deleting file: " + folder + name)) << folder << name;  // absent ones: no error
+  }
+  ASSERT_EQ(log.lines.size(), 9u);
+  EXPECT_EQ(log.lines[6].rfind("Unable to delete file: ", 0), 0u) << log.lines[6];
   EXPECT_EQ(log.lines.back(), "resetLevelInfos end");
   EXPECT_EQ(gd->getLevelInfo(4), GameData::freshLevelInfo(4));
   // A level recorded again starts from nothing, checkpoint times included.

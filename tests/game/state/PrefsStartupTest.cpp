@@ -93,7 +93,7 @@ TEST_F(PrefsStartup, ADamagedMainFileIsReplacedByItsUntouchedBackup) {
     std::vector<std::uint8_t> bytes;  // empty: the main file is deleted
   };
   std::vector<std::uint8_t> flipped = good;
-  flipped.back() ^= 0x5a;
+  flipped.at(flipped.size() - 1) ^= 0x5a;
   std::vector<std::uint8_t> tooNew = good;
   tooNew[4] = 37;  // a version from a later game
   const Damage cases[] = {

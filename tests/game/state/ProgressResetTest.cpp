@@ -213,7 +213,7 @@ save_slot_info slot(std::int32_t id, const char* name) { return save_slot_info{t
 platform::PlistValue download(std::int32_t id, std::int32_t difficulty) {
   platform::PlistValue e = platform::PlistValue::dictionary();
   e.setObject("id", platform::PlistValue::integer(id));
-  e.setObject("ids", platform::PlistValue::string("C" + std::to_string(id)));
+  e.setObject("ids", platform::PlistValue::string(std::string("C").append(std::to_string(id))));
   e.setObject("name", platform::PlistValue::string("level"));
   e.setObject("difficulty", platform::PlistValue::integer(difficulty));
   return e;

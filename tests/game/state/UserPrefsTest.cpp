@@ -286,7 +286,7 @@ TEST_F(UserPrefsFile, RefusedFilesGiveTheirResultResetAndWriteNothing) {
   std::vector<std::uint8_t> tooNew = buildPrefsFile(37, sampleContent());
   std::vector<std::uint8_t> unsignedTooNew = buildPrefsFile(-1, sampleContent());
   std::vector<std::uint8_t> lastByte = good;
-  lastByte.back() ^= 0x01;
+  lastByte.at(lastByte.size() - 1) ^= 0x01;
   std::vector<std::uint8_t> bodyByte = good;
   bodyByte[40] ^= 0x80;
   std::vector<std::uint8_t> badMagic = good;

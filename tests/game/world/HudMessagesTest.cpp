@@ -37,7 +37,7 @@ TEST(HudMessages, NewestShowsAndEachGetsThirtyTicks) {
 TEST(HudMessages, AnEleventhDropsTheOldestAndRestartsTheTimer) {
   auto gd = newStore();
   initHudMessages(*gd);
-  for (int i = 0; i < 10; ++i) addHudMessage(*gd, "m" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) addHudMessage(*gd, std::string("m").append(std::to_string(i)));
   for (int i = 0; i < 12; ++i) updateHudMessages(*gd);  // m0 still showing, 18 ticks left
   ASSERT_EQ(isHudMessage(*gd), 18);
   const int before = gd->hud_messages_size();

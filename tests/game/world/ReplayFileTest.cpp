@@ -154,6 +154,16 @@ TEST_F(ReplayFileTest, PathsLiveInTheSaveFolder) {
   EXPECT_EQ(replayFilePath(-1), folders.root + "/support/qd.games.mac.Rallyvane/Data/level_replay_latest.dat");
 }
 
+// A progress reset takes the ghosts with it: it deletes where the replays are saved.
+TEST_F(ReplayFileTest, ProgressResetDeletesTheSavedReplays) {
+  recordRun(*gd);
+  gd->unlockLevel(7);
+  ASSERT_TRUE(saveReplay(*gd, 7));
+  ASSERT_TRUE(std::filesystem::exists(replayFilePath(7)));
+  gd->resetLevelInfos();
+  EXPECT_FALSE(std::filesystem::exists(replayFilePath(7)));
+}
+
 TEST_F(ReplayFileTest, BytesFollowTheLayout) {
   recordRun(*gd);
   LogCapture log;
