@@ -71,7 +71,9 @@ void ResourceContext::loadElementAtlases(bool lowRes) {
   for (const char* name : kMaterialSprites) materialSprites.push_back(lookUp(*resourceManager, name));
   signSprites.clear();
   for (const char* name : kSignSprites) signSprites.push_back(lookUp(*resourceManager, name));
-  for (const char* name : kElementSprites) lookUp(*resourceManager, name);
+  for (const char* name : kEffectSprites) lookUp(*resourceManager, name);
+  lookUp(*resourceManager, kCheckpointBeamSprite);
+  for (const char* name : kMinimapSprites) lookUp(*resourceManager, name);
 }
 
 // --- models that live for the run ---
@@ -347,11 +349,13 @@ void ResourceContext::unloadCardsAtlas() {
 void ResourceContext::loadLevelEditorAtlas() {
   if (!resourceManager) return;
   loadAtlas(*resourceManager, "20/LevelEditorAtlas");
-  for (const char* name : kEditorSpritesBeforeIcons) lookUp(*resourceManager, name);
-  for (int32_t theme = 0; theme < kThemeCount; ++theme) {
-    themeIcons[size_t(theme)] = lookUp(*resourceManager, kThemes[size_t(theme)].editorIcon);
+  // The theme icons stand among the editor's sprites; keep each theme's as it comes by.
+  for (const char* name : kEditorSprites) {
+    auto found = lookUp(*resourceManager, name);
+    for (int32_t theme = 0; theme < kThemeCount; ++theme) {
+      if (std::strcmp(name, kThemes[size_t(theme)].editorIcon) == 0) themeIcons[size_t(theme)] = found;
+    }
   }
-  for (const char* name : kEditorSpritesAfterIcons) lookUp(*resourceManager, name);
 }
 
 void ResourceContext::startMenuMusic() { sound().playMusic(tavernMusic, true, false); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "render/ResourceNames.h"
 #include "render/SoundNames.h"
 
 inline constexpr int32_t kThemeCount = 6;
@@ -40,25 +41,24 @@ extern const std::array<CharacterResources, kCharacterCount> kCharacters;
 
 // Every character atlas, unloaded together when the rider changes; the wheel atlas they share.
 extern const std::array<const char*, 6> kCharacterAtlases;
-inline constexpr const char* kBikeWheelAtlas = "20/BikeWheelAtlas";
 
-inline constexpr std::array<const char*, 3> kUiAtlases = {"20/ButtonsAndUIAtlas", "20/ButtonsAndUIAtlas2",
-                                                          "20/ButtonsAndUIAtlas3"};
-inline constexpr const char* kMacAtlas = "MacAtlas";
-inline constexpr const char* kSplashAtlas = "MacSplashScreenAtlas";
-inline constexpr const char* kSplashSprite = "SplashScreen.png";
-
-extern const std::array<const char*, 94> kUiSprites;
-extern const std::array<const char*, 10> kMacSprites;
-extern const std::array<const char*, 5> kMaterialSprites;
-extern const std::array<const char*, 25> kSignSprites;
-// The seven effect sprites, the checkpoint beam and the eight minimap sprites.
-extern const std::array<const char*, 16> kElementSprites;
-extern const std::array<const char*, 2> kTutorialSprites;
-extern const std::array<const char*, 25> kCardSprites;
-// The editor's sprites before the theme icons, and after them.
-extern const std::array<const char*, 20> kEditorSpritesBeforeIcons;
-extern const std::array<const char*, 11> kEditorSpritesAfterIcons;
+// The atlas and sprite names are the ones the resource generator paints and packs
+// (render/ResourceNames.h); the loaders read that same list.
+using rv::names::kBikeWheelAtlas;
+using rv::names::kCardSprites;
+using rv::names::kCheckpointBeamSprite;
+using rv::names::kEditorSprites;
+using rv::names::kEffectSprites;
+using rv::names::kMacAtlas;
+using rv::names::kMacSprites;
+using rv::names::kMaterialSprites;
+using rv::names::kMinimapSprites;
+using rv::names::kSignSprites;
+using rv::names::kSplashAtlas;
+using rv::names::kSplashSprite;
+using rv::names::kTutorialSprites;
+using rv::names::kUiAtlases;
+using rv::names::kUiSprites;
 
 extern const std::array<const char*, 14> kNoShadowNames;
 

@@ -251,30 +251,9 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context) {
   xt::Mat4 viewDrift;
   xt::Mat4::multiply(viewDrift, s.view, drift);
 
-  static const char* const kBlendedNodes[] = {"bike_back_wheel_spikes",
-                                              "bike_front_wheel_spikes",
-                                              "TolvarSelected-ChoosePlayer",
-                                              "ZadodizSelected-ChoosePlayer",
-                                              "SantaSelected-ChoosePlayer",
-                                              "VazivaduSelected-ChoosePlayer",
-                                              "ZadodizSelected-Speech",
-                                              "VazivaduSelected-Speech",
-                                              "Flame-01",
-                                              "Flame-02",
-                                              "Shadow01",
-                                              "Godray01",
-                                              "Godray02"};
   static const char* const kHiddenInAbout[] = {"TolvarSelected-ChoosePlayer", "ZadodizSelected-ChoosePlayer",
                                                "SantaSelected-ChoosePlayer",  "VazivaduSelected-ChoosePlayer",
                                                "ZadodizSelected-Speech",      "VazivaduSelected-Speech"};
-  struct CharacterNode {
-    const char* name;
-    std::int32_t character;
-  };
-  static const CharacterNode kCharacterNodes[] = {{"TolvarTolvarSelected", 1}, {"YoungTolvarSelected", 0},
-                                                  {"ZadodizSelected", 2},      {"SantaSelected", 3},
-                                                  {"VazivaduSelected", 4},     {"MrCoolSelected", 5}};
-
   PodMeshList& meshes = context.menuSceneMeshes;
   for (std::int32_t i = meshes.size() - 1; i >= 0; --i) {
     const auto index = static_cast<std::size_t>(i);
@@ -287,7 +266,7 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context) {
 
     float alpha = 1.0f;
     bool blended = false;
-    for (const char* part : kBlendedNodes) blended = blended || contains(name, part);
+    for (const char* part : kMenuBlendedNodes) blended = blended || contains(name, part);
     if (blended) {
       queue.setLightCube(nullptr);
       queue.setMode(RenderMode::AlphaTestAndBlendColorize);
@@ -309,7 +288,7 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context) {
       }
     }
     bool shown = true;
-    for (const CharacterNode& c : kCharacterNodes) {
+    for (const MenuCharacterNode& c : kMenuCharacterNodes) {
       if (contains(name, c.name)) shown = gd.player_character() == c.character;
     }
     if (gd.about_on()) {

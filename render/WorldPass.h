@@ -56,6 +56,29 @@ struct WorldPassState {
   std::vector<std::string>* trace = nullptr;
 };
 
+// The main-menu scene's nodes drawn blended (substrings of node names), and the nodes of
+// each rider's figure with the character it belongs to. The resource checks look for them too.
+inline constexpr const char* kMenuBlendedNodes[] = {"bike_back_wheel_spikes",
+                                                    "bike_front_wheel_spikes",
+                                                    "TolvarSelected-ChoosePlayer",
+                                                    "ZadodizSelected-ChoosePlayer",
+                                                    "SantaSelected-ChoosePlayer",
+                                                    "VazivaduSelected-ChoosePlayer",
+                                                    "ZadodizSelected-Speech",
+                                                    "VazivaduSelected-Speech",
+                                                    "Flame-01",
+                                                    "Flame-02",
+                                                    "Shadow01",
+                                                    "Godray01",
+                                                    "Godray02"};
+struct MenuCharacterNode {
+  const char* name;
+  std::int32_t character;
+};
+inline constexpr MenuCharacterNode kMenuCharacterNodes[] = {{"TolvarTolvarSelected", 1}, {"YoungTolvarSelected", 0},
+                                                            {"ZadodizSelected", 2},      {"SantaSelected", 3},
+                                                            {"VazivaduSelected", 4},     {"MrCoolSelected", 5}};
+
 // The one pass state of the program.
 WorldPassState& worldPass();
 // Resets the pass state (at start-up and after every resize); keeps the trace.

@@ -38,11 +38,12 @@ std::string everySprite() {
   for (const char* n : kMacSprites) add(n);
   for (const char* n : kMaterialSprites) add(n);
   for (const char* n : kSignSprites) add(n);
-  for (const char* n : kElementSprites) add(n);
+  for (const char* n : kEffectSprites) add(n);
+  add(kCheckpointBeamSprite);
+  for (const char* n : kMinimapSprites) add(n);
   for (const char* n : kTutorialSprites) add(n);
   for (const char* n : kCardSprites) add(n);
-  for (const char* n : kEditorSpritesBeforeIcons) add(n);
-  for (const char* n : kEditorSpritesAfterIcons) add(n);
+  for (const char* n : kEditorSprites) add(n);
   for (const ThemeResources& t : kThemes) {
     add(t.skySprite);
     add(t.editorIcon);

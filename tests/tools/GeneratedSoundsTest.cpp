@@ -10,111 +10,25 @@
 #include <vector>
 
 #include "platform/AudioFile.h"
+#include "render/SoundNames.h"
 
 namespace {
 
 const std::string kData = std::string(RV_RESOURCES_DIR) + "/myResources/";
 
-// The effect table, by sound id.
-const std::vector<std::string> kEffects = {"sfx/bike_engine_idle.caf",
-                                           "sfx/bike_engine_up_loop2.caf",
-                                           "sfx/bike_engine_rev_1.caf",
-                                           "sfx/bike_engine_rev_2.caf",
-                                           "sfx/bike_engine_rev_3.caf",
-                                           "sfx/bike_engine_down_1.caf",
-                                           "sfx/bike_engine_down_2.caf",
-                                           "sfx/bike_engine_down_3.caf",
-                                           "sfx/bike_engine_down_4.caf",
-                                           "sfx/barrel_explodes_1.caf",
-                                           "sfx/barrel_explodes_2.caf",
-                                           "sfx/barrel_explodes_3.caf",
-                                           "sfx/barrel_explodes_4.caf",
-                                           "sfx/coin_pickup.caf",
-                                           "sfx/bike_tire_hit_1.caf",
-                                           "sfx/bike_tire_hit_2.caf",
-                                           "sfx/bike_tire_hit_3.caf",
-                                           "sfx/bike_ground_impact_1.caf",
-                                           "sfx/bike_ground_impact_2.caf",
-                                           "sfx/bike_ground_impact_3.caf",
-                                           "sfx/bike_ramp_impact_1.caf",
-                                           "sfx/bike_ramp_impact_2.caf",
-                                           "sfx/bike_ramp_impact_3.caf",
-                                           "sfx/bike_braking_ground_1.caf",
-                                           "sfx/bike_braking_ground_2.caf",
-                                           "sfx/bike_braking_ramp_1.caf",
-                                           "sfx/bike_braking_ramp_2.caf",
-                                           "sfx/bike_braking_ramp_3.caf",
-                                           "sfx/bike_braking_ramp_4.caf",
-                                           "sfx/bike_fall_apart_0.caf",
-                                           "sfx/bike_fall_apart_1.caf",
-                                           "sfx/bike_fall_apart_3.caf",
-                                           "sfx/bike_fall_apart_5.caf",
-                                           "sfx/impact_1.caf",
-                                           "sfx/impact_2.caf",
-                                           "sfx/impact_3.caf",
-                                           "sfx/audience_feedback_1.caf",
-                                           "sfx/audience_feedback_2.caf",
-                                           "sfx/audience_feedback_3.caf",
-                                           "sfx/audience_feedback_4.caf",
-                                           "sfx/audience_feedback_5.caf",
-                                           "sfx/audience_feedback_6.caf",
-                                           "sfx/audience_feedback_8.caf",
-                                           "sfx/audience_feedback_9.caf",
-                                           "sfx/audience_feedback_10.caf",
-                                           "sfx/audience_feedback_11.caf",
-                                           "sfx/audience_feedback_12.caf",
-                                           "sfx/audience_feedback_13.caf",
-                                           "sfx/audience_feedback_14.caf",
-                                           "sfx/card_turn_over_5.caf",
-                                           "sfx/button_down_1.caf",
-                                           "sfx/button_up_1.caf",
-                                           "sfx/finish_line_reached_beats_time_3.caf",
-                                           "sfx/squash01.caf",
-                                           "sfx/squash02.caf",
-                                           "sfx/squash03.caf",
-                                           "sfx/squash04.caf",
-                                           "sfx/menu_card_hit_star.caf",
-                                           "sfx/menu_card_move.caf",
-                                           "sfx/menu_final_score_star_1.caf",
-                                           "sfx/menu_final_score_star_2.caf",
-                                           "sfx/menu_final_score_star_3.caf",
-                                           "sfx/menu_level_easy.caf",
-                                           "sfx/menu_level_medium.caf",
-                                           "sfx/menu_level_hard.caf",
-                                           "sfx/menu_level_extreme.caf",
-                                           "sfx/sheep_1.caf",
-                                           "sfx/sheep_2.caf",
-                                           "sfx/moose_1.caf",
-                                           "sfx/moose_2.caf",
-                                           "sfx/ice_01.caf",
-                                           "sfx/ice_02.caf",
-                                           "sfx/ice_03.caf",
-                                           "sfx/ice_04.caf"};
+// The names the game loads (render/SoundNames.h): the effect table by sound id, the two
+// voice sets, the menu track and the theme tracks (each file once).
+const std::vector<std::string> kEffects(kSoundEffectFiles.begin(), kSoundEffectFiles.end());
+const std::vector<std::string> kHumanVoices(kHumanVoiceFiles.begin(), kHumanVoiceFiles.end());
+const std::vector<std::string> kZadodizVoices(kZadodizVoiceFiles.begin(), kZadodizVoiceFiles.end());
 
-const std::vector<std::string> kHumanVoices = {
-    "sfx/Hurt17.caf",          "sfx/Hurt28.caf",          "sfx/Hurt13.caf",   "sfx/Hurt17.caf",
-    "sfx/Hurt19.caf",          "sfx/Hurt20.caf",          "sfx/Hurt24.caf",   "sfx/Hurt28.caf",
-    "sfx/Hurt37.caf",          "sfx/Hurt40.caf",          "sfx/Hurt43.caf",   "sfx/Hurt44.caf",
-    "sfx/Hurt48.caf",          "sfx/Hurt54.caf",          "sfx/Hurt59.caf",   "sfx/Hurt61.caf",
-    "sfx/Hurt63.caf",          "sfx/Idle12.caf",          "sfx/Laugh30.caf",  "sfx/Laugh17.caf",
-    "sfx/Laugh08.caf",         "sfx/Laugh09.caf",         "sfx/Laugh10.caf",  "sfx/AlmostTripped01.caf",
-    "sfx/AlmostTripped29.caf", "sfx/AlmostTripped33.caf", "sfx/Yeehaa20.caf", "sfx/Laugh21.caf",
-    "sfx/Laugh22.caf",         "sfx/OYeah16.caf",         "sfx/Yeehaa25.caf", "sfx/Yeehaa26.caf"};
-
-const std::vector<std::string> kZadodizVoices = {
-    "sfx/zadodiz_cough_1.caf",      "sfx/zadodiz_cough_2.caf",      "sfx/zadodiz_die_1.caf",
-    "sfx/zadodiz_die_2.caf",        "sfx/zadodiz_whine_1.caf",      "sfx/zadodiz_whine_2.caf",
-    "sfx/zadodiz_fall_1.caf",       "sfx/zadodiz_fall_2.caf",       "sfx/zadodiz_fall_3.caf",
-    "sfx/zadodiz_fall_4.caf",       "sfx/zadodiz_happy_1.caf",      "sfx/zadodiz_happy_2.caf",
-    "sfx/zadodiz_chkpnt_1.caf",     "sfx/zadodiz_chkpnt_2.caf",     "sfx/zadodiz_chkpnt_3.caf",
-    "sfx/zadodiz_chkpnt_4.caf",     "sfx/zadodiz_chkpnt_5.caf",     "sfx/zadodiz_jump_1.caf",
-    "sfx/zadodiz_jump_2.caf",       "sfx/zadodiz_jump_3.caf",       "sfx/zadodiz_jump_4.caf",
-    "sfx/zadodiz_wheel_flip_1.caf", "sfx/zadodiz_wheel_flip_2.caf", "sfx/zadodiz_balance_1.caf",
-    "sfx/zadodiz_balance_2.caf"};
-
-// The menu track and the theme tracks.
-const std::vector<std::string> kMusic = {"mus/Tavern.mp3", "mus/Green_Hills_atmo_loop.mp3",
-                                         "mus/Cold_Mountains_atmo_loop.mp3", "mus/Desert_atmo_loop.mp3"};
+std::vector<std::string> allMusic() {
+  std::vector<std::string> music = {kMenuMusicFile};
+  for (const char* track : kThemeMusicFiles)
+    if (std::find(music.begin(), music.end(), track) == music.end()) music.emplace_back(track);
+  return music;
+}
+const std::vector<std::string> kMusic = allMusic();
 
 // Effects the game loops: the engine idle and throttle, and the crowd the settings preview.
 const std::vector<int> kLoopingEffects = {0, 1, 40};

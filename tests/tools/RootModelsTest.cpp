@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "render/ResourceTables.h"
+#include "render/WorldPass.h"
 #include "scene/PodScene.h"
 
 namespace {
@@ -33,39 +35,6 @@ const std::vector<std::string> kThemes = {"greenhills", "coldmountains", "desert
 const std::vector<std::string> kTileLayers = {"ForegroundTile-1st", "TrackTile", "BackgroundTile-1st",
                                               "BackgroundTile-2nd", "BackgroundTile-3rd"};
 const std::vector<std::string> kTileGroups = {"G1", "G2", "G3", "G4", "G5"};
-// Texts the main-menu drawing looks for in its scene's node names.
-const std::vector<std::string> kMenuNodes = {"bike_back_wheel_spikes",
-                                             "bike_front_wheel_spikes",
-                                             "TolvarSelected-ChoosePlayer",
-                                             "ZadodizSelected-ChoosePlayer",
-                                             "SantaSelected-ChoosePlayer",
-                                             "VazivaduSelected-ChoosePlayer",
-                                             "ZadodizSelected-Speech",
-                                             "VazivaduSelected-Speech",
-                                             "Flame-01",
-                                             "Flame-02",
-                                             "Shadow01",
-                                             "Godray01",
-                                             "Godray02",
-                                             "TolvarTolvarSelected",
-                                             "YoungTolvarSelected",
-                                             "MrCoolSelected"};
-// Node names that cast no shadow (substring test), as the shadow code keeps them.
-const std::vector<std::string> kNoShadow = {"lee_",
-                                            "le_gold_coin",
-                                            "le_start_01",
-                                            "le_jetpack",
-                                            "le_sign",
-                                            "le_checkpoint_active_light_01",
-                                            "le_checkpoint_active_light_02",
-                                            "le_checkpoint_active_handle_01",
-                                            "le_Tavern-Hat",
-                                            "le_Tavern-Stool-05",
-                                            "le_Tavern-Mug",
-                                            "le_Tavern-Zadodiz",
-                                            "le_Tavern-Counter",
-                                            "Glow"};
-
 struct Loaded {
   PodScene scene;
   explicit Loaded(const std::string& file) { EXPECT_EQ(scene.readFromFile((kData + file).c_str()), 0u) << file; }
@@ -230,7 +199,9 @@ TEST(RootModels, EveryModelTheGameLoadsHasItsNodesAndTextures) {
     EXPECT_GE(groups, 2) << t;
   }
   Loaded menu("main_menu_scene_normals.pod");
-  for (const std::string& n : kMenuNodes) EXPECT_TRUE(menu.hasNodeContaining(n)) << n;
+  // The texts the main-menu drawing looks for in its scene's node names.
+  for (const char* n : kMenuBlendedNodes) EXPECT_TRUE(menu.hasNodeContaining(n)) << n;
+  for (const MenuCharacterNode& c : kMenuCharacterNodes) EXPECT_TRUE(menu.hasNodeContaining(c.name)) << c.name;
 }
 
 TEST(RootModels, BikeWheelsRollWhereThePhysicsRollsThem) {
@@ -352,8 +323,8 @@ TEST(RootModels, ShadowCastersAreClosed) {
     Loaded m(file);
     for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
       const std::string name = m.scene.nodes[i].name;
-      if (std::none_of(kNoShadow.begin(), kNoShadow.end(),
-                       [&](const std::string& s) { return name.find(s) != std::string::npos; }))
+      if (std::none_of(kNoShadowNames.begin(), kNoShadowNames.end(),
+                       [&](const char* s) { return name.find(s) != std::string::npos; }))
         casters.push_back({file, name});
     }
   }
