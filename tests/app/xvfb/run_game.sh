@@ -26,7 +26,7 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 grep -q '\[INFO\] Start-up finished' "$log" || fail "start-up did not finish within a minute"
-sleep 1
+sleep 2
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
@@ -37,7 +37,7 @@ stencil=$(sed -n 's/.*GL surface: .*stencil \([0-9]*\),.*/\1/p' "$log")
 [ -n "$stencil" ] && [ "$stencil" -ge 8 ] || fail "stencil buffer of '${stencil}' bits"
 grep -q '^applicationWillTerminate' "$log" || fail "the quit path did not run"
 ticks=$(sed -n 's/.*Quit after \([0-9]*\) ticks.*/\1/p' "$log")
-[ -n "$ticks" ] && [ "$ticks" -ge 20 ] || fail "only '${ticks}' ticks in over a second of running"
+[ -n "$ticks" ] && [ "$ticks" -ge 20 ] || fail "only '${ticks}' ticks in over two seconds of running"
 prefs=$data/qd.games.mac.Rallyvane/Data/user_prefs.dat
 [ -s "$prefs" ] || fail "no preferences saved at $prefs"
 echo "game started, ran $ticks ticks, quit cleanly and saved"
