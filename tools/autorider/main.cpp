@@ -114,7 +114,7 @@ std::string scriptText(const std::vector<std::uint8_t>& genome, int window, std:
   for (const KeyUse& key : keys) {
     std::int64_t from = -1;
     for (std::int64_t w = 0; w <= windows; ++w) {
-      const std::uint8_t a = w < static_cast<std::int64_t>(genome.size()) ? genome[w] : kAccelerate;
+      const std::uint8_t a = w < static_cast<std::int64_t>(genome.size()) ? genome[w] : std::uint8_t{kAccelerate};
       const bool held = w < windows && key.held(a);
       if (held && from < 0) from = w * window;
       if (!held && from >= 0) {
