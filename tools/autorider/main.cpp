@@ -10,7 +10,8 @@
 // nothing, brake. The search starts from accelerate held throughout and evolves it: every
 // generation makes eight copies of the best script, rewrites a few windows shortly before
 // where the best ride failed (a crash, a stall or the tick limit), rides them all and keeps
-// the one that got furthest (the fastest once one finishes). Only fixed seeds are used, so a
+// the one that got furthest (the fastest once one finishes). While no copy does better, the
+// rewrites grow longer and reach further back. Only fixed seeds are used, so a
 // run is repeatable. `--polish N` spends N more rides on a faster finish.
 //
 // The winner goes to "<out>/<stem>.keys" with a header naming the seed and the result;
@@ -211,6 +212,7 @@ bool search(const Settings& s, const Level& level) {
   best.outcome = ride(s, level, scriptText(best.genome, s.window, s.maxTicks), true);
   int rides = 1;
   int polished = 0;
+  int stale = 0;  // generations without a better ride: the changes then reach further back
   const int kChildren = 8;
   while (rides < s.rides + (best.outcome.finished ? s.polish : 0) && elapsed() < s.maxSeconds) {
     if (best.outcome.finished && polished >= s.polish) break;
@@ -220,10 +222,10 @@ bool search(const Settings& s, const Level& level) {
       Candidate child{best.genome, {}};
       // Change the windows just before the failure, where a different hand would have
       // saved the ride; a finished ride is changed anywhere to find a faster line.
-      const std::int64_t reach = best.outcome.finished ? failed : std::min<std::int64_t>(failed, 15);
+      const std::int64_t reach = best.outcome.finished ? failed : std::min<std::int64_t>(failed, 15 + 3 * stale);
       const std::int64_t centre =
           failed - std::uniform_int_distribution<std::int64_t>(0, std::max<std::int64_t>(reach, 0))(random);
-      const int span = std::uniform_int_distribution<int>(1, 4)(random);
+      const int span = std::uniform_int_distribution<int>(1, std::min(4 + stale / 3, 12))(random);
       const std::uint8_t action =
           static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, kActionCount - 1)(random));
       for (int k = 0; k < span; ++k) {
@@ -235,6 +237,7 @@ bool search(const Settings& s, const Level& level) {
       if (best.outcome.finished) ++polished;
       if (child.outcome.score() >= winner.outcome.score()) winner = child;
     }
+    stale = winner.outcome.score() > best.outcome.score() ? 0 : stale + 1;
     best = winner;
     std::fprintf(stderr, "%s: ride %d, %s at tick %lld, %.1f m\n", level.stem.c_str(), rides,
                  best.outcome.finished ? "finished" : (best.outcome.crashed ? "crashed" : "stopped"),
