@@ -1,6 +1,7 @@
 #include "ResourceTestSupport.h"
 
 #include <stb/stb_image_write.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,11 @@ std::vector<uint8_t> modelFile(const std::vector<NodeSpec>& specs) {
     node.scales = allocate<float>(7);
     node.scales[0] = node.scales[1] = node.scales[2] = 1.0f;
   }
-  const std::string path = (std::filesystem::temp_directory_path() / "rv_restest_model.pod").string();
+  // One file per process and call: CTest runs the tests of this program side by side.
+  static int calls = 0;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("rv_restest_model_" + std::to_string(getpid()) + "_" + std::to_string(++calls) + ".pod"))
+                               .string();
   std::vector<uint8_t> bytes;
   if (scene.writeToFile(path.c_str()) == 0) {
     std::ifstream in(path, std::ios::binary);
