@@ -263,10 +263,10 @@ void render(Canvas& sheet, int ox, int oy, int size, const std::vector<Tri>& tri
           // Half-way vector with the viewer at +z: a soft highlight.
           float h[3] = {light[0], light[1], light[2] + 1};
           const float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-          const float spec =
+          const float highlight =
               l > 0 ? std::pow(std::max(0.0f, (nn[0] * h[0] + nn[1] * h[1] + nn[2] * h[2]) / (l * hl)), 24.0f) : 0;
           c = assetgen::tex::scaled(base, 0.42f + 0.7f * diffuse);
-          c = assetgen::tex::blend(c, Rgb{1, 1, 1}, 0.18f * spec);
+          c = assetgen::tex::blend(c, Rgb{1, 1, 1}, 0.18f * highlight);
         }
         px[std::size_t(y) * n + x] = c;
       }
