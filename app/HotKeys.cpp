@@ -62,21 +62,6 @@ bool levelCompleted(const GameData& gd) {
 bool testRide(const GameData& gd) { return gd.le_can_edit(); }
 bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRide(gd); }
 
-void zeroRaceResetSet(GameData& gd) {
-  gd.setRace_retry_count(0);
-  gd.setNew_stars(0);
-  gd.removed_coins_clear();
-  gd.removed_coins_queue_clear();
-  gd.setRace_coins_count(0);
-  gd.setRace_coins_queued_count(0);
-  gd.setRace_pumpkins_count(0);
-  gd.setRace_pumpkins_queued_count(0);
-  gd.setRace_backflip_count(0);
-  gd.setRace_backflip_queued_count(0);
-  gd.setRace_frontflip_count(0);
-  gd.setRace_frontflip_queued_count(0);
-}
-
 // Once more from the last checked checkpoint.
 void retry(GameData& gd) {
   gd.setRace_retry_count(gd.race_retry_count() + 1);
@@ -161,7 +146,7 @@ void nextLevel(GameData& gd, bool fromPause) {
   gameLog("loading level:%s", path.c_str());
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
-  zeroRaceResetSet(gd);
+  zeroRaceCounters(gd);
   gd.setActual_level_name(gd.getLocalLevelName(tab, gd.menu_levels_slot()));
   set_loadlevel_a_file_path(gd, path);
   gd.setLoadlevel_a_init_pos(true);
@@ -252,7 +237,7 @@ void accelerateKey(GameData& gd) {
   if (levelCompleted(gd)) {
     // The same level again, from its start.
     downClick(gd);
-    zeroRaceResetSet(gd);
+    zeroRaceCounters(gd);
     uncheckCheckpoints(gd);
     resetGame(gd);
     rebuildElementShadows();

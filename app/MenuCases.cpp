@@ -85,36 +85,6 @@ void springBack(float& offset, float limit) {
   if (offset < -limit) offset = std::floor((offset + limit) / kSpringBack) - limit;
 }
 
-float tabOffset(const GameData& gd, std::int32_t tab) {
-  switch (tab) {
-    case 0:
-      return gd.easy_level_offset();
-    case 1:
-      return gd.medium_level_offset();
-    case 2:
-      return gd.hard_level_offset();
-    default:
-      return gd.extreme_level_offset();
-  }
-}
-
-void setTabOffset(GameData& gd, std::int32_t tab, float offset) {
-  switch (tab) {
-    case 0:
-      gd.setEasy_level_offset(offset);
-      break;
-    case 1:
-      gd.setMedium_level_offset(offset);
-      break;
-    case 2:
-      gd.setHard_level_offset(offset);
-      break;
-    default:
-      gd.setExtreme_level_offset(offset);
-      break;
-  }
-}
-
 }  // namespace
 
 void slideDifficultyButtons(GameData& gd, GameTick&) {
@@ -137,13 +107,13 @@ void animateLevelList(GameData& gd, GameTick&) {
   const std::int32_t tab = gd.menu_levels_tab();
   // Only the four difficulty tabs are lists of this screen.
   if (gd.le_drag_down() || tab < 0 || tab > 3) return;
-  float offset = tabOffset(gd, tab);
+  float offset = levelTabOffset(gd, tab);
   fling(gd, offset);
   const std::int32_t online = getOnlineLevelsCount(gd, tab + 1);
   const std::int32_t extra = online > 0 ? online : getDownloadedLevelsCount(gd, tab);
   const auto cards = static_cast<float>(levelCountOfDifficulty(tab) + extra + 1);
   springBack(offset, cards * gd.polaroid_width() - static_cast<float>(gd.screen_max_x()));
-  setTabOffset(gd, tab, offset);
+  setLevelTabOffset(gd, tab, offset);
 }
 
 void slideUserLevelLists(GameData& gd, GameTick&) {

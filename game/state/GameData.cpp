@@ -200,3 +200,33 @@ void releaseData(void* /*info*/, const void* data, std::size_t /*size*/) {
 void rvTableFull(const char* table, std::int32_t capacity) {
   gameLog("[ERROR] table %s full (%d entries), entry not added", table, capacity);
 }
+
+float levelTabOffset(const GameData& data, std::int32_t tab) {
+  switch (tab) {
+    case 0:
+      return data.easy_level_offset();
+    case 1:
+      return data.medium_level_offset();
+    case 2:
+      return data.hard_level_offset();
+    default:
+      return data.extreme_level_offset();
+  }
+}
+
+void setLevelTabOffset(GameData& data, std::int32_t tab, float offset) {
+  switch (tab) {
+    case 0:
+      data.setEasy_level_offset(offset);
+      break;
+    case 1:
+      data.setMedium_level_offset(offset);
+      break;
+    case 2:
+      data.setHard_level_offset(offset);
+      break;
+    default:
+      data.setExtreme_level_offset(offset);
+      break;
+  }
+}

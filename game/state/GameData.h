@@ -287,6 +287,10 @@ bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nex
 bool findNextLevel(const GameData& data, std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid,
                    std::int32_t* nextDifficulty, bool* playable, bool includeCompleted);
 
+// The scroll offset of a level-list tab (0 easy, 1 medium, 2 hard, anything else extreme).
+float levelTabOffset(const GameData& data, std::int32_t tab);
+void setLevelTabOffset(GameData& data, std::int32_t tab, float offset);
+
 // ==== Leaderboard loads ==================================================================
 // Each asks the game service (only when gc_available and gc_authenticated) and fills the
 // store when the answers arrive on the game thread.

@@ -35,6 +35,9 @@ void updateWheelSprings(GameData& gd);
 // end, fixture code 1. Replaces an earlier one.
 void createEdgeBody(GameData& gd);
 
+// Zeroes what a race counts: retries, new stars, coins, pumpkins and flips with their queues
+// and the removed-coin lists.
+void zeroRaceCounters(GameData& gd);
 // Restarts the race at the level start, or at the last checked checkpoint.
 void resetGame(GameData& gd);
 // Leaves the race for the level list (game state 4, or 12 for an unofficial online level).

@@ -59,21 +59,6 @@ void tearDownRace(GameData& gd, bool engineDownSample) {
   worldSound().playEngineDownSound(engineDownSample, gd.sfx_volume());
 }
 
-void zeroRaceCounters(GameData& gd) {
-  gd.setRace_retry_count(0);
-  gd.setNew_stars(0);
-  gd.removed_coins_clear();
-  gd.removed_coins_queue_clear();
-  gd.setRace_coins_count(0);
-  gd.setRace_coins_queued_count(0);
-  gd.setRace_pumpkins_count(0);
-  gd.setRace_pumpkins_queued_count(0);
-  gd.setRace_backflip_count(0);
-  gd.setRace_backflip_queued_count(0);
-  gd.setRace_frontflip_count(0);
-  gd.setRace_frontflip_queued_count(0);
-}
-
 void clearEditorSelection(GameData& gd) {
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
@@ -91,6 +76,21 @@ b2FixtureDef edgeFixture() {
 }
 
 }  // namespace
+
+void zeroRaceCounters(GameData& gd) {
+  gd.setRace_retry_count(0);
+  gd.setNew_stars(0);
+  gd.removed_coins_clear();
+  gd.removed_coins_queue_clear();
+  gd.setRace_coins_count(0);
+  gd.setRace_coins_queued_count(0);
+  gd.setRace_pumpkins_count(0);
+  gd.setRace_pumpkins_queued_count(0);
+  gd.setRace_backflip_count(0);
+  gd.setRace_backflip_queued_count(0);
+  gd.setRace_frontflip_count(0);
+  gd.setRace_frontflip_queued_count(0);
+}
 
 void createEdgeBody(GameData& gd) {
   b2World* world = gd.myWorld();
@@ -234,20 +234,7 @@ void leaveRace(GameData& gd) {
     static constexpr float kOnlineSlots[4] = {-45.75f, -42.75f, -33.75f, -7.75f};
     const float offset = gd.online_level() != 0 ? width * kOnlineSlots[tab]
                                                 : -(static_cast<float>(gd.menu_levels_slot_orderd()) - 2.25f) * width;
-    switch (tab) {
-      case 0:
-        gd.setEasy_level_offset(offset);
-        break;
-      case 1:
-        gd.setMedium_level_offset(offset);
-        break;
-      case 2:
-        gd.setHard_level_offset(offset);
-        break;
-      default:
-        gd.setExtreme_level_offset(offset);
-        break;
-    }
+    setLevelTabOffset(gd, tab, offset);
   } else if (tab == 4) {
     gd.setLe_slots_offset(unofficial ? 0.0f : -(static_cast<float>(gd.editlevel_slot_id()) - 0.25f) * width);
   }
