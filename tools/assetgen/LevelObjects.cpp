@@ -198,15 +198,17 @@ Model giantPumpkin() {
 Model barrel() {
   const std::vector<Vec2> profile = {{0, -50}, {31, -50}, {35, -46}, {36, -36}, {37, 0},
                                      {36, 36}, {35, 46},  {31, 50},  {0, 50}};
-  // Staves at the size of the world; the hazard band and the hoops are painted cells of
-  // the prop sheet, so they are a part of their own.
+  // Staves and a hazard band at the size of the world; the hoops take a cell of the prop
+  // sheet, so they are a part of their own.
   Mesh body = worldLathe(profile, 24, false, worldTexture(surfaceRect(Surface::Staves)));
-  Mesh bands = in(cylinder(37.6f, 16, 24), Cell::Hazard);
+  body.add(worldLathe({{36.2f, -8}, {37.6f, -8}, {37.6f, 8}, {36.2f, 8}}, 24, true,
+                      worldTexture(surfaceRect(Surface::Hazard))));
+  Mesh bands;
   for (float y : {-36.0f, 36.0f}) bands.add(in(torus(36, 1.8f, 24, 6).translate(0, y, 0), Cell::Black));
   Poly outline = {{-31, -50}, {31, -50}, {35, -46}, {37, 0},  {35, 46},
                   {31, 50},   {-31, 50}, {-35, 46}, {-37, 0}, {-35, -46}};
   Model model = single("barrel_01", std::move(body), kSurfaceSheet, outline);
-  model.parts.insert(model.parts.begin(), part("le_barrel_01-bands", std::move(bands), kPropSheet));
+  model.parts.insert(model.parts.begin(), part("le_barrel_01-hoops", std::move(bands), kPropSheet));
   return model;
 }
 

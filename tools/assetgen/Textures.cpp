@@ -384,7 +384,12 @@ std::vector<std::uint8_t> surfaceSheet() {
   paintTile(image, 0, 0, staves(rgb(196, 40, 32), 71));
   paintTile(image, 1, 0, concrete(72));
   paintTile(image, 0, 1, masonry(rgb(200, 192, 176), 73));
-  paintTile(image, 1, 1, metal(rgb(150, 156, 164), kTile, 74));
+  // Diagonal yellow and black bands, eight across a repeat, with a little wear.
+  paintTile(image, 1, 1, [](int x, int y) {
+    const bool yellow = ((x + y) / 14) % 2 == 0;
+    const Colour c = yellow ? rgb(250, 204, 20) : rgb(28, 28, 30);
+    return shade(c, 0.9f + 0.15f * fbm(float(x), float(y), kTile, 74));
+  });
   return image.png();
 }
 

@@ -72,9 +72,9 @@ enum class TavernCell { Front, Roof, Planks, Stone };
 UvRect tavernRect(TavernCell cell);
 
 // Repeating surfaces textured at the size of the world (a repeat a metre) round curved
-// props: painted barrel staves, concrete, masonry.
+// props: painted barrel staves, concrete, masonry, hazard stripes.
 inline constexpr const char* kSurfaceSheet = "le_surfaces_01.png";
-enum class Surface { Staves, Concrete, Masonry, Steel };
+enum class Surface { Staves, Concrete, Masonry, Hazard };
 // One repeat of the surface; its margins carry on the pattern, so filtering at the edge of
 // a repeat meets the next repeat's pixels.
 UvRect surfaceRect(Surface surface);

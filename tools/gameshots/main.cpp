@@ -3,10 +3,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" rv_gameshots OUT_DIR [--level PATH]
 //
-// Writes OUT_DIR/character-<name>.png for each of the six characters on its bike, a second
-// after the throttle opened on the level's start; OUT_DIR/theme-<name>.png for each of the
-// six themes, a few metres into the level once the scenery has swayed; and
-// OUT_DIR/game-shots.png, all twelve at a quarter size on one sheet.
+// Writes OUT_DIR/character-<name>.png for each of the six characters on its bike and
+// OUT_DIR/theme-<name>.png for each of the six themes (the level drawn in that theme,
+// ridden by the default rider), each a second after the throttle opened on the level's
+// start, and OUT_DIR/game-shots.png, all twelve at a quarter size on one sheet.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -19,9 +19,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
-#include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
-#include "game/world/Player.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
@@ -166,20 +164,11 @@ int main(int argc, char** argv) {
       }
       case Step::Settle:
         if (--wait > 0) break;
-        if (plan[next].character) {
-          key(SDLK_UP, true);  // the first key starts the race; a second of throttle
-          wait = 30;
-          step = Step::Ride;
-        } else {
-          // A few metres on, paused, while the scenery sways.
-          if (const auto& player = gd.player()) player->pos_y -= 6.0f;
-          gd.setGame_state(6);
-          wait = 60;
-          step = Step::Ride;
-        }
+        key(SDLK_UP, true);  // the first key starts the race; a second of throttle
+        wait = 30;
+        step = Step::Ride;
         break;
       case Step::Ride:
-        if (!plan[next].character && gd.ianimator()) gd.ianimator()->setFrame(gd.ianimator()->getFrame() + 1);
         if (--wait <= 0) step = Step::Shoot;
         break;
       case Step::Shoot: {
@@ -192,7 +181,7 @@ int main(int argc, char** argv) {
         report(shot::writePng(path, image), "wrote " + path);
         report(shot::distinctColours(image) > 100, name + " is a picture, not a plain screen");
         taken.push_back(std::move(image));
-        if (s.character) key(SDLK_UP, false);
+        key(SDLK_UP, false);
         ++next;
         step = Step::Load;
         break;
