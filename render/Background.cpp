@@ -8,6 +8,7 @@
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
+#include "render/MaterialFlags.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 #include "xt/gl/ResourceManager.h"
@@ -53,6 +54,31 @@ void useMode(RenderQueue& queue, std::int32_t mode) {
   queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
   queue.setLightMatrix(s.lightMatrix);
   queue.setShadowMapUniforms(queue.getShadowMap());
+}
+
+std::uint32_t flagsOf(const PodMeshList& list, std::size_t i) {
+  return i < list.materialFlags.size() ? list.materialFlags[i] : 0;
+}
+
+// The mode a scenery part is drawn in, given the one its layer asks for: a part whose
+// texture cuts its shape (grass, leaves) is alpha-tested where the layer would draw it
+// opaque, so its card never shows; blended layers already drop the clear texels.
+std::int32_t sceneryMode(std::int32_t layerMode, std::uint32_t flags) {
+  const std::int32_t pass = worldPass().passMode;
+  if ((flags & rv::material::kAlphaCut) && layerMode == pass && pass != RenderMode::ShadowMapOpaque &&
+      pass != RenderMode::OpaqueColorize)
+    return RenderMode::AlphaTest;
+  return layerMode;
+}
+
+// The colour a scenery part is drawn with: the scene tint, except for parts that shine
+// by themselves (a moon keeps its glow at night).
+void sceneryColour(RenderQueue& queue, std::uint32_t flags, float red, float green, float blue) {
+  if (flags & rv::material::kUnlit) {
+    queue.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  } else {
+    queue.setColor(red, green, blue, 1.0f);
+  }
 }
 
 struct DecorationKind {
@@ -126,8 +152,8 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4 model;
       xt::Mat4::multiply(model, view, place);
       model.multiply(nodeMatrix(base, i));
-      useMode(queue, worldPass().passMode);
-      queue.setColor(red, green, blue, 1.0f);
+      useMode(queue, sceneryMode(worldPass().passMode, flagsOf(base, i)));
+      sceneryColour(queue, flagsOf(base, i), red, green, blue);
       queue.drawMesh(base.geometries[i].get(), sprite, model);
     }
   }
@@ -161,8 +187,9 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4::multiply(model, view, place);
       model.multiply(shear);
       model.multiply(nodeMatrix(decorations, d));
-      useMode(queue, look.blended ? RenderMode::AlphaTestAndBlendColorize : worldPass().passMode);
-      queue.setColor(red, green, blue, 1.0f);
+      useMode(queue, sceneryMode(look.blended ? RenderMode::AlphaTestAndBlendColorize : worldPass().passMode,
+                                 flagsOf(decorations, d)));
+      sceneryColour(queue, flagsOf(decorations, d), red, green, blue);
       queue.drawMesh(decorations.geometries[d].get(), sprite, model);
     }
   }

@@ -145,6 +145,7 @@ void PodMeshList::clear() {
   names.clear();
   textureNames.clear();
   matrices.clear();
+  materialFlags.clear();
 }
 
 void PodMeshList::build(PodScene& scene) {
@@ -154,6 +155,7 @@ void PodMeshList::build(PodScene& scene) {
   names.resize(n);
   textureNames.resize(n);
   matrices.resize(n);
+  materialFlags.assign(n, 0);
   for (uint32_t i = 0; i < n; ++i) {
     const PodNode& node = scene.nodes[i];
     const SPODMesh* mesh = node.objectIndex >= 0 && uint32_t(node.objectIndex) < scene.meshCount
@@ -161,6 +163,8 @@ void PodMeshList::build(PodScene& scene) {
                                : nullptr;
     if (mesh) geometries[i].reset(createPodGeometry(*mesh));
     names[i] = node.name ? node.name : "";
+    if (node.materialIndex >= 0 && uint32_t(node.materialIndex) < scene.materialCount)
+      materialFlags[i] = scene.materials[node.materialIndex].flags;
     if (mesh && mesh->nNumUVW >= 1 && node.materialIndex >= 0 && uint32_t(node.materialIndex) < scene.materialCount) {
       const int32_t texture = scene.materials[node.materialIndex].textureIndex;
       if (texture >= 0 && uint32_t(texture) < scene.textureCount && scene.textures[texture].name)

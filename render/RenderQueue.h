@@ -155,6 +155,7 @@ struct PodMeshList {
   std::vector<std::string> names;
   std::vector<std::string> textureNames;        // empty when the node has none
   std::vector<std::vector<xt::Mat4>> matrices;  // frame count + 1 per node
+  std::vector<uint32_t> materialFlags;          // rv::material bits of the node's material, 0 without one
 
   int32_t size() const { return int32_t(geometries.size()); }
   void clear();

@@ -15,6 +15,7 @@
 #include "game/world/myElement.h"
 #include "game/world/physics/BodyPosition.h"
 #include "render/ElementPose.h"
+#include "render/MaterialFlags.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "render/ResourceNames.h"
@@ -93,6 +94,13 @@ const xt::Mat4& nodeFrame(const PodMeshList& list, int32_t node, int32_t frame) 
   if (frames.empty()) return xt::Mat4::identity;
   return frames[size_t(std::clamp(frame, 0, int32_t(frames.size()) - 1))];
 }
+
+uint32_t materialFlagsOf(const PodMeshList& list, int32_t node) {
+  return size_t(node) < list.materialFlags.size() ? list.materialFlags[size_t(node)] : 0;
+}
+
+// A switched-off lamp is dark glass: its colour times this.
+constexpr float kLampOff = 0.45f;
 
 bool isMovingProp(int32_t type) {
   return type == 20 || type == 21 || type == 22 || type == 53 || type == 54 || type == 55;
@@ -177,6 +185,22 @@ void drawElement(ResourceContext& rc, const GameData& gd, ModeState& modes, cons
     if (type == 17 && contains(name, "le_jetpack_01-submesh1")) mode = 5;
 
     SceneTint colour = lit;
+    // Flames, sparks, halos and lamps give off their own light: no shading, no night tint
+    // and no place in the shadow map. A checkpoint lamp glows only while it is switched on
+    // (the rules above blend it then); switched off it is shaded and dimmed.
+    if (materialFlagsOf(model, node) & rv::material::kUnlit) {
+      if (e.exploded) continue;  // a burnt-out fuse has no sparks left
+      const bool lamp = checkpoint && (contains(name, "le_checkpoint_active_light_01") ||
+                                       contains(name, "le_checkpoint_active_light_02"));
+      if (lamp && mode != 5) {
+        colour = {int32_t(float(lit.red) * kLampOff), int32_t(float(lit.green) * kLampOff),
+                  int32_t(float(lit.blue) * kLampOff)};
+      } else {
+        if (pass.mode == RenderMode::ShadowMapOpaque) continue;
+        if (mode == pass.mode) mode = RenderMode::OpaqueColorize;
+        colour = {255, 255, 255};
+      }
+    }
     if (editor && gd.le_selected_element() == index && e.material_id >= 0) mode = 2;
     if (type == 27 || type == 52) {
       mode = 2;

@@ -20,6 +20,7 @@
 #include "game/world/Replay.h"
 #include "game/world/myElement.h"
 #include "render/ElementPose.h"
+#include "render/MaterialFlags.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "render/RiderPose.h"
@@ -359,6 +360,83 @@ TEST_F(SceneFake, ElementsSeparateInDepthSpinAndShowTheirCheckpointFrame) {
   EXPECT_TRUE(sawFrame6);
   EXPECT_TRUE(sawBlendedLight);             // the green light shows once the gate is checked
   EXPECT_EQ(logged("element type 77"), 1);  // still one line after a second frame
+}
+
+TEST_F(SceneFake, GlowingPartsDrawUnlitUntintedAndCastNoShadow) {
+  // A bomb with its spark, and a gate whose red lamp is on (unchecked) and green one off.
+  PodMeshList& bomb = rc->modelMeshes[kElementBomb];
+  node(bomb, "le_bomb_01-spark");
+  node(bomb, "le_bomb_01");
+  bomb.materialFlags = {rv::material::kUnlit, 0};
+  PodMeshList& gate = rc->modelMeshes[kElementCheckpoint];
+  node(gate, "le_checkpoint_active_light_02", 16);
+  node(gate, "le_checkpoint_active_light_01", 16);
+  node(gate, "le_checkpoint_frame_01", 16);
+  gate.materialFlags = {rv::material::kUnlit, rv::material::kUnlit, 0};
+  auto add = [&](int32_t type) {
+    auto e = std::make_shared<myElement>();
+    e->type = type;
+    e->visible = true;
+    gd->elements_append(e);
+    return e;
+  };
+  auto bombElement = add(kElementBomb);
+  add(kElementCheckpoint);
+  const SceneTint night{50, 100, 150};
+  const float tint[3] = {50 / 255.0f, 100 / 255.0f, 150 / 255.0f};
+  const float white[3] = {1, 1, 1};
+  const float off[3] = {int(50 * 0.45f) / 255.0f, int(100 * 0.45f) / 255.0f, int(150 * 0.45f) / 255.0f};
+
+  struct Expect {
+    xt::GeometryBase* mesh;
+    int32_t slot;  // -2: not drawn
+    const float* colour;
+  };
+  struct Case {
+    const char* what;
+    int32_t passMode;
+    bool exploded;
+    std::vector<Expect> expect;
+  };
+  xt::GeometryBase* spark = bomb.geometries[0].get();
+  xt::GeometryBase* body = bomb.geometries[1].get();
+  xt::GeometryBase* red = gate.geometries[0].get();
+  xt::GeometryBase* green = gate.geometries[1].get();
+  xt::GeometryBase* frame = gate.geometries[2].get();
+  const std::vector<Case> cases = {
+      {"riding by night",
+       RenderMode::Opaque,
+       false,
+       {{spark, EffectSlot::OpaqueColorize, white},
+        {body, EffectSlot::Opaque, tint},
+        {red, EffectSlot::AlphaTestAndBlendColorize, white},
+        {green, EffectSlot::Opaque, off},
+        {frame, EffectSlot::Opaque, tint}}},
+      {"the light's own pass",
+       RenderMode::ShadowMapOpaque,
+       false,
+       {{spark, -2, nullptr}, {body, EffectSlot::ShadowMapOpaque, tint}}},
+      {"the bomb has gone off", RenderMode::Opaque, true, {{spark, -2, nullptr}}},
+  };
+  for (const Case& c : cases) {
+    bombElement->exploded = c.exploded;
+    pass.mode = c.passMode;
+    clearQueue();
+    drawElements(*rc, *gd, pass, night);
+    const auto q = queued();
+    for (const Expect& e : c.expect) {
+      const Queued* found = nullptr;
+      for (const Queued& k : q)
+        if (k.mesh == e.mesh) found = &k;
+      if (e.slot == -2) {
+        EXPECT_EQ(found, nullptr) << c.what;
+        continue;
+      }
+      ASSERT_NE(found, nullptr) << c.what;
+      EXPECT_EQ(found->slot, e.slot) << c.what;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(found->color[i], e.colour[i], 1e-6f) << c.what << " channel " << i;
+    }
+  }
 }
 
 TEST_F(SceneFake, BombPumpkinFlashesFasterAsItsFuseBurns) {

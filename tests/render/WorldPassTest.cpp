@@ -13,6 +13,7 @@
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Player.h"
+#include "render/MaterialFlags.h"
 #include "render/ResourceContext.h"
 #include "render/SoundLoader.h"
 #include "render/WorldPass.h"
@@ -306,6 +307,45 @@ TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
   EXPECT_FLOAT_EQ(blended[0].modelMatrix.m[5], 1.0f);
   // The fence tiles are a hair narrower and start one tile earlier.
   EXPECT_FLOAT_EQ(opaque[7].modelMatrix.m[12], -2.0f * 1000.0f * 0.999f);
+}
+
+TEST_F(WorldPassTest, SceneryHonoursItsMaterials) {
+  // One decoration at a time, in its layer's kind: where it lands and in which colour.
+  struct Case {
+    const char* what;
+    std::int32_t kind;
+    std::uint32_t flags;
+    std::int32_t passMode;
+    std::int32_t bucket;
+    float green;  // of the colour, by night
+  };
+  const float tinted = 100.0f / 255.0f;
+  const Case cases[] = {
+      {"plain bushes", 1, 0, 0, BucketKind::Opaque, tinted},
+      {"leafy bushes cut by their alpha", 1, rv::material::kAlphaCut, 0, BucketKind::AlphaTest, tinted},
+      {"blended tufts stay blended", 0, rv::material::kAlphaCut, 0, BucketKind::Blended, tinted},
+      {"leaves in the light's own pass", 1, rv::material::kAlphaCut, RenderMode::ShadowMapOpaque, BucketKind::Opaque,
+       tinted},
+      {"a moon shines by night", 4, rv::material::kUnlit, 0, BucketKind::Blended, 1.0f},
+  };
+  context->loadThemeResources(0, 0);
+  context->groupWidth = {900.0f, 1200.0f, 1600.0f, 1000.0f, 2700.0f, 0.0f};
+  gd.setGame_state(5);
+  for (const Case& c : cases) {
+    context->themeElementMeshes.clear();
+    addPart(context->themeElementMeshes);
+    context->themeElementMeshes.materialFlags = {c.flags};
+    context->themeElementGroup = {c.kind};
+    worldPass().passMode = c.passMode;
+    for (auto& b : context->renderQueue->state().buckets) b.clear();
+    drawBackground(gd, {0.0f, 0.0f}, kNightTint);
+    for (std::int32_t b = 0; b < BucketKind::Count; ++b) {
+      if (b == BucketKind::Batch) continue;
+      EXPECT_EQ(queued(b).empty(), b != c.bucket) << c.what << ", bucket " << b;
+    }
+    ASSERT_FALSE(queued(c.bucket).empty()) << c.what;
+    EXPECT_FLOAT_EQ(queued(c.bucket)[0].color[1], c.green) << c.what;
+  }
 }
 
 TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {

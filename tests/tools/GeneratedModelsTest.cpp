@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "render/MaterialFlags.h"
 #include "scene/PodScene.h"
 #include "tests/TempFolder.h"
 
@@ -397,6 +398,91 @@ TEST_F(GeneratedModel, NodesTheGameLooksUpByName) {
     PodScene scene;
     load(scene, c.file);
     for (const char* name : c.nodes) EXPECT_NE(node(scene, name), nullptr) << c.file << ": " << name;
+  }
+}
+
+// Flames, lamps, sparks and halos shine by themselves: their material says so, and the
+// body they belong to does not (it is shaded and casts the shadow).
+TEST_F(GeneratedModel, GlowingPartsHaveUnlitMaterials) {
+  struct Glow {
+    const char* file;
+    const char* glowing;
+    const char* body;
+  } const cases[] = {
+      {"le_jetpack_01.pod", "le_jetpack_01-submesh1", "le_jetpack_01"},
+      {"le_bomb_01.pod", "le_bomb_01-spark", "le_bomb_01"},
+      {"le_bombkin_01.pod", "le_bombkin_01-spark", "le_bombkin_01"},
+      {"le_checkpoint_animated_01.pod", "le_checkpoint_active_light_01", "le_checkpoint_frame_01"},
+      {"le_checkpoint_animated_02.pod", "le_checkpoint_active_light_02", "le_checkpoint_frame_01"},
+      {"le_goldenpellino.pod", "le_goldenpellino_Glow", "le_goldenpellino_01"},
+  };
+  for (const Glow& c : cases) {
+    PodScene scene;
+    load(scene, c.file);
+    auto flags = [&](const char* name) -> std::uint32_t {
+      const PodNode* n = node(scene, name);
+      if (!n || n->materialIndex < 0) return 0xFFFFFFFFu;
+      return scene.materials[n->materialIndex].flags;
+    };
+    EXPECT_EQ(flags(c.glowing), rv::material::kUnlit) << c.file << ": " << c.glowing;
+    EXPECT_EQ(flags(c.body), 0u) << c.file << ": " << c.body;
+    EXPECT_EQ(mainNode(scene), node(scene, c.body)) << c.file;
+  }
+}
+
+// Curved props and the tavern take their textures at one size in the world (112 texels a
+// metre) rather than one picture stretched over each part: nearly all of their surface
+// shows the texture within a factor of two of that density. The tavern's painted front is
+// a picture and is left out.
+TEST_F(GeneratedModel, CurvedPropsAreTexturedAtTheSizeOfTheWorld) {
+  struct Textured {
+    const char* file;
+    const char* node;
+    bool skipsFront;  // triangles in the sheet's top-left quarter (the tavern front) do not count
+  } const cases[] = {
+      {"le_barrel_01.pod", "le_barrel_01", false},
+      {"le_tube_01_n.pod", "le_tube_01", false},
+      {"le_pillar_01.pod", "le_pillar_01", false},
+      {"le_tavern_n.pod", "le_Tavern-House", true},
+  };
+  constexpr double kSheetPixels = 256, kTarget = (112.0 / 100.0) * (112.0 / 100.0);
+  for (const Textured& c : cases) {
+    PodScene scene;
+    load(scene, c.file);
+    const PodNode* n = node(scene, c.node);
+    ASSERT_NE(n, nullptr) << c.file;
+    const SPODMesh& mesh = meshOf(scene, *n);
+    const std::vector<float> p = positions(mesh);
+    const std::vector<std::uint32_t> f = faces(mesh);
+    const std::uint8_t* uvBase = mesh.dataOf(mesh.psUVW[0]);
+    ASSERT_NE(uvBase, nullptr) << c.file;
+    auto uvOf = [&](std::uint32_t v, double* out) {
+      float uv[2];
+      std::memcpy(uv, uvBase + v * mesh.psUVW[0].nStride, sizeof uv);
+      out[0] = uv[0] * kSheetPixels, out[1] = uv[1] * kSheetPixels;
+    };
+    double total = 0, inBand = 0;
+    for (std::size_t t = 0; t + 2 < f.size(); t += 3) {
+      double a[3][3], uv[3][2];
+      for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i) a[k][i] = p[3 * f[t + k] + i];
+        uvOf(f[t + k], uv[k]);
+      }
+      if (c.skipsFront && uv[0][0] < kSheetPixels / 2 && uv[0][1] < kSheetPixels / 2) continue;
+      const double e1[3] = {a[1][0] - a[0][0], a[1][1] - a[0][1], a[1][2] - a[0][2]};
+      const double e2[3] = {a[2][0] - a[0][0], a[2][1] - a[0][1], a[2][2] - a[0][2]};
+      const double cx = e1[1] * e2[2] - e1[2] * e2[1], cy = e1[2] * e2[0] - e1[0] * e2[2],
+                   cz = e1[0] * e2[1] - e1[1] * e2[0];
+      const double area = std::sqrt(cx * cx + cy * cy + cz * cz) / 2;
+      const double texels =
+          std::abs((uv[1][0] - uv[0][0]) * (uv[2][1] - uv[0][1]) - (uv[2][0] - uv[0][0]) * (uv[1][1] - uv[0][1])) / 2;
+      if (area < 1e-6) continue;
+      total += area;
+      const double ratio = texels / area / kTarget;
+      if (ratio > 0.5 && ratio < 2.0) inBand += area;
+    }
+    ASSERT_GT(total, 0) << c.file;
+    EXPECT_GT(inBand / total, 0.85) << c.file << ": " << inBand / total << " of the surface at the world's size";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/MaterialFlags.h"
 #include "tools/assetgen/Shapes.h"
 #include "tools/assetgen/Slab.h"
 #include "tools/assetgen/Textures.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 Mesh in(Mesh mesh, Cell cell) { return mesh.uvInto(cellRect(cell)); }
-Mesh in(Mesh mesh, TavernCell cell) { return mesh.uvInto(tavernRect(cell)); }
 
 Part part(const std::string& node, Mesh mesh, const std::string& texture) {
   Part p;
@@ -143,13 +143,35 @@ Mesh fuse(float capY, float top, int segments) {
   return m;
 }
 
+// The sparks spraying from the burning end of a fuse made by `fuse`: thin glowing spikes
+// round the ember, a part of its own so that it is drawn unlit. The ember stays in the
+// main body, whose bounds give the rolling radius.
+Mesh sparks(float top) {
+  Mesh m;
+  const float cx = 8, cy = top - 3.5f;
+  for (int k = 0; k < 7; ++k) {
+    const double a = kPi * (0.15 + 0.1 * k) - kPi * 0.25 * (k % 2);
+    const float len = 5.5f + 2.0f * (k % 3);
+    Mesh spike = cone(1.1f, 0, 0, len, 6).rotateZ(static_cast<float>(a * 180 / kPi) - 90);
+    m.add(in(spike.translate(cx, cy, 0), Cell::Spark));
+  }
+  return m;
+}
+
+Part glowing(Part p) {
+  p.materialFlags = rv::material::kUnlit;
+  return p;
+}
+
 Model bomb(int detail) {
   // The bomb rolls as a circle of half its bounding sphere: the fuse reaches just high
   // enough (y = 64 over a body of radius 35) for that to be the body's radius.
   const int segs = detail ? 24 : 12, rings = detail ? 14 : 8;
   Mesh m = in(sphere(35, segs, rings), Cell::BombMetal);
   m.add(fuse(31, 64, segs));
-  return single("bomb_01", std::move(m), kPropSheet, ellipsePoly(0, 0, 35, 35, 16));
+  Model model = single("bomb_01", std::move(m), kPropSheet, ellipsePoly(0, 0, 35, 35, 16));
+  model.parts.insert(model.parts.begin(), glowing(part("le_bomb_01-spark", sparks(64), kPropSheet)));
+  return model;
 }
 
 Model pumpkin(const std::string& name, Cell skin, bool withFuse, int detail) {
@@ -159,7 +181,9 @@ Model pumpkin(const std::string& name, Cell skin, bool withFuse, int detail) {
     m.add(fuse(21, 52, segs / 2));
   else
     m.add(in(cone(4.5f, 3, 21, 32, 8), Cell::Stem));
-  return single(name, std::move(m), kPropSheet, ellipsePoly(0, 0, 30, 24, 16));
+  Model model = single(name, std::move(m), kPropSheet, ellipsePoly(0, 0, 30, 24, 16));
+  if (withFuse) model.parts.insert(model.parts.begin(), glowing(part("le_" + name + "-spark", sparks(52), kPropSheet)));
+  return model;
 }
 
 Model giantPumpkin() {
@@ -174,12 +198,18 @@ Model giantPumpkin() {
 Model barrel() {
   const std::vector<Vec2> profile = {{0, -50}, {31, -50}, {35, -46}, {36, -36}, {37, 0},
                                      {36, 36}, {35, 46},  {31, 50},  {0, 50}};
-  Mesh m = in(lathe(profile, 24, false), Cell::RedPaint);
-  m.add(in(cylinder(37.6f, 16, 24), Cell::Hazard));
-  for (float y : {-36.0f, 36.0f}) m.add(in(torus(36, 1.8f, 24, 6).translate(0, y, 0), Cell::Black));
+  // Staves and a hazard band at the size of the world; the hoops take a cell of the prop
+  // sheet, so they are a part of their own.
+  Mesh body = worldLathe(profile, 24, false, worldTexture(surfaceRect(Surface::Staves)));
+  body.add(worldLathe({{36.2f, -8}, {37.6f, -8}, {37.6f, 8}, {36.2f, 8}}, 24, true,
+                      worldTexture(surfaceRect(Surface::Hazard))));
+  Mesh bands;
+  for (float y : {-36.0f, 36.0f}) bands.add(in(torus(36, 1.8f, 24, 6).translate(0, y, 0), Cell::Black));
   Poly outline = {{-31, -50}, {31, -50}, {35, -46}, {37, 0},  {35, 46},
                   {31, 50},   {-31, 50}, {-35, 46}, {-37, 0}, {-35, -46}};
-  return single("barrel_01", std::move(m), kPropSheet, outline);
+  Model model = single("barrel_01", std::move(body), kSurfaceSheet, outline);
+  model.parts.insert(model.parts.begin(), part("le_barrel_01-hoops", std::move(bands), kPropSheet));
+  return model;
 }
 
 // The woolly animal that stands in for both the tarvik and the sheep.
@@ -276,10 +306,10 @@ Model checkpoint(Cell postColour, Cell barColour) {
     handle.turns.push_back(static_cast<float>(80.0 * (1.0 - (1.0 - t) * (1.0 - t))));
   }
   model.parts.push_back(handle);
-  model.parts.push_back(
-      part("le_checkpoint_active_light_02", in(sphere(8, 12, 8).translate(-70, 234, 0), Cell::LampRed), kPropSheet));
-  model.parts.push_back(
-      part("le_checkpoint_active_light_01", in(sphere(8, 12, 8).translate(70, 234, 0), Cell::LampGreen), kPropSheet));
+  model.parts.push_back(glowing(
+      part("le_checkpoint_active_light_02", in(sphere(8, 12, 8).translate(-70, 234, 0), Cell::LampRed), kPropSheet)));
+  model.parts.push_back(glowing(
+      part("le_checkpoint_active_light_01", in(sphere(8, 12, 8).translate(70, 234, 0), Cell::LampGreen), kPropSheet)));
   // The lettered bar sits between the posts, its ends just inside them, so no face of
   // it lies on a face of a post.
   Mesh frame = box(130, 16, 10, UvMode::stretch).translate(0, 212, 0).uvInto(stripRect(Strip::Checkpoint));
@@ -333,7 +363,7 @@ Model jetpack() {
     flame.add(in(cone(4.5f, 0, 0, 18, 10).rotateZ(180).translate(x, -24, 0), Cell::Flame));
   }
   for (float y : {12.0f, -8.0f}) pack.add(in(box(38, 4, 20).translate(0, y, -2), Cell::Black));
-  model.parts.push_back(part("le_jetpack_01-submesh1", flame, kPropSheet));
+  model.parts.push_back(glowing(part("le_jetpack_01-submesh1", flame, kPropSheet)));
   model.parts.push_back(part("le_jetpack_01", pack, kPropSheet));
   model.outline = hullOf({&pack}, 10);
   model.outlineNode = "lee_jetpack_01";
@@ -356,12 +386,15 @@ Model sign() {
 }
 
 Model pillar() {
-  Mesh m = in(box(84, 24, 84).translate(0, 12, 0), Cell::Stone);
-  m.add(in(cylinder(26, 340, 16).translate(0, 194, 0), Cell::Stone));
-  m.add(in(box(84, 24, 84).translate(0, 376, 0), Cell::Stone));
+  // Dressed stone at the size of the world; the shaft runs a little into the base and the
+  // capital, so no face of it lies on theirs.
+  const WorldTexture stone = worldTexture(surfaceRect(Surface::Masonry));
+  Mesh m = worldSlab(rectPoly(-42, 0, 42, 24), -42, 42, 2, stone);
+  m.add(worldLathe({{0, 20}, {26, 20}, {26, 368}, {0, 368}}, 16, false, stone));
+  m.add(worldSlab(rectPoly(-42, 364, 42, 388), -42, 42, 2, stone));
   Poly outline = {{-42, 0},  {42, 0},    {42, 24},   {26, 24},   {26, 364}, {42, 364},
                   {42, 388}, {-42, 388}, {-42, 364}, {-26, 364}, {-26, 24}, {-42, 24}};
-  Model model = single("pillar_01", m, kPropSheet, outline);
+  Model model = single("pillar_01", m, kSurfaceSheet, outline);
   centre(model);
   return model;
 }
@@ -400,7 +433,7 @@ Model goldenFigure() {
   }
   Mesh halo = in(torus(11, 1.6f, 20, 8).translate(0, 70, 0), Cell::Halo);
   Model model;
-  model.parts.push_back(part("le_goldenpellino_Glow", halo, kPropSheet));
+  model.parts.push_back(glowing(part("le_goldenpellino_Glow", halo, kPropSheet)));
   model.parts.push_back(part("le_goldenpellino_01", figure, kPropSheet));
   model.outline = hullOf({&figure, &halo}, 12);
   model.outlineNode = "lee_goldenpellino_01";
@@ -413,8 +446,8 @@ Model goldenFigure() {
 Model tube() {
   // A concrete pipe lying across the track; it rolls as its outer circle.
   const std::vector<Vec2> profile = {{82, -90}, {100, -90}, {100, 90}, {82, 90}};
-  Mesh m = in(lathe(profile, 32, false, true).rotateX(90), Cell::Concrete);
-  return single("tube_01", std::move(m), kPropSheet, ellipsePoly(0, 0, 100, 100, 24));
+  Mesh m = worldLathe(profile, 32, true, worldTexture(surfaceRect(Surface::Concrete))).rotateX(90);
+  return single("tube_01", std::move(m), kSurfaceSheet, ellipsePoly(0, 0, 100, 100, 24));
 }
 
 Model tavern() {
@@ -427,11 +460,16 @@ Model tavern() {
   Mesh mug = in(cylinder(8, 16, 12).translate(-130, 74, 178), Cell::Antler);
   mug.add(in(torus(5, 1.5f, 10, 6).rotateX(90).translate(-121, 74, 178), Cell::Antler));
   Mesh stoolPart = stoolMesh(0).scale(0.9f, 0.9f, 0.9f).translate(-80, 0, 215);
-  Mesh house = extrude(rectPoly(-260, 0, 260, 270), -150, 150, UvMode::stretch, tavernRect(TavernCell::Front),
-                       tavernRect(TavernCell::Planks));
-  house.add(extrude({{-300, 262}, {300, 262}, {0, 430}}, -170, 170, UvMode::fit, tavernRect(TavernCell::Planks),
-                    tavernRect(TavernCell::Roof)));
-  house.add(in(box(40, 90, 40).translate(150, 390, -60), TavernCell::Stone));
+  // The painted front once over the front and back; planks, roof tiles and stone at the
+  // size of the world.
+  WorldTexture walls = worldTexture(tavernRect(TavernCell::Front));
+  walls.around = tavernRect(TavernCell::Planks);
+  walls.pictureFaces = true;
+  Mesh house = worldSlab(rectPoly(-260, 0, 260, 270), -150, 150, 3, walls);
+  WorldTexture roof = worldTexture(tavernRect(TavernCell::Planks));
+  roof.around = tavernRect(TavernCell::Roof);
+  house.add(worldSlab({{-300, 262}, {300, 262}, {0, 430}}, -170, 170, 3, roof));
+  house.add(worldSlab(rectPoly(130, 345, 170, 435), -80, -40, 2, worldTexture(tavernRect(TavernCell::Stone))));
   model.parts.push_back(part("le_Tavern-Hat", hat, kPropSheet));
   model.parts.push_back(part("le_Tavern-Counter", counter, kPropSheet));
   model.parts.push_back(part("le_Tavern-Mug", mug, kPropSheet));

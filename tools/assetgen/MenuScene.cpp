@@ -5,6 +5,7 @@
 // and the speech bubbles are drawn alpha-tested, the rest lit.
 #include <cmath>
 
+#include "render/MaterialFlags.h"
 #include "tools/assetgen/Characters.h"
 #include "tools/assetgen/RiderFrame.h"
 #include "tools/assetgen/Shapes.h"
@@ -79,16 +80,22 @@ std::vector<RootModel> menuModels() {
                  .rotateY(45.0f * k)
                  .translate(-260, 0, 60));
   m.parts.push_back(part("MenuCampfire", std::move(logs), kMenuSheet));
+  // The fire and the light through the window shine by themselves.
+  const std::size_t firstGlow = m.parts.size();
   m.parts.push_back(
       part("Flame-01", in(cone(26, 0, 0, 70, 12), s.cell(kFlame)).translate(-260, ground + 8, 60), kMenuSheet));
   m.parts.push_back(part(
       "Flame-02", in(cone(16, 0, 0, 50, 10), s.cell(kFlame2)).rotateZ(10).translate(-250, ground + 8, 75), kMenuSheet));
+  const std::size_t shadow = m.parts.size();
   m.parts.push_back(
       part("Shadow01", in(roundBox(90, 1, 30, 1, 24, 6), s.cell(kShadow)).translate(-5, ground + 1.2f, 0), kMenuSheet));
   m.parts.push_back(
       part("Godray01", in(box(60, 900, 4), s.cell(kRay)).rotateZ(-28).translate(150, ground + 350, -300), kMenuSheet));
   m.parts.push_back(
       part("Godray02", in(box(40, 900, 4), s.cell(kRay)).rotateZ(-24).translate(280, ground + 350, -320), kMenuSheet));
+
+  for (std::size_t i = firstGlow; i < m.parts.size(); ++i)
+    if (i != shadow) m.parts[i].materialFlags = rv::material::kUnlit;
 
   const auto& list = characters();
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "scene/PodScene.h"
 #include "tools/assetgen/Output.h"
@@ -129,33 +130,48 @@ void fillNode(PodNode& node, const std::string& name, std::int32_t mesh, std::in
 
 std::string stem(const std::string& name) { return name.substr(0, name.find_last_of('.')); }
 
+// One material per texture and flag set; a material is named after its texture (and
+// its flags, when it has any).
+struct MaterialKey {
+  std::string texture;
+  std::uint32_t flags;
+  bool operator==(const MaterialKey&) const = default;
+};
+
 void buildScene(const Model& model, PodScene& scene) {
   const bool hasOutline = !model.outline.empty();
   const std::uint32_t count = static_cast<std::uint32_t>(model.parts.size()) + (hasOutline ? 1 : 0);
   std::vector<std::string> textures;
+  std::vector<MaterialKey> materials;
   for (const Part& p : model.parts) {
     if (!p.turns.empty() && p.turns.size() != model.frames)
       throw std::runtime_error("part " + p.node + " needs one turn per frame");
     if (std::find(textures.begin(), textures.end(), p.texture) == textures.end()) textures.push_back(p.texture);
+    const MaterialKey key{p.texture, p.materialFlags};
+    if (std::find(materials.begin(), materials.end(), key) == materials.end()) materials.push_back(key);
   }
   scene.frameCount = model.frames;
   scene.meshCount = scene.nodeCount = scene.meshNodeCount = count;
   scene.meshes = allocate<SPODMesh>(count);
   scene.nodes = allocate<PodNode>(count);
-  scene.textureCount = scene.materialCount = static_cast<std::uint32_t>(textures.size());
+  scene.textureCount = static_cast<std::uint32_t>(textures.size());
+  scene.materialCount = static_cast<std::uint32_t>(materials.size());
   scene.textures = allocate<PodTexture>(textures.size());
-  scene.materials = allocate<PodMaterial>(textures.size());
-  for (std::size_t t = 0; t < textures.size(); ++t) {
-    scene.textures[t].name = copyText(textures[t]);
-    PodMaterial& m = scene.materials[t];
-    m.name = copyText(stem(textures[t]));
-    m.textureIndex = static_cast<std::int32_t>(t);
-    for (std::int32_t& i : m.mapTextureIndices) i = -1;
+  scene.materials = allocate<PodMaterial>(materials.size());
+  for (std::size_t t = 0; t < textures.size(); ++t) scene.textures[t].name = copyText(textures[t]);
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    PodMaterial& m = scene.materials[i];
+    const MaterialKey& key = materials[i];
+    m.name = copyText(stem(key.texture) + (key.flags ? "-" + std::to_string(key.flags) : std::string()));
+    m.textureIndex =
+        static_cast<std::int32_t>(std::find(textures.begin(), textures.end(), key.texture) - textures.begin());
+    for (std::int32_t& k : m.mapTextureIndices) k = -1;
     m.opacity = 1.0f;
     std::fill(m.ambientColour, m.ambientColour + 3, 1.0f);
     std::fill(m.diffuseColour, m.diffuseColour + 3, 1.0f);
     m.blendSrcRGB = m.blendSrcAlpha = 1;     // GL_ONE
     m.blendOpRGB = m.blendOpAlpha = 0x8006;  // GL_FUNC_ADD
+    m.flags = key.flags;
   }
   std::uint32_t k = 0;
   const float origin[3] = {0, 0, 0};
@@ -166,7 +182,8 @@ void buildScene(const Model& model, PodScene& scene) {
   }
   for (const Part& p : model.parts) {
     fillMesh(scene.meshes[k], p.mesh);
-    const auto material = std::find(textures.begin(), textures.end(), p.texture) - textures.begin();
+    const MaterialKey key{p.texture, p.materialFlags};
+    const auto material = std::find(materials.begin(), materials.end(), key) - materials.begin();
     fillNode(scene.nodes[k], p.node, static_cast<std::int32_t>(k), static_cast<std::int32_t>(material), p.pivot,
              p.turns);
     ++k;

@@ -13,6 +13,9 @@ struct Part {
   std::string node;  // node name; the game finds parts by it
   Mesh mesh;
   std::string texture;  // texture file name of the part's material
+  // Material flags (rv::material::kUnlit, kAlphaCut): parts that glow or whose texture
+  // cuts their shape get a material of their own.
+  std::uint32_t materialFlags = 0;
   // The node stands at `pivot`; an animated part turns about the z axis there by the
   // given angle (degrees) in each frame of the model.
   float pivot[3] = {0, 0, 0};

@@ -11,6 +11,8 @@ namespace assetgen {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // A point of a ring round the outline, with its distance along the outline.
 struct RingPoint {
   double x, y, s;
@@ -23,6 +25,10 @@ struct Builder {
   // A triangle with its own three vertices, turned so that its normal leans towards
   // `towards` (every face of a slab knows which way is out).
   void tri(const double a[3], const double b[3], const double c[3], const double uv[3][2], const double towards[3]) {
+    tri(a, b, c, uv, towards, tex.rect);
+  }
+  void tri(const double a[3], const double b[3], const double c[3], const double uv[3][2], const double towards[3],
+           const UvRect& rect) {
     const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -35,8 +41,8 @@ struct Builder {
       for (int i = 0; i < 3; ++i) v.p[i] = static_cast<float>(p[k][i]);
       // A half texel in from the image's edge, so that filtering never reaches past it.
       const double u = std::clamp(t[k][0], 0.0, 1.0), w = std::clamp(t[k][1], 0.0, 1.0);
-      v.uv[0] = static_cast<float>(tex.rect.u0 + (tex.rect.u1 - tex.rect.u0) * (0.004 + 0.992 * u));
-      v.uv[1] = static_cast<float>(tex.rect.v0 + (tex.rect.v1 - tex.rect.v0) * (0.004 + 0.992 * w));
+      v.uv[0] = static_cast<float>(rect.u0 + (rect.u1 - rect.u0) * (0.004 + 0.992 * u));
+      v.uv[1] = static_cast<float>(rect.v0 + (rect.v1 - rect.v0) * (0.004 + 0.992 * w));
       mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
       mesh.vertices.push_back(v);
     }
@@ -96,8 +102,14 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
   if (signedArea(outline) <= 0) throw std::runtime_error("a slab outline must run counter-clockwise");
   const std::size_t n = outline.size();
   const double T = tex.period, b = bevel;
-  double ax = outline[0].x, ay = outline[0].y;
-  for (const Vec2& p : outline) ax = std::min(ax, double(p.x)), ay = std::min(ay, double(p.y));
+  double ax = outline[0].x, ay = outline[0].y, bx = ax, by = ay;
+  for (const Vec2& p : outline) {
+    ax = std::min(ax, double(p.x)), ay = std::min(ay, double(p.y));
+    bx = std::max(bx, double(p.x)), by = std::max(by, double(p.y));
+  }
+  // The front and back repeat every period, or show their picture once over the box.
+  const double TX = tex.pictureFaces ? bx - ax : T, TY = tex.pictureFaces ? by - ay : T;
+  const UvRect& aroundRect = tex.around ? *tex.around : tex.rect;
 
   // Inward normals of the edges and the corners moved in so that every edge moves by
   // the bevel (sharp corners move less, as far as they can without folding over).
@@ -137,8 +149,8 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
     const auto [x0, y0] = insetCorner[i];
     const auto [x1, y1] = insetCorner[(i + 1) % n];
     std::vector<double> ts;
-    for (double c : cuts(x0, x1, ax, T)) ts.push_back((c - x0) / (x1 - x0));
-    for (double c : cuts(y0, y1, ay, T)) ts.push_back((c - y0) / (y1 - y0));
+    for (double c : cuts(x0, x1, ax, TX)) ts.push_back((c - x0) / (x1 - x0));
+    for (double c : cuts(y0, y1, ay, TY)) ts.push_back((c - y0) / (y1 - y0));
     for (std::size_t k = 1; k < edgeOuter.size(); ++k) ts.push_back((edgeOuter[k].s - s) / len);
     std::sort(ts.begin(), ts.end());
     for (double t : ts)
@@ -172,8 +184,8 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
       const double va = (zs[k] - z0) / T - vz, vc = (zs[k + 1] - z0) / T - vz;
       const double uv1[3][2] = {{sideUv(p.s, mid), va}, {sideUv(sq, mid), va}, {sideUv(sq, mid), vc}};
       const double uv2[3][2] = {{sideUv(p.s, mid), va}, {sideUv(sq, mid), vc}, {sideUv(p.s, mid), vc}};
-      out.tri(a, bb, c, uv1, out3);
-      out.tri(a, c, d, uv2, out3);
+      out.tri(a, bb, c, uv1, out3, aroundRect);
+      out.tri(a, c, d, uv2, out3, aroundRect);
     }
   }
 
@@ -198,7 +210,7 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
       const double vIn = 0.11, vOut = 0.11 + b / T;
       const double uv[3][2] = {
           {sideUv(sa, mid), vIn}, {sideUv(so, mid), vOut}, {sideUv(sNext, mid), stepInner ? vIn : vOut}};
-      out.tri(p1, p2, p3, uv, towards);
+      out.tri(p1, p2, p3, uv, towards, aroundRect);
       stepInner ? ++i : ++j;
     }
   }
@@ -223,17 +235,17 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
     for (const RingPoint& p : poly)
       lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y), hi[0] = std::max(hi[0], p.x),
       hi[1] = std::max(hi[1], p.y);
-    for (double cx = std::floor((lo[0] - ax) / T); ax + cx * T < hi[0]; ++cx) {
-      const std::vector<RingPoint> column = clip(clip(poly, 0, ax + cx * T, false), 0, ax + (cx + 1) * T, true);
+    for (double cx = std::floor((lo[0] - ax) / TX); ax + cx * TX < hi[0]; ++cx) {
+      const std::vector<RingPoint> column = clip(clip(poly, 0, ax + cx * TX, false), 0, ax + (cx + 1) * TX, true);
       if (column.size() < 3) continue;
-      for (double cy = std::floor((lo[1] - ay) / T); ay + cy * T < hi[1]; ++cy) {
-        const std::vector<RingPoint> piece = clip(clip(column, 1, ay + cy * T, false), 1, ay + (cy + 1) * T, true);
+      for (double cy = std::floor((lo[1] - ay) / TY); ay + cy * TY < hi[1]; ++cy) {
+        const std::vector<RingPoint> piece = clip(clip(column, 1, ay + cy * TY, false), 1, ay + (cy + 1) * TY, true);
         if (piece.size() < 3 || std::abs(area(piece)) < 1e-6) continue;
         double mx = 0, my = 0;
         for (const RingPoint& p : piece) mx += p.x / piece.size(), my += p.y / piece.size();
         auto uvOf = [&](double x, double y, double* uv) {
-          uv[0] = (x - ax) / T - cx;
-          uv[1] = 1.0 - ((y - ay) / T - cy);
+          uv[0] = (x - ax) / TX - cx;
+          uv[1] = 1.0 - ((y - ay) / TY - cy);
         };
         for (int side = 0; side < 2; ++side) {
           const double z = side ? z1 : z0;
@@ -254,6 +266,67 @@ Mesh worldSlab(const Poly& outline, float z0, float z1, float bevel, const World
   weld(out.mesh, 2e-3f);
   if (!isClosed(out.mesh)) throw std::runtime_error("a world-textured slab came out with holes");
   smoothNormals(out.mesh, 40);
+  return std::move(out.mesh);
+}
+
+Mesh worldLathe(const std::vector<Vec2>& profile, int segments, bool closed, const WorldTexture& tex,
+                float creaseDegrees) {
+  if (profile.size() < 2) throw std::runtime_error("a lathe needs two profile points");
+  const double T = tex.period;
+  double widest = 0;
+  for (const Vec2& p : profile) widest = std::max(widest, double(p.x));
+  // Whole repeats round the widest ring, and whole segments to each repeat.
+  const int repeats = std::max(1, static_cast<int>(std::lround(2 * kPi * widest / T)));
+  const int perRepeat = std::max(2, (segments + repeats - 1) / repeats);
+  const int around = repeats * perRepeat;
+
+  // The profile with the points where the texture repeats along it; `s` is the distance
+  // along the profile.
+  std::vector<RingPoint> rings;
+  const std::size_t edges = closed ? profile.size() : profile.size() - 1;
+  double s = 0;
+  for (std::size_t i = 0; i < edges; ++i) {
+    const Vec2 &p = profile[i], &q = profile[(i + 1) % profile.size()];
+    const double len = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+    rings.push_back({p.x, p.y, s});
+    for (double c : cuts(s, s + len, 0, T)) {
+      const double t = (c - s) / len;
+      rings.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, c});
+    }
+    s += len;
+  }
+  const Vec2& last = closed ? profile.front() : profile.back();
+  rings.push_back({last.x, last.y, s});
+
+  Builder out{{}, tex};
+  auto ring = [&](const RingPoint& p, int k, double* at) {
+    const int kk = k % around;
+    const double a = 2 * kPi * kk / around;
+    at[0] = p.x * std::cos(a);
+    at[1] = p.y;
+    at[2] = -p.x * std::sin(a);
+  };
+  for (std::size_t j = 0; j + 1 < rings.size(); ++j) {
+    const RingPoint &p = rings[j], &q = rings[j + 1];
+    const double mid = (p.s + q.s) / 2, base = std::floor(mid / T);
+    const double v0 = 1.0 - (p.s / T - base), v1 = 1.0 - (q.s / T - base);
+    // Outwards in the profile's plane: the profile runs up round the outside.
+    const double nr = q.y - p.y, ny = -(q.x - p.x);
+    for (int k = 0; k < around; ++k) {
+      const double u0 = double(k % perRepeat) / perRepeat, u1 = double(k % perRepeat + 1) / perRepeat;
+      double a[3], b[3], c[3], d[3];
+      ring(p, k, a), ring(p, k + 1, b), ring(q, k + 1, c), ring(q, k, d);
+      const double am = 2 * kPi * (k + 0.5) / around;
+      const double towards[3] = {nr * std::cos(am), ny, -nr * std::sin(am)};
+      const double uv1[3][2] = {{u0, v0}, {u1, v0}, {u1, v1}};
+      const double uv2[3][2] = {{u0, v0}, {u1, v1}, {u0, v1}};
+      out.tri(a, b, c, uv1, towards);
+      out.tri(a, c, d, uv2, towards);
+    }
+  }
+  weld(out.mesh, 2e-3f);
+  if (!isClosed(out.mesh)) throw std::runtime_error("a world-textured lathe came out with holes");
+  smoothNormals(out.mesh, creaseDegrees);
   return std::move(out.mesh);
 }
 

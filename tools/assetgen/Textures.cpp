@@ -303,8 +303,98 @@ std::vector<std::uint8_t> propSheet() {
   return image.png();
 }
 
+// Repeating cells: a 128-pixel cell holds one 112-pixel period of its pattern in its middle
+// and carries the pattern on into its 8-pixel margins.
+constexpr int kTile = 112, kTileMargin = 8, kTileCell = kTile + 2 * kTileMargin;
+
+void paintTile(Image& image, int col, int row, const Pattern& pattern) {
+  image.paint(col * kTileCell, row * kTileCell, kTileCell, kTileCell, [&](int x, int y) {
+    return pattern(((x - kTileMargin) % kTile + kTile) % kTile, ((y - kTileMargin) % kTile + kTile) % kTile);
+  });
+}
+
+UvRect tileRect(int col, int row, int sheet) {
+  const float s = float(sheet);
+  return {float(col * kTileCell + kTileMargin) / s, float(row * kTileCell + kTileMargin) / s,
+          float(col * kTileCell + kTileMargin + kTile) / s, float(row * kTileCell + kTileMargin + kTile) / s};
+}
+
+// The pattern turned a quarter: rows become columns.
+Pattern transposed(Pattern p) {
+  return [p](int x, int y) { return p(y, x); };
+}
+
+// Upright staves, four to a repeat, painted and worn through to the wood in places.
+Pattern staves(Colour paint, int seed) {
+  return [=](int x, int y) {
+    constexpr int kStave = kTile / 4;
+    const int stave = x / kStave, in = x % kStave;
+    const float grain = noise(float(x), float(y), 4, kTile, seed + stave);
+    const Colour wood = mix(rgb(150, 104, 60), rgb(110, 72, 40), grain);
+    const float wear = fbm(float(x), float(y), kTile, seed + 5);
+    Colour c = wear > 0.7f ? wood : shade(paint, 0.9f + 0.12f * hash(stave, 1, seed) + 0.08f * grain);
+    // Rounded staves: light down one side, dark in the joint.
+    if (in == 1 || in == 2) c = shade(c, 1.12f);
+    if (in == kStave - 2) c = shade(c, 0.8f);
+    if (in == 0 || in == kStave - 1) c = shade(c, 0.45f);
+    return c;
+  };
+}
+
+// Cast concrete: blotchy grey, a few pores, the faint line of a formwork joint.
+Pattern concrete(int seed) {
+  return [=](int x, int y) {
+    Colour c = shade(rgb(172, 170, 164), 0.82f + 0.3f * fbm(float(x), float(y), kTile, seed));
+    if (hash(x, y, seed + 3) > 0.985f) c = shade(c, 0.6f);
+    if (y % (kTile / 2) == 0) c = shade(c, 0.85f);
+    return c;
+  };
+}
+
+// Dressed stone blocks in courses, each course half a block along from the last.
+Pattern masonry(Colour stone, int seed) {
+  return [=](int x, int y) {
+    constexpr int kCourse = kTile / 4, kBlock = kTile / 2;
+    const int course = y / kCourse, shifted = (x + (course % 2) * (kBlock / 2)) % kTile;
+    const int block = shifted / kBlock, bx = shifted % kBlock, by = y % kCourse;
+    Colour c =
+        shade(stone, 0.85f + 0.2f * hash(block, course, seed) + 0.2f * (fbm(float(x), float(y), kTile, seed) - 0.5f));
+    if (by == 1) c = shade(c, 1.1f);
+    if (by == kCourse - 2 || bx == kBlock - 2) c = shade(c, 0.82f);
+    if (by == 0 || by == kCourse - 1 || bx == 0 || bx == kBlock - 1) c = shade(stone, 0.5f);
+    return c;
+  };
+}
+
+// Roof tiles in rows, each row half a tile along from the last, the lower edge of each
+// tile in shadow.
+Pattern roofTiles(int seed) {
+  return [=](int x, int y) {
+    constexpr int kRow = 14, kWide = 16;
+    const int row = y / kRow, shift = (row % 2) * (kWide / 2);
+    const float arc = std::abs(float((x + shift) % kWide) - kWide / 2.0f) / (kWide / 2.0f);
+    const bool edge = (y % kRow) > kRow - 3 * arc - 1;
+    const Colour tile = shade(rgb(176, 58, 40), 0.9f + 0.2f * hash(((x + shift) % kTile) / kWide, row, seed));
+    return edge ? shade(tile, 0.6f) : tile;
+  };
+}
+
+std::vector<std::uint8_t> surfaceSheet() {
+  Image image(2 * kTileCell);
+  paintTile(image, 0, 0, staves(rgb(196, 40, 32), 71));
+  paintTile(image, 1, 0, concrete(72));
+  paintTile(image, 0, 1, masonry(rgb(200, 192, 176), 73));
+  // Diagonal yellow and black bands, eight across a repeat, with a little wear.
+  paintTile(image, 1, 1, [](int x, int y) {
+    const bool yellow = ((x + y) / 14) % 2 == 0;
+    const Colour c = yellow ? rgb(250, 204, 20) : rgb(28, 28, 30);
+    return shade(c, 0.9f + 0.15f * fbm(float(x), float(y), kTile, 74));
+  });
+  return image.png();
+}
+
 // Front of the tavern: planked wall, a door and two windows; then roof tiles, side
-// planks and stone.
+// planks and stone, repeating.
 std::vector<std::uint8_t> tavernSheet() {
   Image image(kSheetSize);
   const int q = kSheetSize / 2;
@@ -325,16 +415,10 @@ std::vector<std::uint8_t> tavernSheet() {
     return wall(x, y);
   });
   image.text(64, 31, "TAVERN", 2, rgb(120, 40, 24));
-  image.paint(q, 0, q, q, [&](int x, int y) {
-    const int row = y / 12;
-    const int shift = (row % 2) * 8;
-    const float arc = std::abs(float((x + shift) % 16) - 8.0f) / 8.0f;
-    const bool edge = (y % 12) > 12 - 3 * arc - 1;
-    const Colour tile = shade(rgb(176, 58, 40), 0.9f + 0.2f * hash((x + shift) / 16, row, 33));
-    return edge ? shade(tile, 0.6f) : tile;
-  });
-  image.paint(0, q, q, q, planks(rgb(140, 92, 50), rgb(98, 60, 32), 16, q, 34));
-  image.paint(q, q, q, q, rock(rgb(150, 146, 138), q, 35));
+  // Round the outline u runs along a wall and up a roof slope: rows across u lie level.
+  paintTile(image, 1, 0, transposed(roofTiles(33)));
+  paintTile(image, 0, 1, transposed(planks(rgb(140, 92, 50), rgb(98, 60, 32), 16, kTile, 34)));
+  paintTile(image, 1, 1, masonry(rgb(150, 146, 138), 35));
   return image.png();
 }
 
@@ -362,8 +446,14 @@ UvRect stripRect(Strip strip) {
   return {(x0 + m) / s, (y0 + m) / s, (x0 + w - m) / s, (y0 + kCellPixels - m) / s};
 }
 
+UvRect surfaceRect(Surface surface) {
+  const int i = static_cast<int>(surface);
+  return tileRect(i % 2, i / 2, 2 * kTileCell);
+}
+
 UvRect tavernRect(TavernCell cell) {
   const int i = static_cast<int>(cell);
+  if (cell != TavernCell::Front) return tileRect(i % 2, i / 2, kSheetSize);
   const float half = 0.5f, m = 2.0f / kSheetSize;
   const float u = (i % 2) * half, v = (i / 2) * half;
   return {u + m, v + m, u + half - m, v + half - m};
@@ -396,6 +486,7 @@ std::vector<Texture> paintTextures() {
                  })});
   out.push_back({kPropSheet, propSheet()});
   out.push_back({kTavernSheet, tavernSheet()});
+  out.push_back({kSurfaceSheet, surfaceSheet()});
   return out;
 }
 

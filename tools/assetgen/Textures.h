@@ -65,8 +65,19 @@ UvRect cellRect(Cell cell);
 // Lettered boards below the cells: the start and finish banners, the checkpoint bar.
 enum class Strip { Start, Finish, Checkpoint };
 UvRect stripRect(Strip strip);
+// The tavern's sheet: its painted front (a picture), then the repeating roof tiles, wall
+// planks and stone, whose rows run across the texture's u so that they lie level on a
+// wall textured round its outline.
 enum class TavernCell { Front, Roof, Planks, Stone };
 UvRect tavernRect(TavernCell cell);
+
+// Repeating surfaces textured at the size of the world (a repeat a metre) round curved
+// props: painted barrel staves, concrete, masonry, hazard stripes.
+inline constexpr const char* kSurfaceSheet = "le_surfaces_01.png";
+enum class Surface { Staves, Concrete, Masonry, Hazard };
+// One repeat of the surface; its margins carry on the pattern, so filtering at the edge of
+// a repeat meets the next repeat's pixels.
+UvRect surfaceRect(Surface surface);
 
 struct Texture {
   std::string name;  // file name under the resource folder

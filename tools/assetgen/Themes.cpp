@@ -103,7 +103,7 @@ const Look kLooks[6] = {
      rgbOf(80, 200, 230),
      rgbOf(30, 40, 70),
      rgbOf(60, 60, 90),
-     rgbOf(240, 240, 200),
+     rgbOf(90, 100, 150),
      1.1f,
      false},
     {"hardrocks",
@@ -260,11 +260,14 @@ std::vector<RootModel> themeModels() {
       posts.add(in(box(200, 6, 4), s.cell(kPostCell)).translate(x + 100, 46, -90));
     }
     posts.add(in(box(8, 60, 8), s.cell(kPostCell)).translate(1006, 30, -90));
+    // By day, puffy clouds. The night skies carry their own moon and stars, so the blue
+    // night has only a few thin wisps (a moon here would repeat with every tile) and the
+    // airless moon none at all.
     for (int k = 0; k < 3; ++k) {
       const float x = 200 + k * 900.0f, y = 700 + 200 * hashAt(k, t, 7);
-      if (t == 3 || t == 5)
-        far.add(in(roundBox(90, 90, 20, 1, 24, 16), s.cell(kFarCell)).translate(x, y, -1800));
-      else
+      if (t == 3)
+        far.add(in(roundBox(150, 10, 20, 1, 24, 8), s.cell(kFarCell)).translate(x, y - 200, -1800));
+      else if (t != 5)
         for (int c = 0; c < 3; ++c)
           far.add(in(roundBox(110 - 25 * c, 45 - 8 * c, 30, 1, 20, 12), s.cell(kFarCell))
                       .translate(x + 80 * c - 80, y + 10 * c, -1800));

@@ -20,6 +20,7 @@
 
 #include <stb/stb_image.h>
 
+#include "render/MaterialFlags.h"
 #include "scene/PodScene.h"
 #include "tools/assetgen/Output.h"
 #include "tools/assetgen/RiderFrame.h"
@@ -80,6 +81,7 @@ struct V {
 struct Tri {
   V v[3];
   const Texture* tex;
+  bool unlit = false;  // shines by itself: drawn at its texture's colour, unshaded, as the game does
 };
 
 // A 4x4 affine transform acting on column vectors: m[r][c].
@@ -151,6 +153,7 @@ void addNode(std::vector<Tri>& out, Model& model, std::uint32_t index, const Xf&
   const Texture* tex = nullptr;
   if (node.materialIndex >= 0 && sc.materials[node.materialIndex].textureIndex >= 0)
     tex = textures.get(sc.textures[sc.materials[node.materialIndex].textureIndex].name);
+  const bool unlit = node.materialIndex >= 0 && (sc.materials[node.materialIndex].flags & rv::material::kUnlit);
   const std::uint8_t* pos = mesh.dataOf(mesh.sVertex);
   const std::uint8_t* nor = mesh.dataOf(mesh.sNormals);
   const std::uint8_t* uv = mesh.nNumUVW ? mesh.dataOf(mesh.psUVW[0]) : nullptr;
@@ -170,7 +173,7 @@ void addNode(std::vector<Tri>& out, Model& model, std::uint32_t index, const Xf&
     std::uint16_t k[3];
     std::memcpy(k, idx + 6 * f, 6);
     if (k[0] >= mesh.nNumVertex || k[1] >= mesh.nNumVertex || k[2] >= mesh.nNumVertex) continue;
-    out.push_back({{vertex(k[0]), vertex(k[1]), vertex(k[2])}, tex});
+    out.push_back({{vertex(k[0]), vertex(k[1]), vertex(k[2])}, tex, unlit});
   }
 }
 
@@ -267,6 +270,7 @@ void render(Canvas& sheet, int ox, int oy, int size, const std::vector<Tri>& tri
               l > 0 ? std::pow(std::max(0.0f, (nn[0] * h[0] + nn[1] * h[1] + nn[2] * h[2]) / (l * hl)), 24.0f) : 0;
           c = assetgen::tex::scaled(base, 0.42f + 0.7f * diffuse);
           c = assetgen::tex::blend(c, Rgb{1, 1, 1}, 0.18f * highlight);
+          if (t.unlit) c = base;
         }
         px[std::size_t(y) * n + x] = c;
       }
