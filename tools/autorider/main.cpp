@@ -4,7 +4,7 @@
 //   autorider [--resources DIR] [--out DIR] [--seed N] [--search-seed N] [--rides N]
 //             [--polish N] [--window W] [--max-seconds S] [--max-ticks N]
 //             [--checkpoint-mode M] [--goals LIST] [--name NAME] [--from FILE]
-//             [--verify-modes LIST] [stem ...]
+//             [--verify-modes LIST] [--restamp] [stem ...]
 //
 // Each level is ridden headless through the harness's game, from the level file the build
 // wrote ("<resources>/myResources/Levels/<stem>.dat"), with its catalogue luid so that its
@@ -30,6 +30,8 @@
 // 0,1,2): the physics depends on the mode (the pick-up reach and the rider's size), so each
 // mode is judged by the game itself, and its "# check:" line names, per mode it finishes in,
 // the goals won there; the ride test replays it with exactly those expectations.
+// `--restamp` searches nothing: it rides the stored "<stem>[.<NAME>].keys" again in the
+// modes to verify and writes its header and check line anew (after a change to its level).
 // Without stems every level is searched, easiest tab first, in menu order.
 #include <box2d/box2d.h>
 
@@ -95,6 +97,7 @@ struct Settings {
   std::int32_t mode = 1;
   std::vector<std::int32_t> goals;  // goal indices to win; empty: finish fast
   std::vector<std::int32_t> verifyModes{0, 1, 2};
+  bool restamp = false;  // check stored rides again instead of searching
 };
 
 struct Outcome {
@@ -335,6 +338,107 @@ std::string joined(const std::vector<std::int32_t>& list) {
   return text;
 }
 
+std::string rideFile(const Settings& s, const Level& level) {
+  return s.out + "/" + level.stem + (s.name.empty() ? "" : "." + s.name) + ".keys";
+}
+
+// Rides the script in every mode to verify and writes it with a header: the search that
+// found it, each mode's result, and the "# check:" line naming per finished mode the goals
+// the game judged won there. False when it finishes in none of them.
+bool store(const Settings& s, const Level& level, const std::string& text, const std::string& origin) {
+  std::string check;
+  std::string results;
+  std::vector<std::int32_t> finishedModes;
+  for (std::int32_t m : s.verifyModes) {
+    const Outcome replay = ride(s, level, text, false, m);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "# mode %d: %s time_ms %.0f stars %d coins %d/%d pumpkins %d/%d backflips %d frontflips %d\n", m,
+                  replay.finished ? "finished" : "unfinished", static_cast<double>(replay.timeMs), replay.stars,
+                  replay.coins, replay.allCoins, replay.pumpkins, replay.allPumpkins, replay.backflips,
+                  replay.frontflips);
+    results += line;
+    if (!replay.finished) continue;
+    finishedModes.push_back(m);
+    std::vector<std::int32_t> won;
+    for (std::int32_t j = 0; j < 3; ++j) {
+      if (replay.judged[static_cast<std::size_t>(j)].won) won.push_back(j);
+    }
+    check += " --expect-goals " + std::to_string(m) + ":" + (won.empty() ? "-" : joined(won));
+  }
+  if (finishedModes.empty()) {
+    std::fprintf(stderr, "autorider: %s: the script finishes in none of the modes to verify\n", level.stem.c_str());
+    return false;
+  }
+  const std::int32_t luid = levels::catalogueLuid(level.difficulty, level.number);
+  const std::string file = rideFile(s, level);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "# autorider: " << level.stem << " \"" << levels::catalogueTitle(level.difficulty, level.number) << "\", "
+      << origin << "\n";
+  out << results;
+  out << "# check: --luid " << luid << " --seed " << s.seed << " --checkpoint-mode " << joined(finishedModes)
+      << " --expect-finish" << check << "\n";
+  out << text;
+  std::printf("%s stored %s:%s\n", level.stem.c_str(), file.c_str(), check.c_str());
+  return static_cast<bool>(out);
+}
+
+// The script of a row of windows as it is stored: it ends on the last tick on which one of
+// the modes to verify takes the finish (each mode rides a little differently: the pick-up
+// reach and the rider's size follow it), so every mode that can finish does so in the
+// replay. `searched` is what the search saw in its own mode; a replay that differs from it
+// means the ride is not repeatable, and nothing is stored.
+bool storeGenome(const Settings& s, const Level& level, const std::vector<std::uint8_t>& genome,
+                 const Outcome& searched, const std::string& origin) {
+  std::int64_t end = searched.finished ? searched.ticks : 0;
+  for (std::int32_t m : s.verifyModes) {
+    const Outcome full = ride(s, level, scriptText(genome, s.window, s.maxTicks), true, m);
+    if (full.finished) end = std::max(end, full.ticks);
+  }
+  if (end == 0) {
+    std::fprintf(stderr, "autorider: %s: the script finishes in none of the modes to verify\n", level.stem.c_str());
+    return false;
+  }
+  const std::string text = scriptText(genome, s.window, end);
+  if (searched.finished) {
+    const Outcome again = ride(s, level, text, false, s.mode);
+    if (!again.finished || again.timeMs != searched.timeMs || again.stars != searched.stars) {
+      std::fprintf(stderr, "autorider: %s: the stored script does not ride the same\n", level.stem.c_str());
+      return false;
+    }
+  }
+  return store(s, level, text, origin);
+}
+
+// A stored ride checked again (after its level changed, or to judge it in more modes): its
+// windows read back, its end and check line made anew from what every mode to verify
+// makes of it.
+bool restamp(const Settings& s, const Level& level) {
+  const std::string file = rideFile(s, level);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "autorider: cannot read %s\n", file.c_str());
+    return false;
+  }
+  std::string line, text, origin = "restamped";
+  while (std::getline(in, line)) {
+    const std::string tag = "# autorider: ";
+    if (line.rfind(tag, 0) == 0) {
+      // Keep where it came from: what follows the title.
+      const std::size_t comma = line.find("\", ");
+      if (comma != std::string::npos) origin = line.substr(comma + 3);
+    }
+    text += line + "\n";
+  }
+  std::vector<std::uint8_t> genome;
+  std::string error;
+  if (!genomeFromScript(text, s.window, (s.maxTicks + s.window - 1) / s.window, genome, error)) {
+    std::fprintf(stderr, "autorider: %s: %s\n", file.c_str(), error.c_str());
+    return false;
+  }
+  return storeGenome(s, level, genome, Outcome{}, origin);
+}
+
 bool search(const Settings& s, const Level& level) {
   const auto started = std::chrono::steady_clock::now();
   const auto elapsed = [&] {
@@ -390,62 +494,25 @@ bool search(const Settings& s, const Level& level) {
               level.stem.c_str(), s.mode, o.finished ? "finished" : "unfinished", static_cast<long long>(o.ticks),
               static_cast<double>(o.timeMs), o.stars, o.targetsWon, s.goals.size(), o.coins, o.allCoins, o.pumpkins,
               o.allPumpkins, o.backflips, o.frontflips, rides, elapsed());
+  if (!o.missed.empty()) {
+    std::printf("%s left behind at", level.stem.c_str());
+    for (float x : o.missed) std::printf(" %.1f m", static_cast<double>(x));
+    std::printf(" (metres from the start)\n");
+  }
   std::fflush(stdout);
   if (!o.finished) return false;
 
-  // The stored script ends on the tick the finish was taken; it is ridden once more to the
-  // end in every mode to verify, as the replay check will, so the header states what the
-  // replay sees.
-  const std::string text = scriptText(best.genome, s.window, o.ticks);
-  const Outcome again = ride(s, level, text, false, s.mode);
-  if (!again.finished || again.timeMs != o.timeMs || again.stars != o.stars) {
-    std::fprintf(stderr, "autorider: %s: the stored script does not ride the same\n", level.stem.c_str());
-    return false;
-  }
-  std::string check;
-  std::string results;
-  std::vector<std::int32_t> finishedModes;
-  for (std::int32_t m : s.verifyModes) {
-    const Outcome replay = m == s.mode ? again : ride(s, level, text, false, m);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "# mode %d: %s time_ms %.0f stars %d coins %d/%d pumpkins %d/%d backflips %d frontflips %d\n", m,
-                  replay.finished ? "finished" : "unfinished", static_cast<double>(replay.timeMs), replay.stars,
-                  replay.coins, replay.allCoins, replay.pumpkins, replay.allPumpkins, replay.backflips,
-                  replay.frontflips);
-    results += line;
-    if (!replay.finished) continue;
-    finishedModes.push_back(m);
-    std::vector<std::int32_t> won;
-    for (std::int32_t j = 0; j < 3; ++j) {
-      if (replay.judged[static_cast<std::size_t>(j)].won) won.push_back(j);
-    }
-    check += " --expect-goals " + std::to_string(m) + ":" + (won.empty() ? "-" : joined(won));
-  }
-  if (finishedModes.empty()) {
-    std::fprintf(stderr, "autorider: %s: the stored script finishes in none of the modes to verify\n",
-                 level.stem.c_str());
-    return false;
-  }
-  const std::int32_t luid = levels::catalogueLuid(level.difficulty, level.number);
-  const std::string file = s.out + "/" + level.stem + (s.name.empty() ? "" : "." + s.name) + ".keys";
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << "# autorider: " << level.stem << " \"" << levels::catalogueTitle(level.difficulty, level.number)
-      << "\", game seed " << s.seed << ", search seed " << s.searchSeed << ", mode " << s.mode << ", goals "
-      << (s.goals.empty() ? "-" : joined(s.goals)) << ", " << rides << " rides\n";
-  out << results;
-  out << "# check: --luid " << luid << " --seed " << s.seed << " --checkpoint-mode " << joined(finishedModes)
-      << " --expect-finish" << check << "\n";
-  out << text;
-  std::printf("%s stored %s\n", level.stem.c_str(), file.c_str());
-  return static_cast<bool>(out);
+  char header[256];
+  std::snprintf(header, sizeof header, "game seed %u, search seed %u, mode %d, goals %s, %d rides", s.seed,
+                s.searchSeed, s.mode, s.goals.empty() ? "-" : joined(s.goals).c_str(), rides);
+  return storeGenome(s, level, best.genome, o, header);
 }
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "autorider: %s\nusage: autorider [--resources DIR] [--out DIR] [--seed N] [--search-seed N] "
                "[--rides N] [--polish N] [--window W] [--max-seconds S] [--max-ticks N] [--checkpoint-mode M] "
-               "[--goals LIST] [--name NAME] [--from FILE] [--verify-modes LIST] [stem ...]\n",
+               "[--goals LIST] [--name NAME] [--from FILE] [--verify-modes LIST] [--restamp] [stem ...]\n",
                why);
   return 2;
 }
@@ -500,6 +567,8 @@ int main(int argc, char** argv) {
       if (s.name.empty() || s.name.find_first_of("/. ") != std::string::npos) {
         return usage("--name takes a plain word");
       }
+    } else if (a == "--restamp") {
+      s.restamp = true;
     } else if (a == "--from") {
       s.from = value("--from");
     } else if (!a.empty() && a[0] == '-') {
@@ -524,7 +593,7 @@ int main(int argc, char** argv) {
   }
   int unfinished = 0;
   for (const Level& level : todo) {
-    if (!search(s, level)) ++unfinished;
+    if (!(s.restamp ? restamp(s, level) : search(s, level))) ++unfinished;
   }
   return unfinished == 0 ? 0 : 1;
 }
