@@ -222,7 +222,7 @@ Sheet themeSheet(const Look& l) {
   // Lantern light: hot in the middle, amber at the edge of the glass.
   s.paintCell(kGlowCell, [&](float u, float v, int, int) {
     const float d = std::min(1.0f, 2 * std::hypot(u - 0.5f, v - 0.5f));
-    return blend(rgbOf(255, 238, 170), rgbOf(240, 150, 50), d * d);
+    return blend(rgbOf(255, 222, 128), rgbOf(244, 128, 32), d);
   });
   s.paintCell(kIronCell, flat(rgbOf(46, 42, 40), 0.2f, 67));
   s.paintCell(kPaintCell, gloss(rgbOf(226, 226, 232), 0.3f));
@@ -313,6 +313,15 @@ Mesh spire(float r, float h, int seed, const UvRect& cell) {
   profile.push_back({r * 0.12f, h * 0.97f});
   profile.push_back({0, h});
   return stratified(lathe(profile, 8, false, false, lumpy(seed, 0.1f)), cell, h);
+}
+
+// A sandstone butte: steep layered sides under a flat top.
+Mesh butte(float r, float h, int seed, const UvRect& cell) {
+  const std::vector<Vec2> profile = {{0, -6},           {r, -6},          {r * 0.92f, h * 0.3f}, {r * 0.8f, h * 0.34f},
+                                     {r * 0.74f, h * 0.9f}, {r * 0.7f, h}, {0, h}};
+  Mesh m = lathe(profile, 10, false, false, lumpy(seed, 0.1f));
+  m.scale(1, 1, 0.6f);
+  return stratified(std::move(m), cell, h);
 }
 
 // A hoodoo: a soft column waisted under a hard, wider cap stone.
@@ -463,15 +472,17 @@ Mesh flag(const Sheet& s) {
   return m;
 }
 
-// A lantern hung from a bracket on a fence post: the iron in `frame`, the glass, which
-// shines by itself, in `glass`.
-void lantern(float x, float y, float z, const Sheet& s, Mesh& frame, Mesh& glass) {
-  const float a[3] = {x, y + 8, z}, b[3] = {x + 14, y + 8, z};
-  frame.add(in(rod(a, b, 1.2f, 6), s.cell(kIronCell)));
-  frame.add(in(cone(7, 2, 0, 6, 8), s.cell(kIronCell)).translate(x + 14, y - 6, z));
-  frame.add(in(box(9, 2, 9), s.cell(kIronCell)).translate(x + 14, y - 21, z));
-  glass.add(in(lathe({{0, 0}, {5, 0}, {6, 7}, {5, 14}, {0, 14}}, 8, true), s.cell(kGlowCell))
-                .translate(x + 14, y - 20, z));
+// A lamp post by the fence with a lantern hung from its arm: the post and iron in
+// `frame`, the glass, which shines by itself, in `glass`. Big enough to read as a warm
+// light from the camera's height.
+void lantern(float x, float z, const Sheet& s, Mesh& frame, Mesh& glass) {
+  frame.add(in(box(9, 104, 9), s.cell(kPostCell)).translate(x, 50, z));
+  const float a[3] = {x, 94, z}, b[3] = {x + 24, 94, z};
+  frame.add(in(rod(a, b, 1.8f, 6), s.cell(kIronCell)));
+  frame.add(in(cone(12, 3, 0, 9, 8), s.cell(kIronCell)).translate(x + 24, 82, z));
+  frame.add(in(box(15, 3, 15), s.cell(kIronCell)).translate(x + 24, 59, z));
+  glass.add(in(lathe({{0, 0}, {8, 0}, {10, 11}, {8, 22}, {0, 22}}, 8, true), s.cell(kGlowCell))
+                .translate(x + 24, 60, z));
 }
 
 struct Decorations {
@@ -504,7 +515,7 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
     }
   } else {
     for (int k = 0; k < 7; ++k)
-      front.add(tuft(16 + 10 * hashAt(k, t, 2), k + 7 * t, s.cell(kTuftCell))
+      front.add(tuft(22 + 12 * hashAt(k, t, 2), k + 7 * t, s.cell(kTuftCell))
                     .translate(spread(k, 7, 900, t, 1), 0, 68 + 6 * hashAt(k, t, 4)));
   }
   front.add(in(box(900, 2, 4), s.cell(kTop)).translate(450, -1, 60));
@@ -520,7 +531,7 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
     }
   } else if (l.dress != Dress::moon) {
     for (int k = 0; k < 5; ++k) {
-      const float x = spread(k, 5, 1200, t, 4), size = 30 + 20 * hashAt(k, t, 5);
+      const float x = spread(k, 5, 1150, t, 4), size = 44 + 24 * hashAt(k, t, 5);
       low.add(scrub(size, size * 0.6f, k + t, s.cell(kBushCell)).translate(x, 0, -150));
       low.add(scrub(size * 0.6f, size * 0.4f, k + t + 9, s.cell(kBushCell)).translate(x + size * 0.7f, 0, -138));
     }
@@ -573,7 +584,7 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
       fence = railFence(width4, 200, 60, 46, -90, s.cell(kPostCell));
   }
   if (l.dress == Dress::night)
-    for (int k = 1; k < 10; k += 3) lantern(4 + k * 200.0f, 50, -90, s, lamps, glass);
+    for (int k = 0; k < 3; ++k) lantern(300 + k * 666.0f, -96, s, lamps, glass);
   if (l.dress != Dress::meadow && l.dress != Dress::night) {
     const int boulders = l.dress == Dress::desert ? 6 : 10;
     for (int k = 0; k < boulders; ++k) {
@@ -586,9 +597,13 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
     for (int k = 0; k < 3; ++k)
       rocks.add(craterRim(85 + 40 * hashAt(k, t, 24), 12 + 8 * hashAt(k, t, 25), k, s.cell(kRockCell))
                     .translate(spread(k, 3, width4, t, 26), 0, -190 - 30 * hashAt(k, t, 27)));
-    for (int k = 0; k < 3; ++k)
-      rocks.add(spire(22 + 10 * hashAt(k, t, 28), 90 + 90 * hashAt(k, t, 29), k, s.cell(kStrataCell))
-                    .translate(300 + 650 * k + 100 * hashAt(k, t, 30), 0, -250));
+    // Outcrops of two or three leaning spires rather than lone cones.
+    for (int k = 0; k < 3; ++k) {
+      const float x = 300 + 650 * k + 100 * hashAt(k, t, 30), h = 90 + 90 * hashAt(k, t, 29);
+      rocks.add(spire(24 + 10 * hashAt(k, t, 28), h, k, s.cell(kStrataCell)).rotateZ(-6).translate(x, 0, -250));
+      rocks.add(spire(18, h * 0.6f, k + 3, s.cell(kStrataCell)).rotateZ(14).translate(x - 30, 0, -240));
+      if (k != 1) rocks.add(spire(14, h * 0.4f, k + 6, s.cell(kStrataCell)).rotateZ(-20).translate(x + 28, 0, -236));
+    }
     gear.add(lander(s).translate(1320, 0, -230));
     gear.add(flag(s).translate(1130, 0, -170));
   }
@@ -599,8 +614,8 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
                     .translate(spread(k, 4, width4, t, 33), 0, -200 - 40 * hashAt(k, t, 34)));
   if (l.dress == Dress::desert)
     for (int k = 0; k < 2; ++k)
-      rocks.add(spire(26 + 8 * hashAt(k, t, 35), 70 + 40 * hashAt(k, t, 36), k + 5, s.cell(kStrataCell))
-                    .translate(500 + 1000 * k, 0, -200));
+      rocks.add(butte(70 + 30 * hashAt(k, t, 35), 60 + 40 * hashAt(k, t, 36), k + 5, s.cell(kStrataCell))
+                    .translate(500 + 1000 * k, 0, -210));
   d.add("G4_fence", std::move(fence));
   d.add("G4_rocks", std::move(rocks));
   d.add("G4_lander", std::move(gear));
