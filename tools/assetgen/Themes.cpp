@@ -272,10 +272,15 @@ Mesh faceted(const Mesh& m) {
   return out;
 }
 
+// The lathe's seam column comes round to u = 1; folding it back onto u = 0 gives it the
+// very radius of the first column, so the seam closes to the last bit.
+float round1(float u) { return u >= 1 ? 0 : u; }
+
 // A wandering radius for the lathe builders: whole periods round (u) so the seam
 // closes, fading out at the poles.
 std::function<float(float, float)> lumpy(int seed, float amount) {
   return [seed, amount](float u, float t) {
+    u = round1(u);
     float r = 1;
     for (int k = 1; k <= 3; ++k)
       r += amount / k * std::sin(2 * kPi * (k + 1) * u + 2 * kPi * hashAt(k, seed, 11)) *
@@ -361,6 +366,7 @@ Mesh tuft(float h, int seed, const UvRect& cell) {
 // A low clump of dry brush: a ball whose surface bristles in a star of twigs.
 Mesh scrub(float w, float h, int seed, const UvRect& cell) {
   Mesh m = sphere(1, 14, 7, [seed](float u, float t) {
+    u = round1(u);
     return 1 + 0.22f * std::sin(2 * kPi * 7 * u + seed) * std::sin(kPi * 5 * t) + 0.08f * std::sin(2 * kPi * 3 * u);
   });
   m.scale(w / 2, h / 1.6f, w / 2.4f).translate(0, h - h / 1.6f, 0);
@@ -406,7 +412,7 @@ Mesh pine(const Sheet& s, float h, int tiers) {
 Mesh cactus(const Sheet& s, float h) {
   const float r = h * 0.09f;
   const std::vector<Vec2> profile = {{0, -4}, {r, -4}, {r, h - r}, {r * 0.8f, h - r * 0.4f}, {0, h}};
-  Mesh m = in(lathe(profile, 16, true, false, [](float u, float) { return 1 + 0.07f * std::cos(2 * kPi * 8 * u); }),
+  Mesh m = in(lathe(profile, 16, true, false, [](float u, float) { return 1 + 0.07f * std::cos(2 * kPi * 8 * round1(u)); }),
               s.cell(kTallCell));
   m.add(in(
       sweep(taper(bend({0, h * 0.4f, 0}, {h * 0.3f, h * 0.4f, 0}, {h * 0.3f, h * 0.75f, 0}, 6), h * 0.06f, h * 0.06f),
