@@ -125,7 +125,7 @@ const Look kLooks[6] = {
      rgbOf(40, 60, 110),
      rgbOf(26, 30, 60),
      {rgbOf(30, 50, 100), rgbOf(36, 44, 90), rgbOf(50, 50, 100), rgbOf(70, 60, 120)},
-     rgbOf(50, 84, 96),
+     rgbOf(44, 72, 74),
      rgbOf(30, 62, 64),
      rgbOf(28, 64, 58),
      rgbOf(52, 40, 36),
