@@ -622,10 +622,10 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
     for (int k = 0; k < 2; ++k)
       rocks.add(butte(70 + 30 * hashAt(k, t, 35), 60 + 40 * hashAt(k, t, 36), k + 5, s.cell(kStrataCell))
                     .translate(500 + 1000 * k, 0, -210));
+  // One node for everything lit in the group: each node is a draw per tile, and G4 is
+  // drawn over six tiles.
+  fence.add(rocks).add(gear).add(lamps);
   d.add("G4_fence", std::move(fence));
-  d.add("G4_rocks", std::move(rocks));
-  d.add("G4_lander", std::move(gear));
-  d.add("G4_lanterns", std::move(lamps));
   d.add("G4_lantern_light", std::move(glass), rv::material::kUnlit);
 
   // G5: by day, puffy clouds. The night skies carry their own moon and stars, so the blue
