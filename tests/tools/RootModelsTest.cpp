@@ -344,9 +344,10 @@ double signedVolume(const SPODMesh& m) {
   double v = 0;
   for (std::size_t t = 0; t + 2 < f.size(); t += 3) {
     const P3 &a = p[f[t]], &b = p[f[t + 1]], &c = p[f[t + 2]];
-    v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-          double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-         6;
+    v +=
+        (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+         double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+        6;
   }
   return v;
 }

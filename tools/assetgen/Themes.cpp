@@ -322,8 +322,8 @@ Mesh spire(float r, float h, int seed, const UvRect& cell) {
 
 // A sandstone butte: steep layered sides under a flat top.
 Mesh butte(float r, float h, int seed, const UvRect& cell) {
-  const std::vector<Vec2> profile = {{0, -6},           {r, -6},          {r * 0.92f, h * 0.3f}, {r * 0.8f, h * 0.34f},
-                                     {r * 0.74f, h * 0.9f}, {r * 0.7f, h}, {0, h}};
+  const std::vector<Vec2> profile = {
+      {0, -6}, {r, -6}, {r * 0.92f, h * 0.3f}, {r * 0.8f, h * 0.34f}, {r * 0.74f, h * 0.9f}, {r * 0.7f, h}, {0, h}};
   Mesh m = lathe(profile, 10, false, false, lumpy(seed, 0.1f));
   m.scale(1, 1, 0.6f);
   return stratified(std::move(m), cell, h);
@@ -331,9 +331,15 @@ Mesh butte(float r, float h, int seed, const UvRect& cell) {
 
 // A hoodoo: a soft column waisted under a hard, wider cap stone.
 Mesh hoodoo(float r, float h, int seed, const UvRect& strata, const UvRect& cap) {
-  const std::vector<Vec2> profile = {{0, -6},          {r * 1.25f, -6},     {r * 1.1f, h * 0.18f},
-                                     {r * 0.8f, h * 0.32f}, {r * 0.92f, h * 0.46f}, {r * 0.62f, h * 0.62f},
-                                     {r * 0.7f, h * 0.74f}, {r * 0.5f, h * 0.86f},  {0, h * 0.88f}};
+  const std::vector<Vec2> profile = {{0, -6},
+                                     {r * 1.25f, -6},
+                                     {r * 1.1f, h * 0.18f},
+                                     {r * 0.8f, h * 0.32f},
+                                     {r * 0.92f, h * 0.46f},
+                                     {r * 0.62f, h * 0.62f},
+                                     {r * 0.7f, h * 0.74f},
+                                     {r * 0.5f, h * 0.86f},
+                                     {0, h * 0.88f}};
   Mesh m = stratified(lathe(profile, 9, false, false, lumpy(seed, 0.08f)), strata, h);
   m.add(boulder(r * 2.4f, h * 0.16f, r * 2.2f, seed + 7, cap).translate(0, h * 0.84f, 0));
   return m;
@@ -341,8 +347,12 @@ Mesh hoodoo(float r, float h, int seed, const UvRect& strata, const UvRect& cap)
 
 // A crater's raised rim: a low ring wall round a shallow bowl.
 Mesh craterRim(float radius, float h, int seed, const UvRect& cell) {
-  const std::vector<Vec2> profile = {{0, -4},           {radius, -4},       {radius * 0.96f, 0.2f * h},
-                                     {radius * 0.8f, h}, {radius * 0.7f, h * 0.8f}, {radius * 0.5f, 0.1f * h},
+  const std::vector<Vec2> profile = {{0, -4},
+                                     {radius, -4},
+                                     {radius * 0.96f, 0.2f * h},
+                                     {radius * 0.8f, h},
+                                     {radius * 0.7f, h * 0.8f},
+                                     {radius * 0.5f, 0.1f * h},
                                      {0, 0}};
   Mesh m = lathe(profile, 18, true, false, lumpy(seed, 0.05f));
   m.scale(1, 1, 0.6f);
@@ -412,8 +422,9 @@ Mesh pine(const Sheet& s, float h, int tiers) {
 Mesh cactus(const Sheet& s, float h) {
   const float r = h * 0.09f;
   const std::vector<Vec2> profile = {{0, -4}, {r, -4}, {r, h - r}, {r * 0.8f, h - r * 0.4f}, {0, h}};
-  Mesh m = in(lathe(profile, 16, true, false, [](float u, float) { return 1 + 0.07f * std::cos(2 * kPi * 8 * round1(u)); }),
-              s.cell(kTallCell));
+  Mesh m =
+      in(lathe(profile, 16, true, false, [](float u, float) { return 1 + 0.07f * std::cos(2 * kPi * 8 * round1(u)); }),
+         s.cell(kTallCell));
   m.add(in(
       sweep(taper(bend({0, h * 0.4f, 0}, {h * 0.3f, h * 0.4f, 0}, {h * 0.3f, h * 0.75f, 0}, 6), h * 0.06f, h * 0.06f),
             10),
@@ -487,8 +498,8 @@ void lantern(float x, float z, const Sheet& s, Mesh& frame, Mesh& glass) {
   frame.add(in(rod(a, b, 1.8f, 6), s.cell(kIronCell)));
   frame.add(in(cone(12, 3, 0, 9, 8), s.cell(kIronCell)).translate(x + 24, 82, z));
   frame.add(in(box(15, 3, 15), s.cell(kIronCell)).translate(x + 24, 59, z));
-  glass.add(in(lathe({{0, 0}, {8, 0}, {10, 11}, {8, 22}, {0, 22}}, 8, true), s.cell(kGlowCell))
-                .translate(x + 24, 60, z));
+  glass.add(
+      in(lathe({{0, 0}, {8, 0}, {10, 11}, {8, 22}, {0, 22}}, 8, true), s.cell(kGlowCell)).translate(x + 24, 60, z));
 }
 
 struct Decorations {
@@ -615,9 +626,9 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
   }
   if (l.dress == Dress::rocks)
     for (int k = 0; k < 4; ++k)
-      rocks.add(hoodoo(16 + 8 * hashAt(k, t, 31), 120 + 110 * hashAt(k, t, 32), k, s.cell(kStrataCell),
-                        s.cell(kCapCell))
-                    .translate(spread(k, 4, width4, t, 33), 0, -200 - 40 * hashAt(k, t, 34)));
+      rocks.add(
+          hoodoo(16 + 8 * hashAt(k, t, 31), 120 + 110 * hashAt(k, t, 32), k, s.cell(kStrataCell), s.cell(kCapCell))
+              .translate(spread(k, 4, width4, t, 33), 0, -200 - 40 * hashAt(k, t, 34)));
   if (l.dress == Dress::desert)
     for (int k = 0; k < 2; ++k)
       rocks.add(butte(70 + 30 * hashAt(k, t, 35), 60 + 40 * hashAt(k, t, 36), k + 5, s.cell(kStrataCell))
