@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "render/MaterialFlags.h"
 #include "render/ResourceTables.h"
 #include "render/WorldPass.h"
 #include "scene/PodScene.h"
@@ -334,6 +335,53 @@ TEST(RootModels, ShadowCastersAreClosed) {
     ASSERT_NE(n, nullptr) << file << ": " << node;
     std::string why;
     EXPECT_TRUE(closed(m.mesh(*n), why)) << file << ": " << node << ": " << why;
+  }
+}
+
+double signedVolume(const SPODMesh& m) {
+  const std::vector<P3> p = positions(m);
+  const std::vector<std::uint32_t> f = faces(m);
+  double v = 0;
+  for (std::size_t t = 0; t + 2 < f.size(); t += 3) {
+    const P3 &a = p[f[t]], &b = p[f[t + 1]], &c = p[f[t + 2]];
+    v +=
+        (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+         double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+        6;
+  }
+  return v;
+}
+
+TEST(RootModels, ThemeSceneryIsClosedAndWoundOutwards) {
+  // Rocks, trees and lamps are built from many pieces; an inside-out piece would be culled
+  // away or lit from behind.
+  for (const std::string& t : kThemes)
+    for (const std::string& file : {"level_base_" + t + ".pod", "level_elements_" + t + ".pod"}) {
+      Loaded m(file);
+      for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
+        const PodNode& n = m.scene.nodes[i];
+        std::string why;
+        EXPECT_TRUE(closed(m.mesh(n), why)) << file << ": " << n.name << ": " << why;
+        EXPECT_GT(signedVolume(m.mesh(n)), 0.0) << file << ": " << n.name;
+      }
+    }
+}
+
+TEST(RootModels, OnlyTheNightSceneryGlowsAndItsLightsStandStill) {
+  // Every node sways on a phase of its own, and every group but G4 sways: a lantern's glass
+  // (a node of its own, drawn unlit) and its frame must both stand in G4 or they part.
+  const std::map<std::string, bool> glows = {{"greenhills", false}, {"coldmountains", false}, {"desert", false},
+                                             {"bluenight", true},   {"hardrocks", false},     {"moon", false}};
+  for (const auto& [t, expected] : glows) {
+    Loaded m("level_elements_" + t + ".pod");
+    int unlit = 0;
+    for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
+      const PodNode& n = m.scene.nodes[i];
+      if (n.materialIndex < 0 || !(m.scene.materials[n.materialIndex].flags & rv::material::kUnlit)) continue;
+      ++unlit;
+      EXPECT_TRUE(std::strstr(n.name, "G4")) << t << ": " << n.name;
+    }
+    EXPECT_EQ(unlit > 0, expected) << t;
   }
 }
 
