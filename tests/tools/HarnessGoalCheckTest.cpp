@@ -15,8 +15,8 @@ TEST(HarnessGoalCheckTest, ExpectationsNameGoalsAndOptionallyAMode) {
     std::int32_t mode;
     std::vector<std::int32_t> goals;
   };
-  const Case good[] = {{"0,2", -1, {0, 2}}, {"2", -1, {2}}, {"1:0,1,2", 1, {0, 1, 2}}, {"0:2,0", 0, {2, 0}},
-                       {"2:-", 2, {}}};
+  const Case good[] = {
+      {"0,2", -1, {0, 2}}, {"2", -1, {2}}, {"1:0,1,2", 1, {0, 1, 2}}, {"0:2,0", 0, {2, 0}}, {"2:-", 2, {}}};
   for (const Case& c : good) {
     std::int32_t mode = 9;
     std::vector<std::int32_t> goals{7};
@@ -37,8 +37,9 @@ TEST(HarnessGoalCheckTest, ExpectationsNameGoalsAndOptionallyAMode) {
 TEST(HarnessGoalCheckTest, GoalsAreNamedWithTheirValue) {
   const std::pair<std::int32_t, float> goals[] = {{1, 12500.0f}, {2, 0.0f}, {3, 7.0f}, {4, 1.0f},
                                                   {5, 0.0f},     {6, 0.0f}, {8, 0.0f}, {0, 0.0f}};
-  const char* const names[] = {"beat a time of 12500 ms", "pick up all coins", "7 back flips", "1 front flips",
-                               "no crash until the finish", "reach the finish", "destroy all pumpkins", "no goal"};
+  const char* const names[] = {
+      "beat a time of 12500 ms",   "pick up all coins", "7 back flips",         "1 front flips",
+      "no crash until the finish", "reach the finish",  "destroy all pumpkins", "no goal"};
   for (std::size_t i = 0; i < std::size(goals); ++i) {
     EXPECT_EQ(goalText(goals[i].first, goals[i].second), names[i]);
   }

@@ -483,17 +483,18 @@ bool search(const Settings& s, const Level& level) {
     }
     stale = winner.outcome.score() > best.outcome.score() ? 0 : stale + 1;
     best = winner;
-    std::fprintf(stderr, "%s: ride %d, %s at tick %lld, %.1f m, goals %d/%zu, credit %.0f\n", level.stem.c_str(),
-                 rides, best.outcome.finished ? "finished" : (best.outcome.crashed ? "crashed" : "stopped"),
+    std::fprintf(stderr, "%s: ride %d, %s at tick %lld, %.1f m, goals %d/%zu, credit %.0f\n", level.stem.c_str(), rides,
+                 best.outcome.finished ? "finished" : (best.outcome.crashed ? "crashed" : "stopped"),
                  static_cast<long long>(best.outcome.ticks), static_cast<double>(best.outcome.progress),
                  best.outcome.targetsWon, s.goals.size(), best.outcome.credit);
   }
   const Outcome& o = best.outcome;
-  std::printf("%s mode %d %s ticks %lld time_ms %.0f stars %d goals %d/%zu coins %d/%d pumpkins %d/%d flips %d+%d "
-              "rides %d %.0fs\n",
-              level.stem.c_str(), s.mode, o.finished ? "finished" : "unfinished", static_cast<long long>(o.ticks),
-              static_cast<double>(o.timeMs), o.stars, o.targetsWon, s.goals.size(), o.coins, o.allCoins, o.pumpkins,
-              o.allPumpkins, o.backflips, o.frontflips, rides, elapsed());
+  std::printf(
+      "%s mode %d %s ticks %lld time_ms %.0f stars %d goals %d/%zu coins %d/%d pumpkins %d/%d flips %d+%d "
+      "rides %d %.0fs\n",
+      level.stem.c_str(), s.mode, o.finished ? "finished" : "unfinished", static_cast<long long>(o.ticks),
+      static_cast<double>(o.timeMs), o.stars, o.targetsWon, s.goals.size(), o.coins, o.allCoins, o.pumpkins,
+      o.allPumpkins, o.backflips, o.frontflips, rides, elapsed());
   if (!o.missed.empty()) {
     std::printf("%s left behind at", level.stem.c_str());
     for (float x : o.missed) std::printf(" %.1f m", static_cast<double>(x));
