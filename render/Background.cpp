@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
@@ -136,11 +137,31 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
   const float blue = static_cast<float>(tint.blue) / 255.0f;
 
   const PodMeshList& base = context->themeBaseMeshes;
+  // Nearest layer first (the kinds run from the foreground to the farthest range): the
+  // ranges behind then fail the depth test where a nearer one already covers them, and a
+  // software rasteriser skips shading those pixels. The layers lie at distinct depths, so
+  // the order changes no pixel.
+  struct Layer {
+    std::size_t index;
+    std::int32_t kind;
+  };
+  static std::vector<Layer> layers;
+  layers.clear();
   for (std::size_t i = 0; i < static_cast<std::size_t>(base.size()); ++i) {
     const std::int32_t kind = i < context->themeBaseLayer.size() ? context->themeBaseLayer[i] : kSkippedBaseKind;
     if (kind == kSkippedBaseKind || !base.geometries[i]) continue;
     const float w = i < context->themeBaseWidth.size() ? context->themeBaseWidth[i] : 0.0f;
     if (!(w > 0.0f)) continue;
+    layers.push_back({i, kind});
+  }
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.kind < b.kind; });
+  // Each layer is a closed slab seen from the front: its back and underside are hidden by
+  // its own front, yet would cost as much fill again. The light's pass keeps every face.
+  queue.state().cullBackFaces = worldPass().passMode != RenderMode::ShadowMapOpaque;
+  for (const Layer& layer : layers) {
+    const std::size_t i = layer.index;
+    const std::int32_t kind = layer.kind;
+    const float w = context->themeBaseWidth[i];
     const std::int32_t n = cameraTile(focus.y, w);
     std::int32_t first = i < 2 ? 0 : -1;
     if (crashed) first = i < 2 ? -2 : -3;
@@ -157,6 +178,7 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       queue.drawMesh(base.geometries[i].get(), sprite, model);
     }
   }
+  queue.state().cullBackFaces = false;
 
   const PodMeshList& decorations = context->themeElementMeshes;
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;

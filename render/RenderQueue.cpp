@@ -218,6 +218,7 @@ DrawCommand& RenderQueue::queueCommand() {
   std::copy(s.lightDirection, s.lightDirection + 3, c.lightDirection);
   c.cubeTexture = s.cubeTexture;
   c.effect = s.effect;
+  c.cullBackFaces = s.cullBackFaces;
   return c;
 }
 
@@ -296,6 +297,11 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
       xt::gl.glDepthFunc(GLenum(s.depthTestOverride));
       xt::glStateCache.depthEnable = 1;
       xt::glStateCache.depthFunc = -1;  // matches no effect: the next one sets its own
+    }
+    if (c.cullBackFaces && !cullFront && xt::glStateCache.cullMode != xt::CullMode::BACK) {
+      xt::gl.glEnable(GL_CULL_FACE);
+      xt::gl.glCullFace(GL_BACK);
+      xt::glStateCache.cullMode = xt::CullMode::BACK;
     }
     if (cullFront) {
       xt::gl.glCullFace(GL_FRONT);

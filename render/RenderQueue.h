@@ -113,6 +113,7 @@ struct DrawCommand {
   xt::Mat4 modelMatrix = xt::Mat4::identity;  // element 14 is the blended bucket's sort key
   float alpha = 1.0f;
   float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  bool cullBackFaces = false;  // back faces culled whatever the effect asks for
 };
 
 // Commands in queuing order plus the order they are drawn in; sorting moves indices only.
@@ -202,6 +203,9 @@ struct RenderQueueState {
   bool holdColourWrites = false;
   // A GL depth comparison every command uses instead of its effect's (0: the effect's own).
   uint32_t depthTestOverride = 0;
+  // Commands queued while set cull their back faces: closed meshes that are never mirrored
+  // (the scenery's slabs) then skip the far side nobody sees.
+  bool cullBackFaces = false;
 };
 
 class RenderQueue {

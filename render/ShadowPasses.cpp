@@ -39,6 +39,11 @@ void setDepthWrites(bool on) {
 }  // namespace
 
 void beginFirstVolumePass(RenderQueue& queue) {
+  // The volumes are counted, and the darkening applied, once per pixel rather than once per
+  // sample: their faces cover much of the screen twice over, and on a multisampled target a
+  // software rasteriser pays for every sample of them. Only the edge of a shadow loses its
+  // smoothing; the edges of the scene itself keep theirs.
+  gl.glDisable(GL_MULTISAMPLE);
   setColourWrites(queue, false);
   setDepthWrites(false);
   gl.glStencilMask(0xFF);
@@ -89,6 +94,7 @@ void darkenShadowedPixels(RenderQueue& queue) {
   queue.state().depthTestOverride = 0;
   queue.state().viewMatrix = view;
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
+  gl.glEnable(GL_MULTISAMPLE);
 }
 
 void beginLitOnlyPass(RenderQueue& queue) {

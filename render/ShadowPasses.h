@@ -23,8 +23,8 @@ inline constexpr int32_t kShadowStencilClear = 128;
 inline constexpr float kShadowQuadDepth = 0.9999f;
 
 // --- stencil states around the passes ---
-// Volume pass 1: colour and depth writes off, stencil ALWAYS 128 with INCR where the depth
-// test passes, back faces culled, polygon offset (0, 1).
+// Volume pass 1: one sample per pixel, colour and depth writes off, stencil ALWAYS 128 with
+// INCR where the depth test passes, back faces culled, polygon offset (0, 1).
 void beginFirstVolumePass(RenderQueue& queue);
 // Volume pass 2: front faces culled, DECR where the depth test passes.
 void beginSecondVolumePass();
@@ -32,7 +32,8 @@ void beginSecondVolumePass();
 void endVolumePasses();
 // One screen quad, multiplying every pixel whose stencil is not 128 by the shadow colour,
 // except the sky (depth at the far end of the range).
-// Colour writes come back on. The projection and the queue's view are restored afterwards.
+// Colour writes and multisampling come back on. The projection and the queue's view are
+// restored afterwards.
 void darkenShadowedPixels(RenderQueue& queue);
 // Stencil EQUAL 128 with REPLACE, colour writes on: the ghost drawn only where it is lit.
 void beginLitOnlyPass(RenderQueue& queue);

@@ -32,23 +32,6 @@ void setDepthMask(bool on) {
   xt::glStateCache.depthWriteMask = on ? 1 : 0;
 }
 
-void setColorMask(bool on) {
-  const GLboolean v = on ? GL_TRUE : GL_FALSE;
-  xt::gl.glColorMask(v, v, v, v);
-  xt::glStateCache.colorWriteMask = on ? 15u : 0u;
-}
-
-void setCulling(bool on, GLenum face) {
-  if (on) {
-    xt::gl.glEnable(GL_CULL_FACE);
-    xt::gl.glCullFace(face);
-    xt::glStateCache.cullMode = face == GL_FRONT ? xt::CullMode::FRONT : xt::CullMode::BACK;
-  } else {
-    xt::gl.glDisable(GL_CULL_FACE);
-    xt::glStateCache.cullMode = xt::CullMode::NONE;
-  }
-}
-
 // A random whole number 0 .. n-1 from the game's random source.
 std::int32_t randomBelow(GameData& gd, std::int32_t n) {
   const auto v = static_cast<std::int32_t>(gd.rand_FloatRange(0.0f, static_cast<float>(n)));
@@ -79,37 +62,23 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
   trace("prepareShadowVolumes");
   prepareShadowVolumes(gd, context);
 
-  setColorMask(false);
-  // The volume effect asks for colour writes; the queue keeps them off for every command.
-  queue.state().holdColourWrites = true;
-  setDepthMask(false);
-  xt::gl.glStencilMask(0xFF);
-  xt::gl.glStencilFunc(GL_ALWAYS, 128, 0xFF);
-  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  xt::gl.glEnable(GL_STENCIL_TEST);
-  setCulling(true, GL_BACK);
-  xt::gl.glEnable(GL_POLYGON_OFFSET_FILL);
-  xt::gl.glPolygonOffset(0.0f, 1.0f);
+  beginFirstVolumePass(queue);
   trace("shadowVolumes");
   queueShadowVolumes(gd, context);
   queue.flushAll();
 
-  setCulling(true, GL_FRONT);
-  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  beginSecondVolumePass();
   setPassUniforms(queue);
   trace("shadowVolumes");
   queueShadowVolumes(gd, context);
   queue.flush(true);
 
-  setCulling(false, GL_BACK);
-  xt::gl.glDisable(GL_POLYGON_OFFSET_FILL);
+  endVolumePasses();
   // Counting alone shows nothing: the shadowed pixels are darkened here, and the casters
   // drawn again over them below keep their own light.
   darkenShadowedPixels(queue);
 
-  xt::gl.glStencilFunc(GL_EQUAL, 128, 0xFF);
-  xt::gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-  setColorMask(true);
+  beginLitOnlyPass(queue);
   if (ghostVisible(gd)) {
     trace("ghostBikeAndRider");
     drawBikeAndRider(gd, s.tint, true, replay);
@@ -118,10 +87,7 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
   }
   queue.flushAll();
 
-  xt::gl.glStencilFunc(GL_NOTEQUAL, 128, 0xFF);
-  xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  setColorMask(true);
-  xt::gl.glCullFace(GL_BACK);
+  beginShadowedRedrawPass(queue);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "render/RenderQueue.h"
 #include "xt/FileSystem.h"
 #include "xt/gl/EffectFile.h"
+#include "xt/gl/GLStateCache.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/Texture.h"
 
@@ -190,6 +191,39 @@ TEST_F(QueueFake, FrontFaceCullingFlushLeavesTheDeviceCacheTruthful) {
   culls = fake.callsTo("glCullFace");
   ASSERT_EQ(culls.size(), 1u);
   EXPECT_EQ(culls[0].i(0), GL_BACK);
+}
+
+TEST_F(QueueFake, BackFaceCullingIsKeptPerCommandAndTheCacheFollows) {
+  // Opaque's pass culls nothing; the flag holds only for what was queued while it was set.
+  queue.setMode(RenderMode::Opaque);
+  queue.state().cullBackFaces = true;
+  queue.drawMesh(geometry.get(), nullptr, xt::Mat4::identity);
+  queue.drawMesh(geometry.get(), nullptr, xt::Mat4::identity);
+  queue.state().cullBackFaces = false;
+  queue.drawMesh(geometry.get(), nullptr, xt::Mat4::identity);
+  queue.flushAll();
+  // The state each draw call saw: culling on for the first two, off again for the third.
+  std::vector<std::string> seen;
+  bool culling = false;
+  GLint face = GL_BACK;
+  for (const fake::Call& c : fake.calls) {
+    if (c.name == "glEnable" && c.i(0) == GL_CULL_FACE) culling = true;
+    if (c.name == "glDisable" && c.i(0) == GL_CULL_FACE) culling = false;
+    if (c.name == "glCullFace") face = c.i(0);
+    if (c.name == "glDrawElements") seen.push_back(culling ? (face == GL_BACK ? "back" : "front") : "none");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"back", "back", "none"}));
+  EXPECT_EQ(xt::glStateCache.cullMode, xt::CullMode::NONE);
+
+  // The volume pass's front-face flush wins over the flag.
+  fake.clearCalls();
+  queue.state().cullBackFaces = true;
+  queue.drawMesh(geometry.get(), nullptr, xt::Mat4::identity);
+  queue.state().cullBackFaces = false;
+  queue.flush(true);
+  const auto culls = fake.callsTo("glCullFace");
+  ASSERT_FALSE(culls.empty());
+  EXPECT_EQ(culls.back().i(0), GL_FRONT);
 }
 
 TEST_F(QueueFake, SpritesShareTheImmediateBatchInConsecutiveRanges) {

@@ -132,6 +132,21 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   // The stencil is cleared to 128, the outside of every volume.
   EXPECT_EQ(fake.callsTo("glClearStencil").at(0).i(0), 128);
   EXPECT_EQ(fake.callsTo("glStencilFunc").back().i(0), GL_NOTEQUAL);
+  // Volumes and darkening go one sample per pixel; the ghost and the redrawn casters get
+  // their smoothed edges back.
+  auto firstCall = [&](const char* name, GLint arg) {
+    for (std::size_t i = 0; i < fake.calls.size(); ++i)
+      if (fake.calls[i].name == name && fake.calls[i].i(0) == arg) return i;
+    return fake.calls.size();
+  };
+  const std::size_t singleSample = firstCall("glDisable", GL_MULTISAMPLE);
+  const std::size_t countIn = firstCall("glStencilOp", GL_KEEP);
+  const std::size_t litOnly = firstCall("glStencilFunc", GL_EQUAL);
+  ASSERT_LT(litOnly, fake.calls.size());
+  EXPECT_LT(singleSample, countIn);
+  const std::size_t multiSample = firstCall("glEnable", GL_MULTISAMPLE);
+  EXPECT_GT(multiSample, countIn);
+  EXPECT_LT(multiSample, litOnly);
 
   for (std::int32_t state : {9, 10}) {
     gd.setGame_state(state);
@@ -262,17 +277,27 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   const GamePoint focus{0.0f, -25.0f};  // 2500 units along: tiles 2, 5 and 1
   drawBackground(gd, focus, kDayTint);
   const auto& commands = queued(BucketKind::Opaque);
-  // Part 0: j = -1 .. 6; part 1: -1 .. 4; part 2: -2 .. 1.
-  ASSERT_EQ(commands.size(), 8u + 6u + 4u);
-  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[12], (-1 + 2) * 1000.0f);
-  EXPECT_FLOAT_EQ(commands[7].modelMatrix.m[12], (6 + 2) * 1000.0f);
-  EXPECT_FLOAT_EQ(commands[8].modelMatrix.m[12], (-1 + 5) * 500.0f);
+  // Nearest kind first: part 1 (j = -1 .. 4), part 0 (-1 .. 6), part 2 (-2 .. 1).
+  ASSERT_EQ(commands.size(), 6u + 8u + 4u);
+  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[12], (-1 + 5) * 500.0f);
+  EXPECT_FLOAT_EQ(commands[6].modelMatrix.m[12], (-1 + 2) * 1000.0f);
+  EXPECT_FLOAT_EQ(commands[13].modelMatrix.m[12], (6 + 2) * 1000.0f);
   EXPECT_FLOAT_EQ(commands[14].modelMatrix.m[12], (-2 + 1) * 2000.0f);
   EXPECT_FLOAT_EQ(commands[17].modelMatrix.m[12], (1 + 1) * 2000.0f);
   // Ten units apart in depth, behind the edge.
-  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[14], -4.0f);
-  EXPECT_FLOAT_EQ(commands[8].modelMatrix.m[14], 6.0f);
+  EXPECT_FLOAT_EQ(commands[6].modelMatrix.m[14], -4.0f);
+  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[14], 6.0f);
   EXPECT_FLOAT_EQ(commands[14].modelMatrix.m[14], 16.0f);
+  // The slabs cull their hidden back faces in the camera's pass only; nothing queued after
+  // the scenery inherits it.
+  for (const DrawCommand& c : commands) EXPECT_TRUE(c.cullBackFaces);
+  EXPECT_FALSE(context->renderQueue->state().cullBackFaces);
+  context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+  worldPass().passMode = RenderMode::ShadowMapOpaque;
+  drawBackground(gd, focus, kDayTint);
+  ASSERT_EQ(queued(BucketKind::Opaque).size(), 18u);
+  for (const DrawCommand& c : queued(BucketKind::Opaque)) EXPECT_FALSE(c.cullBackFaces);
+  worldPass().passMode = RenderMode::Opaque;
 
   // After a crash one more tile behind the camera.
   context->renderQueue->state().buckets[BucketKind::Opaque].clear();

@@ -13,9 +13,20 @@
 
 namespace {
 
+// RV_FRAME_CLOCK=cpu counts the processor time of the whole process (every rasteriser
+// thread included) instead of the wall clock: on a machine shared with other work the wall
+// clock measures the neighbours as much as the game.
+bool cpuClock() {
+  static const bool cpu = [] {
+    const char* v = std::getenv("RV_FRAME_CLOCK");
+    return v && v[0] == 'c' && v[1] == 'p' && v[2] == 'u' && v[3] == 0;
+  }();
+  return cpu;
+}
+
 double now() {
   timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(cpuClock() ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 

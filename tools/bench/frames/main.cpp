@@ -1,13 +1,15 @@
 // Frame times of the game against X-Moto's on the same machine and virtual display.
 //
-//   bench_frames [--frames N] [--level PATH] [--xmoto-level ID] [--no-xmoto]
+//   bench_frames [--frames N] [--level PATH] [--xmoto-level ID] [--no-xmoto] [--cpu-clock]
 //
 // Each game runs under `xvfb-run` on a 1280 x 720 screen with the frame timer preloaded
 // (FrameTimer.cpp: the work of each frame, without the time the program sleeps to pace
 // itself), skips 60 warm-up frames and keeps N (default 600). Ours rides LEVEL (default
 // the first easy level) with the throttle held; X-Moto plays one of its own levels
 // (default "_iL01_") in its time-demo mode (no frame delay), with no input. Prints the
-// median and the 95th percentile of each and the ratio of the medians.
+// median and the 95th percentile of each and the ratio of the medians. With --cpu-clock a
+// frame is the processor time the whole program spent on it (every rasteriser thread
+// included) rather than wall time: steadier on a machine shared with other work.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,10 +43,13 @@ Figures read(const std::string& path) {
   return f;
 }
 
+bool cpuClock = false;
+
 Figures run(const std::string& command, const std::string& log, int frames) {
   std::filesystem::remove(log);
   const std::string full = "xvfb-run -a -s '-screen 0 1280x720x24' env LD_PRELOAD=" RV_FRAMETIMER
-                           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 RV_FRAME_LOG=" +
+                           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
+                           std::string(cpuClock ? "RV_FRAME_CLOCK=cpu " : "") + "RV_FRAME_LOG=" +
                            log + " RV_FRAMES=" + std::to_string(frames) + " RV_FRAME_SKIP=60 " + command + " > " + log +
                            ".out 2>&1";
   std::printf("running: %s\n", full.c_str());
@@ -79,8 +84,11 @@ int main(int argc, char** argv) {
       xmotoLevel = argv[++i];
     } else if (a == "--no-xmoto") {
       xmoto = false;
+    } else if (a == "--cpu-clock") {
+      cpuClock = true;
     } else {
-      std::fprintf(stderr, "usage: bench_frames [--frames N] [--level PATH] [--xmoto-level ID] [--no-xmoto]\n");
+      std::fprintf(stderr,
+                   "usage: bench_frames [--frames N] [--level PATH] [--xmoto-level ID] [--no-xmoto] [--cpu-clock]\n");
       return 2;
     }
   }
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
                      " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level " + xmotoLevel,
                  (dir / "xmoto.txt").string(), frames);
   }
-  std::printf("\nframe work time at 1280x720 under Xvfb (Mesa software rendering)\n");
+  std::printf("\nframe %s time at 1280x720 under Xvfb (Mesa software rendering)\n", cpuClock ? "processor" : "work");
   print("rallyvane", ours);
   if (xmoto) print("x-moto", theirs);
   if (ours.ok && theirs.ok && theirs.median > 0.0) {
