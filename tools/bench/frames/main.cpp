@@ -49,8 +49,8 @@ Figures run(const std::string& command, const std::string& log, int frames) {
   std::filesystem::remove(log);
   const std::string full = "xvfb-run -a -s '-screen 0 1280x720x24' env LD_PRELOAD=" RV_FRAMETIMER
                            " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
-                           std::string(cpuClock ? "RV_FRAME_CLOCK=cpu " : "") + "RV_FRAME_LOG=" +
-                           log + " RV_FRAMES=" + std::to_string(frames) + " RV_FRAME_SKIP=60 " + command + " > " + log +
+                           std::string(cpuClock ? "RV_FRAME_CLOCK=cpu " : "") + "RV_FRAME_LOG=" + log +
+                           " RV_FRAMES=" + std::to_string(frames) + " RV_FRAME_SKIP=60 " + command + " > " + log +
                            ".out 2>&1";
   std::printf("running: %s\n", full.c_str());
   std::fflush(stdout);
