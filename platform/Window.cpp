@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -36,12 +37,30 @@ void setAttributes(bool multisample) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
 }
 
+// The current context's GL_RENDERER, read through SDL so this layer links no GL itself.
+const char* rendererName() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 std::int32_t attribute(SDL_GLattr attr) {
   int value = 0;
   return SDL_GL_GetAttribute(attr, &value) == 0 ? value : 0;
 }
 
 }  // namespace
+
+bool isSoftwareRenderer(const char* rendererName) {
+  if (rendererName == nullptr) return false;
+  const std::string name(rendererName);
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   auto fail = [&](const std::string& what) -> std::shared_ptr<Window> {
@@ -55,14 +74,18 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   const Uint32 flags =
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Multisampling costs four times the fill on a scaled display for little gain, so only an
-  // ordinary screen asks for it, and a driver without it gets a window without.
+  // ordinary screen asks for it, and a driver without it gets a window without. A renderer
+  // that draws on the processor pays for every sample in frame time (more than twice the
+  // frame), so there the game keeps its frame rate and gives up the smoothed edges.
   for (bool multisample : {w->display_scale_ <= 1.0f, false}) {
     setAttributes(multisample);
     w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                   config.height, flags);
     if (w->window_) {
       w->context_ = SDL_GL_CreateContext(w->window_);
-      if (w->context_) break;
+      if (w->context_ && !(multisample && isSoftwareRenderer(rendererName()))) break;
+      if (w->context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+      w->context_ = nullptr;
       SDL_DestroyWindow(w->window_);
       w->window_ = nullptr;
     }

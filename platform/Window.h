@@ -39,6 +39,10 @@ struct WindowRequests {
   bool toggleFullscreen = false;  // F11
 };
 
+// True for the renderers that draw on the processor (Mesa's llvmpipe, softpipe and swrast),
+// where multisampling multiplies the cost of every frame.
+bool isSoftwareRenderer(const char* rendererName);
+
 class Window {
  public:
   // Opens the window and makes its context current. Null, with the reason in `error`,
