@@ -303,9 +303,14 @@ def sec_tubes(lv, n):
 
 
 def sec_bombs(lv, n):
-    lv.note('bombs on the road')
-    lv.row('bomb', lv.x + 3, 0.36, n, 4)
-    lv.x += 3 + 4 * n + 6
+    """Bombs in a pit between a kicker and a landing. The bike cannot hop, so bombs on the
+    open road could only be nudged along at a crawl: they always get a ramp to clear them."""
+    x = lv.x
+    lv.note('bombs in a pit: jump them')
+    lv.put('ramp', x + 2, 0.83)
+    lv.row('bomb', x + 7, 0.36, n, 1.0)
+    lv.put('ramp', x + 11 + n, 0.83, 'mirror')
+    lv.x = x + 13 + n + 6
 
 
 def sec_animals(lv, word, n):
