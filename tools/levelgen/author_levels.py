@@ -86,13 +86,33 @@ class Level:
         self.coins = 0
         self.pumpkins = 0
         self.x = 0.0
+        self.spans = []  # the stretch of track each section covers, [from, to]
 
     def note(self, text):
         self.lines.append('')
         self.lines.append('# ' + text)
+        self.spans.append([math.inf, -math.inf])
+
+    def cover(self, word, x0, x1):
+        half = HALF_WIDTH.get(word)
+        if half is None or not self.spans:
+            return
+        span = self.spans[-1]
+        span[0] = min(span[0], min(x0, x1) - half)
+        span[1] = max(span[1], max(x0, x1) + half)
+
+    def open_ground(self, x, finish):
+        """The nearest place to x that lies outside every section: a checkpoint in a jump's pit
+        or under a raised road would restart the bike where it cannot ride on."""
+        for lo, hi in sorted(s for s in self.spans if s[0] < s[1]):
+            if lo < x < hi:
+                after, before = hi + 1.5, lo - 1.5
+                return after if (after - x <= x - before or before < 5) and after < finish - 3 else before
+        return x
 
     def put(self, word, x, y, *opts):
         self.lines.append(' '.join([word, fmt(x), fmt(y)] + [o for o in opts if o]))
+        self.cover(word, x, x)
         if word == 'coin':
             self.coins += 1
         if word == 'pumpkin':
@@ -105,10 +125,18 @@ class Level:
             return self.put(word, x, y, *opts)
         parts = ['row', word, fmt(x), fmt(y), str(n), fmt(dx)] + ([fmt(dy)] if dy else []) + [o for o in opts if o]
         self.lines.append(' '.join(parts))
+        self.cover(word, x, x + dx * (n - 1))
         if word == 'coin':
             self.coins += n
         if word == 'pumpkin':
             self.pumpkins += n
+
+
+# Half the length of the solid element kinds along the track, metres.
+HALF_WIDTH = {'ramp': 2, 'steep_ramp': 1, 'mild_ramp': 2, 'wide_ramp': 3, 'plank': 2, 'long_plank': 4, 'box': 0.5,
+              'wide_box': 1, 'tall_box': 0.5, 'small_box': 0.25, 'triangle': 1, 'corner': 1, 'quarter_pipe': 2,
+              'tube': 1, 'pillar': 0.5, 'barrel': 0.5, 'bomb': 0.36, 'pumpkin': 0.3, 'giant_pumpkin': 1,
+              'bombkin': 0.3, 'sheep': 0.6, 'moose': 1.2, 'stool': 0.4}
 
 
 def fmt(v):
@@ -467,7 +495,7 @@ def draft(d, n, title, kind, menu, goals):
         lv.put('checkpoint', x, 0)
     lv.note('extra checkpoints')
     for a, b in zip(marks, marks[1:]):
-        lv.put('extra_checkpoint', (a + b) / 2, 0)
+        lv.put('extra_checkpoint', lv.open_ground((a + b) / 2, finish), 0)
     head.append('start 0 1.0')
     head.append('finish %s' % fmt(finish))
     return '\n'.join(head + lv.lines) + '\n'
