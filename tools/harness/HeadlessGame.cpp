@@ -79,7 +79,7 @@ void mixInt(std::uint64_t& h, std::int32_t v) { mix(h, &v, sizeof v); }
 
 }  // namespace
 
-HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()) {
+HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpointMode_(options.checkpointMode) {
   platform::setApplicationSupportDirOverride(root_ + "/support");
   platform::setDocumentsDirOverride(root_ + "/Documents");
   platform::setResourcesDirOverride(options.resources.empty() ? root_ + "/no-resources" : options.resources);
@@ -150,6 +150,8 @@ bool HeadlessGame::startUp() {
 
 std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
   gd_->setActual_luid(luid);
+  // Before the loader: it builds the bike, the rider and the checkpoints for the mode.
+  if (checkpointMode_ >= 0) gd_->setPlayer_checkpoints(checkpointMode_);
   // A first start queues the first built-in level behind a fade; the harness's own level
   // stands in for it, so that fade must not load over it a few ticks later.
   gd_->setFade_in(false);
@@ -157,6 +159,22 @@ std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid)
   gd_->setFade_timer(0);
   gd_->setFade_function(0);
   return ::loadLevel(*gd_, path, true, true);
+}
+
+void HeadlessGame::deliverKeys(const KeyScript& script, std::size_t& next, std::int64_t tick) {
+  for (; next < script.events.size() && script.events[next].tick <= tick; ++next) {
+    const KeyEvent& e = script.events[next];
+    const GameData& g = *gd_;
+    const KeyBindings now{g.key_accelerate(), g.key_brake(), g.key_lean_forward(), g.key_lean_backward(),
+                          g.key_restart()};
+    // The parser refused unknown keys.
+    const std::uint16_t code = *keyCode(e.key, now);
+    if (e.down) {
+      keyDown(code);
+    } else {
+      keyUp(code);
+    }
+  }
 }
 
 std::int64_t HeadlessGame::soundCalls() const { return sound_->calls; }

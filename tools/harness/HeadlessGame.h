@@ -11,6 +11,7 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "platform/Clock.h"
+#include "tools/harness/KeyScript.h"
 
 class CountingSound;
 class GameAudio;
@@ -31,6 +32,10 @@ class HeadlessGame {
     bool sound = false;
     std::int32_t width = 1024;
     std::int32_t height = 768;
+    // The checkpoint mode the levels are ridden in (0 some, 1 extra, 2 none); -1 keeps the
+    // game's own choice. The mode changes more than the goals: the bike's pick-up reach,
+    // the rider's size and which checkpoints stand all follow it.
+    std::int32_t checkpointMode = -1;
   };
 
   explicit HeadlessGame(const Options& options);
@@ -47,6 +52,10 @@ class HeadlessGame {
   bool tick();
 
   void keyDown(std::uint16_t code) { renderer_->keyDown(code); }
+  // Delivers the script's events due before tick `tick`, from `next` on (which moves past
+  // them), in script order: what the window records between two frames. Names follow the
+  // keys configured at that moment.
+  void deliverKeys(const KeyScript& script, std::size_t& next, std::int64_t tick);
   void keyUp(std::uint16_t code) { renderer_->keyUp(code); }
 
   GameData& gd() { return *gd_; }
@@ -83,6 +92,7 @@ class HeadlessGame {
   VirtualClock clock_;
   std::unique_ptr<FrameLoop> loop_;
   std::int64_t frames_ = 0;
+  std::int32_t checkpointMode_ = -1;
 };
 
 // Writes a generated level: "flat" (the start and the boundary, nothing else) or

@@ -19,18 +19,26 @@
 //   --sounds           print the sound frames the race recorded ("sfx <tick> <id> <volume>")
 //   --expect-forward M fail unless the bike ends at least M metres further along the level
 //   --expect-upright   fail if the rider crashes or the frame tips past 0.8 rad on any tick
-//   --goal TYPE[:VALUE] a goal of the level in the current checkpoint mode (up to three, in
-//                      order; e.g. "1:20000" a time goal, "6" finishing)
+//   --checkpoint-mode LIST  the checkpoint modes to ride in, e.g. "0" or "0,1,2" (0 some
+//                      checkpoints, 1 extra, 2 none; default: the game's own, 1). Each mode
+//                      is a ride of its own in a fresh game; every expectation holds for each.
+//   --goal TYPE[:VALUE] a goal of the level in the mode ridden (up to three, in order; e.g.
+//                      "1:20000" a time goal, "6" finishing)
 //   --expect-finish    fail unless the race was finished
 //   --expect-stars N   fail unless the finish won N stars
+//   --expect-goals G[,G]... / M:G[,G]...  fail unless the finish judged at least these goals
+//                      of the level (0 to 2) won, in every mode ridden or only in mode M;
+//                      repeatable. A miss is named: the goal, what it asks, what the ride did.
 //   --expect-state N   fail unless game_state is N after the last tick
 //
-// Output: "tick <n> <state>" lines with --every, then "final <state>", "result finished <0|1>
-// time_ms <finish time> stars <stars won>" and "digest <hex>" (a hash of every body's place
-// and motion). Exit 0, or 1 when an expectation failed,
-// 2 on bad arguments or a level that does not load.
+// Output per mode: "tick <n> <state>" lines with --every, then "final <state>", "result
+// finished <0|1> time_ms <finish time> stars <stars won>", "goals mode <m> <type:value:won>
+// x3" and "digest <hex>" (a hash of every body's place and motion); with more than one mode
+// each mode's lines follow a "mode <m>" line. Exit 0, or 1 when an expectation failed, 2 on
+// bad arguments or a level that does not load.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +49,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "tools/harness/GoalCheck.h"
 #include "tools/harness/HeadlessGame.h"
 #include "tools/harness/KeyScript.h"
 
@@ -53,9 +62,9 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
-               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--expect-forward M] "
-               "[--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
-               "[--expect-state N]\n",
+               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--checkpoint-mode LIST] "
+               "[--expect-forward M] [--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
+               "[--expect-goals [M:]G[,G]...]... [--expect-state N]\n",
                why);
   return 2;
 }
@@ -71,23 +80,143 @@ bool readFile(const std::string& path, std::string& out) {
 
 float levelX(const GameData& gd) { return gd.mainBody() ? -gd.mainBody()->GetPosition().y : 0.0f; }
 
+struct Goal {
+  std::int32_t type;
+  float value;
+};
+
+struct Run {
+  std::string level, resources;
+  std::uint32_t seed = 1;
+  std::int32_t luid = 1000;
+  bool every = false, log = false, sounds = false;
+  std::vector<Goal> goals;
+  // Expectations.
+  std::int32_t expectState = -1;
+  bool upright = false, expectFinish = false;
+  float forward = NAN;
+  int expectStars = -1;
+  std::vector<std::int32_t> expectGoals[kHarnessModeCount];
+};
+
+// One ride of the script in one mode (-1: the game's own) in a fresh game. 0, 1 when an
+// expectation failed, 2 when the ride could not be made.
+int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::int32_t mode) {
+  HeadlessGame::Options options;
+  options.seed = run.seed;
+  options.resources = run.resources;
+  options.log = run.log;
+  options.checkpointMode = mode;
+  HeadlessGame game(options);
+  if (!game.startUp()) {
+    std::fprintf(stderr, "harness: the game did not start\n");
+    return 2;
+  }
+  std::string path = run.level;
+  const std::string generated = "generated:";
+  if (run.level.rfind(generated, 0) == 0) {
+    const std::string name = run.level.substr(generated.size());
+    path = game.root() + "/" + name + ".dat";
+    if (!writeHarnessLevel(name, path)) return usage(("unknown generated level " + name).c_str());
+    if (name == "props300") useBoxPalette(game.gd());
+  }
+  const std::int32_t loaded = game.loadLevel(path, run.luid);
+  if (loaded != 0) {
+    std::fprintf(stderr, "harness: loading %s answered %d\n", run.level.c_str(), loaded);
+    return 2;
+  }
+  const std::int32_t ridden = game.gd().player_checkpoints();
+  for (std::size_t j = 0; j < run.goals.size(); ++j) {
+    game.gd().addLevelGoal(ridden, run.luid, static_cast<std::int32_t>(j), run.goals[j].type, run.goals[j].value);
+  }
+
+  const float startX = levelX(game.gd());
+  bool tipped = false;
+  std::size_t next = 0;
+  for (long long t = 0; t < ticks; ++t) {
+    game.deliverKeys(script, next, t);
+    if (!game.tick()) {
+      std::fprintf(stderr, "harness: the frame loop did not run exactly one tick\n");
+      return 2;
+    }
+    if (game.gd().isCrashed()) tipped = true;
+    if (const b2Body* frame = game.gd().mainBody()) {
+      if (std::fabs(std::atan2(frame->GetTransform().q.s, frame->GetTransform().q.c)) > 0.8f) tipped = true;
+    }
+    if (run.every) std::printf("tick %lld %s\n", t, game.stateLine().c_str());
+  }
+  const GameData& result = game.gd();
+  if (run.sounds) {
+    for (std::int32_t i = 0; i < result.replay_sfx_size(); ++i) {
+      const replay_sfx_frame& f = *result.replay_sfx_at(i);
+      std::printf("sfx %d %d %.9g\n", f.frame_time, f.sfx_id, static_cast<double>(f.sfx_volume));
+    }
+  }
+  std::printf("final %s\n", game.stateLine().c_str());
+  const bool finished = result.isFinished();
+  const int stars = finished ? result.new_stars() : 0;
+  std::printf("result finished %d time_ms %.9g stars %d\n", finished ? 1 : 0,
+              static_cast<double>(finished ? result.race_finished_time() : 0.0f), stars);
+  const bool knownMode = ridden >= 0 && ridden < kHarnessModeCount;
+  if (knownMode) {
+    std::printf("goals mode %d", ridden);
+    for (const JudgedGoal& g : judgedGoals(result, ridden)) {
+      std::printf(" %d:%.9g:%d", g.type, static_cast<double>(g.value), g.won ? 1 : 0);
+    }
+    std::printf("\n");
+  }
+  std::printf("digest %016" PRIx64 "\n", game.digest());
+
+  int status = 0;
+  const auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "harness: mode %d: %s\n", ridden, why.c_str());
+    status = 1;
+  };
+  char buf[160];
+  const float moved = levelX(result) - startX;
+  if (!std::isnan(run.forward) && !(moved >= run.forward)) {
+    std::snprintf(buf, sizeof buf, "expected at least %.3f m forward, moved %.3f m", static_cast<double>(run.forward),
+                  static_cast<double>(moved));
+    fail(buf);
+  }
+  if (run.expectState >= 0 && result.game_state() != run.expectState) {
+    fail("expected game state " + std::to_string(run.expectState) + ", it is " + std::to_string(result.game_state()));
+  }
+  if (run.upright && tipped) {
+    fail(std::string("expected the rider upright, but it ") + (result.isCrashed() ? "crashed" : "tipped past 0.8 rad"));
+  }
+  if (run.expectFinish && !finished) fail("expected the race finished");
+  if (run.expectStars >= 0 && stars != run.expectStars) {
+    fail("expected " + std::to_string(run.expectStars) + " stars, the finish won " + std::to_string(stars));
+  }
+  if (knownMode) {
+    // The goals the game itself judged at the finish; the record's won flags start clear in
+    // a fresh game, so what they hold is this ride's doing.
+    for (const std::string& line : missedGoals(result, ridden, run.expectGoals[ridden])) {
+      std::fprintf(stderr, "harness: %s\n", line.c_str());
+      status = 1;
+    }
+  } else {
+    for (const auto& goals : run.expectGoals) {
+      if (!goals.empty()) fail("the game rides in no checkpoint mode, its goals cannot be judged");
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string level, scriptText, resources = RV_RESOURCES_DIR;
+  Run run;
+  run.resources = RV_RESOURCES_DIR;
+  std::string scriptText;
   long long ticksOverride = -1;
-  std::uint32_t seed = 1;
-  std::int32_t luid = 1000;
-  std::int32_t expectState = -1;
-  bool every = false, log = false, upright = false, sounds = false;
-  float forward = NAN;
-  bool expectFinish = false;
-  int expectStars = -1;
-  struct Goal {
-    std::int32_t type;
-    float value;
+  std::vector<std::int32_t> modes;
+  struct GoalArg {
+    std::int32_t mode;
+    std::vector<std::int32_t> goals;
   };
-  std::vector<Goal> goals;
+  std::vector<GoalArg> goalArgs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -97,6 +226,7 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    std::string error;
     if (a == "--script") {
       const std::string path = value("--script");
       if (!readFile(path, scriptText)) return usage(("cannot read " + path).c_str());
@@ -105,143 +235,83 @@ int main(int argc, char** argv) {
     } else if (a == "--ticks") {
       ticksOverride = std::atoll(value("--ticks"));
     } else if (a == "--seed") {
-      seed = static_cast<std::uint32_t>(std::strtoul(value("--seed"), nullptr, 10));
+      run.seed = static_cast<std::uint32_t>(std::strtoul(value("--seed"), nullptr, 10));
     } else if (a == "--every") {
-      every = true;
+      run.every = true;
     } else if (a == "--resources") {
-      resources = value("--resources");
+      run.resources = value("--resources");
     } else if (a == "--no-resources") {
-      resources.clear();
+      run.resources.clear();
     } else if (a == "--luid") {
-      luid = std::atoi(value("--luid"));
+      run.luid = std::atoi(value("--luid"));
     } else if (a == "--sounds") {
-      sounds = true;
+      run.sounds = true;
     } else if (a == "--log") {
-      log = true;
+      run.log = true;
+    } else if (a == "--checkpoint-mode") {
+      if (!parseIndexList(value("--checkpoint-mode"), kHarnessModeCount, modes, error)) {
+        return usage(("--checkpoint-mode " + error).c_str());
+      }
     } else if (a == "--expect-forward") {
-      forward = std::strtof(value("--expect-forward"), nullptr);
+      run.forward = std::strtof(value("--expect-forward"), nullptr);
     } else if (a == "--expect-upright") {
-      upright = true;
+      run.upright = true;
     } else if (a == "--goal") {
       const char* text = value("--goal");
       char* end = nullptr;
       const long type = std::strtol(text, &end, 10);
       const float goalValue = *end == ':' ? std::strtof(end + 1, nullptr) : 0.0f;
       if (end == text || type < 1 || type > 8) return usage("--goal needs a type from 1 to 8");
-      if (goals.size() == 3) return usage("a level has at most three goals");
-      goals.push_back({static_cast<std::int32_t>(type), goalValue});
+      if (run.goals.size() == 3) return usage("a level has at most three goals");
+      run.goals.push_back({static_cast<std::int32_t>(type), goalValue});
     } else if (a == "--expect-finish") {
-      expectFinish = true;
+      run.expectFinish = true;
     } else if (a == "--expect-stars") {
-      expectStars = std::atoi(value("--expect-stars"));
+      run.expectStars = std::atoi(value("--expect-stars"));
+    } else if (a == "--expect-goals") {
+      GoalArg g;
+      if (!parseGoalExpectation(value("--expect-goals"), g.mode, g.goals, error)) {
+        return usage(("--expect-goals " + error).c_str());
+      }
+      goalArgs.push_back(g);
     } else if (a == "--expect-state") {
-      expectState = std::atoi(value("--expect-state"));
+      run.expectState = std::atoi(value("--expect-state"));
     } else if (!a.empty() && a[0] == '-') {
       return usage(("unknown option " + a).c_str());
-    } else if (level.empty()) {
-      level = a;
+    } else if (run.level.empty()) {
+      run.level = a;
     } else {
       return usage("more than one level given");
     }
   }
-  if (level.empty()) return usage("no level given");
+  if (run.level.empty()) return usage("no level given");
+  if (modes.empty()) modes.push_back(-1);
+  for (const GoalArg& g : goalArgs) {
+    if (g.mode >= 0 && std::find(modes.begin(), modes.end(), g.mode) == modes.end()) {
+      // A goal expectation for a mode that is never ridden would pass unseen.
+      return usage(("--expect-goals names mode " + std::to_string(g.mode) + ", which is not ridden").c_str());
+    }
+    for (std::int32_t m = 0; m < kHarnessModeCount; ++m) {
+      if (g.mode >= 0 && g.mode != m) continue;
+      for (std::int32_t j : g.goals) {
+        auto& list = run.expectGoals[m];
+        if (std::find(list.begin(), list.end(), j) == list.end()) list.push_back(j);
+      }
+    }
+  }
 
   KeyScript script;
   std::string error;
   if (!parseKeyScript(scriptText, script, error)) return usage(("key script: " + error).c_str());
   const long long ticks = ticksOverride >= 0 ? ticksOverride : script.length();
 
-  HeadlessGame::Options options;
-  options.seed = seed;
-  options.resources = resources;
-  options.log = log;
-  HeadlessGame game(options);
-  if (!game.startUp()) {
-    std::fprintf(stderr, "harness: the game did not start\n");
-    return 2;
-  }
-  std::string path = level;
-  const std::string generated = "generated:";
-  if (level.rfind(generated, 0) == 0) {
-    const std::string name = level.substr(generated.size());
-    path = game.root() + "/" + name + ".dat";
-    if (!writeHarnessLevel(name, path)) return usage(("unknown generated level " + name).c_str());
-    if (name == "props300") useBoxPalette(game.gd());
-  }
-  const std::int32_t loaded = game.loadLevel(path, luid);
-  if (loaded != 0) {
-    std::fprintf(stderr, "harness: loading %s answered %d\n", level.c_str(), loaded);
-    return 2;
-  }
-  for (std::size_t j = 0; j < goals.size(); ++j) {
-    game.gd().addLevelGoal(game.gd().player_checkpoints(), luid, static_cast<std::int32_t>(j), goals[j].type,
-                           goals[j].value);
-  }
-  std::printf("level %s seed %u ticks %lld\n", level.c_str(), seed, ticks);
-
-  const float startX = levelX(game.gd());
-  bool tipped = false;
-  std::size_t next = 0;
-  for (long long t = 0; t < ticks; ++t) {
-    for (; next < script.events.size() && script.events[next].tick <= t; ++next) {
-      const KeyEvent& e = script.events[next];
-      const GameData& g = game.gd();
-      const KeyBindings now{g.key_accelerate(), g.key_brake(), g.key_lean_forward(), g.key_lean_backward(),
-                            g.key_restart()};
-      const std::uint16_t code = *keyCode(e.key, now);
-      if (e.down) {
-        game.keyDown(code);
-      } else {
-        game.keyUp(code);
-      }
-    }
-    if (!game.tick()) {
-      std::fprintf(stderr, "harness: the frame loop did not run exactly one tick\n");
-      return 2;
-    }
-    if (game.gd().isCrashed()) tipped = true;
-    if (const b2Body* frame = game.gd().mainBody()) {
-      if (std::fabs(std::atan2(frame->GetTransform().q.s, frame->GetTransform().q.c)) > 0.8f) tipped = true;
-    }
-    if (every) std::printf("tick %lld %s\n", t, game.stateLine().c_str());
-  }
-  if (sounds) {
-    const GameData& g = game.gd();
-    for (std::int32_t i = 0; i < g.replay_sfx_size(); ++i) {
-      const replay_sfx_frame& f = *g.replay_sfx_at(i);
-      std::printf("sfx %d %d %.9g\n", f.frame_time, f.sfx_id, static_cast<double>(f.sfx_volume));
-    }
-  }
-  std::printf("final %s\n", game.stateLine().c_str());
-  const GameData& result = game.gd();
-  const bool finished = result.isFinished();
-  const int stars = finished ? result.new_stars() : 0;
-  std::printf("result finished %d time_ms %.9g stars %d\n", finished ? 1 : 0,
-              static_cast<double>(finished ? result.race_finished_time() : 0.0f), stars);
-  std::printf("digest %016" PRIx64 "\n", game.digest());
-
   int status = 0;
-  const float moved = levelX(game.gd()) - startX;
-  if (!std::isnan(forward) && !(moved >= forward)) {
-    std::fprintf(stderr, "harness: expected at least %.3f m forward, moved %.3f m\n", forward, moved);
-    status = 1;
-  }
-  if (expectState >= 0 && game.gd().game_state() != expectState) {
-    std::fprintf(stderr, "harness: expected game state %d, it is %d\n", expectState, game.gd().game_state());
-    status = 1;
-  }
-  if (upright && tipped) {
-    std::fprintf(stderr, "harness: expected the rider upright, but it %s\n",
-                 game.gd().isCrashed() ? "crashed" : "tipped past 0.8 rad");
-    status = 1;
-  }
-  if (expectFinish && !finished) {
-    std::fprintf(stderr, "harness: expected the race finished\n");
-    status = 1;
-  }
-  if (expectStars >= 0 && stars != expectStars) {
-    std::fprintf(stderr, "harness: expected %d stars, the finish won %d\n", expectStars, stars);
-    status = 1;
+  for (std::int32_t mode : modes) {
+    if (modes.size() > 1) std::printf("mode %d\n", mode);
+    std::printf("level %s seed %u ticks %lld\n", run.level.c_str(), run.seed, ticks);
+    const int rc = rideInMode(run, script, ticks, mode);
+    if (rc == 2) return 2;
+    status = std::max(status, rc);
   }
   return status;
 }
