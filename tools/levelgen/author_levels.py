@@ -265,7 +265,7 @@ def sec_high_road(lv, height, length, gaps, tex='', coins=0, pumpkins=0):
     top = y
     planks = max(2, int(length // 4))
     per = max(1, planks // (gaps + 1))
-    gap = 3.0
+    gap = 1.5  # the climb leaves the bike slow: a longer gap drops its front wheel against the next plank
     laid = 0
     while laid < planks:
         n = min(per, planks - laid)
