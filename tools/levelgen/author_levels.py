@@ -86,13 +86,33 @@ class Level:
         self.coins = 0
         self.pumpkins = 0
         self.x = 0.0
+        self.spans = []  # the stretch of track each section covers, [from, to]
 
     def note(self, text):
         self.lines.append('')
         self.lines.append('# ' + text)
+        self.spans.append([math.inf, -math.inf])
+
+    def cover(self, word, x0, x1):
+        half = HALF_WIDTH.get(word)
+        if half is None or not self.spans:
+            return
+        span = self.spans[-1]
+        span[0] = min(span[0], min(x0, x1) - half)
+        span[1] = max(span[1], max(x0, x1) + half)
+
+    def open_ground(self, x, finish):
+        """The nearest place to x that lies outside every section: a checkpoint in a jump's pit
+        or under a raised road would restart the bike where it cannot ride on."""
+        for lo, hi in sorted(s for s in self.spans if s[0] < s[1]):
+            if lo < x < hi:
+                after, before = hi + 1.5, lo - 1.5
+                return after if (after - x <= x - before or before < 5) and after < finish - 3 else before
+        return x
 
     def put(self, word, x, y, *opts):
         self.lines.append(' '.join([word, fmt(x), fmt(y)] + [o for o in opts if o]))
+        self.cover(word, x, x)
         if word == 'coin':
             self.coins += 1
         if word == 'pumpkin':
@@ -105,10 +125,18 @@ class Level:
             return self.put(word, x, y, *opts)
         parts = ['row', word, fmt(x), fmt(y), str(n), fmt(dx)] + ([fmt(dy)] if dy else []) + [o for o in opts if o]
         self.lines.append(' '.join(parts))
+        self.cover(word, x, x + dx * (n - 1))
         if word == 'coin':
             self.coins += n
         if word == 'pumpkin':
             self.pumpkins += n
+
+
+# Half the length of the solid element kinds along the track, metres.
+HALF_WIDTH = {'ramp': 2, 'steep_ramp': 1, 'mild_ramp': 2, 'wide_ramp': 3, 'plank': 2, 'long_plank': 4, 'box': 0.5,
+              'wide_box': 1, 'tall_box': 0.5, 'small_box': 0.25, 'triangle': 1, 'corner': 1, 'quarter_pipe': 2,
+              'tube': 1, 'pillar': 0.5, 'barrel': 0.5, 'bomb': 0.36, 'pumpkin': 0.3, 'giant_pumpkin': 1,
+              'bombkin': 0.3, 'sheep': 0.6, 'moose': 1.2, 'stool': 0.4}
 
 
 def fmt(v):
@@ -237,7 +265,7 @@ def sec_high_road(lv, height, length, gaps, tex='', coins=0, pumpkins=0):
     top = y
     planks = max(2, int(length // 4))
     per = max(1, planks // (gaps + 1))
-    gap = 3.0
+    gap = 1.5  # the climb leaves the bike slow: a longer gap drops its front wheel against the next plank
     laid = 0
     while laid < planks:
         n = min(per, planks - laid)
@@ -303,9 +331,14 @@ def sec_tubes(lv, n):
 
 
 def sec_bombs(lv, n):
-    lv.note('bombs on the road')
-    lv.row('bomb', lv.x + 3, 0.36, n, 4)
-    lv.x += 3 + 4 * n + 6
+    """Bombs in a pit between a kicker and a landing. The bike cannot hop, so bombs on the
+    open road could only be nudged along at a crawl: they always get a ramp to clear them."""
+    x = lv.x
+    lv.note('bombs in a pit: jump them')
+    lv.put('ramp', x + 2, 0.83)
+    lv.row('bomb', x + 7, 0.36, n, 1.0)
+    lv.put('ramp', x + 11 + n, 0.83, 'mirror')
+    lv.x = x + 13 + n + 6
 
 
 def sec_animals(lv, word, n):
@@ -462,7 +495,7 @@ def draft(d, n, title, kind, menu, goals):
         lv.put('checkpoint', x, 0)
     lv.note('extra checkpoints')
     for a, b in zip(marks, marks[1:]):
-        lv.put('extra_checkpoint', (a + b) / 2, 0)
+        lv.put('extra_checkpoint', lv.open_ground((a + b) / 2, finish), 0)
     head.append('start 0 1.0')
     head.append('finish %s' % fmt(finish))
     return '\n'.join(head + lv.lines) + '\n'

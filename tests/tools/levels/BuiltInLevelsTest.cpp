@@ -86,6 +86,17 @@ class BuiltInLevels : public ::testing::Test {
     return s;
   }
 
+  // Whether a point lies inside a solid that is not the bike.
+  bool insideSolid(const b2Vec2& p) {
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+      if (b == gd->mainBody() || b == gd->frontWheelBody() || b == gd->backWheelBody() ||
+          b == gd->driverCollisionBody() || b == gd->driverPickupBody())
+        continue;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor() && f->TestPoint(p)) return true;
+    }
+    return false;
+  }
   int countOf(std::int32_t type, std::int32_t texture = -1) {
     int n = 0;
     for (std::int32_t i = 0; i < gd->propCount(); ++i) {
@@ -194,6 +205,84 @@ TEST_F(BuiltInLevels, TheBikeStartsClearAboveTheGroundAndTheFinishLiesInTheWorld
         }
     }
   }
+}
+
+// The first solid a ray meets, and the face's normal there.
+class FirstSolid : public b2RayCastCallback {
+ public:
+  FirstSolid(const GameData& gd, bool staticOnly) : gd_(gd), static_only_(staticOnly) {}
+  float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2& normal, float fraction) override {
+    const b2Body* b = f->GetBody();
+    if (f->IsSensor() || b == gd_.mainBody() || b == gd_.frontWheelBody() || b == gd_.backWheelBody() ||
+        b == gd_.driverCollisionBody() || b == gd_.driverPickupBody() ||
+        (static_only_ && b->GetType() != b2_staticBody))
+      return -1.0f;
+    hit = true;
+    this->normal = normal;
+    return fraction;
+  }
+  bool hit = false;
+  b2Vec2 normal{0.0f, 0.0f};
+
+ private:
+  const GameData& gd_;
+  bool static_only_;
+};
+
+// The stems of levels whose gates still wait to be moved out of pits and from under raised
+// roads, with their stored rides searched again.
+bool gatesAwaitMoving(const std::string& stem) {
+  static const char* const kStems[] = {
+      "easy_01",   "easy_02",   "easy_03",   "easy_04",   "easy_05",   "easy_06",   "easy_07",   "easy_08",
+      "easy_09",   "easy_11",   "easy_12",   "easy_13",   "easy_14",   "easy_15",   "easy_21",   "easy_22",
+      "easy_24",   "easy_25",   "easy_26",   "easy_27",   "easy_28",   "easy_29",   "easy_30",   "easy_31",
+      "easy_32",   "easy_33",   "easy_39",   "easy_40",   "easy_41",   "easy_44",   "easy_47",   "medium_01",
+      "medium_02", "medium_03", "medium_04", "medium_06", "medium_13", "medium_16", "medium_23", "medium_24",
+      "medium_36", "medium_38", "hard_01",   "hard_02",   "hard_03",   "hard_30"};
+  return std::find(std::begin(kStems), std::end(kStems), stem) != std::end(kStems);
+}
+
+TEST_F(BuiltInLevels, ARestartAtAnyGateLeavesTheBikeAWayOn) {
+  // A restart puts the bike just above the gate it last passed. A gate in a jump's pit
+  // restarts it facing the landing ramp's wall, one under a raised road or on a prop
+  // restarts it inside or under the road: both end the race for anyone who restarts there.
+  std::string pending;
+  for (const Level& l : allLevels()) {
+    ASSERT_EQ(load(l, 1), kLevelLoaded) << l.stem();
+    std::string faults;
+    for (std::int32_t i = 0; i < gd->checkpoints_size(); ++i) {
+      const GamePoint gate = gd->checkpoints_at(i)->position;
+      // Level (x, y) metres is the physics point (y, -x).
+      FirstSolid above(*gd, false);
+      world.RayCast(&above, b2Vec2(gate.y + 0.05f, -gate.x), b2Vec2(gate.y + 4.0f, -gate.x));
+      // A ray starting inside a solid does not see it: the restart spot is tested on its own.
+      for (float h : {0.1f, 0.65f, 1.5f}) above.hit = above.hit || insideSolid(b2Vec2(gate.y + h, -gate.x));
+      bool walled = false;
+      for (float h : {0.3f, 0.9f}) {
+        // Loose things ahead (barrels, bombs, tubes) are knocked away; the ground's shape stays.
+        FirstSolid ahead(*gd, true);
+        world.RayCast(&ahead, b2Vec2(gate.y + h, -gate.x), b2Vec2(gate.y + h, -gate.x - 25.0f));
+        // A face looking back along the track, standing upright: a wall, not a ramp's slope.
+        walled = walled || (ahead.hit && ahead.normal.y > 0.9f);
+      }
+      if (above.hit || walled) {
+        char line[96];
+        std::snprintf(line, sizeof line, " gate %d at %.2f m%s", static_cast<int>(i), static_cast<double>(gate.x),
+                      above.hit ? " has something over it" : " faces a wall");
+        faults += line;
+      }
+    }
+    if (faults.empty()) {
+      EXPECT_FALSE(gatesAwaitMoving(l.stem())) << l.stem() << " is fine now: take it off the waiting list";
+      continue;
+    }
+    if (gatesAwaitMoving(l.stem())) {
+      pending += " " + l.stem();
+    } else {
+      ADD_FAILURE() << l.stem() << ":" << faults;
+    }
+  }
+  if (!pending.empty()) std::printf("Gates still to be moved on:%s\n", pending.c_str());
 }
 
 TEST_F(BuiltInLevels, HazardsThickenAlongEachTabsMenuOrder) {
