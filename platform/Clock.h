@@ -16,6 +16,14 @@ class MonotonicClock final : public Clock {
   double now() override;
 };
 
+// Time that moves only when told: tests and the tools that photograph or time the game
+// step it themselves, so a run does not depend on how fast the machine is.
+class ManualClock final : public Clock {
+ public:
+  double t = 0.0;
+  double now() override { return t; }
+};
+
 // Seconds on CLOCK_MONOTONIC.
 double monotonicSeconds();
 // Sleeps the calling thread; nothing for zero or negative durations.

@@ -1,18 +1,13 @@
 // The frame loop: fixed 1/30 s ticks from a virtual clock, the carried remainder, the
 // one-second cap, and the extra draw after a tick that did not run.
 #include "app/FrameLoop.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
 
 // Records "u" for each update and "d" for each draw; the first `noUpdates` updates answer
 // false.
@@ -32,7 +27,7 @@ class RecordingTarget : public FrameLoop::Target {
 };
 
 struct FrameLoopTest : ::testing::Test {
-  VirtualClock clock;
+  platform::ManualClock clock;
   RecordingTarget target;
   FrameLoop loop{clock, target};
 };
@@ -45,7 +40,7 @@ TEST_F(FrameLoopTest, FirstFrameSeesNoTimeEvenOnAClockStartingAtZero) {
   EXPECT_EQ(loop.timeLeftOverForUpdate(), 0.0);
 
   // A clock that is not at zero on the first frame does not count its reading as elapsed.
-  VirtualClock late;
+  platform::ManualClock late;
   late.t = 1234.5;
   RecordingTarget t2;
   FrameLoop loop2(late, t2);
@@ -66,7 +61,7 @@ TEST_F(FrameLoopTest, TicksFollowTheAccumulatedTime) {
       {0.0, "d", 0.0},
   };
   for (const Case& c : cases) {
-    VirtualClock clk;
+    platform::ManualClock clk;
     RecordingTarget t;
     FrameLoop l(clk, t);
     l.frame();

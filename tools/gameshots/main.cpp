@@ -26,28 +26,14 @@
 #include "render/ResourceContext.h"
 #include "render/ResourceTables.h"
 #include "tools/screenshot/Capture.h"
+#include "tools/screenshot/WindowKeys.h"
 
 namespace {
-
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
 
 int failures = 0;
 void report(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   if (!ok) ++failures;
-}
-
-void key(SDL_Keycode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = code;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
-  SDL_PushEvent(&e);
 }
 
 // "driver_youngtolvar.pod" -> "youngtolvar".
@@ -128,7 +114,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < kThemeCount; ++t) plan.push_back({false, t});
   std::vector<shot::Image> taken;
 
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options options;
   options.clock = &clock;
   options.window.fullscreen = false;
@@ -164,7 +150,7 @@ int main(int argc, char** argv) {
       }
       case Step::Settle:
         if (--wait > 0) break;
-        key(SDLK_UP, true);  // the first key starts the race; a second of throttle
+        shot::pushKey(SDLK_UP, true);  // the first key starts the race; a second of throttle
         wait = 30;
         step = Step::Ride;
         break;
@@ -181,7 +167,7 @@ int main(int argc, char** argv) {
         report(shot::writePng(path, image), "wrote " + path);
         report(shot::distinctColours(image) > 100, name + " is a picture, not a plain screen");
         taken.push_back(std::move(image));
-        key(SDLK_UP, false);
+        shot::pushKey(SDLK_UP, false);
         ++next;
         step = Step::Load;
         break;

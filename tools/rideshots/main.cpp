@@ -28,28 +28,14 @@
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 #include "tools/screenshot/Capture.h"
+#include "tools/screenshot/WindowKeys.h"
 
 namespace {
-
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
 
 int failures = 0;
 void report(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   if (!ok) ++failures;
-}
-
-void key(SDL_Keycode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = code;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
-  SDL_PushEvent(&e);
 }
 
 // A drawing-unit point through the pass's view and projection to top-down pixels.
@@ -101,7 +87,7 @@ int main(int argc, char** argv) {
   platform::setApplicationSupportDirOverride(data.string());
   platform::setDocumentsDirOverride((data / "Documents").string());
 
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options options;
   options.clock = &clock;
   options.window.fullscreen = false;
@@ -180,7 +166,7 @@ int main(int argc, char** argv) {
         if (tick == 20) {
           capture(shell, "ride-start.png");
           checkWheel(shell);
-          key(SDLK_UP, true);  // the first key starts the race; the throttle stays open
+          shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
         }
@@ -190,11 +176,11 @@ int main(int argc, char** argv) {
           airShot = true;
           capture(shell, "ride-air.png");
         }
-        if (tick == 60) key(SDLK_LEFT, true);  // lean back until the rider goes over
+        if (tick == 60) shot::pushKey(SDLK_LEFT, true);  // lean back until the rider goes over
         if (gd.isCrashed() && crashTick < 0) crashTick = tick;
         if (crashTick >= 0 && tick == crashTick + 25) {
-          key(SDLK_UP, false);
-          key(SDLK_LEFT, false);
+          shot::pushKey(SDLK_UP, false);
+          shot::pushKey(SDLK_LEFT, false);
           capture(shell, "ride-crash.png");
           // The run so far becomes the ghost of the next one.
           gd.replay_ghost_position_clear();
@@ -211,11 +197,11 @@ int main(int argc, char** argv) {
         }
         break;
       case Step::Restart:
-        if (tick == 5) key(SDLK_r, true);
-        if (tick == 6) key(SDLK_r, false);
-        if (tick == 15) key(SDLK_UP, true);  // starts the race: the ghost has a head start
-        if (tick == 16) key(SDLK_UP, false);
-        if (tick == 30) key(SDLK_UP, true);
+        if (tick == 5) shot::pushKey(SDLK_r, true);
+        if (tick == 6) shot::pushKey(SDLK_r, false);
+        if (tick == 15) shot::pushKey(SDLK_UP, true);  // starts the race: the ghost has a head start
+        if (tick == 16) shot::pushKey(SDLK_UP, false);
+        if (tick == 30) shot::pushKey(SDLK_UP, true);
         if (tick == 55) {
           capture(shell, "ride-ghost.png");
           step = Step::Done;

@@ -37,12 +37,6 @@
 
 namespace {
 
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
-
 struct Options {
   std::string out = ".";
   std::string level = "Levels/easy_01.dat";
@@ -95,7 +89,7 @@ int main(int argc, char** argv) {
   platform::setApplicationSupportDirOverride(data.string());
   platform::setDocumentsDirOverride((data / "Documents").string());
 
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options shellOptions;
   shellOptions.clock = &clock;
   shellOptions.window.fullscreen = false;

@@ -28,12 +28,6 @@ namespace {
 
 constexpr std::int32_t kOnlineId = 77;
 
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
-
 int failures = 0;
 
 void check(bool ok, const std::string& what) {
@@ -95,7 +89,7 @@ int main(int argc, char** argv) {
   // The game's own resources, so the level's props are those the real game builds.
   platform::setResourcesDirOverride(RV_RESOURCES_DIR);
 
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options options;
   options.clock = &clock;
   bool raced = false;

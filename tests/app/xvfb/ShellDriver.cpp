@@ -22,12 +22,6 @@
 
 namespace {
 
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
-
 int failures = 0;
 
 void check(bool ok, const std::string& what) {
@@ -53,7 +47,7 @@ bool writeFrame(const std::string& path, int width, int height, unsigned char ce
 
 int main(int argc, char** argv) {
   const std::string shot = argc > 1 ? argv[1] : "shell_driver.png";
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options options;
   options.clock = &clock;
   int stencil = -1;

@@ -19,25 +19,9 @@
 #include "platform/Paths.h"
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
+#include "tools/screenshot/WindowKeys.h"
 
-namespace {
-
-class VirtualClock : public platform::Clock {
- public:
-  double t = 0.0;
-  double now() override { return t; }
-};
-
-void key(SDL_Keycode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = code;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
-  SDL_PushEvent(&e);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   std::string level = "Levels/easy_01.dat";
@@ -54,7 +38,7 @@ int main(int argc, char** argv) {
   platform::setApplicationSupportDirOverride(data.string());
   platform::setDocumentsDirOverride((data / "Documents").string());
 
-  VirtualClock clock;
+  platform::ManualClock clock;
   GameShell::Options options;
   options.clock = &clock;
   options.window.fullscreen = false;
@@ -78,14 +62,14 @@ int main(int argc, char** argv) {
       return;
     }
     const int phase = tick % 240;
-    if (phase == 10) key(SDLK_UP, true);
-    if (phase == 100) key(SDLK_LEFT, true);
-    if (phase == 120) key(SDLK_LEFT, false);
-    if (phase == 150) key(SDLK_RIGHT, true);
-    if (phase == 165) key(SDLK_RIGHT, false);
-    if (phase == 230) key(SDLK_UP, false);
-    if (gd.isCrashed() && phase % 40 == 0) key(SDLK_r, true);
-    if (phase % 40 == 1) key(SDLK_r, false);
+    if (phase == 10) shot::pushKey(SDLK_UP, true);
+    if (phase == 100) shot::pushKey(SDLK_LEFT, true);
+    if (phase == 120) shot::pushKey(SDLK_LEFT, false);
+    if (phase == 150) shot::pushKey(SDLK_RIGHT, true);
+    if (phase == 165) shot::pushKey(SDLK_RIGHT, false);
+    if (phase == 230) shot::pushKey(SDLK_UP, false);
+    if (gd.isCrashed() && phase % 40 == 0) shot::pushKey(SDLK_r, true);
+    if (phase % 40 == 1) shot::pushKey(SDLK_r, false);
     if (tick > 20000) platform::Window::requestQuit();
   };
   GameShell shell(gd, options);
