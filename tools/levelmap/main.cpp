@@ -1,19 +1,25 @@
 // levelmap: draws the built-in levels as the physics sees them, for review. Each level is
 // loaded into the level world as the game loads it (palette from the generated models,
 // built-in hash check included) and every fixture is drawn in the level's own frame,
-// coloured by what it is; the start and finish lines, the checkpoints and the path of a
-// ride that only holds accelerate go on top. A long level is cut into strips of 100 m laid
-// one under the other.
+// coloured by what it is; the start and finish lines, the checkpoints, the path of a ride
+// that only holds accelerate (blue) and, where the level has one, the path of its stored
+// finishing ride "<rides>/<stem>.keys" replayed in the real game (orange) go on top. A long
+// level is cut into strips of 100 m laid one under the other.
 //
-//   levelmap <resource folder> <output folder> [stem ...]
+//   levelmap <resource folder> <output folder> [--rides DIR] [stem ...]
 //
 // writes "<stem>.png" per level and, for every difficulty drawn, a contact sheet
 // "sheet_<difficulty>.png" of all its levels, and prints one line per level with the ride.
 #include <box2d/box2d.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,9 +34,12 @@
 #include "game/world/WorldResources.h"
 #include "game/world/physics/Physics.h"
 #include "platform/Paths.h"
+#include "tools/harness/HeadlessGame.h"
+#include "tools/harness/KeyScript.h"
 #include "tools/levels/LevelCatalogue.h"
 #include "tools/levels/LevelSource.h"
 #include "tools/levels/LevelWorld.h"
+#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -120,7 +129,8 @@ void text(Image& img, int x, int y, const std::string& s, int scale, Rgb c) {
 constexpr Rgb kSky{236, 240, 246}, kGround{120, 104, 88}, kSolid{150, 110, 70}, kIce{120, 200, 240},
     kLoose{200, 160, 110}, kCoin{240, 200, 20}, kPumpkin{240, 120, 20}, kBomb{40, 40, 40}, kBarrel{210, 40, 40},
     kScenery{205, 205, 215}, kGate{40, 170, 60}, kExtraGate{170, 60, 200}, kGolden{255, 215, 0}, kNitro{60, 60, 220},
-    kAnimal{250, 250, 250}, kStart{30, 160, 30}, kFinish{200, 20, 20}, kPath{30, 90, 230}, kSign{180, 150, 100};
+    kAnimal{250, 250, 250}, kStart{30, 160, 30}, kFinish{200, 20, 20}, kPath{30, 90, 230}, kStoredPath{240, 120, 20},
+    kSign{180, 150, 100};
 
 Rgb colourOf(std::int32_t code, bool dynamic) {
   switch (code) {
@@ -287,6 +297,97 @@ bool writePng(const std::filesystem::path& path, const Image& img) {
   return stbi_write_png(path.c_str(), img.w, img.h, 3, img.px.data(), img.w * 3) != 0;
 }
 
+// The value after `option` on a stored ride's "# check:" line, or "" without one.
+std::string checkOption(const std::string& text, const std::string& option) {
+  const std::size_t line = text.find("# check:");
+  if (line == std::string::npos) return "";
+  const std::size_t end = text.find('\n', line);
+  const std::string check = text.substr(line, end == std::string::npos ? std::string::npos : end - line);
+  const std::size_t at = check.find(option + " ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + option.size() + 1;
+  return check.substr(from, check.find(' ', from) - from);
+}
+
+// The frame's path (level frame, metres) of a stored ride, replayed in the real game with the
+// seed and the first checkpoint mode its check line names. The game runs in a child process:
+// it sets up process-wide state of its own (the shared game store, the services) that must
+// not leak into the next level's throttle ride here. Empty when there is none or it does not
+// replay.
+std::vector<b2Vec2> storedRidePath(const std::string& resources, const std::string& ridePath,
+                                   const std::string& levelPath, std::int32_t luid, bool* finished) {
+  std::vector<b2Vec2> path;
+  std::vector<std::uint8_t> bytes;
+  if (!readWholeFile(ridePath, bytes)) return path;
+  const std::string text(bytes.begin(), bytes.end());
+  KeyScript script;
+  std::string error;
+  if (!parseKeyScript(text, script, error)) {
+    std::fprintf(stderr, "levelmap: %s: %s\n", ridePath.c_str(), error.c_str());
+    return path;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return path;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return path;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    HeadlessGame::Options options;
+    options.resources = resources;
+    const std::string seed = checkOption(text, "--seed");
+    if (!seed.empty()) options.seed = static_cast<std::uint32_t>(std::strtoul(seed.c_str(), nullptr, 10));
+    const std::string modes = checkOption(text, "--checkpoint-mode");
+    if (!modes.empty()) options.checkpointMode = std::atoi(modes.c_str());
+    HeadlessGame game(options);
+    std::vector<float> out;
+    float done = 0.0f;
+    if (game.startUp() && game.loadLevel(levelPath, luid) == 0) {
+      std::size_t next = 0;
+      for (std::int64_t t = 0; t < script.length(); ++t) {
+        game.deliverKeys(script, next, t);
+        if (!game.tick()) break;
+        if (const b2Body* frame = game.gd().mainBody()) {
+          out.push_back(-frame->GetPosition().y);
+          out.push_back(frame->GetPosition().x);
+        }
+        if (game.gd().isFinished()) break;
+      }
+      done = game.gd().isFinished() ? 1.0f : 0.0f;
+    }
+    out.push_back(done);
+    const char* at = reinterpret_cast<const char*>(out.data());
+    std::size_t left = out.size() * sizeof(float);
+    while (left > 0) {
+      const ssize_t n = write(fds[1], at, left);
+      if (n <= 0) break;
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::vector<char> got;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::vector<float> values(got.size() / sizeof(float));
+  std::memcpy(values.data(), got.data(), values.size() * sizeof(float));
+  if (values.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return path;
+  *finished = values.back() == 1.0f;
+  for (std::size_t i = 0; i + 2 < values.size(); i += 2) {
+    path.emplace_back(values[i], values[i + 1]);
+  }
+  return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,7 +399,16 @@ int main(int argc, char** argv) {
   const std::string resources = argv[1];
   const fs::path out = argv[2];
   fs::create_directories(out);
-  std::vector<std::string> only(argv + 3, argv + argc);
+  std::string rides = RV_RIDES_DIR;
+  std::vector<std::string> only;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rides" && i + 1 < argc) {
+      rides = argv[++i];
+    } else {
+      only.push_back(a);
+    }
+  }
   platform::setResourcesDirOverride(resources);
   worldResources().setDataPath(resources + "/myResources/");
 
@@ -330,13 +440,23 @@ int main(int argc, char** argv) {
       Canvas map = drawLevel(*gd, stem + "  " + levels::catalogueTitle(d, n));
       const levels::HoldRide ride = levels::rideHoldingAccelerate(*gd, 30 * 240);
       for (const b2Vec2& p : ride.path) map.dot(p, kPath);
+      std::string stored = "no stored ride";
+      const std::string ridePath = rides + "/" + stem + ".keys";
+      if (fs::exists(ridePath)) {
+        bool finished = false;
+        const std::vector<b2Vec2> ridden =
+            storedRidePath(resources, ridePath, path, levels::catalogueLuid(d, n), &finished);
+        for (const b2Vec2& p : ridden) map.dot(p, kStoredPath);
+        stored = std::string("stored ride ") + (finished ? "finished" : "did NOT finish");
+        if (!finished) ++failures;
+      }
       const Image& withPath = map.img;
-      std::printf("%s %-24s %s at %.1f s, furthest %.1f of %.1f m\n", stem.c_str(),
+      std::printf("%s %-24s %s at %.1f s, furthest %.1f of %.1f m; %s\n", stem.c_str(),
                   levels::catalogueTitle(d, n).c_str(),
                   ride.finished  ? "finished"
                   : ride.crashed ? "crashed"
                                  : "stopped",
-                  ride.ticks / 30.0f, ride.furthest_x, gd->level_finish().x);
+                  ride.ticks / 30.0f, ride.furthest_x, gd->level_finish().x, stored.c_str());
       if (!writePng(out / (stem + ".png"), withPath)) ++failures;
       thumbs.push_back(withPath.shrunk(420, 300));
       labels.push_back(stem);
