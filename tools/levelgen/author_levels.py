@@ -30,9 +30,13 @@ CRUISE = 13.5  # m/s, flat ground, throttle held
 
 
 def read_catalogue():
-    src = open(os.path.join(ROOT, 'tools/levels/LevelCatalogue.cpp')).read()
-    body = src[src.index('kTitles'):src.index('struct KindRange')]
+    # The titles live in the game's own table; the kinds stay with the tool's catalogue.
+    names = open(os.path.join(ROOT, 'game/state/LevelNames.cpp')).read()
+    body = names[names.index('kLevelNames['):]
+    body = body[body.index('{') + 1:body.index('};')]
+    body = re.sub(r'//[^\n]*', '', body)
     titles = [t.replace('\\"', '"') for t in re.findall(r'"((?:[^"\\]|\\.)*)"', body)]
+    src = open(os.path.join(ROOT, 'tools/levels/LevelCatalogue.cpp')).read()
     kinds = {}
     for d, a, b, k in re.findall(r'\{(\d), (\d+), (\d+), (\d)\}', src):
         for n in range(int(a), int(b) + 1):

@@ -229,24 +229,10 @@ class FirstSolid : public b2RayCastCallback {
   bool static_only_;
 };
 
-// The stems of levels whose gates still wait to be moved out of pits and from under raised
-// roads, with their stored rides searched again.
-bool gatesAwaitMoving(const std::string& stem) {
-  static const char* const kStems[] = {
-      "easy_01",   "easy_02",   "easy_03",   "easy_04",   "easy_05",   "easy_06",   "easy_07",   "easy_08",
-      "easy_09",   "easy_11",   "easy_12",   "easy_13",   "easy_14",   "easy_15",   "easy_21",   "easy_22",
-      "easy_24",   "easy_25",   "easy_26",   "easy_27",   "easy_28",   "easy_29",   "easy_30",   "easy_31",
-      "easy_32",   "easy_33",   "easy_39",   "easy_40",   "easy_41",   "easy_44",   "easy_47",   "medium_01",
-      "medium_02", "medium_03", "medium_04", "medium_06", "medium_13", "medium_16", "medium_23", "medium_24",
-      "medium_36", "medium_38", "hard_01",   "hard_02",   "hard_03",   "hard_30"};
-  return std::find(std::begin(kStems), std::end(kStems), stem) != std::end(kStems);
-}
-
 TEST_F(BuiltInLevels, ARestartAtAnyGateLeavesTheBikeAWayOn) {
   // A restart puts the bike just above the gate it last passed. A gate in a jump's pit
   // restarts it facing the landing ramp's wall, one under a raised road or on a prop
   // restarts it inside or under the road: both end the race for anyone who restarts there.
-  std::string pending;
   for (const Level& l : allLevels()) {
     ASSERT_EQ(load(l, 1), kLevelLoaded) << l.stem();
     std::string faults;
@@ -272,17 +258,8 @@ TEST_F(BuiltInLevels, ARestartAtAnyGateLeavesTheBikeAWayOn) {
         faults += line;
       }
     }
-    if (faults.empty()) {
-      EXPECT_FALSE(gatesAwaitMoving(l.stem())) << l.stem() << " is fine now: take it off the waiting list";
-      continue;
-    }
-    if (gatesAwaitMoving(l.stem())) {
-      pending += " " + l.stem();
-    } else {
-      ADD_FAILURE() << l.stem() << ":" << faults;
-    }
+    EXPECT_TRUE(faults.empty()) << l.stem() << ":" << faults;
   }
-  if (!pending.empty()) std::printf("Gates still to be moved on:%s\n", pending.c_str());
 }
 
 TEST_F(BuiltInLevels, HazardsThickenAlongEachTabsMenuOrder) {
