@@ -26,7 +26,7 @@
 #include "render/ResourceContext.h"
 #include "render/ResourceTables.h"
 #include "tools/screenshot/Capture.h"
-#include "tools/screenshot/WindowKeys.h"
+#include "tools/screenshot/ShellDriving.h"
 
 namespace {
 
@@ -101,13 +101,7 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::create_directories(out);
-  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("rv_gameshots_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data);
-  platform::setApplicationSupportDirOverride(data.string());
-  platform::setDocumentsDirOverride((data / "Documents").string());
+  const std::filesystem::path data = shot::useScratchGameData("rv_gameshots", RV_RESOURCES_DIR);
 
   std::vector<Shot> plan;
   for (int c = 0; c < kCharacterCount; ++c) plan.push_back({true, c});

@@ -28,7 +28,7 @@
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 #include "tools/screenshot/Capture.h"
-#include "tools/screenshot/WindowKeys.h"
+#include "tools/screenshot/ShellDriving.h"
 
 namespace {
 
@@ -79,13 +79,7 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::create_directories(out);
-  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("rv_rideshots_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data);
-  platform::setApplicationSupportDirOverride(data.string());
-  platform::setDocumentsDirOverride((data / "Documents").string());
+  const std::filesystem::path data = shot::useScratchGameData("rv_rideshots", RV_RESOURCES_DIR);
 
   platform::ManualClock clock;
   GameShell::Options options;

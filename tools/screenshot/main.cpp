@@ -33,6 +33,7 @@
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
 #include "tools/screenshot/Capture.h"
+#include "tools/screenshot/ShellDriving.h"
 #include "tools/screenshot/SkyCheck.h"
 
 namespace {
@@ -81,13 +82,7 @@ enum class Step { Splash, WaitForGame, LoadTheme, Settle, ShotStart, Ride, ShotO
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   std::filesystem::create_directories(options.out);
-  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("rv_screenshot_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data);
-  platform::setApplicationSupportDirOverride(data.string());
-  platform::setDocumentsDirOverride((data / "Documents").string());
+  const std::filesystem::path data = shot::useScratchGameData("rv_screenshot", RV_RESOURCES_DIR);
 
   platform::ManualClock clock;
   GameShell::Options shellOptions;

@@ -19,7 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
-#include "tools/screenshot/WindowKeys.h"
+#include "tools/screenshot/ShellDriving.h"
 
 namespace {}  // namespace
 
@@ -31,12 +31,7 @@ int main(int argc, char** argv) {
     if (a == "--level") level = argv[++i];
     if (a == "--character") character = std::atoi(argv[++i]);
   }
-  platform::setResourcesDirOverride(RV_RESOURCES_DIR);
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("rv_frames_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data);
-  platform::setApplicationSupportDirOverride(data.string());
-  platform::setDocumentsDirOverride((data / "Documents").string());
+  const std::filesystem::path data = shot::useScratchGameData("rv_frames", RV_RESOURCES_DIR);
 
   platform::ManualClock clock;
   GameShell::Options options;
