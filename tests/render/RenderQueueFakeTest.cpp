@@ -64,18 +64,7 @@ class QueueFake : public FakeDevice {
     FakeDevice::TearDown();
   }
 
-  static xt::StaticGeometryGLES2* makeGeometry() {
-    static float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    static uint16_t indices[3] = {0, 1, 2};
-    xt::GeometryDesc d;
-    d.indexCount = 3;
-    d.vertexCount = 3;
-    d.stride = 12;
-    d.attributes[xt::VertexAttrib::POSITION] = {1, 3, xt::VertexType::FLOAT, 0, 0};
-    d.indices = indices;
-    d.vertices = reinterpret_cast<uint8_t*>(vertices);
-    return xt::GraphicsDeviceGLES2::createStaticGeometry(d);
-  }
+  static xt::StaticGeometryGLES2* makeGeometry() { return oneTriangle().release(); }
 
   static xt::Mat4 atDepth(float z) {
     xt::Mat4 m = xt::Mat4::identity;

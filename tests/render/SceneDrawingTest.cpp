@@ -66,18 +66,7 @@ class SceneFake : public FakeDevice {
     FakeDevice::TearDown();
   }
 
-  static std::unique_ptr<xt::StaticGeometryGLES2> triangle() {
-    static float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    static uint16_t indices[3] = {0, 1, 2};
-    xt::GeometryDesc d;
-    d.indexCount = 3;
-    d.vertexCount = 3;
-    d.stride = 12;
-    d.attributes[xt::VertexAttrib::POSITION] = {1, 3, xt::VertexType::FLOAT, 0, 0};
-    d.indices = indices;
-    d.vertices = reinterpret_cast<uint8_t*>(vertices);
-    return std::unique_ptr<xt::StaticGeometryGLES2>(xt::GraphicsDeviceGLES2::createStaticGeometry(d));
-  }
+  static std::unique_ptr<xt::StaticGeometryGLES2> triangle() { return oneTriangle(); }
   // Appends a node; frame k of its animation moves it k units up.
   static void node(PodMeshList& list, const std::string& name, int32_t frames = 1, bool mesh = true) {
     list.geometries.push_back(mesh ? triangle() : nullptr);
