@@ -4,7 +4,7 @@
 //   autorider [--resources DIR] [--out DIR] [--seed N] [--search-seed N] [--rides N]
 //             [--polish N] [--window W] [--max-seconds S] [--max-ticks N]
 //             [--checkpoint-mode M] [--goals LIST] [--name NAME] [--from FILE]
-//             [--verify-modes LIST] [--restamp] [stem ...]
+//             [--verify-modes LIST] [--keep-unfinished] [--restamp] [stem ...]
 //
 // Each level is ridden headless through the harness's game, from the level file the build
 // wrote ("<resources>/myResources/Levels/<stem>.dat"), with its catalogue luid so that its
@@ -30,6 +30,10 @@
 // 0,1,2): the physics depends on the mode (the pick-up reach and the rider's size), so each
 // mode is judged by the game itself, and its "# check:" line names, per mode it finishes in,
 // the goals won there; the ride test replays it with exactly those expectations.
+// `--keep-unfinished`: a search that ends without a finish still writes its best script, all
+// `--max-ticks` of it, to "<out>/<stem>[.<NAME>].keys.partial" (no check line, and not a
+// ".keys" file, so the ride tests and the level maps never pick it up); `--from` that file
+// resumes the search where it stopped, so a long level can be searched in several runs.
 // `--restamp` searches nothing: it rides the stored "<stem>[.<NAME>].keys" again in the
 // modes to verify and writes its header and check line anew (after a change to its level).
 // Without stems every level is searched, easiest tab first, in menu order.
@@ -97,7 +101,8 @@ struct Settings {
   std::int32_t mode = 1;
   std::vector<std::int32_t> goals;  // goal indices to win; empty: finish fast
   std::vector<std::int32_t> verifyModes{0, 1, 2};
-  bool restamp = false;  // check stored rides again instead of searching
+  bool restamp = false;         // check stored rides again instead of searching
+  bool keepUnfinished = false;  // store the best unfinished script to resume from
 };
 
 struct Outcome {
@@ -439,6 +444,24 @@ bool restamp(const Settings& s, const Level& level) {
   return storeGenome(s, level, genome, Outcome{}, origin);
 }
 
+// The best script of a search that found no finish, whole, so that `--from` carries on from
+// it (a later run with more ticks or rides); a header says how far it got.
+void keepPartial(const Settings& s, const Level& level, const std::vector<std::uint8_t>& genome, const Outcome& o,
+                 int rides) {
+  const std::string file = rideFile(s, level) + ".partial";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "# autorider: " << level.stem << " \"" << levels::catalogueTitle(level.difficulty, level.number)
+      << "\", unfinished: game seed " << s.seed << ", search seed " << s.searchSeed << ", mode " << s.mode << ", goals "
+      << (s.goals.empty() ? "-" : joined(s.goals)) << ", " << rides << " rides, " << (o.crashed ? "crashed" : "stopped")
+      << " at tick " << o.ticks << " after " << o.progress << " m\n";
+  out << scriptText(genome, s.window, s.maxTicks);
+  if (!out) {
+    std::fprintf(stderr, "autorider: cannot write %s\n", file.c_str());
+    return;
+  }
+  std::printf("%s kept unfinished %s\n", level.stem.c_str(), file.c_str());
+}
+
 bool search(const Settings& s, const Level& level) {
   const auto started = std::chrono::steady_clock::now();
   const auto elapsed = [&] {
@@ -501,7 +524,10 @@ bool search(const Settings& s, const Level& level) {
     std::printf(" (metres from the start)\n");
   }
   std::fflush(stdout);
-  if (!o.finished) return false;
+  if (!o.finished) {
+    if (s.keepUnfinished) keepPartial(s, level, best.genome, o, rides);
+    return false;
+  }
 
   char header[256];
   std::snprintf(header, sizeof header, "game seed %u, search seed %u, mode %d, goals %s, %d rides", s.seed,
@@ -513,7 +539,8 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "autorider: %s\nusage: autorider [--resources DIR] [--out DIR] [--seed N] [--search-seed N] "
                "[--rides N] [--polish N] [--window W] [--max-seconds S] [--max-ticks N] [--checkpoint-mode M] "
-               "[--goals LIST] [--name NAME] [--from FILE] [--verify-modes LIST] [--restamp] [stem ...]\n",
+               "[--goals LIST] [--name NAME] [--from FILE] [--verify-modes LIST] [--keep-unfinished] [--restamp] "
+               "[stem ...]\n",
                why);
   return 2;
 }
@@ -568,6 +595,8 @@ int main(int argc, char** argv) {
       if (s.name.empty() || s.name.find_first_of("/. ") != std::string::npos) {
         return usage("--name takes a plain word");
       }
+    } else if (a == "--keep-unfinished") {
+      s.keepUnfinished = true;
     } else if (a == "--restamp") {
       s.restamp = true;
     } else if (a == "--from") {
