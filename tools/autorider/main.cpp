@@ -35,7 +35,10 @@
 // ".keys" file, so the ride tests and the level maps never pick it up); `--from` that file
 // resumes the search where it stopped, so a long level can be searched in several runs.
 // `--restamp` searches nothing: it rides the stored "<stem>[.<NAME>].keys" again in the
-// modes to verify and writes its header and check line anew (after a change to its level).
+// modes to verify and writes its header and check line anew (after a change to its level),
+// tick by tick and to the ride's own end whatever `--window` and `--max-ticks` say; a ride
+// that presses keys the search never uses (a restart) is refused, to be checked with the
+// harness instead.
 // Without stems every level is searched, easiest tab first, in menu order.
 #include <box2d/box2d.h>
 
@@ -47,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -435,13 +439,33 @@ bool restamp(const Settings& s, const Level& level) {
     }
     text += line + "\n";
   }
-  std::vector<std::uint8_t> genome;
+  KeyScript script;
   std::string error;
-  if (!genomeFromScript(text, s.window, (s.maxTicks + s.window - 1) / s.window, genome, error)) {
+  if (!parseKeyScript(text, script, error)) {
     std::fprintf(stderr, "autorider: %s: %s\n", file.c_str(), error.c_str());
     return false;
   }
-  return storeGenome(s, level, genome, Outcome{}, origin);
+  // A ride made by hand may press keys this tool never rides (a restart); read back, they
+  // would be dropped and the ride rewritten into another one.
+  for (const KeyEvent& e : script.events) {
+    if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const KeyUse& k) { return e.key == k.name; })) {
+      std::fprintf(stderr,
+                   "autorider: %s: presses \"%s\", which the autorider does not ride; check it with the harness\n",
+                   file.c_str(), e.key.c_str());
+      return false;
+    }
+  }
+  // Read back tick by tick and ridden to its own end, so a ride searched with a finer window
+  // or longer than --max-ticks comes back exactly.
+  Settings exact = s;
+  exact.window = 1;
+  exact.maxTicks = std::max(s.maxTicks, script.length());
+  std::vector<std::uint8_t> genome;
+  if (!genomeFromScript(text, exact.window, exact.maxTicks, genome, error)) {
+    std::fprintf(stderr, "autorider: %s: %s\n", file.c_str(), error.c_str());
+    return false;
+  }
+  return storeGenome(exact, level, genome, Outcome{}, origin);
 }
 
 // The best script of a search that found no finish, whole, so that `--from` carries on from
