@@ -11,10 +11,11 @@ exactly what the ride tests replay. Prints one line per level still short of tha
 level with --all), then the totals; exits 1 when some level is short.
 """
 import collections
-import glob
 import os
 import re
 import sys
+
+from trim_checks import read_rides
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 TABS = [('easy', 'Easy', 48), ('medium', 'Medium', 45), ('hard', 'Hard', 36), ('extreme', 'Extreme', 10)]
@@ -38,16 +39,12 @@ def goal_table():
 
 
 def proven_pairs():
-    """stem -> {(mode, goal)} and {('finish', mode)} from the check lines."""
+    """stem -> {(mode, goal)} and {('finish', mode)}, from the check lines the ride tests replay."""
     proven = collections.defaultdict(set)
-    for path in glob.glob(os.path.join(ROOT, 'assets', 'levels', 'rides', '*.keys')):
-        stem = os.path.basename(path).split('.')[0]
-        with open(path) as f:
-            check = next((l for l in f if l.startswith('# check:')), '')
-        for mode, goals in re.findall(r'--expect-goals (\d):([\d,-]+)', check):
-            proven[stem].add(('finish', int(mode)))
-            if goals != '-':
-                proven[stem] |= {(int(mode), int(g)) for g in goals.split(',')}
+    for stem, files in read_rides(None).items():
+        for _, won in files.values():
+            for mode, goals in won.items():
+                proven[stem] |= {('finish', mode)} | {(mode, g) for g in goals}
     return proven
 
 

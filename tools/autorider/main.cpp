@@ -186,10 +186,7 @@ std::string scriptText(const std::vector<std::uint8_t>& genome, int window, std:
 // A stored ride back into windows: each window takes the keys held on its first tick
 // (scripts this tool wrote with the same window size come back exactly). Windows past the
 // script's end hold accelerate.
-bool genomeFromScript(const std::string& text, int window, std::int64_t windows, std::vector<std::uint8_t>& out,
-                      std::string& error) {
-  KeyScript script;
-  if (!parseKeyScript(text, script, error)) return false;
+void genomeFromScript(const KeyScript& script, int window, std::int64_t windows, std::vector<std::uint8_t>& out) {
   out.assign(static_cast<std::size_t>(windows), kAccelerate);
   bool down[4] = {};
   std::size_t next = 0;
@@ -213,6 +210,13 @@ bool genomeFromScript(const std::string& text, int window, std::int64_t windows,
     }
     out[static_cast<std::size_t>(w)] = a;
   }
+}
+
+bool genomeFromScript(const std::string& text, int window, std::int64_t windows, std::vector<std::uint8_t>& out,
+                      std::string& error) {
+  KeyScript script;
+  if (!parseKeyScript(text, script, error)) return false;
+  genomeFromScript(script, window, windows, out);
   return true;
 }
 
@@ -456,15 +460,19 @@ bool restamp(const Settings& s, const Level& level) {
     }
   }
   // Read back tick by tick and ridden to its own end, so a ride searched with a finer window
-  // or longer than --max-ticks comes back exactly.
+  // or longer than --max-ticks comes back exactly. The length comes from the file: an hour
+  // of riding is far beyond any level, and a bigger count is refused before it sizes memory.
+  constexpr std::int64_t kLongestRide = 60 * 60 * 30;
+  if (script.length() > kLongestRide) {
+    std::fprintf(stderr, "autorider: %s: a ride of %lld ticks is longer than any level\n", file.c_str(),
+                 static_cast<long long>(script.length()));
+    return false;
+  }
   Settings exact = s;
   exact.window = 1;
   exact.maxTicks = std::max(s.maxTicks, script.length());
   std::vector<std::uint8_t> genome;
-  if (!genomeFromScript(text, exact.window, exact.maxTicks, genome, error)) {
-    std::fprintf(stderr, "autorider: %s: %s\n", file.c_str(), error.c_str());
-    return false;
-  }
+  genomeFromScript(script, exact.window, exact.maxTicks, genome);
   return storeGenome(exact, level, genome, Outcome{}, origin);
 }
 
