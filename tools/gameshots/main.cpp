@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     clock.t += 1.0 / 30.0;
     switch (step) {
       case Step::Wait:
-        if (gd.gameStarted()) step = Step::Load;
+        if (shot::startUpSettled(gd)) step = Step::Load;
         break;
       case Step::Load: {
         if (next >= plan.size()) {
@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
         const int character = s.character ? s.index : 1;
         gd.setPlayer_character(character);
         const std::string path = platform::resourcesDir() + "/myResources/" + level;
+        shot::chooseLevel(gd, path);
         report(loadLevel(gd, path, true, true) == kLevelLoaded, "loaded " + path);
         const int theme = s.character ? gd.level_theme() : s.index;
         if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(theme, character);

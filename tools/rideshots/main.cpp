@@ -143,11 +143,12 @@ int main(int argc, char** argv) {
     ++tick;
     switch (step) {
       case Step::Wait:
-        if (gd.gameStarted()) step = Step::Load;
+        if (shot::startUpSettled(gd)) step = Step::Load;
         break;
       case Step::Load: {
         gd.setPlayer_character(character);
         const std::string path = platform::resourcesDir() + "/myResources/" + level;
+        shot::chooseLevel(gd, path);
         const std::int32_t code = loadLevel(gd, path, true, true);
         report(code == kLevelLoaded, "loaded " + path);
         if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);

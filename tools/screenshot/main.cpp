@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         }
         break;
       case Step::WaitForGame:
-        if (gd.gameStarted()) step = Step::LoadTheme;
+        if (shot::startUpSettled(gd)) step = Step::LoadTheme;
         break;
       case Step::LoadTheme: {
         if (themeIndex >= options.themes.size()) {
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
           break;
         }
         const std::string level = platform::resourcesDir() + "/myResources/" + options.level;
+        shot::chooseLevel(gd, level);
         const std::int32_t code = loadLevel(gd, level, true, true);
         report(code == kLevelLoaded, "loaded " + level + " (" + std::to_string(code) + ")");
         const int theme = options.themes[themeIndex];
