@@ -30,7 +30,8 @@ class GameFrameDrawer final : public FrameDrawer {
   void drawFrame(GameData& gd) override;
   // The context's clear colour; without a context, the null drawer's slate.
   void clearColor(float rgba[4]) const override;
-  void initUiMetrics(GameData&) override {}
+  // The overlay's metrics for the new screen size (overlay hook).
+  void initUiMetrics(GameData& gd) override;
   void init3dGlobals(GameData& gd) override;
 
   // Whether the device and the queue of the current context have been started.

@@ -1,4 +1,18 @@
-// The overlay is the screens' to draw; until they exist a game frame has none.
+// The overlay is the screens' to draw: the frame hands them the render queue and the
+// sprites of the resource context, and the frame rate is measured on the machine's clock.
 #include "app/FrameDrawing.h"
+#include "game/state/GameData.h"
+#include "platform/Clock.h"
+#include "render/ResourceContext.h"
+#include "screens/OverlayCanvas.h"
+#include "screens/OverlayFrame.h"
+#include "screens/UiMetrics.h"
 
-void drawOverlay(GameData&) {}
+void drawOverlay(GameData& gd) {
+  ResourceContext* context = resourceContext();
+  if (!context || !context->renderQueue) return;
+  QueueCanvas canvas(*context);
+  drawOverlay(gd, canvas, platform::monotonicSeconds());
+}
+
+void GameFrameDrawer::initUiMetrics(GameData& gd) { ::initUiMetrics(gd, platform::monotonicSeconds()); }

@@ -1,0 +1,3 @@
+#include "screens/Hud.h"
+
+void drawHud(GameData&, OverlayCanvas&) {}

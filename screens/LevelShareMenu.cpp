@@ -1,0 +1,4 @@
+// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
+#include "screens/LevelShareMenu.h"
+
+void drawLevelShareMenu(GameData&, OverlayCanvas&) {}

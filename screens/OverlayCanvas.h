@@ -1,0 +1,97 @@
+#pragma once
+// What the overlay draws on: the few render-queue, device and resource calls its screens
+// make, behind one interface. The game draws through `QueueCanvas` (the render queue and
+// the sprites of the resource context); the tests record every call instead, so each
+// screen's geometry and text can be read back exactly.
+//
+// Texts handed to the canvas are plain texts, never formats: a level name or an alert
+// message with a per-cent sign in it is shown as it is.
+//
+// Render thread only.
+#include <cstdint>
+
+#include "xt/Mat4.h"
+
+namespace xt {
+struct Sprite;
+}
+class RenderQueue;
+class ResourceContext;
+
+// The previous frame's drawing counters, shown by the debug line.
+struct OverlayDrawCounters {
+  std::uint32_t triangles3d = 0;
+  std::uint32_t drawCalls3d = 0;
+  std::uint32_t triangles2d = 0;
+  std::uint32_t drawCalls2d = 0;
+};
+
+class OverlayCanvas {
+ public:
+  virtual ~OverlayCanvas() = default;
+
+  // The sprite loaded under this name; never null (an empty sprite, width and height -1,
+  // when nothing of that name is loaded).
+  virtual const xt::Sprite* sprite(const char* name) = 0;
+  virtual void setProjection(const xt::Mat4& projection) = 0;
+  virtual void setMode(std::int32_t mode) = 0;
+  virtual void setColor(float r, float g, float b, float a) = 0;
+  // One quad with the four corners (x, y, z each) bottom-left, bottom-right, top-right,
+  // top-left; the sprite's whole image over it, top row at the top edge.
+  virtual void addSprite(const float corners[12], const xt::Sprite* sprite, const xt::Mat4& model,
+                         const float colour[4]) = 0;
+  // One quad with its own texture coordinates (u, v per corner, already in the atlas).
+  virtual void addQuad(const float corners[12], const float uv[8], const xt::Sprite* sprite, const xt::Mat4& model,
+                       const float colour[4]) = 0;
+  virtual void flushAll() = 0;
+  // The GL stencil test, for the shadow darkening.
+  virtual void setStencilTest(bool on) = 0;
+  // Whether the overlay must darken the stencil-marked shadow itself: false when the world
+  // pass already has (ours does, before the overlay is drawn).
+  virtual bool overlayDarkensShadows() const = 0;
+
+  virtual void setFont(std::int32_t index) = 0;
+  virtual void setTextScale(float scale) = 0;
+  virtual float textScale() const = 0;
+  virtual void setTextColor(float r, float g, float b, float a) = 0;
+  virtual void setTextShadowOffset(float dx, float dy) = 0;
+  // Width in pixels of the text in the current font and scale; 0 for null or empty.
+  virtual float textWidth(const char* text) = 0;
+  virtual void drawText(float x, float y, const char* text) = 0;
+  // Draws the queued text now, moved by the model matrix.
+  virtual void flushText(const xt::Mat4& model) = 0;
+
+  virtual OverlayDrawCounters counters() const = 0;
+};
+
+// The game's canvas: the context's render queue and sprites. The context must have a
+// render queue.
+class QueueCanvas final : public OverlayCanvas {
+ public:
+  explicit QueueCanvas(ResourceContext& context);
+
+  const xt::Sprite* sprite(const char* name) override;
+  void setProjection(const xt::Mat4& projection) override;
+  void setMode(std::int32_t mode) override;
+  void setColor(float r, float g, float b, float a) override;
+  void addSprite(const float corners[12], const xt::Sprite* sprite, const xt::Mat4& model,
+                 const float colour[4]) override;
+  void addQuad(const float corners[12], const float uv[8], const xt::Sprite* sprite, const xt::Mat4& model,
+               const float colour[4]) override;
+  void flushAll() override;
+  void setStencilTest(bool on) override;
+  bool overlayDarkensShadows() const override { return false; }
+  void setFont(std::int32_t index) override;
+  void setTextScale(float scale) override;
+  float textScale() const override;
+  void setTextColor(float r, float g, float b, float a) override;
+  void setTextShadowOffset(float dx, float dy) override;
+  float textWidth(const char* text) override;
+  void drawText(float x, float y, const char* text) override;
+  void flushText(const xt::Mat4& model) override;
+  OverlayDrawCounters counters() const override;
+
+ private:
+  ResourceContext& context_;
+  RenderQueue& queue_;
+};

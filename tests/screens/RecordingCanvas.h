@@ -1,0 +1,146 @@
+#pragma once
+// A canvas that records every draw of the overlay: quads with their corners already moved
+// by their model matrix (overlay pixels), texts with the font, scale and colour they were
+// drawn in, flushes and state changes. Text is measured as 0.5 x scale per byte, so a
+// layout's arithmetic can be checked exactly.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screens/OverlayCanvas.h"
+#include "xt/gl/TextureAtlas.h"
+
+struct RecordedQuad {
+  std::string sprite;
+  float corners[12];  // after the model matrix
+  float uv[8];        // only for addQuad
+  bool ownUv = false;
+  float colour[4];
+  xt::Mat4 model;
+  float minX() const { return std::min(std::min(corners[0], corners[3]), std::min(corners[6], corners[9])); }
+  float maxX() const { return std::max(std::max(corners[0], corners[3]), std::max(corners[6], corners[9])); }
+  float minY() const { return std::min(std::min(corners[1], corners[4]), std::min(corners[7], corners[10])); }
+  float maxY() const { return std::max(std::max(corners[1], corners[4]), std::max(corners[7], corners[10])); }
+  float z() const { return corners[2]; }
+};
+
+struct RecordedText {
+  std::string text;
+  float x, y, scale;
+  int font;
+  float colour[4];
+};
+
+class RecordingCanvas final : public OverlayCanvas {
+ public:
+  // Every sprite asked for exists with this size unless given one.
+  int defaultWidth = 100, defaultHeight = 50;
+  bool darkens = true;
+  OverlayDrawCounters drawCounters;
+
+  std::vector<RecordedQuad> quads;
+  std::vector<RecordedText> texts;
+  std::vector<std::string> events;  // "flush", "stencil on", "stencil off", "flushText", "projection"
+  xt::Mat4 projection = xt::Mat4::identity;
+  xt::Mat4 lastTextModel = xt::Mat4::identity;
+  int font = 0;
+  float scale = 1.0f;
+  float textColour[4] = {1, 1, 1, 1};
+
+  void setSprite(const std::string& name, int w, int h, float su = 1, float sv = 1, float ou = 0, float ov = 0) {
+    xt::Sprite& s = entry(name);
+    s.width = w;
+    s.height = h;
+    s.uvScaleX = su;
+    s.uvScaleY = sv;
+    s.uvOffsetX = ou;
+    s.uvOffsetY = ov;
+  }
+  void clear() {
+    quads.clear();
+    texts.clear();
+    events.clear();
+  }
+  std::vector<RecordedQuad> quadsOf(const std::string& name) const {
+    std::vector<RecordedQuad> out;
+    for (const RecordedQuad& q : quads)
+      if (q.sprite == name) out.push_back(q);
+    return out;
+  }
+  const RecordedText* textOf(const std::string& t) const {
+    for (const RecordedText& r : texts)
+      if (r.text == t) return &r;
+    return nullptr;
+  }
+  static float width(const std::string& text, float scale) { return 0.5f * scale * static_cast<float>(text.size()); }
+
+  const xt::Sprite* sprite(const char* name) override { return &entry(name ? name : ""); }
+  void setProjection(const xt::Mat4& p) override {
+    projection = p;
+    events.push_back("projection");
+  }
+  void setMode(std::int32_t mode) override { events.push_back("mode " + std::to_string(mode)); }
+  void setColor(float, float, float, float) override {}
+  void addSprite(const float corners[12], const xt::Sprite* s, const xt::Mat4& model, const float colour[4]) override {
+    static const float kUv[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+    record(corners, kUv, false, s, model, colour);
+  }
+  void addQuad(const float corners[12], const float uv[8], const xt::Sprite* s, const xt::Mat4& model,
+               const float colour[4]) override {
+    record(corners, uv, true, s, model, colour);
+  }
+  void flushAll() override { events.push_back("flush"); }
+  void setStencilTest(bool on) override { events.push_back(on ? "stencil on" : "stencil off"); }
+  bool overlayDarkensShadows() const override { return darkens; }
+  void setFont(std::int32_t index) override { font = index; }
+  void setTextScale(float s) override { scale = s; }
+  float textScale() const override { return scale; }
+  void setTextColor(float r, float g, float b, float a) override {
+    textColour[0] = r;
+    textColour[1] = g;
+    textColour[2] = b;
+    textColour[3] = a;
+  }
+  void setTextShadowOffset(float, float) override {}
+  float textWidth(const char* text) override { return text ? width(text, scale) : 0.0f; }
+  void drawText(float x, float y, const char* text) override {
+    texts.push_back({text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}});
+  }
+  void flushText(const xt::Mat4& model) override {
+    lastTextModel = model;
+    events.push_back("flushText");
+  }
+  OverlayDrawCounters counters() const override { return drawCounters; }
+
+ private:
+  xt::Sprite& entry(const std::string& name) {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+      auto s = std::make_unique<xt::Sprite>();
+      s->width = defaultWidth;
+      s->height = defaultHeight;
+      names_[s.get()] = name;
+      it = sprites_.emplace(name, std::move(s)).first;
+    }
+    return *it->second;
+  }
+  void record(const float corners[12], const float uv[8], bool own, const xt::Sprite* s, const xt::Mat4& model,
+              const float colour[4]) {
+    RecordedQuad q;
+    auto n = names_.find(s);
+    q.sprite = n == names_.end() ? std::string("?") : n->second;
+    for (int j = 0; j < 4; ++j) {
+      const float* p = corners + 3 * j;
+      for (int r = 0; r < 3; ++r)
+        q.corners[3 * j + r] = model.m[r] * p[0] + model.m[4 + r] * p[1] + model.m[8 + r] * p[2] + model.m[12 + r];
+    }
+    for (int i = 0; i < 8; ++i) q.uv[i] = uv[i];
+    q.ownUv = own;
+    for (int i = 0; i < 4; ++i) q.colour[i] = colour ? colour[i] : 1.0f;
+    q.model = model;
+    quads.push_back(q);
+  }
+  std::map<std::string, std::unique_ptr<xt::Sprite>> sprites_;
+  std::map<const xt::Sprite*, std::string> names_;
+};
