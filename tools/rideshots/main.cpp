@@ -2,11 +2,15 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
+//                                                      [--size WxH] [--overlay]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
 // wheel is drawn where the physics puts it: the wheel alone, told apart from a frame
 // without it, must be centred within a few pixels of its body's projected position.
+// With --overlay it also writes overlay-fade.png (the loading screen of a fade at full
+// strength) and overlay-alert.png (an alert box with two buttons) over the start of the
+// ride; the HUD is in every picture. --size sets the window's size (default 1280x800).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -68,12 +72,18 @@ enum class Step { Wait, Load, Start, Riding, Restart, Done };
 int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
+  bool overlayShots = false;
+  int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--level" && i + 1 < argc) {
       level = argv[++i];
     } else if (a == "--character" && i + 1 < argc) {
       character = std::atoi(argv[++i]);
+    } else if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &windowWidth, &windowHeight) != 2) return 2;
+    } else if (a == "--overlay") {
+      overlayShots = true;
     } else {
       out = a;
     }
@@ -85,6 +95,8 @@ int main(int argc, char** argv) {
   GameShell::Options options;
   options.clock = &clock;
   options.window.fullscreen = false;
+  options.window.width = windowWidth;
+  options.window.height = windowHeight;
   GameData& gd = GameData::instance();
   Step step = Step::Wait;
   int tick = 0, crashTick = -1;
@@ -161,6 +173,36 @@ int main(int argc, char** argv) {
         if (tick == 20) {
           capture(shell, "ride-start.png");
           checkWheel(shell);
+          if (overlayShots) {
+            // The overlay's fade and alert for one frame each; the game's own fields are put
+            // back before the next tick.
+            const bool fadeIn = gd.fade_in();
+            const std::int32_t fadeTimer = gd.fade_timer(), loadingPic = gd.loading_pic();
+            const float randomNumber = gd.random_number();
+            gd.setFade_in(true);
+            gd.setFade_timer(4);
+            gd.setLoading_pic(1);
+            gd.setRandom_number(0.45f);
+            capture(shell, "overlay-fade.png");
+            gd.setFade_in(fadeIn);
+            gd.setFade_timer(fadeTimer);
+            gd.setLoading_pic(loadingPic);
+            gd.setRandom_number(randomNumber);
+            const std::string title = gd.ui_alert_title(), message = gd.ui_alert_message();
+            const std::string ok = gd.ui_alert_ok_button_title(), cancel = gd.ui_alert_cancel_button_title();
+            gd.setUi_alert_title("DOWNLOAD LEVEL");
+            gd.setUi_alert_message(
+                "THIS LEVEL WAS MADE WITH A NEWER VERSION OF THE GAME. DOWNLOAD IT ANYWAY AND TRY TO RIDE IT?");
+            gd.setUi_alert_ok_button_title("DOWNLOAD");
+            gd.setUi_alert_cancel_button_title("CANCEL");
+            gd.setUi_alert_on(true);
+            capture(shell, "overlay-alert.png");
+            gd.setUi_alert_on(false);
+            gd.setUi_alert_title(title);
+            gd.setUi_alert_message(message);
+            gd.setUi_alert_ok_button_title(ok);
+            gd.setUi_alert_cancel_button_title(cancel);
+          }
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
