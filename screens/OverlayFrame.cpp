@@ -1,5 +1,6 @@
 #include "screens/OverlayFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,11 @@ const LoadingTip kLoadingTips[kLoadingTipCount] = {
     {"TIP: IMPROVING YOUR LEVEL TIMES", "IMPROVES YOUR OVERALL SCORE"},
     {"TIP: CHANGE CHECKPOINTS DIFFCIULTY BY SLIDING", "THE CHECKPOINTS SLIDER ON THE MAIN MENU SCREEN"},
 };
+
+namespace {
+// How much of the screen's width a loading tip may take.
+constexpr float kTipWidthShare = 0.96f;
+}  // namespace
 
 const OverlayScreens& gameScreens() {
   static const OverlayScreens screens{drawMainMenu,   drawLevelSelect,   drawHud,       drawLevelFinished,
@@ -117,6 +123,25 @@ std::vector<std::string> wrapAlertMessage(OverlayCanvas& canvas, const char* mes
   return lines;
 }
 
+AlertMessageLayout layoutAlertMessage(OverlayCanvas& canvas, const char* message, float scale, float limit,
+                                      float boxHeight) {
+  AlertMessageLayout layout;
+  layout.scale = scale;
+  canvas.setTextScale(scale);
+  layout.lines = wrapAlertMessage(canvas, message, limit);
+  // More lines than the box has room for would run over the buttons and out of the box: the
+  // text shrinks until it fits its three lines, or as far as a few steps take it, and the
+  // lines close up with it.
+  for (int attempt = 0; attempt < 8 && layout.lines.size() > kAlertMessageLines; ++attempt) {
+    layout.scale *= static_cast<float>(kAlertMessageLines) / static_cast<float>(layout.lines.size());
+    canvas.setTextScale(layout.scale);
+    layout.lines = wrapAlertMessage(canvas, message, limit);
+  }
+  const float rows = static_cast<float>(std::max(layout.lines.size(), kAlertMessageLines));
+  layout.pitch = 0.11f * boxHeight * static_cast<float>(kAlertMessageLines) / rows;
+  return layout;
+}
+
 namespace {
 
 void drawScreens(GameData& gd, OverlayCanvas& canvas, const OverlayScreens& screens) {
@@ -167,8 +192,12 @@ void drawFade(GameData& gd, OverlayCanvas& canvas) {
   canvas.setTextScale(2.0f * m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
   drawCentred(canvas, "LOADING", m.screenHeight * 0.6f);
-  canvas.setTextScale(m.baseFontSize * (gd.iPad() ? 0.8f : 1.0f));
+  const float tipScale = m.baseFontSize * (gd.iPad() ? 0.8f : 1.0f);
+  canvas.setTextScale(tipScale);
   const LoadingTip& tip = kLoadingTips[loadingTipIndex(gd.random_number())];
+  // The longest tips are wider than a narrow screen: both lines shrink together to fit.
+  const float widest = std::max(canvas.textWidth(tip.first), canvas.textWidth(tip.second));
+  canvas.setTextScale(fitTextScale(tipScale, widest, kTipWidthShare * m.screenWidth));
   drawCentred(canvas, tip.first, m.screenHeight * 0.15f);
   drawCentred(canvas, tip.second, m.screenHeight * 0.15f - 0.9f * canvas.textScale());
 }
@@ -190,11 +219,12 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   setOverlayText(m.scratchText, gd.ui_alert_title().c_str());
   drawCentred(canvas, m.scratchText.c_str(), m.screenHeight * 0.5f + 0.43f * H);
 
-  canvas.setTextScale(m.baseFontSize * 0.9f * m.uiScale * k);
-  const std::vector<std::string> lines = wrapAlertMessage(canvas, gd.ui_alert_message().c_str(), 0.8f * W);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    setOverlayText(m.lineText, lines[n].c_str());
-    const float y = m.screenHeight * 0.5f + (2.0f - static_cast<float>(n)) * 0.11f * H + 0.02f * H;
+  const AlertMessageLayout layout =
+      layoutAlertMessage(canvas, gd.ui_alert_message().c_str(), m.baseFontSize * 0.9f * m.uiScale * k, 0.8f * W, H);
+  canvas.setTextScale(layout.scale);
+  for (std::size_t n = 0; n < layout.lines.size(); ++n) {
+    setOverlayText(m.lineText, layout.lines[n].c_str());
+    const float y = m.screenHeight * 0.5f + 0.24f * H - static_cast<float>(n) * layout.pitch;
     drawCentred(canvas, m.lineText.c_str(), y);
   }
 

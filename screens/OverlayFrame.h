@@ -53,3 +53,16 @@ AlertBoxSize alertBoxSize(float screenHeight, float uiScale);
 // limit stands alone. A line holds at most 256 bytes (a longer word is cut on a character
 // boundary).
 std::vector<std::string> wrapAlertMessage(OverlayCanvas& canvas, const char* message, float limit);
+
+// The alert message as drawn: its lines, their text scale and the distance between them.
+// Up to three lines keep the given scale and lie 0.11 box heights apart; a longer message
+// is shrunk and re-wrapped until it fits in three lines' room (its lines then closer
+// together), so it never runs over the buttons.
+inline constexpr std::size_t kAlertMessageLines = 3;
+struct AlertMessageLayout {
+  std::vector<std::string> lines;
+  float scale = 0.0f;
+  float pitch = 0.0f;
+};
+AlertMessageLayout layoutAlertMessage(OverlayCanvas& canvas, const char* message, float scale, float limit,
+                                      float boxHeight);

@@ -217,14 +217,22 @@ TEST_F(Frame, FadeDrawsTheCoverThePictureLoadingAndTheTipOverTheScreens) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_FLOAT_EQ(first->y, 768 * 0.15f);
-  EXPECT_FLOAT_EQ(second->y, 768 * 0.15f - 0.9f * base);
+  EXPECT_FLOAT_EQ(second->y, 768 * 0.15f - 0.9f * first->scale);
+  // Tip 4 is wider than this 4:3 screen at the base size: both lines shrink to fit together.
+  const float widest = RecordingCanvas::width(kLoadingTips[4].second, base);
+  ASSERT_GT(widest, 0.96f * 1024);
+  EXPECT_FLOAT_EQ(first->scale, base * 0.96f * 1024 / widest);
+  EXPECT_FLOAT_EQ(second->scale, first->scale);
+  EXPECT_LE(RecordingCanvas::width(kLoadingTips[4].second, second->scale), 0.96f * 1024 + 0.01f);
   // The large layout: picture at its own size, tip at 0.8.
   canvas.clear();
   gd.setIPad(true);
   draw();
   const auto big = canvas.quadsOf("Loading-03.tga");
   EXPECT_FLOAT_EQ(big[0].maxX() - big[0].minX(), 400.0f);
-  EXPECT_FLOAT_EQ(canvas.textOf(kLoadingTips[4].first)->scale, 0.8f * base);
+  const float small = 0.8f * base;
+  EXPECT_FLOAT_EQ(canvas.textOf(kLoadingTips[4].first)->scale,
+                  fitTextScale(small, RecordingCanvas::width(kLoadingTips[4].second, small), 0.96f * 1024));
 }
 
 TEST_F(Frame, FadeWithoutPictureIsOnlyTheBlackCover) {
@@ -278,6 +286,26 @@ TEST(AlertWrap, NoLineOutgrowsTheOverlayText) {
   ASSERT_GE(lines.size(), 5u);
   for (const std::string& l : lines) EXPECT_LE(l.size(), 256u);
   EXPECT_EQ(lines.back(), std::string(256, 'z'));
+}
+
+TEST(AlertLayout, ThreeLinesKeepTheirSizeAndALongerMessageShrinksIntoTheirRoom) {
+  RecordingCanvas canvas;
+  const float boxH = 200;
+  // 5 px a byte at scale 10: "AAAA BBBB" (45 px) is as much as a 50 px line takes.
+  const AlertMessageLayout three = layoutAlertMessage(canvas, "AAAA BBBB CCCC DDDD EEEE", 10, 50, boxH);
+  EXPECT_EQ(three.lines, (std::vector<std::string>{"AAAA BBBB", "CCCC DDDD", "EEEE"}));
+  EXPECT_FLOAT_EQ(three.scale, 10);
+  EXPECT_FLOAT_EQ(three.pitch, 0.11f * boxH);
+
+  std::string message;
+  for (int i = 0; i < 12; ++i) message += "WORD ";
+  const AlertMessageLayout many = layoutAlertMessage(canvas, message.c_str(), 10, 50, boxH);
+  EXPECT_LE(many.lines.size(), kAlertMessageLines);
+  EXPECT_LT(many.scale, 10.0f);
+  EXPECT_GT(many.scale, 0.0f);
+  for (const std::string& line : many.lines) EXPECT_LE(RecordingCanvas::width(line, many.scale), 50.0f);
+  // Whatever happens the lines stay in the three lines' band above the buttons.
+  EXPECT_LE(static_cast<float>(many.lines.size() - 1) * many.pitch, 2 * 0.11f * boxH + 1e-3f);
 }
 
 TEST_F(Frame, AlertBoxBackdropBoxTitleLinesAndButtons) {

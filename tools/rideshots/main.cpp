@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
             gd.setUi_alert_title("DOWNLOAD LEVEL");
             gd.setUi_alert_message(
                 "THIS LEVEL WAS MADE WITH A NEWER VERSION OF THE GAME. DOWNLOAD IT ANYWAY AND TRY TO RIDE IT?");
-            gd.setUi_alert_ok_button_title("DOWNLOAD");
-            gd.setUi_alert_cancel_button_title("CANCEL");
+            gd.setUi_alert_ok_button_title("YES");
+            gd.setUi_alert_cancel_button_title("NO");
             gd.setUi_alert_on(true);
             capture(shell, "overlay-alert.png");
             gd.setUi_alert_on(false);
