@@ -1,7 +1,5 @@
 #include "screens/Hud.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +8,7 @@
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/HudMessages.h"
+#include "game/world/physics/BodyPosition.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/TutorialScreens.h"
 #include "screens/UiMetrics.h"
@@ -62,7 +61,7 @@ float meterOffset(float x, float startX, float finishX, float meterWidth) {
 float riderLevelX(const GameData& gd) {
   const b2Body* body = gd.mainBody();
   if (gd.isCrashed() && gd.driverCreated() && gd.ragdollBody()) body = gd.ragdollBody();
-  return body ? -body->GetPosition().y : 0.0f;
+  return body ? -physics::bodyPosition(body).y : 0.0f;
 }
 
 const char* riderIconSprite(std::int32_t character) {

@@ -40,9 +40,9 @@ constexpr float kTipWidthShare = 0.96f;
 }  // namespace
 
 const OverlayScreens& gameScreens() {
-  static const OverlayScreens screens{drawMainMenu,   drawLevelSelect,   drawHud,       drawLevelFinished,
-                                      drawPauseMenu,  drawEditorHud,     drawUserLevels, drawLevelShareMenu,
-                                      drawSettingsPanel, drawAboutPanel, drawAchievementsPanel};
+  static const OverlayScreens screens{
+      drawMainMenu,   drawLevelSelect,    drawHud,           drawLevelFinished, drawPauseMenu,        drawEditorHud,
+      drawUserLevels, drawLevelShareMenu, drawSettingsPanel, drawAboutPanel,    drawAchievementsPanel};
   return screens;
 }
 

@@ -1,8 +1,8 @@
 // The in-race HUD over the recording canvas: its fade, the time and its format, the progress
 // meter with the rider and checkpoint icons, messages and bubbles, the restart label and
 // which buttons and plates show in which state.
-#include <gtest/gtest.h>
 #include <box2d/box2d.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
@@ -120,9 +120,9 @@ TEST_F(Hud, RaceTimeIsTheClockOrTheFinishTimeAtAFixedPlace) {
 
 TEST_F(Hud, RiderIconFollowsTheBikeAndStopsAtBothEndsOfTheMeter) {
   EXPECT_FLOAT_EQ(meterProgress(50, 0, 100, 600), 300);
-  EXPECT_FLOAT_EQ(meterProgress(-20, 0, 100, 600), 0);   // behind the start
+  EXPECT_FLOAT_EQ(meterProgress(-20, 0, 100, 600), 0);    // behind the start
   EXPECT_FLOAT_EQ(meterProgress(130, 0, 100, 600), 600);  // past the finish
-  EXPECT_FLOAT_EQ(meterProgress(30, 50, 50, 600), 0);    // no span: at the start
+  EXPECT_FLOAT_EQ(meterProgress(30, 50, 50, 600), 0);     // no span: at the start
   EXPECT_FLOAT_EQ(meterOffset(30, 50, 50, 600), 0);
   EXPECT_FLOAT_EQ(meterOffset(25, 0, 100, 600), 150);
 
@@ -194,8 +194,9 @@ TEST_F(Hud, CheckpointIconsTakeTheirColourAndPlaceAndShowUnreachedOnesFainter) {
   // A count beyond the table draws only the records there are.
   gd.setCheckpoint_count(100000);
   draw();
-  EXPECT_LE(canvas.quadsOf("Minimap-Checkpoint-Red.tga").size() + canvas.quadsOf("Minimap-Checkpoint-Yellow.tga").size(),
-            static_cast<std::size_t>(gd.checkpoints_capacity));
+  EXPECT_LE(
+      canvas.quadsOf("Minimap-Checkpoint-Red.tga").size() + canvas.quadsOf("Minimap-Checkpoint-Yellow.tga").size(),
+      static_cast<std::size_t>(gd.checkpoints_capacity));
 }
 
 TEST_F(Hud, ButtonsAndPlatesByState) {
@@ -278,7 +279,8 @@ TEST_F(Hud, RestartLabelCountsWithOrdinals) {
     int count;
     const char* label;
   };
-  const Case cases[] = {{0, nullptr}, {1, "1st RESTART"}, {2, "2nd RESTART"}, {12, "12th RESTART"}, {23, "23rd RESTART"}};
+  const Case cases[] = {
+      {0, nullptr}, {1, "1st RESTART"}, {2, "2nd RESTART"}, {12, "12th RESTART"}, {23, "23rd RESTART"}};
   for (const Case& c : cases) {
     gd.setRace_retry_count(c.count);
     draw();

@@ -70,7 +70,7 @@ TEST_F(QueueCanvasTest, TextsAreNotFormatsAndTheStencilIsLeftAlone) {
   QueueCanvas canvas(*context);
   EXPECT_FALSE(canvas.overlayDarkensShadows());
   EXPECT_FLOAT_EQ(canvas.textWidth("%s%n"), 0.0f);  // no font loaded: nothing to measure
-  canvas.drawText(0, 0, "%s%s%s%n");                 // must not read arguments that are not there
+  canvas.drawText(0, 0, "%s%s%s%n");                // must not read arguments that are not there
   gd->setShadows_on(true);
   gd->setGame_state(5);
   gd->setFade_in(true);
