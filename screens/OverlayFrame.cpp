@@ -267,6 +267,9 @@ void drawDebugLine(GameData& gd, OverlayCanvas& canvas) {
 void drawOverlay(GameData& gd, OverlayCanvas& canvas, double nowSeconds, const OverlayScreens& screens) {
   if (gd.shutting_down()) return;
   UiMetrics& m = uiMetrics();
+  // A window with no area (minimised, or not sized yet) has nothing to show, and its
+  // projection would divide by zero.
+  if (!(m.screenWidth > 0.0f) || !(m.screenHeight > 0.0f)) return;
   m.modelView = xt::Mat4::identity;
   xt::Mat4 ortho;
   xt::Mat4::ortho(ortho, 0.0f, m.screenWidth, 0.0f, m.screenHeight, -110.0f, 110.0f);

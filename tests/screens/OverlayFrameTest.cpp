@@ -112,6 +112,16 @@ TEST_F(Frame, DrawsNothingWhileShuttingDown) {
   EXPECT_EQ(gd.frames(), 0);
 }
 
+TEST_F(Frame, AWindowWithNoAreaDrawsNothing) {
+  gd.setGame_state(5);
+  gd.setUi_alert_on(true);
+  resize(1024, 0);
+  draw();
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(canvas.events.empty());
+  EXPECT_TRUE(canvas.quads.empty());
+}
+
 TEST_F(Frame, SetsTheProjectionInScreenPixels) {
   draw();
   ASSERT_FALSE(canvas.events.empty());
