@@ -107,7 +107,9 @@ TEST(StoryCreditsTable, EveryRecordIsWholeAndWithinItsCharacters) {
     EXPECT_LE(r.length, 128);
     EXPECT_EQ(static_cast<std::size_t>(r.length), std::strlen(r.c_str()));
     EXPECT_STREQ(fresh.records[i].c_str(), r.c_str());
-    if (nameRecords.count(i)) EXPECT_GT(r.length, 0);
+    if (nameRecords.count(i)) {
+      EXPECT_GT(r.length, 0);
+    }
   }
 }
 
