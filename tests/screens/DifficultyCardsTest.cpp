@@ -17,8 +17,8 @@ namespace {
 
 constexpr float kH = 768.0f;
 constexpr float kW = 1024.0f;
-constexpr float kS = 1.065f;        // card scale at a ui scale of 1
-constexpr float kF = 0.06f * kH;    // base font size
+constexpr float kS = 1.065f;      // card scale at a ui scale of 1
+constexpr float kF = 0.06f * kH;  // base font size
 
 struct SpriteSize {
   const char* name;
@@ -26,9 +26,12 @@ struct SpriteSize {
 };
 // Each card a different size, so a card placed or sized by another's sprite shows.
 constexpr SpriteSize kSizes[] = {
-    {"Menu-Item-Easy.tga", 180, 120},       {"Menu-Item-Medium.tga", 190, 130},
-    {"Menu-Item-Hard.tga", 200, 140},       {"Menu-Item-Extreme.tga", 170, 110},
-    {"Menu-Item-Bottom-Bar.tga", 1000, 40}, {"Menu-Item-Editor.tga", 150, 160},
+    {"Menu-Item-Easy.tga", 180, 120},
+    {"Menu-Item-Medium.tga", 190, 130},
+    {"Menu-Item-Hard.tga", 200, 140},
+    {"Menu-Item-Extreme.tga", 170, 110},
+    {"Menu-Item-Bottom-Bar.tga", 1000, 40},
+    {"Menu-Item-Editor.tga", 150, 160},
     {"Menu-Item-NotificationBubble.tga", 40, 30},
 };
 const char* const kPlain[4] = {"Menu-Item-Easy.tga", "Menu-Item-Medium.tga", "Menu-Item-Hard.tga",
@@ -156,8 +159,8 @@ TEST_F(DifficultyCards, PercentageIsTheFlooredShareOfTheDifficultysStars) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, "0%"},     {0, 144, "100%"}, {0, 143, "99%"},  {0, 1, "0%"},     {1, 134, "99%"},  {1, 27, "20%"},
-      {2, 54, "50%"},   {2, 107, "99%"},  {3, 30, "100%"},  {3, 29, "96%"},   {3, 31, "103%"},  // not capped
+      {0, 0, "0%"},   {0, 144, "100%"}, {0, 143, "99%"}, {0, 1, "0%"},   {1, 134, "99%"}, {1, 27, "20%"},
+      {2, 54, "50%"}, {2, 107, "99%"},  {3, 30, "100%"}, {3, 29, "96%"}, {3, 31, "103%"},  // not capped
       {3, -1, "-4%"},  // floored, not cut towards zero
   };
   for (const Case& c : cases) {
@@ -258,12 +261,11 @@ TEST_F(DifficultyCards, BubbleCountsTheLevelsStillToPlay) {
     int easy;  // easy's bubble afterwards
   };
   const Case cases[] = {
-      {5, true, false, 1},   // unlocked, not yet ridden
-      {5, false, true, 1},   // ridden but locked again
-      {5, true, true, 0},    // done
-      {7, false, false, 0},  // a hidden joker level never counts
-      {14, true, false, 0},
-      {48, false, false, 1},  // the last level counts
+      {5, true, false, 1},                          // unlocked, not yet ridden
+      {5, false, true, 1},                          // ridden but locked again
+      {5, true, true, 0},                           // done
+      {7, false, false, 0},                         // a hidden joker level never counts
+      {14, true, false, 0}, {48, false, false, 1},  // the last level counts
   };
   for (const Case& c : cases) {
     setLevel(c.luid, c.unlocked, c.played);
@@ -306,7 +308,8 @@ TEST_F(DifficultyCards, BubbleNumberSitsByEachCardsOwnFactor) {
     if (t.text == "1" && t.colour[0] == 1.0f) numbers.push_back(&t);
   ASSERT_EQ(numbers.size(), 4u);
   for (int d = 0; d < 4; ++d)
-    EXPECT_FLOAT_EQ(numbers[size_t(d)]->x, cardX(d) + cardW(d) - q[d] * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
+    EXPECT_FLOAT_EQ(numbers[size_t(d)]->x,
+                    cardX(d) + cardW(d) - q[d] * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
 }
 
 TEST_F(DifficultyCards, CountMatchesReadingEveryLevelThroughGetLevelInfo) {

@@ -94,9 +94,9 @@ TEST(StoryCreditsTable, CreditsAreGapsTitlesAfterGapsAndLines) {
 TEST(StoryCreditsTable, EveryRecordIsWholeAndWithinItsCharacters) {
   // A text too long for its record would be refused whole; the name records must all be
   // there.
-  const std::set<int> nameRecords = {25, 29, 32, 33, 36, 39, 42, 43, 44, 45, 48, 51, 52, 55, 58, 60, 63, 66, 67, 70, 73,
-                                     76, 77, 78, 79, 80, 84, 85, 90, 91, 92, 94, 95, 96, 97, 98, 99, 100, 101, 102,
-                                     103, 104};
+  const std::set<int> nameRecords = {25, 29, 32, 33, 36, 39, 42, 43, 44, 45,  48,  51,  52,  55,
+                                     58, 60, 63, 66, 67, 70, 73, 76, 77, 78,  79,  80,  84,  85,
+                                     90, 91, 92, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104};
   ASSERT_EQ(nameRecords.size(), 42u);
   StoryCreditsTable fresh;
   initStoryCreditsTable(fresh);
