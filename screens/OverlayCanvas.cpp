@@ -10,7 +10,9 @@ QueueCanvas::QueueCanvas(ResourceContext& context) : context_(context), queue_(*
 
 const xt::Sprite* QueueCanvas::sprite(const char* name) { return context_.sprite(name); }
 
-void QueueCanvas::setProjection(const xt::Mat4& projection) { xt::GraphicsDeviceGLES2::setProjectionMatrix(projection); }
+void QueueCanvas::setProjection(const xt::Mat4& projection) {
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
+}
 
 void QueueCanvas::setMode(std::int32_t mode) { queue_.setMode(mode); }
 

@@ -34,9 +34,9 @@ const LoadingTip kLoadingTips[kLoadingTipCount] = {
 };
 
 const OverlayScreens& gameScreens() {
-  static const OverlayScreens screens{drawMainMenu,   drawLevelSelect,   drawHud,       drawLevelFinished,
-                                      drawPauseMenu,  drawEditorHud,     drawUserLevels, drawLevelShareMenu,
-                                      drawSettingsPanel, drawAboutPanel, drawAchievementsPanel};
+  static const OverlayScreens screens{
+      drawMainMenu,   drawLevelSelect,    drawHud,           drawLevelFinished, drawPauseMenu,        drawEditorHud,
+      drawUserLevels, drawLevelShareMenu, drawSettingsPanel, drawAboutPanel,    drawAchievementsPanel};
   return screens;
 }
 

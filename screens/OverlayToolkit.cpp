@@ -88,7 +88,8 @@ void drawThreePartBar(OverlayCanvas& canvas, OverlayPoint topLeft, float w, floa
   const float vTop = atlasV(sprite, 0.0f);
   const float vBottom = atlasV(sprite, 1.0f);
   xt::Mat4 model;
-  xt::Mat4::multiply(model, overlayTranslation(topLeft.x, topLeft.y, 0.0f), overlayRotationZ(angle * kDegreesPerRadian));
+  xt::Mat4::multiply(model, overlayTranslation(topLeft.x, topLeft.y, 0.0f),
+                     overlayRotationZ(angle * kDegreesPerRadian));
   for (int k = 0; k < 3; ++k) {
     const float corners[12] = {xs[k], -h, 0.0f, xs[k], 0.0f, 0.0f, xs[k + 1], 0.0f, 0.0f, xs[k + 1], -h, 0.0f};
     const float uv[8] = {us[k], vBottom, us[k], vTop, us[k + 1], vTop, us[k + 1], vBottom};
@@ -99,8 +100,8 @@ void drawThreePartBar(OverlayCanvas& canvas, OverlayPoint topLeft, float w, floa
 void drawButton(OverlayCanvas& canvas, const char* label, OverlayPoint position, OverlayPoint pivot, float w, float h,
                 float textScale, std::int32_t style, bool pressed, float angle, float alpha, float z) {
   canvas.flushAll();
-  const char* barName = style == 1 ? (pressed ? kThinButtonPressed : kThinButton)
-                                   : (pressed ? kThickButtonPressed : kThickButton);
+  const char* barName =
+      style == 1 ? (pressed ? kThinButtonPressed : kThinButton) : (pressed ? kThickButtonPressed : kThickButton);
   const xt::Sprite* bar = canvas.sprite(barName);
   const float sn = std::sin(angle);
   const float cs = std::cos(angle);
@@ -152,11 +153,20 @@ bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x,
 bool keyArrowAngle(std::uint16_t key, float* degrees) {
   float d = 0.0f;
   switch (key) {
-    case kKeyUp: d = 90.0f; break;
-    case kKeyDown: d = -90.0f; break;
-    case kKeyLeft: d = 180.0f; break;
-    case kKeyRight: d = 0.0f; break;
-    default: return false;
+    case kKeyUp:
+      d = 90.0f;
+      break;
+    case kKeyDown:
+      d = -90.0f;
+      break;
+    case kKeyLeft:
+      d = 180.0f;
+      break;
+    case kKeyRight:
+      d = 0.0f;
+      break;
+    default:
+      return false;
   }
   if (degrees) *degrees = d;
   return true;

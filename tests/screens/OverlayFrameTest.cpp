@@ -20,12 +20,11 @@ std::vector<std::string>& calls() {
   static std::vector<std::string> c;
   return c;
 }
-#define SCREEN(name) \
-  [](GameData&, OverlayCanvas&) { calls().push_back(name); }
-const OverlayScreens kTraced{SCREEN("mainMenu"),       SCREEN("levelSelect"),    SCREEN("hud"),
-                             SCREEN("levelFinished"),  SCREEN("pauseMenu"),      SCREEN("editorHud"),
-                             SCREEN("userLevels"),     SCREEN("levelShareMenu"), SCREEN("settingsPanel"),
-                             SCREEN("aboutPanel"),     SCREEN("achievementsPanel")};
+#define SCREEN(name) [](GameData&, OverlayCanvas&) { calls().push_back(name); }
+const OverlayScreens kTraced{SCREEN("mainMenu"),      SCREEN("levelSelect"),      SCREEN("hud"),
+                             SCREEN("levelFinished"), SCREEN("pauseMenu"),        SCREEN("editorHud"),
+                             SCREEN("userLevels"),    SCREEN("levelShareMenu"),   SCREEN("settingsPanel"),
+                             SCREEN("aboutPanel"),    SCREEN("achievementsPanel")};
 #undef SCREEN
 
 class Frame : public ::testing::Test {
@@ -74,7 +73,15 @@ TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
       {"level menu", 10, 0, 0, 0, 0, 0, 0, {"levelShareMenu"}},
       {"user levels", 12, 0, 0, 0, 0, 0, 0, {"userLevels"}},
       {"settings over the pause screen, both drawn", 6, 0, 0, 1, 0, 0, 0, {"pauseMenu", "settingsPanel"}},
-      {"settings and achievements together", 4, 0, 0, 1, 0, 1, 0, {"levelSelect", "settingsPanel", "achievementsPanel"}},
+      {"settings and achievements together",
+       4,
+       0,
+       0,
+       1,
+       0,
+       1,
+       0,
+       {"levelSelect", "settingsPanel", "achievementsPanel"}},
       {"replay state draws no screen", 7, 0, 0, 0, 0, 0, 0, {}},
   };
   for (const Case& c : cases) {
@@ -122,8 +129,11 @@ TEST_F(Frame, ShadowDarkeningInEveryStateButTheMainMenuAndOnlyWhenTheWorldHasNot
     int state;
     bool darkens, drawn;
   };
-  const Case cases[] = {{true, 5, true, true},   {true, 4, true, true},  {true, 3, true, false},
-                        {false, 5, true, false}, {true, 5, false, false}};
+  const Case cases[] = {{true, 5, true, true},
+                        {true, 4, true, true},
+                        {true, 3, true, false},
+                        {false, 5, true, false},
+                        {true, 5, false, false}};
   for (const Case& c : cases) {
     canvas.clear();
     canvas.darkens = c.darkens;
@@ -159,10 +169,11 @@ TEST(FadeAlpha, FadesInAndOutInFiveStepsAndHoldsPastTheEnds) {
     bool in, out;
     int timer, alpha;
   };
-  const Case cases[] = {{true, false, 0, 51},  {true, false, 3, 204}, {true, false, 4, 255}, {true, false, 9, 255},
-                        {false, true, 0, 204}, {false, true, 3, 51},  {false, true, 4, 0},   {false, true, 7, 0},
-                        {true, true, 1, 153},  {false, false, 2, 0},  {true, false, -3, 0},
-                        {true, false, INT_MAX, 255}, {false, true, INT_MAX, 0}};
+  const Case cases[] = {{true, false, 0, 51},     {true, false, 3, 204}, {true, false, 4, 255},
+                        {true, false, 9, 255},    {false, true, 0, 204}, {false, true, 3, 51},
+                        {false, true, 4, 0},      {false, true, 7, 0},   {true, true, 1, 153},
+                        {false, false, 2, 0},     {true, false, -3, 0},  {true, false, INT_MAX, 255},
+                        {false, true, INT_MAX, 0}};
   for (const Case& c : cases) EXPECT_EQ(fadeAlpha(c.in, c.out, c.timer), c.alpha) << c.in << c.out << c.timer;
 }
 
@@ -332,7 +343,7 @@ TEST_F(Frame, AlertButtonsSideBySideOrOneAndPressedUnderThePointer) {
       {"YES", "NO", {"YES", "NO"}, {(1000 - 0.85f * W) / 2, (1000 + 0.05f * W) / 2}},
       {"OK", "", {"OK"}, {(1000 - 0.4f * W) / 2}},
       {"", "CANCEL", {"CANCEL"}, {(1000 - 0.4f * W) / 2}},  // the lone title labels the button
-      {"", "", {}, {}},                                      // a wait box
+      {"", "", {}, {}},                                     // a wait box
   };
   for (const Case& c : cases) {
     canvas.clear();
@@ -372,8 +383,9 @@ TEST_F(Frame, DebugLineShowsTheRateCountersAndParticles) {
   gd.setParticle_count(12);
   gd.setDrawn_particle_count(5);
   draw();
-  const RecordedText* line = canvas.textOf("fps: none, tr3D: 1000, glDE3D: 20, tr2D: 300, glDE2D: 7, pc: 12/5, ts: 0, "
-                                           "VBO: normal");
+  const RecordedText* line = canvas.textOf(
+      "fps: none, tr3D: 1000, glDE3D: 20, tr2D: 300, glDE2D: 7, pc: 12/5, ts: 0, "
+      "VBO: normal");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->font, 1);
   EXPECT_FLOAT_EQ(line->x, 10.0f);

@@ -105,7 +105,8 @@ class RecordingCanvas final : public OverlayCanvas {
   void setTextShadowOffset(float, float) override {}
   float textWidth(const char* text) override { return text ? width(text, scale) : 0.0f; }
   void drawText(float x, float y, const char* text) override {
-    texts.push_back({text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}});
+    texts.push_back(
+        {text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}});
   }
   void flushText(const xt::Mat4& model) override {
     lastTextModel = model;
