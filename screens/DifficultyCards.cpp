@@ -1,0 +1,202 @@
+#include "screens/DifficultyCards.h"
+
+#include <bitset>
+#include <cstdint>
+#include <limits>
+
+#include "game/state/GameData.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/UiMetrics.h"
+#include "xt/gl/TextureAtlas.h"
+
+namespace {
+
+// The hidden joker levels of each difficulty are found by other means than the card's
+// bubble, so they never add to it.
+constexpr DifficultyCard kCards[kDifficultyCount] = {
+    {"Menu-Item-Easy.tga", "Menu-Item-Easy-Pressed.tga", 144, 1, 48, {7, 14}, 0.36f},
+    {"Menu-Item-Medium.tga", "Menu-Item-Medium-Pressed.tga", 135, 101, 145, {107, 115}, 0.37f},
+    {"Menu-Item-Hard.tga", "Menu-Item-Hard-Pressed.tga", 108, 201, 236, {206, 212}, 0.39f},
+    {"Menu-Item-Extreme.tga", "Menu-Item-Extreme-Pressed.tga", 30, 301, 310, {303, 0}, 0.36f},
+};
+
+// The widest difficulty's level range.
+constexpr std::int32_t kMaxLevelsOfDifficulty = 48;
+
+constexpr float kCardScale = 1.065f;
+constexpr float kCardZ = 6.8f;
+constexpr float kBubbleZ = 8.0f;
+constexpr float kBarZ = 7.0f;
+
+struct Size {
+  float w = 0.0f, h = 0.0f;
+};
+
+Size scaledSize(const xt::Sprite* sprite, float scale) {
+  if (!sprite) return {};
+  return {scale * static_cast<float>(sprite->width), scale * static_cast<float>(sprite->height)};
+}
+
+// A text with its drop shadow: the shadow in black with the text's own alpha, one offset
+// away, then the text over it. The canvas draws plain text only, so the pair is drawn here.
+constexpr float kShadowDx = 1.0f;
+constexpr float kShadowDy = -1.0f;
+
+void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, float alpha) {
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
+  canvas.drawText(x + kShadowDx, y + kShadowDy, text);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
+  canvas.drawText(x, y, text);
+}
+
+bool isHidden(const DifficultyCard& card, std::int32_t level) {
+  return level == card.hiddenLevels[0] || level == card.hiddenLevels[1];
+}
+
+}  // namespace
+
+const DifficultyCard* difficultyCard(std::int32_t d) { return d >= 0 && d < kDifficultyCount ? &kCards[d] : nullptr; }
+
+std::int32_t starPercent(std::int32_t stars, std::int32_t total) {
+  if (total <= 0) return 0;
+  // In integers, floored: the same as flooring stars / total x 100, with no rounding error
+  // and no overflow however large the count.
+  const std::int64_t scaled = static_cast<std::int64_t>(stars) * 100;
+  std::int64_t p = scaled / total;
+  if (scaled % total != 0 && scaled < 0) --p;
+  if (p > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (p < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(p);
+}
+
+std::int32_t difficultyStarsWon(const GameData& gd, std::int32_t d) {
+  switch (d) {
+    case 0:
+      return gd.stars_unlocked_easy();
+    case 1:
+      return gd.stars_unlocked_medium();
+    case 2:
+      return gd.stars_unlocked_hard();
+    case 3:
+      return gd.stars_unlocked_extreme();
+    default:
+      return 0;
+  }
+}
+
+std::int32_t difficultyStarPercent(const GameData& gd, std::int32_t d) {
+  const DifficultyCard* card = difficultyCard(d);
+  return card ? starPercent(difficultyStarsWon(gd, d), card->starsTotal) : 0;
+}
+
+std::int32_t levelsToPlay(const GameData& gd, std::int32_t d) {
+  const DifficultyCard* card = difficultyCard(d);
+  if (!card) return 0;
+  // One pass over the progress table instead of a search per level: this runs every frame
+  // a menu shows the cards. As getLevelInfo does, the first record of a luid is the one
+  // that counts; a level without a record reads as a fresh one (locked, not played), which
+  // is still to be played.
+  std::bitset<kMaxLevelsOfDifficulty> seen;
+  std::bitset<kMaxLevelsOfDifficulty> done;
+  for (std::int32_t i = 0; i < gd.levels_size(); ++i) {
+    const level_info* info = gd.levels_at(i);
+    if (!info || info->luid < card->firstLevel || info->luid > card->lastLevel) continue;
+    const std::size_t k = static_cast<std::size_t>(info->luid - card->firstLevel);
+    if (seen[k]) continue;
+    seen[k] = true;
+    done[k] = info->unlocked && info->played;
+  }
+  std::int32_t n = 0;
+  for (std::int32_t level = card->firstLevel; level <= card->lastLevel; ++level) {
+    if (isHidden(*card, level)) continue;
+    if (!done[static_cast<std::size_t>(level - card->firstLevel)]) ++n;
+  }
+  return n;
+}
+
+void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSelect, float slide, float opacity) {
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth;
+  const float u = m.uiScale;
+  const float F = m.baseFontSize;
+  const float s = kCardScale * u;
+  const float textAlpha = opacity * static_cast<float>(m.textAlpha) / 255.0f;
+  const OverlayColour colour{1.0f, 1.0f, 1.0f, opacity};
+  const std::int32_t tab = gd.menu_levels_tab();
+
+  canvas.setTextShadowOffset(kShadowDx, kShadowDy);
+
+  const xt::Sprite* bar = canvas.sprite(kBottomBarSprite);
+  const Size barSize = scaledSize(bar, s);
+  const float barLeft = 0.5f * W - 0.5f * barSize.w;
+
+  const Size easy = scaledSize(canvas.sprite(kCards[0].sprite), s);
+  const float top = easy.h * slide;
+
+  const xt::Sprite* bubble = canvas.sprite(kNotificationBubbleSprite);
+  const Size bubbleSize = scaledSize(bubble, u);  // the ui scale: the bubble is not a card
+
+  float previousHeight = easy.h;
+  float extremeHeight = 0.0f;
+  for (std::int32_t d = 0; d < kDifficultyCount; ++d) {
+    const DifficultyCard& card = kCards[d];
+    const bool chosen = tab == d;
+    const Size size = scaledSize(canvas.sprite(card.sprite), s);  // every card sized by its plain sprite
+    const float w = size.w;
+    const float h = size.h;
+
+    // The chosen tab stands a tenth of the card before it higher.
+    const float y = levelSelect && chosen ? top + 0.1f * previousHeight : top;
+    const char* spriteName = card.sprite;
+    if (levelSelect) spriteName = chosen ? card.selectedSprite : (d == 0 ? kEasyCardBlueSprite : card.sprite);
+
+    float x = barLeft;
+    switch (d) {
+      case 0:
+        x += 7.0f * s;
+        break;
+      case 1:
+        x += 4.0f * s + w;
+        break;
+      case 2:
+        x += s + 2.0f * w;
+        break;
+      default:
+        x += 3.0f * w;
+        break;
+    }
+    drawPlainQuad(canvas, x, y, w, h, canvas.sprite(spriteName), colour, kCardZ);
+
+    // The percentage, larger on the chosen tab in both looks.
+    setOverlayText(m.scratchText, "");
+    appendInt(m.scratchText, difficultyStarPercent(gd, d));
+    appendOverlayText(m.scratchText, "%");
+    canvas.setTextScale(chosen ? 1.6f * F : 1.25f * F);
+    const float percentWidth = canvas.textWidth(m.scratchText.c_str());
+    drawShadowedText(canvas, x + (w - percentWidth) / 2.0f, y - 0.465f * h, m.scratchText.c_str(), textAlpha);
+
+    const std::int32_t n = levelsToPlay(gd, d);
+    if (n > 0) {
+      const float b = bubbleSize.w;
+      const float c = bubbleSize.h;
+      drawPlainQuad(canvas, x + w - 0.8f * b, y + c / 3.0f, b, c, bubble, colour, kBubbleZ);
+      canvas.setTextScale(0.8f * F);
+      setOverlayText(m.scratchText, "");
+      appendInt(m.scratchText, n);
+      const float countWidth = canvas.textWidth(m.scratchText.c_str());
+      drawShadowedText(canvas, x + w - card.bubbleTextFactor * b - countWidth / 2.0f, y + 0.25f * c,
+                       m.scratchText.c_str(), textAlpha);
+    }
+
+    previousHeight = h;
+    if (d == kDifficultyCount - 1) extremeHeight = h;
+  }
+
+  // The editor card keeps its place whatever the slide: right-aligned to the bar's end.
+  const Size editor = scaledSize(canvas.sprite(kEditorCardSprite), s);
+  const char* editorName = levelSelect && tab == kEditorTab ? kEditorCardPressedSprite : kEditorCardSprite;
+  drawPlainQuad(canvas, 0.5f * W + 0.5f * barSize.w - editor.w, 0.95f * extremeHeight, editor.w, editor.h,
+                canvas.sprite(editorName), colour, kCardZ);
+
+  drawPlainQuad(canvas, 0.5f * W - barSize.w / 2.0f, barSize.h, barSize.w, barSize.h, bar, colour, kBarZ);
+}
