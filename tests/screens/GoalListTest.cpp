@@ -281,8 +281,8 @@ TEST_F(GoalListTest, StarTransformScalesTurnsAndPlacesEachColumn) {
   }
   // By 3 degrees, as the middle star (turned no further) shows.
   EXPECT_NEAR(goalStarTransform(1, 0, 1).m[6] / (ui * 1.3f), -std::sin(3.0f * 3.14159265f / 180.0f), 1e-6);
-  // The outer stars lean towards the middle, mirror images of each other; the middle one
-  // keeps its x axis level.
+  // The outer stars fan out, mirror images of each other: the left one turned
+  // anticlockwise (its x axis rising), the right one clockwise; the middle one level.
   const xt::Mat4 left = goalStarTransform(0, 0, 1), middle = goalStarTransform(1, 0, 1),
                  right = goalStarTransform(2, 0, 1);
   EXPECT_GT(left.m[1], 0.0f);
