@@ -15,6 +15,7 @@
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "render/RenderQueue.h"
+#include "render/ResourceContext.h"
 #include "screens/GoalList.h"
 #include "screens/UiMetrics.h"
 
@@ -403,6 +404,32 @@ TEST_F(GoalListTest, TheGameModelsDrawNothingWithoutAResourceContext) {
   EXPECT_EQ(s->width, -1);
   drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause);
   EXPECT_EQ(canvas.texts.size(), 6u);
+}
+
+TEST_F(GoalListTest, TheGameModelsAreTheContextsModelsByFileName) {
+  auto context = std::make_unique<ResourceContext>();
+  setResourceContext(context.get());
+  OverlayModels& game = gameOverlayModels();
+  const struct {
+    const char* file;
+    const PodMeshList* list;
+  } cases[] = {
+      {"star.pod", &context->starMeshes},
+      {"star_silverborder.pod", &context->starBorderMeshes},
+      {"star_empty.pod", &context->emptyStarMeshes},
+      {"star_silverborder_empty.pod", &context->emptyStarBorderMeshes},
+      {"le_coin_gold.pod", &context->coinMeshes},
+      {"le_goldenpellino.pod", &context->goldenFigureMeshes},
+      {"star", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(game.model(c.file), c.list) << (c.file ? c.file : "null");
+  // Nothing to draw with and nothing to look sprites up in: still no crash, an empty sprite.
+  EXPECT_EQ(game.meshSprite("star.png")->width, -1);
+  drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  EXPECT_EQ(canvas.texts.size(), 6u);
+  setResourceContext(nullptr);
 }
 
 }  // namespace
