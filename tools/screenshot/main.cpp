@@ -10,8 +10,11 @@
 //     --night          the night tint
 //     --check          fail unless every frame has a picture and the sky band shows the
 //                      theme's own sky
+//     --race-pieces    also the first theme's start with the race statistics line and
+//                      the goal list drawn over it, as the pause screen shows them
 //
-// Files: OUT_DIR/splash.png, OUT_DIR/theme<N>-<Name>.png and OUT_DIR/theme<N>-<Name>-on.png.
+// Files: OUT_DIR/splash.png, OUT_DIR/theme<N>-<Name>.png and OUT_DIR/theme<N>-<Name>-on.png;
+// with --race-pieces OUT_DIR/race-pieces.png.
 #include <unistd.h>
 
 #include <cmath>
@@ -32,6 +35,10 @@
 #include "platform/Paths.h"
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
+#include "screens/GoalList.h"
+#include "screens/OverlayCanvas.h"
+#include "screens/RaceStats.h"
+#include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
 #include "tools/screenshot/SkyCheck.h"
@@ -44,6 +51,7 @@ struct Options {
   std::vector<int> themes = {0, 1, 2, 3, 4, 5};
   bool night = false;
   bool check = false;
+  bool racePieces = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -60,6 +68,8 @@ Options parse(int argc, char** argv) {
       o.night = true;
     } else if (a == "--check") {
       o.check = true;
+    } else if (a == "--race-pieces") {
+      o.racePieces = true;
     } else {
       o.out = a;
     }
@@ -72,6 +82,29 @@ int failures = 0;
 void report(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   if (!ok) ++failures;
+}
+
+// The statistics line and the goal list over the frame just drawn, as the pause screen
+// draws them: the best-time line fully faded in, the middle goal won.
+void drawRacePieces(GameData& gd) {
+  ResourceContext* context = resourceContext();
+  if (!context || !context->renderQueue || !gd.ianimator()) return;
+  level_info info = gd.getActualLevelInfo();
+  info.goal_unlocked[gd.player_checkpoints()][1] = true;
+  gd.setActualLevelInfo(info);
+  gd.ianimator()->setFrame(60);
+
+  QueueCanvas canvas(*context);
+  RenderQueue& queue = *context->renderQueue;
+  canvas.setProjection(uiMetrics().projection);
+  queue.beginFlatQuads();
+  canvas.setMode(8);
+  drawRaceStats(gd, canvas, 1.0f);
+  canvas.setFont(1);
+  drawGoalList(gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  canvas.flushAll();
+  canvas.flushText(xt::Mat4::identity);
+  queue.endFlatQuads();
 }
 
 // What the tool does next, one step per frame of the shell.
@@ -154,6 +187,13 @@ int main(int argc, char** argv) {
           report(shot::distinctColours(image) > 100, base + ": the frame is a picture, not a plain screen");
           const shot::SkyVerdict v = shot::checkSky(image, theme);
           report(v.ok, base + ": " + v.detail);
+        }
+        if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
+          shell.renderer()->render();
+          drawRacePieces(gd);
+          const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
+          report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),
+                 "wrote " + path);
         }
         if (step == Step::ShotStart) {
           // A few metres on along the level, some seconds later.
