@@ -9,6 +9,7 @@
 #include "game/state/GameData.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
+#include "screens/OverlayToolkit.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
 
@@ -227,6 +228,12 @@ void drawGoalColumn(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mo
   canvas.setTextColor(colour.r, colour.g, colour.b, a);
   canvas.setTextScale(m.baseFontSize);
   const GoalLabels labels = goalLabels(gd, info.goal_type[row][goal], info.goal_value[row][goal]);
+  // The columns stand 0.26 of the height apart: a label wider than its column would run into
+  // the next one, so both lines shrink together until the wider fits.
+  const float allowed = kGoalColumnTextWidth * m.screenHeight;
+  const float fit = std::min(fitTextScale(m.baseFontSize, canvas.textWidth(labels.upper.text), allowed),
+                             fitTextScale(m.baseFontSize, canvas.textWidth(labels.lower.text), allowed));
+  canvas.setTextScale(fit);
   drawCentred(canvas, centre, 0.42f * m.screenHeight, labels.upper);
   drawCentred(canvas, centre, 0.37f * m.screenHeight, labels.lower);
 

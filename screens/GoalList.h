@@ -48,6 +48,8 @@ void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::
 // ---- The goal list -----------------------------------------------------------------------
 inline constexpr const char* kGoalWonStarModel = "star_silverborder.pod";
 inline constexpr const char* kGoalOpenStarModel = "star_silverborder_empty.pod";
+// The widest a goal column's label may be, in screen heights (the columns are 0.26 apart).
+inline constexpr float kGoalColumnTextWidth = 0.24f;
 inline constexpr OverlayColour kGoalWonColour{136.0f / 255.0f, 221.0f / 255.0f, 15.0f / 255.0f, 1.0f};
 inline constexpr OverlayColour kGoalOpenColour{239.0f / 255.0f, 92.0f / 255.0f, 60.0f / 255.0f, 1.0f};
 

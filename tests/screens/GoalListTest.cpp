@@ -3,6 +3,8 @@
 // of the columns, the stars (model, transform, depth, meshes) and when nothing is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <climits>
 #include <cmath>
@@ -174,7 +176,14 @@ TEST_F(GoalListTest, WonGoalsAreGreenWithFilledStarsOpenOnesRedWithEmptyStars) {
       for (int line = 0; line < 2; ++line) {
         const RecordedText& t = canvas.texts[static_cast<std::size_t>(2 * p + line)];
         EXPECT_EQ(t.text, lines[p][line]);
-        EXPECT_FLOAT_EQ(t.scale, kH * 0.06f);
+        // A column's two lines share one scale, shrunk from 0.06 H until the wider fits its
+        // column ("BEAT TIME" is too wide here; the others fit).
+        const float wider =
+            std::max(RecordingCanvas::width(lines[p][0], kH * 0.06f), RecordingCanvas::width(lines[p][1], kH * 0.06f));
+        const float scale =
+            wider > kGoalColumnTextWidth * kH ? kH * 0.06f * kGoalColumnTextWidth * kH / wider : kH * 0.06f;
+        EXPECT_FLOAT_EQ(t.scale, scale);
+        EXPECT_LE(RecordingCanvas::width(t.text, t.scale), kGoalColumnTextWidth * kH * 1.0001f);
         EXPECT_FLOAT_EQ(t.x, centreOf(p) - 0.5f * RecordingCanvas::width(t.text, t.scale));
         EXPECT_FLOAT_EQ(t.y, line == 0 ? 0.42f * kH : 0.37f * kH);
         EXPECT_FLOAT_EQ(t.colour[0], colour.r);
