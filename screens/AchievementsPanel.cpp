@@ -13,6 +13,11 @@ namespace {
 
 constexpr const char* kDefaultPicture = "Achievement-GameCompleted.png";
 
+// Our font's capitals stand about 0.7 of its scale tall: at the base size a title would touch
+// the line 0.045 H below it, and lines at 0.8 x the base size the line 0.035 H below them.
+constexpr float kTitleFactor = 0.9f;
+constexpr float kLineFactor = 0.7f;
+
 const AchievementText kAchievementTexts[5] = {
     {"all_stars", "Achievement-GameCompleted.png", "Get All Stars",
      "Help Tolvar to complete his glorious star collection!", "Get All Stars for any checkpoint setting in the game!",
@@ -69,14 +74,16 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     if (t && !unlocked) status = t->lockedStatus ? t->lockedStatus : achievementProgressText(a.percent);
 
     setDark(canvas);
-    drawFitted(canvas, title, B, xt_, y - py, right, 0.6f);
+    drawFitted(canvas, title, kTitleFactor * B, xt_, y - py, right, 0.6f);
     drawQuad(canvas, xp - 0.5f * pw, y - py, pw, ph, canvas.sprite(t ? t->picture : kDefaultPicture),
              {1.0f, 1.0f, 1.0f, unlocked ? 1.0f : 0.2f}, 101.0f, xt::Mat4::identity);
     y -= 0.045f * H;
     setDark(canvas);
-    drawFitted(canvas, line1, 0.8f * B, xt_, y - py, right, 0.6f);
+    drawFitted(canvas, line1, kLineFactor * B, xt_, y - py, right, 0.6f);
 
+    // The status keeps its size when the line beside it had to shrink.
     canvas.setFont(1);
+    canvas.setTextScale(kLineFactor * B);
     canvas.setTextColor(1.0f, 1.0f, 1.0f, static_cast<float>(m.textAlpha) / 255.0f);
     setOverlayText(m.scratchText, status.c_str());
     canvas.drawText(xp - 0.5f * canvas.textWidth(m.scratchText.c_str()), y - py, m.scratchText.c_str());
@@ -84,7 +91,7 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
 
     y -= 0.035f * H;
     canvas.setTextColor(dark.r, dark.g, dark.b, dark.a);
-    drawFitted(canvas, line2, 0.8f * B, xt_, y - py, right, 0.6f);
+    drawFitted(canvas, line2, kLineFactor * B, xt_, y - py, right, 0.6f);
     y -= 0.07f * H;
   }
 }
@@ -150,10 +157,12 @@ const char* leaderboardIcon(std::int32_t board) {
 
 LeaderboardRowLayout leaderboardRowLayout(std::int32_t count, float screenHeight, float baseFontSize) {
   LeaderboardRowLayout l{0.04f * screenHeight, 0.8f * baseFontSize};
-  // The last row stays above the panel's bottom rim (the panel ends at 0.025 H).
-  const float room = (0.72f - 0.065f) * screenHeight;
-  if (count > 0 && static_cast<float>(count) * l.pitch > room) {
-    const float k = room / (static_cast<float>(count) * l.pitch);
+  // A row hangs down from its y by about its text scale; the last one stays above the panel's
+  // bottom rim (at 0.025 H) with a margin: 0.72 H - k (n pitch + scale) >= 0.04 H.
+  const float room = (0.72f - 0.04f) * screenHeight;
+  const float needed = static_cast<float>(count) * l.pitch + l.scale;
+  if (count > 0 && needed > room) {
+    const float k = room / needed;
     l.pitch *= k;
     l.scale *= k;
   }
@@ -164,6 +173,8 @@ void drawAchievementsPanel(GameData& gd, OverlayCanvas& canvas) {
   float py = gd.settings_pos_y();
   if (!std::isfinite(py)) py = 0.0f;
   drawPanelDimming(canvas);
+  // The screen below may have left the outlined font on; the pages' texts are plain.
+  canvas.setFont(0);
   drawPanelBox(gd, canvas);
   drawPanelBackButton(gd, canvas, 101.0f);
   if (gd.achievements_on())

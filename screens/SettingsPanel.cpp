@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int32_t kStatisticsRows = 13;
 
+// Our font's capitals stand about 0.7 of its scale tall, so rows 0.0525 H apart take the base
+// size (at 1.2 x they touch), and the two lines of a slider's label, 0.045 H apart, 0.85 x.
+constexpr float kStatisticsRowFactor = 1.0f;
+constexpr float kSliderLabelFactor = 0.85f;
+
 const char* const kStatisticsLabels[kStatisticsRows] = {
     "TIME SPENT IN GAME",          "COINS COLLECTED",       "PUMPKINS COLLECTED",          "TOTAL BACKFLIPS",
     "TOTAL FRONTFLIPS",            "TOTAL TIMES CRASHED",   "TOTAL TIMES EXPLODED",        "TOTAL TIMES FINISHED",
@@ -47,6 +52,17 @@ bool pointerIn(const GameData& gd, float x, float y, float w, float h) {
   return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, x, y, w, h, gd.flip_screen());
 }
 
+// A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
+// button in our font and would run into the next one.
+float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidth) {
+  const float s = uiMetrics().uiScale;
+  canvas.setFont(1);
+  canvas.setTextScale(s * 39.0f);
+  const float width = canvas.textWidth(label);
+  canvas.setFont(0);
+  return fitTextScale(s, width, 0.86f * buttonWidth);
+}
+
 float thickButtonHeight(OverlayCanvas& canvas) {
   return spriteH(canvas.sprite(kThickButton)) * uiMetrics().uiScale * 1.13f;
 }
@@ -63,10 +79,10 @@ void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     const float y = (0.8f - 0.0525f * static_cast<float>(i)) * H - py;
     const std::string value = statisticsValue(gd, i);
     // The value is placed first: a huge count keeps its digits, the label gives way.
-    const std::string shownValue = fitPanelText(canvas, value, 1.2f * B, valueRight - labelX, 0.5f);
+    const std::string shownValue = fitPanelText(canvas, value, kStatisticsRowFactor * B, valueRight - labelX, 0.5f);
     const float valueWidth = canvas.textWidth(shownValue.c_str());
     drawLeft(canvas, shownValue, valueRight - valueWidth, y);
-    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], 1.2f * B,
+    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B,
                                            valueRight - valueWidth - gap - labelX, 0.6f);
     drawLeft(canvas, label, labelX, y);
   }
@@ -74,7 +90,7 @@ void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
 
 void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const UiMetrics& m = uiMetrics();
-  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize, S = m.uiScale;
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "CONTROLS SETUP", 0.92f * H - py);
   const std::uint16_t keys[5] = {gd.key_accelerate(), gd.key_brake(), gd.key_lean_forward(), gd.key_lean_backward(),
                                  gd.key_restart()};
@@ -100,11 +116,15 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
     }
     OverlayText shown;
     setOverlayText(shown, name.c_str());
-    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, S, 0, pressed, 0.0f, 255.0f, 101.0f);
+    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, buttonTextScale(canvas, shown.c_str(), bw), 0,
+               pressed, 0.0f, 255.0f, 101.0f);
   }
+  // The longer help line sets the size of both, so that it stays inside the panel.
+  const char* help1 = "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,";
   canvas.setTextScale(0.7f * B);
+  canvas.setTextScale(fitTextScale(0.7f * B, canvas.textWidth(help1), 1.2f * H));
   setDark(canvas);
-  drawCentred(canvas, "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,", 0.81f * H - 5.25f * step - py);
+  drawCentred(canvas, help1, 0.81f * H - 5.25f * step - py);
   drawCentred(canvas, "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT.", 0.81f * H - 5.55f * step - py);
 }
 
@@ -128,7 +148,7 @@ void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const float kw = spriteW(knob) * S * 1.13f, kh = spriteH(knob) * S * 1.13f;
   const float labelX = 0.5f * W - 0.47f * 1.25f * H;
   const float barX = 0.5f * W - bw / 2.2f;
-  canvas.setTextScale(B);
+  canvas.setTextScale(kSliderLabelFactor * B);
   setDark(canvas);
   for (const Slider& s : sliders) {
     drawLeft(canvas, s.first, labelX, s.firstY * H - py);
@@ -154,7 +174,8 @@ void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const bool dragging = gd.settings_menu_drag_on() != 0;
   for (const Button& b : buttons) {
     const bool pressed = !dragging && pointerIn(gd, b.x, b.y, b.width, bth);
-    drawButton(canvas, b.label, {b.x, b.y}, {0.0f, 0.0f}, b.width, bth, S, 0, pressed, 0.0f, 255.0f, 101.0f);
+    drawButton(canvas, b.label, {b.x, b.y}, {0.0f, 0.0f}, b.width, bth, buttonTextScale(canvas, b.label, b.width), 0,
+               pressed, 0.0f, 255.0f, 101.0f);
   }
 
   const struct {
@@ -250,6 +271,8 @@ void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
   if (!std::isfinite(py)) py = 0.0f;
 
   drawPanelDimming(canvas);
+  // The screen below may have left the outlined font on; the panel's texts are plain.
+  canvas.setFont(0);
   canvas.setTextScale(m.baseFontSize);
   canvas.setTextColor(0.6f, 0.6f, 0.6f, static_cast<float>(m.textAlpha) / 255.0f);
   setOverlayText(m.scratchText, "ver: ");

@@ -125,6 +125,12 @@ TEST_F(AchievementsPanel, RowsShowPicturesTextsAndStateFromTheirRecords) {
     EXPECT_FLOAT_EQ(line2->colour[0], 0.04f);
   }
   EXPECT_EQ(completedSeen, 2);
+  // The statuses share one size, also beside a first line that had to shrink (row 3's).
+  const RecordedText* locked = canvas.textOf("LOCKED");
+  const RecordedText* progress = canvas.textOf("12.50%");
+  ASSERT_TRUE(locked && progress);
+  EXPECT_FLOAT_EQ(locked->scale, progress->scale);
+  EXPECT_LT(canvas.textOf("Collect 5000 coins to pay for the broken tavern door.")->scale, progress->scale);
   // Every line ends inside the panel.
   for (const RecordedText& t : canvas.texts)
     EXPECT_LE(t.x + RecordingCanvas::width(t.text, t.scale), 0.5f * W + 0.65f * H) << t.text;
@@ -229,11 +235,11 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
     EXPECT_FLOAT_EQ(left->colour[0], 0.0f);
     EXPECT_EQ(left->font, 0);
   }
-  // The last row's foot stays above the panel's bottom rim (at 0.025 H).
-  EXPECT_GT(0.72f * H - 20.0f * rows.pitch, 0.025f * H + 0.03f * H);
+  // The last row, hanging down by its scale, stays above the panel's bottom rim (at 0.025 H).
+  EXPECT_GE(0.72f * H - 20.0f * rows.pitch - rows.scale, 0.025f * H);
 
-  // Up to sixteen rows keep the plain pitch and size.
-  for (int n : {0, 1, 16}) {
+  // Up to fifteen rows keep the plain pitch and size.
+  for (int n : {0, 1, 15}) {
     const LeaderboardRowLayout l = leaderboardRowLayout(n, H, B);
     EXPECT_FLOAT_EQ(l.pitch, 0.04f * H) << n;
     EXPECT_FLOAT_EQ(l.scale, 0.8f * B) << n;

@@ -173,6 +173,30 @@ TEST_F(SettingsPanel, TogglesNameTheirStateAndButtonsLookPressedUnlessASliderIsD
   EXPECT_TRUE(canvas.quadsOf("Menu-Item-Back.tga").empty());
 }
 
+TEST_F(SettingsPanel, ButtonLabelsStayOnTheirBars) {
+  // A label is drawn at the origin and moved by the flushed model; its width is what counts.
+  draw();
+  const struct {
+    const char* label;
+    float width;
+  } buttons[] = {{"CONTROLS SETUP", 0.47f * H}, {"RESET PROGRESS", 0.47f * H}, {"GHOST OFF", 0.33f * H},
+                 {"STATISTICS", 0.33f * H},     {"SHADOWS OFF", 0.33f * H},    {"ABOUT", 0.33f * H}};
+  for (const auto& b : buttons) {
+    const RecordedText& t = text(b.label);
+    EXPECT_LE(RecordingCanvas::width(b.label, t.scale), 0.86f * b.width + 1e-3f) << b.label;
+    EXPECT_EQ(t.font, 1);
+  }
+  // A key name too long for its button shrinks; a short one keeps the buttons' size.
+  gd.setConfiguration_on(true);
+  gd.setKey_accelerate(127);
+  gd.setKey_brake('b');
+  draw();
+  const RecordedText& wide = text("BACKSPACE KEY");
+  EXPECT_LT(wide.scale, 39.0f);
+  EXPECT_NEAR(RecordingCanvas::width(wide.text, wide.scale), 0.86f * 0.35f * H, 1e-2f);
+  EXPECT_FLOAT_EQ(text("b KEY").scale, 39.0f);
+}
+
 TEST_F(SettingsPanel, LinkButtonsSitRightOfTheSlidersAtTheirSpriteSize) {
   canvas.setSprite("Settings-Twitter.tga", 30, 30);
   draw();
