@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kDefaultPicture = "Achievement-GameCompleted.png";
 
 // Our font's capitals stand about 0.7 of its scale tall: at the base size a title would touch
-// the line 0.045 H below it, and lines at 0.8 x the base size the line 0.035 H below them.
+// the line 0.045 H below it, and lines at 0.8 x the base size the line 0.035 H below them
+// (or the board's rows 0.04 H apart).
 constexpr float kTitleFactor = 0.9f;
 constexpr float kLineFactor = 0.7f;
 
@@ -156,7 +157,7 @@ const char* leaderboardIcon(std::int32_t board) {
 }
 
 LeaderboardRowLayout leaderboardRowLayout(std::int32_t count, float screenHeight, float baseFontSize) {
-  LeaderboardRowLayout l{0.04f * screenHeight, 0.8f * baseFontSize};
+  LeaderboardRowLayout l{0.04f * screenHeight, kLineFactor * baseFontSize};
   // A row hangs down from its y by about its text scale; the last one stays above the panel's
   // bottom rim (at 0.025 H) with a margin: 0.72 H - k (n pitch + scale) >= 0.04 H.
   const float room = (0.72f - 0.04f) * screenHeight;

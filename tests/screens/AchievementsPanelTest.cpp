@@ -220,7 +220,7 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
   draw();
   const LeaderboardRowLayout rows = leaderboardRowLayout(20, H, B);
   EXPECT_LT(rows.pitch, 0.04f * H);
-  EXPECT_NEAR(rows.scale / (0.8f * B), rows.pitch / (0.04f * H), 1e-5f);  // shrunk alike
+  EXPECT_NEAR(rows.scale / (0.7f * B), rows.pitch / (0.04f * H), 1e-5f);  // shrunk alike
   for (int e = 0; e < 20; ++e) {
     const RecordedText* left = canvas.textOf(std::to_string(e + 1) + ". Player " + std::to_string(e + 1));
     const RecordedText* right = canvas.textOf(std::to_string(5000 - e));
@@ -242,7 +242,7 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
   for (int n : {0, 1, 15}) {
     const LeaderboardRowLayout l = leaderboardRowLayout(n, H, B);
     EXPECT_FLOAT_EQ(l.pitch, 0.04f * H) << n;
-    EXPECT_FLOAT_EQ(l.scale, 0.8f * B) << n;
+    EXPECT_FLOAT_EQ(l.scale, 0.7f * B) << n;
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(AchievementsPanel, LongNamesShrinkThenLoseTheirEndBeforeTheScore) {
   const float rightX = 0.5f * W + 0.25f * 1.25f * H;
   const RecordedText* a = canvas.textOf("1. " + longer);
   ASSERT_NE(a, nullptr);
-  EXPECT_LT(a->scale, 0.8f * B);
+  EXPECT_LT(a->scale, 0.7f * B);
   EXPECT_FLOAT_EQ(a->x, leftX);
   EXPECT_LE(a->x + RecordingCanvas::width(a->text, a->scale), rightX);
   int cut = 0;
@@ -270,7 +270,7 @@ TEST_F(AchievementsPanel, LongNamesShrinkThenLoseTheirEndBeforeTheScore) {
     ++cut;
     EXPECT_EQ(t.text.substr(t.text.size() - 3), "...");
     EXPECT_LE(t.x + RecordingCanvas::width(t.text, t.scale), rightX);
-    EXPECT_FLOAT_EQ(t.scale, 0.6f * 0.8f * B);
+    EXPECT_FLOAT_EQ(t.scale, 0.6f * 0.7f * B);
     // Cut between characters: never a lead byte without its continuation.
     if (t.text[0] == '3') {
       const std::string body = t.text.substr(3, t.text.size() - 6);
