@@ -104,6 +104,11 @@ TEST_F(SettingsPanel, FrameDimsTheScreenShowsTheVersionAndStaysPutWhileThePageSl
   gd.setSettings_menu_on(false);
   draw();
   EXPECT_FLOAT_EQ(canvas.quadsOf("Menu-Item-Back.tga")[0].z(), 6.8f);
+
+  // A slide that is not a number leaves the page where it rests.
+  gd.setSettings_pos_y(std::numeric_limits<float>::quiet_NaN());
+  draw();
+  EXPECT_FLOAT_EQ(text("SETTINGS").y, 0.92f * H);
 }
 
 TEST_F(SettingsPanel, KnobsRunFromFiveToNinetyFivePerCentOfTheirBarsAndStayOnThem) {
