@@ -1,4 +1,291 @@
-// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
 #include "screens/SettingsPanel.h"
 
-void drawSettingsPanel(GameData&, OverlayCanvas&) {}
+#include <cmath>
+#include <cstdio>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/PanelFrame.h"
+#include "xt/gl/TextureAtlas.h"
+
+namespace {
+
+constexpr std::int32_t kStatisticsRows = 13;
+
+// Our font's capitals stand about 0.7 of its scale tall, so rows 0.0525 H apart take the base
+// size (at 1.2 x they touch), and the two lines of a slider's label, 0.045 H apart, 0.85 x.
+constexpr float kStatisticsRowFactor = 1.0f;
+constexpr float kSliderLabelFactor = 0.85f;
+
+const char* const kStatisticsLabels[kStatisticsRows] = {
+    "TIME SPENT IN GAME",          "COINS COLLECTED",       "PUMPKINS COLLECTED",          "TOTAL BACKFLIPS",
+    "TOTAL FRONTFLIPS",            "TOTAL TIMES CRASHED",   "TOTAL TIMES EXPLODED",        "TOTAL TIMES FINISHED",
+    "TOTAL TIMES RESTARTED LEVEL", "TOTAL DISTANCE DRIVEN", "TOTAL \"AIR TIME\"",          "TOTAL \"BACK WHEELIE TIME\"",
+    "TOTAL \"FRONT WHEELIE TIME\""};
+
+const char* const kKeyLabels[5] = {"ACCELERATE", "BRAKE", "LEAN FORWARD", "LEAN BACKWARD",
+                                   "RESET FROM LAST CHECKPOINT"};
+
+float spriteW(const xt::Sprite* s) { return static_cast<float>(s->width); }
+float spriteH(const xt::Sprite* s) { return static_cast<float>(s->height); }
+
+void setDark(OverlayCanvas& canvas) {
+  const OverlayColour d = panelTextColour();
+  canvas.setTextColor(d.r, d.g, d.b, d.a);
+}
+
+void drawLeft(OverlayCanvas& canvas, const std::string& text, float x, float y) {
+  UiMetrics& m = uiMetrics();
+  setOverlayText(m.scratchText, text.c_str());
+  canvas.drawText(x, y, m.scratchText.c_str());
+}
+
+void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
+  UiMetrics& m = uiMetrics();
+  setOverlayText(m.scratchText, text);
+  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
+}
+
+bool pointerIn(const GameData& gd, float x, float y, float w, float h) {
+  const UiMetrics& m = uiMetrics();
+  return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, x, y, w, h, gd.flip_screen());
+}
+
+// A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
+// button in our font and would run into the next one.
+float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidth) {
+  const float s = uiMetrics().uiScale;
+  canvas.setFont(1);
+  canvas.setTextScale(s * 39.0f);
+  const float width = canvas.textWidth(label);
+  canvas.setFont(0);
+  return fitTextScale(s, width, 0.86f * buttonWidth);
+}
+
+float thickButtonHeight(OverlayCanvas& canvas) {
+  return spriteH(canvas.sprite(kThickButton)) * uiMetrics().uiScale * 1.13f;
+}
+
+void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
+  drawPanelTitle(canvas, "STATISTICS", 0.92f * H - py);
+  setDark(canvas);
+  const float labelX = 0.5f * W - 1.25f * H / 2.1f;
+  const float valueRight = 0.5f * W + 1.25f * H / 2.15f;
+  const float gap = 0.02f * H;
+  for (std::int32_t i = 0; i < kStatisticsRows; ++i) {
+    const float y = (0.8f - 0.0525f * static_cast<float>(i)) * H - py;
+    const std::string value = statisticsValue(gd, i);
+    // The value is placed first: a huge count keeps its digits, the label gives way.
+    const std::string shownValue = fitPanelText(canvas, value, kStatisticsRowFactor * B, valueRight - labelX, 0.5f);
+    const float valueWidth = canvas.textWidth(shownValue.c_str());
+    drawLeft(canvas, shownValue, valueRight - valueWidth, y);
+    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B,
+                                           valueRight - valueWidth - gap - labelX, 0.6f);
+    drawLeft(canvas, label, labelX, y);
+  }
+}
+
+void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
+  drawPanelTitle(canvas, "CONTROLS SETUP", 0.92f * H - py);
+  const std::uint16_t keys[5] = {gd.key_accelerate(), gd.key_brake(), gd.key_lean_forward(), gd.key_lean_backward(),
+                                 gd.key_restart()};
+  const float step = 0.125f * H;
+  const float labelX = 0.5f * W - 1.25f * H / 2.2f;
+  const float buttonX = 0.5f * W + 1.25f * H / 6.0f;
+  const float bw = 0.35f * H;
+  const float bh = thickButtonHeight(canvas);
+  const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
+  for (std::int32_t r = 1; r <= 5; ++r) {
+    const float top = 0.81f * H - static_cast<float>(r - 1) * step - py;
+    setDark(canvas);
+    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, buttonX - 0.02f * H - labelX, 0.6f);
+    drawLeft(canvas, label, labelX, top - 0.25f * step);
+    std::string name;
+    bool pressed = false;
+    if (gd.configuration_capture_key() == r) {
+      pressed = captureBlinkOn(frame);
+      if (pressed) name = "PRESS KEY";
+    } else {
+      name = keyButtonName(keys[r - 1]);
+      pressed = pointerIn(gd, buttonX, top, bw, bh);
+    }
+    OverlayText shown;
+    setOverlayText(shown, name.c_str());
+    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, buttonTextScale(canvas, shown.c_str(), bw), 0,
+               pressed, 0.0f, 255.0f, 101.0f);
+  }
+  // The longer help line sets the size of both, so that it stays inside the panel.
+  const char* help1 = "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,";
+  canvas.setTextScale(0.7f * B);
+  canvas.setTextScale(fitTextScale(0.7f * B, canvas.textWidth(help1), 1.2f * H));
+  setDark(canvas);
+  drawCentred(canvas, help1, 0.81f * H - 5.25f * step - py);
+  drawCentred(canvas, "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT.", 0.81f * H - 5.55f * step - py);
+}
+
+void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize, S = m.uiScale;
+  drawPanelTitle(canvas, "SETTINGS", 0.92f * H - py);
+
+  struct Slider {
+    const char* first;
+    const char* second;
+    float firstY, secondY, barY, knobY, value;
+  };
+  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f, 0.81f, 0.815f, gd.sfx_volume()},
+                             {"MUSIC", "VOLUME", 0.71f, 0.665f, 0.7f, 0.705f, gd.music_volume()},
+                             {"CROWD", "VOLUME", 0.6f, 0.555f, 0.59f, 0.595f, gd.crowd_volume()},
+                             {"CONTROLS", "POSITION", 0.49f, 0.445f, 0.48f, 0.485f, gd.controls_position()}};
+  const xt::Sprite* bar = canvas.sprite("Settings-Slider.tga");
+  const xt::Sprite* knob = canvas.sprite("Settings-Slider-Button.tga");
+  const float bw = spriteW(bar) * S * 1.13f, bh = spriteH(bar) * S * 1.13f;
+  const float kw = spriteW(knob) * S * 1.13f, kh = spriteH(knob) * S * 1.13f;
+  const float labelX = 0.5f * W - 0.47f * 1.25f * H;
+  const float barX = 0.5f * W - bw / 2.2f;
+  canvas.setTextScale(kSliderLabelFactor * B);
+  setDark(canvas);
+  for (const Slider& s : sliders) {
+    drawLeft(canvas, s.first, labelX, s.firstY * H - py);
+    drawLeft(canvas, s.second, labelX, s.secondY * H - py);
+    drawQuad(canvas, barX, s.barY * H - py, bw, bh, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
+    drawQuad(canvas, sliderKnobLeft(s.value, barX, bw, kw), s.knobY * H - py, kw, kh, knob, kOverlayWhite, 102.0f,
+             xt::Mat4::identity);
+  }
+
+  struct Button {
+    const char* label;
+    float width, x, y;
+  };
+  const float wide = 0.47f * H, narrow = 0.33f * H;
+  const Button buttons[6] = {
+      {"CONTROLS SETUP", wide, 0.5f * W - 0.6f * H, 0.35f * H - py},
+      {"RESET PROGRESS", wide, 0.5f * W - 0.6f * H, 0.21f * H - py},
+      {gd.ghost_on() ? "GHOST ON" : "GHOST OFF", narrow, 0.5f * W - narrow / 3.0f, 0.35f * H - py},
+      {"STATISTICS", narrow, 0.5f * W - narrow / 3.0f, 0.21f * H - py},
+      {gd.shadows_on() ? "SHADOWS ON" : "SHADOWS OFF", narrow, 0.5f * W + narrow / 1.4f, 0.35f * H - py},
+      {"ABOUT", narrow, 0.5f * W + narrow / 1.4f, 0.21f * H - py}};
+  const float bth = thickButtonHeight(canvas);
+  const bool dragging = gd.settings_menu_drag_on() != 0;
+  for (const Button& b : buttons) {
+    const bool pressed = !dragging && pointerIn(gd, b.x, b.y, b.width, bth);
+    drawButton(canvas, b.label, {b.x, b.y}, {0.0f, 0.0f}, b.width, bth, buttonTextScale(canvas, b.label, b.width), 0,
+               pressed, 0.0f, 255.0f, 101.0f);
+  }
+
+  const struct {
+    const char* sprite;
+    float y;
+  } links[3] = {{"Settings-Twitter.tga", 0.815f}, {"Settings-Blogspot.tga", 0.67f}, {"Settings-Facebook.tga", 0.525f}};
+  for (const auto& l : links) {
+    const xt::Sprite* icon = canvas.sprite(l.sprite);
+    const float w = spriteW(icon) * S * 1.5f, h = spriteH(icon) * S * 1.5f;
+    drawQuad(canvas, 0.5f * W + 3.5f * w, l.y * H - py, w, h, icon, kOverlayWhite, 101.0f, xt::Mat4::identity);
+  }
+}
+
+}  // namespace
+
+const char* settingsVersionText() { return "1.0"; }
+
+float sliderKnobLeft(float value, float barLeft, float barWidth, float knobWidth) {
+  // A stored volume is only a number from the preferences file: hold it on the bar.
+  float v = std::isnan(value) ? 0.0f : value;
+  v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  return barLeft - 0.5f * knobWidth + (0.05f + 0.9f * v) * barWidth;
+}
+
+std::string keyButtonName(std::uint16_t key) {
+  switch (key) {
+    case kKeyUp: return "UP ARROW";
+    case kKeyDown: return "DOWN ARROW";
+    case kKeyLeft: return "LEFT ARROW";
+    case kKeyRight: return "RIGHT ARROW";
+    // Keys whose character the font cannot show (or shows as nothing) by their names.
+    case ' ': return "SPACE KEY";
+    case '\t': return "TAB KEY";
+    case '\r':
+    case 3: return "RETURN KEY";
+    case 27: return "ESCAPE KEY";
+    case 127: return "BACKSPACE KEY";
+    case 0xF728: return "DELETE KEY";
+    default: break;
+  }
+  if (key < 0x20 || (key >= 0x7F && key < 0xA0) || (key >= 0xF700 && key <= 0xF8FF)) {
+    char code[24];
+    std::snprintf(code, sizeof code, "KEY #%u", static_cast<unsigned>(key));
+    return code;
+  }
+  char text[4];
+  keyText(key, text);
+  return std::string(text) + " KEY";
+}
+
+bool captureBlinkOn(std::int32_t frame) {
+  // A counter below zero still blinks in step rather than staying on.
+  std::int32_t f = frame % 20;
+  if (f < 0) f += 20;
+  return f < 11;
+}
+
+std::string statisticsValue(const GameData& gd, std::int32_t row) {
+  OverlayText out;
+  auto count = [&](std::int32_t v, const char* suffix) {
+    appendInt(out, v);
+    appendOverlayText(out, suffix);
+  };
+  switch (row) {
+    case 0: return gd.secsToTime(static_cast<float>(gd.total_time_spent()));
+    case 1: count(gd.total_coins_collected(), ""); break;
+    case 2: count(gd.total_pumpkins_collected(), ""); break;
+    case 3: count(gd.total_backflips(), "x"); break;
+    case 4: count(gd.total_frontflips(), "x"); break;
+    case 5: count(gd.total_times_crashed(), ""); break;
+    case 6: count(gd.total_times_exploded(), ""); break;
+    case 7: count(gd.total_times_finished(), ""); break;
+    case 8: count(gd.total_games_played(), ""); break;
+    case 9: {
+      // In double: a whole life's distance keeps its hundredths exact.
+      const double km = static_cast<double>(gd.total_distance_driven()) * 1.3 / 100.0 / 1000.0;
+      char text[48];
+      std::snprintf(text, sizeof text, "%.2f KM", km);
+      return text;
+    }
+    case 10: return gd.secsToTime(static_cast<float>(gd.total_time_in_air()) / 30.0f);
+    case 11: return gd.secsToTime(static_cast<float>(gd.total_back_wheelie_time()) / 30.0f);
+    case 12: return gd.secsToTime(static_cast<float>(gd.total_front_wheelie_time()) / 30.0f);
+    default: return std::string();
+  }
+  return out.c_str();
+}
+
+void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight;
+  float py = gd.settings_pos_y();
+  if (!std::isfinite(py)) py = 0.0f;
+
+  drawPanelDimming(canvas);
+  // The screen below may have left the outlined font on; the panel's texts are plain.
+  canvas.setFont(0);
+  canvas.setTextScale(m.baseFontSize);
+  canvas.setTextColor(0.6f, 0.6f, 0.6f, static_cast<float>(m.textAlpha) / 255.0f);
+  setOverlayText(m.scratchText, "ver: ");
+  appendOverlayText(m.scratchText, settingsVersionText());
+  canvas.drawText(W - canvas.textWidth(m.scratchText.c_str()), H, m.scratchText.c_str());
+  canvas.flushAll();
+  drawPanelBox(gd, canvas);
+  drawPanelBackButton(gd, canvas, gd.settings_menu_on() ? 101.0f : 6.8f);
+
+  if (gd.statistics_on())
+    drawStatisticsPage(gd, canvas, py);
+  else if (gd.configuration_on())
+    drawKeySetupPage(gd, canvas, py);
+  else
+    drawSettingsPage(gd, canvas, py);
+}

@@ -1,0 +1,67 @@
+// Leaderboard names and scores and achievement identifiers as hostile input: the game
+// service hands them over as any bytes. A text fitted into a panel's column is a prefix of
+// what came (cut between characters, "..." added), never wider than the column, never
+// longer than an overlay text; an identifier selects a known entry or none.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "screens/AchievementsPanel.h"
+#include "screens/OverlayCanvas.h"
+#include "screens/PanelFrame.h"
+#include "screens/UiMetrics.h"
+
+namespace {
+
+// Measures a text as its bytes at the current scale; draws nothing.
+class MeasuringCanvas final : public OverlayCanvas {
+ public:
+  const xt::Sprite* sprite(const char*) override { return nullptr; }
+  void setProjection(const xt::Mat4&) override {}
+  void setMode(std::int32_t) override {}
+  void setColor(float, float, float, float) override {}
+  void addSprite(const float*, const xt::Sprite*, const xt::Mat4&, const float*) override {}
+  void addQuad(const float*, const float*, const xt::Sprite*, const xt::Mat4&, const float*) override {}
+  void flushAll() override {}
+  void setStencilTest(bool) override {}
+  bool overlayDarkensShadows() const override { return false; }
+  void setFont(std::int32_t) override {}
+  void setTextScale(float s) override { scale_ = s; }
+  float textScale() const override { return scale_; }
+  void setTextColor(float, float, float, float) override {}
+  void setTextShadowOffset(float, float) override {}
+  float textWidth(const char* text) override {
+    std::size_t n = 0;
+    while (text && text[n]) ++n;
+    return 0.5f * scale_ * static_cast<float>(n);
+  }
+  void drawText(float, float, const char*) override {}
+  void flushText(const xt::Mat4&) override {}
+  OverlayDrawCounters counters() const override { return {}; }
+
+ private:
+  float scale_ = 1.0f;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  // The first byte picks the column's width; the rest is the text.
+  const float allowed = static_cast<float>(data[0]) * 8.0f;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  MeasuringCanvas canvas;
+  const std::string shown = fitPanelText(canvas, text, 30.0f, allowed, 0.6f);
+  if (shown.size() > static_cast<std::size_t>(OverlayText::kCapacity) + 3) std::abort();
+  if (!shown.empty() && canvas.textWidth(shown.c_str()) > allowed + 1e-3f) std::abort();
+  const bool cut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0 &&
+                   text.compare(0, shown.size(), shown) != 0;
+  const std::string kept = cut ? shown.substr(0, shown.size() - 3) : shown;
+  if (text.compare(0, kept.size(), kept) != 0) std::abort();
+  if (cut && !kept.empty() && (static_cast<unsigned char>(text[kept.size()]) & 0xC0) == 0x80) std::abort();
+  if (const AchievementText* t = achievementText(text)) {
+    if (!t->title || !t->picture) std::abort();
+  }
+  return 0;
+}

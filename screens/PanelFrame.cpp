@@ -1,0 +1,87 @@
+#include "screens/PanelFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/state/GameData.h"
+#include "screens/UiMetrics.h"
+#include "xt/gl/TextureAtlas.h"
+
+OverlayColour panelTextColour() {
+  return {0.04f, 0.04f, 0.04f, static_cast<float>(uiMetrics().textAlpha) / 255.0f};
+}
+
+void drawPanelDimming(OverlayCanvas& canvas) {
+  const UiMetrics& m = uiMetrics();
+  drawQuad(canvas, 0.0f, m.screenHeight, m.screenWidth, m.screenHeight, canvas.sprite("black.png"),
+           {1.0f, 1.0f, 1.0f, 0.6f}, 99.0f, xt::Mat4::identity);
+}
+
+void drawPanelBox(GameData& gd, OverlayCanvas& canvas) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight;
+  const float pw = 1.3f * H, ph = 0.95f * H;
+  const xt::Sprite* paper = canvas.sprite("Level-Editor-Pause-Background.png");
+  drawNinePatch(canvas, {(W - pw) / 2.0f, (H + ph) / 2.0f}, pw, ph, 0.3f * static_cast<float>(paper->width), paper,
+                gd.iRetina(), 100.0f, kOverlayWhite);
+}
+
+void drawPanelBackButton(GameData& gd, OverlayCanvas& canvas, float backZ) {
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight;
+  const xt::Sprite* back = canvas.sprite("Menu-Item-Back.tga");
+  const float w = static_cast<float>(back->width) * m.uiScale;
+  const float h = static_cast<float>(back->height) * m.uiScale;
+  m.elementWidth = w;
+  m.elementHeight = h;
+  // The click handler tests this rectangle, not the drawn one; the pressed look follows it.
+  if (hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, 0.15f * H - 0.5f * w, 0.99f * H, w, h, gd.flip_screen()))
+    back = canvas.sprite("Menu-Item-Back-Pressed.tga");
+  drawQuad(canvas, 0.05f * W, 0.99f * H, w, h, back, kOverlayWhite, backZ, xt::Mat4::identity);
+}
+
+void drawPanelTitle(OverlayCanvas& canvas, const char* title, float y) {
+  UiMetrics& m = uiMetrics();
+  const OverlayColour d = panelTextColour();
+  canvas.setTextScale(1.4f * m.baseFontSize);
+  canvas.setTextColor(d.r, d.g, d.b, d.a);
+  setOverlayText(m.scratchText, title);
+  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
+}
+
+namespace {
+
+// Drops the last character (all its UTF-8 bytes) of a text.
+void dropLastCharacter(std::string& s) {
+  if (s.empty()) return;
+  std::size_t n = s.size() - 1;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  s.resize(n);
+}
+
+}  // namespace
+
+std::string fitPanelText(OverlayCanvas& canvas, const std::string& text, float scale, float allowed,
+                         float minFactor) {
+  // Measured as the overlay will hold it: at most its 256 bytes.
+  OverlayText held;
+  setOverlayText(held, text.c_str());
+  std::string out = held.c_str();
+  canvas.setTextScale(scale);
+  const float width = canvas.textWidth(out.c_str());
+  const float fitted = fitTextScale(scale, width, allowed);
+  const float lowest = scale * std::clamp(minFactor, 0.0f, 1.0f);
+  if (fitted >= lowest) {
+    canvas.setTextScale(fitted);
+    return out;
+  }
+  canvas.setTextScale(lowest);
+  if (!(allowed > 0.0f)) return std::string();
+  std::string cut = out;
+  std::string shown = cut + "...";
+  while (!cut.empty() && canvas.textWidth(shown.c_str()) > allowed) {
+    dropLastCharacter(cut);
+    shown = cut + "...";
+  }
+  return canvas.textWidth(shown.c_str()) > allowed ? std::string() : shown;
+}

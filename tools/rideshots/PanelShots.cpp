@@ -1,0 +1,86 @@
+#include "tools/rideshots/PanelShots.h"
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+
+void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture) {
+  // Example data: this is the tool's scratch game, so nothing is written back to a player's.
+  gd.setSfx_volume(0.8f);
+  gd.setMusic_volume(0.35f);
+  gd.setCrowd_volume(0.0f);
+  gd.setControls_position(1.0f);
+  gd.setGhost_on(true);
+  gd.setShadows_on(false);
+  gd.setSettings_pos_y(0.0f);
+  gd.setSettings_menu_drag_on(0);
+  gd.setSettings_menu_on(true);
+  gd.setAbout_on(false);
+  capture("panel-settings.png");
+
+  gd.setTotal_time_spent(3 * 3600 + 25 * 60 + 7);
+  gd.setTotal_coins_collected(48213);
+  gd.setTotal_pumpkins_collected(312);
+  gd.setTotal_backflips(1874);
+  gd.setTotal_frontflips(96);
+  gd.setTotal_times_crashed(1234567);
+  gd.setTotal_times_exploded(55);
+  gd.setTotal_times_finished(641);
+  gd.setTotal_games_played(9321);
+  gd.setTotal_distance_driven(123456789);
+  gd.setTotal_time_in_air(30 * 4000);
+  gd.setTotal_back_wheelie_time(30 * 950);
+  gd.setTotal_front_wheelie_time(30 * 61);
+  gd.setStatistics_on(true);
+  capture("panel-statistics.png");
+  gd.setStatistics_on(false);
+
+  gd.setKey_accelerate(0xF700);
+  gd.setKey_brake(0xF701);
+  gd.setKey_lean_forward(0xF703);
+  gd.setKey_lean_backward(0xF702);
+  gd.setKey_restart('r');
+  gd.setConfiguration_capture_key(2);
+  if (gd.ianimator()) gd.ianimator()->main_anim_frame = 4;  // the waiting row's "PRESS KEY" shows
+  gd.setConfiguration_on(true);
+  capture("panel-keys.png");
+  gd.setConfiguration_on(false);
+  gd.setConfiguration_capture_key(0);
+  gd.setSettings_menu_on(false);
+
+  gd.achievements_clear();
+  const struct {
+    const char* id;
+    bool unlocked;
+    float percent;
+  } records[5] = {{"achievement.mac.all_stars", false, 40.0f},
+                  {"achievement.mac.build_a_level", true, 100.0f},
+                  {"achievement.mac.collect_5000_coins", false, 64.26f},
+                  {"achievement.all_easy_stars", true, 100.0f},
+                  {"achievement.zadodiz_restart", false, 0.0f}};
+  for (const auto& r : records) {
+    achievement a;
+    a.identifier = r.id;
+    a.unlocked = r.unlocked;
+    a.percent = r.percent;
+    gd.achievements_append(a);
+  }
+  gd.setAchievements_on(true);
+  capture("panel-achievements.png");
+  gd.setAchievements_on(false);
+
+  // A full board of twenty, one name far too long for its column.
+  gd.setLeaderboard_checkpoints(1);
+  gd.setLeaderboardCount(1, 0);
+  for (int e = 0; e < 20; ++e) {
+    const std::string name = e == 2   ? "An Extraordinarily Long Player Name That Goes On And On Forever"
+                             : e == 5 ? "Wheelie_Wizard_of_the_Northern_Hills"
+                                      : "Rider " + std::to_string(e + 1);
+    gd.addLeaderboardEntry(1, name, e + 1, std::to_string(98 - e) + ":" + std::to_string(10 + e) + ":512");
+  }
+  gd.setGc_leaderboards_on(true);
+  capture("panel-leaderboard.png");
+  // Nobody signed in: the board is empty.
+  gd.setLeaderboardCount(1, 0);
+  capture("panel-leaderboard-empty.png");
+  gd.setGc_leaderboards_on(false);
+}
