@@ -109,9 +109,9 @@ void countFlips(GameData& gd, float total, float angle) {
   // A test ride or a level of no official list counts in the race, not in the totals.
   if (!gd.le_can_edit() && gd.online_unofficial_level() == 0) {
     if (k.back) {
-      gd.setTotal_backflips(gd.total_backflips() + n);
+      gd.setTotal_backflips(countUp(gd.total_backflips(), n));
     } else {
-      gd.setTotal_frontflips(gd.total_frontflips() + n);
+      gd.setTotal_frontflips(countUp(gd.total_frontflips(), n));
     }
   }
   if (gd.player_checkpoints() == 1) {
@@ -163,9 +163,9 @@ void trackAirTimeAndFlips(GameData& gd, GameTick&) {
   const bool frontDown = gd.front_wheel_down_life() > 0;
   const bool backDown = gd.back_wheel_down_life() > 0;
   if (gd.controls_enabled()) {
-    if (gd.inAir()) gd.setTotal_time_in_air(gd.total_time_in_air() + 1);
-    if (frontDown && !backDown) gd.setTotal_front_wheelie_time(gd.total_front_wheelie_time() + 1);
-    if (!frontDown && backDown) gd.setTotal_back_wheelie_time(gd.total_back_wheelie_time() + 1);
+    if (gd.inAir()) gd.setTotal_time_in_air(countUp(gd.total_time_in_air(), 1));
+    if (frontDown && !backDown) gd.setTotal_front_wheelie_time(countUp(gd.total_front_wheelie_time(), 1));
+    if (!frontDown && backDown) gd.setTotal_back_wheelie_time(countUp(gd.total_back_wheelie_time(), 1));
   }
 
   const float angle = gd.player() ? gd.player()->angle : 0.0f;

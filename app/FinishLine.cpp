@@ -81,7 +81,7 @@ void launchFireworks(GameData& gd) {
 
 void stopRiding(GameData& gd) {
   gd.setIsFinished(true);
-  gd.setTotal_times_finished(gd.total_times_finished() + 1);
+  gd.setTotal_times_finished(countUp(gd.total_times_finished(), 1));
   gd.setControls_enabled(false);
   gd.setRace_finished(true);
   gd.setAcc_down(false);

@@ -149,7 +149,7 @@ void collectCoin(GameData& gd, const myElement& e) {
   commitQueueInModeOne(gd);
 
   if (countsForStatistics(gd)) {
-    const std::int32_t total = gd.total_coins_collected() + 1;
+    const std::int32_t total = countUp(gd.total_coins_collected());
     gd.setTotal_coins_collected(total);
     const float percent = total < kCoinAchievementTotal
                               ? static_cast<float>(total) / static_cast<float>(kCoinAchievementTotal) * 100.0f
@@ -199,7 +199,7 @@ void smashPumpkin(GameData& gd, myElement& e) {
   recordPickup(gd, uid);
   gd.setRace_pumpkins_queued_count(gd.race_pumpkins_queued_count() + 1);
   commitQueueInModeOne(gd);
-  if (countsForStatistics(gd)) gd.setTotal_pumpkins_collected(gd.total_pumpkins_collected() + 1);
+  if (countsForStatistics(gd)) gd.setTotal_pumpkins_collected(countUp(gd.total_pumpkins_collected(), 1));
   bikeBubble(gd, countText(gd.race_pumpkins_count() + gd.race_pumpkins_queued_count(), gd.race_all_pumpkins_count()),
              "PUMPKINS", 242, 208, 136);
   for (const ParticleSet& set : kPumpkinPieces) raceeffects::emitParticleSet(gd, set, p);

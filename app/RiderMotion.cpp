@@ -94,7 +94,10 @@ void updatePlayerMotion(GameData& gd) {
   const float dx = player.pos_x - player.prev_pos_x;
   const float dy = player.pos_y - player.prev_pos_y;
   const float cm = std::floor(100.0f * std::sqrt(dx * dx + dy * dy));
-  gd.setTotal_distance_driven(static_cast<std::int32_t>(static_cast<float>(gd.total_distance_driven()) + cm));
+  // A body thrown out of the world gives no distance rather than a conversion of infinity.
+  if (std::isfinite(cm) && cm > 0.0f) {
+    gd.setTotal_distance_driven(countUp(gd.total_distance_driven(), static_cast<std::int64_t>(std::min(cm, 1e9f))));
+  }
 }
 
 void applyLeanControls(GameData& gd) {

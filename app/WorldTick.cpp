@@ -64,7 +64,7 @@ b2Vec2 emitterPosition(const GameData& gd, const myElement& e) {
 void advanceGameClocks(GameData& gd, GameTick&) {
   const auto& race = gd.animator();
   const auto& ui = gd.ianimator();
-  if (frameOf(ui) % kTicksPerSecond == 0) gd.setTotal_time_spent(gd.total_time_spent() + 1);
+  if (frameOf(ui) % kTicksPerSecond == 0) gd.setTotal_time_spent(countUp(gd.total_time_spent(), 1));
   const bool raceStands =
       gd.timer_pause() || gd.game_state() == kStatePaused || gd.race_countdown() || gd.camera_mode();
   if (race && !raceStands) race->incrementBy(1);

@@ -51,6 +51,13 @@ inline constexpr int kCheckpointModeCount = 3;
 // Race time of an empty best-time slot (the largest int).
 inline constexpr std::int32_t kNoTime = 2147483647;
 
+// Adds `n` to a lifetime statistic, stopping at the ends of the int range: the preferences
+// file may hold any count, and one more crash must not wrap it negative.
+inline std::int32_t countUp(std::int32_t total, std::int64_t n = 1) {
+  const std::int64_t sum = static_cast<std::int64_t>(total) + n;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(sum);
+}
+
 // ---- Records of the progress, leaderboards and achievements ----
 
 // Progress of one level. The first index of best_time and of the goal tables is the

@@ -70,9 +70,9 @@ void endRide(GameData& gd, bool explosion, const b2Vec2& where) {
   }
   gd.setIsCrashed(true);
   if (explosion) {
-    gd.setTotal_times_exploded(gd.total_times_exploded() + 1);
+    gd.setTotal_times_exploded(countUp(gd.total_times_exploded(), 1));
   } else {
-    gd.setTotal_times_crashed(gd.total_times_crashed() + 1);
+    gd.setTotal_times_crashed(countUp(gd.total_times_crashed(), 1));
   }
   gd.setLe_cam_change_duration(120.0f);
   gd.setLe_cam_change_timer(gd.le_cam_change_duration());

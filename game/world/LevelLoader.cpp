@@ -84,7 +84,7 @@ void resetRaceState(GameData& gd) {
   gd.setRace_pumpkins_count(0);
   gd.setRace_pumpkins_queued_count(0);
   gd.setGhost_replay_time(kNoTime);
-  gd.setTotal_games_played(gd.total_games_played() + 1);
+  gd.setTotal_games_played(countUp(gd.total_games_played(), 1));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void createEdgeBody(GameData& gd) {
 }
 
 void resetGame(GameData& gd) {
-  gd.setTotal_games_played(gd.total_games_played() + 1);
+  gd.setTotal_games_played(countUp(gd.total_games_played(), 1));
   gameLog("reseting game");
 
   // Where the bike starts: the level start, or just above the last checked gate.

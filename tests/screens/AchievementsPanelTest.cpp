@@ -167,8 +167,9 @@ TEST_F(AchievementsPanel, ProgressIsAPercentHeldBetweenNoneAndAll) {
   const struct {
     float percent;
     const char* text;
-  } cases[] = {{0.0f, "0.00%"},   {12.5f, "12.50%"},   {99.999f, "100.00%"}, {100.0f, "100.00%"},
-               {-4.0f, "0.00%"},  {1e30f, "100.00%"},  {nan, "0.00%"},       {-std::numeric_limits<float>::infinity(), "0.00%"}};
+  } cases[] = {
+      {0.0f, "0.00%"},  {12.5f, "12.50%"},  {99.999f, "100.00%"}, {100.0f, "100.00%"},
+      {-4.0f, "0.00%"}, {1e30f, "100.00%"}, {nan, "0.00%"},       {-std::numeric_limits<float>::infinity(), "0.00%"}};
   for (const auto& c : cases) EXPECT_EQ(achievementProgressText(c.percent), c.text) << c.percent;
 }
 
@@ -215,7 +216,8 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
   gd.setSettings_pos_y(12.0f);
   const float leftX = 0.5f * W - 1.25f * H / 2.5f;
   const float rightX = 0.5f * W + 0.25f * 1.25f * H;
-  for (int e = 0; e < 20; ++e) gd.addLeaderboardEntry(1, "Player " + std::to_string(e + 1), e + 1, std::to_string(5000 - e));
+  for (int e = 0; e < 20; ++e)
+    gd.addLeaderboardEntry(1, "Player " + std::to_string(e + 1), e + 1, std::to_string(5000 - e));
   ASSERT_EQ(gd.getLeaderboardCount(1), 20);
   draw();
   const LeaderboardRowLayout rows = leaderboardRowLayout(20, H, B);
@@ -249,8 +251,8 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
 TEST_F(AchievementsPanel, LongNamesShrinkThenLoseTheirEndBeforeTheScore) {
   gd.setGc_leaderboards_on(true);
   gd.setLeaderboard_checkpoints(2);
-  const std::string longer(40, 'N');   // shrinks to fit
-  const std::string huge(300, 'M');    // beyond the overlay's text, cut
+  const std::string longer(40, 'N');  // shrinks to fit
+  const std::string huge(300, 'M');   // beyond the overlay's text, cut
   std::string wide;
   for (int i = 0; i < 100; ++i) wide += "\xC3\xA9";  // two bytes a character
   gd.addLeaderboardEntry(2, longer, 1, "99:99:999");

@@ -249,7 +249,15 @@ TEST_F(SettingsPanel, StatisticsRowsShowTheirValuesInTheirFormats) {
     EXPECT_NE(canvas.textOf("STATISTICS"), nullptr);
     EXPECT_EQ(canvas.textOf("CONTROLS SETUP"), nullptr);
     const std::string expected[13] = {c.secsTime ? c.secsTime : gd.secsToTime(float(c.value)),
-                                      c.count, c.count, c.flips, c.flips, c.count, c.count, c.count, c.count, c.km,
+                                      c.count,
+                                      c.count,
+                                      c.flips,
+                                      c.flips,
+                                      c.count,
+                                      c.count,
+                                      c.count,
+                                      c.count,
+                                      c.km,
                                       c.ticksTime ? c.ticksTime : gd.secsToTime(float(c.value) / 30.0f),
                                       c.ticksTime ? c.ticksTime : gd.secsToTime(float(c.value) / 30.0f),
                                       c.ticksTime ? c.ticksTime : gd.secsToTime(float(c.value) / 30.0f)};
@@ -267,7 +275,8 @@ TEST_F(SettingsPanel, StatisticsRowsShowTheirValuesInTheirFormats) {
         } else {
           labelFound = true;
           EXPECT_FLOAT_EQ(t.x, labelX);
-          EXPECT_LE(t.x + RecordingCanvas::width(t.text, t.scale), valueRight - RecordingCanvas::width(expected[i], t.scale));
+          EXPECT_LE(t.x + RecordingCanvas::width(t.text, t.scale),
+                    valueRight - RecordingCanvas::width(expected[i], t.scale));
         }
         EXPECT_FLOAT_EQ(t.colour[0], 0.04f);
       }
@@ -339,8 +348,7 @@ TEST_F(SettingsPanel, TheWaitingRowBlinksPressKeyElevenFramesOnNineOff) {
   gd.ianimator()->main_anim_frame = 15;
   draw();
   EXPECT_EQ(canvas.quadsOf(kThickButtonPressed).size(), 3u);  // only row 1's
-  for (int f : {-1, -9, -10, -20, -29})
-    EXPECT_EQ(captureBlinkOn(f), ((f % 20) + 20) % 20 < 11) << f;
+  for (int f : {-1, -9, -10, -20, -29}) EXPECT_EQ(captureBlinkOn(f), ((f % 20) + 20) % 20 < 11) << f;
   // Without an interface clock the blink shows its first frame.
   gd.setIanimator(nullptr);
   draw();
@@ -352,11 +360,21 @@ TEST_F(SettingsPanel, KeyNamesShowTheStoredCharacterAndNameKeysWithoutAGlyph) {
     std::uint16_t key;
     const char* name;
   };
-  const Case cases[] = {{kKeyUp, "UP ARROW"},     {kKeyDown, "DOWN ARROW"},   {kKeyLeft, "LEFT ARROW"},
-                        {kKeyRight, "RIGHT ARROW"}, {'r', "r KEY"},           {'R', "R KEY"},
-                        {'%', "% KEY"},           {0x00E9, "\xC3\xA9 KEY"},   {0xD800, "\xEF\xBF\xBD KEY"},
-                        {' ', "SPACE KEY"},       {127, "BACKSPACE KEY"},     {0xF728, "DELETE KEY"},
-                        {'\r', "RETURN KEY"},     {0, "KEY #0"},              {0xF704, "KEY #63236"}};
+  const Case cases[] = {{kKeyUp, "UP ARROW"},
+                        {kKeyDown, "DOWN ARROW"},
+                        {kKeyLeft, "LEFT ARROW"},
+                        {kKeyRight, "RIGHT ARROW"},
+                        {'r', "r KEY"},
+                        {'R', "R KEY"},
+                        {'%', "% KEY"},
+                        {0x00E9, "\xC3\xA9 KEY"},
+                        {0xD800, "\xEF\xBF\xBD KEY"},
+                        {' ', "SPACE KEY"},
+                        {127, "BACKSPACE KEY"},
+                        {0xF728, "DELETE KEY"},
+                        {'\r', "RETURN KEY"},
+                        {0, "KEY #0"},
+                        {0xF704, "KEY #63236"}};
   for (const Case& c : cases) EXPECT_EQ(keyButtonName(c.key), c.name) << c.key;
 }
 

@@ -139,3 +139,17 @@ TEST(ReleaseData, FreesTheBufferAndLogs) {
 }
 
 }  // namespace
+
+TEST(SmallOps, CountUpStopsAtTheEndsOfTheIntRange) {
+  struct Case {
+    std::int32_t total;
+    std::int64_t n;
+    std::int32_t expected;
+  } cases[] = {{0, 1, 1},
+               {41, 5, 46},
+               {INT32_MAX - 1, 1, INT32_MAX},
+               {INT32_MAX, 1, INT32_MAX},
+               {INT32_MAX, 1000000000, INT32_MAX},
+               {INT32_MIN, -1, INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(countUp(c.total, c.n), c.expected) << c.total << " + " << c.n;
+}

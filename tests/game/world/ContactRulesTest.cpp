@@ -72,6 +72,22 @@ TEST(ContactRules, BarrelExplodesAtWalkingPaceBombNeedsAHardHit) {
   }
 }
 
+// The preferences file may hold any count: one more explosion keeps the largest, never
+// wraps it negative.
+TEST(ContactRules, ALifetimeCountAtItsLimitStaysThere) {
+  RaceWorld race;
+  GameData& gd = *race.gd;
+  gd.setTotal_times_exploded(INT32_MAX);
+  createMotorbike(gd, 0.0f, 0.0f, 0.0f);
+  b2Body* probe = gd.driverCollisionBody();
+  probe->SetTransform(b2Vec2(3.0f, 0.0f), 0.0f);
+  probe->SetLinearVelocity(b2Vec2(0.0f, -0.3f));
+  race.prop(7, kFixtureBomb, b2Vec2(3.0f, -0.1f - 0.1f - 0.02f), 0.1f, 0.1f);
+  for (int i = 0; i < 30 && !gd.isCrashed(); ++i) race.step();
+  ASSERT_TRUE(gd.was_impact_explode());
+  EXPECT_EQ(gd.total_times_exploded(), INT32_MAX);
+}
+
 TEST(ContactRules, TheRiderSetsABombOffAtAnySpeed) {
   RaceWorld race;
   GameData& gd = *race.gd;
