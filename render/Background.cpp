@@ -57,6 +57,15 @@ void useMode(RenderQueue& queue, std::int32_t mode) {
   queue.setShadowMapUniforms(queue.getShadowMap());
 }
 
+// A tile wholly outside the view is not queued: it would cost the vertex work of the whole
+// strip and show nothing. Most of a layer's repeats lie beyond the screen's edges.
+bool outsideView(const PodMeshList& list, std::size_t i, const xt::Mat4& modelView) {
+  if (i >= list.boxes.size()) return false;
+  xt::Mat4 clip;
+  xt::Mat4::multiply(clip, worldPass().projection, modelView);
+  return boxOutsideView(list.boxes[i], clip);
+}
+
 std::uint32_t flagsOf(const PodMeshList& list, std::size_t i) {
   return i < list.materialFlags.size() ? list.materialFlags[i] : 0;
 }
@@ -173,6 +182,7 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4 model;
       xt::Mat4::multiply(model, view, place);
       model.multiply(nodeMatrix(base, i));
+      if (outsideView(base, i, model)) continue;
       useMode(queue, sceneryMode(worldPass().passMode, flagsOf(base, i)));
       sceneryColour(queue, flagsOf(base, i), red, green, blue);
       queue.drawMesh(base.geometries[i].get(), sprite, model);
@@ -209,6 +219,7 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4::multiply(model, view, place);
       model.multiply(shear);
       model.multiply(nodeMatrix(decorations, d));
+      if (outsideView(decorations, d, model)) continue;
       useMode(queue, sceneryMode(look.blended ? RenderMode::AlphaTestAndBlendColorize : worldPass().passMode,
                                  flagsOf(decorations, d)));
       sceneryColour(queue, flagsOf(decorations, d), red, green, blue);

@@ -1,6 +1,7 @@
 // POD models as engine geometries: one static geometry per mesh node, with the node's
 // name, texture and world matrix per animation frame.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,7 +126,47 @@ bool describe(const SPODMesh& mesh, PodGeometryData& out) {
 
 void toMat4(const ToolMATRIXf& in, xt::Mat4& out) { std::memcpy(out.m, in.f, sizeof out.m); }
 
+MeshBox boxOf(const SPODMesh& mesh) {
+  MeshBox box;
+  const uint8_t* base = mesh.dataOf(mesh.sVertex);
+  if (!base || mesh.sVertex.n == 0) return box;
+  const uint32_t count = std::min<uint32_t>(mesh.sVertex.n, 3);
+  for (uint32_t v = 0; v < mesh.nNumVertex; ++v) {
+    float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    readVertexValue(value, base + uint64_t(v) * mesh.sVertex.nStride, mesh.sVertex.eType, int(count));
+    for (uint32_t k = count; k < 3; ++k) value[k] = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+      if (!std::isfinite(value[k])) return MeshBox();  // no bounds to trust: always drawn
+      box.min[k] = box.empty ? value[k] : std::min(box.min[k], value[k]);
+      box.max[k] = box.empty ? value[k] : std::max(box.max[k], value[k]);
+    }
+    box.empty = false;
+  }
+  return box;
+}
+
 }  // namespace
+
+bool boxOutsideView(const MeshBox& box, const xt::Mat4& clip) {
+  if (box.empty) return false;
+  // Per plane (x < -w, x > w, y < -w, y > w, z < -w, z > w): does every corner lie past it?
+  bool allPast[6] = {true, true, true, true, true, true};
+  for (int corner = 0; corner < 8; ++corner) {
+    const float p[3] = {(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                        (corner & 4) ? box.max[2] : box.min[2]};
+    float c[4];
+    for (int r = 0; r < 4; ++r) c[r] = clip.m[r] * p[0] + clip.m[4 + r] * p[1] + clip.m[8 + r] * p[2] + clip.m[12 + r];
+    allPast[0] = allPast[0] && c[0] < -c[3];
+    allPast[1] = allPast[1] && c[0] > c[3];
+    allPast[2] = allPast[2] && c[1] < -c[3];
+    allPast[3] = allPast[3] && c[1] > c[3];
+    allPast[4] = allPast[4] && c[2] < -c[3];
+    allPast[5] = allPast[5] && c[2] > c[3];
+  }
+  for (bool past : allPast)
+    if (past) return true;
+  return false;
+}
 
 xt::StaticGeometryGLES2* createPodGeometry(const SPODMesh& mesh) {
   PodGeometryData data;
@@ -146,6 +187,7 @@ void PodMeshList::clear() {
   textureNames.clear();
   matrices.clear();
   materialFlags.clear();
+  boxes.clear();
 }
 
 void PodMeshList::build(PodScene& scene) {
@@ -156,12 +198,14 @@ void PodMeshList::build(PodScene& scene) {
   textureNames.resize(n);
   matrices.resize(n);
   materialFlags.assign(n, 0);
+  boxes.assign(n, MeshBox());
   for (uint32_t i = 0; i < n; ++i) {
     const PodNode& node = scene.nodes[i];
     const SPODMesh* mesh = node.objectIndex >= 0 && uint32_t(node.objectIndex) < scene.meshCount
                                ? &scene.meshes[node.objectIndex]
                                : nullptr;
     if (mesh) geometries[i].reset(createPodGeometry(*mesh));
+    if (mesh && geometries[i]) boxes[i] = boxOf(*mesh);
     names[i] = node.name ? node.name : "";
     if (node.materialIndex >= 0 && uint32_t(node.materialIndex) < scene.materialCount)
       materialFlags[i] = scene.materials[node.materialIndex].flags;

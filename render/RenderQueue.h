@@ -151,8 +151,22 @@ struct FontSlot {
 
 // One static geometry per mesh node of a POD model, with the node's name, its texture's
 // file name and its world matrix per animation frame.
+// The box around a mesh's vertices in its own space; empty for a mesh without them.
+struct MeshBox {
+  float min[3] = {0.0f, 0.0f, 0.0f};
+  float max[3] = {0.0f, 0.0f, 0.0f};
+  bool empty = true;
+};
+
+// True when the box, taken by `clip` (projection x model-view) into clip space, lies wholly
+// outside one plane of the view volume, so drawing it could not touch a pixel. An empty box
+// or one reaching behind the eye is never called outside unless every corner is past the
+// same plane.
+bool boxOutsideView(const MeshBox& box, const xt::Mat4& clip);
+
 struct PodMeshList {
   std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> geometries;  // null for a node without triangles
+  std::vector<MeshBox> boxes;                   // of each node's vertices, in the node's own space
   std::vector<std::string> names;
   std::vector<std::string> textureNames;        // empty when the node has none
   std::vector<std::vector<xt::Mat4>> matrices;  // frame count + 1 per node

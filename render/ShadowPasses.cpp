@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "game/state/GameData.h"
@@ -36,6 +37,22 @@ void setDepthWrites(bool on) {
   xt::glStateCache.depthWriteMask = on ? 1 : 0;
 }
 
+// GL_DEPTH_CLAMP of ARB_depth_clamp (NV_depth_clamp names the same switch).
+constexpr GLenum kDepthClamp = 0x864F;
+
+// The volumes run out to a far apex well past the far plane. Clipped there, every one of
+// their thousands of thin faces takes the clipper's slow path and comes out as two; with
+// depth clamped they are drawn whole, their far parts at the far end of the depth range,
+// where they can only meet pixels nothing was drawn on: never darkened, so the picture is
+// the same. A driver without the switch clips as before.
+bool depthClampAvailable() {
+  for (int32_t i = 0; i < xt::GraphicsDeviceGLES2::extensions().count(); ++i) {
+    const char* word = xt::GraphicsDeviceGLES2::extensions()[i].c_str();
+    if (std::strcmp(word, "GL_ARB_depth_clamp") == 0 || std::strcmp(word, "GL_NV_depth_clamp") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void beginFirstVolumePass(RenderQueue& queue) {
@@ -57,6 +74,7 @@ void beginFirstVolumePass(RenderQueue& queue) {
   // offset stays as set here until the passes end.
   gl.glEnable(GL_POLYGON_OFFSET_FILL);
   gl.glPolygonOffset(0.0f, 1.0f);
+  if (depthClampAvailable()) gl.glEnable(kDepthClamp);
 }
 
 void beginSecondVolumePass() {
@@ -69,6 +87,7 @@ void endVolumePasses() {
   gl.glDisable(GL_CULL_FACE);
   xt::glStateCache.cullMode = xt::CullMode::NONE;
   gl.glDisable(GL_POLYGON_OFFSET_FILL);
+  if (depthClampAvailable()) gl.glDisable(kDepthClamp);
 }
 
 void darkenShadowedPixels(RenderQueue& queue) {

@@ -140,6 +140,19 @@ class ShadowEgl : public ::testing::Test {
   xt::Mat4 boxMatrix;
 };
 
+TEST_F(ShadowEgl, ModelListKeepsTheBoxOfEachNode) {
+  ASSERT_EQ(boxMesh.boxes.size(), 1u);
+  const MeshBox& box = boxMesh.boxes[0];
+  EXPECT_FALSE(box.empty);
+  const float expectedMin[3] = {0, 0, -20}, expectedMax[3] = {60, 60, 20};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(box.min[k], expectedMin[k]);
+    EXPECT_FLOAT_EQ(box.max[k], expectedMax[k]);
+  }
+  boxMesh.clear();
+  EXPECT_TRUE(boxMesh.boxes.empty());
+}
+
 TEST_F(ShadowEgl, VolumePassesMarkTheShadowInTheStencil) {
   drawScene();
   const std::vector<uint8_t> before = context->readPixels();
@@ -201,6 +214,57 @@ TEST_F(ShadowEgl, DarkeningTouchesOnlyTheShadowedPixels) {
   queue->endFlatQuads();
   const std::vector<uint8_t> final = context->readPixels();
   EXPECT_EQ(final[(size_t(10) * kWidth + 10) * 4], 255);
+}
+
+TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
+  // Ground on the left, sky at the far end on the right: the box's volume runs behind the
+  // ground, over the sky and out through the far plane. Drawn whole with depth clamped, as
+  // the passes do where the driver can, it must leave the very stencil and picture that the
+  // clipped volume leaves.
+  auto frame = [&](bool clamped, std::vector<uint8_t>& stencil) {
+    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
+    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+    queue->beginFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kHeight, -50, 0, kHeight, -50};
+    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+    const float sky[12] = {240, 0, -99.999f, kWidth, 0, -99.999f, kWidth, kHeight, -99.999f, 240, kHeight, -99.999f};
+    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
+    queue->endFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
+    queue->flushAll();
+    const float light[3] = {1.0f, 0.0f, -0.6f};
+    volume.update(0, light, boxMatrix);
+    beginFirstVolumePass(*queue);
+    GLint on = -1;
+    xt::gl.glGetIntegerv(0x864F, &on);
+    EXPECT_EQ(on, 1) << "llvmpipe offers depth clamping";
+    if (!clamped) xt::gl.glDisable(0x864F);
+    volume.draw(*queue, nullptr, boxMatrix);
+    queue->flushAll();
+    beginSecondVolumePass();
+    volume.draw(*queue, nullptr, boxMatrix);
+    queue->flush(true);
+    endVolumePasses();
+    xt::gl.glGetIntegerv(0x864F, &on);
+    EXPECT_EQ(on, 0) << "the passes leave depth clamping off";
+    stencil = readStencil();
+    darkenShadowedPixels(*queue);
+    endStencilShadows();
+    return context->readPixels();
+  };
+  std::vector<uint8_t> clippedStencil, clampedStencil;
+  const std::vector<uint8_t> clipped = frame(false, clippedStencil);
+  const std::vector<uint8_t> clamped = frame(true, clampedStencil);
+  ASSERT_EQ(xt::gl.glGetError(), GLenum(GL_NO_ERROR));
+  savePng("far_plane_shadow.png", clamped);
+  EXPECT_TRUE(clampedStencil == clippedStencil);
+  EXPECT_TRUE(clamped == clipped);
+  // The volume did reach the sky, and the shadow the ground.
+  EXPECT_NE(clampedStencil[size_t(130) * kWidth + 300], kShadowStencilClear);
+  EXPECT_NE(clampedStencil[size_t(130) * kWidth + 200], kShadowStencilClear);
 }
 
 TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {

@@ -15,6 +15,7 @@
 #include "game/world/Player.h"
 #include "render/MaterialFlags.h"
 #include "render/ResourceContext.h"
+#include "render/ShadowPasses.h"
 #include "render/SoundLoader.h"
 #include "render/WorldPass.h"
 #include "xt/gl/GeometryBuffers.h"
@@ -294,6 +295,86 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   drawBackground(gd, focus, kNightTint);
   EXPECT_EQ(queued(BucketKind::Opaque).size(), 10u + 8u + 6u);
   EXPECT_FLOAT_EQ(queued(BucketKind::Opaque)[0].color[1], 100.0f / 255.0f);
+}
+
+TEST(ViewCulling, BoxOutsideViewOnlyWhenWhollyPastOnePlane) {
+  xt::Mat4 clip;
+  xt::Mat4::ortho(clip, -100.0f, 100.0f, -50.0f, 50.0f, 1.0f, 500.0f);  // looking down -z
+  auto box = [](float x0, float y0, float z0, float x1, float y1, float z1) {
+    MeshBox b;
+    b.min[0] = x0, b.min[1] = y0, b.min[2] = z0;
+    b.max[0] = x1, b.max[1] = y1, b.max[2] = z1;
+    b.empty = false;
+    return b;
+  };
+  struct Case {
+    const char* what;
+    MeshBox box;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"inside", box(-10, -10, -20, 10, 10, -10), false},
+      {"straddling the left edge", box(-150, 0, -20, -90, 10, -10), false},
+      {"touching the right edge", box(100, 0, -20, 120, 10, -10), false},
+      {"wholly left", box(-300, 0, -20, -101, 10, -10), true},
+      {"wholly above", box(0, 51, -20, 10, 80, -10), true},
+      {"behind the far plane", box(0, 0, -900, 10, 10, -501), true},
+      {"behind the eye", box(0, 0, 5, 10, 10, 20), true},
+      // Past the left plane with some corners and the top plane with the others: still drawn.
+      {"across a corner", box(-300, -10, -20, 10, 300, -10), false},
+      {"no vertices", MeshBox(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(boxOutsideView(c.box, clip), c.outside) << c.what;
+}
+
+TEST_F(WorldPassTest, SceneryTilesOutsideTheViewAreNotQueued) {
+  // One track layer (kind 1: tiles -1 .. 6 around the camera tile), each tile a strip 1000
+  // wide, seen through a view 2000 wide centred on x = 0.
+  context->loadThemeResources(0, 0);
+  context->themeBaseMeshes.clear();
+  addPart(context->themeBaseMeshes);
+  MeshBox strip;
+  strip.min[0] = 0.0f, strip.min[1] = -50.0f, strip.min[2] = -5.0f;
+  strip.max[0] = 1000.0f, strip.max[1] = 50.0f, strip.max[2] = 5.0f;
+  strip.empty = false;
+  context->themeBaseMeshes.boxes = {strip};
+  context->themeBaseLayer = {1};
+  context->themeBaseWidth = {1000.0f};
+  context->themeBaseDepth = 0.0f;
+  gd.setGame_state(5);
+  xt::Mat4::ortho(worldPass().projection, -1000.0f, 1000.0f, -500.0f, 500.0f, -100.0f, 100.0f);
+  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+  const auto& commands = queued(BucketKind::Opaque);
+  // Tiles -1 and 0 lie in the view and tile 1 touches its edge; 2 .. 6 lie beyond it.
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_FLOAT_EQ(commands[0].modelMatrix.m[12], -1000.0f);
+  EXPECT_FLOAT_EQ(commands[2].modelMatrix.m[12], 1000.0f);
+
+  // A part without a box is drawn in every tile, as before.
+  context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+  context->themeBaseMeshes.boxes = {MeshBox()};
+  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+  EXPECT_EQ(queued(BucketKind::Opaque).size(), 8u);
+}
+
+TEST_F(WorldPassTest, VolumePassesClampDepthOnlyWhereTheDriverCan) {
+  for (const char* extensions : {"GL_ARB_depth_clamp", "GL_NV_depth_clamp", "GL_ARB_depth_clamp_x GL_EXT_other", ""}) {
+    fake.extensions = extensions;
+    xt::GraphicsDeviceGLES2::resetDevice();
+    xt::GraphicsDeviceGLES2::init();
+    const bool clamps = std::string(extensions) == "GL_ARB_depth_clamp" || std::string(extensions) == "GL_NV_depth_clamp";
+    fake.clearCalls();
+    beginFirstVolumePass(*context->renderQueue);
+    beginSecondVolumePass();
+    endVolumePasses();
+    int enabled = 0, disabled = 0;
+    for (const fake::Call& c : fake.callsTo("glEnable")) enabled += c.i(0) == 0x864F;
+    for (const fake::Call& c : fake.callsTo("glDisable")) disabled += c.i(0) == 0x864F;
+    EXPECT_EQ(enabled, clamps ? 1 : 0) << extensions;
+    EXPECT_EQ(disabled, clamps ? 1 : 0) << extensions;
+    darkenShadowedPixels(*context->renderQueue);
+    endStencilShadows();
+  }
 }
 
 TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
