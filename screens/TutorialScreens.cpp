@@ -74,12 +74,24 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
   for (const ControlFrame* f : framesInOrder)
     drawPlainQuad(canvas, f->left, 1.5f * fh, fw, fh, frameSprite, white(ka), 20.0f);
 
-  canvas.setTextScale(1.1f * F);
+  // The labels share one scale, shrunk until the widest leaves a gap to its neighbour
+  // (frame centres are 1.5 fw apart); the title shrinks until it stays a quarter frame clear
+  // of the right edge. At full size a wide font runs "BRAKE" into "DRIVE" and the title off
+  // the screen.
+  const float textScale = 1.1f * F;
+  canvas.setTextScale(textScale);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, ka);
+  float labelScale = textScale;
+  for (const ControlFrame* f : framesInOrder)
+    labelScale = std::min(labelScale, fitTextScale(textScale, canvas.textWidth(f->label), 1.4f * fw));
+  const char* const title = "LEAN CONTROLS:";
+  const float titleScale = fitTextScale(textScale, canvas.textWidth(title), 3.0f * fw);
+  canvas.setTextScale(labelScale);
   for (const ControlFrame* f : framesInOrder)
     canvas.drawText(f->centre - 0.5f * canvas.textWidth(f->label), 0.5f * fh, f->label);
-  const char* const title = "LEAN CONTROLS:";
+  canvas.setTextScale(titleScale);
   canvas.drawText(W - 1.75f * fw - 0.5f * canvas.textWidth(title), 2.0f * fh, title);
+  canvas.setTextScale(textScale);
 
   // "P" in a small frame hanging just under the pause button, placed from the right edge as
   // the button is.

@@ -4,10 +4,12 @@
 // and the hints' fade with the HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingCanvas.h"
@@ -176,12 +178,42 @@ TEST_F(TutorialScreens, FourKeyFramesAlongTheBottomWithTheirLabelsAndTheLeanTitl
   for (int i = 0; i < 5; ++i) {
     const RecordedText& t = canvas.texts[i];
     EXPECT_EQ(t.text, labels[i].text);
-    EXPECT_FLOAT_EQ(t.scale, 1.1f * F) << t.text;
+    // The labels fit their room at full size; the title is shrunk to 3 frames' width.
+    const float scale = i < 4 ? 1.1f * F : 1.1f * F * 300.0f / RecordingCanvas::width(t.text, 1.1f * F);
+    EXPECT_FLOAT_EQ(t.scale, scale) << t.text;
     EXPECT_FLOAT_EQ(t.x + 0.5f * RecordingCanvas::width(t.text, t.scale), labels[i].centre) << t.text;
     EXPECT_FLOAT_EQ(t.y, labels[i].y) << t.text;
     EXPECT_FLOAT_EQ(t.colour[3], 1.0f) << t.text;
   }
   EXPECT_FALSE(showsPictures());  // level 7 has none
+}
+
+TEST_F(TutorialScreens, LabelsShareAScaleThatKeepsThemApartAndTheTitleOnScreen) {
+  gd.setActual_luid(7);
+  const float F = uiMetrics().baseFontSize;
+  for (int frameSize : {400, 200, 120, 60}) {
+    canvas.setSprite(kFrame, frameSize, frameSize);
+    const float fw = 0.5f * static_cast<float>(frameSize);
+    draw(255);
+    ASSERT_GE(canvas.texts.size(), 5u);
+    const float labelScale = canvas.texts[0].scale;
+    EXPECT_LE(labelScale, 1.1f * F);
+    for (int i = 0; i < 4; ++i) {
+      const RecordedText& t = canvas.texts[i];
+      EXPECT_FLOAT_EQ(t.scale, labelScale) << frameSize << " " << t.text;
+      EXPECT_LE(RecordingCanvas::width(t.text, t.scale), 1.4f * fw + 1e-3f) << frameSize << " " << t.text;
+    }
+    // Shrunk only as far as the widest label needs: "BRAKE" at full size or filling its room.
+    EXPECT_FLOAT_EQ(labelScale, std::min(1.1f * F, 1.1f * F * 1.4f * fw / RecordingCanvas::width("BRAKE", 1.1f * F)));
+    const RecordedText& brake = canvas.texts[0];
+    const RecordedText& drive = canvas.texts[1];
+    EXPECT_LT(brake.x + RecordingCanvas::width(brake.text, brake.scale), drive.x) << frameSize;
+    const RecordedText& title = canvas.texts[4];
+    EXPECT_LE(title.x + RecordingCanvas::width(title.text, title.scale), W - 0.25f * fw + 1e-3f) << frameSize;
+    EXPECT_NEAR(title.x + 0.5f * RecordingCanvas::width(title.text, title.scale), W - 1.75f * fw, 1e-3f);
+    // Texts drawn after them (the "P") are back at the full scale.
+    EXPECT_FLOAT_EQ(canvas.textOf("P")->scale, 1.1f * F) << frameSize;
+  }
 }
 
 TEST_F(TutorialScreens, PauseHintHangsUnderThePauseButtonAtAnyWidth) {

@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
     const b2Body* wheel = gd.backWheelBody();
     if (!rc || !wheel) return report(false, "a bike to check");
     const int w = shell.window()->width(), h = shell.window()->height();
+    // A tutorial level's gradient darkens the wheel into the ground before the start; the
+    // check is about the world pass, so it looks without the tutorial pictures.
+    const bool rightHanded = gd.right_handed();
+    gd.setRight_handed(false);
     PodMeshList& bike = rc->bikeMeshes;
     std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> kept(bike.geometries.size());
     for (size_t i = 0; i < kept.size(); ++i) kept[i] = std::move(bike.geometries[i]);
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
     const shot::Image with = shot::readBackBuffer(w, h);
     for (size_t i = 0; i < kept.size(); ++i)
       if (kept[i]) bike.geometries[i] = std::move(kept[i]);
+    gd.setRight_handed(rightHanded);
     double sx = 0, sy = 0, n = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
