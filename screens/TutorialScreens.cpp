@@ -1,4 +1,123 @@
-// Not drawn yet: the HUD already calls it, so the screen only has to fill this in.
 #include "screens/TutorialScreens.h"
 
-void drawTutorialScreens(GameData&, OverlayCanvas&, std::int32_t) {}
+#include <algorithm>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "game/world/LevelLoader.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/UiMetrics.h"
+#include "xt/gl/TextureAtlas.h"
+
+namespace {
+
+constexpr const char* kGradient = "Tutorial-Gradient-01.tga";
+constexpr const char* kScreenLeft = "Tutorial-Screen-01.tga";
+constexpr const char* kScreenRight = "Tutorial-Screen-02.tga";
+constexpr const char* kKeyFrame = "Tutorial-ButtonFrame-Mac.tga";
+
+// The overlay's usual blend, and the multiply the gradient darkens the scene with.
+constexpr std::int32_t kModeAlphaBlend = 8;
+constexpr std::int32_t kModeMultiply = 9;
+
+// A sprite that is not loaded has no size (-1): it takes no room instead of a mirrored one.
+float spriteW(const xt::Sprite* s) { return static_cast<float>(std::max(s->width, 0)); }
+float spriteH(const xt::Sprite* s) { return static_cast<float>(std::max(s->height, 0)); }
+
+OverlayColour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
+
+void drawTutorialPictures(GameData& gd, OverlayCanvas& canvas) {
+  const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
+  const float a = tutorialScreenAlpha(frame);
+  if (a <= 0.0f || !gd.right_handed() || !isTutorialLevel(gd.actual_luid())) return;
+
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale;
+  canvas.setMode(kModeMultiply);
+  drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kGradient), white(a), 5.0f);
+  canvas.setMode(kModeAlphaBlend);
+
+  // Either side of the centre line, each a twentieth of its own width away from it.
+  const xt::Sprite* left = canvas.sprite(kScreenLeft);
+  const float w1 = spriteW(left) * s, h1 = spriteH(left) * s;
+  drawPlainQuad(canvas, 0.5f * W - 1.05f * w1, 0.95f * H, w1, h1, left, white(a), 20.0f);
+  const xt::Sprite* right = canvas.sprite(kScreenRight);
+  const float w2 = spriteW(right) * s, h2 = spriteH(right) * s;
+  drawPlainQuad(canvas, 0.5f * W + 0.05f * w2, 0.95f * H, w2, h2, right, white(a), 20.0f);
+}
+
+void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
+  if (hide <= 0) return;
+  // The HUD's fade never leaves 0..255; held there all the same, so no hint is brighter
+  // than opaque.
+  const float ka = static_cast<float>(std::min(hide, 255)) / 255.0f;
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale, F = m.baseFontSize;
+
+  const xt::Sprite* frameSprite = canvas.sprite(kKeyFrame);
+  const float fw = spriteW(frameSprite) * s * 0.5f;
+  const float fh = spriteH(frameSprite) * s * 0.5f;
+
+  // Brake and drive on the left, the lean pair from the right edge so it follows any width.
+  struct ControlFrame {
+    float left;
+    float centre;
+    const char* label;
+    std::uint16_t key;
+  };
+  const ControlFrame brake{0.5f * fw, fw, "BRAKE", gd.key_brake()};
+  const ControlFrame drive{2.0f * fw, 2.5f * fw, "DRIVE", gd.key_accelerate()};
+  const ControlFrame leanRight{W - 1.5f * fw, W - fw, "RIGHT", gd.key_lean_forward()};
+  const ControlFrame leanLeft{W - 3.0f * fw, W - 2.5f * fw, "LEFT", gd.key_lean_backward()};
+  const ControlFrame* const framesInOrder[4] = {&brake, &drive, &leanRight, &leanLeft};
+
+  for (const ControlFrame* f : framesInOrder)
+    drawPlainQuad(canvas, f->left, 1.5f * fh, fw, fh, frameSprite, white(ka), 20.0f);
+
+  // The labels share one scale, shrunk until the widest leaves a gap to its neighbour
+  // (frame centres are 1.5 fw apart); the title shrinks until it stays a quarter frame clear
+  // of the right edge. At full size a wide font runs "BRAKE" into "DRIVE" and the title off
+  // the screen.
+  const float textScale = 1.1f * F;
+  canvas.setTextScale(textScale);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, ka);
+  float labelScale = textScale;
+  for (const ControlFrame* f : framesInOrder)
+    labelScale = std::min(labelScale, fitTextScale(textScale, canvas.textWidth(f->label), 1.4f * fw));
+  const char* const title = "LEAN CONTROLS:";
+  const float titleScale = fitTextScale(textScale, canvas.textWidth(title), 3.0f * fw);
+  canvas.setTextScale(labelScale);
+  for (const ControlFrame* f : framesInOrder)
+    canvas.drawText(f->centre - 0.5f * canvas.textWidth(f->label), 0.5f * fh, f->label);
+  canvas.setTextScale(titleScale);
+  canvas.drawText(W - 1.75f * fw - 0.5f * canvas.textWidth(title), 2.0f * fh, title);
+  canvas.setTextScale(textScale);
+
+  // "P" in a small frame hanging just under the pause button, placed from the right edge as
+  // the button is.
+  const xt::Sprite* pause = canvas.sprite("button_pause.tga");
+  const float pw = spriteW(pause) * s, ph = spriteH(pause) * s;
+  const float pauseCentre = 0.99f * W - 0.5f * pw;
+  drawPlainQuad(canvas, pauseCentre - 0.22f * fw, 0.995f * H - ph - 0.011f * fh, 0.44f * fw, 0.44f * fh, frameSprite,
+                white(ka), 20.0f);
+  canvas.drawText(pauseCentre - 0.5f * canvas.textWidth("P"), 0.995f * H - ph - 0.0352f * fh, "P");
+
+  canvas.setTextScale(2.0f * F);
+  setOverlayText(m.scratchText, "");
+  for (const ControlFrame* f : {&brake, &drive, &leanLeft, &leanRight}) {
+    drawKeyHint(canvas, f->key, {f->centre, fh}, 0.4f, ka, 1.35f * fh);
+    setOverlayText(m.scratchText, "");
+  }
+}
+
+}  // namespace
+
+float tutorialScreenAlpha(std::int32_t frame) {
+  if (frame > 4) return 0.0f;
+  return frame < 0 ? 1.0f : static_cast<float>(frame) / -5.0f + 1.0f;
+}
+
+void drawTutorialScreens(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
+  drawTutorialPictures(gd, canvas);
+  drawControlHints(gd, canvas, hide);
+}

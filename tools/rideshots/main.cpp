@@ -2,7 +2,7 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
-//                                                      [--size WxH] [--overlay] [--panels]
+//                                                      [--size WxH] [--overlay] [--panels] [--tutorial]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
@@ -13,12 +13,16 @@
 // ride; the HUD is in every picture. --size sets the window's size (default 1280x800).
 // With --panels it also writes panel-settings.png, panel-statistics.png, panel-keys.png,
 // panel-achievements.png, panel-leaderboard.png and panel-leaderboard-empty.png.
+// With --tutorial it also writes tutorial-start.png (the tutorial pictures, on a tutorial
+// level, and the control hints at full strength) and tutorial-keys.png (letter keys in the
+// hints, half faded, the pictures gone) before the rider moves off.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -75,8 +80,7 @@ enum class Step { Wait, Load, Start, Riding, Restart, Done };
 int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
-  bool overlayShots = false;
-  bool panelShots = false;
+  bool overlayShots = false, panelShots = false, tutorialShots = false;
   int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
       overlayShots = true;
     } else if (a == "--panels") {
       panelShots = true;
+    } else if (a == "--tutorial") {
+      tutorialShots = true;
     } else {
       out = a;
     }
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
     const b2Body* wheel = gd.backWheelBody();
     if (!rc || !wheel) return report(false, "a bike to check");
     const int w = shell.window()->width(), h = shell.window()->height();
+    // A tutorial level's gradient darkens the wheel into the ground before the start; the
+    // check is about the world pass, so it looks without the tutorial pictures.
+    const bool rightHanded = gd.right_handed();
+    gd.setRight_handed(false);
     PodMeshList& bike = rc->bikeMeshes;
     std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> kept(bike.geometries.size());
     for (size_t i = 0; i < kept.size(); ++i) kept[i] = std::move(bike.geometries[i]);
@@ -133,6 +143,7 @@ int main(int argc, char** argv) {
     const shot::Image with = shot::readBackBuffer(w, h);
     for (size_t i = 0; i < kept.size(); ++i)
       if (kept[i]) bike.geometries[i] = std::move(kept[i]);
+    gd.setRight_handed(rightHanded);
     double sx = 0, sy = 0, n = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -210,6 +221,33 @@ int main(int argc, char** argv) {
             gd.setUi_alert_cancel_button_title(cancel);
           }
           if (panelShots) photographPanels(gd, [&](const std::string& name) { capture(shell, name); });
+          if (tutorialShots) {
+            // The clock and layout of a run's first frame, then letter keys half faded; the
+            // game's own fields are put back before the next tick.
+            const bool rightHanded = gd.right_handed();
+            const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
+            const std::int32_t fadeTimer = gd.game_fade_timer();
+            const std::uint16_t keys[4] = {gd.key_brake(), gd.key_accelerate(), gd.key_lean_backward(),
+                                           gd.key_lean_forward()};
+            gd.setRight_handed(true);
+            if (gd.animator()) gd.animator()->setFrame(0);
+            gd.setGame_fade_timer(0);
+            capture(shell, "tutorial-start.png");
+            if (gd.animator()) gd.animator()->setFrame(5);
+            gd.setGame_fade_timer(5);
+            gd.setKey_brake('s');
+            gd.setKey_accelerate('w');
+            gd.setKey_lean_backward('A');
+            gd.setKey_lean_forward('D');
+            capture(shell, "tutorial-keys.png");
+            gd.setRight_handed(rightHanded);
+            if (gd.animator()) gd.animator()->setFrame(frame);
+            gd.setGame_fade_timer(fadeTimer);
+            gd.setKey_brake(keys[0]);
+            gd.setKey_accelerate(keys[1]);
+            gd.setKey_lean_backward(keys[2]);
+            gd.setKey_lean_forward(keys[3]);
+          }
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
