@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = fitPanelText(canvas, text, 30.0f, allowed, 0.6f);
   if (shown.size() > static_cast<std::size_t>(OverlayText::kCapacity) + 3) std::abort();
   if (!shown.empty() && canvas.textWidth(shown.c_str()) > allowed + 1e-3f) std::abort();
-  const bool cut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0 &&
-                   text.compare(0, shown.size(), shown) != 0;
+  const bool cut =
+      shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0 && text.compare(0, shown.size(), shown) != 0;
   const std::string kept = cut ? shown.substr(0, shown.size() - 3) : shown;
   if (text.compare(0, kept.size(), kept) != 0) std::abort();
   if (cut && !kept.empty() && (static_cast<unsigned char>(text[kept.size()]) & 0xC0) == 0x80) std::abort();

@@ -107,8 +107,7 @@ void drawLeaderboardPage(GameData& gd, OverlayCanvas& canvas, float py) {
     const xt::Sprite* icon = canvas.sprite(iconName);
     const float w = static_cast<float>(icon->width) * S * 1.2f;
     const float h = static_cast<float>(icon->height) * S * 1.2f;
-    drawQuad(canvas, 0.5f * W - 0.5f * w, 0.82f * H, w, h, icon, {1.0f, 1.0f, 1.0f, alpha}, 101.0f,
-             xt::Mat4::identity);
+    drawQuad(canvas, 0.5f * W - 0.5f * w, 0.82f * H, w, h, icon, {1.0f, 1.0f, 1.0f, alpha}, 101.0f, xt::Mat4::identity);
   }
   const std::int32_t count = gd.getLeaderboardCount(board);
   const LeaderboardRowLayout rows = leaderboardRowLayout(count, H, B);
@@ -149,10 +148,14 @@ std::string achievementProgressText(float percent) {
 
 const char* leaderboardIcon(std::int32_t board) {
   switch (board) {
-    case 0: return "Menu-Item-Checkpoints-02-Some.tga";
-    case 1: return "Menu-Item-Checkpoints-01-Extra.tga";
-    case 2: return "Menu-Item-Checkpoints-03-None.tga";
-    default: return nullptr;
+    case 0:
+      return "Menu-Item-Checkpoints-02-Some.tga";
+    case 1:
+      return "Menu-Item-Checkpoints-01-Extra.tga";
+    case 2:
+      return "Menu-Item-Checkpoints-03-None.tga";
+    default:
+      return nullptr;
   }
 }
 

@@ -7,9 +7,7 @@
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
 
-OverlayColour panelTextColour() {
-  return {0.04f, 0.04f, 0.04f, static_cast<float>(uiMetrics().textAlpha) / 255.0f};
-}
+OverlayColour panelTextColour() { return {0.04f, 0.04f, 0.04f, static_cast<float>(uiMetrics().textAlpha) / 255.0f}; }
 
 void drawPanelDimming(OverlayCanvas& canvas) {
   const UiMetrics& m = uiMetrics();
@@ -61,8 +59,7 @@ void dropLastCharacter(std::string& s) {
 
 }  // namespace
 
-std::string fitPanelText(OverlayCanvas& canvas, const std::string& text, float scale, float allowed,
-                         float minFactor) {
+std::string fitPanelText(OverlayCanvas& canvas, const std::string& text, float scale, float allowed, float minFactor) {
   // Measured as the overlay will hold it: at most its 256 bytes.
   OverlayText held;
   setOverlayText(held, text.c_str());

@@ -28,5 +28,4 @@ void drawPanelTitle(OverlayCanvas& canvas, const char* title, float y);
 // and a text still too wide at that scale loses characters from its end (never inside one),
 // ending in "...". Sets the canvas's text scale to the scale chosen and returns the text to
 // draw; a text that fits already is returned unchanged at `scale`.
-std::string fitPanelText(OverlayCanvas& canvas, const std::string& text, float scale, float allowed,
-                         float minFactor);
+std::string fitPanelText(OverlayCanvas& canvas, const std::string& text, float scale, float allowed, float minFactor);

@@ -18,11 +18,19 @@ constexpr std::int32_t kStatisticsRows = 13;
 constexpr float kStatisticsRowFactor = 1.0f;
 constexpr float kSliderLabelFactor = 0.85f;
 
-const char* const kStatisticsLabels[kStatisticsRows] = {
-    "TIME SPENT IN GAME",          "COINS COLLECTED",       "PUMPKINS COLLECTED",          "TOTAL BACKFLIPS",
-    "TOTAL FRONTFLIPS",            "TOTAL TIMES CRASHED",   "TOTAL TIMES EXPLODED",        "TOTAL TIMES FINISHED",
-    "TOTAL TIMES RESTARTED LEVEL", "TOTAL DISTANCE DRIVEN", "TOTAL \"AIR TIME\"",          "TOTAL \"BACK WHEELIE TIME\"",
-    "TOTAL \"FRONT WHEELIE TIME\""};
+const char* const kStatisticsLabels[kStatisticsRows] = {"TIME SPENT IN GAME",
+                                                        "COINS COLLECTED",
+                                                        "PUMPKINS COLLECTED",
+                                                        "TOTAL BACKFLIPS",
+                                                        "TOTAL FRONTFLIPS",
+                                                        "TOTAL TIMES CRASHED",
+                                                        "TOTAL TIMES EXPLODED",
+                                                        "TOTAL TIMES FINISHED",
+                                                        "TOTAL TIMES RESTARTED LEVEL",
+                                                        "TOTAL DISTANCE DRIVEN",
+                                                        "TOTAL \"AIR TIME\"",
+                                                        "TOTAL \"BACK WHEELIE TIME\"",
+                                                        "TOTAL \"FRONT WHEELIE TIME\""};
 
 const char* const kKeyLabels[5] = {"ACCELERATE", "BRAKE", "LEAN FORWARD", "LEAN BACKWARD",
                                    "RESET FROM LAST CHECKPOINT"};
@@ -116,8 +124,8 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
     }
     OverlayText shown;
     setOverlayText(shown, name.c_str());
-    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, buttonTextScale(canvas, shown.c_str(), bw), 0,
-               pressed, 0.0f, 255.0f, 101.0f);
+    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, buttonTextScale(canvas, shown.c_str(), bw),
+               0, pressed, 0.0f, 255.0f, 101.0f);
   }
   // The longer help line sets the size of both, so that it stays inside the panel.
   const char* help1 = "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,";
@@ -202,19 +210,30 @@ float sliderKnobLeft(float value, float barLeft, float barWidth, float knobWidth
 
 std::string keyButtonName(std::uint16_t key) {
   switch (key) {
-    case kKeyUp: return "UP ARROW";
-    case kKeyDown: return "DOWN ARROW";
-    case kKeyLeft: return "LEFT ARROW";
-    case kKeyRight: return "RIGHT ARROW";
+    case kKeyUp:
+      return "UP ARROW";
+    case kKeyDown:
+      return "DOWN ARROW";
+    case kKeyLeft:
+      return "LEFT ARROW";
+    case kKeyRight:
+      return "RIGHT ARROW";
     // Keys whose character the font cannot show (or shows as nothing) by their names.
-    case ' ': return "SPACE KEY";
-    case '\t': return "TAB KEY";
+    case ' ':
+      return "SPACE KEY";
+    case '\t':
+      return "TAB KEY";
     case '\r':
-    case 3: return "RETURN KEY";
-    case 27: return "ESCAPE KEY";
-    case 127: return "BACKSPACE KEY";
-    case 0xF728: return "DELETE KEY";
-    default: break;
+    case 3:
+      return "RETURN KEY";
+    case 27:
+      return "ESCAPE KEY";
+    case 127:
+      return "BACKSPACE KEY";
+    case 0xF728:
+      return "DELETE KEY";
+    default:
+      break;
   }
   if (key < 0x20 || (key >= 0x7F && key < 0xA0) || (key >= 0xF700 && key <= 0xF8FF)) {
     char code[24];
@@ -240,15 +259,32 @@ std::string statisticsValue(const GameData& gd, std::int32_t row) {
     appendOverlayText(out, suffix);
   };
   switch (row) {
-    case 0: return gd.secsToTime(static_cast<float>(gd.total_time_spent()));
-    case 1: count(gd.total_coins_collected(), ""); break;
-    case 2: count(gd.total_pumpkins_collected(), ""); break;
-    case 3: count(gd.total_backflips(), "x"); break;
-    case 4: count(gd.total_frontflips(), "x"); break;
-    case 5: count(gd.total_times_crashed(), ""); break;
-    case 6: count(gd.total_times_exploded(), ""); break;
-    case 7: count(gd.total_times_finished(), ""); break;
-    case 8: count(gd.total_games_played(), ""); break;
+    case 0:
+      return gd.secsToTime(static_cast<float>(gd.total_time_spent()));
+    case 1:
+      count(gd.total_coins_collected(), "");
+      break;
+    case 2:
+      count(gd.total_pumpkins_collected(), "");
+      break;
+    case 3:
+      count(gd.total_backflips(), "x");
+      break;
+    case 4:
+      count(gd.total_frontflips(), "x");
+      break;
+    case 5:
+      count(gd.total_times_crashed(), "");
+      break;
+    case 6:
+      count(gd.total_times_exploded(), "");
+      break;
+    case 7:
+      count(gd.total_times_finished(), "");
+      break;
+    case 8:
+      count(gd.total_games_played(), "");
+      break;
     case 9: {
       // In double: a whole life's distance keeps its hundredths exact.
       const double km = static_cast<double>(gd.total_distance_driven()) * 1.3 / 100.0 / 1000.0;
@@ -256,10 +292,14 @@ std::string statisticsValue(const GameData& gd, std::int32_t row) {
       std::snprintf(text, sizeof text, "%.2f KM", km);
       return text;
     }
-    case 10: return gd.secsToTime(static_cast<float>(gd.total_time_in_air()) / 30.0f);
-    case 11: return gd.secsToTime(static_cast<float>(gd.total_back_wheelie_time()) / 30.0f);
-    case 12: return gd.secsToTime(static_cast<float>(gd.total_front_wheelie_time()) / 30.0f);
-    default: return std::string();
+    case 10:
+      return gd.secsToTime(static_cast<float>(gd.total_time_in_air()) / 30.0f);
+    case 11:
+      return gd.secsToTime(static_cast<float>(gd.total_back_wheelie_time()) / 30.0f);
+    case 12:
+      return gd.secsToTime(static_cast<float>(gd.total_front_wheelie_time()) / 30.0f);
+    default:
+      return std::string();
   }
   return out.c_str();
 }
