@@ -166,7 +166,7 @@ bool boxOutsideView(const MeshBox& box, const xt::Mat4& clip);
 
 struct PodMeshList {
   std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> geometries;  // null for a node without triangles
-  std::vector<MeshBox> boxes;                   // of each node's vertices, in the node's own space
+  std::vector<MeshBox> boxes;                                        // of each node's vertices, in the node's own space
   std::vector<std::string> names;
   std::vector<std::string> textureNames;        // empty when the node has none
   std::vector<std::vector<xt::Mat4>> matrices;  // frame count + 1 per node

@@ -362,7 +362,8 @@ TEST_F(WorldPassTest, VolumePassesClampDepthOnlyWhereTheDriverCan) {
     fake.extensions = extensions;
     xt::GraphicsDeviceGLES2::resetDevice();
     xt::GraphicsDeviceGLES2::init();
-    const bool clamps = std::string(extensions) == "GL_ARB_depth_clamp" || std::string(extensions) == "GL_NV_depth_clamp";
+    const bool clamps =
+        std::string(extensions) == "GL_ARB_depth_clamp" || std::string(extensions) == "GL_NV_depth_clamp";
     fake.clearCalls();
     beginFirstVolumePass(*context->renderQueue);
     beginSecondVolumePass();

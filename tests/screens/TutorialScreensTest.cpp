@@ -77,9 +77,9 @@ TEST_F(TutorialScreens, PicturesShowOnlyOnTheTutorialLevelsInTheRightHandedLayou
     bool rightHanded;
     bool shown;
   };
-  const Case cases[] = {{1, true, true},    {2, true, true},    {3, true, true},    {29, true, true},
-                        {0, true, false},   {4, true, false},   {28, true, false},  {30, true, false},
-                        {101, true, false}, {129, true, false}, {-1, true, false},  {1, false, false},
+  const Case cases[] = {{1, true, true},    {2, true, true},       {3, true, true},   {29, true, true},
+                        {0, true, false},   {4, true, false},      {28, true, false}, {30, true, false},
+                        {101, true, false}, {129, true, false},    {-1, true, false}, {1, false, false},
                         {29, false, false}, {INT_MIN, true, false}};
   for (const Case& c : cases) {
     gd.setActual_luid(c.luid);
@@ -99,8 +99,8 @@ TEST_F(TutorialScreens, PicturesFadeOverTheFirstFiveFramesOfTheRaceClock) {
     std::int32_t frame;
     float alpha;  // -1: not drawn
   };
-  const Case cases[] = {{0, 1.0f},  {1, 0.8f},   {2, 0.6f},          {4, 0.2f},
-                        {5, -1.0f}, {30, -1.0f}, {INT_MAX, -1.0f}, {-3, 1.0f}, {INT_MIN, 1.0f}};
+  const Case cases[] = {{0, 1.0f},   {1, 0.8f},        {2, 0.6f},  {4, 0.2f},      {5, -1.0f},
+                        {30, -1.0f}, {INT_MAX, -1.0f}, {-3, 1.0f}, {INT_MIN, 1.0f}};
   for (const Case& c : cases) {
     gd.animator()->setFrame(c.frame);
     draw(0);
@@ -172,8 +172,11 @@ TEST_F(TutorialScreens, FourKeyFramesAlongTheBottomWithTheirLabelsAndTheLeanTitl
     const char* text;
     float centre, y;
   };
-  const Label labels[] = {{"BRAKE", 100, 50},      {"DRIVE", 250, 50},  {"RIGHT", W - 100, 50},
-                          {"LEFT", W - 250, 50}, {"LEAN CONTROLS:", W - 175, 200}};
+  const Label labels[] = {{"BRAKE", 100, 50},
+                          {"DRIVE", 250, 50},
+                          {"RIGHT", W - 100, 50},
+                          {"LEFT", W - 250, 50},
+                          {"LEAN CONTROLS:", W - 175, 200}};
   ASSERT_GE(canvas.texts.size(), 5u);
   for (int i = 0; i < 5; ++i) {
     const RecordedText& t = canvas.texts[i];
@@ -337,9 +340,12 @@ TEST_F(TutorialScreens, TheHudEndsWithThemAndTheirPhasesFollowTheRun) {
     bool pictures;
   };
   const Case cases[] = {
-      {1, 0, 0, false, false, 1.0f, true},          {29, 0, 0, false, false, 1.0f, true},
-      {1, 5, 3, false, false, 127.0f / 255.0f, true}, {1, 10, 10, false, false, -1.0f, false},
-      {7, 0, 0, false, false, 1.0f, false},        {7, 20, 200, false, false, -1.0f, false},
+      {1, 0, 0, false, false, 1.0f, true},
+      {29, 0, 0, false, false, 1.0f, true},
+      {1, 5, 3, false, false, 127.0f / 255.0f, true},
+      {1, 10, 10, false, false, -1.0f, false},
+      {7, 0, 0, false, false, 1.0f, false},
+      {7, 20, 200, false, false, -1.0f, false},
       {7, 20, 200, true, true, 1.0f, false},
   };
   for (const Case& c : cases) {
