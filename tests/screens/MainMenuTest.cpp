@@ -53,10 +53,11 @@ class MainMenu : public ::testing::Test {
     canvas.clear();
     drawMainMenu(gd, canvas, alias);
   }
-  std::vector<std::string> textsAtScale(float scale) const {
+  // The top-list rows: plain font at 0.9 F (the counters' values share the scale, not the font).
+  std::vector<std::string> rows() const {
     std::vector<std::string> out;
     for (const RecordedText& t : canvas.texts)
-      if (std::fabs(t.scale - scale) < 1e-3f) out.push_back(t.text);
+      if (t.font == 0 && std::fabs(t.scale - 0.9f * kF) < 1e-3f) out.push_back(t.text);
     return out;
   }
   bool drew(const std::string& sprite) const { return !canvas.quadsOf(sprite).empty(); }
@@ -134,7 +135,7 @@ TEST_F(MainMenu, TopListsShowAtMostThreeWorldAndFiveFriendsRows) {
   ASSERT_TRUE(label);
   EXPECT_FLOAT_EQ(label->x, L);
   EXPECT_FLOAT_EQ(label->y, 0.87f * kH);
-  EXPECT_EQ(textsAtScale(0.9f * kF),
+  EXPECT_EQ(rows(),
             (std::vector<std::string>{"1. W1", "2. W2", "3. W3", "1. F1", "2. F2", "3. F3", "4. F4", "5. F5"}));
   const RecordedText* w3 = canvas.textOf("3. W3");
   const RecordedText* f5 = canvas.textOf("5. F5");
@@ -157,7 +158,7 @@ TEST_F(MainMenu, EmptyListsShowNoBackgroundAndOneListAloneStillShowsIt) {
   gd.setTopTenFriendsCount(1000);
   gd.setTopTenGlobalCount(-5);
   draw();
-  EXPECT_EQ(textsAtScale(0.9f * kF).size(), 5u);
+  EXPECT_EQ(rows().size(), 5u);
 }
 
 TEST_F(MainMenu, RowsAreCutAtTwentyOneCharactersOnCharacterBoundaries) {
@@ -194,7 +195,7 @@ TEST_F(MainMenu, NobodySignedInShowsTheListsOwnRowsWithoutHighlight) {
   gd.setTopTenLocalFriendsRank(9);
   for (const char* alias : {static_cast<const char*>(nullptr), ""}) {
     draw(alias);
-    EXPECT_EQ(textsAtScale(0.9f * kF),
+    EXPECT_EQ(rows(),
               (std::vector<std::string>{"1. LEADER", "40. ME ON THE BOARD", "512 players", "1. PAL", "2. BUDDY"}));
     for (const RecordedText& t : canvas.texts) EXPECT_FLOAT_EQ(t.colour[0], t.colour[1]) << t.text;
   }
@@ -209,7 +210,7 @@ TEST_F(MainMenu, SignedInPlayerIsNamedAndPickedOutInBothLists) {
   gd.addTopTenFriendsLeaderboardEntry("BUDDY", 2);
   gd.setTopTenLocalFriendsRank(9);
   draw("RIDER");
-  EXPECT_EQ(textsAtScale(0.9f * kF), (std::vector<std::string>{"1. LEADER", "40. RIDER", "1. PAL", "9. RIDER"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1. LEADER", "40. RIDER", "1. PAL", "9. RIDER"}));
   const float g = 150.0f / 255.0f;
   EXPECT_FLOAT_EQ(canvas.textOf("40. RIDER")->colour[0], g);
   EXPECT_FLOAT_EQ(canvas.textOf("40. RIDER")->colour[1], 1.0f);
