@@ -60,6 +60,14 @@ void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text,
   canvas.drawText(x, y, text);
 }
 
+// Draws a text at `scale`, shrunk when wider than `allowed` (the font's own widths decide how
+// wide a text runs, so a label must not be trusted to fit its box or the screen).
+void drawFittedText(OverlayCanvas& canvas, float x, float y, const char* text, float scale, float allowed) {
+  canvas.setTextScale(scale);
+  canvas.setTextScale(fitTextScale(scale, canvas.textWidth(text), allowed));
+  canvas.drawText(x, y, text);
+}
+
 bool pointerIn(const GameData& gd, float x, float y, float w, float h) {
   const UiMetrics& m = uiMetrics();
   return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, x, y, w, h, gd.flip_screen());
@@ -161,9 +169,15 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
     drawNinePatch(canvas, {C - 0.425f * H, 0.34f * H}, 0.85f * H, 0.27f * H, 0.3f * spriteSize(plate, 1.0f).w, plate,
                   gd.iRetina(), 6.8f, faded);
   }
-  canvas.setTextScale(0.9f * F);
   canvas.setFont(1);
   const std::int32_t character = gd.player_character();
+  // The lines start a carousel step left of the centre line and must end inside the plate;
+  // when the widest does not, all four shrink alike so that they still read as one text.
+  canvas.setTextScale(0.9f * F);
+  float widest = 0.0f;
+  for (std::int32_t i = 0; i < kStoryLinesPerCharacter; ++i)
+    widest = std::max(widest, canvas.textWidth(storyLine(character, i)));
+  canvas.setTextScale(fitTextScale(0.9f * F, widest, P + 0.4f * H));
   for (std::int32_t i = 0; i < kStoryLinesPerCharacter; ++i) {
     float y = 0.31f * H - 0.05f * H * static_cast<float>(i);
     if (i == 3) {
@@ -212,6 +226,8 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   const std::int32_t friendsCount = gd.topTenFriendsCount();
   // Nobody signed in: there is no local player to put in the lists or to pick out.
   const bool signedIn = localAlias && *localAlias;
+  // Every text of the box ends before the box's right edge, less a margin.
+  const float allowed = 0.37f * H;
 
   if (worldCount > 0 || friendsCount > 0) {
     drawPlainQuad(canvas, W - 0.45f * H, 0.88f * H, 0.4f * H, 0.65f * H, canvas.sprite("Leaderboards-Background.tga"),
@@ -219,21 +235,18 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   }
   canvas.setTextColor(1.0f, 1.0f, 1.0f, mAlpha);
   if (worldCount > 0) {
-    canvas.setTextScale(F);
     setOverlayText(m.scratchText, checkpointLabel(gd.player_checkpoints()));
-    canvas.drawText(L, 0.87f * H, m.scratchText.c_str());
-    canvas.setTextScale(1.2f * F);
-    canvas.drawText(L, 0.81f * H, "WORLD:");
+    drawFittedText(canvas, L, 0.87f * H, m.scratchText.c_str(), F, allowed);
+    drawFittedText(canvas, L, 0.81f * H, "WORLD:", 1.2f * F, allowed);
   }
 
   auto drawRow = [&](std::int32_t shownRank, std::int32_t localRank, float y) {
     const float g = signedIn && shownRank == localRank ? 150.0f / 255.0f : 1.0f;
     cutTopListRow(m.scratchText);
     canvas.setTextColor(g, 1.0f, g, mAlpha);
-    canvas.drawText(L, y, m.scratchText.c_str());
+    drawFittedText(canvas, L, y, m.scratchText.c_str(), 0.9f * F, allowed);
   };
 
-  canvas.setTextScale(0.9f * F);
   const std::int32_t worldRows = std::min(worldCount, kWorldRowsShown);
   for (std::int32_t i = 0; i < worldRows; ++i) {
     const std::int32_t r = gd.getTopTenGlobalLeaderboardRank(i);
@@ -244,13 +257,10 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
     drawRow(r, gd.topTenLocalRank(), 0.74f * H - 0.05f * H * static_cast<float>(i));
   }
 
-  canvas.setTextScale(F);
   if (friendsCount > 0) {
-    canvas.setTextScale(1.15f * F);
     canvas.setTextColor(1.0f, 1.0f, 1.0f, mAlpha);
-    canvas.drawText(L, 0.55f * H, "FRIENDS:");
+    drawFittedText(canvas, L, 0.55f * H, "FRIENDS:", 1.15f * F, allowed);
   }
-  canvas.setTextScale(0.9f * F);
   const std::int32_t friendsRows = std::min(friendsCount, kFriendsRowsShown);
   for (std::int32_t i = 0; i < friendsRows; ++i) {
     const std::int32_t r = gd.getTopTenFriendsLeaderboardRank(i);
@@ -280,13 +290,18 @@ void drawCounter(OverlayCanvas& canvas, const char* label, std::int32_t value, s
   UiMetrics& m = uiMetrics();
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
+  // Centred on 0.15 H, a text is kept inside the column between the screen's left edge and
+  // 0.3 H, less a margin, so a long label does not run off the screen.
+  const float allowed = 0.28f * H;
   canvas.setTextScale(0.8f * F);
+  canvas.setTextScale(fitTextScale(0.8f * F, canvas.textWidth(label), allowed));
   canvas.drawText(0.15f * H - canvas.textWidth(label) / 2.0f, labelY, label);
   setOverlayText(m.scratchText, "");
   appendInt(m.scratchText, value);
   appendOverlayText(m.scratchText, "/");
   appendInt(m.scratchText, total);
   canvas.setTextScale(0.9f * F);
+  canvas.setTextScale(fitTextScale(0.9f * F, canvas.textWidth(m.scratchText.c_str()), allowed));
   canvas.drawText(0.15f * H - canvas.textWidth(m.scratchText.c_str()) / 2.0f, valueY, m.scratchText.c_str());
 }
 

@@ -11,7 +11,16 @@
 
 QueueCanvas::QueueCanvas(ResourceContext& context) : context_(context), queue_(*context.renderQueue) {}
 
-const xt::Sprite* QueueCanvas::sprite(const char* name) { return context_.sprite(name); }
+const xt::Sprite* QueueCanvas::sprite(const char* name) {
+  const xt::Sprite* s = context_.sprite(name);
+  if (s != xt::ResourceManager::emptySprite() || !name) return s;
+  // Sprites the context does not keep a handle of (the character panel's) are looked up in
+  // the loaded interface atlases by name.
+  if (context_.resourceManager) {
+    if (const xt::Sprite* found = context_.resourceManager->findSpriteOrNull(name)) return found;
+  }
+  return s;
+}
 
 void QueueCanvas::setProjection(const xt::Mat4& projection) {
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);

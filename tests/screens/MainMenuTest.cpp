@@ -53,11 +53,18 @@ class MainMenu : public ::testing::Test {
     canvas.clear();
     drawMainMenu(gd, canvas, alias);
   }
-  // The top-list rows: plain font at 0.9 F (the counters' values share the scale, not the font).
+  // The top-list rows, by where rows stand: three world rows from 0.74 H, five friends rows
+  // from 0.48 H, 0.05 H apart, all at the box's left edge.
   std::vector<std::string> rows() const {
     std::vector<std::string> out;
-    for (const RecordedText& t : canvas.texts)
-      if (t.font == 0 && std::fabs(t.scale - 0.9f * kF) < 1e-3f) out.push_back(t.text);
+    for (const RecordedText& t : canvas.texts) {
+      if (std::fabs(t.x - (kW - 0.43f * kH)) > 1e-3f) continue;
+      for (int i = 0; i < 5; ++i) {
+        const float d = 0.05f * kH * static_cast<float>(i);
+        if ((i < 3 && std::fabs(t.y - (0.74f * kH - d)) < 1e-3f) || std::fabs(t.y - (0.48f * kH - d)) < 1e-3f)
+          out.push_back(t.text);
+      }
+    }
     return out;
   }
   bool drew(const std::string& sprite) const { return !canvas.quadsOf(sprite).empty(); }
@@ -201,6 +208,39 @@ TEST_F(MainMenu, NobodySignedInShowsTheListsOwnRowsWithoutHighlight) {
   }
 }
 
+TEST_F(MainMenu, TopListTextsAndStoryLinesStayInsideTheirBoxes) {
+  gd.setGc_available(true);
+  gd.setPlayer_checkpoints(1);
+  gd.addTopTenGlobalLeaderboardEntry("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1);
+  gd.addTopTenFriendsLeaderboardEntry("SHORT", 1);
+  draw();
+  const float L = kW - 0.43f * kH;
+  for (const char* t : {"EXTRA CHECKPOINTS", "1. ABCDEFGHIJKLMNO..", "WORLD:", "FRIENDS:", "1. SHORT"}) {
+    SCOPED_TRACE(t);
+    const RecordedText* r = canvas.textOf(t);
+    ASSERT_TRUE(r);
+    EXPECT_LE(L + RecordingCanvas::width(t, r->scale), L + 0.37f * kH + 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(canvas.textOf("1. SHORT")->scale, 0.9f * kF);  // one that fits keeps its scale
+  EXPECT_FLOAT_EQ(canvas.textOf("WORLD:")->scale, 1.2f * kF);
+  // The story: the widest line ends inside the plate and all four share one scale.
+  showPanel();
+  gd.setPlayer_character(2);
+  draw();
+  float scale = -1.0f, widest = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const std::string line = storyLine(2, i);
+    if (line.empty()) continue;
+    const RecordedText* r = canvas.textOf(line);
+    ASSERT_TRUE(r);
+    if (scale < 0.0f) scale = r->scale;
+    EXPECT_FLOAT_EQ(r->scale, scale);
+    widest = std::max(widest, RecordingCanvas::width(line, r->scale));
+  }
+  EXPECT_LE(widest, kP + 0.4f * kH + 1e-3f);
+  EXPECT_LE(scale, 0.9f * kF);
+}
+
 TEST_F(MainMenu, SignedInPlayerIsNamedAndPickedOutInBothLists) {
   gd.setGc_available(true);
   gd.addTopTenGlobalLeaderboardEntry("LEADER", 1);
@@ -288,7 +328,8 @@ TEST_F(MainMenu, CountersShowTheirValuesCentredUnderTheFigures) {
     const RecordedText* t = canvas.textOf(c.text);
     ASSERT_TRUE(t);
     EXPECT_FLOAT_EQ(t->y, c.y * kH);
-    EXPECT_FLOAT_EQ(t->scale, c.scale * kF);
+    // At its scale, or shrunk to the counters' column of 0.28 H.
+    EXPECT_FLOAT_EQ(t->scale, std::min(c.scale * kF, 0.28f * kH / (0.5f * static_cast<float>(c.text.size()))));
     EXPECT_FLOAT_EQ(t->x + RecordingCanvas::width(c.text, t->scale) / 2.0f, 0.15f * kH);
     EXPECT_EQ(t->font, 1);
   }
@@ -432,7 +473,7 @@ TEST_F(MainMenu, PanelShowsTheChosenRidersNameAndStoryLines) {
         if (t.font == 1 && std::fabs(t.y - y) < 1e-3f && std::fabs(t.x - (kC - kP)) < 1e-3f) line = &t;
       ASSERT_TRUE(line);
       EXPECT_EQ(line->text, storyLine(c, i));
-      EXPECT_FLOAT_EQ(line->scale, 0.9f * kF);
+      EXPECT_LE(line->scale, 0.9f * kF);
       EXPECT_FLOAT_EQ(line->colour[0], i == 3 ? 0.9f : 0.66f);
     }
   }

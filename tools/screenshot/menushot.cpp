@@ -16,6 +16,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/world/SuspendedGame.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "screens/UiMetrics.h"
@@ -54,6 +55,7 @@ void makeProgress(GameData& gd) {
   gd.setGoldenPellino(0, 7, true);
   gd.setGoldenPellino(3, 206, true);
   gd.setStars_unlocked_easy(57);
+  gd.setLevel_difficulty_buttons_offset(1.0f);  // the cards stood up, as after their slide
   gd.setTopTenGlobalCount(0);
   gd.setTopTenFriendsCount(0);
   gd.addTopTenGlobalLeaderboardEntry("SPEEDY MAGNUSSON", 1);
@@ -98,7 +100,11 @@ int main(int argc, char** argv) {
     clock.t += 1.0 / 30.0;
     if (!settled) {
       settled = shot::startUpSettled(gd);
-      if (settled) makeProgress(gd);
+      if (settled) {
+        // A first run opens with a ride: back to the menu, as a level that fails to load goes.
+        if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
+        makeProgress(gd);
+      }
       return;
     }
     if (--wait > 0) return;
