@@ -142,8 +142,7 @@ TEST_F(MainMenu, TopListsShowAtMostThreeWorldAndFiveFriendsRows) {
   ASSERT_TRUE(label);
   EXPECT_FLOAT_EQ(label->x, L);
   EXPECT_FLOAT_EQ(label->y, 0.87f * kH);
-  EXPECT_EQ(rows(),
-            (std::vector<std::string>{"1. W1", "2. W2", "3. W3", "1. F1", "2. F2", "3. F3", "4. F4", "5. F5"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1. W1", "2. W2", "3. W3", "1. F1", "2. F2", "3. F3", "4. F4", "5. F5"}));
   const RecordedText* w3 = canvas.textOf("3. W3");
   const RecordedText* f5 = canvas.textOf("5. F5");
   EXPECT_FLOAT_EQ(w3->y, 0.74f * kH - 0.1f * kH);
@@ -173,11 +172,11 @@ TEST_F(MainMenu, RowsAreCutAtTwentyOneCharactersOnCharacterBoundaries) {
     std::int32_t rank;
     std::string name, shown;
   } cases[] = {
-      {kUnrankedRank, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},    // 20: whole
+      {kUnrankedRank, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},   // 20: whole
       {kUnrankedRank, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQR.."},  // 21: 18 and ".."
       {12, "ABCDEFGHIJKLMNOPQ", "12. ABCDEFGHIJKLMN.."},                 // the rank counts too
       {3, "ÅSA-BRITT ÖSTERGÅRD", "3. ÅSA-BRITT ÖSTER.."},                // characters, not bytes
-      {kUnrankedRank, "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"},  // 20 two-byte characters
+      {kUnrankedRank, "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"},   // 20 two-byte characters
       {kUnrankedRank, "100% PLAYERS", "100% PLAYERS"},
       {-7, "", "-7. "},
   };
@@ -321,8 +320,11 @@ TEST_F(MainMenu, CountersShowTheirValuesCentredUnderTheFigures) {
   const struct {
     std::string text;
     float y, scale;
-  } cases[] = {{"STARS", 0.7f, 0.8f},         {"57/417", 0.66f, 0.9f}, {"ACHIEVEMENTS", 0.5f, 0.8f},
-               {"GOLDEN PELLINO", 0.3f, 0.8f}, {"2/7", 0.26f, 0.9f}};
+  } cases[] = {{"STARS", 0.7f, 0.8f},
+               {"57/417", 0.66f, 0.9f},
+               {"ACHIEVEMENTS", 0.5f, 0.8f},
+               {"GOLDEN PELLINO", 0.3f, 0.8f},
+               {"2/7", 0.26f, 0.9f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const RecordedText* t = canvas.textOf(c.text);
@@ -392,10 +394,17 @@ TEST(MainMenuFadeTest, OldFaceFadesOutThenTheNewOneIn) {
     float opacity;
     bool visible;
   } cases[] = {
-      {true, 0.0f, true, 1.0f, true},     {true, 20.0f, false, 1.0f, true},  {true, 15.0f, false, 0.5f, true},
-      {true, 10.0f, true, 0.0f, false},   {true, 5.0f, true, 0.5f, true},    {true, -3.0f, true, 1.0f, true},
-      {false, 0.0f, false, 1.0f, true},   {false, 20.0f, true, 1.0f, true},  {false, 15.0f, true, 0.5f, true},
-      {false, 10.0f, false, 0.0f, false}, {false, 5.0f, false, 0.5f, true},
+      {true, 0.0f, true, 1.0f, true},
+      {true, 20.0f, false, 1.0f, true},
+      {true, 15.0f, false, 0.5f, true},
+      {true, 10.0f, true, 0.0f, false},
+      {true, 5.0f, true, 0.5f, true},
+      {true, -3.0f, true, 1.0f, true},
+      {false, 0.0f, false, 1.0f, true},
+      {false, 20.0f, true, 1.0f, true},
+      {false, 15.0f, true, 0.5f, true},
+      {false, 10.0f, false, 0.0f, false},
+      {false, 5.0f, false, 0.5f, true},
       // A timer beyond the switch's length holds the old face whole rather than over-opaque.
       {true, 35.0f, false, 1.0f, true},
   };
@@ -522,9 +531,9 @@ TEST_F(MainMenu, CarouselRingTurnsWithTheOffsetAndWraps) {
   } cases[] = {
       {0.0f, kC},
       {kP, kC + kP},
-      {-kP, kC + 5.0f * kP},             // one step back is five steps on
-      {6.0f * kP, kC},                   // a full turn
-      {-13.0f * kP, kC + 5.0f * kP},     // far back wraps the same way
+      {-kP, kC + 5.0f * kP},          // one step back is five steps on
+      {6.0f * kP, kC},                // a full turn
+      {-13.0f * kP, kC + 5.0f * kP},  // far back wraps the same way
       {std::numeric_limits<float>::quiet_NaN(), kC},
       {std::numeric_limits<float>::infinity(), kC},
   };

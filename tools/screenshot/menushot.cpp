@@ -35,8 +35,8 @@ void report(bool ok, const std::string& what) {
 struct Look {
   const char* file;
   bool panel;
-  float timer;         // of a switch of 20 ticks; 0 none
-  float offsetSteps;   // carousel offset in steps
+  float timer;        // of a switch of 20 ticks; 0 none
+  float offsetSteps;  // carousel offset in steps
   std::int32_t character;
 };
 constexpr Look kLooks[] = {
