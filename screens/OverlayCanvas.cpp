@@ -1,14 +1,26 @@
 #include "screens/OverlayCanvas.h"
 
+#include <string>
+
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
 
 QueueCanvas::QueueCanvas(ResourceContext& context) : context_(context), queue_(*context.renderQueue) {}
 
-const xt::Sprite* QueueCanvas::sprite(const char* name) { return context_.sprite(name); }
+const xt::Sprite* QueueCanvas::sprite(const char* name) {
+  const xt::Sprite* s = context_.sprite(name);
+  if (s != xt::ResourceManager::emptySprite() || !name) return s;
+  // Sprites the context does not keep a handle of (the character panel's) are looked up in
+  // the loaded interface atlases by name.
+  if (context_.resourceManager) {
+    if (const xt::Sprite* found = context_.resourceManager->findSpriteOrNull(name)) return found;
+  }
+  return s;
+}
 
 void QueueCanvas::setProjection(const xt::Mat4& projection) {
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
@@ -68,3 +80,58 @@ void QueueCanvas::flushText(const xt::Mat4& model) { queue_.flushText(model); }
 OverlayDrawCounters QueueCanvas::counters() const {
   return {context_.triangles3d, context_.drawCalls3d, context_.triangles2d, context_.drawCalls2d};
 }
+
+namespace {
+
+// The models the overlay may draw, by the file name they were loaded from.
+const PodMeshList* overlayModel(const ResourceContext& context, const char* model) {
+  if (!model) return nullptr;
+  const std::string name(model);
+  if (name == "star.pod") return &context.starMeshes;
+  if (name == "star_silverborder.pod") return &context.starBorderMeshes;
+  if (name == "star_empty.pod") return &context.emptyStarMeshes;
+  if (name == "star_silverborder_empty.pod") return &context.emptyStarBorderMeshes;
+  if (name == "le_coin_gold.pod") return &context.coinMeshes;
+  if (name == "le_goldenpellino.pod") return &context.goldenFigureMeshes;
+  return nullptr;
+}
+
+}  // namespace
+
+std::int32_t QueueCanvas::modelMeshCount(const char* model) {
+  const PodMeshList* list = overlayModel(context_, model);
+  return list ? list->size() : 0;
+}
+
+const char* QueueCanvas::modelMeshName(const char* model, std::int32_t mesh) {
+  const PodMeshList* list = overlayModel(context_, model);
+  if (!list || mesh < 0 || static_cast<std::size_t>(mesh) >= list->names.size()) return "";
+  return list->names[static_cast<std::size_t>(mesh)].c_str();
+}
+
+void QueueCanvas::drawModelMesh(const char* model, std::int32_t mesh, const xt::Mat4& transform, float opacity) {
+  const PodMeshList* list = overlayModel(context_, model);
+  if (!list || mesh < 0 || mesh >= list->size()) return;
+  const std::size_t i = static_cast<std::size_t>(mesh);
+  xt::StaticGeometryGLES2* geometry = list->geometries[i].get();
+  if (!geometry) return;
+  // The figures' textures live in the first atlas manager, as the world's models do.
+  const xt::Sprite* texture = nullptr;
+  if (context_.resourceManager && i < list->textureNames.size() && !list->textureNames[i].empty())
+    texture = context_.resourceManager->findSpriteOrNull(list->textureNames[i].c_str());
+  if (!texture) texture = xt::ResourceManager::emptySprite();
+  queue_.drawMeshWithTexture(geometry, texture, transform, opacity);
+}
+
+void QueueCanvas::setScissor(bool on, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  // Overlay pixels are the drawable's pixels here: the window is sized in them, so the box
+  // needs no conversion to backing pixels.
+  if (on) {
+    xt::gl.glEnable(GL_SCISSOR_TEST);
+    xt::gl.glScissor(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
+  } else {
+    xt::gl.glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+float QueueCanvas::atlasFactor() const { return context_.lowResAtlases ? 2.0f : 1.0f; }

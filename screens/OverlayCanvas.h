@@ -62,6 +62,21 @@ class OverlayCanvas {
   virtual void flushText(const xt::Mat4& model) = 0;
 
   virtual OverlayDrawCounters counters() const = 0;
+
+  // 3D models inside the overlay (the main menu's turning figures), by the file name the
+  // resource context loaded them under ("star.pod", "star_empty.pod", "star_silverborder.pod",
+  // "star_silverborder_empty.pod", "le_coin_gold.pod", "le_goldenpellino.pod"). A model it
+  // does not hold has no meshes; a mesh index outside the model has the empty name and
+  // draws nothing. Canvases that draw no models keep these defaults.
+  virtual std::int32_t modelMeshCount(const char*) { return 0; }
+  virtual const char* modelMeshName(const char*, std::int32_t) { return ""; }
+  // Queues the mesh under the transform with the texture its node names, at that opacity.
+  virtual void drawModelMesh(const char*, std::int32_t, const xt::Mat4&, float) {}
+  // The clipping window (the GL scissor test): the box in overlay pixels, origin bottom left.
+  virtual void setScissor(bool, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+  // How many screen pixels a sprite pixel of the loaded atlases stands for: 2 when the
+  // resource context loaded its atlases at half size, else 1.
+  virtual float atlasFactor() const { return 1.0f; }
 };
 
 // The game's canvas: the context's render queue and sprites. The context must have a
@@ -90,6 +105,11 @@ class QueueCanvas final : public OverlayCanvas {
   void drawText(float x, float y, const char* text) override;
   void flushText(const xt::Mat4& model) override;
   OverlayDrawCounters counters() const override;
+  std::int32_t modelMeshCount(const char* model) override;
+  const char* modelMeshName(const char* model, std::int32_t mesh) override;
+  void drawModelMesh(const char* model, std::int32_t mesh, const xt::Mat4& transform, float opacity) override;
+  void setScissor(bool on, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override;
+  float atlasFactor() const override;
 
  private:
   ResourceContext& context_;

@@ -61,6 +61,7 @@ class RecordingCanvas final : public OverlayCanvas {
     quads.clear();
     texts.clear();
     events.clear();
+    meshes.clear();
   }
   std::vector<RecordedQuad> quadsOf(const std::string& name) const {
     std::vector<RecordedQuad> out;
@@ -113,6 +114,36 @@ class RecordingCanvas final : public OverlayCanvas {
     events.push_back("flushText");
   }
   OverlayDrawCounters counters() const override { return drawCounters; }
+
+  // Models: each named model has the meshes given here (none otherwise); a drawn mesh is
+  // recorded with its transform and opacity. The scissor box is recorded as an event.
+  struct RecordedMesh {
+    std::string model, mesh;
+    xt::Mat4 transform;
+    float opacity;
+  };
+  std::map<std::string, std::vector<std::string>> models;
+  std::vector<RecordedMesh> meshes;
+  float atlasScale = 1.0f;
+  std::int32_t modelMeshCount(const char* model) override {
+    auto it = models.find(model ? model : "");
+    return it == models.end() ? 0 : static_cast<std::int32_t>(it->second.size());
+  }
+  const char* modelMeshName(const char* model, std::int32_t mesh) override {
+    auto it = models.find(model ? model : "");
+    if (it == models.end() || mesh < 0 || static_cast<std::size_t>(mesh) >= it->second.size()) return "";
+    return it->second[static_cast<std::size_t>(mesh)].c_str();
+  }
+  void drawModelMesh(const char* model, std::int32_t mesh, const xt::Mat4& transform, float opacity) override {
+    meshes.push_back({model ? model : "", modelMeshName(model, mesh), transform, opacity});
+    events.push_back("mesh");
+  }
+  void setScissor(bool on, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override {
+    events.push_back(on ? "scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                              std::to_string(h)
+                        : std::string("scissor off"));
+  }
+  float atlasFactor() const override { return atlasScale; }
 
  private:
   xt::Sprite& entry(const std::string& name) {

@@ -1,0 +1,134 @@
+// Pictures of the main menu in the running game: the game's own shell with the real
+// resources, left at its menu once start-up has settled; each picture is the frame exactly as
+// the game draws it, with the menu's fields set for that look first.
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" rv_menushot OUT_DIR [--size WxH]
+//
+// Files: OUT_DIR/menu-main.png (the menu with both top lists, some progress and the service
+// buttons), OUT_DIR/menu-character.png (the character panel, the hero chosen),
+// OUT_DIR/menu-switch.png (the panel fading in half way through a switch) and
+// OUT_DIR/menu-carousel.png (the ring half a step on, Mr Cool chosen).
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "app/GameShell.h"
+#include "app/OpenGLRenderer.h"
+#include "game/state/GameData.h"
+#include "game/world/SuspendedGame.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "screens/UiMetrics.h"
+#include "tools/screenshot/Capture.h"
+#include "tools/screenshot/ShellDriving.h"
+
+namespace {
+
+int failures = 0;
+
+void report(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+struct Look {
+  const char* file;
+  bool panel;
+  float timer;        // of a switch of 20 ticks; 0 none
+  float offsetSteps;  // carousel offset in steps
+  std::int32_t character;
+};
+constexpr Look kLooks[] = {
+    {"menu-main.png", false, 0.0f, 0.0f, 1},
+    {"menu-character.png", true, 0.0f, 0.0f, 1},
+    {"menu-switch.png", true, 5.0f, 0.0f, 1},
+    {"menu-carousel.png", true, 0.0f, 0.5f, 5},
+};
+
+// Progress and top lists, so that every part of the menu has something to show.
+void makeProgress(GameData& gd) {
+  gd.setGc_available(true);
+  gd.setPlayer_checkpoints(0);
+  gd.setStars_unlocked(57);
+  gd.setStars_total(417);
+  gd.setGoldenPellino(0, 7, true);
+  gd.setGoldenPellino(3, 206, true);
+  gd.setStars_unlocked_easy(57);
+  gd.setLevel_difficulty_buttons_offset(1.0f);  // the cards stood up, as after their slide
+  gd.setTopTenGlobalCount(0);
+  gd.setTopTenFriendsCount(0);
+  gd.addTopTenGlobalLeaderboardEntry("SPEEDY MAGNUSSON", 1);
+  gd.addTopTenGlobalLeaderboardEntry("A RATHER LONG PLAYER ALIAS", 2);
+  gd.addTopTenGlobalLeaderboardEntry("YOU", 418);
+  gd.addTopTenGlobalLeaderboardEntry("23851 players", 2147483647);
+  gd.setTopTenLocalRank(418);
+  for (const char* friendName : {"OLLI", "KAISA", "TUOMAS", "MIRJA", "JANNE", "PEKKA"})
+    gd.addTopTenFriendsLeaderboardEntry(friendName, gd.topTenFriendsCount() + 1);
+  gd.setTopTenLocalFriendsRank(3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out = ".";
+  GameShell::Options shellOptions;
+  shellOptions.window.fullscreen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--size" && i + 1 < argc) {
+      int w = 0, h = 0;
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+        shellOptions.window.width = w;
+        shellOptions.window.height = h;
+      }
+    } else {
+      out = a;
+    }
+  }
+  std::filesystem::create_directories(out);
+  const std::filesystem::path data = shot::useScratchGameData("rv_menushot", RV_RESOURCES_DIR);
+
+  platform::ManualClock clock;
+  shellOptions.clock = &clock;
+  GameData& gd = GameData::instance();
+  std::size_t next = 0;
+  bool settled = false;
+  int wait = 30;
+
+  shellOptions.afterFrame = [&](GameShell& shell) {
+    clock.t += 1.0 / 30.0;
+    if (!settled) {
+      settled = shot::startUpSettled(gd);
+      if (settled) {
+        // A first run opens with a ride: back to the menu, as a level that fails to load goes.
+        if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
+        makeProgress(gd);
+      }
+      return;
+    }
+    if (--wait > 0) return;
+    if (next >= std::size(kLooks)) {
+      platform::Window::requestQuit();
+      return;
+    }
+    const Look& look = kLooks[next++];
+    report(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
+    gd.setCharacter_menu_on(look.panel);
+    gd.setLe_cam_change_duration(20.0f);
+    gd.setLe_cam_change_timer(look.timer);
+    gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * uiMetrics().screenHeight);
+    gd.setPlayer_character(look.character);
+    shell.renderer()->render();
+    const shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
+    const std::string path = (std::filesystem::path(out) / look.file).string();
+    report(shot::writePng(path, image), "wrote " + path);
+  };
+
+  GameShell shell(gd, shellOptions);
+  const int rc = shell.run();
+  report(rc == 0, "the shell quit cleanly");
+  report(next == std::size(kLooks), "every look was drawn");
+  std::filesystem::remove_all(data);
+  return failures == 0 ? 0 : 1;
+}
