@@ -451,8 +451,9 @@ std::vector<SpriteArt> paintTutorialSprites() {
       s.align = 0;
       return s;
     }());
-    drawBikeRider(c, 270, 200, 0.55f, 24, riderLook(1));
-    c.draw(rect(250, 200, 364, 204), hex(0x5DB84B));
+    // Beside the shorter "LEAN BACK", clear of "LEAN FORWARD" below it.
+    drawBikeRider(c, 300, 124, 0.55f, 24, riderLook(1));
+    c.draw(rect(250, 124, 364, 128), hex(0x5DB84B));
     out.push_back({"Tutorial-Screen-02.tga", std::move(c)});
   }
   return out;
