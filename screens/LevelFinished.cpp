@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kDimmed = 100.0f / 255.0f;
 constexpr OverlayColour kRecordTimeColour{0.56f, 1.0f, 0.42f, 1.0f};
+// The widest the record time may be, in plate widths (inside the plate's 0.72 wide slot).
+constexpr float kRecordTimeWidth = 0.66f;
 
 // A sprite's pixel size; a sprite that is not loaded (-1 x -1) has none, so nothing of the
 // layout turns inside out.
@@ -56,11 +58,14 @@ void drawHeadings(const GameData& gd, OverlayCanvas& canvas, float a) {
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   drawCentredFit(canvas, text.text, W * 0.5f, H * 0.98f, F * 1.1f, W * 0.5f);
 
-  // 0.65 of the centre panel's 0.8 x H.
-  drawCentredFit(canvas, praiseWord(gd.random_number()), W * 0.5f, H * 0.94f, F * 2.5f, 0.52f * H);
+  // 0.65 of the centre panel's 0.8 x H. Our font's capitals stand taller in their line than
+  // a thin title font's, so the word starts a little lower than 0.94 H, clear of the title's
+  // descenders.
+  drawCentredFit(canvas, praiseWord(gd.random_number()), W * 0.5f, kPraiseWordHeight * H, F * 2.5f, 0.52f * H);
 
-  canvas.setTextScale(F * 1.35f);
-  canvas.drawText(W * 0.5f - canvas.textWidth(kLeaderLine) / 2.0f, H * 0.86f, kLeaderLine);
+  // Our dots are wide: at full size the row would run past the panel's edges (and under the
+  // record plate), so it keeps to 0.9 of the panel.
+  drawCentredFit(canvas, kLeaderLine, W * 0.5f, H * 0.86f, F * 1.35f, kLeaderLineWidth * H);
 }
 
 void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
@@ -77,15 +82,20 @@ void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
   // The time is drawn at once with its own turn: what is queued must go first, under it.
   canvas.flushAll();
 
+  // The time goes into the plate's dark slot (0.72 of its width, from its middle down to 0.3
+  // of its height below), centred on it and turned with it: at F x 1.2 a time is wider than
+  // the slot, and turned about its own corner it would climb over the plate's title.
   OverlayText& text = uiMetrics().scratchText;
   setOverlayText(text, gd.intToTime(runTime).c_str());
   canvas.setTextScale(F * 1.2f);
+  const float scale = fitTextScale(F * 1.2f, canvas.textWidth(text.text), kRecordTimeWidth * w);
+  canvas.setTextScale(scale);
   canvas.setTextColor(kRecordTimeColour.r, kRecordTimeColour.g, kRecordTimeColour.b, a);
   const float width = canvas.textWidth(text.text);
   canvas.drawText(0.0f, 0.0f, text.text);
   xt::Mat4 textTurn;
-  xt::Mat4::multiply(textTurn, overlayTranslation(W * 0.5f + H * 0.5f - width / 2.0f, H * 0.73f, 7.0f),
-                     overlayRotationZ(15.0f));
+  xt::Mat4::multiply(textTurn, overlayTranslation(W * 0.5f + H * 0.5f, H * 0.75f, 7.0f), overlayRotationZ(15.0f));
+  textTurn.multiply(overlayTranslation(-width / 2.0f, recordTimeTop(h, scale), 0.0f));
   canvas.flushText(textTurn);
 }
 
@@ -114,6 +124,12 @@ void drawButtonWithKey(const GameData& gd, OverlayCanvas& canvas, const Finished
 }
 
 }  // namespace
+
+float recordTimeTop(float plateHeight, float textScale) {
+  // A text hangs from its top; our capitals are about 0.7 of the scale tall, so this centres
+  // them on the slot's middle, 0.15 of the plate's height below its centre.
+  return -0.15f * plateHeight + 0.36f * textScale;
+}
 
 float levelFinishedFade(std::int32_t t) {
   if (t <= 10) return 0.0f;

@@ -28,6 +28,10 @@ inline constexpr std::array<const char*, 36> kPraiseWords = {
     "SPECTACULAR!", "SPLENDID!",   "STUPENDOUS!", "THUNDERING!",  "TREMENDOUS!",   "VERY GOOD!",
     "VERY NICE!",  "VICTORIOUS!",  "WELL DONE!",  "WHIMSICAL!",   "WONDERFUL!",    "YOU ROCK!"};
 inline constexpr const char* kLeaderLine = ". . . . . . . . . . . . . . . . . . .";
+// Heights and widths in screen heights: the praise word's top, the widest the leader line
+// may be (0.9 of the 0.8 H centre panel).
+inline constexpr float kPraiseWordHeight = 0.915f;
+inline constexpr float kLeaderLineWidth = 0.72f;
 
 inline constexpr const char* kLevelListButton = "Menu-Item-LevelList.tga";
 inline constexpr const char* kLevelListButtonPressed = "Menu-Item-LevelList-Pressed.tga";
@@ -56,6 +60,8 @@ float levelFinishedRunTime(const GameData& gd);
 // ride, else the level record's best for the checkpoint setting. A save slot or checkpoint
 // setting that does not exist has no best time to compare with, so no plate.
 bool showsNewRecord(const GameData& gd, float runTime);
+// Where the record time's top lies below the plate's centre, in the plate's own frame.
+float recordTimeTop(float plateHeight, float textScale);
 
 // One button of the row and the key shown under it.
 struct FinishedButton {

@@ -92,7 +92,7 @@ TEST_F(LevelFinishedTest, TitlePraiseAndLeaderLine) {
   ASSERT_NE(praise, nullptr);
   EXPECT_FLOAT_EQ(praise->scale, F * 2.5f * 0.52f * kScreenH / RecordingCanvas::width("YOU ROCK!", F * 2.5f));
   EXPECT_FLOAT_EQ(praise->x, kScreenW * 0.5f - 0.26f * kScreenH);
-  EXPECT_FLOAT_EQ(praise->y, kScreenH * 0.94f);
+  EXPECT_FLOAT_EQ(praise->y, kScreenH * kPraiseWordHeight);
   // The same word in every frame while the number stands.
   draw();
   EXPECT_NE(canvas.textOf("YOU ROCK!"), nullptr);
@@ -100,7 +100,9 @@ TEST_F(LevelFinishedTest, TitlePraiseAndLeaderLine) {
   const RecordedText* dots = canvas.textOf(kLeaderLine);
   ASSERT_NE(dots, nullptr);
   EXPECT_EQ(std::string(kLeaderLine).size(), 37u);  // nineteen dots
-  EXPECT_FLOAT_EQ(dots->scale, F * 1.35f);
+  // At F x 1.35 the row is wider than the panel: it keeps to 0.72 H, centred.
+  EXPECT_FLOAT_EQ(dots->scale, F * 1.35f * kLeaderLineWidth * kScreenH / RecordingCanvas::width(kLeaderLine, F * 1.35f));
+  EXPECT_NEAR(dots->x, kScreenW * 0.5f - kLeaderLineWidth * kScreenH / 2.0f, 1e-2f);
   EXPECT_FLOAT_EQ(dots->y, kScreenH * 0.86f);
 }
 
@@ -164,7 +166,17 @@ TEST_F(LevelFinishedTest, NewRecordPlateWhenTheRunEqualsOrBeatsTheBest) {
     const RecordedText* t = canvas.textOf(time);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->x, 0.0f);
-    EXPECT_FLOAT_EQ(t->scale, F * 1.2f);
+    // Shrunk from F x 1.2 into the plate's slot, centred on the plate and turned with it.
+    const float pw = canvas.defaultWidth * S, ph = canvas.defaultHeight * S;
+    const float width = RecordingCanvas::width(time, t->scale);
+    EXPECT_NEAR(width, std::min(0.66f * pw, RecordingCanvas::width(time, F * 1.2f)), 1e-2f);
+    const float c = std::cos(15.0f * static_cast<float>(M_PI) / 180.0f);
+    const float s = std::sin(15.0f * static_cast<float>(M_PI) / 180.0f);
+    const float top = recordTimeTop(ph, t->scale);
+    EXPECT_NEAR(canvas.lastTextModel.m[12], kScreenW * 0.5f + kScreenH * 0.5f - width / 2.0f * c - top * s, 1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[13], kScreenH * 0.75f - width / 2.0f * s + top * c, 1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[14], 7.0f, 1e-4f);
+    EXPECT_NEAR(canvas.lastTextModel.m[1], s, 1e-5f);
     EXPECT_FLOAT_EQ(t->colour[0], 0.56f);
     EXPECT_FLOAT_EQ(t->colour[2], 0.42f);
     const auto flush = std::find(canvas.events.begin(), canvas.events.end(), "flush");
