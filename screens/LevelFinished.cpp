@@ -169,10 +169,10 @@ bool showsNewRecord(const GameData& gd, float runTime) {
 std::int32_t levelFinishedButtons(const GameData& gd, std::array<FinishedButton, 3>& out) {
   const UiMetrics& m = uiMetrics();
   const float W = m.screenWidth, H = m.screenHeight;
-  const FinishedButton levelList{kLevelListButton, kLevelListButton, kLevelListButtonPressed, 0.0f,
-                                 gd.key_lean_backward(), 1.0f};
-  const FinishedButton playAgain{kPlayAgainButton, kPlayAgainButton, kPlayAgainButtonPressed, 0.0f,
-                                 gd.key_accelerate(), 1.0f};
+  const FinishedButton levelList{
+      kLevelListButton, kLevelListButton, kLevelListButtonPressed, 0.0f, gd.key_lean_backward(), 1.0f};
+  const FinishedButton playAgain{
+      kPlayAgainButton, kPlayAgainButton, kPlayAgainButtonPressed, 0.0f, gd.key_accelerate(), 1.0f};
   if (gd.online_level() != 0) {
     out[0] = levelList;
     out[0].centreX = W * 0.5f - 0.25f * H;

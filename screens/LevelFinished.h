@@ -21,12 +21,12 @@ class SoundSink;
 class StarAwardSoundLatch;
 
 inline constexpr std::array<const char*, 36> kPraiseWords = {
-    "AMAZING!",    "ASTONISHING!", "BEAUTIFUL!",  "BRILLIANT!",   "ELEGANT!",      "EXCELLENT!",
-    "EXCITING!",   "FABULOUS!",    "FANTASTIC!",  "FLAWLESS!",    "GRANDIOSE!",    "GORGEOUS!",
-    "IMPRESSIVE!", "INCREDIBLE!",  "MAGNIFICENT!", "MARVELOUS!",  "NOSTALGIC!",    "OPTIMAL!",
-    "OUTSTANDING!", "PERFECT!",    "REMARKABLE!", "SKILLFUL!",    "SOPHISTICATED!", "SPARKLING!",
-    "SPECTACULAR!", "SPLENDID!",   "STUPENDOUS!", "THUNDERING!",  "TREMENDOUS!",   "VERY GOOD!",
-    "VERY NICE!",  "VICTORIOUS!",  "WELL DONE!",  "WHIMSICAL!",   "WONDERFUL!",    "YOU ROCK!"};
+    "AMAZING!",     "ASTONISHING!", "BEAUTIFUL!",   "BRILLIANT!",  "ELEGANT!",       "EXCELLENT!",
+    "EXCITING!",    "FABULOUS!",    "FANTASTIC!",   "FLAWLESS!",   "GRANDIOSE!",     "GORGEOUS!",
+    "IMPRESSIVE!",  "INCREDIBLE!",  "MAGNIFICENT!", "MARVELOUS!",  "NOSTALGIC!",     "OPTIMAL!",
+    "OUTSTANDING!", "PERFECT!",     "REMARKABLE!",  "SKILLFUL!",   "SOPHISTICATED!", "SPARKLING!",
+    "SPECTACULAR!", "SPLENDID!",    "STUPENDOUS!",  "THUNDERING!", "TREMENDOUS!",    "VERY GOOD!",
+    "VERY NICE!",   "VICTORIOUS!",  "WELL DONE!",   "WHIMSICAL!",  "WONDERFUL!",     "YOU ROCK!"};
 inline constexpr const char* kLeaderLine = ". . . . . . . . . . . . . . . . . . .";
 // Heights and widths in screen heights: the praise word's top, the widest the leader line
 // may be (0.9 of the 0.8 H centre panel).
@@ -65,12 +65,12 @@ float recordTimeTop(float plateHeight, float textScale);
 
 // One button of the row and the key shown under it.
 struct FinishedButton {
-  const char* tested = nullptr;   // the sprite whose size is the rectangle hit-tested
+  const char* tested = nullptr;  // the sprite whose size is the rectangle hit-tested
   const char* normal = nullptr;
   const char* pressed = nullptr;
   float centreX = 0.0f;
   std::uint16_t key = 0;
-  float brightness = 1.0f;        // 100 / 255 for a next-level button that can do nothing
+  float brightness = 1.0f;  // 100 / 255 for a next-level button that can do nothing
 };
 // The buttons in the order they are drawn: level list and play again for a downloaded level;
 // back to the editor, level list and play again for a test ride; next level (or unlock

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -67,11 +67,18 @@ TEST(LevelFinishedPraise, WordOfTheRandomNumber) {
     float r;
     const char* word;
   } cases[] = {
-      {0.0f, "AMAZING!"},    {0.14f, "EXCELLENT!"}, {0.99f, "YOU ROCK!"},  {10.5f / 36.0f, "GRANDIOSE!"},
+      {0.0f, "AMAZING!"},
+      {0.14f, "EXCELLENT!"},
+      {0.99f, "YOU ROCK!"},
+      {10.5f / 36.0f, "GRANDIOSE!"},
       {11.5f / 36.0f, "GORGEOUS!"},
       // Numbers that give no word of the table.
-      {1.0f, "EXCELLENT!"},  {-0.01f, "EXCELLENT!"}, {nan, "EXCELLENT!"}, {inf, "EXCELLENT!"},
-      {-inf, "EXCELLENT!"},  {3e38f, "EXCELLENT!"},
+      {1.0f, "EXCELLENT!"},
+      {-0.01f, "EXCELLENT!"},
+      {nan, "EXCELLENT!"},
+      {inf, "EXCELLENT!"},
+      {-inf, "EXCELLENT!"},
+      {3e38f, "EXCELLENT!"},
   };
   for (const auto& c : cases) EXPECT_STREQ(praiseWord(c.r), c.word) << c.r;
   EXPECT_EQ(kPraiseWords.size(), 36u);
@@ -101,7 +108,8 @@ TEST_F(LevelFinishedTest, TitlePraiseAndLeaderLine) {
   ASSERT_NE(dots, nullptr);
   EXPECT_EQ(std::string(kLeaderLine).size(), 37u);  // nineteen dots
   // At F x 1.35 the row is wider than the panel: it keeps to 0.72 H, centred.
-  EXPECT_FLOAT_EQ(dots->scale, F * 1.35f * kLeaderLineWidth * kScreenH / RecordingCanvas::width(kLeaderLine, F * 1.35f));
+  EXPECT_FLOAT_EQ(dots->scale,
+                  F * 1.35f * kLeaderLineWidth * kScreenH / RecordingCanvas::width(kLeaderLine, F * 1.35f));
   EXPECT_NEAR(dots->x, kScreenW * 0.5f - kLeaderLineWidth * kScreenH / 2.0f, 1e-2f);
   EXPECT_FLOAT_EQ(dots->y, kScreenH * 0.86f);
 }
@@ -111,7 +119,8 @@ TEST_F(LevelFinishedTest, TitleShrinksToHalfTheScreenAndShowsTheNameAsItIs) {
     const char* name;
     std::string title;
   } cases[] = {
-      {"A VERY LONG LEVEL NAME THAT GOES ON AND ON AND ON", "A VERY LONG LEVEL NAME THAT GOES ON AND ON AND ON completed"},
+      {"A VERY LONG LEVEL NAME THAT GOES ON AND ON AND ON",
+       "A VERY LONG LEVEL NAME THAT GOES ON AND ON AND ON completed"},
       {"100%d %@ %s%n", "100%d %@ %s%n completed"},
   };
   for (const auto& c : cases) {
@@ -229,13 +238,26 @@ TEST_F(LevelFinishedTest, WhichButtonsShow) {
     const char* firstPressed;
   };
   const std::vector<Case> cases = {
-      {"downloaded level", [&] { gd->setOnline_level(3); }, {kLevelListButton, kPlayAgainButton},
-       {W * 0.5f - 0.25f * H, W * 0.5f + 0.25f * H}, {kKeyLeft, 'A'}, 1.0f, kLevelListButtonPressed},
-      {"test ride", [&] { gd->setLe_can_edit(true); }, {kEditLevelButton, kLevelListButton, kPlayAgainButton},
-       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f}, {kKeyRight, kKeyLeft, 'A'}, 1.0f,
+      {"downloaded level",
+       [&] { gd->setOnline_level(3); },
+       {kLevelListButton, kPlayAgainButton},
+       {W * 0.5f - 0.25f * H, W * 0.5f + 0.25f * H},
+       {kKeyLeft, 'A'},
+       1.0f,
+       kLevelListButtonPressed},
+      {"test ride",
+       [&] { gd->setLe_can_edit(true); },
+       {kEditLevelButton, kLevelListButton, kPlayAgainButton},
+       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f},
+       {kKeyRight, kKeyLeft, 'A'},
+       1.0f,
        kEditLevelButtonPressed},
-      {"next level open", [&] { nextLevelIs(true); }, {kNextLevelButton, kLevelListButton, kPlayAgainButton},
-       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f}, {kKeyRight, kKeyLeft, 'A'}, 1.0f,
+      {"next level open",
+       [&] { nextLevelIs(true); },
+       {kNextLevelButton, kLevelListButton, kPlayAgainButton},
+       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f},
+       {kKeyRight, kKeyLeft, 'A'},
+       1.0f,
        kNextLevelButtonPressed},
       {"next level locked, a star to spend",
        [&] {
@@ -281,9 +303,12 @@ TEST_F(LevelFinishedTest, WhichButtonsShow) {
        100.0f / 255.0f,
        kNextLevelButtonPressed},
       // A tab that is no difficulty has no start to search from (and nothing overflows).
-      {"tab past the difficulties", [&] { gd->setMenu_levels_tab(INT_MAX); },
+      {"tab past the difficulties",
+       [&] { gd->setMenu_levels_tab(INT_MAX); },
        {kNextLevelButton, kLevelListButton, kPlayAgainButton},
-       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f}, {kKeyRight, kKeyLeft, 'A'}, 100.0f / 255.0f,
+       {W * 0.5f + 0.35f * H, W * 0.5f - 0.35f * H, W * 0.5f},
+       {kKeyRight, kKeyLeft, 'A'},
+       100.0f / 255.0f,
        kNextLevelButtonPressed},
   };
   for (const Case& c : cases) {
@@ -359,7 +384,7 @@ TEST_F(LevelFinishedTest, ButtonGeometryPressedLookAndKeyHints) {
   ASSERT_EQ(arrows.size(), 2u);
   const float ah = 100 * S * 0.22f;
   const float nextH = canvas.defaultHeight * S * 1.13f;  // the next-level sprite's default size
-  EXPECT_NEAR(arrows[0].model.m[0], 1.0f, 1e-5f);  // right: not turned
+  EXPECT_NEAR(arrows[0].model.m[0], 1.0f, 1e-5f);        // right: not turned
   EXPECT_NEAR((arrows[0].minX() + arrows[0].maxX()) / 2.0f, W * 0.5f + 0.35f * H, 1e-3f);
   EXPECT_NEAR((arrows[0].minY() + arrows[0].maxY()) / 2.0f, 0.2f * H - nextH - 0.17f * fh - ah / 2.0f, 1e-3f);
   EXPECT_NEAR(arrows[1].model.m[0], -1.0f, 1e-5f);  // left: turned half round

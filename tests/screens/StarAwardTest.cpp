@@ -134,8 +134,8 @@ TEST_F(StarAwardTest, AGoalWonEarlierStandsLeftAndIsNeverAnimated) {
     EXPECT_EQ(models.stars[0].model, kGoalWonStarModel);
     expectMatrix(models.stars[0].matrix,
                  goalStarTransform(0, goalStarDepth(*gd, true, GoalListScreen::kLevelFinished), 1.0f));
-    EXPECT_EQ(canvas.texts[0].text, "REACH");  // goal 0
-    EXPECT_EQ(canvas.texts[2].text, "NO CRASH");  // goal 2, the one awarded
+    EXPECT_EQ(canvas.texts[0].text, "REACH");              // goal 0
+    EXPECT_EQ(canvas.texts[2].text, "NO CRASH");           // goal 2, the one awarded
     EXPECT_EQ(models.stars[2].model, kGoalOpenStarModel);  // goal 1, still open
   }
   drawAt(17);
@@ -176,9 +176,9 @@ TEST_F(StarAwardTest, NoAwardForDownloadedLevelsTestRidesOrBadRecords) {
     int luid;
     int checkpoints;
   };
-  for (const Case& c : {Case{"downloaded", 7, false, 1, 0}, Case{"test ride", 0, true, 1, 0},
-                        Case{"no id", 0, false, -5, 0}, Case{"checkpoints past the rows", 0, false, 1, 3},
-                        Case{"negative checkpoints", 0, false, 1, INT_MIN}}) {
+  for (const Case& c :
+       {Case{"downloaded", 7, false, 1, 0}, Case{"test ride", 0, true, 1, 0}, Case{"no id", 0, false, -5, 0},
+        Case{"checkpoints past the rows", 0, false, 1, 3}, Case{"negative checkpoints", 0, false, 1, INT_MIN}}) {
     SCOPED_TRACE(c.name);
     gd->setOnline_level(c.online);
     gd->setLe_can_edit(c.edit);
