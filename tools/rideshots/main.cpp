@@ -2,7 +2,7 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
-//                                                      [--size WxH] [--overlay] [--panels] [--tutorial]
+//                                                      [--size WxH] [--overlay] [--panels] [--tutorial] [--finished]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
@@ -16,6 +16,9 @@
 // With --tutorial it also writes tutorial-start.png (the tutorial pictures, on a tutorial
 // level, and the control hints at full strength) and tutorial-keys.png (letter keys in the
 // hints, half faded, the pictures gone) before the rider moves off.
+// With --finished it also writes finished.png (the level-finished screen at rest, with the
+// new-record plate), finished-award.png (in the middle of a two-star award, a level being
+// unlocked) and finished-editor.png (a test ride from the editor).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -80,7 +83,7 @@ enum class Step { Wait, Load, Start, Riding, Restart, Done };
 int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
-  bool overlayShots = false, panelShots = false, tutorialShots = false;
+  bool overlayShots = false, panelShots = false, tutorialShots = false, finishedShots = false;
   int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
       panelShots = true;
     } else if (a == "--tutorial") {
       tutorialShots = true;
+    } else if (a == "--finished") {
+      finishedShots = true;
     } else {
       out = a;
     }
@@ -165,6 +170,57 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "back wheel drawn at (%.1f, %.1f), body projected at (%.1f, %.1f): %.1f px apart",
                   sx / n, sy / n, double(px), double(py), std::hypot(dx, dy));
     report(std::hypot(dx, dy) < 4.0, line);
+  };
+
+  // The level-finished screen over the start of the ride, its fields put back afterwards.
+  auto captureFinished = [&](GameShell& shell) {
+    const bool finished = gd.isFinished(), unlocking = gd.animate_level_unlock(), canEdit = gd.le_can_edit();
+    const std::int32_t timer = gd.game_finished_timer(), unlockTimer = gd.level_unlock_timer();
+    const std::int32_t newStars = gd.new_stars(), star1 = gd.new_star1_id(), star2 = gd.new_star2_id();
+    const std::int32_t bank = gd.stars_bank();
+    const float finishTime = gd.race_finished_time(), randomNumber = gd.random_number();
+    const std::string name = gd.actual_level_name();
+    const level_info saved = gd.getActualLevelInfo();  // a record to write, appended if none
+
+    level_info info = saved;
+    info.best_time[gd.player_checkpoints()][0] = 48215;
+    info.goal_unlocked[gd.player_checkpoints()][0] = true;
+    info.goal_unlocked[gd.player_checkpoints()][2] = true;
+    gd.setLevelInfo(info.luid, info);
+    gd.setActual_level_name("Mountain Pass");
+    gd.setIsFinished(true);
+    gd.setRace_finished_time(48215.0f);
+    gd.setRandom_number(0.99f);
+    gd.setStars_bank(7);
+    gd.setNew_stars(1);
+    gd.setNew_star1_id(2);
+    gd.setGame_finished_timer(100);
+    capture(shell, "finished.png");
+    gd.setNew_stars(2);
+    gd.setNew_star2_id(0);
+    gd.setGame_finished_timer(22);
+    gd.setAnimate_level_unlock(true);
+    gd.setLevel_unlock_timer(6);
+    capture(shell, "finished-award.png");
+    gd.setAnimate_level_unlock(false);
+    gd.setLe_can_edit(true);
+    gd.setActual_level_name("A level of my own with a rather long name for its title line");
+    gd.setGame_finished_timer(100);
+    capture(shell, "finished-editor.png");
+
+    gd.setLevelInfo(saved.luid, saved);
+    gd.setActual_level_name(name);
+    gd.setIsFinished(finished);
+    gd.setAnimate_level_unlock(unlocking);
+    gd.setLe_can_edit(canEdit);
+    gd.setGame_finished_timer(timer);
+    gd.setLevel_unlock_timer(unlockTimer);
+    gd.setNew_stars(newStars);
+    gd.setNew_star1_id(star1);
+    gd.setNew_star2_id(star2);
+    gd.setStars_bank(bank);
+    gd.setRace_finished_time(finishTime);
+    gd.setRandom_number(randomNumber);
   };
 
   options.afterFrame = [&](GameShell& shell) {
@@ -248,6 +304,7 @@ int main(int argc, char** argv) {
             gd.setKey_lean_backward(keys[2]);
             gd.setKey_lean_forward(keys[3]);
           }
+          if (finishedShots) captureFinished(shell);
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
