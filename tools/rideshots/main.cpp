@@ -2,7 +2,7 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
-//                                                      [--size WxH] [--overlay]
+//                                                      [--size WxH] [--overlay] [--level-select]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
@@ -11,6 +11,7 @@
 // With --overlay it also writes overlay-fade.png (the loading screen of a fade at full
 // strength) and overlay-alert.png (an alert box with two buttons) over the start of the
 // ride; the HUD is in every picture. --size sets the window's size (default 1280x800).
+// With --level-select it also writes the levelselect-*.png pictures of the level selection.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
+#include "tools/rideshots/LevelSelectShots.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
 
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
   bool overlayShots = false;
+  bool levelSelectShots = false;
   int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%dx%d", &windowWidth, &windowHeight) != 2) return 2;
     } else if (a == "--overlay") {
       overlayShots = true;
+    } else if (a == "--level-select") {
+      levelSelectShots = true;
     } else {
       out = a;
     }
@@ -203,6 +208,7 @@ int main(int argc, char** argv) {
             gd.setUi_alert_ok_button_title(ok);
             gd.setUi_alert_cancel_button_title(cancel);
           }
+          if (levelSelectShots) photographLevelSelect(gd, [&](const std::string& name) { capture(shell, name); });
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
