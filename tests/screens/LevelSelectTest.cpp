@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingCanvas.h"
@@ -93,6 +94,16 @@ class LevelSelect : public ::testing::Test {
     drawLevelSelect(*gd, canvas, models, angles);
   }
 
+  // Stores a level's record, appending it when the level has none yet.
+  void put(std::int32_t luid, const level_info& info) {
+    bool found = false;
+    for (int i = 0; i < gd->levels_size(); ++i) found = found || gd->levels_at(i)->luid == luid;
+    if (!found) {
+      ASSERT_TRUE(gd->levels_append(GameData::freshLevelInfo(luid)));
+    }
+    gd->setLevelInfo(luid, info);
+  }
+
   LevelCard card(std::int32_t slot) { return levelCard(*gd, levelSelectRow(*gd), slot); }
 
   // The quads of the card faces, in drawing order (every face sprite is a "Card-0..",
@@ -133,7 +144,8 @@ TEST(LevelCatalogue, KindsOfTheBuiltInLevels) {
   }
   EXPECT_EQ(builtInLevelKind(2, 19), kLevelContestWinner);
   EXPECT_EQ(builtInLevelKind(0, 14), kLevelJokerHero);  // the last easy card
-  for (auto [tab, lv] : {std::pair{0, 0}, {0, 49}, {3, 11}, {4, 3}, {-1, 7}, {INT_MAX, INT_MAX}}) {
+  const std::pair<std::int32_t, std::int32_t> outside[] = {{0, 0}, {0, 49}, {3, 11}, {4, 3}, {-1, 7}, {INT_MAX, INT_MAX}};
+  for (const auto& [tab, lv] : outside) {
     EXPECT_EQ(builtInLevelKind(tab, lv), kLevelOrdinary) << tab << " " << lv;
   }
 }
@@ -193,14 +205,14 @@ TEST_F(LevelSelect, BuiltInCardsFollowTheMenuOrder) {
     EXPECT_FALSE(c.played);
     EXPECT_STREQ(c.face, i < 4 ? kCardTutorial : "Card-Locked-01-Easy.tga");
   }
-  gd->setLevelInfo(44, unlocked(44));
+  put(44, unlocked(44));
   EXPECT_STREQ(card(4).face, "Card-01-Easy.tga");
 
   gd->setMenu_levels_tab(3);
   const LevelCard last = card(9);  // the last extreme position: level 3, a hero joker
   EXPECT_EQ(last.luid, 303);
   EXPECT_STREQ(last.face, kCardJokerHero);
-  gd->setLevelInfo(304, unlocked(304));
+  put(304, unlocked(304));
   const LevelCard first = card(0);
   EXPECT_EQ(first.luid, 304);
   EXPECT_STREQ(first.face, "Card-04-Extreme.tga");
@@ -216,7 +228,7 @@ TEST_F(LevelSelect, ModeIconsGoldenFigureAndStarsComeFromTheRecord) {
   info.goal_unlocked[0][0] = true;
   info.goal_unlocked[0][2] = true;
   info.goal_unlocked[1][1] = true;
-  gd->setLevelInfo(1, info);
+  put(1, info);
 
   LevelCard c = card(0);
   EXPECT_TRUE(c.modes[0]);
@@ -247,10 +259,10 @@ TEST_F(LevelSelect, ModeIconsGoldenFigureAndStarsComeFromTheRecord) {
     EXPECT_NEAR(icons[j].minX(), 0.55f * kPw + (j - 1.5f) * 0.9f * 100.0f * 1.03f, 1e-2f) << j;
     EXPECT_NEAR(icons[j].maxY(), 0.83f * kH - 0.5f * kK - 0.22f * kK * 1.03f, 1e-2f) << j;
   }
-  // Card 0's stars, drawn k = 2, 1, 0: the two won ones filled, all at depth 30 in mode 7.
+  // Card 0's stars, drawn k = 2, 1, 0: the first two (k below the two won) filled, all at depth 30 in mode 7.
   ASSERT_GE(models.draws.size(), 3u);
-  EXPECT_EQ(models.draws[0].file, kStarModel);
-  EXPECT_EQ(models.draws[1].file, kEmptyStarModel);
+  EXPECT_EQ(models.draws[0].file, kEmptyStarModel);
+  EXPECT_EQ(models.draws[1].file, kStarModel);
   EXPECT_EQ(models.draws[2].file, kStarModel);
   EXPECT_FLOAT_EQ(models.draws[2].z(), 30.0f);
   // With no tilt the stars stand at (k - 0.73) x 0.23 pw s from the centre.
@@ -264,7 +276,7 @@ TEST_F(LevelSelect, ModeIconsGoldenFigureAndStarsComeFromTheRecord) {
 
   // Level 6 (easy menu position 8) holds a golden figure: a fourth icon, the row centred.
   gd->initGoldenPellinos();
-  gd->setLevelInfo(6, unlocked(6));
+  put(6, unlocked(6));
   gd->setGoldenPellino(6, true);
   EXPECT_TRUE(card(8).golden);
   setLevelTabOffset(*gd, 0, -8.0f * kPw);
@@ -277,10 +289,10 @@ TEST_F(LevelSelect, ModeIconsGoldenFigureAndStarsComeFromTheRecord) {
 
 TEST_F(LevelSelect, TagsOfLockedFeaturedAndContestCards) {
   // Easy menu position 10 is level 21, position 11 level 22: both featured.
-  gd->setLevelInfo(21, unlocked(21));
+  put(21, unlocked(21));
   level_info unplayed = unlocked(22);
   unplayed.played = false;
-  gd->setLevelInfo(22, unplayed);
+  put(22, unplayed);
   EXPECT_STREQ(card(5).face, "Card-Locked-01-Easy.tga");  // level 30, never touched
 
   struct Case {
@@ -310,7 +322,7 @@ TEST_F(LevelSelect, TagsOfLockedFeaturedAndContestCards) {
   EXPECT_EQ(canvas.textOf("POPCORNIA I"), nullptr);  // level 5 at position 7, also locked
 
   gd->setMenu_levels_tab(2);
-  gd->setLevelInfo(219, unlocked(219));  // hard position 27 is level 19, a contest winner
+  put(219, unlocked(219));  // hard position 27 is level 19, a contest winner
   const LevelCard c = card(27);
   EXPECT_TRUE(c.contest);
   EXPECT_STREQ(c.face, "Card-03-Hard.tga");
@@ -326,7 +338,7 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   for (std::int32_t p = 0; p < 17; ++p) {
     level_info info = unlocked(order[p]);
     for (std::int32_t g = 0; g < 3 && stars < 19; ++g, ++stars) info.goal_unlocked[0][g] = true;
-    gd->setLevelInfo(order[p], info);
+    put(order[p], info);
   }
   LevelCard c = card(17);
   EXPECT_EQ(c.level, 7);
@@ -338,11 +350,18 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
 
   setLevelTabOffset(*gd, 0, -17.0f * kPw);
   draw();
-  const RecordedText* percent = canvas.textOf("37% UNLOCKED");
-  ASSERT_NE(percent, nullptr);
-  EXPECT_FLOAT_EQ(percent->colour[0], 1.0f);
-  EXPECT_FLOAT_EQ(percent->colour[1], 0.945098f);
-  EXPECT_FLOAT_EQ(percent->colour[2], 0.572549f);
+  // One per-cent sign, light yellow over a black shadow one pixel right and down.
+  std::vector<RecordedText> percent;
+  for (const RecordedText& t : canvas.texts)
+    if (t.text == "37% UNLOCKED") percent.push_back(t);
+  ASSERT_EQ(percent.size(), 2u);
+  EXPECT_FLOAT_EQ(percent[0].colour[0], 0.0f);
+  EXPECT_FLOAT_EQ(percent[0].x - percent[1].x, 1.0f);
+  EXPECT_FLOAT_EQ(percent[0].y - percent[1].y, -1.0f);
+  EXPECT_FLOAT_EQ(percent[1].colour[0], 1.0f);
+  EXPECT_FLOAT_EQ(percent[1].colour[1], 0.945098f);
+  EXPECT_FLOAT_EQ(percent[1].colour[2], 0.572549f);
+  EXPECT_FLOAT_EQ(percent[1].scale, kF * 1.03f * 0.9f);
   EXPECT_NE(canvas.textOf("JOKER CAT I"), nullptr);
   EXPECT_NE(canvas.textOf("18"), nullptr);
   EXPECT_TRUE(canvas.quadsOf(kTagNewLevel).empty() ||
@@ -352,7 +371,7 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   for (std::int32_t p = 0; p < 17; ++p) {
     level_info info = unlocked(order[p]);
     for (bool& g : info.goal_unlocked[0]) g = true;
-    gd->setLevelInfo(order[p], info);
+    put(order[p], info);
   }
   c = card(17);
   EXPECT_FALSE(c.percentHidden);
@@ -366,7 +385,7 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   gd->setPlayer_checkpoints(2);
   level_info joker = GameData::freshLevelInfo(7);
   joker.best_time[2][0] = 61000;
-  gd->setLevelInfo(7, joker);
+  put(7, joker);
   EXPECT_FALSE(card(17).percentHidden);
 }
 
@@ -377,7 +396,7 @@ TEST_F(LevelSelect, UserEntriesFollowTheBuiltInCardsAndTheMoreCardEndsTheRow) {
   gd->online_levels_count[4] = 2;
   level_info played = GameData::freshLevelInfo(5002);
   played.played = true;
-  gd->setLevelInfo(5002, played);
+  put(5002, played);
 
   LevelCard c = card(10);
   EXPECT_FALSE(c.builtIn);
@@ -466,7 +485,7 @@ TEST_F(LevelSelect, ScrollOffsetPlacesAndCullsTheCards) {
 TEST_F(LevelSelect, CardsTiltByTheirAngleAndRowsPastTheTableStayUpright) {
   std::vector<float> angles(1000, 0.0f);
   angles[1] = 0.05f;
-  gd->setLevelInfo(2, unlocked(2));
+  put(2, unlocked(2));
   draw(angles);
   const RecordedQuad face = faces()[1];
   // Turned about its centre by 0.05 rad (frame 0: no swing): the top-left corner (index 3)
@@ -567,7 +586,7 @@ TEST_F(LevelSelect, StarBalanceAndTheUnlockStar) {
 }
 
 TEST_F(LevelSelect, FrameOrderAndATabOutsideTheLists) {
-  gd->setLevelInfo(1, unlocked(1));
+  put(1, unlocked(1));
   draw();
   ASSERT_FALSE(canvas.quads.empty());
   EXPECT_EQ(canvas.quads[0].sprite, kLevelSelectBackground);

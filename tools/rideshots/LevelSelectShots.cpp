@@ -18,6 +18,14 @@ level_info opened(std::int32_t luid, std::int32_t stars, bool times) {
   return info;
 }
 
+// Stores a level's record, appending it when the level has none yet.
+void put(GameData& gd, std::int32_t luid, const level_info& info) {
+  bool found = false;
+  for (int i = 0; i < gd.levels_size(); ++i) found = found || gd.levels_at(i)->luid == luid;
+  if (!found) gd.levels_append(GameData::freshLevelInfo(luid));
+  gd.setLevelInfo(luid, info);
+}
+
 platform::PlistValue onlineEntry(const char* name, std::int64_t id) {
   platform::PlistValue e = platform::PlistValue::dictionary();
   e.setObject("name", platform::PlistValue::string(name));
@@ -40,10 +48,10 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   // Easy: the first eleven cards opened with some stars, level 6 with its golden figure,
   // level 21 (position 10) a played featured level; the joker (position 17) still hidden.
   const std::int32_t* easy = levelMenuOrder(0);
-  for (std::int32_t p = 0; p < 11; ++p) gd.setLevelInfo(easy[p], opened(easy[p], (p * 2) % 4, p % 3 != 2));
+  for (std::int32_t p = 0; p < 11; ++p) put(gd, easy[p], opened(easy[p], (p * 2) % 4, p % 3 != 2));
   level_info fresh = opened(easy[11], 0, false);
   fresh.played = false;
-  gd.setLevelInfo(easy[11], fresh);
+  put(gd, easy[11], fresh);
   gd.setGoldenPellino(6, true);
   gd.setGame_state(4);
   gd.setMenu_levels_tab(0);
@@ -54,7 +62,7 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
 
   // Hard, at its three contest winners, a star flying to the card being bought.
   const std::int32_t* hard = levelMenuOrder(2);
-  for (std::int32_t p = 0; p < 27; ++p) gd.setLevelInfo(200 + hard[p], opened(200 + hard[p], 3, true));
+  for (std::int32_t p = 0; p < 27; ++p) put(gd, 200 + hard[p], opened(200 + hard[p], 3, true));
   gd.setMenu_levels_tab(2);
   setLevelTabOffset(gd, 2, -25.0f * gd.polaroid_width());
   gd.setAnimate_level_unlock(true);
