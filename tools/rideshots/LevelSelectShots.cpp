@@ -3,6 +3,7 @@
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "platform/Plist.h"
+#include "render/ResourceContext.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   gd.setStars_bank(12);
   gd.setLevel_difficulty_buttons_offset(0.88f);  // where the level lists bring the cards
   gd.initGoldenPellinos();
+  // The game loads the card pictures when it opens a level list, and drops them again.
+  ResourceContext* context = resourceContext();
+  if (context) context->loadCardsAtlas();
 
   // Easy: the first eleven cards opened with some stars, level 6 with its golden figure,
   // level 21 (position 10) a played featured level; the joker (position 17) still hidden.
@@ -83,6 +87,7 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   capture("levelselect-user.png");
   gd.online_levels_count[4] = online;
 
+  if (context) context->unloadCardsAtlas();
   gd.setMenu_levels_tab(tab);
   gd.setLevel_difficulty_buttons_offset(buttons);
   gd.setGame_state(state);
