@@ -153,7 +153,9 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
     OverlayText percent;
     appendInt(percent, card.percent);
     appendOverlayText(percent, "% UNLOCKED");
+    // Shrunk onto the card like the title: in our font the line is wider than the card.
     canvas.setTextScale(F * f.s * 0.9f);
+    canvas.setTextScale(fitTextScale(F * f.s * 0.9f, canvas.textWidth(percent.c_str()), allowed));
     const float w = canvas.textWidth(percent.c_str());
     drawShadowedText(canvas, percent.c_str(), kPercentColour);
     canvas.flushText(f.textMatrix(-w / 2.0f + 0.05f * f.pw * f.s, -0.05f * f.K * f.s));

@@ -362,6 +362,17 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   EXPECT_FLOAT_EQ(percent[1].colour[1], 0.945098f);
   EXPECT_FLOAT_EQ(percent[1].colour[2], 0.572549f);
   EXPECT_FLOAT_EQ(percent[1].scale, kF * 1.03f * 0.9f);
+  // On a narrower card the line is shrunk onto it, as the title is.
+  gd->setPolaroid_width(200.0f);
+  setLevelTabOffset(*gd, 0, -17.0f * 200.0f);
+  draw();
+  const RecordedText* narrow = nullptr;
+  for (const RecordedText& t : canvas.texts)
+    if (t.text == "37% UNLOCKED") narrow = &t;
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_NEAR(RecordingCanvas::width(narrow->text, narrow->scale), 0.9f * 200.0f * 1.03f, 1e-2f);
+  gd->setPolaroid_width(kPw);
+  setLevelTabOffset(*gd, 0, -17.0f * kPw);
   EXPECT_NE(canvas.textOf("JOKER CAT I"), nullptr);
   EXPECT_NE(canvas.textOf("18"), nullptr);
   EXPECT_TRUE(canvas.quadsOf(kTagNewLevel).empty() ||

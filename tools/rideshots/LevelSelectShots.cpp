@@ -57,6 +57,8 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   fresh.played = false;
   put(gd, easy[11], fresh);
   gd.setGoldenPellino(6, true);
+  gd.countStarsUnlocked(0);  // the difficulty cards' shares
+  if (context) context->refillRandomTables();  // the cards' tilts, as a race start leaves them
   gd.setGame_state(4);
   gd.setMenu_levels_tab(0);
   setLevelTabOffset(gd, 0, 0.0f);
@@ -67,6 +69,7 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   // Hard, at its three contest winners, a star flying to the card being bought.
   const std::int32_t* hard = levelMenuOrder(2);
   for (std::int32_t p = 0; p < 27; ++p) put(gd, 200 + hard[p], opened(200 + hard[p], 3, true));
+  gd.countStarsUnlocked(0);
   gd.setMenu_levels_tab(2);
   setLevelTabOffset(gd, 2, -25.0f * gd.polaroid_width());
   gd.setAnimate_level_unlock(true);
