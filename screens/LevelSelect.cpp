@@ -128,6 +128,8 @@ struct CardFrame {
   }
 };
 
+float lineLeft(float width, const CardFrame& f) { return cardLineLeft(width, f.pw * f.s); }
+
 void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame& f) {
   UiMetrics& m = uiMetrics();
   const float F = m.baseFontSize;
@@ -140,7 +142,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
   canvas.setTextScale(fitTextScale(F * f.s * 0.9f, width, allowed));
   width = canvas.textWidth(card.title.c_str());
   canvas.drawText(0.0f, 0.0f, card.title.c_str());
-  canvas.flushText(f.textMatrix(-width / 2.0f + 0.05f * f.pw * f.s, -0.38f * f.K * f.s));
+  canvas.flushText(f.textMatrix(lineLeft(width, f), -0.38f * f.K * f.s));
 
   setOverlayText(m.scratchText, "");
   appendInt(m.scratchText, card.slot + 1);
@@ -158,7 +160,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
     canvas.setTextScale(fitTextScale(F * f.s * 0.9f, canvas.textWidth(percent.c_str()), allowed));
     const float w = canvas.textWidth(percent.c_str());
     drawShadowedText(canvas, percent.c_str(), kPercentColour);
-    canvas.flushText(f.textMatrix(-w / 2.0f + 0.05f * f.pw * f.s, -0.05f * f.K * f.s));
+    canvas.flushText(f.textMatrix(lineLeft(w, f), -0.05f * f.K * f.s));
   }
 }
 
@@ -338,6 +340,10 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
     card.face = card.locked ? kLockedFaces[tab] : kFaces[tab];
   }
   return card;
+}
+
+float cardLineLeft(float width, float cardWidth) {
+  return std::min(-width / 2.0f + 0.05f * cardWidth, 0.45f * cardWidth - width);
 }
 
 float cardBaseTilt(std::span<const float> angles, std::int32_t slot) {

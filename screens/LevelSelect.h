@@ -90,6 +90,12 @@ struct LevelCard {
 // answers an empty "more" card.
 LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t slot);
 
+// Where a centred line of a card (title, a joker's share) starts, from the card's centre,
+// for a line `width` wide on a card `cardWidth` wide: a twentieth of the card right of
+// centred, but never so far that a line shrunk to the card's full text width (0.9 of it)
+// runs over its right edge, where the next card, drawn after it, would cover its end.
+float cardLineLeft(float width, float cardWidth);
+
 // The resting tilt of slot `slot` (radians) from the card angle table; 0 for a slot past
 // the table or before it.
 float cardBaseTilt(std::span<const float> angles, std::int32_t slot);

@@ -445,6 +445,12 @@ TEST_F(LevelSelect, UserEntriesFollowTheBuiltInCardsAndTheMoreCardEndsTheRow) {
   const RecordedText* title = canvas.textOf(std::string(kept, 'W'));
   ASSERT_NE(title, nullptr);
   EXPECT_NEAR(RecordingCanvas::width(title->text, title->scale), 0.9f * kPw * 1.03f, 1e-2f);
+  // A line starts a twentieth of the card right of centred, unless it would then end past
+  // the card's text area (0.45 of the card right of the centre).
+  const struct {
+    float width, left;
+  } lines[] = {{100.0f, -50.0f + 15.0f}, {240.0f, -120.0f + 15.0f}, {270.0f, -135.0f}, {300.0f, -165.0f}};
+  for (const auto& l : lines) EXPECT_NEAR(cardLineLeft(l.width, 300.0f), l.left, 1e-4f) << l.width;
   // The user cards have no stars and only empty icons; the "more" card has no texts.
   EXPECT_EQ(models.draws.size(), 1u);  // the balance star alone
   EXPECT_EQ(canvas.quadsOf(kIconEmpty).size(), 6u);
