@@ -419,7 +419,10 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
 
   const LevelSelectRow row = levelSelectRow(gd);
-  for (std::int32_t i = 0; i < row.slots; ++i) {
+  // Each card is flushed with its texts before the next one, so depth cannot sort them: the
+  // row is drawn from its far end, each card further back than the one before it, and a
+  // card's title is never covered by the tilted edge of its right-hand neighbour.
+  for (std::int32_t i = row.slots - 1; i >= 0; --i) {
     const float x = row.offset + static_cast<float>(i) * pw;
     // Only cards that reach onto the screen cost anything.
     if (!(x + 1.2f * pw > 0.0f && x < W)) continue;

@@ -106,8 +106,8 @@ class LevelSelect : public ::testing::Test {
 
   LevelCard card(std::int32_t slot) { return levelCard(*gd, levelSelectRow(*gd), slot); }
 
-  // The quads of the card faces, in drawing order (every face sprite is a "Card-0..",
-  // "Card-10" or "Card-Locked" one).
+  // The quads of the card faces in slot order, nearest first (every face sprite is a
+  // "Card-0..", "Card-10" or "Card-Locked" one).
   std::vector<RecordedQuad> faces() const {
     std::vector<RecordedQuad> out;
     for (const RecordedQuad& q : canvas.quads) {
@@ -115,6 +115,7 @@ class LevelSelect : public ::testing::Test {
            q.sprite.rfind("Card-Locked", 0) == 0))
         out.push_back(q);
     }
+    std::stable_sort(out.begin(), out.end(), [](const RecordedQuad& a, const RecordedQuad& b) { return a.z() > b.z(); });
     return out;
   }
 
@@ -476,11 +477,14 @@ TEST_F(LevelSelect, ScrollOffsetPlacesAndCullsTheCards) {
   EXPECT_NEAR((f[0].minY() + f[0].maxY()) / 2.0f, 426.24f, 1e-3f);
   EXPECT_NEAR((f[3].minX() + f[3].maxX()) / 2.0f, 3.55f * kPw, 1e-2f);
   EXPECT_NEAR(f[0].maxX() - f[0].minX(), kPw * 1.03f, 1e-3f);
-  EXPECT_NEAR(shadows[0].maxX() - shadows[0].minX(), kPw * 1.03f * 347.0f / 330.0f, 1e-3f);
-  // Each later card a hundredth further back, its face over its shadow.
+  EXPECT_NEAR(shadows[3].maxX() - shadows[3].minX(), kPw * 1.03f * 347.0f / 330.0f, 1e-3f);
+  // Each later card a hundredth further back, its face over its shadow; drawn from the far
+  // end, so that a nearer card lies over the one behind it though each is flushed alone.
   EXPECT_NEAR(f[0].z(), 6.0075f, 1e-5f);
   EXPECT_NEAR(f[1].z(), 5.9975f, 1e-5f);
-  EXPECT_LT(shadows[0].z(), f[0].z());
+  EXPECT_LT(shadows[3].z(), f[0].z());
+  const std::vector<RecordedQuad> drawn = canvas.quadsOf(kCardShadow);
+  for (std::size_t k = 1; k < drawn.size(); ++k) EXPECT_GT(drawn[k].z(), drawn[k - 1].z());
 
   // Scrolled by 2.5 cards: slots 0 and 1 end before the left edge (x + 1.2 pw <= 0).
   setLevelTabOffset(*gd, 0, -2.5f * kPw);
