@@ -136,7 +136,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
   canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
 
   // The title, shrunk to the card's width when it is wider.
-  const float allowed = 0.9f * f.pw * f.s;
+  const float allowed = kCardLineWidth * f.pw * f.s;
   canvas.setTextScale(F * f.s * 0.9f);
   float width = canvas.textWidth(card.title.c_str());
   canvas.setTextScale(fitTextScale(F * f.s * 0.9f, width, allowed));
@@ -343,7 +343,7 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
 }
 
 float cardLineLeft(float width, float cardWidth) {
-  return std::min(-width / 2.0f + 0.05f * cardWidth, 0.45f * cardWidth - width);
+  return std::min(-width / 2.0f + 0.05f * cardWidth, 0.5f * kCardLineWidth * cardWidth - width);
 }
 
 float cardBaseTilt(std::span<const float> angles, std::int32_t slot) {

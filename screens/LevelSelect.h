@@ -90,10 +90,13 @@ struct LevelCard {
 // answers an empty "more" card.
 LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t slot);
 
-// Where a centred line of a card (title, a joker's share) starts, from the card's centre,
-// for a line `width` wide on a card `cardWidth` wide: a twentieth of the card right of
-// centred, but never so far that a line shrunk to the card's full text width (0.9 of it)
-// runs over its right edge, where the next card, drawn after it, would cover its end.
+// The widest line of a card (title, a joker's share), in card widths: a longer one is
+// shrunk to it. Neighbouring cards overlap a little and tilt, so a line reaching nearer
+// than this to either edge would lose a letter under the card beside it.
+inline constexpr float kCardLineWidth = 0.84f;
+// Where a line of a card starts, from the card's centre, for a line `width` wide on a card
+// `cardWidth` wide: a twentieth of the card right of centred, but never so far that it ends
+// past half the line width right of the centre (a line at full width stands centred).
 float cardLineLeft(float width, float cardWidth);
 
 // The resting tilt of slot `slot` (radians) from the card angle table; 0 for a slot past

@@ -362,7 +362,8 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   EXPECT_FLOAT_EQ(percent[1].colour[0], 1.0f);
   EXPECT_FLOAT_EQ(percent[1].colour[1], 0.945098f);
   EXPECT_FLOAT_EQ(percent[1].colour[2], 0.572549f);
-  EXPECT_FLOAT_EQ(percent[1].scale, kF * 1.03f * 0.9f);
+  // 0.9 base font sizes would make it wider than the card's line: shrunk onto it.
+  EXPECT_NEAR(percent[1].scale, kCardLineWidth * kPw * 1.03f / 6.0f, 1e-3f);
   // On a narrower card the line is shrunk onto it, as the title is.
   gd->setPolaroid_width(200.0f);
   setLevelTabOffset(*gd, 0, -17.0f * 200.0f);
@@ -371,7 +372,7 @@ TEST_F(LevelSelect, JokerCoverShowsItsProgressUntilTheStarsAreWon) {
   for (const RecordedText& t : canvas.texts)
     if (t.text == "37% UNLOCKED") narrow = &t;
   ASSERT_NE(narrow, nullptr);
-  EXPECT_NEAR(RecordingCanvas::width(narrow->text, narrow->scale), 0.9f * 200.0f * 1.03f, 1e-2f);
+  EXPECT_NEAR(RecordingCanvas::width(narrow->text, narrow->scale), kCardLineWidth * 200.0f * 1.03f, 1e-2f);
   gd->setPolaroid_width(kPw);
   setLevelTabOffset(*gd, 0, -17.0f * kPw);
   EXPECT_NE(canvas.textOf("JOKER CAT I"), nullptr);
@@ -445,12 +446,12 @@ TEST_F(LevelSelect, UserEntriesFollowTheBuiltInCardsAndTheMoreCardEndsTheRow) {
   draw();
   const RecordedText* title = canvas.textOf(std::string(kept, 'W'));
   ASSERT_NE(title, nullptr);
-  EXPECT_NEAR(RecordingCanvas::width(title->text, title->scale), 0.9f * kPw * 1.03f, 1e-2f);
+  EXPECT_NEAR(RecordingCanvas::width(title->text, title->scale), kCardLineWidth * kPw * 1.03f, 1e-2f);
   // A line starts a twentieth of the card right of centred, unless it would then end past
-  // the card's text area (0.45 of the card right of the centre).
+  // the card's text area (0.42 of the card right of the centre).
   const struct {
     float width, left;
-  } lines[] = {{100.0f, -50.0f + 15.0f}, {240.0f, -120.0f + 15.0f}, {270.0f, -135.0f}, {300.0f, -165.0f}};
+  } lines[] = {{100.0f, -50.0f + 15.0f}, {222.0f, -111.0f + 15.0f}, {240.0f, -114.0f}, {252.0f, -126.0f}};
   for (const auto& l : lines) EXPECT_NEAR(cardLineLeft(l.width, 300.0f), l.left, 1e-4f) << l.width;
   // The user cards have no stars and only empty icons; the "more" card has no texts.
   EXPECT_EQ(models.draws.size(), 1u);  // the balance star alone
