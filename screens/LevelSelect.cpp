@@ -191,8 +191,7 @@ void drawCard(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& mode
 
   const float sw = w * kShadowFactor;
   const float sh = h * kShadowFactor;
-  drawQuad(canvas, -sw / 2.0f, sh / 2.0f, sw, sh, canvas.sprite(kCardShadow), kOverlayWhite, f.z + 0.005f,
-           f.transform);
+  drawQuad(canvas, -sw / 2.0f, sh / 2.0f, sw, sh, canvas.sprite(kCardShadow), kOverlayWhite, f.z + 0.005f, f.transform);
   drawQuad(canvas, -w / 2.0f, h / 2.0f, w, h, canvas.sprite(card.face), kOverlayWhite, f.z + 0.0075f, f.transform);
 
   if (!card.locked && !card.more) {

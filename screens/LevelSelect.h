@@ -68,8 +68,8 @@ LevelSelectRow levelSelectRow(const GameData& gd);
 // What one card of the row shows.
 struct LevelCard {
   std::int32_t slot = 0;
-  bool builtIn = false;  // one of the tab's own levels
-  bool more = false;     // the "more" card that ends the row
+  bool builtIn = false;    // one of the tab's own levels
+  bool more = false;       // the "more" card that ends the row
   std::int32_t level = 0;  // built-in level number, from 1
   std::int32_t kind = kLevelOrdinary;
   std::int32_t luid = 0;

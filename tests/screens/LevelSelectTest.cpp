@@ -5,9 +5,9 @@
 // counts and checkpoint settings outside their tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,7 +115,8 @@ class LevelSelect : public ::testing::Test {
            q.sprite.rfind("Card-Locked", 0) == 0))
         out.push_back(q);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RecordedQuad& a, const RecordedQuad& b) { return a.z() > b.z(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RecordedQuad& a, const RecordedQuad& b) { return a.z() > b.z(); });
     return out;
   }
 
@@ -145,7 +146,8 @@ TEST(LevelCatalogue, KindsOfTheBuiltInLevels) {
   }
   EXPECT_EQ(builtInLevelKind(2, 19), kLevelContestWinner);
   EXPECT_EQ(builtInLevelKind(0, 14), kLevelJokerHero);  // the last easy card
-  const std::pair<std::int32_t, std::int32_t> outside[] = {{0, 0}, {0, 49}, {3, 11}, {4, 3}, {-1, 7}, {INT_MAX, INT_MAX}};
+  const std::pair<std::int32_t, std::int32_t> outside[] = {{0, 0}, {0, 49}, {3, 11},
+                                                           {4, 3}, {-1, 7}, {INT_MAX, INT_MAX}};
   for (const auto& [tab, lv] : outside) {
     EXPECT_EQ(builtInLevelKind(tab, lv), kLevelOrdinary) << tab << " " << lv;
   }

@@ -57,7 +57,7 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   fresh.played = false;
   put(gd, easy[11], fresh);
   gd.setGoldenPellino(6, true);
-  gd.countStarsUnlocked(0);  // the difficulty cards' shares
+  gd.countStarsUnlocked(0);                    // the difficulty cards' shares
   if (context) context->refillRandomTables();  // the cards' tilts, as a race start leaves them
   gd.setGame_state(4);
   gd.setMenu_levels_tab(0);
