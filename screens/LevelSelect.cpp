@@ -1,4 +1,477 @@
-// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
 #include "screens/LevelSelect.h"
 
-void drawLevelSelect(GameData&, OverlayCanvas&) {}
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "render/RenderQueue.h"
+#include "render/ResourceContext.h"
+#include "screens/DifficultyCards.h"
+#include "screens/OverlayToolkit.h"
+#include "xt/gl/ResourceManager.h"
+#include "xt/gl/TextureAtlas.h"
+
+namespace {
+
+constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979f;
+constexpr std::int32_t kTabCount = 4;
+
+constexpr const char* kFaces[kTabCount] = {"Card-01-Easy.tga", "Card-02-Medium.tga", "Card-03-Hard.tga",
+                                           "Card-04-Extreme.tga"};
+constexpr const char* kLockedFaces[kTabCount] = {"Card-Locked-01-Easy.tga", "Card-Locked-02-Medium.tga",
+                                                 "Card-Locked-03-Hard.tga", "Card-Locked-04-Extreme.tga"};
+
+// A card grows a little when the pointer rests on it.
+constexpr float kCardScale = 1.03f;
+constexpr float kCardPressedScale = 1.133f;
+// The shadow picture is drawn larger than the card it lies under.
+constexpr float kShadowFactor = 347.0f / 330.0f;
+constexpr OverlayColour kPercentColour{1.0f, 0.945098f, 0.572549f, 1.0f};
+constexpr float kButtonZ = 30.0f;
+
+bool inRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+
+bool hasTime(std::int32_t t) { return t != kNoTime; }
+
+std::int32_t goalsWon(const level_info& info, std::int32_t mode) {
+  if (info.luid < 0 || mode < 0 || mode >= kCheckpointModeCount) return 0;
+  return static_cast<std::int32_t>(info.goal_unlocked[mode][0]) + info.goal_unlocked[mode][1] +
+         info.goal_unlocked[mode][2];
+}
+
+// A joker level shows what it is once it was opened, won or ridden in this setting.
+bool jokerRevealed(const level_info& info, std::int32_t mode) {
+  if (info.unlocked) return true;
+  if (mode < 0 || mode >= kCheckpointModeCount) return false;
+  return goalsWon(info, mode) > 0 || hasTime(info.best_time[mode][0]);
+}
+
+xt::Mat4 rotation(float x, float y, float z, float degrees) {
+  const float axis[3] = {x, y, z};
+  xt::Mat4 m;
+  xt::Mat4::makeRotation(m, axis, degrees);
+  return m;
+}
+
+xt::Mat4 uniformScale(float s) {
+  xt::Mat4 m = xt::Mat4::identity;
+  m.m[0] = s;
+  m.m[5] = s;
+  m.m[10] = s;
+  return m;
+}
+
+struct Vec2 {
+  float x = 0.0f, y = 0.0f;
+};
+
+Vec2 rotated(Vec2 v, float radians) {
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+float spriteWidth(const xt::Sprite* s) { return s && s->width > 0 ? static_cast<float>(s->width) : 0.0f; }
+float spriteHeight(const xt::Sprite* s) { return s && s->height > 0 ? static_cast<float>(s->height) : 0.0f; }
+
+// ---- The game's star models -------------------------------------------------------------
+class ContextModels final : public LevelSelectModels {
+ public:
+  void drawStar(const char* modelFile, const xt::Mat4& model, float opacity) override {
+    ResourceContext* context = resourceContext();
+    if (!context || !context->renderQueue || !modelFile) return;
+    const PodMeshList* list = nullptr;
+    if (std::string(modelFile) == kStarModel) list = &context->starMeshes;
+    if (std::string(modelFile) == kEmptyStarModel) list = &context->emptyStarMeshes;
+    if (!list) return;
+    // The three lists describe the same nodes; one built short never indexes past another.
+    const std::size_t count = std::min({list->geometries.size(), list->names.size(), list->textureNames.size()});
+    for (std::size_t i = 0; i < count; ++i) {
+      // The outline meshes belong to the 3D world's look, not the menu's.
+      if (list->names[i].find("lee_") != std::string::npos) continue;
+      xt::StaticGeometryGLES2* geometry = list->geometries[i].get();
+      if (!geometry) continue;
+      const xt::Sprite* sprite =
+          context->resourceManager ? context->resourceManager->findSprite(list->textureNames[i].c_str()) : nullptr;
+      context->renderQueue->drawMeshWithTexture(geometry, sprite ? sprite : &empty_, model, opacity);
+    }
+  }
+
+ private:
+  xt::Sprite empty_;  // no texture, width and height -1
+};
+
+// A text with its drop shadow: the canvas draws plain text only, so the black copy one
+// pixel right and down is drawn first.
+void drawShadowedText(OverlayCanvas& canvas, const char* text, const OverlayColour& colour) {
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, colour.a);
+  canvas.drawText(1.0f, -1.0f, text);
+  canvas.setTextColor(colour.r, colour.g, colour.b, colour.a);
+  canvas.drawText(0.0f, 0.0f, text);
+}
+
+// The geometry every element of one card is placed by.
+struct CardFrame {
+  Vec2 centre;
+  float angle = 0.0f;  // radians
+  float pw = 0.0f, K = 0.0f, s = 1.0f;
+  float z = 0.0f;
+  xt::Mat4 transform;
+  // A text drawn at (0, 0) and moved to the card's local point (dx, dy), turned with it.
+  xt::Mat4 textMatrix(float dx, float dy) const {
+    const Vec2 d = rotated({dx, dy}, angle);
+    xt::Mat4 m = overlayTranslation(centre.x + d.x, centre.y + d.y, 0.0f);
+    m.multiply(overlayRotationZ(angle * kDegreesPerRadian));
+    return m;
+  }
+};
+
+float lineLeft(float width, const CardFrame& f) { return cardLineLeft(width, f.pw * f.s); }
+
+void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame& f) {
+  UiMetrics& m = uiMetrics();
+  const float F = m.baseFontSize;
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+  // The title, shrunk to the card's width when it is wider.
+  const float allowed = kCardLineWidth * f.pw * f.s;
+  canvas.setTextScale(F * f.s * 0.9f);
+  float width = canvas.textWidth(card.title.c_str());
+  canvas.setTextScale(fitTextScale(F * f.s * 0.9f, width, allowed));
+  width = canvas.textWidth(card.title.c_str());
+  canvas.drawText(0.0f, 0.0f, card.title.c_str());
+  canvas.flushText(f.textMatrix(lineLeft(width, f), -0.38f * f.K * f.s));
+
+  setOverlayText(m.scratchText, "");
+  appendInt(m.scratchText, card.slot + 1);
+  canvas.setTextScale(F * f.s * 1.2f);
+  canvas.drawText(0.0f, 0.0f, m.scratchText.c_str());
+  canvas.flushText(f.textMatrix(-0.38f * f.pw * f.s, 0.48f * f.K * f.s));
+
+  if (card.percentHidden) {
+    // Its own text: the scratch text holds the position number.
+    OverlayText percent;
+    appendInt(percent, card.percent);
+    appendOverlayText(percent, "% UNLOCKED");
+    // Shrunk onto the card like the title: in our font the line is wider than the card.
+    canvas.setTextScale(F * f.s * 0.9f);
+    canvas.setTextScale(fitTextScale(F * f.s * 0.9f, canvas.textWidth(percent.c_str()), allowed));
+    const float w = canvas.textWidth(percent.c_str());
+    drawShadowedText(canvas, percent.c_str(), kPercentColour);
+    canvas.flushText(f.textMatrix(lineLeft(w, f), -0.05f * f.K * f.s));
+  }
+}
+
+void drawCardStars(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models, const LevelCard& card,
+                   const CardFrame& f) {
+  const float u = uiMetrics().uiScale;
+  const float depth = gd.iPad() && gd.iRetina() ? 40.0f : 30.0f;
+  canvas.setMode(7);
+  for (std::int32_t k = 2; k >= 0; --k) {
+    const float kf = static_cast<float>(k);
+    const Vec2 local{(kf - 0.73f) * 0.23f * f.pw * f.s, -0.097f * f.K * f.s};
+    const Vec2 d = rotated(local, f.angle);
+    xt::Mat4 model = overlayTranslation(f.centre.x + d.x, f.centre.y + d.y, depth);
+    model.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
+    model.multiply(rotation(0.0f, 1.0f, 0.0f, 20.0f * kf - 20.0f));
+    model.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
+    model.multiply(uniformScale(u * f.s * 0.4f));
+    models.drawStar(k < card.starsWon ? kStarModel : kEmptyStarModel, model, 1.0f);
+  }
+  canvas.setMode(8);
+}
+
+void drawCard(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models, const LevelCard& card,
+              const CardFrame& f) {
+  const float u = uiMetrics().uiScale;
+  const float w = f.pw * f.s;
+  const float h = f.K * f.s;
+
+  const float sw = w * kShadowFactor;
+  const float sh = h * kShadowFactor;
+  drawQuad(canvas, -sw / 2.0f, sh / 2.0f, sw, sh, canvas.sprite(kCardShadow), kOverlayWhite, f.z + 0.005f, f.transform);
+  drawQuad(canvas, -w / 2.0f, h / 2.0f, w, h, canvas.sprite(card.face), kOverlayWhite, f.z + 0.0075f, f.transform);
+
+  if (!card.locked && !card.more) {
+    const std::int32_t n = card.golden ? 4 : 3;
+    const xt::Sprite* empty = canvas.sprite(kIconEmpty);
+    const float iw = spriteWidth(empty) * u * f.s;
+    const float ih = spriteHeight(empty) * u * f.s;
+    for (std::int32_t j = 0; j < n; ++j) {
+      const char* name = j < 3 ? (card.modes[j] ? kModeIcons[j] : kIconEmpty) : kIconGolden;
+      const float x = (static_cast<float>(j) - static_cast<float>(n) / 2.0f) * 0.9f * iw;
+      drawQuad(canvas, x, -0.22f * h, iw, ih, canvas.sprite(name), kOverlayWhite, f.z + 0.0088f, f.transform);
+    }
+  }
+
+  const char* tag = nullptr;
+  if (!card.more) {
+    if (!card.played) {
+      tag = kTagNewLevel;
+    } else if (card.builtIn && !card.percentHidden) {
+      tag = card.featured ? kTagFeatured : card.contest ? kTagContest : nullptr;
+    }
+  }
+  if (tag) {
+    const xt::Sprite* t = canvas.sprite(tag);
+    drawQuad(canvas, 0.02f * w, 0.505f * h, spriteWidth(t) * u * f.s, spriteHeight(t) * u * f.s, t, kOverlayWhite,
+             f.z + 0.0088f, f.transform);
+  }
+
+  canvas.flushAll();
+
+  if (!card.more && (!card.locked || card.percentHidden)) drawCardTexts(canvas, card, f);
+  if (card.builtIn && !card.locked) drawCardStars(gd, canvas, models, card, f);
+}
+
+}  // namespace
+
+std::int32_t builtInLevelKind(std::int32_t tab, std::int32_t level) {
+  if (level < 1 || level > levelCountOfDifficulty(tab)) return kLevelOrdinary;
+  switch (tab) {
+    case 0:
+      if (level == 7) return kLevelJokerGolden;
+      if (level == 14) return kLevelJokerHero;
+      if (inRange(level, 19, 28) || inRange(level, 34, 41) || level == 47 || level == 48) return kLevelFeatured;
+      return kLevelOrdinary;
+    case 1:
+      if (level == 7) return kLevelJokerGolden;
+      if (level == 15) return kLevelJokerHero;
+      if (inRange(level, 19, 22) || inRange(level, 41, 45)) return kLevelFeatured;
+      return kLevelOrdinary;
+    case 2:
+      if (level == 6) return kLevelJokerGolden;
+      if (level == 12) return kLevelJokerHero;
+      if (inRange(level, 19, 21)) return kLevelContestWinner;
+      if (inRange(level, 15, 18) || inRange(level, 34, 36)) return kLevelFeatured;
+      return kLevelOrdinary;
+    case 3:
+      if (level == 3) return kLevelJokerHero;
+      if (inRange(level, 4, 5) || inRange(level, 9, 10)) return kLevelFeatured;
+      return kLevelOrdinary;
+    default:
+      return kLevelOrdinary;
+  }
+}
+
+LevelSelectRow levelSelectRow(const GameData& gd) {
+  LevelSelectRow row;
+  const std::int32_t tab = gd.menu_levels_tab();
+  if (tab < 0 || tab >= kTabCount) return row;
+  row.tab = tab;
+  row.builtIn = levelCountOfDifficulty(tab);
+  row.offset = levelTabOffset(gd, tab);
+  row.online = entriesInUse(gd.online_levels_count[tab + 1], gd.online_levels[tab + 1]);
+  if (row.online == 0) {
+    for (std::int32_t i = 0; i < gd.downloaded_levels_size(); ++i) {
+      if (gd.downloaded_levels_at(i)->objectForKey("difficulty").intValue() == tab) ++row.downloaded;
+    }
+  }
+  row.slots = row.builtIn + row.online + row.downloaded + 1;
+  return row;
+}
+
+LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t slot) {
+  LevelCard card;
+  card.slot = slot;
+  const std::int32_t tab = row.tab;
+  if (tab < 0 || tab >= kTabCount || slot < 0 || slot >= row.slots - 1) {
+    card.more = true;  // past the row's cards there is only the "more" card
+    return card;
+  }
+  const std::int32_t mode = gd.player_checkpoints();
+  const std::int32_t N = row.builtIn;
+
+  if (slot < N) {
+    card.builtIn = true;
+    const std::int32_t* order = levelMenuOrder(tab);
+    card.level = order ? order[slot] : 0;
+    card.kind = builtInLevelKind(tab, card.level);
+    card.luid = 100 * tab + card.level;
+    setOverlayText(card.title, builtInLevelTitle(tab, card.level).c_str());
+    const level_info info = gd.getLevelInfo(card.luid);
+    card.locked = !info.unlocked;
+    card.played = info.played;
+    if (info.unlocked) {
+      card.modes[0] = hasTime(info.best_time[1][0]);
+      card.modes[1] = hasTime(info.best_time[0][0]);
+      card.modes[2] = hasTime(info.best_time[2][0]);
+      card.golden = gd.isGoldenPellinoUnlocked(card.luid);
+    }
+    card.featured = card.kind == kLevelFeatured;
+    card.contest = card.kind == kLevelContestWinner;
+    if (card.kind == kLevelJokerGolden || card.kind == kLevelJokerHero) {
+      card.played = true;
+      card.locked = false;
+      std::int32_t percent = 0;
+      if (!jokerRevealed(info, mode) && !difficultyStarProgress(gd, 100 * tab, slot, &percent)) {
+        card.percentHidden = true;
+        card.locked = true;
+        card.percent = std::clamp(percent, 0, 100);
+      }
+    }
+    card.starsWon = goalsWon(info, mode);
+  } else {
+    // The tab's user levels: online entries when it has any, else its downloaded ones.
+    const std::int32_t k = slot - N;
+    platform::PlistValue entry;
+    const char* idKey = "id";
+    if (row.online > 0) {
+      entry = gd.online_levels[tab + 1][k];
+      idKey = "image";
+    } else {
+      entry = gd.getDownloadedLevel(tab, k);
+    }
+    setOverlayText(card.title, entry.objectForKey("name").stringValue().c_str());
+    card.luid = entry.objectForKey(idKey).intValue();
+    card.played = gd.getLevelInfo(card.luid).played;
+  }
+
+  if (slot < 4 && tab == 0) {
+    card.face = kCardTutorial;
+  } else if (card.kind == kLevelJokerHero) {
+    card.face = kCardJokerHero;
+  } else if (card.kind == kLevelJokerGolden) {
+    card.face = kCardJokerGolden;
+  } else {
+    card.face = card.locked ? kLockedFaces[tab] : kFaces[tab];
+  }
+  return card;
+}
+
+float cardLineLeft(float width, float cardWidth) {
+  return std::min(-width / 2.0f + 0.05f * cardWidth, 0.5f * kCardLineWidth * cardWidth - width);
+}
+
+float cardBaseTilt(std::span<const float> angles, std::int32_t slot) {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= angles.size()) return 0.0f;
+  const float a = angles[static_cast<std::size_t>(slot)];
+  return std::isfinite(a) ? a : 0.0f;
+}
+
+UnlockStar unlockStar(const GameData& gd, const LevelSelectRow& row, std::int32_t timer) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float pw = gd.polaroid_width();
+  const float q = 0.25f * pw;
+  const float sx = 0.96f * W - q / 2.0f;
+  const float sy = 0.98f * H - q / 2.0f;
+  const float gx = row.offset + static_cast<float>(gd.level_unlock_slot_id() - 1) * pw + 0.5f * pw;
+  const float gy = 0.5f * H;
+  const float t = static_cast<float>(std::clamp(timer, 0, 30));
+  UnlockStar star;
+  if (t <= 10.0f) {
+    star.x = sx + (gx - sx) * t / 10.0f;
+    star.y = sy + (gy - sy) * t / 10.0f;
+    star.scale = m.uiScale * (0.4f + 0.015f * t);
+  } else {
+    star.x = gx;
+    star.y = gy;
+    star.scale = m.uiScale * (0.55f + 0.1f * (t - 10.0f));
+    star.alpha = 1.0f - (t - 10.0f) / 20.0f;
+  }
+  return star;
+}
+
+LevelSelectModels& gameLevelSelectModels() {
+  static ContextModels models;
+  return models;
+}
+
+std::span<const float> gameCardAngles() {
+  const ResourceContext* context = resourceContext();
+  if (!context) return {};
+  return std::span<const float>(context->randomAngles.data(), context->randomAngles.size());
+}
+
+void drawLevelSelect(GameData& gd, OverlayCanvas& canvas) {
+  drawLevelSelect(gd, canvas, gameLevelSelectModels(), gameCardAngles());
+}
+
+void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models,
+                     std::span<const float> cardAngles) {
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float u = m.uiScale;
+  const float pw = gd.polaroid_width();
+  const float K = m.cardWidth;
+  const bool flip = gd.flip_screen();
+  const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
+  const float F = static_cast<float>(frame);
+
+  drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kLevelSelectBackground), kOverlayWhite, 1.0f);
+
+  const xt::Sprite* back = canvas.sprite(kLevelSelectBack);
+  const float backX = 0.05f * W;
+  const float backY = 0.99f * H;
+  m.elementWidth = spriteWidth(back) * u;
+  m.elementHeight = spriteHeight(back) * u;
+  const bool backPressed =
+      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, backX, backY, m.elementWidth, m.elementHeight, flip);
+
+  canvas.setFont(0);
+  canvas.setTextScale(m.baseFontSize);
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+  const LevelSelectRow row = levelSelectRow(gd);
+  // Each card is flushed with its texts before the next one, so depth cannot sort them: the
+  // row is drawn from its far end, each card further back than the one before it, and a
+  // card's title is never covered by the tilted edge of its right-hand neighbour.
+  for (std::int32_t i = row.slots - 1; i >= 0; --i) {
+    const float x = row.offset + static_cast<float>(i) * pw;
+    // Only cards that reach onto the screen cost anything.
+    if (!(x + 1.2f * pw > 0.0f && x < W)) continue;
+    CardFrame f;
+    f.centre = {x + 0.55f * pw, 0.83f * H - 0.5f * K};
+    f.pw = pw;
+    f.K = K;
+    f.z = 6.0f - static_cast<float>(i) / 100.0f;
+    const float base = cardBaseTilt(cardAngles, i);
+    f.angle = base + 0.01f * std::sin(F * base / 10.0f);
+    f.transform = overlayTranslation(f.centre.x, f.centre.y, 0.0f);
+    f.transform.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
+    f.s = !backPressed && hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, f.centre.x - 0.5f * pw,
+                                      f.centre.y + 0.5f * K, pw, K, flip)
+              ? kCardPressedScale
+              : kCardScale;
+    drawCard(gd, canvas, models, levelCard(gd, row, i), f);
+  }
+
+  m.elementWidth = spriteWidth(back) * u;
+  m.elementHeight = spriteHeight(back) * u;
+  drawPlainQuad(canvas, backX, backY, m.elementWidth, m.elementHeight,
+                canvas.sprite(backPressed ? kLevelSelectBackPressed : kLevelSelectBack), kOverlayWhite, kButtonZ);
+
+  // The balance: a star swinging about its vertical axis beside the number.
+  const float q = 0.25f * pw;
+  canvas.setMode(7);
+  xt::Mat4 balance = overlayTranslation(0.96f * W - q / 2.0f, 0.98f * H - q / 2.0f, kButtonZ);
+  balance.multiply(rotation(0.0f, 1.0f, 0.0f, 20.0f * std::sin(F / 10.0f)));
+  balance.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
+  balance.multiply(uniformScale(u * 0.4f));
+  models.drawStar(kStarModel, balance, 1.0f);
+  canvas.setMode(8);
+
+  canvas.setTextScale(m.baseFontSize * 1.25f);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+  setOverlayText(m.scratchText, "");
+  appendInt(m.scratchText, gd.stars_bank());
+  canvas.drawText(0.96f * W - canvas.textWidth(m.scratchText.c_str()) - std::floor(1.1f * q),
+                  std::floor(0.98f * H - 0.1f * q), m.scratchText.c_str());
+
+  if (gd.animate_level_unlock()) {
+    const UnlockStar star = unlockStar(gd, row, gd.level_unlock_timer());
+    canvas.setMode(7);
+    xt::Mat4 model = overlayTranslation(star.x, star.y, kButtonZ);
+    model.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
+    model.multiply(uniformScale(star.scale));
+    models.drawStar(kStarModel, model, star.alpha);
+    canvas.setMode(8);
+  }
+
+  drawDifficultyCards(gd, canvas, true, gd.level_difficulty_buttons_offset(), 1.0f);
+}

@@ -2,7 +2,7 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
-//                                                      [--size WxH] [--overlay] [--panels] [--tutorial] [--finished]
+//                 [--size WxH] [--overlay] [--panels] [--tutorial] [--finished] [--level-select]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
@@ -19,6 +19,7 @@
 // With --finished it also writes finished.png (the level-finished screen at rest, with the
 // new-record plate), finished-award.png (in the middle of a two-star award, a level being
 // unlocked) and finished-editor.png (a test ride from the editor).
+// With --level-select it also writes the levelselect-*.png pictures of the level selection.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@
 #include "platform/Window.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
+#include "tools/rideshots/LevelSelectShots.h"
 #include "tools/rideshots/PanelShots.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
@@ -83,7 +85,7 @@ enum class Step { Wait, Load, Start, Riding, Restart, Done };
 int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
-  bool overlayShots = false, panelShots = false, tutorialShots = false, finishedShots = false;
+  bool overlayShots = false, panelShots = false, tutorialShots = false, finishedShots = false, levelSelectShots = false;
   int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
       tutorialShots = true;
     } else if (a == "--finished") {
       finishedShots = true;
+    } else if (a == "--level-select") {
+      levelSelectShots = true;
     } else {
       out = a;
     }
@@ -305,6 +309,7 @@ int main(int argc, char** argv) {
             gd.setKey_lean_forward(keys[3]);
           }
           if (finishedShots) captureFinished(shell);
+          if (levelSelectShots) photographLevelSelect(gd, [&](const std::string& name) { capture(shell, name); });
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;
