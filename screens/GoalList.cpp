@@ -77,13 +77,6 @@ void drawCentred(OverlayCanvas& canvas, float centre, float y, const OverlayText
   canvas.drawText(centre - 0.5f * canvas.textWidth(line.text), y, line.text);
 }
 
-xt::Mat4 rotation(float x, float y, float z, float degrees) {
-  const float axis[3] = {x, y, z};
-  xt::Mat4 m;
-  xt::Mat4::makeRotation(m, axis, degrees);
-  return m;
-}
-
 }  // namespace
 
 OverlayModels& gameOverlayModels() {
@@ -208,9 +201,9 @@ xt::Mat4 goalStarTransform(std::int32_t column, float depth, float starWidth) {
   s.m[10] = scale;
   // Applied to the model in this order: scale, tip about x, turn about y, tilt about z, move.
   xt::Mat4 out = overlayTranslation(goalColumnCentre(column), (0.62f - side * 0.03f) * m.screenHeight, depth);
-  out.multiply(rotation(0.0f, 0.0f, 1.0f, (1.0f - p) * 5.0f));
-  out.multiply(rotation(0.0f, 1.0f, 0.0f, (p - 1.0f) * 5.0f));
-  out.multiply(rotation(1.0f, 0.0f, 0.0f, -3.0f));
+  out.multiply(overlayRotation(0.0f, 0.0f, 1.0f, (1.0f - p) * 5.0f));
+  out.multiply(overlayRotation(0.0f, 1.0f, 0.0f, (p - 1.0f) * 5.0f));
+  out.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -3.0f));
   out.multiply(s);
   return out;
 }

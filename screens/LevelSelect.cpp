@@ -48,21 +48,6 @@ bool jokerRevealed(const level_info& info, std::int32_t mode) {
   return goalsWon(info, mode) > 0 || hasTime(info.best_time[mode][0]);
 }
 
-xt::Mat4 rotation(float x, float y, float z, float degrees) {
-  const float axis[3] = {x, y, z};
-  xt::Mat4 m;
-  xt::Mat4::makeRotation(m, axis, degrees);
-  return m;
-}
-
-xt::Mat4 uniformScale(float s) {
-  xt::Mat4 m = xt::Mat4::identity;
-  m.m[0] = s;
-  m.m[5] = s;
-  m.m[10] = s;
-  return m;
-}
-
 struct Vec2 {
   float x = 0.0f, y = 0.0f;
 };
@@ -175,9 +160,9 @@ void drawCardStars(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels&
     const Vec2 d = rotated(local, f.angle);
     xt::Mat4 model = overlayTranslation(f.centre.x + d.x, f.centre.y + d.y, depth);
     model.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
-    model.multiply(rotation(0.0f, 1.0f, 0.0f, 20.0f * kf - 20.0f));
-    model.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
-    model.multiply(uniformScale(u * f.s * 0.4f));
+    model.multiply(overlayRotation(0.0f, 1.0f, 0.0f, 20.0f * kf - 20.0f));
+    model.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
+    model.multiply(overlayScale(u * f.s * 0.4f));
     models.drawStar(k < card.starsWon ? kStarModel : kEmptyStarModel, model, 1.0f);
   }
   canvas.setMode(8);
@@ -450,9 +435,9 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   const float q = 0.25f * pw;
   canvas.setMode(7);
   xt::Mat4 balance = overlayTranslation(0.96f * W - q / 2.0f, 0.98f * H - q / 2.0f, kButtonZ);
-  balance.multiply(rotation(0.0f, 1.0f, 0.0f, 20.0f * std::sin(F / 10.0f)));
-  balance.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
-  balance.multiply(uniformScale(u * 0.4f));
+  balance.multiply(overlayRotation(0.0f, 1.0f, 0.0f, 20.0f * std::sin(F / 10.0f)));
+  balance.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
+  balance.multiply(overlayScale(u * 0.4f));
   models.drawStar(kStarModel, balance, 1.0f);
   canvas.setMode(8);
 
@@ -467,8 +452,8 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
     const UnlockStar star = unlockStar(gd, row, gd.level_unlock_timer());
     canvas.setMode(7);
     xt::Mat4 model = overlayTranslation(star.x, star.y, kButtonZ);
-    model.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
-    model.multiply(uniformScale(star.scale));
+    model.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
+    model.multiply(overlayScale(star.scale));
     models.drawStar(kStarModel, model, star.alpha);
     canvas.setMode(8);
   }

@@ -35,6 +35,21 @@ xt::Mat4 overlayRotationZ(float degrees) {
   return m;
 }
 
+xt::Mat4 overlayRotation(float x, float y, float z, float degrees) {
+  const float axis[3] = {x, y, z};
+  xt::Mat4 m;
+  xt::Mat4::makeRotation(m, axis, degrees);
+  return m;
+}
+
+xt::Mat4 overlayScale(float s) {
+  xt::Mat4 m = xt::Mat4::identity;
+  m.m[0] = s;
+  m.m[5] = s;
+  m.m[10] = s;
+  return m;
+}
+
 void drawQuad(OverlayCanvas& canvas, float x, float y, float w, float h, const xt::Sprite* sprite,
               const OverlayColour& colour, float z, const xt::Mat4& transform) {
   const float corners[12] = {0.0f, -h, 0.0f, w, -h, 0.0f, w, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};

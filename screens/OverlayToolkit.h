@@ -38,6 +38,9 @@ inline constexpr const char* kKeyArrowSprite = "Tutorial-ButtonArrow-Mac.png";
 // Translation and rotation about z (degrees), as the screens compose them.
 xt::Mat4 overlayTranslation(float x, float y, float z);
 xt::Mat4 overlayRotationZ(float degrees);
+// Rotation about the axis (x, y, z), in degrees, and a scale alike in x, y and z.
+xt::Mat4 overlayRotation(float x, float y, float z, float degrees);
+xt::Mat4 overlayScale(float s);
 
 // One textured quad covering x to x + w and y - h to y at depth z, then moved by the
 // transform.

@@ -12,21 +12,6 @@
 
 namespace {
 
-xt::Mat4 rotation(float x, float y, float z, float degrees) {
-  const float axis[3] = {x, y, z};
-  xt::Mat4 m;
-  xt::Mat4::makeRotation(m, axis, degrees);
-  return m;
-}
-
-xt::Mat4 uniformScale(float s) {
-  xt::Mat4 m = xt::Mat4::identity;
-  m.m[0] = s;
-  m.m[5] = s;
-  m.m[10] = s;
-  return m;
-}
-
 float unitRange(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 // The counter's star stands a quarter of a level card in from the corner.
@@ -112,9 +97,9 @@ void drawStarCounter(const GameData& gd, OverlayCanvas& canvas, OverlayModels& m
     const float z = gd.iRetina() && gd.iPad() ? 30.0f : 55.0f;
     // Applied to the star in this order: scale, tip back about x, swing about y, move.
     xt::Mat4 transform = overlayTranslation(W * 0.96f - q / 2.0f, H * 0.98f - q / 2.0f, z);
-    transform.multiply(rotation(0.0f, 1.0f, 0.0f, swing));
-    transform.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
-    transform.multiply(uniformScale(m.uiScale * 0.4f));
+    transform.multiply(overlayRotation(0.0f, 1.0f, 0.0f, swing));
+    transform.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
+    transform.multiply(overlayScale(m.uiScale * 0.4f));
     drawOverlayModel(models, *star, transform, a);
   }
   canvas.setMode(8);
@@ -164,8 +149,8 @@ void drawUnlockFlight(const GameData& gd, OverlayCanvas& canvas, OverlayModels& 
     // Applied in this order: the shift along the star's own z, the scale, the tip, the move;
     // so the shift grows with the star and turns with it.
     xt::Mat4 transform = overlayTranslation(f.x, f.y, 0.0f);
-    transform.multiply(rotation(1.0f, 0.0f, 0.0f, -20.0f));
-    transform.multiply(uniformScale(f.scale));
+    transform.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
+    transform.multiply(overlayScale(f.scale));
     transform.multiply(overlayTranslation(0.0f, 0.0f, 30.0f));
     drawOverlayModel(models, *star, transform, f.opacity);
   }

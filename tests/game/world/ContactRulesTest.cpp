@@ -40,6 +40,17 @@ struct RideInto {
   b2Body* prop = nullptr;
 };
 
+// Only the rider probe moves, far above the bike, onto a bomb, until the race ends.
+void dropRiderOntoBomb(RaceWorld& race) {
+  GameData& gd = *race.gd;
+  createMotorbike(gd, 0.0f, 0.0f, 0.0f);
+  b2Body* probe = gd.driverCollisionBody();
+  probe->SetTransform(b2Vec2(3.0f, 0.0f), 0.0f);
+  probe->SetLinearVelocity(b2Vec2(0.0f, -0.3f));
+  race.prop(7, kFixtureBomb, b2Vec2(3.0f, -0.1f - 0.1f - 0.02f), 0.1f, 0.1f);
+  for (int i = 0; i < 30 && !gd.isCrashed(); ++i) race.step();
+}
+
 }  // namespace
 
 TEST(ContactRules, BarrelExplodesAtWalkingPaceBombNeedsAHardHit) {
@@ -78,12 +89,7 @@ TEST(ContactRules, ALifetimeCountAtItsLimitStaysThere) {
   RaceWorld race;
   GameData& gd = *race.gd;
   gd.setTotal_times_exploded(INT32_MAX);
-  createMotorbike(gd, 0.0f, 0.0f, 0.0f);
-  b2Body* probe = gd.driverCollisionBody();
-  probe->SetTransform(b2Vec2(3.0f, 0.0f), 0.0f);
-  probe->SetLinearVelocity(b2Vec2(0.0f, -0.3f));
-  race.prop(7, kFixtureBomb, b2Vec2(3.0f, -0.1f - 0.1f - 0.02f), 0.1f, 0.1f);
-  for (int i = 0; i < 30 && !gd.isCrashed(); ++i) race.step();
+  dropRiderOntoBomb(race);
   ASSERT_TRUE(gd.was_impact_explode());
   EXPECT_EQ(gd.total_times_exploded(), INT32_MAX);
 }
@@ -91,13 +97,7 @@ TEST(ContactRules, ALifetimeCountAtItsLimitStaysThere) {
 TEST(ContactRules, TheRiderSetsABombOffAtAnySpeed) {
   RaceWorld race;
   GameData& gd = *race.gd;
-  createMotorbike(gd, 0.0f, 0.0f, 0.0f);
-  // Only the rider probe moves, far above the bike, onto a bomb.
-  b2Body* probe = gd.driverCollisionBody();
-  probe->SetTransform(b2Vec2(3.0f, 0.0f), 0.0f);
-  probe->SetLinearVelocity(b2Vec2(0.0f, -0.3f));
-  race.prop(7, kFixtureBomb, b2Vec2(3.0f, -0.1f - 0.1f - 0.02f), 0.1f, 0.1f);
-  for (int i = 0; i < 30 && !gd.isCrashed(); ++i) race.step();
+  dropRiderOntoBomb(race);
   EXPECT_TRUE(gd.isCrashed());
   EXPECT_TRUE(gd.was_impact_explode());
   EXPECT_EQ(gd.total_times_exploded(), 1);
