@@ -24,16 +24,9 @@
 #include "screens/OverlayCanvas.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
-#include "tools/screenshot/ShellDriving.h"
+#include "tools/screenshot/LookShots.h"
 
 namespace {
-
-int failures = 0;
-
-void report(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
 
 struct Look {
   const char* file;
@@ -83,55 +76,14 @@ void drawCards(GameData& gd, const Look& look) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = ".";
-  GameShell::Options shellOptions;
-  shellOptions.window.fullscreen = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--size" && i + 1 < argc) {
-      int w = 0, h = 0;
-      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-        shellOptions.window.width = w;
-        shellOptions.window.height = h;
-      }
-    } else {
-      out = a;
-    }
-  }
-  std::filesystem::create_directories(out);
-  const std::filesystem::path data = shot::useScratchGameData("rv_cardshot", RV_RESOURCES_DIR);
-
-  platform::ManualClock clock;
-  shellOptions.clock = &clock;
-  GameData& gd = GameData::instance();
-  std::size_t next = 0;
-  bool settled = false;
-  int wait = 30;
-
-  shellOptions.afterFrame = [&](GameShell& shell) {
-    clock.t += 1.0 / 30.0;
-    if (!settled) {
-      settled = shot::startUpSettled(gd);
-      if (settled) makeProgress(gd);
-      return;
-    }
-    if (--wait > 0) return;
-    if (next >= std::size(kLooks)) {
-      platform::Window::requestQuit();
-      return;
-    }
-    const Look& look = kLooks[next++];
+  shot::LookShots shots;
+  shots.tool = "rv_cardshot";
+  shots.looks = std::size(kLooks);
+  shots.prepare = makeProgress;
+  shots.show = [](GameShell& shell, GameData& gd, std::size_t i) {
     shell.renderer()->render();
-    drawCards(gd, look);
-    const shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
-    const std::string path = (std::filesystem::path(out) / look.file).string();
-    report(shot::writePng(path, image), "wrote " + path);
+    drawCards(gd, kLooks[i]);
+    return std::string(kLooks[i].file);
   };
-
-  GameShell shell(gd, shellOptions);
-  const int rc = shell.run();
-  report(rc == 0, "the shell quit cleanly");
-  report(next == std::size(kLooks), "every look was drawn");
-  std::filesystem::remove_all(data);
-  return failures == 0 ? 0 : 1;
+  return shot::runLookShots(argc, argv, shots);
 }

@@ -21,16 +21,9 @@
 #include "platform/Window.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
-#include "tools/screenshot/ShellDriving.h"
+#include "tools/screenshot/LookShots.h"
 
 namespace {
-
-int failures = 0;
-
-void report(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
 
 struct Look {
   const char* file;
@@ -71,64 +64,24 @@ void makeProgress(GameData& gd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = ".";
-  GameShell::Options shellOptions;
-  shellOptions.window.fullscreen = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--size" && i + 1 < argc) {
-      int w = 0, h = 0;
-      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-        shellOptions.window.width = w;
-        shellOptions.window.height = h;
-      }
-    } else {
-      out = a;
-    }
-  }
-  std::filesystem::create_directories(out);
-  const std::filesystem::path data = shot::useScratchGameData("rv_menushot", RV_RESOURCES_DIR);
-
-  platform::ManualClock clock;
-  shellOptions.clock = &clock;
-  GameData& gd = GameData::instance();
-  std::size_t next = 0;
-  bool settled = false;
-  int wait = 30;
-
-  shellOptions.afterFrame = [&](GameShell& shell) {
-    clock.t += 1.0 / 30.0;
-    if (!settled) {
-      settled = shot::startUpSettled(gd);
-      if (settled) {
-        // A first run opens with a ride: back to the menu, as a level that fails to load goes.
-        if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
-        makeProgress(gd);
-      }
-      return;
-    }
-    if (--wait > 0) return;
-    if (next >= std::size(kLooks)) {
-      platform::Window::requestQuit();
-      return;
-    }
-    const Look& look = kLooks[next++];
-    report(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
+  shot::LookShots shots;
+  shots.tool = "rv_menushot";
+  shots.looks = std::size(kLooks);
+  shots.prepare = [](GameData& gd) {
+    // A first run opens with a ride: back to the menu, as a level that fails to load goes.
+    if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
+    makeProgress(gd);
+  };
+  shots.show = [](GameShell& shell, GameData& gd, std::size_t i) {
+    const Look& look = kLooks[i];
+    shot::reportLook(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
     gd.setCharacter_menu_on(look.panel);
     gd.setLe_cam_change_duration(20.0f);
     gd.setLe_cam_change_timer(look.timer);
     gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * uiMetrics().screenHeight);
     gd.setPlayer_character(look.character);
     shell.renderer()->render();
-    const shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
-    const std::string path = (std::filesystem::path(out) / look.file).string();
-    report(shot::writePng(path, image), "wrote " + path);
+    return std::string(look.file);
   };
-
-  GameShell shell(gd, shellOptions);
-  const int rc = shell.run();
-  report(rc == 0, "the shell quit cleanly");
-  report(next == std::size(kLooks), "every look was drawn");
-  std::filesystem::remove_all(data);
-  return failures == 0 ? 0 : 1;
+  return shot::runLookShots(argc, argv, shots);
 }
