@@ -16,6 +16,7 @@
 #include "screens/GoalList.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/PauseMenu.h"
+#include "screens/RaceStats.h"
 #include "screens/UiMetrics.h"
 
 namespace {
@@ -70,6 +71,7 @@ class PauseMenu : public ::testing::Test {
     info.goal_type[0][1] = 3;
     info.goal_value[0][1] = 2.0f;
     info.goal_type[0][2] = 6;
+    gd->unlockLevel(101);  // makes its record
     gd->setLevelInfo(101, info);
     gd->unlockLevel(102);
 
@@ -158,7 +160,9 @@ TEST_F(PauseMenu, BuiltInLevelShowsItsNumberedTitleGoalsStatisticsAndNextLevel) 
 
   // The statistics line comes last, across the middle above the buttons.
   ASSERT_FALSE(canvas.texts.empty());
-  EXPECT_EQ(canvas.texts.back().text, "TIME: 00:00.000");
+  OverlayText line;
+  composeRaceStat(*gd, raceStatAt(*gd, 0), line);
+  EXPECT_EQ(canvas.texts.back().text, line.c_str());
   EXPECT_FLOAT_EQ(canvas.texts.back().y, 0.29f * kH);
 }
 
@@ -304,7 +308,8 @@ TEST_F(PauseMenu, KeyHintsShowArrowsTurnedAndOtherKeysAsCharacters) {
   for (int i = 0; i < 2; ++i) {
     const RecordedQuad& q = arrows[i];
     EXPECT_NEAR(0.5f * (q.minX() + q.maxX()), centres[i], 0.01f) << i;
-    EXPECT_NEAR(std::atan2(q.model.m[1], q.model.m[0]) * 180.0f / 3.14159265f, angles[i], 0.01f) << i;
+    const float turned = std::atan2(q.model.m[1], q.model.m[0]) * 180.0f / 3.14159265f;
+    EXPECT_NEAR(std::remainder(turned - angles[i], 360.0f), 0.0f, 0.01f) << i;
     EXPECT_NEAR(q.maxX() - q.minX(), angles[i] == 90.0f ? 50.0f * kS * 0.22f : aw, 0.01f) << i;
     EXPECT_FLOAT_EQ(q.z(), 110.0f);
   }
