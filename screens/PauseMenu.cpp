@@ -124,7 +124,8 @@ PauseNextButton pauseNextButton(const GameData& gd) {
   b.found = findNextLevel(gd, gd.actual_luid(), tab, &next, &difficulty, &unlocked, true);
   // Then from the start of the tab. Only a tab of the four difficulties has a start: the
   // editor's tab (4) or a damaged value has none, and 100 x a large one would overflow.
-  if (!b.found && tab >= 0 && tab <= 3) b.found = findNextLevel(gd, tab * 100, tab, &next, &difficulty, &unlocked, true);
+  if (!b.found && tab >= 0 && tab <= 3)
+    b.found = findNextLevel(gd, tab * 100, tab, &next, &difficulty, &unlocked, true);
   b.locked = b.found && !unlocked;
 
   // While a bought level's unlock plays out, its button still shows the lock for the first
@@ -208,10 +209,10 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
                 {0.5f * W - 0.35f * H, kPauseLevelList, kPauseLevelListPressed, kPauseLevelList, nullptr, kOverlayWhite,
                  gd.key_lean_backward()},
                 frame);
-  drawRowButton(gd, canvas,
-                {0.5f * W, kPausePlayAgain, kPausePlayAgainPressed, kPausePlayAgain, nullptr, kOverlayWhite,
-                 gd.key_accelerate()},
-                frame);
+  drawRowButton(
+      gd, canvas,
+      {0.5f * W, kPausePlayAgain, kPausePlayAgainPressed, kPausePlayAgain, nullptr, kOverlayWhite, gd.key_accelerate()},
+      frame);
 
   drawRaceStats(gd, canvas, 1.0f);
 }

@@ -36,9 +36,9 @@ constexpr float kW = 1280.0f, kH = 800.0f;
 constexpr float kS = kH / 768.0f, kF = kH * 0.06f;
 
 // The right-hand button's sprites, whichever it is.
-const char* const kRightSprites[] = {kPauseNextLevel, kPauseUnlockNext, kPauseResume, kPauseEditLevel,
-                                     kPauseNextLevelPressed, kPauseUnlockNextPressed, kPauseResumePressed,
-                                     kPauseEditLevelPressed};
+const char* const kRightSprites[] = {kPauseNextLevel,     kPauseUnlockNext,       kPauseResume,
+                                     kPauseEditLevel,     kPauseNextLevelPressed, kPauseUnlockNextPressed,
+                                     kPauseResumePressed, kPauseEditLevelPressed};
 
 class PauseMenu : public ::testing::Test {
  protected:
@@ -432,7 +432,8 @@ TEST_F(PauseMenu, OnlyTheButtonUnderThePointerLooksPressedAlsoTurned) {
       uiMetrics().pointerFromTop = flipped ? y : kH - y;
       uiMetrics().pointerFromLeft = flipped ? kW - c.x : c.x;
       draw();
-      for (const char* p : allPressed) EXPECT_EQ(canvas.quadsOf(p).size(), std::strcmp(p, c.pressed) == 0 ? 1u : 0u) << p;
+      for (const char* p : allPressed)
+        EXPECT_EQ(canvas.quadsOf(p).size(), std::strcmp(p, c.pressed) == 0 ? 1u : 0u) << p;
     }
   }
 
