@@ -1,4 +1,218 @@
-// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
 #include "screens/PauseMenu.h"
 
-void drawPauseMenu(GameData&, OverlayCanvas&) {}
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "screens/GoalList.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/RaceStats.h"
+#include "xt/gl/TextureAtlas.h"
+
+namespace {
+
+// Sprite sizes as the layout uses them: a sprite that is not loaded (size -1) takes no room
+// rather than turning its neighbours' arithmetic inside out.
+float spriteW(const xt::Sprite* s) { return static_cast<float>(std::max(s->width, 0)); }
+float spriteH(const xt::Sprite* s) { return static_cast<float>(std::max(s->height, 0)); }
+
+constexpr float kButtonScale = 1.13f;
+constexpr float kKeyScale = 0.22f;
+constexpr OverlayColour kGrey{100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f};
+
+// Draws `text` centred on x at height y in the current font, shrunk first when it is wider
+// than `allowed` at `scale`.
+void drawFittedCentred(OverlayCanvas& canvas, const char* text, float scale, float x, float y, float allowed) {
+  canvas.setTextScale(scale);
+  canvas.setTextScale(fitTextScale(scale, canvas.textWidth(text), allowed));
+  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
+}
+
+void drawCentred(OverlayCanvas& canvas, const char* text, float scale, float x, float y) {
+  canvas.setTextScale(scale);
+  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
+}
+
+// The key frame under an icon or button and the key in it.
+struct KeyFrame {
+  const xt::Sprite* sprite;
+  float w, h;
+};
+
+KeyFrame keyFrame(OverlayCanvas& canvas) {
+  const UiMetrics& m = uiMetrics();
+  const xt::Sprite* frame = canvas.sprite(kPauseKeyFrame);
+  return {frame, spriteW(frame) * m.uiScale * kKeyScale, spriteH(frame) * m.uiScale * kKeyScale};
+}
+
+void selectHintText(OverlayCanvas& canvas) {
+  const UiMetrics& m = uiMetrics();
+  canvas.setFont(1);
+  canvas.setTextScale(m.baseFontSize * 1.1f);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// One icon of the top row with its key frame and key, the key shown as its character
+// whatever it is.
+void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const char* key, const KeyFrame& frame) {
+  const UiMetrics& m = uiMetrics();
+  const float H = m.screenHeight;
+  const xt::Sprite* icon = canvas.sprite(spriteName);
+  const float w = spriteW(icon) * m.uiScale, h = spriteH(icon) * m.uiScale;
+  drawPlainQuad(canvas, x, 0.995f * H, w, h, icon, kOverlayWhite, 6.8f);
+  const float centre = x + 0.5f * w;
+  drawPlainQuad(canvas, centre - 0.5f * frame.w, 0.995f * H - h - 0.05f * frame.h, frame.w, frame.h, frame.sprite,
+                kOverlayWhite, 7.0f);
+  canvas.drawText(centre - 0.5f * canvas.textWidth(key), 0.995f * H - h - 0.08f * frame.h, key);
+}
+
+struct RowButton {
+  float centreX;
+  const char* normal;
+  const char* pressed;
+  // The sprite whose rectangle the pointer is tested against.
+  const char* hitArea;
+  // The sprite whose height places the key hint; null for the one drawn.
+  const char* hintHeight;
+  OverlayColour colour;
+  std::uint16_t key;
+};
+
+void drawRowButton(GameData& gd, OverlayCanvas& canvas, const RowButton& b, const KeyFrame& frame) {
+  const UiMetrics& m = uiMetrics();
+  const float H = m.screenHeight, S = m.uiScale;
+  const float top = 0.2f * H;
+  const xt::Sprite* area = canvas.sprite(b.hitArea);
+  const float aw = spriteW(area) * S * kButtonScale, ah = spriteH(area) * S * kButtonScale;
+  const bool pressed =
+      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, b.centreX - 0.5f * aw, top, aw, ah, gd.flip_screen());
+  const xt::Sprite* shown = canvas.sprite(pressed ? b.pressed : b.normal);
+  const float w = spriteW(shown) * S * kButtonScale, h = spriteH(shown) * S * kButtonScale;
+  drawPlainQuad(canvas, b.centreX - 0.5f * w, top, w, h, shown, b.colour, 10.0f);
+
+  const float drawnH = b.hintHeight ? spriteH(canvas.sprite(b.hintHeight)) * S * kButtonScale : h;
+  const float bottom = top - drawnH;
+  drawPlainQuad(canvas, b.centreX - 0.5f * frame.w, bottom - 0.02f * frame.h, frame.w, frame.h, frame.sprite,
+                kOverlayWhite, 7.0f);
+  selectHintText(canvas);
+  const float arrowH = spriteH(canvas.sprite(kKeyArrowSprite)) * S * kKeyScale;
+  drawKeyHint(canvas, b.key, {b.centreX, bottom - 0.17f * frame.h - 0.5f * arrowH}, kKeyScale, 1.0f,
+              bottom - 0.05f * frame.h);
+}
+
+}  // namespace
+
+bool pauseShowsAuthors(const GameData& gd) { return gd.online_level() != 0 || gd.le_can_edit(); }
+
+void composePauseTitle(const GameData& gd, OverlayText& out) {
+  if (pauseShowsAuthors(gd)) {
+    setOverlayText(out, gd.actual_level_name().c_str());
+    return;
+  }
+  setOverlayText(out, "#");
+  appendInt(out, gd.menu_levels_slot_orderd());
+  appendOverlayText(out, " ");
+  appendOverlayText(out, gd.actual_level_name().c_str());
+}
+
+PauseNextButton pauseNextButton(const GameData& gd) {
+  PauseNextButton b;
+  const std::int32_t tab = gd.menu_levels_tab();
+  std::int32_t next = 0, difficulty = 0;
+  bool unlocked = false;
+  b.found = findNextLevel(gd, gd.actual_luid(), tab, &next, &difficulty, &unlocked, true);
+  // Then from the start of the tab. Only a tab of the four difficulties has a start: the
+  // editor's tab (4) or a damaged value has none, and 100 x a large one would overflow.
+  if (!b.found && tab >= 0 && tab <= 3)
+    b.found = findNextLevel(gd, tab * 100, tab, &next, &difficulty, &unlocked, true);
+  b.locked = b.found && !unlocked;
+
+  // While a bought level's unlock plays out, its button still shows the lock for the first
+  // half of the animation.
+  const bool unlocking = gd.animate_level_unlock() && gd.level_unlock_timer() <= 15;
+  b.normal = b.locked || (b.found && unlocking) ? kPauseUnlockNext : kPauseNextLevel;
+  b.pressed = b.locked ? kPauseUnlockNextPressed : kPauseNextLevelPressed;
+  b.grey = !b.found || (b.locked && gd.stars_bank() <= 0);
+  return b;
+}
+
+void drawPauseMenu(GameData& gd, OverlayCanvas& canvas) { drawPauseMenu(gd, canvas, gameOverlayModels()); }
+
+void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
+  UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight, F = m.baseFontSize;
+  const float a = static_cast<float>(m.textAlpha) / 255.0f;
+  const KeyFrame frame = keyFrame(canvas);
+
+  // The HUD's top icons stay where the rider knows them, with the keys that work them here.
+  selectHintText(canvas);
+  char restartKey[4];
+  keyText(gd.key_restart(), restartKey);
+  drawTopIcon(canvas, "button_restart.tga", 0.01f * W, restartKey, frame);
+  const float pw = spriteW(canvas.sprite("button_resume.tga")) * m.uiScale;
+  drawTopIcon(canvas, "button_resume.tga", 0.99f * W - pw, "P", frame);
+
+  // The frozen race darkened at the sides and more so behind the panel.
+  canvas.setMode(9);
+  const float left = std::max(0.5f * W - 0.4f * H, 0.0f);
+  const OverlayColour side{1.0f, 1.0f, 1.0f, 0.82f};
+  drawPlainQuad(canvas, 0.0f, H, left, H, canvas.sprite("Tutorial-Gradient-01.tga"), side, -40.0f);
+  drawPlainQuad(canvas, left + 0.8f * H, H, left, H, canvas.sprite("Tutorial-Gradient-01.tga"), side, -40.0f);
+  drawPlainQuad(canvas, left, H, 0.8f * H, H, canvas.sprite("Tutorial-Gradient-02.tga"), {0.2f, 0.2f, 0.2f, 1.0f},
+                -40.0f);
+  canvas.setMode(8);
+
+  canvas.setFont(1);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
+  composePauseTitle(gd, m.scratchText);
+  drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.1f, 0.5f * W, 0.98f * H, 0.5f * W);
+  drawCentred(canvas, "GAME PAUSED", 2.0f * F, 0.5f * W, 0.93f * H);
+  drawCentred(canvas, ". . . . . . . . . . . . . . . . . .", F * 1.35f, 0.5f * W, 0.87f * H);
+
+  if (pauseShowsAuthors(gd)) {
+    const std::string& creator = gd.editlevel_creator();
+    const std::string& editor = gd.editlevel_editor();
+    if (!creator.empty()) {
+      drawFittedCentred(canvas, "Level Created By", F * 1.3f, 0.5f * W, 0.77f * H, 0.5f * W);
+      setOverlayText(m.scratchText, creator.c_str());
+      drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.5f, 0.5f * W, 0.70f * H, 0.5f * W);
+    }
+    if (!editor.empty() && editor != creator) {
+      drawFittedCentred(canvas, "Level Edited By", F * 1.3f, 0.5f * W, 0.57f * H, 0.5f * W);
+      setOverlayText(m.scratchText, editor.c_str());
+      drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.5f, 0.5f * W, 0.50f * H, 0.5f * W);
+    }
+  } else {
+    // Read, never appended: a level without a record shows fresh goals.
+    drawGoalList(gd, canvas, gd.getLevelInfo(gd.actual_luid()), a, GoalListScreen::kPause, models);
+  }
+
+  canvas.setFont(0);
+  RowButton right{0.5f * W + 0.35f * H, nullptr, nullptr, nullptr, nullptr, kOverlayWhite, gd.key_lean_forward()};
+  if (pauseShowsAuthors(gd)) {
+    right.normal = gd.le_can_edit() ? kPauseEditLevel : kPauseResume;
+    right.pressed = gd.le_can_edit() ? kPauseEditLevelPressed : kPauseResumePressed;
+    right.hitArea = right.normal;
+    // Edit and resume share one place for their key, whichever of the two shows.
+    right.hintHeight = kPauseResume;
+  } else {
+    const PauseNextButton next = pauseNextButton(gd);
+    right.normal = next.normal;
+    right.pressed = next.pressed;
+    // Locked or not, the pointer is tested against the one next-level rectangle.
+    right.hitArea = kPauseNextLevel;
+    right.colour = next.grey ? kGrey : kOverlayWhite;
+  }
+  drawRowButton(gd, canvas, right, frame);
+  drawRowButton(gd, canvas,
+                {0.5f * W - 0.35f * H, kPauseLevelList, kPauseLevelListPressed, kPauseLevelList, nullptr, kOverlayWhite,
+                 gd.key_lean_backward()},
+                frame);
+  drawRowButton(
+      gd, canvas,
+      {0.5f * W, kPausePlayAgain, kPausePlayAgainPressed, kPausePlayAgain, nullptr, kOverlayWhite, gd.key_accelerate()},
+      frame);
+
+  drawRaceStats(gd, canvas, 1.0f);
+}

@@ -2,7 +2,7 @@
 // a virtual clock and the real resources; keys go in as window events, as a player's would.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" rv_rideshots OUT_DIR [--level PATH] [--character N]
-//                 [--size WxH] [--overlay] [--panels] [--tutorial] [--finished] [--level-select]
+//                 [--size WxH] [--overlay] [--panels] [--tutorial] [--finished] [--level-select] [--pause]
 //
 // Writes OUT_DIR/ride-start.png, ride-air.png, ride-crash.png (the ragdoll) and
 // ride-ghost.png (a second run beside the ghost of the first), and checks that the back
@@ -20,6 +20,9 @@
 // new-record plate), finished-award.png (in the middle of a two-star award, a level being
 // unlocked) and finished-editor.png (a test ride from the editor).
 // With --level-select it also writes the levelselect-*.png pictures of the level selection.
+// With --pause it also writes the pause screen at the start: pause-builtin.png (the level's
+// goals, the next-level button), pause-online.png (an online level: authors, resume) and
+// pause-editor.png (a test ride from the editor: authors, edit).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -85,7 +88,8 @@ enum class Step { Wait, Load, Start, Riding, Restart, Done };
 int main(int argc, char** argv) {
   std::string out = ".", level = "Levels/easy_01.dat";
   int character = 1;
-  bool overlayShots = false, panelShots = false, tutorialShots = false, finishedShots = false, levelSelectShots = false;
+  bool overlayShots = false, panelShots = false, tutorialShots = false, finishedShots = false, levelSelectShots = false,
+       pauseShots = false;
   int windowWidth = 1280, windowHeight = 800;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
       finishedShots = true;
     } else if (a == "--level-select") {
       levelSelectShots = true;
+    } else if (a == "--pause") {
+      pauseShots = true;
     } else {
       out = a;
     }
@@ -310,6 +316,37 @@ int main(int argc, char** argv) {
           }
           if (finishedShots) captureFinished(shell);
           if (levelSelectShots) photographLevelSelect(gd, [&](const std::string& name) { capture(shell, name); });
+          if (pauseShots) {
+            // The pause screen for one frame per kind of level; the game's own fields are put
+            // back before the next tick.
+            const std::int32_t state = gd.game_state(), online = gd.online_level(),
+                               place = gd.menu_levels_slot_orderd();
+            const bool canEdit = gd.le_can_edit();
+            const std::string name = gd.actual_level_name(), creator = gd.editlevel_creator();
+            const std::string editor = gd.editlevel_editor();
+            gd.setGame_state(6);
+            if (name.empty())
+              gd.setActual_level_name(builtInLevelTitle(gd.actual_luid() / 100, gd.actual_luid() % 100));
+            if (place <= 0) gd.setMenu_levels_slot_orderd(1);
+            capture(shell, "pause-builtin.png");
+            gd.setEditlevel_creator("Marta Kowalczyk");
+            gd.setEditlevel_editor("Jonas Lindqvist");
+            gd.setOnline_level(1);
+            gd.setActual_level_name("The Long Way Round Through The Quarry Hills");
+            capture(shell, "pause-online.png");
+            gd.setOnline_level(0);
+            gd.setLe_can_edit(true);
+            gd.setActual_level_name("My Test Track");
+            gd.setEditlevel_editor("");
+            capture(shell, "pause-editor.png");
+            gd.setGame_state(state);
+            gd.setOnline_level(online);
+            gd.setMenu_levels_slot_orderd(place);
+            gd.setLe_can_edit(canEdit);
+            gd.setActual_level_name(name);
+            gd.setEditlevel_creator(creator);
+            gd.setEditlevel_editor(editor);
+          }
           shot::pushKey(SDLK_UP, true);  // the first key starts the race; the throttle stays open
           tick = 0;
           step = Step::Riding;

@@ -43,7 +43,34 @@ float distance(const Colour& a, const Colour& b) {
   return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
+// The colour as a direction: the same for every brightness of it.
+Colour direction(const Colour& c) {
+  const float n = std::sqrt(c.r * c.r + c.g * c.g + c.b * c.b);
+  if (!(n > 0.0f)) return {};
+  return {c.r / n, c.g / n, c.b / n};
+}
+
 }  // namespace
+
+SkyVerdict checkShadedSky(const Image& image, int theme) {
+  SkyVerdict v;
+  if (theme < 0 || theme > 5 || image.width <= 0) {
+    v.detail = "no such theme or no picture";
+    return v;
+  }
+  const Colour band = medianColour(image, 0, image.height / 20);
+  const Colour hue = direction(band);
+  int nearest = 0;
+  for (int t = 1; t < 6; ++t) {
+    if (distance(hue, direction(kSkyTop[t])) < distance(hue, direction(kSkyTop[nearest]))) nearest = t;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "shaded sky band (%.0f, %.0f, %.0f) is nearest in hue to theme %d's sky",
+                double(band.r), double(band.g), double(band.b), nearest);
+  v.detail = text;
+  v.ok = nearest == theme;
+  return v;
+}
 
 SkyVerdict checkSky(const Image& image, int theme) {
   SkyVerdict v;

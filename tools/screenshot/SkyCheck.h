@@ -14,4 +14,9 @@ struct SkyVerdict {
 
 SkyVerdict checkSky(const Image& image, int theme);
 
+// The same for a sky seen through a shade (the pause screen darkens the whole frozen race):
+// the band's hue, its colour whatever its brightness, must be nearest the theme's. The dark
+// skies (blue night, moon) share one hue, so this tells the bright themes apart best.
+SkyVerdict checkShadedSky(const Image& image, int theme);
+
 }  // namespace shot

@@ -107,6 +107,17 @@ void drawRacePieces(GameData& gd) {
   queue.endFlatQuads();
 }
 
+// One frame of the world without the overlay: the level is held in the pause state so that
+// nothing moves, and these pictures are of the scenery, not of the pause screen over it. The
+// overlay draws nothing for a screen of no size.
+void renderSceneryOnly(GameShell& shell) {
+  UiMetrics& m = uiMetrics();
+  const float width = m.screenWidth;
+  m.screenWidth = 0.0f;
+  shell.renderer()->render();
+  m.screenWidth = width;
+}
+
 // What the tool does next, one step per frame of the shell.
 enum class Step { Splash, WaitForGame, LoadTheme, Settle, ShotStart, Ride, ShotOn, Done };
 
@@ -127,7 +138,7 @@ int main(int argc, char** argv) {
   std::size_t themeIndex = 0;
   int wait = 0;
   auto capture = [&](GameShell& shell, const std::string& name) {
-    shell.renderer()->render();
+    renderSceneryOnly(shell);
     shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
     const std::string path = (std::filesystem::path(options.out) / name).string();
     report(shot::writePng(path, image), "wrote " + path);
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
           report(v.ok, base + ": " + v.detail);
         }
         if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
-          shell.renderer()->render();
+          renderSceneryOnly(shell);
           drawRacePieces(gd);
           const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
           report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),

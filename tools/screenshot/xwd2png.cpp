@@ -2,9 +2,10 @@
 // the picture as the screenshot tool does. The real binary has no way to write its own
 // frames, so its whole-game test takes them from the display.
 //
-//   rv_xwd2png IN.xwd OUT.png [--picture] [--sky THEME]
+//   rv_xwd2png IN.xwd OUT.png [--picture] [--sky THEME] [--shaded-sky THEME]
 //     --picture    fail when the picture is a plain screen
 //     --sky THEME  fail unless the band along the top shows that theme's sky
+//     --shaded-sky THEME  the same for a sky darkened by the pause screen: by its hue
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ bool readXwd(const std::string& path, shot::Image& out, std::string& why) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: rv_xwd2png IN.xwd OUT.png [--picture] [--sky THEME]\n");
+    std::fprintf(stderr, "usage: rv_xwd2png IN.xwd OUT.png [--picture] [--sky THEME] [--shaded-sky THEME]\n");
     return 2;
   }
   shot::Image image;
@@ -97,8 +98,9 @@ int main(int argc, char** argv) {
       const int n = shot::distinctColours(image);
       std::printf("%s: %d colours in %s\n", n > 50 ? "ok" : "FAIL", n, argv[2]);
       failures += n > 50 ? 0 : 1;
-    } else if (a == "--sky" && i + 1 < argc) {
-      const shot::SkyVerdict v = shot::checkSky(image, std::atoi(argv[++i]));
+    } else if ((a == "--sky" || a == "--shaded-sky") && i + 1 < argc) {
+      const int theme = std::atoi(argv[++i]);
+      const shot::SkyVerdict v = a == "--sky" ? shot::checkSky(image, theme) : shot::checkShadedSky(image, theme);
       std::printf("%s: %s\n", v.ok ? "ok" : "FAIL", v.detail.c_str());
       failures += v.ok ? 0 : 1;
     }

@@ -44,7 +44,8 @@ wait "$pid"
 
 rc=0
 "$xwd2png" "$data/splash.xwd" "$out/game-splash.png" --picture || rc=1
-# The generated level is of the first theme, the green hills.
-"$xwd2png" "$data/scenery.xwd" "$out/game-scenery.png" --picture --sky 0 || rc=1
+# The generated level is of the first theme, the green hills, seen through the pause
+# screen that a resumed race shows.
+"$xwd2png" "$data/scenery.xwd" "$out/game-scenery.png" --picture --shaded-sky 0 || rc=1
 [ $rc -eq 0 ] && echo "the real game showed its splash and the level's scenery: $out"
 exit $rc
