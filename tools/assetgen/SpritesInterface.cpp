@@ -53,7 +53,7 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
   // Stripes that say how hard it is: one to four chevrons along the top.
   for (int i = 0; i <= d; ++i) {
     const float cx = w / 2.0f - d * 9.0f + i * 18.0f;
-    c.draw(polygon({{cx - 7, 58}, {cx + 2, 50}, {cx + 11, 58}, {cx + 11, 64}, {cx + 2, 56}, {cx - 7, 64}}),
+    c.draw(polygon({{cx - 7, 52}, {cx + 2, 44}, {cx + 11, 52}, {cx + 11, 58}, {cx + 2, 50}, {cx - 7, 58}}),
            withAlpha(kWhite, 0.85f));
   }
   Canvas::TextStyle ts;
@@ -62,7 +62,9 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
   ts.outlineColour = darker(body, 0.55f);
   ts.maxWidth = w - 40.0f;
   ts.tracking = 1;
-  c.text(kNames[d], w / 2.0f, 44, ts);
+  // The main menu shows only the top of a card above the bottom bar: the name sits high
+  // enough to be read there.
+  c.text(kNames[d], w / 2.0f, 30, ts);
   // A dark well for the percentage the screen writes in the middle.
   c.draw(roundRect(w * 0.22f, h * 0.46f, w * 0.78f, h * 0.72f, 12), rgb(0, 0, 0, 0.22f));
   return c;
@@ -295,11 +297,22 @@ std::vector<SpriteArt> paintInterfaceSprites() {
     ed.top = hex(0x7E8EA6);
     ed.bottom = hex(0x45536B);
     ed.radius = 20;
-    add("Menu-Item-Editor.tga", tileButton(110, 140, Icon::Wrench, "EDITOR", ed));
+    // The bottom bar covers the card's lower part: its name stands at the top, over the wrench.
+    const auto editorCard = [](const TileStyle& style) {
+      Canvas c = tileButton(110, 140, Icon::Wrench, "", style);
+      Canvas::TextStyle ts;
+      ts.size = 16;
+      ts.fill = fill::solid(style.ink);
+      ts.maxWidth = 90;
+      ts.shadowBlur = 2;
+      c.text("EDITOR", 55, 28, ts);
+      return c;
+    };
+    add("Menu-Item-Editor.tga", editorCard(ed));
     TileStyle edp = ed;
     edp.border = palette::kGold;
     edp.top = lighter(ed.top, 0.2f);
-    add("Menu-Item-Editor-Pressed.tga", tileButton(110, 140, Icon::Wrench, "EDITOR", edp));
+    add("Menu-Item-Editor-Pressed.tga", editorCard(edp));
   }
   {
     const int w = 915, h = 34;

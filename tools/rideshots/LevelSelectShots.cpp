@@ -1,5 +1,7 @@
 #include "tools/rideshots/LevelSelectShots.h"
 
+#include <cstring>
+
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "platform/Plist.h"
@@ -19,12 +21,17 @@ level_info opened(std::int32_t luid, std::int32_t stars, bool times) {
   return info;
 }
 
-// Stores a level's record, appending it when the level has none yet.
+// Stores a level's record, appending it when the level has none yet; the level keeps its own
+// goals, so the screens photographed after this one still show them.
 void put(GameData& gd, std::int32_t luid, const level_info& info) {
   bool found = false;
   for (int i = 0; i < gd.levels_size(); ++i) found = found || gd.levels_at(i)->luid == luid;
   if (!found) gd.levels_append(GameData::freshLevelInfo(luid));
-  gd.setLevelInfo(luid, info);
+  level_info kept = info;
+  const level_info old = gd.getLevelInfo(luid);
+  std::memcpy(kept.goal_type, old.goal_type, sizeof kept.goal_type);
+  std::memcpy(kept.goal_value, old.goal_value, sizeof kept.goal_value);
+  gd.setLevelInfo(luid, kept);
 }
 
 platform::PlistValue onlineEntry(const char* name, std::int64_t id) {
