@@ -7,44 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "measuring_canvas.h"
 #include "screens/AchievementsPanel.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/PanelFrame.h"
 #include "screens/UiMetrics.h"
-
-namespace {
-
-// Measures a text as its bytes at the current scale; draws nothing.
-class MeasuringCanvas final : public OverlayCanvas {
- public:
-  const xt::Sprite* sprite(const char*) override { return nullptr; }
-  void setProjection(const xt::Mat4&) override {}
-  void setMode(std::int32_t) override {}
-  void setColor(float, float, float, float) override {}
-  void addSprite(const float*, const xt::Sprite*, const xt::Mat4&, const float*) override {}
-  void addQuad(const float*, const float*, const xt::Sprite*, const xt::Mat4&, const float*) override {}
-  void flushAll() override {}
-  void setStencilTest(bool) override {}
-  bool overlayDarkensShadows() const override { return false; }
-  void setFont(std::int32_t) override {}
-  void setTextScale(float s) override { scale_ = s; }
-  float textScale() const override { return scale_; }
-  void setTextColor(float, float, float, float) override {}
-  void setTextShadowOffset(float, float) override {}
-  float textWidth(const char* text) override {
-    std::size_t n = 0;
-    while (text && text[n]) ++n;
-    return 0.5f * scale_ * static_cast<float>(n);
-  }
-  void drawText(float, float, const char*) override {}
-  void flushText(const xt::Mat4&) override {}
-  OverlayDrawCounters counters() const override { return {}; }
-
- private:
-  float scale_ = 1.0f;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
