@@ -9,6 +9,7 @@
 #include "game/state/GameData.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
+#include "screens/OverlayCanvas.h"
 #include "screens/OverlayToolkit.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
@@ -16,28 +17,11 @@
 namespace {
 
 // ---- The game's models -------------------------------------------------------------------
-struct NamedModel {
-  const char* file;
-  PodMeshList ResourceContext::*list;
-};
-constexpr NamedModel kContextModels[] = {
-    {"star.pod", &ResourceContext::starMeshes},
-    {"star_silverborder.pod", &ResourceContext::starBorderMeshes},
-    {"star_empty.pod", &ResourceContext::emptyStarMeshes},
-    {"star_silverborder_empty.pod", &ResourceContext::emptyStarBorderMeshes},
-    {"le_coin_gold.pod", &ResourceContext::coinMeshes},
-    {"le_goldenpellino.pod", &ResourceContext::goldenFigureMeshes},
-};
-
 class ContextModels final : public OverlayModels {
  public:
   const PodMeshList* model(const char* fileName) override {
-    ResourceContext* context = resourceContext();
-    if (!context || !fileName) return nullptr;
-    for (const NamedModel& m : kContextModels) {
-      if (std::strcmp(m.file, fileName) == 0) return &(context->*m.list);
-    }
-    return nullptr;
+    const ResourceContext* context = resourceContext();
+    return context ? overlayModelList(*context, fileName) : nullptr;
   }
 
   const xt::Sprite* meshSprite(const char* textureName) override {
@@ -84,10 +68,12 @@ OverlayModels& gameOverlayModels() {
   return models;
 }
 
-void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity) {
+void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity,
+                      bool lastFirst) {
   // The three lists describe the same nodes; a list built short never indexes past another.
   const std::size_t count = std::min({list.geometries.size(), list.names.size(), list.textureNames.size()});
-  for (std::size_t i = count; i-- > 0;) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = lastFirst ? count - 1 - k : k;
     if (list.names[i].find("lee_") != std::string::npos) continue;
     models.drawMesh(list, static_cast<std::int32_t>(i), models.meshSprite(list.textureNames[i].c_str()), model,
                     opacity);

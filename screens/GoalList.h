@@ -41,9 +41,10 @@ class OverlayModels {
 // there are none and nothing is drawn.
 OverlayModels& gameOverlayModels();
 
-// Draws a model's meshes from the last to the first, each with the sprite of its texture
-// name; outline meshes (a name holding "lee_") are left out.
-void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity);
+// Draws a model's meshes, from the last to the first (or the first to the last), each with
+// the sprite of its texture name; outline meshes (a name holding "lee_") are left out.
+void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity,
+                      bool lastFirst = true);
 
 // ---- The goal list -----------------------------------------------------------------------
 inline constexpr const char* kGoalWonStarModel = "star_silverborder.pod";

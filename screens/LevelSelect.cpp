@@ -9,6 +9,7 @@
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "screens/DifficultyCards.h"
+#include "screens/GoalList.h"
 #include "screens/OverlayToolkit.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
@@ -65,27 +66,9 @@ float spriteHeight(const xt::Sprite* s) { return s && s->height > 0 ? static_cas
 class ContextModels final : public LevelSelectModels {
  public:
   void drawStar(const char* modelFile, const xt::Mat4& model, float opacity) override {
-    ResourceContext* context = resourceContext();
-    if (!context || !context->renderQueue || !modelFile) return;
-    const PodMeshList* list = nullptr;
-    if (std::string(modelFile) == kStarModel) list = &context->starMeshes;
-    if (std::string(modelFile) == kEmptyStarModel) list = &context->emptyStarMeshes;
-    if (!list) return;
-    // The three lists describe the same nodes; one built short never indexes past another.
-    const std::size_t count = std::min({list->geometries.size(), list->names.size(), list->textureNames.size()});
-    for (std::size_t i = 0; i < count; ++i) {
-      // The outline meshes belong to the 3D world's look, not the menu's.
-      if (list->names[i].find("lee_") != std::string::npos) continue;
-      xt::StaticGeometryGLES2* geometry = list->geometries[i].get();
-      if (!geometry) continue;
-      const xt::Sprite* sprite =
-          context->resourceManager ? context->resourceManager->findSprite(list->textureNames[i].c_str()) : nullptr;
-      context->renderQueue->drawMeshWithTexture(geometry, sprite ? sprite : &empty_, model, opacity);
-    }
+    OverlayModels& models = gameOverlayModels();
+    if (const PodMeshList* list = models.model(modelFile)) drawOverlayModel(models, *list, model, opacity, false);
   }
-
- private:
-  xt::Sprite empty_;  // no texture, width and height -1
 };
 
 // A text with its drop shadow: the canvas draws plain text only, so the black copy one

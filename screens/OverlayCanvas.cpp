@@ -81,12 +81,11 @@ OverlayDrawCounters QueueCanvas::counters() const {
   return {context_.triangles3d, context_.drawCalls3d, context_.triangles2d, context_.drawCalls2d};
 }
 
-namespace {
+namespace {}  // namespace
 
-// The models the overlay may draw, by the file name they were loaded from.
-const PodMeshList* overlayModel(const ResourceContext& context, const char* model) {
-  if (!model) return nullptr;
-  const std::string name(model);
+const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName) {
+  if (!fileName) return nullptr;
+  const std::string name(fileName);
   if (name == "star.pod") return &context.starMeshes;
   if (name == "star_silverborder.pod") return &context.starBorderMeshes;
   if (name == "star_empty.pod") return &context.emptyStarMeshes;
@@ -96,21 +95,19 @@ const PodMeshList* overlayModel(const ResourceContext& context, const char* mode
   return nullptr;
 }
 
-}  // namespace
-
 std::int32_t QueueCanvas::modelMeshCount(const char* model) {
-  const PodMeshList* list = overlayModel(context_, model);
+  const PodMeshList* list = overlayModelList(context_, model);
   return list ? list->size() : 0;
 }
 
 const char* QueueCanvas::modelMeshName(const char* model, std::int32_t mesh) {
-  const PodMeshList* list = overlayModel(context_, model);
+  const PodMeshList* list = overlayModelList(context_, model);
   if (!list || mesh < 0 || static_cast<std::size_t>(mesh) >= list->names.size()) return "";
   return list->names[static_cast<std::size_t>(mesh)].c_str();
 }
 
 void QueueCanvas::drawModelMesh(const char* model, std::int32_t mesh, const xt::Mat4& transform, float opacity) {
-  const PodMeshList* list = overlayModel(context_, model);
+  const PodMeshList* list = overlayModelList(context_, model);
   if (!list || mesh < 0 || mesh >= list->size()) return;
   const std::size_t i = static_cast<std::size_t>(mesh);
   xt::StaticGeometryGLES2* geometry = list->geometries[i].get();

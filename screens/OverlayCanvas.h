@@ -81,6 +81,12 @@ class OverlayCanvas {
 
 // The game's canvas: the context's render queue and sprites. The context must have a
 // render queue.
+struct PodMeshList;
+class ResourceContext;
+// The models the overlay may draw, by the file name they were loaded from ("star.pod"); null
+// for any other name.
+const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName);
+
 class QueueCanvas final : public OverlayCanvas {
  public:
   explicit QueueCanvas(ResourceContext& context);
