@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "app/ElementCatalogue.h"
-#include "app/GameUpdate.h"
-#include "app/InputRecording.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/update/GameUpdate.h"
+#include "game/update/InputRecording.h"
 #include "game/world/Animations.h"
 #include "game/world/ContactRules.h"
 #include "game/world/ElementStore.h"
@@ -23,6 +23,7 @@
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
 #include "platform/Paths.h"
+#include "render/ResourceContext.h"
 #include "render/SoundNames.h"
 #include "xt/Mat4.h"
 #include "xt/gl/GLFunctions.h"
@@ -108,6 +109,21 @@ std::int32_t drainGLErrors(const char* file, std::int32_t line) {
     ++n;
   }
   return n;
+}
+
+bool OpenGLRenderer::TickShellOfRenderer::spriteSize(const std::string& name, float& width, float& height) {
+  return renderer_.services_.resources->spriteSize(name, width, height);
+}
+
+void OpenGLRenderer::TickShellOfRenderer::setCameraView(const CameraView& view) {
+  ResourceContext* context = resourceContext();
+  if (!context) return;
+  context->viewMatrix = view.projection;
+  context->lightViewMatrix = view.lightView;
+  for (int i = 0; i < 3; ++i) {
+    context->light.position[i] = view.lightPosition[i];
+    context->light.direction[i] = view.lightDirection[i];
+  }
 }
 
 GameDirectories OpenGLRenderer::gameDirectories() {
@@ -198,8 +214,8 @@ void OpenGLRenderer::updateGame() {
   if (!loaded_) return;
   ++game_updates_;
   GameTick tick;
-  tick.services = services_;
-  tick.renderer = this;
+  tick.services.shell = &tick_shell_;
+  tick.services.editor = services_.editor;
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);
 }

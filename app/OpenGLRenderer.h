@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
@@ -67,8 +68,22 @@ class OpenGLRenderer final : public FrameLoop::Target {
   void startWorld();
   void computeProjection();
 
+  // What the tick asks of the drawing side: the resource layer's picture sizes, the
+  // camera into the resource context, a frame drawn at once by this renderer.
+  class TickShellOfRenderer final : public TickShell {
+   public:
+    explicit TickShellOfRenderer(OpenGLRenderer& renderer) : renderer_(renderer) {}
+    bool spriteSize(const std::string& name, float& width, float& height) override;
+    void setCameraView(const CameraView& view) override;
+    void drawFrameNow() override { renderer_.render(); }
+
+   private:
+    OpenGLRenderer& renderer_;
+  };
+
   GameData& gd_;
   ShellServices services_;
+  TickShellOfRenderer tick_shell_{*this};
   Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;
   bool loaded_ = false;

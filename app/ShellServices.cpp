@@ -17,23 +17,6 @@ void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
 
 void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 
-void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool approved) {
-  gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
-}
-
-void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
-  gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
-}
-
-std::int32_t LevelEditorStore::editLevel(GameData&, std::int32_t slot) {
-  gameLog("[INFO] No level editor yet: save slot %d is not opened.", slot);
-  return 0;
-}
-
-void LevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) {
-  gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
-}
-
 ShellServices withNullFallbacks(ShellServices services) {
   static GameFrameDrawer drawer;
   static StoredSuspendedGame suspended;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/update/UpdateServices.h"
 #include "render/Rallyvane.h"
 #include "render/SoundLoader.h"
 
@@ -15,24 +16,6 @@ class GameData;
 // The resource singleton (`Rallyvane`, with `GameDirectories`) and the sound system's
 // loading and music calls (`SoundLoader`) are the renderer's: one interface each for the
 // game, its tests and the shell.
-
-// The level editor's save slots, as the game update reaches them.
-class LevelEditorStore {
- public:
-  virtual ~LevelEditorStore() = default;
-  // Marks save slot `slot` approved or not (not approved: it must be test-ridden and
-  // shared again).
-  virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
-  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
-  virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
-  // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
-  // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
-  // that asked for it just uncovers the screen again.
-  virtual std::int32_t editLevel(GameData& gd, std::int32_t slot);
-  // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
-  // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
-  virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
-};
 
 // The drawing of a frame and the drawing state that follows the screen size.
 class FrameDrawer {
@@ -83,12 +66,6 @@ class StoredSuspendedGame final : public SuspendedGame {
  public:
   void saveGameState(GameData& gd) override;
   void loadGameState(GameData& gd) override;
-};
-
-class NullLevelEditorStore final : public LevelEditorStore {
- public:
-  void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
-  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
 };
 
 // `services` with every null member replaced: the resources by the game's own resource

@@ -8,6 +8,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/ElementCatalogue.h"
+#include "game/update/InputRecording.h"
 #include "game/world/ElementStore.h"
 #include "xt/gl/GraphicsDevice.h"
 
@@ -246,4 +247,33 @@ TEST_F(RendererTest, EventsAreRecordedForTheNextTick) {
 }
 
 }  // namespace
+
+TEST_F(RendererTest, BeforeLoadingATickChangesNothing) {
+  gd_->setMenu_touch_start_x(INT_MIN);
+  OpenGLRenderer r(*gd_, services(), 0);
+  r.resizeWithWidth(1440, 900, 0, 0);
+  gd_->setGame_state(5);
+  addKeyDown(*gd_, 'a');
+  gd_->setWas_key_down(true);
+  addMouseClick(*gd_, 10.0f, 10.0f, 1);
+  ASSERT_TRUE(gd_->contacts_append({42}));
+  const std::int32_t frames = gd_->game_frame_count();
+  r.updateGame();
+  EXPECT_EQ(r.gameUpdates(), 0);
+  EXPECT_EQ(gd_->key_down_count(), 1);
+  EXPECT_TRUE(gd_->was_key_down());
+  EXPECT_EQ(gd_->menu_touch_start_x(), INT_MIN);
+  EXPECT_EQ(gd_->contacts_size(), 1);
+  EXPECT_EQ(gd_->game_frame_count(), frames);
+
+  r.update();  // start-up, first half (it sets every default): still no game update
+  EXPECT_EQ(r.gameUpdates(), 0);
+  addKeyDown(*gd_, 'a');
+  ASSERT_TRUE(gd_->contacts_append({42}));
+  r.update();  // loaded: the tick runs
+  EXPECT_EQ(r.gameUpdates(), 1);
+  EXPECT_EQ(gd_->key_down_count(), 0);
+  EXPECT_EQ(gd_->contacts_size(), 0);
+}
+
 }  // namespace shelltest

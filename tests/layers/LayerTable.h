@@ -38,9 +38,25 @@ inline const std::vector<Library>& libraryTable() {
 }
 
 inline const std::vector<Layer>& layerTable() {
-  static const std::vector<std::string> everything = {
-      "xt/base", "xt",    "xt/gl",   "scene",  "platform", "game/state", "ConvexDecomposition", "game/world", "app",
-      "render",  "sound", "screens", "editor", "net",      "tools",      "tools/assetgen",      "tests",      "fuzz"};
+  static const std::vector<std::string> everything = {"xt/base",
+                                                      "xt",
+                                                      "xt/gl",
+                                                      "scene",
+                                                      "platform",
+                                                      "game/state",
+                                                      "ConvexDecomposition",
+                                                      "game/world",
+                                                      "game/update",
+                                                      "app",
+                                                      "render",
+                                                      "sound",
+                                                      "screens",
+                                                      "editor",
+                                                      "net",
+                                                      "tools",
+                                                      "tools/assetgen",
+                                                      "tests",
+                                                      "fuzz"};
   static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
                                                         "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
   static const std::vector<Layer> table = {
@@ -56,20 +72,29 @@ inline const std::vector<Layer>& layerTable() {
       {"game/state", {"xt/base", "xt", "platform"}, {}},
       {"ConvexDecomposition", {}, {"box2d"}},
       {"game/world", {"game/state", "scene", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
-      {"net", {"game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
+      // The per-tick rules: the world and the state, still no SDL, no GL, no sound device.
+      {"game/update",
+       {"game/world", "game/state", "scene", "ConvexDecomposition", "xt", "xt/base", "platform"},
+       {"box2d"}},
+      {"net", {"game/update", "game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
       // Drawing and screens read the game; they do not change its rules.
-      {"render", {"game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl", "stb"}},
-      {"screens", {"render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
+      {"render",
+       {"game/update", "game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"},
+       {"gl", "stb"}},
+      {"screens",
+       {"render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
+       {"gl"}},
       {"editor",
-       {"screens", "render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
+       {"screens", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base",
+        "platform"},
        {"gl"}},
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
-      {"sound", {"render", "game/world", "game/state", "xt/base", "platform"}, {}},
+      {"sound", {"render", "game/update", "game/world", "game/state", "xt/base", "platform"}, {}},
       // The program puts everything together.
       {"app",
-       {"editor", "screens", "sound", "render", "net", "game/world", "game/state", "ConvexDecomposition", "scene",
-        "xt/gl", "xt", "xt/base", "platform"},
+       {"editor", "screens", "sound", "render", "net", "game/update", "game/world", "game/state", "ConvexDecomposition",
+        "scene", "xt/gl", "xt", "xt/base", "platform"},
        {"sdl", "gl", "box2d"}},
       // The resource generator writes models through the toolkit, images through stb and
       // sounds through libsndfile; it reads the list of resource names the game asks for

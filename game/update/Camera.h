@@ -1,0 +1,28 @@
+#pragma once
+// The camera of one tick: the field of view, the projection, the point it follows, the eye
+// and the point it looks at, the view matrices and the light's view. The frame drawing and
+// the screen/world conversions read what it stores. updateCamera itself is a phase of the
+// tick (game/update/GamePhases.h); the pieces here are what it is made of.
+#include <array>
+#include <cstdint>
+
+#include "game/state/GameRecords.h"
+
+class GameData;
+
+// How far a camera change has still to run: 1 when it starts, 0 when done (and when none
+// runs). A duration that is not positive ends the change at once.
+float cameraChangeFactor(float timer, float duration);
+// The vertical field of view in degrees for the tick, k being cameraChangeFactor.
+float cameraFieldOfView(const GameData& gd, float k);
+
+struct CameraPose {
+  std::array<float, 3> eye{};
+  std::array<float, 3> target{};
+};
+// Eye and look-at offsets from the followed point (x and y added to it, z absolute) after
+// the easing, the side shift, the sway and the distance factor.
+CameraPose cameraOffsets(const GameData& gd, float k);
+
+// The point the camera follows this tick, from the one it followed the tick before.
+GamePoint cameraFollowedPoint(const GameData& gd);

@@ -1,0 +1,215 @@
+#include "game/update/GameUpdate.h"
+
+#include <climits>
+#include <cmath>
+#include <initializer_list>
+
+#include "game/state/GameData.h"
+#include "game/update/InputRecording.h"
+#include "game/update/ScreenCoordinates.h"
+#include "game/world/ElementStore.h"
+#include "game/world/Particles.h"
+
+namespace {
+
+void traced(GameData& gd, GameTick& tick, const char* name) {
+  if (tick.trace) tick.trace->push_back(name);
+  if (tick.beforePhase) tick.beforePhase(name, gd);
+}
+
+// Calls a phase, letting a traced tick see it first.
+void runPhase(const char* name, void (*phase)(GameData&, GameTick&), GameData& gd, GameTick& tick) {
+  traced(gd, tick, name);
+  phase(gd, tick);
+}
+
+bool stateIn(std::int32_t state, std::initializer_list<std::int32_t> states) {
+  for (const std::int32_t s : states)
+    if (s == state) return true;
+  return false;
+}
+
+// The lowest height of the editor camera for its type (a desktop screen counts as a large
+// tablet's, so the tablet heights apply).
+float lowestEditorCameraHeight(const GameData& gd) {
+  switch (gd.le_cam_type()) {
+    case 2:
+      return gd.iPad() ? 7.0f : 2.5f;
+    case 1:
+      return gd.iPad() ? 2.5f : 1.0f;
+    default:
+      return gd.iPad() ? 1.0f : 0.0f;
+  }
+}
+
+void keepEditorCameraAboveLowest(GameData& gd) {
+  const float lowest = lowestEditorCameraHeight(gd);
+  GamePoint cam = gd.le_cam_pos();
+  if (cam.y < lowest) {
+    cam.y = lowest;
+    gd.setLe_cam_pos(cam);
+  }
+}
+
+bool editorDragHeld(const GameData& gd) { return gd.le_drag_down() || gd.le_move_down() || gd.le_rotate_down(); }
+
+}  // namespace
+
+void beginGameTick(const GameData& gd, GameTick& tick) {
+  tick.screenMaxX = static_cast<float>(gd.screen_max_x());
+  tick.screenMaxY = static_cast<float>(gd.screen_max_y());
+  tick.uiScale = tick.screenMaxY / 768.0f;
+  tick.touchBegan = false;
+  tick.touchEnded = false;
+}
+
+void emulateTouchFromMouse(GameData& gd, GameTick& tick) {
+  tick.touchBegan = false;
+  tick.touchEnded = false;
+  if (gd.mouse_click_count() > 0) {
+    const TouchPoint touch = windowToTouchPoint(gd, gd.mouse_clicks[0]);
+    if (gd.menu_touch_start_x() == INT_MIN) {
+      gd.setMenu_touch_start_x(touch.x);
+      gd.setMenu_touch_start_y(touch.y);
+      tick.touchBegan = true;
+    }
+    gd.setMenu_touch_prev_x(touch.x);
+    gd.setMenu_touch_prev_y(touch.y);
+  } else if (gd.menu_touch_prev_x() != INT_MIN) {
+    gd.setMenu_touch_end_x(gd.menu_touch_prev_x());
+    gd.setMenu_touch_end_y(gd.menu_touch_prev_y());
+    gd.setMenu_touch_prev_x(INT_MIN);
+    gd.setMenu_touch_prev_y(INT_MIN);
+    tick.touchEnded = true;
+  }
+  gd.setDouble_tap(false);
+  if (tick.touchBegan) {
+    gd.setDouble_tap(isMouseDoubleclick(gd, 0));
+    runPhase("handleTouchBegan", handleTouchBegan, gd, tick);
+  }
+}
+
+void panEditorCamera(GameData& gd, GameTick&) {
+  keepEditorCameraAboveLowest(gd);
+  if (gd.mouse_click_count() != 1 || editorDragHeld(gd)) return;
+
+  const GamePoint touch = windowToTouch(gd, gd.mouse_clicks[0]);
+  float factor = 1.0f;
+  if (gd.le_cam_type() == 3) factor = 0.5882353f;
+  if (gd.le_cam_type() == 2) factor = 1.6470588f;
+  const float speed = (gd.iPad() ? 0.0234375f : 0.05f) * factor;
+  const GamePoint prev = gd.le_2fingers_prev();
+  float dY = (touch.x - prev.x) * speed;
+  float dX = (touch.y - prev.y) * speed;
+  if (gd.flip_screen()) {
+    dY = -dY;
+    dX = -dX;
+  }
+  // A jump of several metres in one tick is a new press far from the last one, not a drag.
+  const bool plausible = (dY != 0.0f && std::abs(dY) < 5.5f) || (dX != 0.0f && std::abs(dX) < 5.5f);
+  if (prev.x >= 0.0f && prev.y >= 0.0f && plausible) {
+    const GamePoint cam = gd.le_cam_pos();
+    gd.setLe_cam_pos({cam.x + dX, cam.y + dY});
+    keepEditorCameraAboveLowest(gd);
+    if (std::abs(dY) > 0.15f || std::abs(dX) > 0.15f) gd.setLe_ignore_touch_ended(true);
+  }
+  gd.setLe_2fingers_prev(touch);
+  if (!gd.le_keep_element_selected()) {
+    gd.setLe_selected_element(-1);
+    gd.setElement_selected_timer(0);
+  }
+}
+
+void dispatchTouchMovedEnded(GameData& gd, GameTick& tick) {
+  if (gd.mouse_click_count() > 0 && (editorDragHeld(gd) || gd.settings_menu_drag_on() != 0))
+    runPhase("handleTouchMoved", handleTouchMoved, gd, tick);
+  if (tick.touchEnded) runPhase("handleTouchEnded", handleTouchEnded, gd, tick);
+}
+
+void finishInputTick(GameData& gd, GameTick&) {
+  // Past the finish line the bike rolls on by itself.
+  if (gd.game_state() == 5 && !gd.controls_enabled() && gd.isFinished() && !gd.isCrashed()) gd.setAcc_down(true);
+  resetKeyDown(gd);
+  resetKeyUp(gd);
+  gd.setWas_key_down(false);
+  // The next press begins a new touch.
+  if (gd.mouse_click_count() == 0) {
+    gd.setMenu_touch_start_x(INT_MIN);
+    gd.setMenu_touch_start_y(INT_MIN);
+  }
+}
+
+void runStateCase(GameData& gd, GameTick& tick) {
+  // Read afresh: a state an input phase set in this tick gets its case in this tick.
+  switch (gd.game_state()) {
+    case 3:
+      runPhase("slideDifficultyButtons", slideDifficultyButtons, gd, tick);
+      break;
+    case 4:
+      runPhase("animateLevelList", animateLevelList, gd, tick);
+      break;
+    case 5:
+      runPhase("updateRidingTick", updateRidingTick, gd, tick);
+      break;
+    case 7:
+      runPhase("playReplayTick", playReplayTick, gd, tick);
+      break;
+    case 9:
+      runPhase("addEditorTime", addEditorTime, gd, tick);
+      break;
+    case 11:
+      runPhase("shareLevelTick", shareLevelTick, gd, tick);
+      break;
+    case 12:
+      runPhase("slideUserLevelLists", slideUserLevelLists, gd, tick);
+      break;
+    default:
+      break;  // paused, the editor's level menu, start-up and unknown states have no case
+  }
+}
+
+void closeGameTick(GameData& gd, GameTick& tick) {
+  // While quitting the world may already be going away: leave its elements and contacts be.
+  if (gd.shutting_down()) return;
+  traced(gd, tick, "updateVisibleElements");
+  updateVisibleElements(gd);
+  traced(gd, tick, "clearContacts");
+  gd.clearContacts();
+}
+
+void runGameUpdate(GameData& gd, GameTick& tick) {
+  runPhase("advanceGameClocks", advanceGameClocks, gd, tick);
+  runPhase("emulateTouchFromMouse", emulateTouchFromMouse, gd, tick);
+  if (gd.game_state() == 9) runPhase("panEditorCamera", panEditorCamera, gd, tick);
+  runPhase("dispatchTouchMovedEnded", dispatchTouchMovedEnded, gd, tick);
+
+  runPhase("handleStartAndTextKeys", handleStartAndTextKeys, gd, tick);
+  if (gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode())
+    runPhase("applyRidingKeys", applyRidingKeys, gd, tick);
+  if (gd.key_down_count() > 0) runPhase("handleHotKeys", handleHotKeys, gd, tick);
+  if (gd.game_state() == 3 && gd.configuration_on() && gd.configuration_capture_key() != 0 && gd.key_down_count() > 0)
+    runPhase("captureConfiguredKey", captureConfiguredKey, gd, tick);
+  if (gd.game_state() == 9 && gd.le_selected_element() >= 0 && gd.was_key_down() && gd.key_down_count() > 0)
+    runPhase("handleEditorDeleteKey", handleEditorDeleteKey, gd, tick);
+  runPhase("finishInputTick", finishInputTick, gd, tick);
+
+  runPhase("updateDashboardAndPushCamera", updateDashboardAndPushCamera, gd, tick);
+  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10})) {
+    runPhase("emitElementParticles", emitElementParticles, gd, tick);
+    runPhase("emitBikeParticles", emitBikeParticles, gd, tick);
+  }
+  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10})) {
+    traced(gd, tick, "updateParticles");
+    updateParticles(gd);
+  }
+  runPhase("updateMenuTimersAndMusic", updateMenuTimersAndMusic, gd, tick);
+  runPhase("updateRaceTimers", updateRaceTimers, gd, tick);
+  if (gd.game_state() == 5) runPhase("trackAirTimeAndFlips", trackAirTimeAndFlips, gd, tick);
+  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10, 12})) runPhase("updateCamera", updateCamera, gd, tick);
+  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10, 11}))
+    runPhase("updateCheckpointsAndCounters", updateCheckpointsAndCounters, gd, tick);
+
+  runPhase("runStateCase", runStateCase, gd, tick);
+  runPhase("runFades", runFades, gd, tick);
+  runPhase("closeGameTick", closeGameTick, gd, tick);
+}

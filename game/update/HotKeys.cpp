@@ -1,0 +1,295 @@
+// The keyboard's share of the race screens' buttons: restart, pause and resume, and on the
+// pause and level-completed screens the riding keys as menu keys.
+#include <algorithm>
+#include <cstdint>
+
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/update/GamePhases.h"
+#include "game/update/InputRecording.h"
+#include "game/update/MenuActions.h"
+#include "game/world/Animations.h"
+#include "game/world/Checkpoints.h"
+#include "game/world/LevelFile.h"
+#include "game/world/LevelState.h"
+#include "game/world/Motorbike.h"
+#include "game/world/RaceTeardown.h"
+#include "game/world/Replay.h"
+#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
+
+namespace {
+
+constexpr std::uint16_t kPauseKey = 'p';
+// The level bought with a star.
+constexpr int kBuyLevelSound = 57;
+// The level-completed screen ignores keys for its first ticks, so a key still held from
+// the ride does not act on it.
+constexpr std::int32_t kCompletedScreenFirstTick = 16;
+
+// A key and a binding match in either case, as the held set counts them.
+bool isKey(std::uint16_t k, std::uint16_t binding) { return binding != 0 && heldKeyForm(k) == heldKeyForm(binding); }
+
+void downClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), false); }
+void upClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), true); }
+
+void controlsOff(GameData& gd) {
+  gd.setAcc_down(false);
+  gd.setBrake_down(false);
+  gd.setLeft_down(false);
+  gd.setRight_down(false);
+}
+
+void editorSelectionOff(GameData& gd) {
+  gd.setLe_move_down(false);
+  gd.setLe_selected_element(-1);
+  gd.setElement_selected_timer(0);
+}
+
+void debugOverlaysOff(GameData& gd) {
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+}
+
+bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
+
+bool riding(const GameData& gd) { return gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode(); }
+bool paused(const GameData& gd) { return gd.game_state() == 6; }
+bool levelCompleted(const GameData& gd) {
+  return gd.game_state() == 5 && gd.isFinished() && !gd.camera_mode() &&
+         gd.game_finished_timer() >= kCompletedScreenFirstTick;
+}
+bool testRide(const GameData& gd) { return gd.le_can_edit(); }
+bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRide(gd); }
+
+// Once more from the last checked checkpoint.
+void retry(GameData& gd) {
+  gd.setRace_retry_count(gd.race_retry_count() + 1);
+  gd.setGame_state(5);
+  resetGame(gd);
+  rebuildElementShadows();
+}
+
+void pause(GameData& gd) {
+  upClick(gd);
+  editorSelectionOff(gd);
+  gd.setCamera_mode(false);
+  controlsOff(gd);
+  gd.setGame_state(6);
+  worldSound().stopEngineSound();
+  worldSound().playEngineDownSound(false, gd.sfx_volume());
+}
+
+void resume(GameData& gd, bool click) {
+  if (click) upClick(gd);
+  editorSelectionOff(gd);
+  gd.setCamera_mode(false);
+  gd.setWas_impact(false);
+  gd.setWas_impact_strong(0);
+  gd.setWas_impact_ragdoll(false);
+  gd.setWas_impact_explode(false);
+  gd.setWas_coin_pickup(false);
+  gd.setWas_nitro_pickup(false);
+  gd.setWas_destructible_pickup(false);
+  debugOverlaysOff(gd);
+  gd.setLe_cam_type(0);
+  // A race under way waits for a new key before it goes on.
+  if (!gd.isFinished() && !gd.isCrashed()) {
+    gd.setControls_enabled(false);
+    gd.setRace_countdown(true);
+  }
+  gd.setGame_state(5);
+  worldSound().startEngineSound(gd.sfx_volume());
+}
+
+// The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
+std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
+  const std::int32_t* order = levelMenuOrder(tab);
+  if (!order) return 0;
+  const int count = levelCountOfDifficulty(tab);
+  const std::int32_t* at = std::find(order, order + count, number);
+  return at == order + count ? 0 : static_cast<std::int32_t>(at - order) + 1;
+}
+
+void nextLevel(GameData& gd, bool fromPause) {
+  downClick(gd);
+  std::int32_t luid = 0;
+  std::int32_t tab = 0;
+  bool unlocked = false;
+  const std::int32_t currentTab = gd.menu_levels_tab();
+  bool found = findNextLevel(gd, gd.actual_luid(), currentTab, &luid, &tab, &unlocked, true);
+  if (!found) found = findNextLevel(gd, currentTab * 100, currentTab, &luid, &tab, &unlocked, true);
+  gameLog("is_next: %d", found ? 1 : 0);
+  if (!found) return;
+
+  if (!unlocked) {
+    if (gd.stars_bank() <= 0) return;
+    worldSound().playSfx(kBuyLevelSound, gd.sfx_volume(), false);
+    gameLog("buying level %d", luid);
+    gd.unlockLevel(luid);
+    gd.setStars_bank(gd.stars_bank() - 1);
+    if (fromPause) gd.saveUserPrefs();
+    gd.setAnimate_level_unlock(true);
+    gd.setLevel_unlock_timer(0);
+    gd.setLevel_unlock_slot_id(-1);
+    return;  // the next press rides it
+  }
+
+  tearDownRaceBodies(gd, false);
+  const std::int32_t number = luid - tab * 100;
+  gd.setMenu_levels_tab(tab);
+  gd.setActual_luid(luid);
+  gd.unlockLevel(luid);
+  const std::string path = gd.getFullLevelPath(tab, number);
+  gd.setMenu_levels_slot(number - 1);
+  if (const std::int32_t place = menuPosition(tab, number); place > 0) gd.setMenu_levels_slot_orderd(place);
+  gameLog("loading level:%s", path.c_str());
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  zeroRaceCounters(gd);
+  gd.setActual_level_name(gd.getLocalLevelName(tab, gd.menu_levels_slot()));
+  set_loadlevel_a_file_path(gd, path);
+  gd.setLoadlevel_a_init_pos(true);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  gd.fadeIn(2);  // the level loads once the screen is covered
+}
+
+// The end of a test ride: back to the player's own levels, the edited level restored and
+// saved.
+void returnToUserLevels(GameData& gd, GameTick& tick) {
+  tearDownRaceBodies(gd, true);
+  // The props go too, and whatever else is left in the world.
+  destroyRaceWorld(gd);
+
+  restoreLevelState(gd);
+  uncheckCheckpoints(gd);
+  gd.setGame_frame_count(0);
+  gd.setNitro_fuel_amount(0.0f);
+  gd.setCamera_mode(false);
+  editorSelectionOff(gd);
+  debugOverlaysOff(gd);
+  gd.setLe_locations_counter(1);
+  gd.setLe_testing_level(false);
+  gd.setLe_sharing_menu_on(false);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
+  gd.animator()->initAnimations();
+  resetReplay(gd);
+  levelEditor(tick).saveLevel(gd, false, false);
+
+  gd.setMenu_levels_tab(4);
+  gd.setDrag_fade(0.0f);
+  gd.setLe_can_edit(false);
+  gd.setLe_cam_pos(gd.menu_pod_center());
+  gd.setLe_cam_type(0);
+  worldResources().unloadThemeResources(gd.level_theme());
+  worldResources().loadCardsAtlas();
+  gd.setLe_download_menu_on(false);
+  gd.setLe_reshare_menu_on(false);
+  // The list scrolled to the slot just edited.
+  gd.setLe_slots_offset(-(static_cast<float>(gd.actual_les()) - 0.25f) * gd.polaroid_width());
+  if (!gd.user_music_on()) worldSound().playMenuMusic();
+
+  gd.setGame_state(12);
+  gd.setGame_state_start(gd.animator()->getFrame());
+}
+
+void restartKey(GameData& gd) {
+  if (riding(gd) && !gd.isFinished()) {
+    controlsOff(gd);
+    retry(gd);
+  } else if (paused(gd)) {
+    downClick(gd);
+    debugOverlaysOff(gd);
+    retry(gd);
+  }
+}
+
+void pauseKey(GameData& gd) {
+  if (riding(gd) && !gd.isFinished()) {
+    pause(gd);
+  } else if (paused(gd)) {
+    resume(gd, true);
+  }
+}
+
+void leanForwardKey(GameData& gd) {
+  if (levelCompleted(gd)) {
+    if (testRide(gd)) {
+      downClick(gd);
+      leaveRaceToEditor(gd);
+    } else if (builtInLevel(gd)) {
+      nextLevel(gd, false);
+    }
+  } else if (paused(gd) && !debugOverlayOn(gd)) {
+    if (testRide(gd)) {
+      leaveRaceToEditor(gd);
+    } else if (builtInLevel(gd)) {
+      nextLevel(gd, true);
+    } else {
+      resume(gd, false);
+    }
+  }
+}
+
+void accelerateKey(GameData& gd) {
+  if (levelCompleted(gd)) {
+    // The same level again, from its start.
+    downClick(gd);
+    zeroRaceCounters(gd);
+    uncheckCheckpoints(gd);
+    resetGame(gd);
+    rebuildElementShadows();
+  } else if (paused(gd) && !debugOverlayOn(gd)) {
+    downClick(gd);
+    gd.setGame_frame_count(0);
+    gd.setRace_retry_count(0);
+    uncheckCheckpoints(gd);
+    gd.removed_coins_clear();
+    gd.setRace_coins_count(0);
+    gd.setRace_pumpkins_count(0);
+    debugOverlaysOff(gd);
+    gd.setGame_state(5);
+    resetGame(gd);
+    rebuildElementShadows();
+  }
+}
+
+void leanBackwardKey(GameData& gd, GameTick& tick) {
+  if (levelCompleted(gd)) {
+    downClick(gd);
+    if (testRide(gd)) {
+      returnToUserLevels(gd, tick);
+    } else {
+      gd.fadeIn(1);
+    }
+  } else if (paused(gd)) {
+    // The way back from a test ride stays open whatever overlay is up.
+    if (testRide(gd)) {
+      downClick(gd);
+      returnToUserLevels(gd, tick);
+    } else if (!debugOverlayOn(gd)) {
+      downClick(gd);
+      gd.fadeIn(1);
+    }
+  }
+}
+
+}  // namespace
+
+void handleHotKeys(GameData& gd, GameTick& tick) {
+  // Each key meets every rule in turn; a rule that changes the state changes what the later
+  // rules, and the later keys, see.
+  for (std::int32_t i = 0; i < gd.key_down_count(); ++i) {
+    const std::uint16_t k = getKeyDown(gd, i);
+    if (k == 0) continue;
+    const bool freshPress = gd.previous_key_down_count() == 0;
+    const bool releasedPress = gd.key_prev_held_count() == 0;
+    if (isKey(k, gd.key_restart()) && freshPress) restartKey(gd);
+    if (isKey(k, kPauseKey)) pauseKey(gd);
+    if (isKey(k, gd.key_lean_forward()) && releasedPress) leanForwardKey(gd);
+    if (isKey(k, gd.key_accelerate()) && releasedPress) accelerateKey(gd);
+    if (isKey(k, gd.key_lean_backward()) && releasedPress) leanBackwardKey(gd, tick);
+  }
+}

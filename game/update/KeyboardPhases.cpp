@@ -1,0 +1,198 @@
+// The keys of a tick turned into game actions: starting a race with a new key press,
+// restarting after a crash, typing a level code or a level name, the riding controls and
+// their replay frames, capturing a configured key, and deleting in the level editor.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/update/GamePhases.h"
+#include "game/update/InputRecording.h"
+#include "game/update/ScreenCoordinates.h"
+#include "game/world/Checkpoints.h"
+#include "game/world/ElementStore.h"
+#include "game/world/Motorbike.h"
+#include "game/world/Replay.h"
+#include "game/world/WorldServices.h"
+#include "game/world/myElement.h"
+
+namespace {
+
+constexpr std::uint16_t kDelete = 127;
+constexpr std::uint16_t kForwardDelete = 0xF728;
+constexpr std::size_t kLevelCodeLength = 4;
+constexpr std::size_t kLevelNameLength = 20;
+constexpr std::int32_t kGoCountdownTicks = 25;
+// Ticks after a crash before a key restarts the race: the wreck gets a moment to fall.
+constexpr std::int32_t kCrashKeyDelay = 6;
+
+bool isDeleteKey(std::uint16_t key) { return key == kDelete || key == kForwardDelete; }
+bool isAlphanumeric(std::uint16_t key) { return key < 128 && std::isalnum(key); }
+bool isLevelNameCharacter(std::uint16_t key) {
+  return isAlphanumeric(key) || key == ' ' || key == '!' || key == '?' || key == '*' || key == '&' || key == '#';
+}
+
+// A key pressed in this tick that was not already down in the last one.
+bool isNewKey(const GameData& gd) {
+  return gd.was_key_down() && gd.key_down_count() > 0 && gd.key_down_count() > gd.previous_key_down_count();
+}
+bool hasQueuedKey(const GameData& gd) { return gd.was_key_down() && gd.key_down_count() > 0; }
+
+// Appends or deletes by the first queued key; anything not allowed is ignored.
+void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*allowed)(std::uint16_t)) {
+  if (isDeleteKey(key)) {
+    if (!text.empty()) text.pop_back();
+  } else if (allowed(key) && text.size() < limit) {
+    text.push_back(static_cast<char>(key));
+  }
+}
+
+void restartRace(GameData& gd) {
+  gd.setRace_retry_count(gd.race_retry_count() + 1);
+  resetGame(gd);
+  if (gd.shadows_on()) worldResources().markElementShadowsStale();
+}
+
+// The race's first key: controls on, the go countdown, and the moving props wake up.
+void startRace(GameData& gd) {
+  gd.setRace_starting(false);
+  gd.setControls_enabled(true);
+  gd.setRace_countdown(false);
+  gd.setGo_countdown(true);
+  gd.setGo_countdown_length(kGoCountdownTicks);
+  for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
+    const auto* slot = gd.elements_at(i);
+    if (!slot || !*slot) continue;
+    const myElement& e = **slot;
+    if (!e.dynamic || e.removed || !e.bBody) continue;
+    e.bBody->SetAwake(true);  // also zeroes its sleep time
+  }
+}
+
+}  // namespace
+
+void handleStartAndTextKeys(GameData& gd, GameTick&) {
+  if (gd.isFinished() && gd.game_state() == 6) gd.setGame_state(5);
+
+  if (gd.game_state() == 5 && isNewKey(gd)) {
+    if (gd.isCrashed()) {
+      if (gd.game_crash_timer() >= kCrashKeyDelay && !gd.isFinished() && !gd.camera_mode() &&
+          gd.previous_key_down_count() == 0 && gd.key_prev_held_count() == 0) {
+        worldSound().playMenuClick(gd.sfx_volume(), true);
+        restartRace(gd);
+      }
+    } else if (!gd.controls_enabled() && !gd.isFinished() && !gd.camera_mode() && gd.key_prev_held_count() == 0) {
+      startRace(gd);
+    }
+  } else if (gd.game_state() == 12 && gd.le_download_menu_on() && hasQueuedKey(gd)) {
+    std::string code = gd.levelCodeDownload();
+    typeInto(code, getKeyDown(gd, 0), kLevelCodeLength, isAlphanumeric);
+    gd.setLevelCodeDownload(code);
+  } else if (gd.game_state() == 10 && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
+    std::string name = gd.levelName();
+    typeInto(name, getKeyDown(gd, 0), kLevelNameLength, isLevelNameCharacter);
+    gd.setLevelName(name);
+  }
+}
+
+void applyRidingKeys(GameData& gd, GameTick& tick) {
+  if (!gd.isCrashed()) {
+    SoundSink& sound = worldSound();
+    for (std::int32_t i = 0; i < gd.key_down_keys_size(); ++i) {
+      const std::uint16_t key = getKeyDown(gd, i);
+      if (key == gd.key_accelerate()) {
+        gd.setAcc_down(true);
+        sound.setEngineThrottleVolume(gd.sfx_volume());
+      }
+      if (key == gd.key_brake() && !gd.brake_down()) {
+        gd.setAcc_down(false);
+        gd.setBrake_down(true);
+        sound.playEngineDownSound(true, gd.sfx_volume());
+      }
+      if (key == gd.key_lean_backward()) gd.setLeft_down(true);
+      if (key == gd.key_lean_forward()) {
+        gd.setLeft_down(false);
+        gd.setRight_down(true);
+      }
+    }
+    for (std::int32_t i = 0; i < gd.key_up_keys_size(); ++i) {
+      const std::uint16_t key = getKeyUp(gd, i);
+      if (key == gd.key_accelerate()) {
+        gd.setAcc_down(false);
+        sound.playEngineDownSound(true, gd.sfx_volume());
+      }
+      if (key == gd.key_brake()) gd.setBrake_down(false);
+      if (key == gd.key_lean_backward()) gd.setLeft_down(false);
+      if (key == gd.key_lean_forward()) gd.setRight_down(false);
+    }
+  }
+
+  // The on-screen restart button, in the bottom-left corner.
+  float w = 0.0f, h = 0.0f;
+  if (withNullUpdateServices(tick.services).shell->spriteSize("button_restart.tga", w, h) && !gd.isFinished()) {
+    const float scale = tick.uiScale * 1.1f;
+    if (isRectTouched2(gd, 0.0f, tick.screenMaxY, w * scale, h * scale)) {
+      gd.setAcc_down(false);
+      gd.setBrake_down(false);
+      gd.setLeft_down(false);
+      gd.setRight_down(false);
+      restartRace(gd);
+    }
+  }
+
+  const std::int32_t step = std::max(1, gd.replay_step());
+  const std::int32_t t = gd.game_frame_count();
+  if (t % step == 0 || t == 1) {
+    addControlsReplayFrame(gd, t, gd.acc_down(), gd.brake_down(), gd.left_down(), gd.right_down(), false);
+  }
+}
+
+void captureConfiguredKey(GameData& gd, GameTick&) {
+  const std::uint16_t key = getKeyDown(gd, 0);
+  // "p" pauses the game, so it cannot be a riding key; the capture waits for another.
+  if (key == 0 || key == 'p') return;
+  switch (gd.configuration_capture_key()) {
+    case 1:
+      gd.setKey_accelerate(key);
+      break;
+    case 2:
+      gd.setKey_brake(key);
+      break;
+    case 3:
+      gd.setKey_lean_forward(key);
+      break;
+    case 4:
+      gd.setKey_lean_backward(key);
+      break;
+    case 5:
+      if (key < 0xF700 || key > 0xF703) gd.setKey_restart(key);
+      break;
+    default:
+      break;
+  }
+  gd.setConfiguration_capture_key(0);
+}
+
+void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
+  const std::uint16_t key = getKeyDown(gd, 0);
+  if (!isDeleteKey(key)) return;
+  worldSound().playMenuClick(gd.sfx_volume(), true);
+  const std::int32_t index = gd.le_selected_element();
+  const auto* slot = gd.elements_at(index);
+  const std::shared_ptr<myElement> selected = slot ? *slot : nullptr;
+  // Start and finish are never deleted; a checkpoint takes its checkpoint with it.
+  if (selected && selected->type != 7 && selected->type != 8) {
+    if (selected->type == 11 || selected->type == 58) removeCheckpointByPropId(gd, selected->uid);
+    removeElement(gd, index);
+    gd.setLe_selected_element(-1);
+    gd.setElement_selected_timer(0);
+  }
+  gd.setLe_keep_element_selected(false);
+  recalculateCheckpointsEndPoints(gd, true);
+  LevelEditorStore& editor = *withNullUpdateServices(tick.services).editor;
+  editor.setLevelApproved(gd, gd.actual_les(), false);
+  editor.saveLevel(gd, false, false);
+}

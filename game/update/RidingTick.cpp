@@ -1,0 +1,59 @@
+// The riding tick: its fixed order, the race counters and the position frames of the replay.
+#include <algorithm>
+
+#include "game/state/GameData.h"
+#include "game/update/GamePhases.h"
+#include "game/update/RidingPhases.h"
+#include "game/world/HudMessages.h"
+#include "game/world/Replay.h"
+
+namespace {
+
+// A replay_step below 1 would divide by zero; such a value records every tick.
+bool isReplayTick(const GameData& gd) {
+  const std::int32_t step = std::max(1, gd.replay_step());
+  const std::int32_t t = gd.game_frame_count();
+  return t % step == 0 || t == 1;
+}
+
+}  // namespace
+
+bool countRaceTicks(GameData& gd) {
+  updateHudMessages(gd);
+  updateBubbles(gd);
+  if (!gd.isCrashed() && gd.controls_enabled() && !gd.camera_mode()) {
+    gd.setGame_frame_count(gd.game_frame_count() + 1);
+    gd.setGame_fade_timer(gd.game_fade_timer() + 1);
+  }
+  if (gd.isCrashed()) gd.setGame_crash_timer(gd.game_crash_timer() + 1);
+  if (gd.isFinished()) gd.setGame_finished_timer(gd.game_finished_timer() + 1);
+  return gd.mainBody() != nullptr;
+}
+
+void recordReplayFrame(GameData& gd) {
+  if (gd.mainBody() == nullptr || gd.isCrashed() || !gd.controls_enabled() || gd.camera_mode()) return;
+  if (isReplayTick(gd)) addReplayFrame(gd, gd.game_frame_count());
+}
+
+void runRidingTick(GameData& gd) {
+  if (!countRaceTicks(gd)) return;
+  if (!gd.isCrashed() && !handleFinishLine(gd)) return;
+  recordReplayFrame(gd);
+
+  breakUpBikeOnCrash(gd);
+  driveMotors(gd);
+  stepPhysicsWorld(gd);
+  playImpactSounds(gd);
+
+  processPickupContacts(gd);
+  updateNitroFlame(gd);
+
+  updateRemovedElements(gd);
+  explodeAndSpawnDynamicProps(gd);
+
+  updatePlayerMotion(gd);
+  applyLeanControls(gd);
+  poseDriver(gd);
+}
+
+void updateRidingTick(GameData& gd, GameTick&) { runRidingTick(gd); }

@@ -1,0 +1,68 @@
+#pragma once
+// What the game update asks of the layers above it. The tick runs below the drawing, the
+// resources and the editor, so it reaches them only through these interfaces, which the
+// shell fills in; every one has a version that does nothing, so a test drives a tick with
+// no window, no pictures and no editor.
+#include <cstdint>
+#include <string>
+
+#include "xt/Mat4.h"
+
+class GameData;
+
+// The level editor's save slots, as the game update reaches them.
+class LevelEditorStore {
+ public:
+  virtual ~LevelEditorStore() = default;
+  // Marks save slot `slot` approved or not (not approved: it must be test-ridden and
+  // shared again).
+  virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
+  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
+  virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
+  // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
+  // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
+  // that asked for it just uncovers the screen again.
+  virtual std::int32_t editLevel(GameData& gd, std::int32_t slot);
+  // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
+  // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
+  virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
+};
+
+class NullLevelEditorStore final : public LevelEditorStore {
+ public:
+  void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
+  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
+};
+
+// What the camera of a tick hands the drawing: the projection, the light's view and where
+// the light stands and points.
+struct CameraView {
+  xt::Mat4 projection = xt::Mat4::identity;
+  xt::Mat4 lightView = xt::Mat4::identity;
+  float lightPosition[3] = {0.0f, 0.0f, 0.0f};
+  float lightDirection[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// What a tick asks of the shell's drawing side. The base version has no pictures, keeps
+// no view and draws nothing.
+class TickShell {
+ public:
+  virtual ~TickShell() = default;
+  // The size in points of a picture of the loaded atlases; false (and 0 x 0) when there is
+  // no such picture.
+  virtual bool spriteSize(const std::string& name, float& width, float& height);
+  // The camera of the tick, kept for the drawing of the next frames.
+  virtual void setCameraView(const CameraView& view);
+  // Draws a frame at once (the sharing case shows its progress while it works).
+  virtual void drawFrameNow() {}
+};
+
+// The layers a tick runs with; a null member stands for the version that does nothing.
+struct UpdateServices {
+  TickShell* shell = nullptr;
+  LevelEditorStore* editor = nullptr;
+};
+
+// `services` with every null member replaced by the version that does nothing (the editor
+// store that logs what it leaves out).
+UpdateServices withNullUpdateServices(UpdateServices services);

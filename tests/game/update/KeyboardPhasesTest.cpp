@@ -1,0 +1,294 @@
+// The keyboard phases: starting and restarting a race, typing a level code and a level
+// name, the riding controls with their replay frames, and capturing a configured key.
+#include <box2d/box2d.h>
+
+#include "game/update/GamePhases.h"
+#include "game/update/InputRecording.h"
+#include "game/world/myElement.h"
+#include "tests/game/update/RidingTestSupport.h"
+
+namespace ridingtest {
+namespace {
+
+constexpr std::uint16_t kUp = 0xF700, kDown = 0xF701, kLeft = 0xF702, kRight = 0xF703;
+
+class KeyboardPhasesTest : public RidingFixture {
+ protected:
+  void SetUp() override {
+    RidingFixture::SetUp();
+    gd->setKey_accelerate(kUp);
+    gd->setKey_brake(kDown);
+    gd->setKey_lean_backward(kLeft);
+    gd->setKey_lean_forward(kRight);
+    gd->setKey_restart('r');
+    gd->setGame_state(5);
+  }
+  void press(std::uint16_t key) {
+    addKeyDown(*gd, key);
+    gd->setWas_key_down(true);
+  }
+  void release(std::uint16_t key) { addKeyUp(*gd, key); }
+  // The keyboard's share of a tick, then the end of the tick's input.
+  void tick() {
+    handleStartAndTextKeys(*gd, t);
+    if (gd->game_state() == 5 && gd->controls_enabled() && !gd->camera_mode()) applyRidingKeys(*gd, t);
+    if (gd->game_state() == 3 && gd->configuration_on() && gd->configuration_capture_key() != 0 &&
+        gd->key_down_count() > 0) {
+      captureConfiguredKey(*gd, t);
+    }
+    gd->setKey_prev_held_count(gd->key_held_count());
+    resetKeyDown(*gd);
+    resetKeyUp(*gd);
+    gd->setWas_key_down(false);
+  }
+  GameTick t;
+};
+
+TEST_F(KeyboardPhasesTest, ARaceStartsOnlyOnANewKeyAndWakesItsMovingProps) {
+  buildGroundAndBike();
+  // A loose prop, asleep.
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.position = b2Vec2(0.5f, -3.0f);
+  def.awake = false;
+  auto crate = std::make_shared<myElement>();
+  crate->dynamic = true;
+  crate->bBody = world->CreateBody(&def);
+  ASSERT_TRUE(gd->elements_append(crate));
+
+  // Held from before the race (say, from the menu): no start.
+  addKeyHeld(*gd, kUp);
+  gd->setKey_prev_held_count(1);
+  press(kUp);
+  handleStartAndTextKeys(*gd, t);
+  EXPECT_FALSE(gd->controls_enabled());
+  gd->setKey_prev_held_count(0);
+  removeKeyHeld(*gd, kUp);
+  release(kUp);
+  tick();
+  tick();
+
+  press(kUp);
+  tick();
+  EXPECT_TRUE(gd->controls_enabled());
+  EXPECT_FALSE(gd->race_starting());
+  EXPECT_FALSE(gd->race_countdown());
+  EXPECT_TRUE(gd->go_countdown());
+  EXPECT_EQ(gd->go_countdown_length(), 25);
+  EXPECT_TRUE(crate->bBody->IsAwake());
+  EXPECT_TRUE(gd->acc_down());  // the same key rides at once
+  EXPECT_EQ(sound.calls.back(), "throttle 0.5");
+}
+
+TEST_F(KeyboardPhasesTest, AfterACrashKeysWaitSixTicksThenRestartWithARetry) {
+  buildGroundAndBike();
+  gd->setControls_enabled(true);
+  gd->setIsCrashed(true);
+  for (std::int32_t timer = 0; timer < 6; ++timer) {
+    gd->setGame_crash_timer(timer);
+    press('x');
+    tick();
+    release('x');
+    tick();
+    EXPECT_TRUE(gd->isCrashed()) << timer;
+  }
+  EXPECT_EQ(gd->race_retry_count(), 0);
+  gd->setGame_crash_timer(6);
+  press('x');
+  tick();
+  EXPECT_FALSE(gd->isCrashed());
+  EXPECT_FALSE(gd->controls_enabled());  // the restarted race waits for its own key
+  // Counted, then zeroed again: with no checkpoint checked the race starts over from the
+  // level start, where the retries start over too.
+  EXPECT_EQ(gd->race_retry_count(), 0);
+  EXPECT_EQ(sound.count("click 0.5 1"), 1);
+
+  // A finished race ignores the retry.
+  gd->setIsCrashed(true);
+  gd->setIsFinished(true);
+  release('x');
+  tick();
+  press('x');
+  tick();
+  EXPECT_TRUE(gd->isCrashed());
+  EXPECT_EQ(sound.count("click 0.5 1"), 1);
+}
+
+TEST_F(KeyboardPhasesTest, LeanKeysInOneTickByOrderAndTheReleases) {
+  buildGroundAndBike();
+  gd->setControls_enabled(true);
+  press(kLeft);
+  press(kRight);
+  tick();
+  EXPECT_FALSE(gd->left_down());
+  EXPECT_TRUE(gd->right_down());
+
+  release(kRight);
+  tick();
+  EXPECT_FALSE(gd->right_down());
+  press(kRight);
+  press(kLeft);
+  tick();
+  EXPECT_TRUE(gd->left_down());
+  EXPECT_TRUE(gd->right_down());
+
+  // Brake takes the throttle off; releasing accelerate drops the engine.
+  press(kUp);
+  tick();
+  press(kDown);
+  tick();
+  EXPECT_FALSE(gd->acc_down());
+  EXPECT_TRUE(gd->brake_down());
+  release(kDown);
+  release(kLeft);
+  tick();
+  EXPECT_FALSE(gd->brake_down());
+  EXPECT_FALSE(gd->left_down());
+  EXPECT_EQ(sound.count("engine-down 1 0.5"), 1);
+
+  // Crashed: the keys do nothing.
+  gd->setIsCrashed(true);
+  press(kUp);
+  tick();
+  EXPECT_FALSE(gd->acc_down());
+}
+
+TEST_F(KeyboardPhasesTest, ControlsFramesFollowTheReplayStep) {
+  buildGroundAndBike();
+  gd->setControls_enabled(true);
+  gd->setReplay_step(3);
+  for (std::int32_t frame = 0; frame <= 7; ++frame) {
+    gd->setGame_frame_count(frame);
+    if (frame == 2) press(kUp);
+    tick();
+  }
+  std::vector<std::int32_t> times;
+  for (std::int32_t i = 0; i < gd->replay_controls_size(); ++i) times.push_back(gd->replay_controls_at(i)->frame_time);
+  EXPECT_EQ(times, (std::vector<std::int32_t>{0, 1, 3, 6}));
+  EXPECT_FALSE(gd->replay_controls_at(1)->acc_down);
+  EXPECT_TRUE(gd->replay_controls_at(2)->acc_down);
+  EXPECT_FALSE(gd->replay_controls_at(2)->reset_game);
+}
+
+TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
+  struct Case {
+    std::int32_t state;
+    const char* typed;
+    const char* expected;
+  };
+  // "\x7f" is Delete.
+  const Case cases[] = {
+      {12, "ab12c", "ab12"},
+      {12, "a-b.c", "abc"},
+      {12,
+       "\x7f\x7f"
+       "a",
+       "a"},
+      {12,
+       "abc\x7f"
+       "d",
+       "abd"},
+      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
+      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+      {10, "\x7f", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    gd->setGame_state(c.state);
+    gd->setLe_download_menu_on(true);
+    gd->setLevelCodeDownload("");
+    gd->setLevelName("");
+    for (const char* p = c.typed; *p; ++p) {
+      press(static_cast<std::uint16_t>(*p));
+      tick();
+    }
+    EXPECT_EQ(c.state == 12 ? gd->levelCodeDownload() : gd->levelName(), c.expected);
+  }
+  // Forward delete works too; the sharing panel stops the name.
+  gd->setLevelName("ab");
+  press(0xF728);
+  tick();
+  EXPECT_EQ(gd->levelName(), "a");
+  gd->setLe_sharing_menu_on(true);
+  press('z');
+  tick();
+  EXPECT_EQ(gd->levelName(), "a");
+}
+
+TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
+  gd->setGame_state(3);
+  gd->setConfiguration_on(true);
+  gd->setConfiguration_capture_key(1);
+  press('p');  // the pause key: the capture stays open
+  tick();
+  EXPECT_EQ(gd->configuration_capture_key(), 1);
+  press('w');
+  tick();
+  EXPECT_EQ(gd->key_accelerate(), 'w');
+  EXPECT_EQ(gd->configuration_capture_key(), 0);
+
+  gd->setConfiguration_capture_key(5);
+  press(kLeft);  // an arrow is no restart key, but the capture closes
+  tick();
+  EXPECT_EQ(gd->key_restart(), 'r');
+  EXPECT_EQ(gd->configuration_capture_key(), 0);
+
+  const std::pair<std::int32_t, std::uint16_t> slots[] = {{2, 's'}, {3, 'd'}, {4, 'a'}, {5, 'q'}};
+  for (const auto& [slot, key] : slots) {
+    gd->setConfiguration_capture_key(slot);
+    press(key);
+    tick();
+  }
+  EXPECT_EQ(gd->key_brake(), 's');
+  EXPECT_EQ(gd->key_lean_forward(), 'd');
+  EXPECT_EQ(gd->key_lean_backward(), 'a');
+  EXPECT_EQ(gd->key_restart(), 'q');
+}
+
+struct RecordingEditor : LevelEditorStore {
+  void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
+    calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
+  }
+  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+    calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(KeyboardPhasesTest, EditorDeleteKeepsStartAndFinishButStillSavesUnapproved) {
+  RecordingEditor editor;
+  t.services.editor = &editor;
+  gd->setGame_state(9);
+  gd->setActual_les(3);
+  for (std::int32_t type : {7, 8, 40}) {
+    auto e = std::make_shared<myElement>();
+    e->type = type;
+    ASSERT_TRUE(gd->elements_append(e));
+  }
+  for (std::int32_t selected : {0, 1}) {
+    gd->setLe_selected_element(selected);
+    gd->setLe_keep_element_selected(true);
+    press(127);
+    handleEditorDeleteKey(*gd, t);
+    tick();
+    EXPECT_EQ(gd->elements_size(), 3);
+    EXPECT_EQ(gd->le_selected_element(), selected);
+    EXPECT_FALSE(gd->le_keep_element_selected());
+  }
+  gd->setLe_selected_element(2);
+  press('a');  // a letter deletes nothing
+  handleEditorDeleteKey(*gd, t);
+  tick();
+  EXPECT_EQ(gd->elements_size(), 3);
+  press(0xF728);
+  handleEditorDeleteKey(*gd, t);
+  EXPECT_EQ(gd->elements_size(), 2);
+  EXPECT_EQ(gd->le_selected_element(), -1);
+  EXPECT_EQ(sound.count("click 0.5 1"), 3);
+  const std::vector<std::string> expected = {"approved 3 0", "save 00",      "approved 3 0",
+                                             "save 00",      "approved 3 0", "save 00"};
+  EXPECT_EQ(editor.calls, expected);
+}
+
+}  // namespace
+}  // namespace ridingtest

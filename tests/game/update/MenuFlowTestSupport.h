@@ -1,0 +1,91 @@
+#pragma once
+// The hot keys, fades and state cases under test: a riding world with scratch folders for
+// the preferences file, the log collected, and recording stand-ins for the sound (menu music
+// included), the world's resources and the editor's save slots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/state/GameLog.h"
+#include "game/update/GamePhases.h"
+#include "game/update/InputRecording.h"
+#include "game/world/WorldResources.h"
+#include "platform/Paths.h"
+#include "tests/TempFolder.h"
+#include "tests/game/update/RidingTestSupport.h"
+
+namespace ridingtest {
+
+struct MenuSound : RecordingSound {
+  void playMenuMusic() override { calls.push_back("menu-music"); }
+};
+
+struct RecordingWorldResources : WorldResources {
+  std::vector<std::string> calls;
+  bool unloadThemeResources(int theme) override {
+    calls.push_back("unloadTheme " + std::to_string(theme));
+    return true;
+  }
+  void loadCardsAtlas() override { calls.push_back("loadCards"); }
+  void unloadCardsAtlas() override { calls.push_back("unloadCards"); }
+  void loadLevelEditorAtlas() override { calls.push_back("loadEditorAtlas"); }
+  void markElementShadowsStale() override { calls.push_back("shadowsStale"); }
+};
+
+struct RecordingEditorStore : LevelEditorStore {
+  std::vector<std::string> calls;
+  std::int32_t editResult = 0;
+  void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
+    calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
+  }
+  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+    calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
+  }
+  std::int32_t editLevel(GameData&, std::int32_t slot) override {
+    calls.push_back("edit " + std::to_string(slot));
+    return editResult;
+  }
+  void uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) override {
+    calls.push_back("upload " + std::to_string(fileId) + " " + std::to_string(slot));
+  }
+};
+
+class MenuFlowFixture : public RidingFixture {
+ protected:
+  void SetUp() override {
+    platform::setApplicationSupportDirOverride(folder.path() + "/support");
+    platform::setDocumentsDirOverride(folder.path() + "/Documents");
+    setGameLogSink([this](const std::string& line) { log.push_back(line); });
+    setWorldServices(WorldServices{&snd});
+    setWorldResources(&resources);
+    t.services.editor = &editor;
+  }
+  void TearDown() override {
+    setWorldResources(nullptr);
+    setWorldServices(WorldServices{});
+    setGameLogSink(nullptr);
+    platform::setApplicationSupportDirOverride("");
+    platform::setDocumentsDirOverride("");
+  }
+
+  bool logged(const std::string& line) const {
+    for (const auto& l : log)
+      if (l == line) return true;
+    return false;
+  }
+  std::int32_t countLogged(const std::string& line) const {
+    std::int32_t n = 0;
+    for (const auto& l : log) n += l == line ? 1 : 0;
+    return n;
+  }
+
+  TempFolder folder{"menuflow"};
+  std::vector<std::string> log;
+  MenuSound snd;
+  RecordingWorldResources resources;
+  RecordingEditorStore editor;
+  GameTick t;
+};
+
+}  // namespace ridingtest
