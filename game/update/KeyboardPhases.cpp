@@ -25,9 +25,9 @@ constexpr std::uint16_t kDelete = 127;
 constexpr std::uint16_t kForwardDelete = 0xF728;
 constexpr std::size_t kLevelCodeLength = 4;
 constexpr std::size_t kLevelNameLength = 20;
-constexpr std::int32_t kGoCountdownTicks = 25;
+constexpr std::int32_t kGoCountdownTicks = 25;  // [ticks]
 // Ticks after a crash before a key restarts the race: the wreck gets a moment to fall.
-constexpr std::int32_t kCrashKeyDelay = 6;
+constexpr std::int32_t kCrashKeyDelay = 6;  // [ticks]
 
 bool isDeleteKey(std::uint16_t key) { return key == kDelete || key == kForwardDelete; }
 bool isAlphanumeric(std::uint16_t key) { return key < 128 && std::isalnum(key); }

@@ -26,33 +26,33 @@ constexpr std::int32_t kSfxBrakeGround = 23;   // two
 constexpr std::int32_t kSfxBrakeRamp = 25;     // four
 constexpr std::int32_t kSfxFallApart = 29;     // four
 
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kStep = 1.0f / 30.0f;  // [s]
 
 // Accelerating: the torque on a back wheel with ground under it, and in the air.
-constexpr float kPushGround = 2.35f;
-constexpr float kPushAir = 0.1175f;
+constexpr float kPushGround = 2.35f;  // [N·m]
+constexpr float kPushAir = 0.1175f;   // [N·m]
 // Spinning forward faster than this the torque grows with the spin.
-constexpr float kPushSpinLimit = -40.0f;
-constexpr float kPushSpinScale = 38.0f;
+constexpr float kPushSpinLimit = -40.0f;  // [rad/s]
+constexpr float kPushSpinScale = 38.0f;   // [rad/s]
 // A wheel spinning free faster than this is slowed down.
-constexpr float kOverSpin = 20.0f;
-constexpr float kOverSpinBrake = 0.5f;
-constexpr float kFrontHelpTorque = -0.25f;
-constexpr float kFrontHelpSpeed = 0.5f;
+constexpr float kOverSpin = 20.0f;          // [rad/s]
+constexpr float kOverSpinBrake = 0.5f;      // [N·m]
+constexpr float kFrontHelpTorque = -0.25f;  // [N·m]
+constexpr float kFrontHelpSpeed = 0.5f;     // [m/s]
 
 // Braking: the wheel-joint motors hold a slow wheel hard and drag a fast one.
-constexpr float kBrakeSlowLimit = 2.0f;
-constexpr float kBrakeSlowSpeed = 3.8f;
-constexpr float kBrakeSlowTorque = 1.65f;
-constexpr float kBrakeFastSpeed = 13.5f;
-constexpr float kBrakeFastTorque = 1.0f;
-constexpr float kBrakeSoundSpin = 20.0f;
+constexpr float kBrakeSlowLimit = 2.0f;    // [rad/s]
+constexpr float kBrakeSlowSpeed = 3.8f;    // [rad/s] motor speed
+constexpr float kBrakeSlowTorque = 1.65f;  // [N·m] motor torque
+constexpr float kBrakeFastSpeed = 13.5f;   // [rad/s] motor speed
+constexpr float kBrakeFastTorque = 1.0f;   // [N·m] motor torque
+constexpr float kBrakeSoundSpin = 20.0f;   // [rad/s]
 
 // The loose wheels of a wreck.
-constexpr float kLooseWheelRadius = 0.25f;
-constexpr float kLooseWheelFriction = 10.0f;
-constexpr float kLooseWheelRestitution = 0.8f;
-constexpr float kLooseWheelDensity = 0.73f;
+constexpr float kLooseWheelRadius = 0.25f;      // [m]
+constexpr float kLooseWheelFriction = 10.0f;    // [-]
+constexpr float kLooseWheelRestitution = 0.8f;  // [-]
+constexpr float kLooseWheelDensity = 0.73f;     // [kg/m²]
 
 std::int32_t g_last_ragdoll_voice = -1;
 

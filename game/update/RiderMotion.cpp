@@ -20,28 +20,28 @@ constexpr double kPiD = 3.14159265358979323846;
 constexpr float kPiOver5 = 0.6283185307179586f;
 
 // Lean impulses.
-constexpr float kLeanForce = 1.91f;
-constexpr float kWeakLean = 0.1f;
-constexpr float kLeanBackLimit = 1.5707964f;  // only the front wheel down and past 90 degrees
-constexpr float kLeanForwardLimit = 1.885f;   // only the back wheel down and past 108 degrees
+constexpr float kLeanForce = 1.91f;           // [N·m·s] angular impulse before the spin factor
+constexpr float kWeakLean = 0.1f;             // [N·m·s]
+constexpr float kLeanBackLimit = 1.5707964f;  // [rad]; only the front wheel down and past 90 degrees
+constexpr float kLeanForwardLimit = 1.885f;   // [rad]; only the back wheel down and past 108 degrees
 
 // The rider's lean offset along the frame.
-constexpr float kOffsetStep = 0.0125f;
-constexpr float kOffsetRest = 0.02f;
-constexpr float kOffsetBack = 0.12f;
-constexpr float kOffsetForward = -0.2f;
+constexpr float kOffsetStep = 0.0125f;   // [m] per tick
+constexpr float kOffsetRest = 0.02f;     // [m]
+constexpr float kOffsetBack = 0.12f;     // [m]
+constexpr float kOffsetForward = -0.2f;  // [m]
 
 // The rider's anchor on the frame and how far the lagging body may drift from it.
-constexpr float kSeatX = 0.35f;
-constexpr float kSeatY = 0.2f;
-constexpr float kLeash = 0.14f;
-constexpr float kFollow = 2.1f;
+constexpr float kSeatX = 0.35f;  // [m]
+constexpr float kSeatY = 0.2f;   // [m]
+constexpr float kLeash = 0.14f;  // [m]
+constexpr float kFollow = 2.1f;  // [ticks] to close the gap
 
 // Bone lengths.
-constexpr float kUpperArm = 0.32f;
-constexpr float kForearm = 0.32f;
-constexpr float kThigh = 0.41f;
-constexpr float kShin = 0.38f;
+constexpr float kUpperArm = 0.32f;  // [m]
+constexpr float kForearm = 0.32f;   // [m]
+constexpr float kThigh = 0.41f;     // [m]
+constexpr float kShin = 0.38f;      // [m]
 
 b2Vec2 rotate(float a, float u, float v) {
   const float c = std::cos(a);
