@@ -2,6 +2,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelState.h"
 #include "game/world/Replay.h"
@@ -10,11 +11,6 @@
 #include "platform/Window.h"
 
 namespace {
-
-constexpr std::int32_t kStateRiding = 5;
-constexpr std::int32_t kStatePaused = 6;
-constexpr std::int32_t kStateEditor = 9;
-constexpr std::int32_t kStateEditorMenu = 10;
 
 // The bike's bodies and joints are forgotten, not destroyed: the world stays as it is.
 void clearBikePointers(GameData& gd) {

@@ -14,6 +14,7 @@
 #include "app/ElementCatalogue.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/update/GameUpdate.h"
 #include "game/update/InputRecording.h"
 #include "game/world/Animations.h"
@@ -166,7 +167,7 @@ bool OpenGLRenderer::update() {
   }
   if (!loaded_) stageB();
   updateGame();
-  if (gd_.game_state() == 7 && !gd_.replay_save_dir().empty()) {
+  if (gd_.game_state() == kStateReplay && !gd_.replay_save_dir().empty()) {
     std::error_code ignored;
     std::filesystem::create_directory(gd_.replay_save_dir(), ignored);
   }
@@ -369,7 +370,7 @@ void OpenGLRenderer::initAll() {
   // scenery
   for (std::int32_t i = 0; i < kSwayOffsets; ++i) setSwayOffset(g, i, g.rand_FloatRange(0.0f, 30.0f));
   // state and panels
-  g.setGame_state(0);
+  g.setGame_state(kStateStartUp);
   g.setSettings_menu_on(false);
   g.setPhysics_debug_menu_on(false);
   g.setIngame_debug_menu_on(false);
@@ -391,7 +392,7 @@ void OpenGLRenderer::initAll() {
   initHudMessages(g);
   // the first picture
   render();
-  g.setGame_state(1);
+  g.setGame_state(kStateLoading);
   g.setGame_state_start(g.animator()->getFrame());
   // riding
   g.setIsFinished(false);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Animations.h"
@@ -86,7 +87,7 @@ float cameraChangeFactor(float timer, float duration) {
 }
 
 float cameraFieldOfView(const GameData& gd, float k) {
-  if (gd.game_state() == 3) {
+  if (gd.game_state() == kStateMainMenu) {
     const bool open = gd.character_menu_on();
     if (gd.character_menu_fading() != 0) return open ? kPanelFov + 25.0f * k : kMenuFov - 25.0f * k;
     return open ? kPanelFov : kMenuFov;
@@ -98,7 +99,7 @@ float cameraFieldOfView(const GameData& gd, float k) {
 CameraPose cameraOffsets(const GameData& gd, float k) {
   const std::int32_t state = gd.game_state();
   Row row;
-  if (state == 3) {
+  if (state == kStateMainMenu) {
     row = gd.character_menu_on() ? kPanelRow : kMenuRow;
     if (gd.character_menu_fading() == 0) {
       row.eyeStart = row.eye;
@@ -111,12 +112,12 @@ CameraPose cameraOffsets(const GameData& gd, float k) {
   }
   CameraPose pose{eased(row.eye, row.eyeStart, k), eased(row.target, row.targetStart, k)};
 
-  if (!gd.camera_mode() && gd.iPad() && state != 3 && state != 12) {
+  if (!gd.camera_mode() && gd.iPad() && state != kStateMainMenu && state != kStateUserLevels) {
     const float shift = gd.isCrashed() ? kSideShift * k : kSideShift;
     pose.eye[0] += shift;
     pose.target[0] += shift;
   }
-  if (state == 5 || state == 6) {
+  if (state == kStateRiding || state == kStatePaused) {
     const float f = gd.ianimator() ? static_cast<float>(gd.ianimator()->getFrame()) : 0.0f;
     const float sway = std::sin(f / 50.0f);
     pose.target[0] += kSwayAmount * 1.213f * sway;
@@ -130,19 +131,19 @@ CameraPose cameraOffsets(const GameData& gd, float k) {
 GamePoint cameraFollowedPoint(const GameData& gd) {
   const GamePoint actual = gd.actual_cam_pos();
   switch (gd.game_state()) {
-    case 3:
-    case 12:
+    case kStateMainMenu:
+    case kStateUserLevels:
       return gd.le_cam_pos();
-    case 9:
-    case 10:
+    case kStateEditor:
+    case kStateEditorMenu:
       return easedToward(actual, gd.le_cam_pos());
-    case 7: {
+    case kStateReplay: {
       replay_position_frame frame;
       if (!getReplayFrame(gd, gd.game_frame_count(), frame)) return actual;
       return gd.game_frame_count() == 0 ? frame.bike_body_pos : easedToward(actual, frame.bike_body_pos);
     }
-    case 5:
-    case 6: {
+    case kStateRiding:
+    case kStatePaused: {
       GamePoint target = actual;
       if (gd.isCrashed() && gd.driverCreated() && gd.ragdollBody()) {
         const GamePoint body = physics::bodyPosition(gd.ragdollBody());

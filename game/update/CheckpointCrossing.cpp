@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/RaceResults.h"
 #include "game/update/ScreenCoordinates.h"
@@ -142,6 +143,6 @@ void relaxRagdollArms(GameData& gd) {
 void updateCheckpointsAndCounters(GameData& gd, GameTick&) {
   storeScreenCorners(gd);
   const std::int32_t state = gd.game_state();
-  if (!gd.isCrashed() && (state == 5 || state == 7)) crossCheckpoints(gd);
+  if (!gd.isCrashed() && (state == kStateRiding || state == kStateReplay)) crossCheckpoints(gd);
   if (gd.isCrashed() && gd.driverCreated()) relaxRagdollArms(gd);
 }

@@ -7,6 +7,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/update/RaceResults.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
@@ -125,7 +126,7 @@ void endTestRide(GameData& gd) {
   gd.setLe_locations_counter(1);
   resetReplay(gd);
   worldResources().loadLevelEditorAtlas();
-  gd.setGame_state(10);
+  gd.setGame_state(kStateEditorMenu);
   if (gd.animator()) gd.animator()->initAnimations();
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/ElementStore.h"
@@ -128,7 +129,8 @@ void dispatchTouchMovedEnded(GameData& gd, GameTick& tick) {
 
 void finishInputTick(GameData& gd, GameTick&) {
   // Past the finish line the bike rolls on by itself.
-  if (gd.game_state() == 5 && !gd.controls_enabled() && gd.isFinished() && !gd.isCrashed()) gd.setAcc_down(true);
+  if (gd.game_state() == kStateRiding && !gd.controls_enabled() && gd.isFinished() && !gd.isCrashed())
+    gd.setAcc_down(true);
   resetKeyDown(gd);
   resetKeyUp(gd);
   gd.setWas_key_down(false);
@@ -142,25 +144,25 @@ void finishInputTick(GameData& gd, GameTick&) {
 void runStateCase(GameData& gd, GameTick& tick) {
   // Read afresh: a state an input phase set in this tick gets its case in this tick.
   switch (gd.game_state()) {
-    case 3:
+    case kStateMainMenu:
       runPhase("slideDifficultyButtons", slideDifficultyButtons, gd, tick);
       break;
-    case 4:
+    case kStateLevelSelect:
       runPhase("animateLevelList", animateLevelList, gd, tick);
       break;
-    case 5:
+    case kStateRiding:
       runPhase("updateRidingTick", updateRidingTick, gd, tick);
       break;
-    case 7:
+    case kStateReplay:
       runPhase("playReplayTick", playReplayTick, gd, tick);
       break;
-    case 9:
+    case kStateEditor:
       runPhase("addEditorTime", addEditorTime, gd, tick);
       break;
-    case 11:
+    case kStateSharing:
       runPhase("shareLevelTick", shareLevelTick, gd, tick);
       break;
-    case 12:
+    case kStateUserLevels:
       runPhase("slideUserLevelLists", slideUserLevelLists, gd, tick);
       break;
     default:
@@ -180,33 +182,38 @@ void closeGameTick(GameData& gd, GameTick& tick) {
 void runGameUpdate(GameData& gd, GameTick& tick) {
   runPhase("advanceGameClocks", advanceGameClocks, gd, tick);
   runPhase("emulateTouchFromMouse", emulateTouchFromMouse, gd, tick);
-  if (gd.game_state() == 9) runPhase("panEditorCamera", panEditorCamera, gd, tick);
+  if (gd.game_state() == kStateEditor) runPhase("panEditorCamera", panEditorCamera, gd, tick);
   runPhase("dispatchTouchMovedEnded", dispatchTouchMovedEnded, gd, tick);
 
   runPhase("handleStartAndTextKeys", handleStartAndTextKeys, gd, tick);
-  if (gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode())
+  if (gd.game_state() == kStateRiding && gd.controls_enabled() && !gd.camera_mode())
     runPhase("applyRidingKeys", applyRidingKeys, gd, tick);
   if (gd.key_down_count() > 0) runPhase("handleHotKeys", handleHotKeys, gd, tick);
-  if (gd.game_state() == 3 && gd.configuration_on() && gd.configuration_capture_key() != 0 && gd.key_down_count() > 0)
+  if (gd.game_state() == kStateMainMenu && gd.configuration_on() && gd.configuration_capture_key() != 0 &&
+      gd.key_down_count() > 0)
     runPhase("captureConfiguredKey", captureConfiguredKey, gd, tick);
-  if (gd.game_state() == 9 && gd.le_selected_element() >= 0 && gd.was_key_down() && gd.key_down_count() > 0)
+  if (gd.game_state() == kStateEditor && gd.le_selected_element() >= 0 && gd.was_key_down() && gd.key_down_count() > 0)
     runPhase("handleEditorDeleteKey", handleEditorDeleteKey, gd, tick);
   runPhase("finishInputTick", finishInputTick, gd, tick);
 
   runPhase("updateDashboardAndPushCamera", updateDashboardAndPushCamera, gd, tick);
-  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10})) {
+  if (stateIn(gd.game_state(), {kStateRiding, kStatePaused, kStateReplay, kStateEditor, kStateEditorMenu})) {
     runPhase("emitElementParticles", emitElementParticles, gd, tick);
     runPhase("emitBikeParticles", emitBikeParticles, gd, tick);
   }
-  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10})) {
+  if (stateIn(gd.game_state(),
+              {kStateMainMenu, kStateRiding, kStatePaused, kStateReplay, kStateEditor, kStateEditorMenu})) {
     traced(gd, tick, "updateParticles");
     updateParticles(gd);
   }
   runPhase("updateMenuTimersAndMusic", updateMenuTimersAndMusic, gd, tick);
   runPhase("updateRaceTimers", updateRaceTimers, gd, tick);
-  if (gd.game_state() == 5) runPhase("trackAirTimeAndFlips", trackAirTimeAndFlips, gd, tick);
-  if (stateIn(gd.game_state(), {3, 5, 6, 7, 9, 10, 12})) runPhase("updateCamera", updateCamera, gd, tick);
-  if (stateIn(gd.game_state(), {5, 6, 7, 9, 10, 11}))
+  if (gd.game_state() == kStateRiding) runPhase("trackAirTimeAndFlips", trackAirTimeAndFlips, gd, tick);
+  if (stateIn(gd.game_state(), {kStateMainMenu, kStateRiding, kStatePaused, kStateReplay, kStateEditor,
+                                kStateEditorMenu, kStateUserLevels}))
+    runPhase("updateCamera", updateCamera, gd, tick);
+  if (stateIn(gd.game_state(),
+              {kStateRiding, kStatePaused, kStateReplay, kStateEditor, kStateEditorMenu, kStateSharing}))
     runPhase("updateCheckpointsAndCounters", updateCheckpointsAndCounters, gd, tick);
 
   runPhase("runStateCase", runStateCase, gd, tick);

@@ -5,6 +5,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/MenuActions.h"
@@ -53,10 +54,12 @@ void debugOverlaysOff(GameData& gd) {
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
-bool riding(const GameData& gd) { return gd.game_state() == 5 && gd.controls_enabled() && !gd.camera_mode(); }
-bool paused(const GameData& gd) { return gd.game_state() == 6; }
+bool riding(const GameData& gd) {
+  return gd.game_state() == kStateRiding && gd.controls_enabled() && !gd.camera_mode();
+}
+bool paused(const GameData& gd) { return gd.game_state() == kStatePaused; }
 bool levelCompleted(const GameData& gd) {
-  return gd.game_state() == 5 && gd.isFinished() && !gd.camera_mode() &&
+  return gd.game_state() == kStateRiding && gd.isFinished() && !gd.camera_mode() &&
          gd.game_finished_timer() >= kCompletedScreenFirstTick;
 }
 bool testRide(const GameData& gd) { return gd.le_can_edit(); }
@@ -65,7 +68,7 @@ bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRi
 // Once more from the last checked checkpoint.
 void retry(GameData& gd) {
   gd.setRace_retry_count(gd.race_retry_count() + 1);
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   resetGame(gd);
   rebuildElementShadows();
 }
@@ -75,7 +78,7 @@ void pause(GameData& gd) {
   editorSelectionOff(gd);
   gd.setCamera_mode(false);
   controlsOff(gd);
-  gd.setGame_state(6);
+  gd.setGame_state(kStatePaused);
   worldSound().stopEngineSound();
   worldSound().playEngineDownSound(false, gd.sfx_volume());
 }
@@ -98,7 +101,7 @@ void resume(GameData& gd, bool click) {
     gd.setControls_enabled(false);
     gd.setRace_countdown(true);
   }
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   worldSound().startEngineSound(gd.sfx_volume());
 }
 
@@ -191,7 +194,7 @@ void returnToUserLevels(GameData& gd, GameTick& tick) {
   gd.setLe_slots_offset(-(static_cast<float>(gd.actual_les()) - 0.25f) * gd.polaroid_width());
   if (!gd.user_music_on()) worldSound().playMenuMusic();
 
-  gd.setGame_state(12);
+  gd.setGame_state(kStateUserLevels);
   gd.setGame_state_start(gd.animator()->getFrame());
 }
 
@@ -250,7 +253,7 @@ void accelerateKey(GameData& gd) {
     gd.setRace_coins_count(0);
     gd.setRace_pumpkins_count(0);
     debugOverlaysOff(gd);
-    gd.setGame_state(5);
+    gd.setGame_state(kStateRiding);
     resetGame(gd);
     rebuildElementShadows();
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
@@ -75,9 +76,9 @@ void startRace(GameData& gd) {
 }  // namespace
 
 void handleStartAndTextKeys(GameData& gd, GameTick&) {
-  if (gd.isFinished() && gd.game_state() == 6) gd.setGame_state(5);
+  if (gd.isFinished() && gd.game_state() == kStatePaused) gd.setGame_state(kStateRiding);
 
-  if (gd.game_state() == 5 && isNewKey(gd)) {
+  if (gd.game_state() == kStateRiding && isNewKey(gd)) {
     if (gd.isCrashed()) {
       if (gd.game_crash_timer() >= kCrashKeyDelay && !gd.isFinished() && !gd.camera_mode() &&
           gd.previous_key_down_count() == 0 && gd.key_prev_held_count() == 0) {
@@ -87,11 +88,11 @@ void handleStartAndTextKeys(GameData& gd, GameTick&) {
     } else if (!gd.controls_enabled() && !gd.isFinished() && !gd.camera_mode() && gd.key_prev_held_count() == 0) {
       startRace(gd);
     }
-  } else if (gd.game_state() == 12 && gd.le_download_menu_on() && hasQueuedKey(gd)) {
+  } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasQueuedKey(gd)) {
     std::string code = gd.levelCodeDownload();
     typeInto(code, getKeyDown(gd, 0), kLevelCodeLength, isAlphanumeric);
     gd.setLevelCodeDownload(code);
-  } else if (gd.game_state() == 10 && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
+  } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
     std::string name = gd.levelName();
     typeInto(name, getKeyDown(gd, 0), kLevelNameLength, isLevelNameCharacter);
     gd.setLevelName(name);

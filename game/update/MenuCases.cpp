@@ -6,6 +6,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 
@@ -135,7 +136,7 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
   LevelEditorStore& editor = levelEditor(tick);
   editor.saveLevel(gd, true, true);
   gd.saveUserPrefs();
-  gd.setGame_state(10);
+  gd.setGame_state(kStateEditorMenu);
   gameLog("Uploading level..");
   gd.setUpload_fail_count(0);
   gd.setActual_save_slot_id(gd.actual_les());

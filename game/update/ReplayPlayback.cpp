@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/update/ScreenCoordinates.h"
@@ -32,7 +33,7 @@ void endPlayback(GameData& gd) {
   gd.setGame_frame_count(0);
   resetGame(gd);
   rebuildElementShadows();
-  gd.setGame_state(6);
+  gd.setGame_state(kStatePaused);
 }
 
 void replayFrameEvents(GameData& gd, std::int32_t t) {

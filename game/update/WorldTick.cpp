@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
@@ -19,9 +20,6 @@
 #include "game/world/physics/FixtureCode.h"
 
 namespace {
-
-constexpr std::int32_t kStatePaused = 6;
-constexpr std::int32_t kStateReplay = 7;
 
 constexpr std::int32_t kTicksPerSecond = 30;
 constexpr float kDashEntryHeight = 90.0f;
@@ -50,7 +48,7 @@ std::int32_t visiblePaletteEntries(const GameData& gd) {
 b2Vec2 emitterPosition(const GameData& gd, const myElement& e) {
   const std::int32_t state = gd.game_state();
   if (e.dynamic) {
-    if (e.bBody && (state == 5 || state == kStatePaused)) return e.bBody->GetPosition();
+    if (e.bBody && (state == kStateRiding || state == kStatePaused)) return e.bBody->GetPosition();
     replay_dynamic_frame frame;
     if (state == kStateReplay && getDynamicReplayFrame(gd, gd.game_frame_count(), e.uid, frame)) {
       return b2Vec2(frame.position.x, frame.position.y);
@@ -163,7 +161,7 @@ void emitBikeParticles(GameData& gd, GameTick&) {
 
 void updateMenuTimersAndMusic(GameData& gd, GameTick&) {
   const std::int32_t state = gd.game_state();
-  if (state == 3) {
+  if (state == kStateMainMenu) {
     const std::int32_t fading = gd.character_menu_fading();
     if (fading != 0) gd.setCharacter_menu_fading(fading > 0 ? fading - 1 : fading + 1);
     if (gd.character_menu_on()) {
@@ -173,7 +171,7 @@ void updateMenuTimersAndMusic(GameData& gd, GameTick&) {
     }
   }
 
-  if (state == 5 || state == kStatePaused || state == 9 || state == 10) {
+  if (state == kStateRiding || state == kStatePaused || state == kStateEditor || state == kStateEditorMenu) {
     const std::int32_t uiFrame = frameOf(gd.ianimator());
     if (uiFrame % kMusicEvery == 0) {
       float volume = std::fabs(std::sin(static_cast<float>(uiFrame) / kMusicSwell));
