@@ -9,6 +9,7 @@
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/MenuActions.h"
+#include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/LevelFile.h"
@@ -32,25 +33,6 @@ constexpr std::int32_t kCompletedScreenFirstTick = 16;
 bool isKey(std::uint16_t k, std::uint16_t binding) { return binding != 0 && heldKeyForm(k) == heldKeyForm(binding); }
 
 void downClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), false); }
-void upClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), true); }
-
-void controlsOff(GameData& gd) {
-  gd.setAcc_down(false);
-  gd.setBrake_down(false);
-  gd.setLeft_down(false);
-  gd.setRight_down(false);
-}
-
-void editorSelectionOff(GameData& gd) {
-  gd.setLe_move_down(false);
-  gd.setLe_selected_element(-1);
-  gd.setElement_selected_timer(0);
-}
-
-void debugOverlaysOff(GameData& gd) {
-  gd.setPhysics_debug_menu_on(false);
-  gd.setIngame_debug_menu_on(false);
-}
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
@@ -64,46 +46,6 @@ bool levelCompleted(const GameData& gd) {
 }
 bool testRide(const GameData& gd) { return gd.le_can_edit(); }
 bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRide(gd); }
-
-// Once more from the last checked checkpoint.
-void retry(GameData& gd) {
-  gd.setRace_retry_count(gd.race_retry_count() + 1);
-  gd.setGame_state(kStateRiding);
-  resetGame(gd);
-  rebuildElementShadows();
-}
-
-void pause(GameData& gd) {
-  upClick(gd);
-  editorSelectionOff(gd);
-  gd.setCamera_mode(false);
-  controlsOff(gd);
-  gd.setGame_state(kStatePaused);
-  worldSound().stopEngineSound();
-  worldSound().playEngineDownSound(false, gd.sfx_volume());
-}
-
-void resume(GameData& gd, bool click) {
-  if (click) upClick(gd);
-  editorSelectionOff(gd);
-  gd.setCamera_mode(false);
-  gd.setWas_impact(false);
-  gd.setWas_impact_strong(0);
-  gd.setWas_impact_ragdoll(false);
-  gd.setWas_impact_explode(false);
-  gd.setWas_coin_pickup(false);
-  gd.setWas_nitro_pickup(false);
-  gd.setWas_destructible_pickup(false);
-  debugOverlaysOff(gd);
-  gd.setLe_cam_type(0);
-  // A race under way waits for a new key before it goes on.
-  if (!gd.isFinished() && !gd.isCrashed()) {
-    gd.setControls_enabled(false);
-    gd.setRace_countdown(true);
-  }
-  gd.setGame_state(kStateRiding);
-  worldSound().startEngineSound(gd.sfx_volume());
-}
 
 // The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
 std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
@@ -157,63 +99,22 @@ void nextLevel(GameData& gd, bool fromPause) {
   gd.fadeIn(2);  // the level loads once the screen is covered
 }
 
-// The end of a test ride: back to the player's own levels, the edited level restored and
-// saved.
-void returnToUserLevels(GameData& gd, GameTick& tick) {
-  tearDownRaceBodies(gd, true);
-  // The props go too, and whatever else is left in the world.
-  destroyRaceWorld(gd);
-
-  restoreLevelState(gd);
-  uncheckCheckpoints(gd);
-  gd.setGame_frame_count(0);
-  gd.setNitro_fuel_amount(0.0f);
-  gd.setCamera_mode(false);
-  editorSelectionOff(gd);
-  debugOverlaysOff(gd);
-  gd.setLe_locations_counter(1);
-  gd.setLe_testing_level(false);
-  gd.setLe_sharing_menu_on(false);
-  gd.setOnline_level(0);
-  gd.setOnline_unofficial_level(0);
-  if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
-  gd.animator()->initAnimations();
-  resetReplay(gd);
-  levelEditor(tick).saveLevel(gd, false, false);
-
-  gd.setMenu_levels_tab(4);
-  gd.setDrag_fade(0.0f);
-  gd.setLe_can_edit(false);
-  gd.setLe_cam_pos(gd.menu_pod_center());
-  gd.setLe_cam_type(0);
-  worldResources().unloadThemeResources(gd.level_theme());
-  worldResources().loadCardsAtlas();
-  gd.setLe_download_menu_on(false);
-  gd.setLe_reshare_menu_on(false);
-  // The list scrolled to the slot just edited.
-  gd.setLe_slots_offset(-(static_cast<float>(gd.actual_les()) - 0.25f) * gd.polaroid_width());
-  if (!gd.user_music_on()) worldSound().playMenuMusic();
-
-  gd.setGame_state(kStateUserLevels);
-  gd.setGame_state_start(gd.animator()->getFrame());
-}
-
 void restartKey(GameData& gd) {
   if (riding(gd) && !gd.isFinished()) {
-    controlsOff(gd);
-    retry(gd);
+    releaseRidingControls(gd);
+    retryRace(gd);
   } else if (paused(gd)) {
     downClick(gd);
-    debugOverlaysOff(gd);
-    retry(gd);
+    closeDebugOverlays(gd);
+    retryRace(gd);
   }
 }
 
 void pauseKey(GameData& gd) {
   if (riding(gd) && !gd.isFinished()) {
-    pause(gd);
+    pauseRace(gd);
   } else if (paused(gd)) {
-    resume(gd, true);
+    resumeRace(gd, true);
   }
 }
 
@@ -231,7 +132,7 @@ void leanForwardKey(GameData& gd) {
     } else if (builtInLevel(gd)) {
       nextLevel(gd, true);
     } else {
-      resume(gd, false);
+      resumeRace(gd, false);
     }
   }
 }
@@ -240,22 +141,10 @@ void accelerateKey(GameData& gd) {
   if (levelCompleted(gd)) {
     // The same level again, from its start.
     downClick(gd);
-    zeroRaceCounters(gd);
-    uncheckCheckpoints(gd);
-    resetGame(gd);
-    rebuildElementShadows();
+    rideFinishedRaceAgain(gd);
   } else if (paused(gd) && !debugOverlayOn(gd)) {
     downClick(gd);
-    gd.setGame_frame_count(0);
-    gd.setRace_retry_count(0);
-    uncheckCheckpoints(gd);
-    gd.removed_coins_clear();
-    gd.setRace_coins_count(0);
-    gd.setRace_pumpkins_count(0);
-    debugOverlaysOff(gd);
-    gd.setGame_state(kStateRiding);
-    resetGame(gd);
-    rebuildElementShadows();
+    restartRaceFromPause(gd);
   }
 }
 
@@ -263,7 +152,7 @@ void leanBackwardKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
     downClick(gd);
     if (testRide(gd)) {
-      returnToUserLevels(gd, tick);
+      leaveTestRideToUserLevels(gd, tick);
     } else {
       gd.fadeIn(1);
     }
@@ -271,7 +160,7 @@ void leanBackwardKey(GameData& gd, GameTick& tick) {
     // The way back from a test ride stays open whatever overlay is up.
     if (testRide(gd)) {
       downClick(gd);
-      returnToUserLevels(gd, tick);
+      leaveTestRideToUserLevels(gd, tick);
     } else if (!debugOverlayOn(gd)) {
       downClick(gd);
       gd.fadeIn(1);

@@ -1,0 +1,28 @@
+#pragma once
+// The race's transitions that change many fields at once, named and kept in one place so
+// that the hot keys and the race screens' buttons do exactly the same thing. Each leaves
+// game_state as its name says; none plays the press click of the key or button that asked
+// for it (pausing and resuming play their own release click, as the buttons do).
+class GameData;
+struct GameTick;
+
+// Small pieces the transitions share with the keys: the riding controls released, the
+// editor's selection dropped, the debug overlays closed.
+void releaseRidingControls(GameData& gd);
+void clearEditorSelection(GameData& gd);
+void closeDebugOverlays(GameData& gd);
+
+// Once more from the last checked checkpoint (a retry counted); riding.
+void retryRace(GameData& gd);
+// The race stops under the pause screen; the engine winds down.
+void pauseRace(GameData& gd);
+// Back to the race from the pause screen (`click`: with the release click); a race under
+// way waits for a new key before it goes on.
+void resumeRace(GameData& gd, bool click);
+// The finished level again from its start, its counters and checkpoints cleared.
+void rideFinishedRaceAgain(GameData& gd);
+// The paused race again from its start: frames, retries, coins and pumpkins cleared; riding.
+void restartRaceFromPause(GameData& gd);
+// The end of a test ride: back to the player's own levels, the edited level restored and
+// saved, the list scrolled to its slot.
+void leaveTestRideToUserLevels(GameData& gd, GameTick& tick);
