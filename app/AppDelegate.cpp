@@ -3,6 +3,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelState.h"
 #include "game/world/Replay.h"
@@ -27,11 +28,6 @@ void clearBikePointers(GameData& gd) {
 void quietEngine(GameData& gd) {
   worldSound().stopEngineSound();
   worldSound().playEngineDownSound(false, gd.sfx_volume());
-}
-
-void debugMenusOff(GameData& gd) {
-  gd.setPhysics_debug_menu_on(false);
-  gd.setIngame_debug_menu_on(false);
 }
 
 }  // namespace
@@ -96,9 +92,7 @@ void AppDelegate::save_app_state() {
   const bool testRide = (state == kStateRiding || state == kStatePaused) && g.le_can_edit();
   if (state == kStateRiding && !g.le_can_edit()) {
     // A race in progress is kept as a paused one.
-    g.setLe_move_down(false);
-    g.setLe_selected_element(-1);
-    g.setElement_selected_timer(0);
+    clearEditorSelection(g);
     g.setCamera_mode(false);
     g.setGame_state(kStatePaused);
     quietEngine(g);
@@ -108,18 +102,13 @@ void AppDelegate::save_app_state() {
       g.setIsCrashed(false);
       g.setDriverCreated(false);
       g.setLe_cam_change_timer(0.0f);
-      g.setAcc_down(false);
-      g.setBrake_down(false);
-      g.setLeft_down(false);
-      g.setRight_down(false);
+      releaseRidingControls(g);
       restoreLevelState(g);
       g.setGame_frame_count(0);
       g.setNitro_fuel_amount(0.0f);
       g.setCamera_mode(false);
-      g.setLe_move_down(false);
-      g.setLe_selected_element(-1);
-      g.setElement_selected_timer(0);
-      debugMenusOff(g);
+      clearEditorSelection(g);
+      closeDebugOverlays(g);
       g.setLe_cam_type(g.le_prev_cam());
       g.setLe_locations_counter(1);
       g.setLe_testing_level(false);
@@ -127,7 +116,7 @@ void AppDelegate::save_app_state() {
       g.setOnline_level(0);
       g.setOnline_unofficial_level(0);
       clearBikePointers(g);
-      debugMenusOff(g);
+      closeDebugOverlays(g);
       g.setLe_cam_type(g.le_prev_cam());
       worldResources().loadLevelEditorAtlas();
       g.setGame_state(kStateEditor);
