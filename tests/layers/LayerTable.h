@@ -32,6 +32,7 @@ inline const std::vector<Library>& libraryTable() {
       {"expat", {"expat.h", "expat_external.h"}},
       {"zlib", {"zlib.h"}},
       {"minizip", {"minizip/"}},
+      {"libzip", {"zip.h", "zipconf.h"}},
       {"gtest", {"gtest/", "gmock/"}},
   };
   return table;
@@ -41,8 +42,9 @@ inline const std::vector<Layer>& layerTable() {
   static const std::vector<std::string> everything = {
       "xt/base", "xt",    "xt/gl",   "scene",  "platform", "game/state", "ConvexDecomposition", "game/world", "app",
       "render",  "sound", "screens", "editor", "net",      "tools",      "tools/assetgen",      "tests",      "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
-                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
+  static const std::vector<std::string> allLibraries = {"box2d",   "libplist", "openssl", "sdl",   "gl",
+                                                        "stb",     "openal",   "sndfile", "expat", "zlib",
+                                                        "minizip", "libzip",   "gtest"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -62,7 +64,7 @@ inline const std::vector<Layer>& layerTable() {
       {"screens", {"render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
       {"editor",
        {"screens", "render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
-       {"gl"}},
+       {"gl", "stb", "libzip"}},
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
       {"sound", {"render", "game/world", "game/state", "xt/base", "platform"}, {}},
