@@ -90,7 +90,8 @@ std::string getSaveSlotLevelName(const GameData& gd, std::int32_t slot) {
 }
 
 void setSaveSlotLevelName(GameData& gd, std::int32_t slot, const std::string& name) {
-  if (save_slot_info* info = usedSlot(gd, slot, "setSaveSlotLevelName")) info->level_name = cutText(name, kSlotNameBytes);
+  if (save_slot_info* info = usedSlot(gd, slot, "setSaveSlotLevelName"))
+    info->level_name = cutText(name, kSlotNameBytes);
 }
 
 std::string getSaveSlotLevelUid(const GameData& gd, std::int32_t slot) {
@@ -144,7 +145,8 @@ std::int32_t newSaveSlot(GameData& gd) {
   // below it.
   std::vector<bool> taken(static_cast<std::size_t>(limit), false);
   for (const save_slot_info& info : gd.save_slots_entries()) {
-    if (info.used && info.save_file_id >= 0 && info.save_file_id < limit) taken[static_cast<std::size_t>(info.save_file_id)] = true;
+    if (info.used && info.save_file_id >= 0 && info.save_file_id < limit)
+      taken[static_cast<std::size_t>(info.save_file_id)] = true;
   }
   const auto id = static_cast<std::int32_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
 

@@ -111,9 +111,11 @@ std::vector<std::uint8_t> thumbnailPixels(const std::uint8_t* bottomUpRgba, int 
   return scaler.scaleToRgb(bottomUpRgba, 4, true);
 }
 
-bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality, std::vector<std::uint8_t>& out) {
+bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
+                std::vector<std::uint8_t>& out) {
   out.clear();
-  if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     return false;
   }
   const auto append = [](void* context, void* data, int size) {

@@ -47,7 +47,8 @@ int thumbnailWidth(int width, int height);
 std::vector<std::uint8_t> thumbnailPixels(const std::uint8_t* bottomUpRgba, int width, int height);
 
 // RGB pixels as a JPEG file image; false when the encoder fails.
-bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality, std::vector<std::uint8_t>& out);
+bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
+                std::vector<std::uint8_t>& out);
 
 // Reads the w x h frame of the bound frame buffer through the GL dispatch table (after
 // flushing it), bottom row first; false without GL or for a size out of reason.

@@ -398,8 +398,7 @@ bool ZipArchive::unzipEntry(int rootFd, std::uint64_t index, const std::string& 
 
   const std::string target = folder + "/" + name;
   struct stat existing;
-  if (!overWrite && ::fstatat(parent.get(), leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !OverWrite(target)) {
+  if (!overWrite && ::fstatat(parent.get(), leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !OverWrite(target)) {
     return true;
   }
 

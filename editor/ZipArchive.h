@@ -91,8 +91,8 @@ class ZipArchive {
  private:
   void discardWriter();
   // Unpacks entry `index`; false when it was refused or failed (a message was sent).
-  bool unzipEntry(int rootFd, std::uint64_t index, const std::string& folder, bool overWrite,
-                  std::uint64_t& totalBytes, std::uint64_t& written);
+  bool unzipEntry(int rootFd, std::uint64_t index, const std::string& folder, bool overWrite, std::uint64_t& totalBytes,
+                  std::uint64_t& written);
 
   zip* zipFile_ = nullptr;           // archive being written
   zip_source* zipBuffer_ = nullptr;  // its bytes, written out when it is closed

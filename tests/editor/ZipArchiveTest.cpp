@@ -234,8 +234,8 @@ struct HostileCase {
   const char* what;
   // Makes the archive at the path; `outside` is a folder beside the destination.
   std::function<void(const std::string& zip, const std::string& outside)> make;
-  bool opens;          // UnzipOpenFile's answer
-  bool unpacks;        // UnzipFileTo's answer, when it opens
+  bool opens;    // UnzipOpenFile's answer
+  bool unpacks;  // UnzipFileTo's answer, when it opens
   std::string password = "";
   // Prepares the destination folder before unpacking (links planted by an earlier visit).
   std::function<void(const std::string& dest, const std::string& outside)> plant = nullptr;
@@ -247,42 +247,66 @@ void writeBytesTo(const std::string& path, const std::vector<std::uint8_t>& byte
 
 TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
   const std::vector<HostileCase> cases = {
-      {"parent folder", [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"../evil.txt", "x"}})); }, true,
-       false},
+      {"parent folder",
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"../evil.txt", "x"}}));
+       },
+       true, false},
       {"parent folder deeper",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"a/../../evil.txt", "x"}, {"ok.txt", "ok"}})); },
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"a/../../evil.txt", "x"}, {"ok.txt", "ok"}}));
+       },
        true, false},
       {"parent folder with backslashes",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"..\\evil.txt", "x"}})); }, true, false},
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"..\\evil.txt", "x"}}));
+       },
+       true, false},
       {"absolute name",
-       [](auto& z, auto& outside) { ASSERT_TRUE(makeTestArchive(z, {{outside + "/evil.txt", "x"}})); }, true,
-       false},
-      {"drive prefix", [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"C:\\evil.txt", "x"}})); }, true,
-       false},
+       [](auto& z, auto& outside) {
+         ASSERT_TRUE(makeTestArchive(z, {{outside + "/evil.txt", "x"}}));
+       },
+       true, false},
+      {"drive prefix",
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"C:\\evil.txt", "x"}}));
+       },
+       true, false},
       {"drive prefix without separator",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"C:evil.txt", "x"}})); }, true, false},
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"C:evil.txt", "x"}}));
+       },
+       true, false},
       {"symlink entry, then a file through it",
        [](auto& z, auto& outside) {
          ASSERT_TRUE(makeTestArchive(z, {{"link", outside, 0120777}, {"link/evil.txt", "x"}}));
        },
        true, false},
-      {"device entry", [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"dev", "", 0020666}})); }, true,
-       false},
+      {"device entry",
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"dev", "", 0020666}}));
+       },
+       true, false},
       {"link planted in the destination folder",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"planted/evil.txt", "x"}})); }, true, false, "",
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"planted/evil.txt", "x"}}));
+       },
+       true, false, "",
        [](const std::string& dest, const std::string& outside) {
          platform::makeDirectories(dest);
          ASSERT_EQ(symlink(outside.c_str(), (dest + "/planted").c_str()), 0);
        }},
       {"link planted where a file goes",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"file.txt", "new"}})); }, true, true, "",
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"file.txt", "new"}}));
+       },
+       true, true, "",
        [](const std::string& dest, const std::string& outside) {
          platform::makeDirectories(dest);
          ASSERT_EQ(symlink((outside + "/victim.txt").c_str(), (dest + "/file.txt").c_str()), 0);
        }},
       {"1 GB of zeros, declared", [](auto& z, auto&) { writeBytesTo(z, zipBomb(1024, 1u << 30)); }, true, false},
-      {"1 GB of zeros, declared small", [](auto& z, auto&) { writeBytesTo(z, zipBomb(1024, 1000)); }, true,
-       false},
+      {"1 GB of zeros, declared small", [](auto& z, auto&) { writeBytesTo(z, zipBomb(1024, 1000)); }, true, false},
       {"truncated",
        [](auto& z, auto&) {
          ASSERT_TRUE(makeTestArchive(z, {{"a.txt", levelText()}}, "", true));
@@ -299,10 +323,15 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
        },
        true, false},
       {"wrong password",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"a.txt", levelText()}}, "otherpassword", true)); },
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"a.txt", levelText()}}, "otherpassword", true));
+       },
        true, false, kPassword},
       {"encrypted, no password",
-       [](auto& z, auto&) { ASSERT_TRUE(makeTestArchive(z, {{"a.txt", "x"}}, kPassword)); }, true, false},
+       [](auto& z, auto&) {
+         ASSERT_TRUE(makeTestArchive(z, {{"a.txt", "x"}}, kPassword));
+       },
+       true, false},
       {"10000 entries",
        [](auto& z, auto&) {
          std::vector<TestEntry> many;
@@ -310,7 +339,11 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
          ASSERT_TRUE(makeTestArchive(z, many));
        },
        false, false},
-      {"no archive at all", [](auto& z, auto&) { writeBytesTo(z, {'P', 'K', 3, 4, 'n', 'o'}); }, false, false},
+      {"no archive at all",
+       [](auto& z, auto&) {
+         writeBytesTo(z, {'P', 'K', 3, 4, 'n', 'o'});
+       },
+       false, false},
       {"empty file", [](auto& z, auto&) { writeBytesTo(z, {}); }, false, false},
       {"a folder", [](auto& z, auto&) { platform::makeDirectories(z); }, false, false},
       {"a pipe", [](auto& z, auto&) { ASSERT_EQ(mkfifo(z.c_str(), 0644), 0); }, false, false},
