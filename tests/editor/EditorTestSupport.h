@@ -10,8 +10,8 @@
 #include "tests/game/world/WorldTestSupport.h"
 
 // Every kind of object the editor's palette holds, start and finish first.
-inline constexpr std::int32_t kPaletteKinds[] = {7,  8,  11, 58, 15, 16, 17, 27, 52, 29, 40, 41, 42, 43, 44,
-                                                 45, 46, 47, 48, 49, 50, 51, 56, 59};
+inline constexpr std::int32_t kPaletteKinds[] = {7,  8,  11, 58, 15, 16, 17, 27, 52, 29, 40, 41,
+                                                 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 56, 59};
 
 // A palette template of kind `type`: a name the editor gives, a depth, a one-segment outline.
 inline std::shared_ptr<myElement> paletteTemplate(std::int32_t type) {

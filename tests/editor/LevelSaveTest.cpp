@@ -63,17 +63,35 @@ TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   EXPECT_FALSE(platform::pathExists(folders.root + "/Documents/level_save_4.zip"));
 
   const PlistValue level = readLevel(path);
-  const std::map<std::string, Type> expected = {
-      {"0_type", Type::Integer},      {"0_x", Type::Real},           {"0_y", Type::Real},
-      {"0_a", Type::Real},            {"0_t", Type::Integer},        {"0_m", Type::Integer},
-      {"1_type", Type::Integer},      {"1_x", Type::Real},           {"1_y", Type::Real},
-      {"1_a", Type::Real},            {"1_t", Type::Integer},        {"1_m", Type::Integer},
-      {"elements_count", Type::Integer}, {"level_start_x", Type::Real}, {"level_start_y", Type::Real},
-      {"level_start_angle", Type::Real}, {"level_finish_x", Type::Real}, {"level_finish_y", Type::Real},
-      {"best_time", Type::Real},      {"level_theme", Type::Integer}, {"levelDifficulty", Type::Integer},
-      {"levelWeather", Type::Integer}, {"levelName", Type::String},  {"levelCreator", Type::String},
-      {"levelEditor", Type::String},  {"light_dir_x", Type::Real},   {"light_dir_y", Type::Real},
-      {"light_dir_z", Type::Real},    {"level_editor_version", Type::Integer}};
+  const std::map<std::string, Type> expected = {{"0_type", Type::Integer},
+                                                {"0_x", Type::Real},
+                                                {"0_y", Type::Real},
+                                                {"0_a", Type::Real},
+                                                {"0_t", Type::Integer},
+                                                {"0_m", Type::Integer},
+                                                {"1_type", Type::Integer},
+                                                {"1_x", Type::Real},
+                                                {"1_y", Type::Real},
+                                                {"1_a", Type::Real},
+                                                {"1_t", Type::Integer},
+                                                {"1_m", Type::Integer},
+                                                {"elements_count", Type::Integer},
+                                                {"level_start_x", Type::Real},
+                                                {"level_start_y", Type::Real},
+                                                {"level_start_angle", Type::Real},
+                                                {"level_finish_x", Type::Real},
+                                                {"level_finish_y", Type::Real},
+                                                {"best_time", Type::Real},
+                                                {"level_theme", Type::Integer},
+                                                {"levelDifficulty", Type::Integer},
+                                                {"levelWeather", Type::Integer},
+                                                {"levelName", Type::String},
+                                                {"levelCreator", Type::String},
+                                                {"levelEditor", Type::String},
+                                                {"light_dir_x", Type::Real},
+                                                {"light_dir_y", Type::Real},
+                                                {"light_dir_z", Type::Real},
+                                                {"level_editor_version", Type::Integer}};
   std::map<std::string, Type> actual;
   for (const auto& [key, value] : level.dictionaryItems()) actual[key] = value.type();
   EXPECT_EQ(actual, expected);
@@ -188,11 +206,18 @@ TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
       {"plain", "Hill climb", "Hill climb", "Hill climb"},
       {"exactly 25 bytes", std::string(25, 'a'), std::string(25, 'a'), std::string(25, 'a')},
       {"longer", std::string(40, 'b'), std::string(25, 'b'), std::string(40, 'b')},
-      {"a character across byte 25", std::string(24, 'c') + umlauts, std::string(24, 'c'), std::string(24, 'c') + umlauts},
-      {"invalid byte", "abc\xFF" "def", "abc", "abc"},
+      {"a character across byte 25", std::string(24, 'c') + umlauts, std::string(24, 'c'),
+       std::string(24, 'c') + umlauts},
+      {"invalid byte",
+       "abc\xFF"
+       "def",
+       "abc", "abc"},
       {"cut character at the end", "abc\xE2\x82", "abc", "abc"},
       {"overlong form", "ab\xC0\xAF", "ab", "ab"},
-      {"control character", std::string("ab\x01" "cd"), "ab", "ab"},
+      {"control character",
+       std::string("ab\x01"
+                   "cd"),
+       "ab", "ab"},
       {"emoji", "\xF0\x9F\x8F\x8D bike", "\xF0\x9F\x8F\x8D bike", "\xF0\x9F\x8F\x8D bike"},
   };
   for (const Case& c : cases) {
@@ -218,16 +243,14 @@ TEST(LevelSave, FailuresReachTheCaller) {
   };
   const Case cases[] = {
       {"level file cannot be written: no archive made either", false, true,
-       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.dat"); }, false, true,
-       false},
+       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.dat"); }, false, true, false},
       {"archive cannot be written", false, true,
-       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.zip"); }, true, true,
-       false},
+       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.zip"); }, true, true, false},
       {"no frame to read", true, false, [](GameData&, const std::string&) {}, true, false, true},
-      {"unused slot: no level_save_-1", false, true,
-       [](GameData& gd, const std::string&) { gd.setActual_les(1); }, false, true, false},
-      {"slot marked unused", false, false,
-       [](GameData& gd, const std::string&) { gd.save_slots_at(0)->used = false; }, false, true, true},
+      {"unused slot: no level_save_-1", false, true, [](GameData& gd, const std::string&) { gd.setActual_les(1); },
+       false, true, false},
+      {"slot marked unused", false, false, [](GameData& gd, const std::string&) { gd.save_slots_at(0)->used = false; },
+       false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -131,7 +131,7 @@ TEST(SaveSlots, CutTextKeepsWholeCharacters) {
       {"abc", 2, "ab"},
       {"\xC3\xA4\xC3\xA4", 3, "\xC3\xA4"},
       {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
-      {"a\xED\xA0\x80z", 25, "a"},  // a surrogate is no character
+      {"a\xED\xA0\x80z", 25, "a"},      // a surrogate is no character
       {"a\xF4\x90\x80\x80z", 25, "a"},  // past the last code point
       {"a\x80z", 25, "a"},              // a lone continuation byte
       {"tab\there\nline", 25, "tab\there\nline"},
