@@ -91,7 +91,8 @@ class ThumbnailEgl : public ::testing::Test {
     std::vector<std::uint8_t> bottomUp(frame.size());
     const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
     for (int y = 0; y < kHeight; ++y) {
-      std::copy_n(&frame[static_cast<std::size_t>(kHeight - 1 - y) * row], row, &bottomUp[static_cast<std::size_t>(y) * row]);
+      std::copy_n(&frame[static_cast<std::size_t>(kHeight - 1 - y) * row], row,
+                  &bottomUp[static_cast<std::size_t>(y) * row]);
     }
     xt::gl.glGenTextures(1, &texture);
     xt::gl.glBindTexture(GL_TEXTURE_2D, texture);
