@@ -134,6 +134,21 @@ EntryKind entryKind(zip_t* archive, std::uint64_t index, const std::string& name
   return folderName ? EntryKind::Folder : EntryKind::File;
 }
 
+// Opens entry `index` for reading; null when it cannot be. An entry whose encryption or
+// compression this libzip cannot undo is refused before libzip tries: its failed attempt
+// leaks the reader it started.
+zip_file_t* openEntry(zip_t* archive, std::uint64_t index) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, index, 0, &st) != 0) return nullptr;
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+      !zip_encryption_method_supported(st.encryption_method, 0)) {
+    return nullptr;
+  }
+  if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) return nullptr;
+  return zip_fopen_index(archive, index, 0);
+}
+
 // A name for the unpacking file that no entry and no other unpacking uses.
 std::string temporaryName() {
   static std::atomic<unsigned> counter{0};
@@ -300,7 +315,7 @@ std::vector<std::string> ZipArchive::getZipFileContents() {
   zip_set_default_password(unzFile_, password_.empty() ? nullptr : password_.c_str());
   for (std::uint64_t i = 0; i < totalFileCount_; ++i) {
     // Opening the entry is what tells a wrong password.
-    zip_file_t* file = zip_fopen_index(unzFile_, i, 0);
+    zip_file_t* file = openEntry(unzFile_, i);
     if (!file) {
       OutputErrorMessage("Error occured");
       break;
@@ -377,7 +392,7 @@ bool ZipArchive::unzipEntry(int rootFd, std::uint64_t index, const std::string& 
     return false;
   }
 
-  zip_file_t* file = zip_fopen_index(unzFile_, index, 0);
+  zip_file_t* file = openEntry(unzFile_, index);
   if (!file) {
     OutputErrorMessage("Error occurs");
     return false;

@@ -339,6 +339,13 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
          ASSERT_TRUE(makeTestArchive(z, many));
        },
        false, false},
+      // Found by the fuzzer: an entry flagged with an encryption libzip does not know, and
+      // one with an unknown compression; trying to open such entries leaks in libzip.
+      {"unsupported encryption and compression",
+       [](auto& z, auto&) {
+         std::filesystem::copy_file(std::string(RV_TEST_DATA_DIR) + "/data/unsupported_methods.zip", z);
+       },
+       true, false, kPassword},
       {"no archive at all",
        [](auto& z, auto&) {
          writeBytesTo(z, {'P', 'K', 3, 4, 'n', 'o'});
