@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,6 @@
 #include "editor/LevelSave.h"
 #include "editor/ZipArchive.h"
 #include "game/state/GameLog.h"
-#include "xt/base/FileIO.h"
 
 namespace {
 
@@ -35,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   const std::string zip = scratch() + "/archive.zip";
   const std::string dest = scratch() + "/dest";
-  if (!writeFileAtomic(zip, data, size)) return 0;
+  // A plain write: the input needs no safety on disk, and flushing it would slow every run.
+  FILE* file = std::fopen(zip.c_str(), "wb");
+  if (!file) return 0;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) return 0;
 
   ZipArchive archive;
   if (archive.UnzipOpenFile(zip, editor::kLevelZipPassword)) {
