@@ -204,6 +204,7 @@ TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
   const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC";  // three 2-byte characters
   const Case cases[] = {
       {"plain", "Hill climb", "Hill climb", "Hill climb"},
+      {"markup characters", "R&D <1> \"x\" ]]>", "R&D <1> \"x\" ]]>", "R&D <1> \"x\" ]]>"},
       {"exactly 25 bytes", std::string(25, 'a'), std::string(25, 'a'), std::string(25, 'a')},
       {"longer", std::string(40, 'b'), std::string(25, 'b'), std::string(40, 'b')},
       {"a character across byte 25", std::string(24, 'c') + umlauts, std::string(24, 'c'),
