@@ -32,6 +32,7 @@ inline const std::vector<Library>& libraryTable() {
       {"expat", {"expat.h", "expat_external.h"}},
       {"zlib", {"zlib.h"}},
       {"minizip", {"minizip/"}},
+      {"libzip", {"zip.h", "zipconf.h"}},
       {"gtest", {"gtest/", "gmock/"}},
   };
   return table;
@@ -58,7 +59,7 @@ inline const std::vector<Layer>& layerTable() {
                                                       "tests",
                                                       "fuzz"};
   static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
-                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "gtest"};
+                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "libzip", "gtest"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -87,7 +88,7 @@ inline const std::vector<Layer>& layerTable() {
       {"editor",
        {"screens", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base",
         "platform"},
-       {"gl"}},
+       {"gl", "stb", "libzip"}},
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
       {"sound", {"render", "game/update", "game/world", "game/state", "xt/base", "platform"}, {}},

@@ -1,0 +1,53 @@
+#pragma once
+// The level file of an editor save slot, its thumbnail and its shared archive, all in the
+// game's Documents folder under the slot's file number N:
+//   "level_save_N.dat"  the level as an XML property list (the format every level uses)
+//   "level_save_N.jpg"  the thumbnail, 240 pixels high
+//   "level_save_N.zip"  the level file alone, encrypted with the level-zip password
+// Every one of them is written atomically: a crash at any moment leaves the old file or
+// the new one, never a torn one.
+#include <cstdint>
+#include <string>
+
+#include "platform/Plist.h"
+
+class GameData;
+
+namespace editor {
+
+// The password of every level archive, shared and downloaded alike.
+inline constexpr const char* kLevelZipPassword = "k7vq2mzt9rw4bx";
+// The format this editor writes.
+inline constexpr std::int32_t kLevelFileVersion = 6;
+// The longest level name and creator a level file keeps: what the overlay can show.
+inline constexpr std::size_t kLevelTextBytes = 255;
+
+// Documents + "/level_save_<fileId>." + extension ("dat", "jpg" or "zip").
+std::string levelSavePath(std::int32_t fileId, const char* extension);
+
+// The level in the element store and the level fields as a level file's dictionary: the
+// six keys of every element whose name begins "le_" (numbered without gaps), then the
+// level keys. `bestTime` is the creator's best time (kNoCreatorBestTime for none).
+platform::PlistValue levelFileDictionary(const GameData& gd, std::int32_t bestTime);
+
+// What saveLevel wrote. A part not asked for counts as written.
+struct SaveLevelResult {
+  bool level = false;
+  bool thumbnail = true;
+  bool zip = true;
+  bool ok() const { return level && thumbnail && zip; }
+};
+
+// Writes the level being edited as the level of slot actual_les: the level file always,
+// the thumbnail of the frame on screen (the drawable size, screen_max_x x screen_max_y)
+// and the archive when asked. The slot's name becomes the level's name. Nothing is
+// written for a slot that is not in use (it has no file number of its own), and no
+// archive is made when the level file could not be written.
+SaveLevelResult saveLevel(GameData& gd, bool thumbnail, bool zip);
+
+// The save of the share step: level file, thumbnail and archive. When any of them could
+// not be written, an alert tells the player and the answer is false: the level must not
+// be uploaded from stale files.
+bool saveLevelForSharing(GameData& gd);
+
+}  // namespace editor

@@ -1,0 +1,54 @@
+#pragma once
+// The level editor's save slots: the table of GameData::save_slots, used entries packed
+// at the front. Each used slot names its files by a file number N ("level_save_N.dat" and
+// its thumbnail and archive); no two slots ever share a number.
+//
+// Slot numbers come from the menus and are checked: an operation on a slot outside the
+// used entries reads as an unused slot and changes nothing. GameData itself owns
+// removeSaveSlot, setLevelApproved and setSaveSlotCreatorBestTime, which the race and the
+// preferences need too.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class GameData;
+
+namespace editor {
+
+// "No best time yet" in a slot's creator best time.
+inline constexpr std::int32_t kNoCreatorBestTime = 2147483647;
+// The bytes of a slot's level name the preferences file holds.
+inline constexpr std::size_t kSlotNameBytes = 25;
+
+// The longest start of `text` that is valid UTF-8 holding no control character other
+// than tab and line breaks, and at most maxBytes long: cut before the first character
+// that is not text, and never inside a character.
+std::string cutText(const std::string& text, std::size_t maxBytes);
+
+bool isSlotUsed(const GameData& gd, std::int32_t slot);
+// The slot's file number; -1 for an unused slot.
+std::int32_t getSaveSlotFileId(const GameData& gd, std::int32_t slot);
+// Marks the slot used with file number `id`. Refused (false, logged) for an unknown slot,
+// a negative id or one another slot already has.
+bool setSaveSlotFileId(GameData& gd, std::int32_t slot, std::int32_t id);
+std::string getSaveSlotLevelName(const GameData& gd, std::int32_t slot);
+// Stores the name cut to what the preferences file can hold (cutText).
+void setSaveSlotLevelName(GameData& gd, std::int32_t slot, const std::string& name);
+std::string getSaveSlotLevelUid(const GameData& gd, std::int32_t slot);
+void setSaveSlotLevelUid(GameData& gd, std::int32_t slot, const std::string& code);
+bool isLevelApproved(const GameData& gd, std::int32_t slot);
+void addSaveSlotEditTime(GameData& gd, std::int32_t slot, float seconds);
+float getSaveSlotEditTime(const GameData& gd, std::int32_t slot);
+float getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot);
+
+// Opens the alert box with an OK button that does nothing more: how the editor tells the
+// player that something could not be done.
+void showFailureAlert(GameData& gd, const std::string& title, const std::string& message);
+
+// A new slot at the end of the used ones: used, the smallest file number no slot has,
+// named "level_save_N", not approved, no code, no time. Its index; -1 when the table (or
+// the player's limit, les_max_count) is full, with an alert saying so. The caller saves
+// the preferences.
+std::int32_t newSaveSlot(GameData& gd);
+
+}  // namespace editor

@@ -1,0 +1,298 @@
+// The level file of an editor slot: its exact keys and types, the round trip through the
+// level reader for every kind of object, the archive beside it, and failures that reach
+// the caller instead of being dropped.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/LevelSave.h"
+#include "editor/SaveSlots.h"
+#include "editor/ZipArchive.h"
+#include "game/world/LevelFile.h"
+#include "platform/PlistFile.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/ZipTestSupport.h"
+#include "xt/gl/GLFunctions.h"
+
+namespace {
+
+using platform::PlistValue;
+using Type = PlistValue::Type;
+
+PlistValue readLevel(const std::string& path) {
+  PlistValue level;
+  EXPECT_EQ(platform::readPlistFile(path, level), platform::PlistReadStatus::Ok) << path;
+  return level;
+}
+
+// A level with only its start and finish, and its level fields set.
+std::unique_ptr<GameData> startAndFinish() {
+  auto gd = editorStore();
+  place(*gd, 7, 150.0f, 220.0f, 5.0f);
+  place(*gd, 8, 4200.5f, 180.25f);
+  gd->setLevel_start({1.5f, 2.2f});
+  gd->setLevel_start_angle(5.0f);
+  gd->setLevel_finish({42.005f, 1.8025f});
+  gd->setLevel_finish_angle(33.0f);  // not part of the file
+  gd->setLevel_theme(3);
+  gd->setLevelDifficulty(2);
+  gd->setLevelWeather(1);
+  gd->setLevelName("Hill climb");
+  gd->setEditlevel_creator("Mara");
+  gd->setEditlevel_editor("Jo");
+  openSlot(*gd, 4);
+  return gd;
+}
+
+TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
+  TempFolders folders;
+  LightGuard light;
+  worldResources().setShadowLightDir({0.25f, -0.5f, -0.75f});
+  auto gd = startAndFinish();
+  LogCapture log;
+  const editor::SaveLevelResult result = editor::saveLevel(*gd, false, false);
+  EXPECT_TRUE(result.ok());
+  EXPECT_TRUE(log.contains("[INFO] Saving level"));
+  const std::string path = folders.root + "/Documents/level_save_4.dat";
+  EXPECT_EQ(editor::levelSavePath(4, "dat"), path);
+  // Neither a thumbnail nor an archive was asked for.
+  EXPECT_FALSE(platform::pathExists(folders.root + "/Documents/level_save_4.jpg"));
+  EXPECT_FALSE(platform::pathExists(folders.root + "/Documents/level_save_4.zip"));
+
+  const PlistValue level = readLevel(path);
+  const std::map<std::string, Type> expected = {{"0_type", Type::Integer},
+                                                {"0_x", Type::Real},
+                                                {"0_y", Type::Real},
+                                                {"0_a", Type::Real},
+                                                {"0_t", Type::Integer},
+                                                {"0_m", Type::Integer},
+                                                {"1_type", Type::Integer},
+                                                {"1_x", Type::Real},
+                                                {"1_y", Type::Real},
+                                                {"1_a", Type::Real},
+                                                {"1_t", Type::Integer},
+                                                {"1_m", Type::Integer},
+                                                {"elements_count", Type::Integer},
+                                                {"level_start_x", Type::Real},
+                                                {"level_start_y", Type::Real},
+                                                {"level_start_angle", Type::Real},
+                                                {"level_finish_x", Type::Real},
+                                                {"level_finish_y", Type::Real},
+                                                {"best_time", Type::Real},
+                                                {"level_theme", Type::Integer},
+                                                {"levelDifficulty", Type::Integer},
+                                                {"levelWeather", Type::Integer},
+                                                {"levelName", Type::String},
+                                                {"levelCreator", Type::String},
+                                                {"levelEditor", Type::String},
+                                                {"light_dir_x", Type::Real},
+                                                {"light_dir_y", Type::Real},
+                                                {"light_dir_z", Type::Real},
+                                                {"level_editor_version", Type::Integer}};
+  std::map<std::string, Type> actual;
+  for (const auto& [key, value] : level.dictionaryItems()) actual[key] = value.type();
+  EXPECT_EQ(actual, expected);
+
+  EXPECT_EQ(level.objectForKey("elements_count").integerValue(), 2);
+  EXPECT_EQ(level.objectForKey("0_type").integerValue(), 7);
+  EXPECT_EQ(level.objectForKey("1_type").integerValue(), 8);
+  EXPECT_EQ(level.objectForKey("1_x").doubleValue(), static_cast<double>(4200.5f));
+  EXPECT_EQ(level.objectForKey("0_a").doubleValue(), 5.0);
+  EXPECT_EQ(level.objectForKey("level_finish_x").doubleValue(), static_cast<double>(42.005f));
+  // Never test-ridden: the time that stands for none.
+  EXPECT_EQ(level.objectForKey("best_time").doubleValue(), 2147483648.0);
+  EXPECT_EQ(level.objectForKey("level_editor_version").integerValue(), 6);
+  EXPECT_EQ(level.objectForKey("levelEditor").stringValue(), "Jo");
+  EXPECT_EQ(level.objectForKey("light_dir_z").doubleValue(), -0.75);
+
+  // Read back through the level reader, into a store that had another level.
+  auto back = editorStore();
+  back->setLevel_finish_angle(77.0f);
+  ASSERT_EQ(loadLevelFile(*back, path), 0);
+  ASSERT_EQ(back->propCount(), 2);
+  EXPECT_EQ(back->level_start().x, 1.5f);
+  EXPECT_EQ(back->level_start().y, 2.2f);
+  EXPECT_EQ(back->level_start_angle(), 5.0f);
+  EXPECT_EQ(back->level_finish().x, 42.005f);
+  EXPECT_EQ(back->level_finish().y, 1.8025f);
+  EXPECT_EQ(back->level_finish_angle(), 0.0f);
+  EXPECT_EQ(back->level_theme(), 3);
+  EXPECT_EQ(back->levelDifficulty(), 2);
+  EXPECT_EQ(back->levelWeather(), 1);
+  EXPECT_EQ(back->levelName(), "Hill climb");
+  EXPECT_EQ(back->editlevel_creator(), "Mara");
+  EXPECT_EQ(worldResources().shadowLightDir().y, -0.5f);
+  EXPECT_EQ(getElement(*back, 1)->translation.x, 4200.5f);
+  EXPECT_EQ(getElement(*back, 1)->translation.y, 180.25f);
+}
+
+TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
+  TempFolders folders;
+  auto gd = editorStore();
+  std::vector<std::shared_ptr<myElement>> placed;
+  float x = -3000.25f;
+  int n = 0;
+  for (std::int32_t kind : kPaletteKinds) {
+    placed.push_back(place(*gd, kind, x, 100.0f + 7.125f * n, -45.5f + 13.0f * n, n % 5, n % 2 == 1));
+    x += 333.3f;
+    // Objects the game builds itself sit between them and leave no gap in the numbering.
+    if (n % 4 == 0) {
+      auto own = makeElement(40, x, 0.0f);
+      own->name = "sky_layer";
+      addElement(*gd, own);
+    }
+    ++n;
+  }
+  gd->setLevel_start({-30.0f, 1.0f});
+  gd->setLevel_finish({50.0f, 1.0f});
+  openSlot(*gd, 0);
+  ASSERT_TRUE(editor::saveLevel(*gd, false, false).ok());
+
+  const std::string path = editor::levelSavePath(0, "dat");
+  const PlistValue level = readLevel(path);
+  EXPECT_EQ(level.objectForKey("elements_count").integerValue(), static_cast<std::int64_t>(placed.size()));
+  EXPECT_FALSE(level.hasKey(std::to_string(placed.size()) + "_type"));
+
+  auto back = editorStore();
+  ASSERT_EQ(loadLevelFile(*back, path), 0);
+  ASSERT_EQ(back->propCount(), static_cast<std::int32_t>(placed.size()));
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE("kind " + std::to_string(placed[i]->type));
+    const auto e = getElement(*back, static_cast<std::int32_t>(i));
+    EXPECT_EQ(e->type, placed[i]->type);
+    EXPECT_EQ(e->translation.x, placed[i]->translation.x);
+    EXPECT_EQ(e->translation.y, placed[i]->translation.y);
+    EXPECT_EQ(e->angle, placed[i]->angle);
+    EXPECT_EQ(e->texture_id, placed[i]->texture_id);
+    EXPECT_EQ(e->mirrored, placed[i]->mirrored);
+  }
+  // Saving what was read gives the same file again.
+  back->setLevel_start({-30.0f, 1.0f});
+  openSlot(*back, 1);
+  ASSERT_TRUE(editor::saveLevel(*back, false, false).ok());
+  PlistValue again = readLevel(editor::levelSavePath(1, "dat"));
+  EXPECT_EQ(again, level);
+}
+
+TEST(LevelSave, ArchiveHoldsTheLevelFileUnderThePassword) {
+  TempFolders folders;
+  auto gd = startAndFinish();
+  LogCapture log;
+  ASSERT_TRUE(editor::saveLevel(*gd, false, true).ok());
+  const std::string zip = editor::levelSavePath(4, "zip");
+  EXPECT_TRUE(log.contains("[INFO] saveLevel: zip file created " + zip));
+
+  ZipArchive reader;
+  ASSERT_TRUE(reader.UnzipOpenFile(zip, editor::kLevelZipPassword));
+  EXPECT_EQ(reader.getZipFileContents(), std::vector<std::string>{"level_save_4.dat"});
+  TempFolder out("unzipped");
+  ASSERT_TRUE(reader.UnzipFileTo(out.path(), true));
+  EXPECT_EQ(readText(out.file("level_save_4.dat")), readText(editor::levelSavePath(4, "dat")));
+  EXPECT_EQ(runCommand(std::string("unzip -t -P ") + editor::kLevelZipPassword + " '" + zip + "'"), 0);
+}
+
+TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string slotName;  // what the slot keeps (25 bytes at most)
+    std::string fileName;  // what the level file keeps
+  };
+  const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC";  // three 2-byte characters
+  const Case cases[] = {
+      {"plain", "Hill climb", "Hill climb", "Hill climb"},
+      {"markup characters", "R&D <1> \"x\" ]]>", "R&D <1> \"x\" ]]>", "R&D <1> \"x\" ]]>"},
+      {"exactly 25 bytes", std::string(25, 'a'), std::string(25, 'a'), std::string(25, 'a')},
+      {"longer", std::string(40, 'b'), std::string(25, 'b'), std::string(40, 'b')},
+      {"a character across byte 25", std::string(24, 'c') + umlauts, std::string(24, 'c'),
+       std::string(24, 'c') + umlauts},
+      {"invalid byte",
+       "abc\xFF"
+       "def",
+       "abc", "abc"},
+      {"cut character at the end", "abc\xE2\x82", "abc", "abc"},
+      {"overlong form", "ab\xC0\xAF", "ab", "ab"},
+      {"control character",
+       std::string("ab\x01"
+                   "cd"),
+       "ab", "ab"},
+      {"emoji", "\xF0\x9F\x8F\x8D bike", "\xF0\x9F\x8F\x8D bike", "\xF0\x9F\x8F\x8D bike"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolders folders;
+    auto gd = startAndFinish();
+    gd->setLevelName(c.name);
+    gd->setEditlevel_creator(c.name);
+    ASSERT_TRUE(editor::saveLevel(*gd, false, false).ok());
+    EXPECT_EQ(editor::getSaveSlotLevelName(*gd, 0), c.slotName);
+    const PlistValue level = readLevel(editor::levelSavePath(4, "dat"));
+    EXPECT_EQ(level.objectForKey("levelName").stringValue(), c.fileName);
+    EXPECT_EQ(level.objectForKey("levelCreator").stringValue(), c.fileName);
+  }
+}
+
+TEST(LevelSave, FailuresReachTheCaller) {
+  struct Case {
+    const char* what;
+    bool thumbnail, zip;
+    std::function<void(GameData&, const std::string& documents)> spoil;
+    bool level, thumbnailOk, zipOk;
+  };
+  const Case cases[] = {
+      {"level file cannot be written: no archive made either", false, true,
+       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.dat"); }, false, true, false},
+      {"archive cannot be written", false, true,
+       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.zip"); }, true, true, false},
+      {"no frame to read", true, false, [](GameData&, const std::string&) {}, true, false, true},
+      {"unused slot: no level_save_-1", false, true, [](GameData& gd, const std::string&) { gd.setActual_les(1); },
+       false, true, false},
+      {"slot marked unused", false, false, [](GameData& gd, const std::string&) { gd.save_slots_at(0)->used = false; },
+       false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolders folders;
+    const std::string documents = folders.root + "/Documents";
+    auto gd = startAndFinish();
+    c.spoil(*gd, documents);
+    const xt::GLFunctions saved = xt::gl;
+    xt::gl.glReadPixels = nullptr;
+    const editor::SaveLevelResult result = editor::saveLevel(*gd, c.thumbnail, c.zip);
+    xt::gl = saved;
+    EXPECT_EQ(result.level, c.level);
+    EXPECT_EQ(result.thumbnail, c.thumbnailOk);
+    EXPECT_EQ(result.zip, c.zipOk);
+    EXPECT_FALSE(platform::pathExists(documents + "/level_save_-1.dat"));
+    if (!c.level) {
+      EXPECT_FALSE(platform::fileExists(documents + "/level_save_4.zip"));
+    }
+  }
+
+  // The share step hears of it and tells the player.
+  TempFolders folders;
+  auto gd = startAndFinish();
+  const xt::GLFunctions saved = xt::gl;
+  xt::gl.glReadPixels = nullptr;
+  EXPECT_FALSE(editor::saveLevelForSharing(*gd));
+  xt::gl = saved;
+  EXPECT_TRUE(gd->ui_alert_on());
+  EXPECT_EQ(gd->ui_alert_title(), "Sharing Failed");
+  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
+  EXPECT_EQ(gd->ui_alert_action(), -1);
+}
+
+TEST(LevelSave, MissingDocumentsFolderIsCreated) {
+  TempFolder tmp("docs");
+  platform::setDocumentsDirOverride(tmp.file("deep/new/Documents"));
+  auto gd = startAndFinish();
+  EXPECT_TRUE(editor::saveLevel(*gd, false, true).ok());
+  platform::setDocumentsDirOverride("");
+  EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.dat")));
+  EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.zip")));
+}
+
+}  // namespace
