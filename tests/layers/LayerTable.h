@@ -56,7 +56,8 @@ inline const std::vector<Layer>& layerTable() {
       {"game/state", {"xt/base", "xt", "platform"}, {}},
       {"ConvexDecomposition", {}, {"box2d"}},
       {"game/world", {"game/state", "scene", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
-      {"net", {"game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
+      // The HTTP client: sockets of its own, zlib for gzip, OpenSSL and expat later.
+      {"net", {"xt", "xt/base", "platform"}, {"openssl", "zlib", "expat"}},
       // Drawing and screens read the game; they do not change its rules.
       {"render", {"game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl", "stb"}},
       {"screens", {"render", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"}, {"gl"}},
