@@ -97,7 +97,8 @@ std::size_t ChunkedDecoder::feed(const std::uint8_t* bytes, std::size_t size, co
         break;
       }
       case State::Done:
-      case State::Invalid: break;
+      case State::Invalid:
+        break;
     }
   }
   return static_cast<std::size_t>(p - bytes);

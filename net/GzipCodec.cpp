@@ -85,7 +85,7 @@ struct GzipFiles {
         return fail(requestError(kCompressionError, prefix + "because we were to create a file at " + destination));
       }
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(source.c_str(), &st) != 0) {
       return fail(requestError(kCompressionError, prefix + "the file does not exist"));
     }
@@ -115,8 +115,8 @@ struct GzipFiles {
       if (n < 0) {
         const int code = errno;
         ::unlink(temp.c_str());
-        return fail(requestError(kCompressionError,
-                                 prefix + "because we were unable to read from the source data file", posixError(code)));
+        return fail(requestError(kCompressionError, prefix + "because we were unable to read from the source data file",
+                                 posixError(code)));
       }
       ended = static_cast<std::size_t>(n) < kGzipFileChunkSize;
       if (n == 0 && total == 0) break;  // an empty source gives an empty destination
@@ -222,8 +222,7 @@ std::optional<Bytes> DataCompressor::compressData(const Bytes& data, ErrorPtr* e
   return out;
 }
 
-bool DataCompressor::compressDataFromFile(const std::string& source, const std::string& destination,
-                                          ErrorPtr* error) {
+bool DataCompressor::compressDataFromFile(const std::string& source, const std::string& destination, ErrorPtr* error) {
   DataCompressor codec;
   return GzipFiles::run(
       "Compression", source, destination, error,
@@ -265,8 +264,7 @@ ErrorPtr DataDecompressor::inflateErrorWithCode(int code) {
   return requestError(kCompressionError, formatted("Decompression of data failed with code %d", code));
 }
 
-std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length,
-                                                       ErrorPtr* error) {
+std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length, ErrorPtr* error) {
   if (length == 0) return std::nullopt;
   if (!stream_ready_) {
     if (error) *error = inflateErrorWithCode(Z_STREAM_ERROR);

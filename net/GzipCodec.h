@@ -28,15 +28,13 @@ class DataCompressor {
   DataCompressor(const DataCompressor&) = delete;
   DataCompressor& operator=(const DataCompressor&) = delete;
 
-
   ErrorPtr setupStream();
   ErrorPtr closeStream();
   bool streamReady() const { return stream_ready_; }
 
   // Deflates `length` bytes; `shouldFinish` ends the gzip stream. An empty input gives
   // nullopt with no error; a zlib failure gives nullopt and, when `error` is given, the error.
-  std::optional<Bytes> compressBytes(const std::uint8_t* bytes, std::size_t length, ErrorPtr* error,
-                                     bool shouldFinish);
+  std::optional<Bytes> compressBytes(const std::uint8_t* bytes, std::size_t length, ErrorPtr* error, bool shouldFinish);
 
   // The whole gzip stream of `data`; nullopt for empty data (no error) or on failure.
   static std::optional<Bytes> compressData(const Bytes& data, ErrorPtr* error);

@@ -137,9 +137,9 @@ class HTTPRequest::StreamClient : public HttpStreamClient {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
           const int code = errno;
-          request_.failWithError(requestError(
-              kFileManagementError, "Failed to write to file at path '" + request_.download_temp_path_ + "'",
-              makeError(kPOSIXErrorDomain, code, std::strerror(code))));
+          request_.failWithError(requestError(kFileManagementError,
+                                              "Failed to write to file at path '" + request_.download_temp_path_ + "'",
+                                              makeError(kPOSIXErrorDomain, code, std::strerror(code))));
           return;
         }
         done += static_cast<std::size_t>(n);
@@ -181,9 +181,7 @@ HTTPRequest::HTTPRequest(const std::optional<Url>& url) {
   setURL(url);
 }
 
-RequestPtr HTTPRequest::requestWithURL(const std::optional<Url>& url) {
-  return RequestPtr(new HTTPRequest(url));
-}
+RequestPtr HTTPRequest::requestWithURL(const std::optional<Url>& url) { return RequestPtr(new HTTPRequest(url)); }
 
 RequestPtr HTTPRequest::makeEmptyCopy() const { return RequestPtr(new HTTPRequest(url_)); }
 
@@ -256,10 +254,10 @@ void HTTPRequest::setQueue(std::shared_ptr<HTTPRequestDelegate> queue) {
   queue_ = std::move(queue);
 }
 
-#define RV_BLOCK_SETTER(setter, type, field)                 \
-  void HTTPRequest::setter(type b) {                         \
+#define RV_BLOCK_SETTER(setter, type, field)                     \
+  void HTTPRequest::setter(type b) {                             \
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_); \
-    field = std::move(b);                                    \
+    field = std::move(b);                                        \
   }
 RV_BLOCK_SETTER(setStartedBlock, Block, started_block_)
 RV_BLOCK_SETTER(setHeadersReceivedBlock, HeadersBlock, headers_received_block_)

@@ -25,12 +25,18 @@ ErrorPtr sharedError(int code) {
   static const ErrorPtr redirects =
       requestError(kTooMuchRedirectionErrorType, "The request failed because it redirected too many times");
   switch (code) {
-    case kRequestTimedOutErrorType: return timedOut;
-    case kAuthenticationErrorType: return authentication;
-    case kRequestCancelledErrorType: return cancelled;
-    case kUnableToCreateRequestErrorType: return badUrl;
-    case kTooMuchRedirectionErrorType: return redirects;
-    default: return nullptr;
+    case kRequestTimedOutErrorType:
+      return timedOut;
+    case kAuthenticationErrorType:
+      return authentication;
+    case kRequestCancelledErrorType:
+      return cancelled;
+    case kUnableToCreateRequestErrorType:
+      return badUrl;
+    case kTooMuchRedirectionErrorType:
+      return redirects;
+    default:
+      return nullptr;
   }
 }
 

@@ -100,7 +100,7 @@ long MemoryBody::read(std::uint8_t* buffer, std::size_t size) {
 }
 
 FileBody::FileBody(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-  struct stat st{};
+  struct stat st {};
   if (fd_ >= 0 && ::fstat(fd_, &st) == 0) length_ = static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -133,7 +133,9 @@ long Connection::send(const std::uint8_t* bytes, std::size_t size) {
   return static_cast<long>(::send(fd_, bytes, size, MSG_NOSIGNAL));
 }
 
-long Connection::recv(std::uint8_t* buffer, std::size_t size) { return static_cast<long>(::recv(fd_, buffer, size, 0)); }
+long Connection::recv(std::uint8_t* buffer, std::size_t size) {
+  return static_cast<long>(::recv(fd_, buffer, size, 0));
+}
 
 ConnectionPool& ConnectionPool::shared() {
   static ConnectionPool* pool = new ConnectionPool;  // lives as long as the process
@@ -189,7 +191,10 @@ void ConnectionPool::clear() {
 // ---- the stream ----
 
 HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options, HttpStreamClient* client)
-    : loop_(loop), message_(std::move(message)), options_(std::move(options)), client_(client),
+    : loop_(loop),
+      message_(std::move(message)),
+      options_(std::move(options)),
+      client_(client),
       alive_(std::make_shared<int>(0)) {}
 
 HttpStream::~HttpStream() { close(); }

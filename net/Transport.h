@@ -136,10 +136,10 @@ class HttpStreamClient {
 };
 
 struct StreamOptions {
-  std::string stream_id;            // equal non-empty ids share a connection
-  bool attempt_persistent = true;   // keep the connection for a later stream of the same id
-  double persistent_seconds = 60.0; // how long an idle connection is kept
-  std::shared_ptr<BodySource> body; // nullptr: no body
+  std::string stream_id;             // equal non-empty ids share a connection
+  bool attempt_persistent = true;    // keep the connection for a later stream of the same id
+  double persistent_seconds = 60.0;  // how long an idle connection is kept
+  std::shared_ptr<BodySource> body;  // nullptr: no body
 };
 
 class HttpStream {

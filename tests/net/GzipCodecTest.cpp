@@ -89,7 +89,8 @@ TEST(GzipCodec, InflatesChunkByChunkAndStopsAtTheStreamEnd) {
   Bytes out;
   for (std::size_t at = 0; at < packed.size(); at += 1000) {
     net::ErrorPtr error;
-    const auto piece = codec.uncompressBytes(packed.data() + at, std::min<std::size_t>(1000, packed.size() - at), &error);
+    const auto piece =
+        codec.uncompressBytes(packed.data() + at, std::min<std::size_t>(1000, packed.size() - at), &error);
     ASSERT_FALSE(error);
     if (piece) out.insert(out.end(), piece->begin(), piece->end());
   }

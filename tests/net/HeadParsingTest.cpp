@@ -12,7 +12,8 @@ using net::ResponseHeadParser;
 
 TEST(ResponseHead, ReadsStatusVersionAndFieldsInAnyCase) {
   const std::string text =
-      "HTTP/1.0 404 Not Found\r\ncontent-LENGTH: 12\r\nX-Folded: one\r\n  two\r\nSet-Thing: a\r\nset-thing: b\r\n\r\nBODY";
+      "HTTP/1.0 404 Not Found\r\ncontent-LENGTH: 12\r\nX-Folded: one\r\n  two\r\nSet-Thing: a\r\nset-thing: "
+      "b\r\n\r\nBODY";
   ResponseHeadParser parser;
   const std::size_t used = parser.feed(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   ASSERT_EQ(parser.state(), ResponseHeadParser::State::Done);

@@ -204,8 +204,8 @@ void FaultServer::stop() {
 }
 
 std::string FaultServer::response(int status, const std::string& body, const std::string& extraHeaders) {
-  return "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n" + extraHeaders + "\r\n" + body;
+  return "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+         extraHeaders + "\r\n" + body;
 }
 
 }  // namespace nettest
