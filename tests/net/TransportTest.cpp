@@ -45,7 +45,9 @@ class UnknownLengthBody : public net::BodySource {
  public:
   explicit UnknownLengthBody(std::string bytes) : inner_(std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {}
   std::optional<std::uint64_t> length() const override { return std::nullopt; }
-  long read(std::uint8_t* buffer, std::size_t size) override { return inner_.read(buffer, std::min<std::size_t>(size, 7000)); }
+  long read(std::uint8_t* buffer, std::size_t size) override {
+    return inner_.read(buffer, std::min<std::size_t>(size, 7000));
+  }
   bool rewind() override { return inner_.rewind(); }
 
  private:
@@ -138,7 +140,8 @@ TEST_F(FaultTransport, BodyFramingsAndAnswersWithoutBodies) {
     std::string body;
     bool http10 = false;
   } cases[] = {
-      {"length, headers in odd case", "GET", "HTTP/1.1 200 OK\r\ncOnTeNt-LeNgTh: 5\r\nX-ODD: v\r\n\r\nhello", 200, "hello"},
+      {"length, headers in odd case", "GET", "HTTP/1.1 200 OK\r\ncOnTeNt-LeNgTh: 5\r\nX-ODD: v\r\n\r\nhello", 200,
+       "hello"},
       {"chunked with a trailer", "GET",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4;x=y\r\ndefg\r\n0\r\nX-Trailer: t\r\n\r\n",
        200, "abcdefg"},
@@ -149,7 +152,8 @@ TEST_F(FaultTransport, BodyFramingsAndAnswersWithoutBodies) {
       {"100 Continue skipped", "GET", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
        200, "ok"},
       {"two interim answers", "GET",
-       "HTTP/1.1 100 Continue\r\nA: b\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 100 Continue\r\nA: b\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: "
+       "0\r\n\r\n",
        201, ""},
   };
   for (const auto& c : cases) {
