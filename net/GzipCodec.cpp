@@ -276,7 +276,10 @@ std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes
   z_stream_.next_in = const_cast<Bytef*>(bytes);
   z_stream_.avail_in = static_cast<uInt>(length);
   const uLong start = z_stream_.total_out;
-  while (z_stream_.avail_in != 0) {
+  // Inflating goes on while input remains, and also while the last call filled the buffer:
+  // zlib may still hold output for input it has already taken, which would otherwise come
+  // out only with the next chunk, or never after the last one.
+  for (;;) {
     const std::size_t produced = z_stream_.total_out - start;
     if (produced >= out.size()) out.resize(out.size() + growthStep(half, out.size()));
     z_stream_.next_out = out.data() + produced;
@@ -286,10 +289,12 @@ std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes
       stream_ended_ = true;
       break;
     }
+    if (status == Z_BUF_ERROR && z_stream_.avail_in == 0) break;  // nothing more until more input
     if (status != Z_OK) {
       if (error) *error = inflateErrorWithCode(status);
       return std::nullopt;
     }
+    if (z_stream_.avail_in == 0 && z_stream_.avail_out != 0) break;
   }
   out.resize(z_stream_.total_out - start);
   return out;

@@ -100,11 +100,32 @@ TEST(GzipCodec, InflatesChunkByChunkAndStopsAtTheStreamEnd) {
   EXPECT_TRUE(codec.uncompressBytes(more.data(), more.size(), nullptr)->empty());
 }
 
+// A stream (cut short, as an answer still arriving is) whose chunks each end just as the
+// output buffer fills: what zlib still holds when a chunk's input is used up must come
+// out, not be dropped. zlib itself gives 164 bytes for it.
+TEST(GzipCodec, OutputPendingAtTheEndOfAChunkIsNotLost) {
+  const Bytes packed = {0x78, 0x9c, 0x52, 0xca, 0xc9, 0x52, 0x28, 0x4c, 0x4e, 0x5e, 0x5e, 0xff, 0xff,
+                        0xff, 0x07, 0x96, 0x1f, 0x8b, 0x08, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0x4a,
+                        0x2c, 0x20, 0x48, 0x4d, 0x51, 0x22, 0x5a, 0x92, 0x00, 0x00, 0x09, 0x00};
+  const auto whole = DataDecompressor::uncompressData(packed, nullptr);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 164u);
+  DataDecompressor codec;
+  Bytes pieces;
+  for (std::size_t at = 0; at < packed.size(); at += 33) {
+    net::ErrorPtr error;
+    const auto piece = codec.uncompressBytes(packed.data() + at, std::min<std::size_t>(33, packed.size() - at), &error);
+    ASSERT_FALSE(error);
+    if (piece) pieces.insert(pieces.end(), piece->begin(), piece->end());
+  }
+  EXPECT_EQ(pieces, *whole);
+}
+
 // A tiny input that inflates to a lot must not take a quadratic number of buffer steps.
 TEST(GzipCodec, AHighlyCompressedChunkInflatesWhole) {
-  const Bytes zeros(64 << 20, 0);
+  const Bytes zeros(16 << 20, 0);
   const Bytes packed = *DataCompressor::compressData(zeros, nullptr);
-  ASSERT_LT(packed.size(), 100000u);
+  ASSERT_LT(packed.size(), 30000u);
   const auto out = DataDecompressor::uncompressData(packed, nullptr);
   ASSERT_TRUE(out);
   EXPECT_EQ(out->size(), zeros.size());

@@ -301,8 +301,7 @@ TEST_F(HTTPRequestRun, AStalledServerTimesOutWithCode2) {
 
 TEST_F(HTTPRequestRun, ConnectionFailuresAreCode1WithTheCauseUnderneath) {
   RecordingDelegate delegate;
-  const RequestPtr r =
-      HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/");
+  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/");
   r->setDelegate(&delegate);
   r->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
@@ -366,12 +365,24 @@ TEST_F(HTTPRequestRun, EveryRequestTellsExactlyOneEndOverManyMixedRuns) {
     const int kind = static_cast<int>(rng() % 6);
     RequestPtr r;
     switch (kind) {
-      case 0: r = HTTPRequest::requestWithURL(server.url("/ok")); break;
-      case 1: r = HTTPRequest::requestWithURL(server.url("/missing")); break;
-      case 2: r = HTTPRequest::requestWithURL(server.url("/cut")); break;
-      case 3: r = HTTPRequest::requestWithURL(server.url("/slow")); break;
-      case 4: r = HTTPRequest::requestWithURL(refused); break;
-      default: r = HTTPRequest::requestWithURL(std::optional<net::Url>()); break;
+      case 0:
+        r = HTTPRequest::requestWithURL(server.url("/ok"));
+        break;
+      case 1:
+        r = HTTPRequest::requestWithURL(server.url("/missing"));
+        break;
+      case 2:
+        r = HTTPRequest::requestWithURL(server.url("/cut"));
+        break;
+      case 3:
+        r = HTTPRequest::requestWithURL(server.url("/slow"));
+        break;
+      case 4:
+        r = HTTPRequest::requestWithURL(refused);
+        break;
+      default:
+        r = HTTPRequest::requestWithURL(std::optional<net::Url>());
+        break;
     }
     r->setDelegate(&counted);
     r->startAsynchronous();
