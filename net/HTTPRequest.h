@@ -123,7 +123,15 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void addRequestHeader(const std::string& name, const std::string& value);
   const HeaderList& requestHeaders() const { return request_headers_; }
   void setPostBody(Bytes body);
+  // Adds to the body: in memory, or (with shouldStreamPostDataFromDisk) to a temporary file
+  // that is removed when the request ends.
   void appendPostData(const Bytes& data);
+  void appendPostData(const std::uint8_t* bytes, std::size_t size);
+  // Copies a file into the body in 262144-byte pieces; false (and the request failed) when
+  // it cannot be read.
+  bool appendPostDataFromFile(const std::string& path);
+  // The MIME type registered for the path's extension; "application/octet-stream" for others.
+  static std::string mimeTypeForFileAtPath(const std::string& path);
   const Bytes& postBody() const { return post_body_; }
   void setPostBodyFilePath(const std::string& path) { post_body_file_path_ = path; }
   const std::string& postBodyFilePath() const { return post_body_file_path_; }
@@ -185,8 +193,12 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Builds the body before the message; form requests build their form here. An exception
   // thrown while the request is prepared ends it with code 10.
   virtual void buildPostBody();
-  // A new request of the same class for `copy`.
+  // A new request of the same class for `copy`, and the fields of the class copied onto it.
   virtual RequestPtr makeEmptyCopy() const;
+  virtual void copyFieldsTo(HTTPRequest&) const {}
+  // Fails the request with a problem found while it was being set up by its owner, before
+  // a delegate may have been set: the failure is told when the request runs.
+  void failDuringSetUp(ErrorPtr error);
 
  private:
   class StreamClient;
@@ -205,6 +217,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void armStatusTimer();
   void checkTimeout();
   bool openDownloadFile();
+  void removeTemporaryUploadFile();
   ErrorPtr finishDownloadFile();
 
   // Runs `call` on the game thread: directly when already there, else through the queue.
@@ -235,6 +248,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   HeaderList request_headers_;
   Bytes post_body_;
   std::string post_body_file_path_;
+  std::string post_body_temp_path_;  // the body written to disk by this request
+  int post_body_write_fd_ = -1;
+  ErrorPtr setup_error_;
 
   std::atomic<bool> in_progress_{false};
   std::atomic<bool> complete_{false};
