@@ -14,9 +14,8 @@ std::string decode(const std::uint8_t* data, std::size_t size, std::size_t step,
   std::size_t at = 0;
   while (at < size && !decoder.done() && !decoder.invalid()) {
     const std::size_t n = step < size - at ? step : size - at;
-    const std::size_t took = decoder.feed(data + at, n, [&](const std::uint8_t* p, std::size_t k) {
-      out.append(reinterpret_cast<const char*>(p), k);
-    });
+    const std::size_t took = decoder.feed(
+        data + at, n, [&](const std::uint8_t* p, std::size_t k) { out.append(reinterpret_cast<const char*>(p), k); });
     if (took > n) std::abort();
     at += took;
     if (took < n && !decoder.done() && !decoder.invalid()) std::abort();  // it stops only at an end
