@@ -106,8 +106,7 @@ TEST_F(FormRequest, BodiesForEachMixOfValuesAndData) {
          r.addPostValue("2", "b");
        },
        "a=1&b=2", "application/x-www-form-urlencoded; charset=utf-8"},
-      {"escaping",
-       [](FormDataRequest& r) { r.addPostValue("a b&c=d/\xc3\xa9~", "name*"); },
+      {"escaping", [](FormDataRequest& r) { r.addPostValue("a b&c=d/\xc3\xa9~", "name*"); },
        "name%2A=a%20b%26c%3Dd%2F%C3%A9%7E", "application/x-www-form-urlencoded; charset=utf-8"},
       {"setPostValue replaces every earlier value and goes last",
        [](FormDataRequest& r) {
@@ -117,7 +116,8 @@ TEST_F(FormRequest, BodiesForEachMixOfValuesAndData) {
          r.setPostValue("4", "a");
        },
        "b=2&a=4", "application/x-www-form-urlencoded; charset=utf-8"},
-      {"one key twice", [](FormDataRequest& r) {
+      {"one key twice",
+       [](FormDataRequest& r) {
          r.addPostValue("1", "a");
          r.addPostValue("2", "a");
        },
@@ -132,7 +132,9 @@ TEST_F(FormRequest, BodiesForEachMixOfValuesAndData) {
        "Content-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n--0xKhTmLbOuNdArY--\r\n",
        "multipart/form-data; charset=utf-8; boundary=0xKhTmLbOuNdArY"},
       {"data only",
-       [](FormDataRequest& r) { r.addData({'x', 'y'}, "thumb"); },
+       [](FormDataRequest& r) {
+         r.addData({'x', 'y'}, "thumb");
+       },
        "--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"thumb\"; filename=\"file\"\r\n"
        "Content-Type: application/octet-stream\r\n\r\nxy\r\n--0xKhTmLbOuNdArY--\r\n",
        "multipart/form-data; charset=utf-8; boundary=0xKhTmLbOuNdArY"},

@@ -53,8 +53,9 @@ NginxServer::NginxServer() {
       << "  scgi_temp_path " << d << "/tmp/scgi;\n"
       << "  default_type application/octet-stream;\n  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
       << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n"
-      << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 64m; }\n"
+      << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
       << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
+
       << "  }\n}\n";
   pid_ = ::fork();
   if (pid_ == 0) {
