@@ -39,7 +39,7 @@ void FormDataRequest::addFile(const std::string& path, const std::string& key) {
 void FormDataRequest::addFile(const std::string& path, const std::optional<std::string>& fileName,
                               const std::optional<std::string>& contentType, const std::string& key) {
   has_file_data_ = true;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     // Told when the request runs, so a delegate set after this call still hears of it.
     failDuringSetUp(requestError(kInternalErrorWhileBuildingRequestType, "No file exists at " + path));
