@@ -77,7 +77,8 @@ inline const std::vector<Layer>& layerTable() {
       {"game/update",
        {"game/world", "game/state", "scene", "ConvexDecomposition", "xt", "xt/base", "platform"},
        {"box2d"}},
-      {"net", {"game/update", "game/state", "xt", "xt/base", "platform"}, {"openssl", "zlib", "minizip"}},
+      // The HTTP client: sockets of its own, zlib for gzip, OpenSSL and expat later.
+      {"net", {"xt", "xt/base", "platform"}, {"openssl", "zlib", "expat"}},
       // Drawing and screens read the game; they do not change its rules.
       {"render",
        {"game/update", "game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"},

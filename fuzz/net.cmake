@@ -1,0 +1,4 @@
+# The HTTP client's parsers of what a server sends.
+rv_add_fuzzer(fuzz_http_head SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_head.cpp LIBS net)
+rv_add_fuzzer(fuzz_http_chunked SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_chunked.cpp LIBS net)
+rv_add_fuzzer(fuzz_gzip SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_gzip.cpp LIBS net)

@@ -1,0 +1,588 @@
+#include "net/Transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace net {
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 256 * 1024;
+constexpr std::size_t kSendPieceSize = 64 * 1024;
+
+std::mutex& resolverMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Resolver& currentResolver() {
+  static Resolver resolver;
+  return resolver;
+}
+
+ErrorPtr posixError(int code) { return makeError(kPOSIXErrorDomain, code, std::strerror(code)); }
+
+ErrorPtr connectionLost() {
+  return makeError(kCFNetworkErrorDomain, kCFNetworkConnectionLost, "The network connection was lost.");
+}
+
+ErrorPtr badResponse(const std::string& why) {
+  return makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse, "Bad server response: " + why);
+}
+
+// A host written as an IPv4 or IPv6 address needs no lookup.
+std::optional<SocketAddress> numericAddress(const std::string& host, std::uint16_t port) {
+  SocketAddress a;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&a.storage);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    a.length = sizeof(sockaddr_in);
+    return a;
+  }
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.storage);
+  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    a.length = sizeof(sockaddr_in6);
+    return a;
+  }
+  return std::nullopt;
+}
+
+bool isDeadConnectionErrno(int code) { return code == EPIPE || code == ECONNRESET || code == ENOTCONN; }
+
+}  // namespace
+
+ResolveResult systemResolve(const std::string& host, std::uint16_t port) {
+  ResolveResult result;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_ADDRCONFIG;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  result.gai_error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (result.gai_error != 0) return result;
+  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+    if (ai->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SocketAddress a;
+    std::memcpy(&a.storage, ai->ai_addr, ai->ai_addrlen);
+    a.length = ai->ai_addrlen;
+    result.addresses.push_back(a);
+  }
+  ::freeaddrinfo(list);
+  return result;
+}
+
+void setResolver(Resolver resolver) {
+  std::lock_guard<std::mutex> lock(resolverMutex());
+  currentResolver() = std::move(resolver);
+}
+
+// ---- bodies ----
+
+long MemoryBody::read(std::uint8_t* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size() - offset_);
+  std::memcpy(buffer, bytes_.data() + offset_, n);
+  offset_ += n;
+  return static_cast<long>(n);
+}
+
+FileBody::FileBody(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  struct stat st {};
+  if (fd_ >= 0 && ::fstat(fd_, &st) == 0) length_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+FileBody::~FileBody() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long FileBody::read(std::uint8_t* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+bool FileBody::rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+// ---- connections ----
+
+Connection::~Connection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long Connection::send(const std::uint8_t* bytes, std::size_t size) {
+  // A server that goes away mid-upload must end the request, not the process.
+  return static_cast<long>(::send(fd_, bytes, size, MSG_NOSIGNAL));
+}
+
+long Connection::recv(std::uint8_t* buffer, std::size_t size) {
+  return static_cast<long>(::recv(fd_, buffer, size, 0));
+}
+
+ConnectionPool& ConnectionPool::shared() {
+  static ConnectionPool* pool = new ConnectionPool;  // lives as long as the process
+  return *pool;
+}
+
+std::unique_ptr<Connection> ConnectionPool::take(const std::string& key) {
+  std::vector<std::unique_ptr<Connection>> dropped;  // closed outside the lock
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto now = RunLoop::Clock::now();
+  std::unique_ptr<Connection> found;
+  for (auto it = idle_.begin(); it != idle_.end();) {
+    if (it->expires <= now) {
+      dropped.push_back(std::move(it->connection));
+      it = idle_.erase(it);
+      continue;
+    }
+    if (!found && it->key == key) {
+      // An idle connection with something to read has been closed by the server (or sent
+      // what nobody asked for): either way it cannot carry another exchange.
+      pollfd p{it->connection->fd(), POLLIN, 0};
+      const bool dead = ::poll(&p, 1, 0) != 0;
+      if (dead) {
+        dropped.push_back(std::move(it->connection));
+      } else {
+        found = std::move(it->connection);
+      }
+      it = idle_.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  return found;
+}
+
+void ConnectionPool::put(const std::string& key, std::unique_ptr<Connection> connection, double keepSeconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto keep = std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(keepSeconds));
+  idle_.push_back(Idle{key, std::move(connection), RunLoop::Clock::now() + keep});
+}
+
+std::size_t ConnectionPool::idleCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return idle_.size();
+}
+
+void ConnectionPool::clear() {
+  std::vector<Idle> dropped;
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropped.swap(idle_);
+}
+
+// ---- the stream ----
+
+HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options, HttpStreamClient* client)
+    : loop_(loop),
+      message_(std::move(message)),
+      options_(std::move(options)),
+      client_(client),
+      alive_(std::make_shared<int>(0)) {}
+
+HttpStream::~HttpStream() { close(); }
+
+std::string HttpStream::poolKey() const {
+  if (options_.stream_id.empty()) return {};
+  return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + "#" +
+         options_.stream_id;
+}
+
+void HttpStream::open() {
+  if (phase_ != Phase::Idle) return;
+  const std::string key = poolKey();
+  if (!key.empty()) {
+    if (std::unique_ptr<Connection> pooled = ConnectionPool::shared().take(key)) {
+      connection_ = std::move(pooled);
+      reused_ = true;
+      startExchange();
+      return;
+    }
+  }
+  // The connection goes to the URL's host; a proxy will change this target.
+  if (std::optional<SocketAddress> numeric = numericAddress(message_.url.host, message_.url.port)) {
+    phase_ = Phase::Resolving;
+    resolved(ResolveResult{{*numeric}, 0});
+    return;
+  }
+  phase_ = Phase::Resolving;
+  Resolver resolver;
+  {
+    std::lock_guard<std::mutex> lock(resolverMutex());
+    resolver = currentResolver();
+  }
+  if (!resolver) resolver = systemResolve;
+  // The lookup may take long; it runs on a thread of its own and its answer comes back
+  // through the loop, dropped when the stream has gone in the meantime.
+  std::weak_ptr<int> alive = alive_;
+  std::weak_ptr<RunLoop::Inbox> inbox = loop_.inbox();
+  std::thread([resolver, host = message_.url.host, port = message_.url.port, alive, inbox, this] {
+    ResolveResult result = resolver(host, port);
+    if (std::shared_ptr<RunLoop::Inbox> target = inbox.lock()) {
+      target->post([this, alive, result = std::move(result)]() mutable {
+        if (alive.expired()) return;
+        resolved(std::move(result));
+      });
+    }
+  }).detach();
+}
+
+void HttpStream::resolved(ResolveResult result) {
+  if (phase_ != Phase::Resolving) return;
+  if (result.addresses.empty()) {
+    const char* why = result.gai_error ? ::gai_strerror(result.gai_error) : "no address";
+    return fail(makeError(kCFNetworkErrorDomain, kCFNetworkCannotFindHost,
+                          "A server with the specified hostname could not be found: " + std::string(why)));
+  }
+  addresses_ = std::move(result.addresses);
+  next_address_ = 0;
+  phase_ = Phase::Connecting;
+  connectNext();
+}
+
+void HttpStream::connectNext() {
+  while (next_address_ < addresses_.size()) {
+    const SocketAddress& a = addresses_[next_address_++];
+    const int fd = ::socket(a.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      last_errno_ = errno;
+      continue;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0) {
+      connection_ = std::make_unique<Connection>(fd);
+      startExchange();
+      return;
+    }
+    if (errno != EINPROGRESS) {
+      last_errno_ = errno;
+      ::close(fd);
+      continue;
+    }
+    connecting_fd_ = fd;
+    watch_ = loop_.watch(fd, POLLOUT, [this](short revents) { connectFinished(revents); });
+    return;
+  }
+  fail(posixError(last_errno_ ? last_errno_ : ECONNREFUSED));
+}
+
+void HttpStream::connectFinished(short) {
+  loop_.unwatch(watch_);
+  watch_ = 0;
+  int code = 0;
+  socklen_t len = sizeof code;
+  if (::getsockopt(connecting_fd_, SOL_SOCKET, SO_ERROR, &code, &len) != 0) code = errno;
+  const int fd = connecting_fd_;
+  connecting_fd_ = -1;
+  if (code != 0) {
+    last_errno_ = code;
+    ::close(fd);
+    connectNext();
+    return;
+  }
+  connection_ = std::make_unique<Connection>(fd);
+  startExchange();
+}
+
+void HttpStream::startExchange() {
+  phase_ = Phase::Exchanging;
+  HttpMessage sent = message_;
+  chunked_upload_ = false;
+  if (options_.body) {
+    const std::optional<std::uint64_t> length = options_.body->length();
+    if (length) {
+      if (!sent.headers.has("Content-Length")) sent.headers.set("Content-Length", std::to_string(*length));
+    } else if (!sent.http10) {
+      sent.headers.remove("Content-Length");
+      sent.headers.set("Transfer-Encoding", "chunked");
+      chunked_upload_ = true;
+    }
+  }
+  if (!options_.attempt_persistent && !sent.headers.has("Connection")) sent.headers.set("Connection", "close");
+  send_buffer_ = sent.serializeHead();
+  send_offset_ = 0;
+  body_done_ = !options_.body;
+  send_done_ = false;
+  send_errno_ = 0;
+  body_bytes_sent_ = 0;
+  parser_.reset();
+  head_.reset();
+  any_response_byte_ = false;
+  chunked_ = ChunkedDecoder();
+  if (read_buffer_.empty()) read_buffer_.resize(kReadBufferSize);
+  watch_ = loop_.watch(connection_->fd(), POLLIN | POLLOUT, [this](short revents) { onSocket(revents); });
+}
+
+void HttpStream::updateInterest() {
+  if (watch_) loop_.setEvents(watch_, send_done_ ? POLLIN : (POLLIN | POLLOUT));
+}
+
+bool HttpStream::fillSendBuffer() {
+  if (body_done_) return false;
+  std::uint8_t piece[kSendPieceSize];
+  const long n = options_.body->read(piece, sizeof piece);
+  if (n < 0) {
+    send_errno_ = errno ? errno : EIO;
+    body_done_ = true;
+    return false;
+  }
+  send_buffer_.clear();
+  send_offset_ = 0;
+  if (n == 0) {
+    body_done_ = true;
+    if (chunked_upload_) send_buffer_ = "0\r\n\r\n";
+    if (message_.http10 && !options_.body->length()) ::shutdown(connection_->fd(), SHUT_WR);
+    return !send_buffer_.empty();
+  }
+  if (chunked_upload_) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%lx\r\n", static_cast<unsigned long>(n));
+    send_buffer_ += size;
+  }
+  send_buffer_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(n));
+  if (chunked_upload_) send_buffer_ += "\r\n";
+  body_bytes_sent_ += static_cast<std::uint64_t>(n);
+  return true;
+}
+
+void HttpStream::sendSome() {
+  while (!send_done_) {
+    if (send_offset_ >= send_buffer_.size() && !fillSendBuffer()) {
+      send_done_ = true;
+      break;
+    }
+    const long n = connection_->send(reinterpret_cast<const std::uint8_t*>(send_buffer_.data()) + send_offset_,
+                                     send_buffer_.size() - send_offset_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      // The server stopped listening; what it said before closing is still worth reading.
+      send_errno_ = errno;
+      send_done_ = true;
+      break;
+    }
+    send_offset_ += static_cast<std::size_t>(n);
+  }
+  updateInterest();
+}
+
+void HttpStream::onSocket(short revents) {
+  std::weak_ptr<int> alive = alive_;
+  if ((revents & POLLOUT) && !send_done_) {
+    sendSome();
+    if (send_errno_ && isDeadConnectionErrno(send_errno_) && reused_ && !any_response_byte_) {
+      if (retryOnFreshConnection()) return;
+    }
+  }
+  if (alive.expired() || phase_ != Phase::Exchanging) return;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) readSome();
+}
+
+void HttpStream::readSome() {
+  std::weak_ptr<int> alive = alive_;
+  // A few reads per wake-up keep one fast stream from starving the others on the loop.
+  for (int turn = 0; turn < 4 && phase_ == Phase::Exchanging; ++turn) {
+    const long n = connection_->recv(read_buffer_.data(), read_buffer_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      const int code = errno;
+      if (isDeadConnectionErrno(code) && reused_ && !any_response_byte_ && retryOnFreshConnection()) return;
+      return fail(posixError(code));
+    }
+    if (n == 0) {
+      if (reused_ && !any_response_byte_ && retryOnFreshConnection()) return;
+      if (head_ && framing_ == Framing::UntilClose) {
+        reusable_ = false;
+        return finishBody();
+      }
+      if (!any_response_byte_ && send_errno_) return fail(posixError(send_errno_));
+      return fail(connectionLost());
+    }
+    any_response_byte_ = true;
+    consume(read_buffer_.data(), static_cast<std::size_t>(n));
+    if (alive.expired()) return;
+  }
+}
+
+void HttpStream::consume(const std::uint8_t* bytes, std::size_t size) {
+  std::weak_ptr<int> alive = alive_;
+  while (size > 0 && phase_ == Phase::Exchanging) {
+    if (!head_) {
+      const std::size_t used = parser_.feed(bytes, size);
+      bytes += used;
+      size -= used;
+      if (parser_.state() == ResponseHeadParser::State::Invalid) return fail(badResponse(parser_.problem()));
+      if (parser_.state() == ResponseHeadParser::State::NeedMore) return;
+      ResponseHead head = parser_.takeHead();
+      parser_.reset();
+      // Interim answers (100 Continue and the like) are not the answer.
+      if (head.status >= 100 && head.status < 200 && head.status != 101) continue;
+      head_ = std::move(head);
+      headComplete();
+      if (alive.expired() || phase_ != Phase::Exchanging) return;
+      continue;
+    }
+    switch (framing_) {
+      case Framing::None:
+        // Bytes after an answer without a body: the connection is out of step.
+        reusable_ = false;
+        return finishBody();
+      case Framing::Length: {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, size));
+        remaining_ -= n;
+        client_->streamReceivedBytes(bytes, n);
+        if (alive.expired()) return;
+        bytes += n;
+        size -= n;
+        if (remaining_ == 0) {
+          if (size > 0) reusable_ = false;
+          return finishBody();
+        }
+        break;
+      }
+      case Framing::Chunked: {
+        const std::size_t used = chunked_.feed(bytes, size, [&](const std::uint8_t* p, std::size_t n) {
+          if (!alive.expired()) client_->streamReceivedBytes(p, n);
+        });
+        if (alive.expired()) return;
+        if (chunked_.invalid()) return fail(badResponse("bad chunked body"));
+        bytes += used;
+        size -= used;
+        if (chunked_.done()) {
+          if (size > 0) reusable_ = false;
+          return finishBody();
+        }
+        break;
+      }
+      case Framing::UntilClose:
+        client_->streamReceivedBytes(bytes, size);
+        return;
+    }
+  }
+}
+
+void HttpStream::headComplete() {
+  const ResponseHead& head = *head_;
+  const bool http11 = head.http_major > 1 || (head.http_major == 1 && head.http_minor >= 1);
+  const std::string connection = head.headers.get("Connection").value_or("");
+  reusable_ = http11 ? !listHasToken(connection, "close") : listHasToken(connection, "keep-alive");
+  if (message_.http10 && !listHasToken(connection, "keep-alive")) reusable_ = false;
+  framing_ = Framing::UntilClose;
+  const bool noBody = message_.method == "HEAD" || head.status == 204 || head.status == 304 ||
+                      (head.status >= 100 && head.status < 200);
+  if (noBody) {
+    framing_ = Framing::None;
+  } else if (const auto te = head.headers.get("Transfer-Encoding"); te && !equalsIgnoringCase(*te, "identity")) {
+    // Only a chunked last coding has an end the transport can see.
+    const std::size_t comma = te->rfind(',');
+    std::string last = comma == std::string::npos ? *te : te->substr(comma + 1);
+    last.erase(0, last.find_first_not_of(" \t"));
+    if (equalsIgnoringCase(last, "chunked")) {
+      framing_ = Framing::Chunked;
+    } else {
+      framing_ = Framing::UntilClose;
+    }
+  } else if (const auto cl = head.headers.get("Content-Length")) {
+    // A length must be digits only; repeated fields must agree (they arrive joined).
+    std::uint64_t length = 0;
+    bool valid = false;
+    std::size_t start = 0;
+    while (start <= cl->size()) {
+      std::size_t comma = cl->find(',', start);
+      if (comma == std::string::npos) comma = cl->size();
+      std::string part = cl->substr(start, comma - start);
+      part.erase(0, part.find_first_not_of(" \t"));
+      part.erase(part.find_last_not_of(" \t") + 1);
+      if (part.empty() || part.size() > 19 || !std::all_of(part.begin(), part.end(), ::isdigit)) {
+        return fail(badResponse("bad Content-Length"));
+      }
+      const std::uint64_t value = std::stoull(part);
+      if (valid && value != length) return fail(badResponse("conflicting Content-Length"));
+      length = value;
+      valid = true;
+      start = comma + 1;
+    }
+    framing_ = Framing::Length;
+    remaining_ = length;
+  }
+  if (framing_ == Framing::UntilClose) reusable_ = false;
+  std::weak_ptr<int> alive = alive_;
+  client_->streamReceivedHead(head);
+  if (alive.expired() || phase_ != Phase::Exchanging) return;
+  if (framing_ == Framing::None || (framing_ == Framing::Length && remaining_ == 0)) finishBody();
+}
+
+void HttpStream::finishBody() {
+  // An answer that came before the upload ended leaves the connection mid-message.
+  if (!send_done_ || send_errno_) reusable_ = false;
+  phase_ = Phase::Done;
+  if (watch_) loop_.unwatch(watch_);
+  watch_ = 0;
+  const std::string key = poolKey();
+  if (reusable_ && options_.attempt_persistent && !key.empty() && connection_) {
+    ConnectionPool::shared().put(key, std::move(connection_), options_.persistent_seconds);
+  }
+  connection_.reset();
+  client_->streamEnded();
+}
+
+bool HttpStream::retryOnFreshConnection() {
+  // Once only, and only when the body can be sent again from its start.
+  if (retried_ || (options_.body && !options_.body->rewind())) return false;
+  retried_ = true;
+  dropSocket();
+  reused_ = false;
+  phase_ = Phase::Resolving;
+  if (std::optional<SocketAddress> numeric = numericAddress(message_.url.host, message_.url.port)) {
+    resolved(ResolveResult{{*numeric}, 0});
+    return true;
+  }
+  phase_ = Phase::Idle;
+  const std::string id = options_.stream_id;
+  options_.stream_id.clear();  // no second pooled connection: a new one
+  open();
+  options_.stream_id = id;
+  return true;
+}
+
+void HttpStream::dropSocket() {
+  if (watch_) loop_.unwatch(watch_);
+  watch_ = 0;
+  if (connecting_fd_ >= 0) ::close(connecting_fd_);
+  connecting_fd_ = -1;
+  connection_.reset();
+}
+
+void HttpStream::fail(ErrorPtr error) {
+  if (phase_ == Phase::Done) return;
+  phase_ = Phase::Done;
+  dropSocket();
+  client_->streamFailed(std::move(error));
+}
+
+void HttpStream::close() {
+  phase_ = Phase::Done;
+  dropSocket();
+  alive_ = std::make_shared<int>(0);  // callbacks already on their way find the old token gone
+}
+
+}  // namespace net

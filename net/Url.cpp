@@ -1,0 +1,63 @@
+#include "net/Url.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace net {
+
+std::optional<Url> Url::parse(const std::string& text) {
+  if (text.empty() || text.size() > 8192) return std::nullopt;
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c == 0x7f) return std::nullopt;
+  }
+  const std::size_t colon = text.find("://");
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  Url url;
+  url.text = text;
+  url.scheme = text.substr(0, colon);
+  std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
+  const std::size_t authorityStart = colon + 3;
+  std::size_t authorityEnd = text.find_first_of("/?#", authorityStart);
+  if (authorityEnd == std::string::npos) authorityEnd = text.size();
+  std::string authority = text.substr(authorityStart, authorityEnd - authorityStart);
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string portText;
+  if (!authority.empty() && authority[0] == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    url.host = authority.substr(1, close - 1);
+    const std::string rest = authority.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':') return std::nullopt;
+      portText = rest.substr(1);
+    }
+  } else {
+    const std::size_t portColon = authority.rfind(':');
+    url.host = authority.substr(0, portColon);
+    if (portColon != std::string::npos) portText = authority.substr(portColon + 1);
+  }
+  if (url.host.empty()) return std::nullopt;
+  url.port = url.scheme == "https" ? 443 : 80;
+  if (!portText.empty()) {
+    if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit)) return std::nullopt;
+    const int port = std::stoi(portText);
+    if (port <= 0 || port > 65535) return std::nullopt;
+    url.port = static_cast<std::uint16_t>(port);
+    url.port_given = true;
+  }
+  std::string path = text.substr(authorityEnd);
+  if (const std::size_t hash = path.find('#'); hash != std::string::npos) path.erase(hash);
+  if (path.empty() || path[0] != '/') path.insert(0, "/");
+  url.path = path;
+  return url;
+}
+
+std::string Url::hostHeader() const {
+  std::string host = this->host.find(':') != std::string::npos ? "[" + this->host + "]" : this->host;
+  if (port_given) host += ":" + std::to_string(port);
+  return host;
+}
+
+}  // namespace net

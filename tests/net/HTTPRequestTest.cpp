@@ -1,0 +1,403 @@
+// The request object: its defaults, the shared queue's limit, cancellation, delivery on the
+// game thread, copying, and one end per request over many mixed runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "net/HTTPRequest.h"
+#include "tests/TempFolder.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/net/kit/FaultServer.h"
+#include "tests/net/kit/NginxServer.h"
+
+namespace {
+
+using net::HTTPRequest;
+using net::RequestPtr;
+using nettest::FaultConnection;
+using nettest::FaultServer;
+using nettest::GameThread;
+using nettest::RecordingDelegate;
+
+TEST(HTTPRequestDefaults, ANewRequestHasTheGamesDefaults) {
+  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/level.zip");
+  const struct {
+    const char* name;
+    bool holds;
+  } table[] = {
+      {"method GET", r->requestMethod() == "GET"},
+      {"time-out 10 s", r->timeOutSeconds == 10.0},
+      {"persistent connection kept 60 s", r->persistentConnectionTimeoutSeconds == 60.0},
+      {"persistent connection attempted", r->shouldAttemptPersistentConnection},
+      {"compressed answers allowed", r->allowCompressedResponse},
+      {"compressed answers inflated when read", r->shouldWaitToInflateCompressedResponses},
+      {"text encoding ISO Latin-1 (5)", r->defaultResponseEncoding == 5},
+      {"redirects followed", r->shouldRedirect},
+      {"session persistence", r->useSessionPersistence},
+      {"cookie persistence", r->useCookiePersistence},
+      {"certificates validated", r->validatesSecureCertificate},
+      {"credentials before challenge", r->shouldPresentCredentialsBeforeChallenge},
+      {"proxy authentication dialog", r->shouldPresentProxyAuthenticationDialog},
+      {"accurate progress", r->showAccurateProgress},
+      {"HTTP/1.1", !r->useHTTPVersionOne()},
+      {"start selector", r->didStartSelector == &net::HTTPRequestDelegate::requestStarted},
+      {"finish selector", r->didFinishSelector == &net::HTTPRequestDelegate::requestFinished},
+      {"fail selector", r->didFailSelector == &net::HTTPRequestDelegate::requestFailed},
+      {"tag 0", r->tag() == 0},
+      {"no delegate", r->delegate() == nullptr},
+      {"not started", !r->inProgress() && !r->complete() && !r->isFinished() && !r->isCancelled()},
+      {"no error", r->error() == nullptr},
+  };
+  for (const auto& row : table) EXPECT_TRUE(row.holds) << row.name;
+}
+
+TEST(HTTPRequestDefaults, AChangedDefaultTimeOutAppliesToLaterRequestsOnly) {
+  const RequestPtr before = HTTPRequest::requestWithURL("http://127.0.0.1/");
+  HTTPRequest::setDefaultTimeOutSeconds(25.0);
+  const RequestPtr after = HTTPRequest::requestWithURL("http://127.0.0.1/");
+  HTTPRequest::setDefaultTimeOutSeconds(10.0);
+  EXPECT_EQ(before->timeOutSeconds, 10.0);
+  EXPECT_EQ(after->timeOutSeconds, 25.0);
+}
+
+TEST(HTTPRequestDefaults, PostAndPutTurnPersistentConnectionsOff) {
+  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/");
+  r->setRequestMethod("GET");
+  EXPECT_TRUE(r->shouldAttemptPersistentConnection);
+  r->setRequestMethod("POST");
+  EXPECT_FALSE(r->shouldAttemptPersistentConnection);
+}
+
+TEST(HTTPRequestCopy, KeepsTheCallersDataButNotTheRun) {
+  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/rvlup");
+  RecordingDelegate delegate;
+  r->setTag(10);
+  r->setUserInfo(platform::PlistValue::dictionary({{"level", platform::PlistValue::integer(4242)}}));
+  r->addRequestHeader("X-Slot", "7");
+  r->setRequestMethod("POST");
+  r->setPostBody({1, 2, 3});
+  r->setDelegate(&delegate);
+  r->setCompletionBlock([] {});
+  r->timeOutSeconds = 20.0;
+  const RequestPtr c = r->copy();
+  EXPECT_EQ(c->url()->text, "http://127.0.0.1/rvlup");
+  EXPECT_EQ(c->tag(), 10);
+  EXPECT_EQ(c->userInfo().objectForKey("level").intValue(), 4242);
+  EXPECT_EQ(c->requestHeaders().get("x-slot"), "7");
+  EXPECT_EQ(c->requestMethod(), "POST");
+  EXPECT_EQ(c->postBody(), (net::Bytes{1, 2, 3}));
+  EXPECT_EQ(c->delegate(), &delegate);
+  EXPECT_EQ(c->timeOutSeconds, 20.0);
+  EXPECT_FALSE(c->inProgress() || c->complete() || c->isFinished());
+  EXPECT_EQ(c->queue(), nullptr);
+}
+
+class HTTPRequestRun : public ::testing::Test {
+ protected:
+  void SetUp() override { net::ConnectionPool::shared().clear(); }
+  GameThread game_;
+};
+
+TEST_F(HTTPRequestRun, ANilURLFailsOnceWithCode5OnTheGameThread) {
+  RecordingDelegate delegate;
+  const RequestPtr r = HTTPRequest::requestWithURL(std::optional<net::Url>());
+  r->setDelegate(&delegate);
+  r->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() > 0 && r->isFinished(); }));
+  game_.drainFor(0.1);
+  EXPECT_EQ(delegate.failed, 1);
+  EXPECT_EQ(delegate.finished, 0);
+  EXPECT_EQ(delegate.started, 0);
+  EXPECT_FALSE(delegate.off_game_thread);
+  ASSERT_TRUE(r->error());
+  EXPECT_EQ(r->error()->domain, "HTTPRequestErrorDomain");
+  EXPECT_EQ(r->error()->code, 5);
+  EXPECT_EQ(r->error()->description, "Unable to create request (bad url?)");
+}
+
+TEST_F(HTTPRequestRun, ADownloadFinishesWithItsBodyInMemoryOrInAFile) {
+  nettest::NginxServer nginx;
+  ASSERT_TRUE(nginx.running());
+  std::string content(500000, '\0');
+  std::mt19937 rng(4);
+  for (char& ch : content) ch = static_cast<char>(rng());
+  nginx.putFile("1234.zip", content);
+  nginx.putFile("gz/list.txt", "caf\xe9 list");
+
+  RecordingDelegate delegate;
+  const RequestPtr memory = HTTPRequest::requestWithURL(nginx.url("/1234.zip"));
+  memory->setDelegate(&delegate);
+  memory->startAsynchronous();
+
+  TempFolder folder("download");
+  const RequestPtr file = HTTPRequest::requestWithURL(nginx.url("/1234.zip"));
+  file->downloadDestinationPath = folder.file("1234.zip");
+  file->setTag(2);
+  file->setDelegate(&delegate);
+  file->startAsynchronous();
+
+  const RequestPtr gz = HTTPRequest::requestWithURL(nginx.url("/gz/list.txt"));
+  gz->setDelegate(&delegate);
+  gz->startAsynchronous();
+
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 3; }));
+  EXPECT_EQ(delegate.finished, 3);
+  EXPECT_EQ(delegate.started, 3);
+  EXPECT_EQ(delegate.headers, 3);
+  EXPECT_FALSE(delegate.off_game_thread);
+  EXPECT_EQ(memory->responseStatusCode(), 200);
+  EXPECT_TRUE(std::string(memory->rawResponseData().begin(), memory->rawResponseData().end()) == content);
+  std::ifstream in(folder.file("1234.zip"), std::ios::binary);
+  std::ostringstream saved;
+  saved << in.rdbuf();
+  EXPECT_TRUE(saved.str() == content);
+  EXPECT_FALSE(std::ifstream(folder.file("1234.zip.download")).good());
+  EXPECT_TRUE(gz->isResponseCompressed());
+  EXPECT_EQ(gz->responseString(), "caf\xc3\xa9 list");  // Latin-1 read as such
+}
+
+TEST_F(HTTPRequestRun, ASynchronousRequestOnTheGameThreadTellsItsDelegateDirectly) {
+  FaultServer server([](FaultConnection& conn) {
+    if (conn.readRequest()) conn.send(FaultServer::response(200, "code=AB12"));
+  });
+  RecordingDelegate delegate;
+  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/rvlup"));
+  r->setDelegate(&delegate);
+  r->startSynchronous();
+  // Told before the call returned, without a drain.
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"started", "headers", "finished"}));
+  EXPECT_EQ(r->responseString(), "code=AB12");
+  EXPECT_FALSE(r->inProgress());
+}
+
+// The server takes every connection and answers none until released.
+class HeldServer {
+ public:
+  HeldServer()
+      : server_([this](FaultConnection& conn) {
+          if (!conn.readRequest()) return;
+          std::unique_lock<std::mutex> lock(mutex_);
+          released_.wait(lock, [&] { return open_ || server_.stopping(); });
+          lock.unlock();
+          conn.send(FaultServer::response(200, "late"));
+        }) {}
+  ~HeldServer() {
+    release();
+    server_.stop();
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    released_.notify_all();
+  }
+  FaultServer& server() { return server_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
+  FaultServer server_;
+};
+
+TEST_F(HTTPRequestRun, OfFiveHeldRequestsFourRunAndAFreedPlaceStartsTheFifth) {
+  HeldServer held;
+  RecordingDelegate delegate;
+  std::vector<RequestPtr> requests;
+  for (int i = 0; i < 5; ++i) {
+    requests.push_back(HTTPRequest::requestWithURL(held.server().url("/" + std::to_string(i))));
+    requests.back()->setDelegate(&delegate);
+    requests.back()->startAsynchronous();
+  }
+  ASSERT_TRUE(held.server().waitForConnections(4));
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.started == 4; }));
+  EXPECT_EQ(HTTPRequest::runningRequestCount(), 4);
+  EXPECT_EQ(HTTPRequest::waitingRequestCount(), 1);
+  EXPECT_FALSE(requests[4]->inProgress());
+
+  requests[0]->cancel();
+  ASSERT_TRUE(held.server().waitForConnections(5));
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.started == 5 && delegate.failed == 1; }));
+  EXPECT_EQ(delegate.last_error_code, 4);
+
+  held.release();
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 5; }));
+  EXPECT_EQ(delegate.finished, 4);
+  ASSERT_TRUE(game_.drainUntil([] { return HTTPRequest::runningRequestCount() == 0; }));
+}
+
+TEST_F(HTTPRequestRun, CancelTellsCode4OnceAndNothingAfterCompletion) {
+  HeldServer held;
+  RecordingDelegate delegate;
+  const RequestPtr r = HTTPRequest::requestWithURL(held.server().url("/"));
+  r->setDelegate(&delegate);
+  r->startAsynchronous();
+  ASSERT_TRUE(held.server().waitForConnections(1));
+  r->cancel();
+  r->cancel();
+  ASSERT_TRUE(game_.drainUntil([&] { return r->isFinished() && delegate.failed == 1; }));
+  game_.drainFor(0.1);
+  EXPECT_EQ(delegate.failed, 1);
+  EXPECT_EQ(delegate.finished, 0);
+  EXPECT_EQ(r->error()->code, 4);
+  EXPECT_EQ(r->error()->description, "The request was cancelled");
+  EXPECT_TRUE(r->isCancelled());
+
+  FaultServer server([](FaultConnection& conn) {
+    if (conn.readRequest()) conn.send(FaultServer::response(200, "done"));
+  });
+  RecordingDelegate after;
+  const RequestPtr done = HTTPRequest::requestWithURL(server.url("/"));
+  done->setDelegate(&after);
+  done->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return after.finished == 1; }));
+  done->cancel();
+  game_.drainFor(0.1);
+  EXPECT_EQ(after.failed, 0);
+  EXPECT_FALSE(done->error());
+  EXPECT_FALSE(done->isCancelled());
+}
+
+TEST_F(HTTPRequestRun, ClearDelegatesAndCancelSuppressesDeliveriesAlreadyQueued) {
+  FaultServer server([](FaultConnection& conn) {
+    if (conn.readRequest()) conn.send(FaultServer::response(200, "done"));
+  });
+  RecordingDelegate delegate;
+  int blockCalls = 0;
+  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  r->setDelegate(&delegate);
+  r->setCompletionBlock([&] { ++blockCalls; });
+  r->startAsynchronous();
+  // Finished on the network thread; its deliveries wait in the game's queue.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!r->isFinished() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(r->isFinished());
+  EXPECT_GT(game_.queue().pending(), 0u);
+  r->clearDelegatesAndCancel();
+  game_.drainFor(0.1);
+  EXPECT_TRUE(delegate.events.empty());
+  EXPECT_EQ(blockCalls, 0);
+}
+
+TEST_F(HTTPRequestRun, AStalledServerTimesOutWithCode2) {
+  FaultServer server([](FaultConnection& conn) {
+    conn.readRequest();
+    conn.hold();
+  });
+  RecordingDelegate delegate;
+  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  r->timeOutSeconds = 0.5;
+  r->setDelegate(&delegate);
+  r->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
+  EXPECT_EQ(delegate.failed, 1);
+  EXPECT_EQ(r->error()->code, 2);
+  EXPECT_EQ(r->error()->description, "The request timed out");
+}
+
+TEST_F(HTTPRequestRun, ConnectionFailuresAreCode1WithTheCauseUnderneath) {
+  RecordingDelegate delegate;
+  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/");
+  r->setDelegate(&delegate);
+  r->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
+  ASSERT_TRUE(r->error());
+  EXPECT_EQ(r->error()->code, 1);
+  EXPECT_EQ(r->error()->description, "A connection failure occurred");
+  ASSERT_TRUE(r->error()->underlying);
+  EXPECT_EQ(r->error()->underlying->code, ECONNREFUSED);
+}
+
+// A request class whose preparation throws, as a broken form would.
+class ThrowingRequest : public HTTPRequest {
+ public:
+  static RequestPtr make(const std::string& url) { return RequestPtr(new ThrowingRequest(url)); }
+
+ protected:
+  explicit ThrowingRequest(const std::string& url) : HTTPRequest(net::Url::parse(url)) {}
+  void buildPostBody() override { throw std::runtime_error("the form could not be built"); }
+};
+
+TEST_F(HTTPRequestRun, AnExceptionWhilePreparingBecomesCode10) {
+  RecordingDelegate delegate;
+  const RequestPtr r = ThrowingRequest::make("http://127.0.0.1/rvlup");
+  r->setDelegate(&delegate);
+  r->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
+  ASSERT_TRUE(r->error());
+  EXPECT_EQ(r->error()->code, 10);
+  EXPECT_EQ(r->error()->description, "std::runtime_error");
+  EXPECT_EQ(r->error()->failure_reason, "the form could not be built");
+  ASSERT_TRUE(r->error()->underlying);
+  EXPECT_EQ(r->error()->underlying->code, 10);
+}
+
+// Answers, failures, cancellations at every moment and bad URLs, mixed: every request
+// tells of exactly one end.
+TEST_F(HTTPRequestRun, EveryRequestTellsExactlyOneEndOverManyMixedRuns) {
+  FaultServer server([](FaultConnection& conn) {
+    while (auto request = conn.readRequest()) {
+      if (request->path == "/cut") {
+        conn.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+        conn.close();
+        return;
+      }
+      if (request->path == "/slow") {
+        conn.drip(FaultServer::response(200, "drip"));
+        continue;
+      }
+      conn.send(FaultServer::response(request->path == "/missing" ? 404 : 200, "body"));
+    }
+  });
+  const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/";
+  struct Counted : net::HTTPRequestDelegate {
+    std::map<const HTTPRequest*, int> ends;
+    void requestFinished(HTTPRequest& r) override { ++ends[&r]; }
+    void requestFailed(HTTPRequest& r) override { ++ends[&r]; }
+  } counted;
+  std::mt19937 rng(54);
+  std::vector<RequestPtr> requests;
+  for (int i = 0; i < 200; ++i) {
+    const int kind = static_cast<int>(rng() % 6);
+    RequestPtr r;
+    switch (kind) {
+      case 0:
+        r = HTTPRequest::requestWithURL(server.url("/ok"));
+        break;
+      case 1:
+        r = HTTPRequest::requestWithURL(server.url("/missing"));
+        break;
+      case 2:
+        r = HTTPRequest::requestWithURL(server.url("/cut"));
+        break;
+      case 3:
+        r = HTTPRequest::requestWithURL(server.url("/slow"));
+        break;
+      case 4:
+        r = HTTPRequest::requestWithURL(refused);
+        break;
+      default:
+        r = HTTPRequest::requestWithURL(std::optional<net::Url>());
+        break;
+    }
+    r->setDelegate(&counted);
+    r->startAsynchronous();
+    if (rng() % 3 == 0) r->cancel();
+    requests.push_back(r);
+    if (i % 10 == 0) game_.queue().drain();
+  }
+  ASSERT_TRUE(game_.drainUntil([&] {
+    for (const RequestPtr& r : requests) {
+      if (!r->isFinished()) return false;
+    }
+    return true;
+  }));
+  game_.drainFor(0.1);
+  for (const RequestPtr& r : requests) EXPECT_EQ(counted.ends[r.get()], 1) << r->url().value_or(net::Url{}).text;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// What the network tests share: a game thread's queue drained while waiting (with generous
+// bounds, never timing anything), a delegate that records what it hears, and a stream
+// client that records one exchange.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/HTTPRequest.h"
+#include "net/RunLoop.h"
+#include "net/Transport.h"
+#include "platform/MainQueue.h"
+
+namespace nettest {
+
+// The test thread plays the game thread: it owns the main queue and drains it.
+class GameThread {
+ public:
+  GameThread() { net::HTTPRequest::setMainQueue(&queue_); }
+  ~GameThread() {
+    // Let what the network thread still sends arrive here, not in the next test.
+    drainFor(0.05);
+  }
+  platform::MainQueue& queue() { return queue_; }
+  // Drains until `done` is true; false when it is not within `seconds` (generous).
+  bool drainUntil(const std::function<bool()>& done, double seconds = 60.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      queue_.drain();
+      if (done()) break;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue_.drain();
+    return true;
+  }
+  void drainFor(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      queue_.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue_.drain();
+  }
+
+ private:
+  platform::MainQueue queue_;
+};
+
+struct RecordingDelegate : net::HTTPRequestDelegate {
+  std::vector<std::string> events;
+  int started = 0, finished = 0, failed = 0, headers = 0;
+  int last_error_code = 0;
+  bool off_game_thread = false;
+
+  void note(const std::string& what) {
+    events.push_back(what);
+    if (!net::HTTPRequest::isMainThread()) off_game_thread = true;
+  }
+  void requestStarted(net::HTTPRequest&) override {
+    ++started;
+    note("started");
+  }
+  void requestReceivedResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override {
+    ++headers;
+    note("headers");
+  }
+  void requestFinished(net::HTTPRequest&) override {
+    ++finished;
+    note("finished");
+  }
+  void requestFailed(net::HTTPRequest& r) override {
+    ++failed;
+    last_error_code = r.error() ? r.error()->code : 0;
+    note("failed");
+  }
+  int ends() const { return finished + failed; }
+};
+
+// Runs one transport exchange on a loop of the test thread and records it.
+struct Exchange : net::HttpStreamClient {
+  std::optional<net::ResponseHead> head;
+  std::string body;
+  bool ended = false;
+  net::ErrorPtr error;
+  std::uint64_t body_sent = 0;
+
+  void streamReceivedHead(const net::ResponseHead& h) override { head = h; }
+  void streamReceivedBytes(const std::uint8_t* bytes, std::size_t size) override {
+    body.append(reinterpret_cast<const char*>(bytes), size);
+  }
+  void streamEnded() override { ended = true; }
+  void streamFailed(net::ErrorPtr e) override { error = std::move(e); }
+  bool over() const { return ended || error; }
+};
+
+inline Exchange runExchange(net::RunLoop& loop, const std::string& url, const std::string& method = "GET",
+                            net::StreamOptions options = {}, net::HeaderList headers = {}, bool http10 = false) {
+  Exchange exchange;
+  net::HttpMessage message;
+  message.method = method;
+  message.url = *net::Url::parse(url);
+  message.http10 = http10;
+  message.headers = headers;
+  net::HttpStream stream(loop, message, std::move(options), &exchange);
+  stream.open();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!exchange.over() && std::chrono::steady_clock::now() < end) loop.runOnce(100);
+  exchange.body_sent = stream.bodyBytesSent();
+  return exchange;
+}
+
+}  // namespace nettest

@@ -1,0 +1,101 @@
+#include "tests/net/kit/NginxServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/net/kit/FaultServer.h"
+
+namespace nettest {
+
+namespace {
+
+bool accepts(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+NginxServer::NginxServer() {
+  std::string pattern = "/tmp/rv-nginx-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return;
+  }
+  prefix_ = pattern;
+  for (const char* sub : {"/www/dav", "/www/gz", "/tmp"}) std::filesystem::create_directories(prefix_ + sub);
+  // A port nothing listens on now; nginx takes it a moment later.
+  port_ = refusedPort();
+  const std::string& d = prefix_;
+  std::ofstream(d + "/nginx.conf")
+      << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
+      << "events { worker_connections 256; }\n"
+      << "http {\n  access_log off;\n"
+      << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
+      << "  fastcgi_temp_path " << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
+      << "  scgi_temp_path " << d << "/tmp/scgi;\n"
+      << "  default_type application/octet-stream;\n  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
+      << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n"
+      << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
+      << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
+
+      << "  }\n}\n";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const std::string conf = d + "/nginx.conf";
+    const std::string log = d + "/error.log";
+    ::execlp("nginx", "nginx", "-p", d.c_str(), "-c", conf.c_str(), "-e", log.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  // Generous: a loaded machine may take a while to start it.
+  for (int i = 0; i < 600 && !accepts(port_); ++i) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      std::fprintf(stderr, "nginx ended at start; see %s/error.log\n", d.c_str());
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+NginxServer::~NginxServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (!prefix_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(prefix_, ec);
+  }
+}
+
+std::string NginxServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void NginxServer::putFile(const std::string& relative, const std::string& bytes) const {
+  const std::filesystem::path path = root() + "/" + relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace nettest

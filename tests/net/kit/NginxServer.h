@@ -1,0 +1,35 @@
+#pragma once
+// nginx from Debian, run by a test without root configuration: its own prefix folder in
+// /tmp (configuration, pid, logs, temp folders, document root), one process, a free port on
+// 127.0.0.1. Files under /dav/ accept PUT; files under /gz/ are sent gzip-encoded (chunked).
+// Stopped and removed when the object goes.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace nettest {
+
+class NginxServer {
+ public:
+  NginxServer();
+  ~NginxServer();
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  std::uint16_t port() const { return port_; }
+  std::string url(const std::string& path) const;
+  // The document root: files put here are served.
+  std::string root() const { return prefix_ + "/www"; }
+  // Writes a file under the document root.
+  void putFile(const std::string& relative, const std::string& bytes) const;
+  const std::string& prefix() const { return prefix_; }
+
+ private:
+  std::string prefix_;
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace nettest
