@@ -3,12 +3,16 @@
 #include "game/world/WorldServices.h"
 #include "render/ResourceContext.h"
 
-GameAudio::GameAudio(GameSound::HandleSource handles)
+GameAudio::GameAudio(GameSound::HandleSource handles, Device device)
     : loader_(system_),
       sound_(
           system_, handles ? std::move(handles) : []() -> SoundHandles* { return resourceContext(); }) {
   // A missing device is logged by the sound system itself; the game goes on without sound.
-  system_.initOpenAL();
+  if (device == Device::kLoopback) {
+    system_.initLoopback();
+  } else {
+    system_.initOpenAL();
+  }
   setResourceSound(&loader_);
   setWorldServices(WorldServices{&sound_});
 }

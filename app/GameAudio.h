@@ -13,10 +13,14 @@
 
 class GameAudio {
  public:
+  // kLoopback: OpenAL Soft's loopback device, mixed only when the caller renders it (tests
+  // and tools that record the game's sound whatever the machine's speed).
+  enum class Device { kDefault, kLoopback };
+
   // Opens the device and installs the loader (setResourceSound) and the sound calls
   // (setWorldServices); the calls play from the handles of the resource context of the day,
   // or from `handles` when given (a context of the caller's own).
-  explicit GameAudio(GameSound::HandleSource handles = {});
+  explicit GameAudio(GameSound::HandleSource handles = {}, Device device = Device::kDefault);
   // Uninstalls both and closes the device.
   ~GameAudio();
   GameAudio(const GameAudio&) = delete;

@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -36,13 +38,59 @@ AudioDevice::OpenResult AudioDevice::open(const char* deviceName) {
   close();
   ALCdevice* device = alcOpenDevice(deviceName);
   if (!device) return OpenResult::kNoDevice;
-  device_ = device;
   // The mixer runs at the rate of every sound the game ships, so nothing is resampled twice.
-  const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
+  const ALCint attributes[] = {ALC_FREQUENCY, kLoopbackRate, 0};
+  return finishOpen(device, attributes);
+}
+
+AudioDevice::OpenResult AudioDevice::openLoopback() {
+  close();
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return OpenResult::kNoDevice;
+  auto openDevice =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto supported =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!openDevice || !supported || !render) return OpenResult::kNoDevice;
+  ALCdevice* device = openDevice(nullptr);
+  if (!device) return OpenResult::kNoDevice;
+  if (!supported(device, kLoopbackRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+    alcCloseDevice(device);
+    return OpenResult::kNoDevice;
+  }
+  // A loopback context must be told the whole output format.
+  const ALCint attributes[] = {
+      ALC_FREQUENCY, kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, 0};
+  const OpenResult result = finishOpen(device, attributes);
+  if (result == OpenResult::kOpened) render_ = reinterpret_cast<void*>(render);
+  return result;
+}
+
+bool AudioDevice::renderLoopback(std::int16_t* out, std::size_t frames) {
+  if (!isLoopback() || !out) return false;
+  if (paused_) {
+    // A paused device's mixer stands still: what it puts out is silence.
+    std::fill(out, out + frames * kLoopbackChannels, std::int16_t{0});
+    return true;
+  }
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(render_);
+  // The library counts frames in an ALCsizei: long requests go in slices.
+  constexpr std::size_t kSlice = 1u << 16;
+  while (frames > 0) {
+    const std::size_t n = frames < kSlice ? frames : kSlice;
+    render(dev(device_), out, static_cast<ALCsizei>(n));
+    out += n * kLoopbackChannels;
+    frames -= n;
+  }
+  return true;
+}
+
+AudioDevice::OpenResult AudioDevice::finishOpen(void* device, const int* attributes) {
+  device_ = device;
+  ALCcontext* context = alcCreateContext(dev(device), attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
+    alcCloseDevice(dev(device));
     device_ = nullptr;
     return OpenResult::kNoContext;
   }
@@ -72,6 +120,7 @@ void AudioDevice::close() {
   }
   if (device_) alcCloseDevice(dev(device_));
   device_ = nullptr;
+  render_ = nullptr;
   paused_ = false;
 }
 

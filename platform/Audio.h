@@ -16,6 +16,9 @@ namespace platform {
 class AudioDevice {
  public:
   static constexpr int kSourceCount = 16;
+  // What the loopback device mixes: interleaved stereo 16-bit frames at the game's rate.
+  static constexpr int kLoopbackChannels = 2;
+  static constexpr int kLoopbackRate = 44100;
 
   enum class OpenResult { kOpened, kNoDevice, kNoContext };
 
@@ -27,7 +30,15 @@ class AudioDevice {
   // Opens the named device (null: the default one), creates a context, makes it current,
   // puts the listener at (0, 0, 1) and makes the effect sources.
   OpenResult open(const char* deviceName = nullptr);
+  // Opens OpenAL Soft's loopback device instead, set up like open(): nothing is mixed until
+  // renderLoopback asks for the next frames, so what is heard at a given frame does not
+  // depend on how fast the machine runs. kNoDevice when the library lacks ALC_SOFT_loopback.
+  OpenResult openLoopback();
   void close();
+  bool isLoopback() const { return render_ != nullptr && context_ != nullptr; }
+  // Mixes the next `frames` frames of a loopback device into `out` (room for frames x
+  // kLoopbackChannels samples). False, with nothing written, on any other device.
+  bool renderLoopback(std::int16_t* out, std::size_t frames);
   bool isOpen() const { return context_ != nullptr; }
   // Makes this device's context the current one (there is one current context per process).
   void makeCurrent();
@@ -61,8 +72,14 @@ class AudioDevice {
   // kept untyped here.
   void* device_ = nullptr;
   void* context_ = nullptr;
+  // alcRenderSamplesSOFT, fetched when a loopback device is opened; null otherwise.
+  void* render_ = nullptr;
   unsigned sources_[kSourceCount] = {};
   bool paused_ = false;
+
+  // Creates the context on an opened device with the attribute list (zero-terminated) and
+  // makes the effect sources; closes the device when that fails.
+  OpenResult finishOpen(void* device, const int* attributes);
 };
 
 // One source that plays a queue of buffers one after the other, with no gap between them:

@@ -43,7 +43,17 @@ SoundSystem::~SoundSystem() {
 bool SoundSystem::initOpenAL(const char* deviceName) {
   g_instance = this;
   preInit();
-  switch (device_.open(deviceName)) {
+  return opened(device_.open(deviceName));
+}
+
+bool SoundSystem::initLoopback() {
+  g_instance = this;
+  preInit();
+  return opened(device_.openLoopback());
+}
+
+bool SoundSystem::opened(platform::AudioDevice::OpenResult result) {
+  switch (result) {
     case platform::AudioDevice::OpenResult::kOpened:
       return true;
     case platform::AudioDevice::OpenResult::kNoDevice:

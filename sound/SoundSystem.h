@@ -10,6 +10,7 @@
 //
 // With no sound device the system still loads and answers, but every play gives channel 0:
 // the game runs silent. Everything here runs on the game thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,13 @@ class SoundSystem {
   // Opens the sound device (null: the default one). False, with one log line, when there is
   // none: the system then stays silent.
   bool initOpenAL(const char* deviceName = nullptr);
+  // Opens OpenAL Soft's loopback device instead: nothing is heard until renderLoopback mixes
+  // the next frames, so a recording of the game's sound is the same on a fast and a slow
+  // machine. For tests and tools; logs like initOpenAL when it cannot be opened.
+  bool initLoopback();
+  // The next `frames` frames of the loopback device's mix, interleaved stereo 16-bit at
+  // 44.1 kHz, into `out`; false with any other device.
+  bool renderLoopback(std::int16_t* out, std::size_t frames) { return device_.renderLoopback(out, frames); }
   void preInit();
   bool hasDevice() const { return device_.isOpen(); }
 
@@ -102,6 +110,7 @@ class SoundSystem {
     bool active = false;
   };
 
+  bool opened(platform::AudioDevice::OpenResult result);
   bool setupBuffers(MusicTrack& track);
   // Reads the next part of the current track into a free stream buffer and queues it; false
   // when nothing was queued (track stopped, empty, unreadable).

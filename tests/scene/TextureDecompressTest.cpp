@@ -78,15 +78,37 @@ TEST(PvrtcTest, UniformBlocksDecodeToTheirColours) {
   }
 }
 
-TEST(PvrtcTest, OddSizesStayInsideTheData) {
-  // 12 x 4 pixels: 3 x 2 blocks, not powers of two; must decode without reading past.
-  std::vector<std::uint8_t> data(pvrtcDataSize(12, 4, false), 0x5A);
-  std::vector<std::uint8_t> out(12 * 4 * 4);
-  decompressPVRTC(data.data(), false, 12, 4, out.data());
-  std::vector<std::uint8_t> data2(pvrtcDataSize(24, 8, true), 0xA5);
-  std::vector<std::uint8_t> out2(24 * 8 * 4);
-  decompressPVRTC(data2.data(), true, 24, 8, out2.data());
-  SUCCEED();
+TEST(PvrtcTest, OddSizesStayInsideTheDataAndDecodeEveryPixel) {
+  // Images of blocks that are not a power of two across (12 x 4 at 4 bits: 3 x 2 blocks;
+  // 24 x 8 at 2 bits: 3 x 2 blocks), every block alike. The decoder must read only its data
+  // (the sanitizer watches the exact-size vector), write every pixel and nothing past the
+  // last, and give each block what the same block gives in a small power-of-two image: the
+  // colours interpolated between alike neighbours are those of the block itself.
+  struct Case {
+    bool twoBit;
+    int width, height;  // the odd image
+    int blockWidth, blockHeight;
+    int refWidth, refHeight;  // a power-of-two image of the same blocks
+    std::uint8_t fill;
+  };
+  const Case cases[] = {{false, 12, 4, 4, 4, 8, 8, 0x5A}, {true, 24, 8, 8, 4, 16, 8, 0xA5}};
+  constexpr std::uint8_t kUnwritten = 0xEE;
+  constexpr std::size_t kGuard = 64;
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> data(pvrtcDataSize(c.width, c.height, c.twoBit), c.fill);
+    std::vector<std::uint8_t> out(std::size_t(c.width) * c.height * 4 + kGuard, kUnwritten);
+    decompressPVRTC(data.data(), c.twoBit, c.width, c.height, out.data());
+    const std::vector<std::uint8_t> refData(pvrtcDataSize(c.refWidth, c.refHeight, c.twoBit), c.fill);
+    std::vector<std::uint8_t> ref(std::size_t(c.refWidth) * c.refHeight * 4);
+    decompressPVRTC(refData.data(), c.twoBit, c.refWidth, c.refHeight, ref.data());
+
+    for (std::size_t i = out.size() - kGuard; i < out.size(); ++i)
+      ASSERT_EQ(out[i], kUnwritten) << "written past the image at byte " << i << ", 2-bit " << c.twoBit;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(at(out, c.width, x, y), at(ref, c.refWidth, x % c.blockWidth, y % c.blockHeight))
+            << "2-bit " << c.twoBit << " at " << x << "," << y;
+  }
 }
 
 TEST(TwiddleTest, InverseAndPowerOfTwo) {

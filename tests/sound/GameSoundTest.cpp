@@ -34,8 +34,9 @@ void loadAll(SoundLoader& loader, const std::string& data, SoundHandles& h) {
 }
 using soundtest::TempDir;
 
-// A data folder with every effect and voice the tables name: short tones, long enough that
-// a one-shot is still playing when a test looks at its channel.
+// A data folder with every effect and voice the tables name: short tones, played on the
+// loopback device, which mixes nothing unless asked, so a one-shot is still playing when a
+// test looks at its channel however slow the machine.
 class GameSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +45,7 @@ class GameSoundTest : public ::testing::Test {
     for (auto name : kSoundEffectFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
     for (auto name : kHumanVoiceFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
     for (auto name : kZadodizVoiceFiles) soundtest::writeSound(data + name, 1, 44100, effect, SF_FORMAT_CAF);
-    ASSERT_TRUE(system.initOpenAL());
+    ASSERT_TRUE(system.initLoopback());
     SoundSystemLoader loader(system);
     loadAll(loader, data, handles);
     for (int id = 0; id < 74; ++id) ASSERT_EQ(handles.effects[static_cast<std::size_t>(id)], id + 1);
@@ -256,7 +257,7 @@ TEST(GameSoundFiles, EveryGeneratedSoundLoadsAndTheMusicPlays) {
   const std::string data = std::string(RV_RESOURCES_DIR) + "/myResources/";
   ASSERT_TRUE(std::filesystem::exists(data + "sfx/bike_engine_idle.caf")) << data;
   SoundSystem system;
-  ASSERT_TRUE(system.initOpenAL());
+  ASSERT_TRUE(system.initLoopback());
   SoundHandles handles;
   GameSound calls(system, handles);
   SoundSystemLoader loader(system);

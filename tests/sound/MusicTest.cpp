@@ -2,9 +2,7 @@
 // from the game loop, volume, pause, and tracks of different formats.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/AudioFile.h"
@@ -53,21 +51,22 @@ TEST(MusicReading, AnEmptyTrackGivesNothing) {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sound.initOpenAL());
+    ASSERT_TRUE(sound.initLoopback());
     // Short tracks, so a few refills go round them several times.
     soundtest::writeSound(dir.file("a.wav"), 2, 44100, soundtest::tone(3000, 2, 220, 44100));
     soundtest::writeSound(dir.file("b.wav"), 1, 22050, soundtest::tone(2000, 1, 330, 22050));
   }
-  // Runs the game loop's refill for `ms` milliseconds of real time, as the loop would.
+  // Runs the game loop's refill for `ms` milliseconds of sound: the loopback device mixes
+  // 5 ms between refills, however long the machine takes over it.
   void runLoop(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int t = 0; t < ms; t += 5) {
       sound.updateMusic();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_TRUE(recording.render(sound, soundtest::LoopbackRecorder::kRate / 200));
     }
   }
   TempDir dir;
   SoundSystem sound;
+  soundtest::LoopbackRecorder recording;
 };
 
 TEST_F(MusicTest, TrackNumbersOutsideTheTableDoNothingOrAreReported) {

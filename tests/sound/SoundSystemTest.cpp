@@ -16,7 +16,9 @@ using soundtest::TempDir;
 class SoundSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sound.initOpenAL());
+    // The loopback device mixes nothing unless asked: a sound plays for as long as the test
+    // looks at it, however slow the machine.
+    ASSERT_TRUE(sound.initLoopback());
     click = dir.file("click.wav");
     soundtest::writeSound(click, 1, 44100, soundtest::tone(4410, 1, 440, 44100));
     handle = sound.loadSound(click);
@@ -235,6 +237,27 @@ TEST_F(SoundSystemTest, SuspendStopsEverythingOnceAndResumePlaysOnAfterwards) {
   EXPECT_EQ(sound.countPlayingChannels(), 0);
   EXPECT_EQ(sound.playSound(handle, 1.0f, true), 1);
   EXPECT_TRUE(sound.isChannelPlaying(1));
+}
+
+TEST_F(SoundSystemTest, TheLoopbackDeviceMixesExactlyTheFramesAskedFor) {
+  // The click lasts 4410 frames: it plays on through any number of calls until its frames
+  // have been mixed, then stops by itself; the mix holds it at full length and nothing after.
+  soundtest::LoopbackRecorder recording;
+  const int channel = sound.playSound(handle, 1.0f, false);
+  ASSERT_NE(channel, 0);
+  ASSERT_TRUE(recording.render(sound, 2205));
+  EXPECT_TRUE(sound.isChannelPlaying(channel));
+  ASSERT_TRUE(recording.render(sound, 2205 + 4410));
+  EXPECT_FALSE(sound.isChannelPlaying(channel));
+  EXPECT_EQ(recording.mono.size(), 8820u);
+  EXPECT_GT(recording.levelDb(0.0, 0.09), -20.0);
+  EXPECT_LT(recording.levelDb(0.11, 0.2), -90.0);
+
+  // A device that plays by itself renders nothing on demand.
+  SoundSystem other;
+  ASSERT_TRUE(other.initOpenAL());
+  std::int16_t frames[8] = {};
+  EXPECT_FALSE(other.renderLoopback(frames, 4));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #pragma once
-// What the sound tests share: OpenAL Soft's wave-file writer as the sound device (set up
-// once per test process, before anything opens OpenAL), a log catcher, and sound files
-// written to order.
+// What the sound tests share: OpenAL Soft's wave-file writer as the default sound device
+// (set up once per test process, before anything opens OpenAL), a recorder of the loopback
+// device's mix, a log catcher, and sound files written to order.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "game/state/GameLog.h"
+#include "sound/SoundSystem.h"
 
 namespace soundtest {
 
@@ -46,6 +48,46 @@ class WaveDeviceEnvironment : public ::testing::Environment {
   void TearDown() override {
     if (!deviceDir().empty()) std::filesystem::remove_all(deviceDir());
   }
+};
+
+// What a sound system opened on the loopback device mixed, gathered on demand: a test renders
+// the frames of each game tick (or any stretch) as it goes, so a sound started at a tick
+// is heard at that tick's frame whatever the machine's load.
+class LoopbackRecorder {
+ public:
+  static constexpr int kRate = platform::AudioDevice::kLoopbackRate;
+  static constexpr int kChannels = platform::AudioDevice::kLoopbackChannels;
+  // The frames of one game tick of 1/30 s.
+  static constexpr std::size_t kTickFrames = kRate / 30;
+
+  // Mixes the next `frames` frames; false when the system is not on a loopback device.
+  bool render(SoundSystem& system, std::size_t frames = kTickFrames) {
+    std::vector<std::int16_t> block(frames * kChannels);
+    if (!system.renderLoopback(block.data(), frames)) return false;
+    for (std::size_t f = 0; f < frames; ++f) {
+      float sum = 0.0f;
+      for (int c = 0; c < kChannels; ++c) {
+        const float v = static_cast<float>(block[f * kChannels + static_cast<std::size_t>(c)]) / 32768.0f;
+        sum += v;
+        peak = std::max(peak, std::fabs(v));
+      }
+      mono.push_back(sum / kChannels);
+    }
+    return true;
+  }
+  double seconds() const { return static_cast<double>(mono.size()) / kRate; }
+  // Mean power from `from` to `to` seconds, in dB below full scale.
+  double levelDb(double from, double to) const {
+    const auto a = static_cast<std::size_t>(std::max(0.0, from) * kRate);
+    const auto b = std::min(mono.size(), static_cast<std::size_t>(std::max(0.0, to) * kRate));
+    if (b <= a) return -200.0;
+    double sum = 0.0;
+    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(mono[i]) * mono[i];
+    return 10.0 * std::log10(sum / static_cast<double>(b - a) + 1e-20);
+  }
+
+  std::vector<float> mono;  // the two channels averaged, full scale = 1
+  float peak = 0.0f;        // the largest sample of either channel
 };
 
 // Collects every log line while alive.

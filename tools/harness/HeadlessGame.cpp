@@ -97,7 +97,9 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
   if (options.sound) {
     // The sound steps of resource loading into a context of our own (nothing drawn, so no
     // pictures), and the game's sound calls playing from it.
-    audio_ = std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); });
+    audio_ =
+        std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); },
+                                    options.soundLoopback ? GameAudio::Device::kLoopback : GameAudio::Device::kDefault);
     sounds_ = std::make_unique<ResourceContext>();
     GameDirectories dirs;
     dirs.resource = options.resources + "/myResources/";
@@ -107,6 +109,11 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
     sounds_->loadCharacterVoices(gd_->player_character());
     sounds_->loadSounds();
     sounds_->tavernMusic = audio_->loader().loadMusic(dirs.resource + kMenuMusicFile);
+    // The sound's own picks (engine samples, crowd) from a generator of their own: the C
+    // library's rand() is seeded from the clock at start-up, and the game's draws must stay
+    // those of a silent run.
+    auto picks = std::make_shared<std::mt19937>(options.seed);
+    audio_->sound().setRandomSource([picks]() { return static_cast<std::uint32_t>((*picks)()); });
   } else {
     setWorldServices(WorldServices{sound_.get()});
   }

@@ -30,6 +30,9 @@ class HeadlessGame {
     // effects, voices and music loaded from `resources` through resource loading's sound
     // steps (no pictures), the music refilled every frame.
     bool sound = false;
+    // With `sound`: OpenAL Soft's loopback device instead of the default one, so nothing is
+    // heard until the caller renders it (audio()->system().renderLoopback), tick by tick.
+    bool soundLoopback = false;
     std::int32_t width = 1024;
     std::int32_t height = 768;
     // The checkpoint mode the levels are ridden in (0 some, 1 extra, 2 none); -1 keeps the

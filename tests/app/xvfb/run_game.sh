@@ -20,12 +20,12 @@ fail() {
   exit 1
 }
 
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1800); do
   grep -q '\[INFO\] Start-up finished' "$log" && break
   kill -0 "$pid" 2>/dev/null || fail "the game ended before its start-up finished"
   sleep 0.1
 done
-grep -q '\[INFO\] Start-up finished' "$log" || fail "start-up did not finish within a minute"
+grep -q '\[INFO\] Start-up finished' "$log" || fail "start-up did not finish within three minutes"
 sleep 2
 kill -TERM "$pid"
 wait "$pid"

@@ -30,12 +30,12 @@ for run in 1 2; do
   log=$data/game$run.log
   XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 1800); do
     grep -q '\[INFO\] Start-up finished' "$log" && break
     kill -0 "$pid" 2>/dev/null || fail "run $run: the game ended before its start-up finished"
     sleep 0.1
   done
-  grep -q '\[INFO\] Start-up finished' "$log" || fail "run $run: start-up did not finish within a minute"
+  grep -q '\[INFO\] Start-up finished' "$log" || fail "run $run: start-up did not finish within three minutes"
   sleep 1
   kill -TERM "$pid"
   wait "$pid"

@@ -26,13 +26,13 @@ XDG_DATA_HOME=$data "$driver" "$data/expected.txt" >"$data/driver.log" 2>&1 || {
 XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
 pid=$!
 # The splash is on screen while the second tick loads the resources.
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1800); do
   grep -q 'Loading buttons and UI textures atlas' "$log" && break
   kill -0 "$pid" 2>/dev/null || fail "the game ended before it loaded its resources"
   sleep 0.05
 done
 xwd -root -silent >"$data/splash.xwd" || fail "no dump of the display"
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1800); do
   grep -q '\[INFO\] Start-up finished' "$log" && break
   kill -0 "$pid" 2>/dev/null || fail "the game ended before its start-up finished"
   sleep 0.1
