@@ -43,8 +43,9 @@ void endVolumePasses();
 void darkenShadowedPixels(RenderQueue& queue);
 // Stencil EQUAL 128 with REPLACE, colour writes on: the ghost drawn only where it is lit.
 void beginLitOnlyPass(RenderQueue& queue);
-// Stencil NOTEQUAL 128 with KEEP, colour writes on, back faces: the casters drawn again over
-// the darkened pixels, so they do not shadow themselves.
+// Stencil NOTEQUAL 128 (counts only) with KEEP, colour writes on, back faces: what the world
+// pass draws after the shadows (particles, the ghost, the camera-mode trail) lands again on
+// the darkened pixels.
 void beginShadowedRedrawPass(RenderQueue& queue);
 // Colour writes on again without touching the stencil (for leaving early).
 void releaseColourWrites(RenderQueue& queue);
