@@ -77,19 +77,34 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   // ordinary screen asks for it, and a driver without it gets a window without. A renderer
   // that draws on the processor pays for every sample in frame time (more than twice the
   // frame), so there the game keeps its frame rate and gives up the smoothed edges.
-  for (bool multisample : {w->display_scale_ <= 1.0f, false}) {
+  // Which renderer it is shows only once a context exists, and a software one takes a
+  // quarter of a second to make one: the first window is the plain one, made hidden. It is
+  // kept when the renderer turns out to be software (or multisampling is not wanted);
+  // otherwise a hardware driver, quick to make contexts, gets the multisampled window.
+  auto openOne = [&](bool multisample, Uint32 extra) {
     setAttributes(multisample);
     w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                  config.height, flags);
-    if (w->window_) {
-      w->context_ = SDL_GL_CreateContext(w->window_);
-      if (w->context_ && !(multisample && isSoftwareRenderer(rendererName()))) break;
-      if (w->context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
-      w->context_ = nullptr;
-      SDL_DestroyWindow(w->window_);
-      w->window_ = nullptr;
+                                  config.height, flags | extra);
+    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+    return w->window_ && w->context_;
+  };
+  auto closeOne = [&] {
+    if (w->context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+    w->context_ = nullptr;
+    if (w->window_) SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  };
+  const bool wantMultisample = w->display_scale_ <= 1.0f;
+  if (!openOne(false, SDL_WINDOW_HIDDEN)) {
+    closeOne();
+  } else if (wantMultisample && !isSoftwareRenderer(rendererName())) {
+    closeOne();
+    if (!openOne(true, 0)) {
+      closeOne();
+      openOne(false, 0);
     }
-    if (!multisample) break;
+  } else {
+    SDL_ShowWindow(w->window_);
   }
   if (!w->window_ || !w->context_) {
     auto result = fail("OpenGL 2.1 window");

@@ -8,6 +8,7 @@
 
 #include "game/state/GameLog.h"
 #include "render/RenderQueue.h"
+#include "render/ResourceNames.h"
 #include "scene/PodScene.h"
 #include "scene/VertexData.h"
 #include "xt/gl/GraphicsDevice.h"
@@ -147,6 +148,12 @@ MeshBox boxOf(const SPODMesh& mesh) {
 
 }  // namespace
 
+bool isShadowCasterNode(const char* name) {
+  if (!name) return false;
+  const size_t length = std::strlen(name), suffix = std::strlen(rv::names::kShadowCasterSuffix);
+  return length > suffix && std::strcmp(name + length - suffix, rv::names::kShadowCasterSuffix) == 0;
+}
+
 bool boxOutsideView(const MeshBox& box, const xt::Mat4& clip) {
   if (box.empty) return false;
   // Per plane (x < -w, x > w, y < -w, y > w, z < -w, z > w): does every corner lie past it?
@@ -192,7 +199,14 @@ void PodMeshList::clear() {
 
 void PodMeshList::build(PodScene& scene) {
   clear();
-  const uint32_t n = std::min(scene.meshNodeCount, scene.nodeCount);
+  // The coarse shadow casters come last and are never drawn: the list ends before them.
+  uint32_t n = std::min(scene.meshNodeCount, scene.nodeCount);
+  for (uint32_t i = 0; i < n && scene.nodes; ++i) {
+    if (isShadowCasterNode(scene.nodes[i].name)) {
+      n = i;
+      break;
+    }
+  }
   geometries.resize(n);
   names.resize(n);
   textureNames.resize(n);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "game/state/GameLog.h"
+#include "render/ShadowPasses.h"
 #include "xt/Exception.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
@@ -15,6 +16,21 @@
 #include "xt/gl/Uniforms.h"
 
 namespace {
+
+// Only the casters' bit is written, where a caster's pixel passes the depth test; the
+// counts of the shadow volumes keep the other bits. The stencil test is otherwise off while
+// the scene is drawn.
+void setCasterMarking(bool on) {
+  if (on) {
+    xt::gl.glEnable(GL_STENCIL_TEST);
+    xt::gl.glStencilMask(kShadowCasterBit);
+    xt::gl.glStencilFunc(GL_ALWAYS, kShadowCasterBit, kShadowCasterBit);
+    xt::gl.glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  } else {
+    xt::gl.glDisable(GL_STENCIL_TEST);
+    xt::gl.glStencilMask(0xFF);
+  }
+}
 
 constexpr const char* kEffectFiles[EffectSlot::Count] = {
     "Effects/Opaque_mac",
@@ -219,6 +235,7 @@ DrawCommand& RenderQueue::queueCommand() {
   c.cubeTexture = s.cubeTexture;
   c.effect = s.effect;
   c.cullBackFaces = s.cullBackFaces;
+  c.markCaster = s.markCasters;
   return c;
 }
 
@@ -253,8 +270,13 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
   namespace UniformSemantic = xt::UniformSemantic;
   namespace UniformType = xt::UniformType;
   RenderQueueState& s = *state_;
+  bool marking = false;
   for (uint32_t index : bucket.order) {
     DrawCommand& c = bucket.commands[index];
+    if (c.markCaster != marking) {
+      marking = c.markCaster;
+      setCasterMarking(marking);
+    }
     xt::EffectPass* pass = firstPass(c.effect);
     // A mode whose effect failed to load draws nothing rather than something undefined.
     if (!pass || !pass->program || !c.effect->uniforms) continue;
@@ -315,6 +337,7 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
       xt::GraphicsDeviceGLES2::drawGeometry(c.mesh, pass->program, modelView);
     }
   }
+  if (marking) setCasterMarking(false);
   bucket.clear();
 }
 
@@ -336,6 +359,13 @@ void RenderQueue::flush(bool cullFront) {
   drawFontPages(xt::Mat4::identity);
   reset();
   if (s.resources) s.resources->update();
+}
+
+void RenderQueue::flushOpaque() {
+  RenderQueueState& s = *state_;
+  xt::gl.glVertexAttrib4f(xt::VertexAttrib::COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+  submit(s.buckets[BucketKind::Opaque], false);
+  submit(s.buckets[BucketKind::AlphaTest], false);
 }
 
 void RenderQueue::setShadowMapUniforms(const xt::Sprite& sprite) {

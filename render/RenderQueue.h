@@ -114,6 +114,7 @@ struct DrawCommand {
   float alpha = 1.0f;
   float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool cullBackFaces = false;  // back faces culled whatever the effect asks for
+  bool markCaster = false;     // writes the shadow casters' stencil bit where drawn
 };
 
 // Commands in queuing order plus the order they are drawn in; sorting moves indices only.
@@ -163,6 +164,10 @@ struct MeshBox {
 // or one reaching behind the eye is never called outside unless every corner is past the
 // same plane.
 bool boxOutsideView(const MeshBox& box, const xt::Mat4& clip);
+
+// True for a node holding the coarse closed shape a caster's shadow volume is built from
+// ("<caster>-shadow"): such nodes follow every drawn node and are left out of the lists.
+bool isShadowCasterNode(const char* name);
 
 struct PodMeshList {
   std::vector<std::unique_ptr<xt::StaticGeometryGLES2>> geometries;  // null for a node without triangles
@@ -220,6 +225,9 @@ struct RenderQueueState {
   // Commands queued while set cull their back faces: closed meshes that are never mirrored
   // (the scenery's slabs) then skip the far side nobody sees.
   bool cullBackFaces = false;
+  // Commands queued while set mark their pixels as a shadow caster's in the stencil
+  // (kShadowCasterBit), so the shadows they cast never darken them.
+  bool markCasters = false;
 };
 
 class RenderQueue {
@@ -258,6 +266,9 @@ class RenderQueue {
 
   void flush(bool cullFront);
   void flushAll() { flush(false); }
+  // Draws the opaque and alpha-tested commands queued so far; the blended ones, the batch
+  // and the text stay queued for the next flush.
+  void flushOpaque();
 
   // Act at once on the current mode's effect.
   void setShadowMapUniforms(const xt::Sprite& sprite);

@@ -15,6 +15,10 @@ namespace rv::names {
 
 using NameList = std::span<const char* const>;
 
+// A model node named after a caster with this ending is the coarse closed shape its shadow
+// volume is built from. Such nodes come after every other node and are never drawn.
+inline constexpr const char* kShadowCasterSuffix = "-shadow";
+
 // ---- Interface atlases ("20/ButtonsAndUIAtlas", "…2", "…3"), looked up at start-up ----
 inline constexpr const char* kUiAtlases[] = {"20/ButtonsAndUIAtlas", "20/ButtonsAndUIAtlas2", "20/ButtonsAndUIAtlas3"};
 inline constexpr const char* kUiSprites[] = {"black.png",

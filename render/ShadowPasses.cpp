@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
@@ -11,6 +12,7 @@
 #include "render/ElementPose.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
+#include "render/ResourceNames.h"
 #include "render/RiderPose.h"
 #include "render/SceneDrawing.h"
 #include "render/WorldPass.h"
@@ -63,8 +65,9 @@ void beginFirstVolumePass(RenderQueue& queue) {
   gl.glDisable(GL_MULTISAMPLE);
   setColourWrites(queue, false);
   setDepthWrites(false);
-  gl.glStencilMask(0xFF);
-  gl.glStencilFunc(GL_ALWAYS, kShadowStencilClear, 0xFF);
+  // Counted only where no caster was drawn; the caster bit itself is never written here.
+  gl.glStencilMask(kShadowCountMask);
+  gl.glStencilFunc(GL_EQUAL, 0, kShadowCasterBit);
   gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   gl.glEnable(GL_STENCIL_TEST);
   gl.glEnable(GL_CULL_FACE);
@@ -91,7 +94,7 @@ void endVolumePasses() {
 }
 
 void darkenShadowedPixels(RenderQueue& queue) {
-  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, kShadowCountMask);
   gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   setColourWrites(queue, true);
   // The whole screen in clip space.
@@ -117,13 +120,13 @@ void darkenShadowedPixels(RenderQueue& queue) {
 }
 
 void beginLitOnlyPass(RenderQueue& queue) {
-  gl.glStencilFunc(GL_EQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilFunc(GL_EQUAL, kShadowStencilClear, kShadowCountMask);
   gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
   setColourWrites(queue, true);
 }
 
 void beginShadowedRedrawPass(RenderQueue& queue) {
-  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, 0xFF);
+  gl.glStencilFunc(GL_NOTEQUAL, kShadowStencilClear, kShadowCountMask);
   gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   setColourWrites(queue, true);
   gl.glCullFace(GL_BACK);
@@ -134,6 +137,7 @@ void releaseColourWrites(RenderQueue& queue) { setColourWrites(queue, true); }
 
 void endStencilShadows() {
   gl.glDisable(GL_STENCIL_TEST);
+  gl.glStencilMask(0xFF);
   setDepthWrites(true);
 }
 
@@ -201,9 +205,13 @@ void bindShadowVolumes(GameData& gd, ResourceContext& context) {
   // The same nodes the drawing found; the bike's are bound again every time, since a new
   // character brings a new bike and its shadow must not keep the last one's shape.
   const RiderNodes nodes = bindRiderNodes(context, gd);
+  // A caster's volume is built from its coarse stand-in where the model has one: the
+  // volume's cost is per silhouette edge, and the drawn mesh has thousands.
   auto bind = [](ShadowVolume& volume, const PodScene& scene, const PodMeshList& meshes, int32_t node) {
     if (node >= 0 && node < meshes.size()) {
-      volume.initFromPod(scene, meshes.names[size_t(node)].c_str());
+      const std::string& name = meshes.names[size_t(node)];
+      volume.initFromPod(scene, (name + rv::names::kShadowCasterSuffix).c_str());
+      if (!volume.initialised()) volume.initFromPod(scene, name.c_str());
     } else {
       volume = ShadowVolume();
     }

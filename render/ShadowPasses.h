@@ -18,27 +18,34 @@ class ResourceContext;
 // What the shadowed pixels are multiplied by: a cool grey, so the ground keeps its colour.
 inline constexpr float kShadowColour[3] = {0.55f, 0.55f, 0.62f};
 inline constexpr int32_t kShadowStencilClear = 128;
+// The stencil bit the casters' own pixels carry (RenderQueueState::markCasters): the volume
+// passes count nothing there and the darkening leaves them, so a caster never shadows
+// itself and need not be drawn a second time over its own shadow. The counts use the other
+// bits.
+inline constexpr int32_t kShadowCasterBit = 0x40;
+inline constexpr int32_t kShadowCountMask = 0xFF & ~kShadowCasterBit;
 // Depth (normalised device z) of the darkening quad: pixels drawn nearer are darkened, the
 // sky at the far end of the range is not.
 inline constexpr float kShadowQuadDepth = 0.9999f;
 
 // --- stencil states around the passes ---
-// Volume pass 1: one sample per pixel, colour and depth writes off, stencil ALWAYS 128 with
-// INCR where the depth test passes, back faces culled, polygon offset (0, 1).
+// Volume pass 1: one sample per pixel, colour and depth writes off, stencil INCR where the
+// depth test passes outside the casters' pixels, back faces culled, polygon offset (0, 1).
 void beginFirstVolumePass(RenderQueue& queue);
 // Volume pass 2: front faces culled, DECR where the depth test passes.
 void beginSecondVolumePass();
 // Face culling and polygon offset off.
 void endVolumePasses();
-// One screen quad, multiplying every pixel whose stencil is not 128 by the shadow colour,
-// except the sky (depth at the far end of the range).
+// One screen quad, multiplying every pixel whose count is not 128 by the shadow colour,
+// except the sky (depth at the far end of the range) and the casters' own pixels.
 // Colour writes and multisampling come back on. The projection and the queue's view are
 // restored afterwards.
 void darkenShadowedPixels(RenderQueue& queue);
 // Stencil EQUAL 128 with REPLACE, colour writes on: the ghost drawn only where it is lit.
 void beginLitOnlyPass(RenderQueue& queue);
-// Stencil NOTEQUAL 128 with KEEP, colour writes on, back faces: the casters drawn again over
-// the darkened pixels, so they do not shadow themselves.
+// Stencil NOTEQUAL 128 (counts only) with KEEP, colour writes on, back faces: what the world
+// pass draws after the shadows (particles, the ghost, the camera-mode trail) lands again on
+// the darkened pixels.
 void beginShadowedRedrawPass(RenderQueue& queue);
 // Colour writes on again without touching the stencil (for leaving early).
 void releaseColourWrites(RenderQueue& queue);

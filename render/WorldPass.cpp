@@ -51,12 +51,22 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
   drawBackground(gd, s.focus, s.tint);
   trace("elements");
   drawElements(gd, s.tint);
+  // The casters mark their pixels, so their own shadows pass them by and they are drawn
+  // once.
+  queue.state().markCasters = true;
   trace("bikeAndRider");
   drawBikeAndRider(gd, s.tint, replay, replay);
   trace("riderParts");
   drawRiderParts(gd, 0, s.tint, replay, replay);
+  queue.state().markCasters = false;
   trace("particles");
   drawParticles(gd, s.screenCorners, s.tint);
+  // The sky goes behind the opaque scene, before anything blended: drawn last of the
+  // opaque, it is shaded only where the scene left the screen empty.
+  queue.flushOpaque();
+  trace("sky");
+  drawSkyBackdrop(gd, context);
+  xt::GraphicsDeviceGLES2::setProjectionMatrix(s.projection);
   queue.flushAll();
 
   trace("prepareShadowVolumes");
@@ -74,8 +84,7 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
   queue.flush(true);
 
   endVolumePasses();
-  // Counting alone shows nothing: the shadowed pixels are darkened here, and the casters
-  // drawn again over them below keep their own light.
+  // Counting alone shows nothing: the shadowed pixels are darkened here.
   darkenShadowedPixels(queue);
 
   beginLitOnlyPass(queue);
@@ -193,7 +202,7 @@ void drawSkyBackdrop(GameData& gd, ResourceContext& context) {
   queue.setShadowMapUniforms(queue.getShadowMap());
   static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   drawPlainQuad(queue, 0.0f, h, w, h, context.skySprite, kWhite, -499.99f);
-  queue.flushAll();
+  queue.flushOpaque();
 }
 
 void drawMainMenuScene(GameData& gd, ResourceContext& context) {
@@ -294,9 +303,11 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
     xt::GraphicsDeviceGLES2::clear(1, kBlack, true, 1.0f, false, 0);
   }
 
-  if (showsLevel(state)) {
+  const bool shadowedOrder = usesShadowedOrder(gd, context->stencilShadows);
+  if (showsLevel(state) && !shadowedOrder) {
     trace("sky");
     drawSkyBackdrop(gd, *context);
+    queue.flushAll();
   }
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
 
@@ -308,7 +319,7 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
   }
 
   bool afterShadowedOrder = false;
-  if (usesShadowedOrder(gd, context->stencilShadows)) {
+  if (shadowedOrder) {
     drawShadowedOrder(gd, *context, queue);
     afterShadowedOrder = true;
   } else if (showsLevel(state)) {
@@ -329,24 +340,32 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
     trace("physicsDebug");
     drawPhysicsDebug(gd);
   }
+  // After the shadowed order the bike and rider are drawn already, their pixels marked as
+  // the casters' and never darkened; only the ghost and the camera-mode trail follow.
   if (state == 5 || state == 6 || state == 7) {
     if (state == 7) {
-      trace("bikeAndRider");
-      drawBikeAndRider(gd, s.tint, true, true);
-      trace("riderParts");
-      drawRiderParts(gd, 0, s.tint, true, true);
+      if (!afterShadowedOrder) {
+        trace("bikeAndRider");
+        drawBikeAndRider(gd, s.tint, true, true);
+        trace("riderParts");
+        drawRiderParts(gd, 0, s.tint, true, true);
+      }
     } else {
       const bool ghost = ghostVisible(gd);
-      trace("bikeAndRider");
-      drawBikeAndRider(gd, s.tint, false, false);
+      if (!afterShadowedOrder) {
+        trace("bikeAndRider");
+        drawBikeAndRider(gd, s.tint, false, false);
+      }
       if (ghost) {
         trace("ghostBikeAndRider");
         drawBikeAndRider(gd, s.tint, true, false);
       }
       const std::int32_t copies = gd.camera_mode() ? 4 : 1;
       for (std::int32_t i = 0; i < copies; ++i) {
-        trace("riderParts");
-        drawRiderParts(gd, i, s.tint, false, false);
+        if (i > 0 || !afterShadowedOrder) {
+          trace("riderParts");
+          drawRiderParts(gd, i, s.tint, false, false);
+        }
         if (ghost) {
           trace("ghostRiderParts");
           drawRiderParts(gd, i, s.tint, true, false);
@@ -357,6 +376,9 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
   queue.flushAll();
 
   xt::gl.glDisable(GL_STENCIL_TEST);
+  // The volume passes left the casters' bit out of the write mask; a clear honours the mask,
+  // so the next frame's would keep this frame's marks.
+  xt::gl.glStencilMask(0xFF);
   setDepthMask(true);
   gd.setFirst_run(false);
 }

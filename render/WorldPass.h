@@ -107,7 +107,9 @@ void setPassUniforms(RenderQueue& queue);
 void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection, std::int32_t passMode,
                  const xt::Mat4& lightMatrix);
 
-// The theme sky over the whole screen, at the far end of the depth range.
+// The theme sky over the whole screen, at the far end of the depth range, drawn with what
+// else is opaque and queued; the blended commands stay queued. The projection is left as
+// the sky's: callers set theirs again.
 void drawSkyBackdrop(GameData& gd, ResourceContext& context);
 // The menu scene of the main menu, drifting, under its flickering light.
 void drawMainMenuScene(GameData& gd, ResourceContext& context);

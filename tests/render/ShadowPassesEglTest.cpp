@@ -1,9 +1,13 @@
 // Stencil shadows on a real Mesa context: a box floating over a ground plane, lit from one
 // side. After the two volume passes the stencil under the box's shadow is not 128 and is
-// 128 everywhere else; the darkening step makes exactly those pixels darker.
+// 128 everywhere else; the darkening step makes exactly those pixels darker. The casters'
+// own pixels, marked in the stencil as they are drawn, are neither counted nor darkened, and
+// the coarse stand-ins the generated bikes, riders and figures cast through leave nearly
+// the stencil their full meshes leave.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "EglContext.h"
 #include "ShadowTestSupport.h"
 #include "render/RenderQueue.h"
+#include "render/ResourceNames.h"
 #include "render/ShadowPasses.h"
 #include "render/ShadowVolume.h"
 #include "xt/FileSystem.h"
@@ -289,6 +294,163 @@ TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
   EXPECT_LT(after[scene], before[scene] - 40);
   EXPECT_EQ(after[skyPixel], before[skyPixel]);
   EXPECT_EQ(after[skyPixel + 2], before[skyPixel + 2]);
+}
+
+TEST_F(ShadowEgl, CasterPixelsAreNeitherCountedNorDarkened) {
+  const float clearColour[4] = {0, 0, 0, 1};
+  GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+  const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+  queue->beginFlatQuads();
+  queue->setMode(RenderMode::Opaque);
+  const float corners[12] = {0, 0, -50, kWidth, 0, -50, kWidth, kHeight, -50, 0, kHeight, -50};
+  queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+  queue->endFlatQuads();
+  queue->state().markCasters = true;
+  queue->setMode(RenderMode::Opaque);
+  queue->setColor(0.3f, 0.5f, 0.9f, 1.0f);
+  queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
+  queue->state().markCasters = false;
+  queue->flushAll();
+  queue->setColor(1, 1, 1, 1);
+  const std::vector<uint8_t> lit = context->readPixels();
+  GLint stencilTest = -1;
+  xt::gl.glGetIntegerv(GL_STENCIL_TEST, &stencilTest);
+  EXPECT_EQ(stencilTest, 0) << "marking ends with the casters";
+
+  // A volume face in front of everything: every pixel outside the casters counts one.
+  beginFirstVolumePass(*queue);
+  queue->beginFlatQuads();
+  queue->setMode(RenderMode::DepthlessOpaque);
+  const float nearQuad[12] = {0, 0, 90, kWidth, 0, 90, kWidth, kHeight, 90, 0, kHeight, 90};
+  queue->addSprite(nearQuad, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+  queue->endFlatQuads();
+  queue->flushAll();
+  endVolumePasses();
+  const std::vector<uint8_t> stencil = readStencil();
+  EXPECT_EQ(stencil[size_t(130) * kWidth + 130], kShadowStencilClear | kShadowCasterBit) << "the box";
+  EXPECT_EQ(stencil[size_t(50) * kWidth + 50], kShadowStencilClear + 1) << "the ground";
+
+  darkenShadowedPixels(*queue);
+  endStencilShadows();
+  const std::vector<uint8_t> shaded = context->readPixels();
+  const size_t box = (size_t(130) * kWidth + 130) * 4, open = (size_t(50) * kWidth + 50) * 4;
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(shaded[box + k], lit[box + k]);
+  EXPECT_LT(shaded[open], lit[open] - 40);
+
+  // The next frame's clear takes the marks away again.
+  GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+  EXPECT_EQ(readStencil()[size_t(130) * kWidth + 130], kShadowStencilClear);
+}
+
+// The stencil each generated caster leaves on a ground plane, counted through its full mesh
+// and through its stand-in: the shadows must fall in nearly the same place, from far fewer
+// faces.
+TEST_F(ShadowEgl, StandInCastersShadowLikeTheirModels) {
+  struct Caster {
+    const char* file;
+    const char* node;
+  };
+  const Caster casters[] = {
+      {"bike_american.pod", "bike_body"},
+      {"bike_american.pod", "bike_front_wheel"},
+      {"bike_cool.pod", "bike_body"},
+      {"bike_cool.pod", "bike_back_wheel"},
+      {"driver_youngtolvar.pod", "driver_body"},
+      {"driver_youngtolvar.pod", "driver_head_01"},
+      {"driver_mrcool.pod", "driver_leg_left_s1"},
+      {"pellino.pod", "Pellino"},
+      {"Skull.pod", "Skull"},
+  };
+  const float light[3] = {0.45f, -0.3f, -1.0f};
+  // The caster itself is drawn and marked, as the world pass does: what its volume counts
+  // over its own pixels is never shown.
+  auto shadowOf = [&](ShadowVolume& v, xt::GeometryBase* caster, const xt::Mat4& place) {
+    const float clearColour[4] = {0, 0, 0, 1};
+    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+    queue->beginFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    const float corners[12] = {0, 0, -90, kWidth, 0, -90, kWidth, kHeight, -90, 0, kHeight, -90};
+    queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+    queue->endFlatQuads();
+    queue->state().markCasters = true;
+    queue->drawMesh(caster, nullptr, place);
+    queue->state().markCasters = false;
+    queue->flushAll();
+    v.update(0, light, place);
+    beginFirstVolumePass(*queue);
+    v.draw(*queue, nullptr, place);
+    queue->flushAll();
+    beginSecondVolumePass();
+    v.draw(*queue, nullptr, place);
+    queue->flush(true);
+    endVolumePasses();
+    endStencilShadows();
+    return readStencil();
+  };
+  for (const Caster& c : casters) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.node);
+    PodScene model;
+    ASSERT_EQ(model.readFromFile((std::string(RV_RESOURCES_DIR "/") + c.file).c_str()), 0);
+    PodMeshList drawn;
+    drawn.build(model);
+    for (const std::string& name : drawn.names) EXPECT_FALSE(isShadowCasterNode(name.c_str())) << "never drawn";
+    ShadowVolume full, standIn;
+    full.initFromPod(model, c.node);
+    standIn.initFromPod(model, (std::string(c.node) + rv::names::kShadowCasterSuffix).c_str());
+    ASSERT_TRUE(full.initialised());
+    ASSERT_TRUE(standIn.initialised());
+    EXPECT_LT(standIn.triangleCount() * 2, full.triangleCount()) << "half the faces or fewer";
+
+    // Scaled so that the largest part fills much of the screen.
+    xt::Mat4 place = xt::Mat4::identity;
+    const float scale = std::string(c.node).rfind("bike", 0) == 0 ? 2.2f : 4.0f;
+    place.m[0] = place.m[5] = place.m[10] = scale;
+    place.m[12] = 200.0f;
+    place.m[13] = 170.0f;
+    int32_t node = -1;
+    for (int32_t i = 0; i < drawn.size(); ++i)
+      if (drawn.names[size_t(i)] == c.node) node = i;
+    ASSERT_GE(node, 0);
+    xt::GeometryBase* caster = drawn.geometries[size_t(node)].get();
+    const std::vector<uint8_t> a = shadowOf(full, caster, place), b = shadowOf(standIn, caster, place);
+    int inA = 0, differ = 0;
+    // Red: the full mesh's shadow only; green: the stand-in's only; yellow: both.
+    std::vector<uint8_t> picture(a.size() * 4, 255);
+    for (size_t i = 0; i < a.size(); ++i) {
+      picture[i * 4] = (a[i] & kShadowCountMask) != kShadowStencilClear ? 230 : 40;
+      picture[i * 4 + 1] = (b[i] & kShadowCountMask) != kShadowStencilClear ? 200 : 40;
+      picture[i * 4 + 2] = (a[i] & kShadowCasterBit) ? 160 : 40;
+    }
+    savePng(std::string("stand_in_") + c.node + "_" + c.file + ".png", picture);
+    // A pixel differs when the other shadow has none within kNear pixels (about one pixel at
+    // the game's own scale): the coarse shapes may move an edge, never a shadow.
+    constexpr int kNear = 4;
+    auto shadowNear = [&](const std::vector<uint8_t>& s, int x, int y) {
+      for (int dy = -kNear; dy <= kNear; ++dy)
+        for (int dx = -kNear; dx <= kNear; ++dx) {
+          const int u = x + dx, v = y + dy;
+          if (u >= 0 && v >= 0 && u < kWidth && v < kHeight &&
+              (s[size_t(v) * kWidth + size_t(u)] & kShadowCountMask) != kShadowStencilClear)
+            return true;
+        }
+      return false;
+    };
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t i = size_t(y) * kWidth + size_t(x);
+        const bool inFull = (a[i] & kShadowCountMask) != kShadowStencilClear;
+        const bool inStandIn = (b[i] & kShadowCountMask) != kShadowStencilClear;
+        inA += inFull;
+        differ += (inFull && !shadowNear(b, x, y)) || (inStandIn && !shadowNear(a, x, y));
+      }
+    ASSERT_GT(inA, 500);
+    std::printf("%s %s: %u -> %u faces, shadow %d pixels, %d differ\n", c.file, c.node, full.triangleCount(),
+                standIn.triangleCount(), inA, differ);
+    EXPECT_LT(differ, inA / 8) << "the stand-in's shadow differs in " << differ << " of " << inA << " pixels";
+    full.releaseGeometry();
+    standIn.releaseGeometry();
+  }
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   gd.setGame_state(5);
   render();
   EXPECT_EQ(steps(),
-            "pass 0 sky background elements bikeAndRider riderParts particles prepareShadowVolumes shadowVolumes "
-            "shadowVolumes particles bikeAndRider riderParts");
+            "pass 0 background elements bikeAndRider riderParts particles sky prepareShadowVolumes shadowVolumes "
+            "shadowVolumes particles");
   // The stencil is cleared to 128, the outside of every volume.
   EXPECT_EQ(fake.callsTo("glClearStencil").at(0).i(0), 128);
   EXPECT_EQ(fake.callsTo("glStencilFunc").back().i(0), GL_NOTEQUAL);
@@ -131,7 +131,12 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   };
   const std::size_t singleSample = firstCall("glDisable", GL_MULTISAMPLE);
   const std::size_t countIn = firstCall("glStencilOp", GL_KEEP);
-  const std::size_t litOnly = firstCall("glStencilFunc", GL_EQUAL);
+  // The volume passes test the casters' bit with GL_EQUAL as well; the lit-only pass compares
+  // the counts with the cleared value.
+  std::size_t litOnly = fake.calls.size();
+  for (std::size_t i = 0; i < fake.calls.size() && litOnly == fake.calls.size(); ++i)
+    if (fake.calls[i].name == "glStencilFunc" && fake.calls[i].i(0) == GL_EQUAL && fake.calls[i].i(1) == 128)
+      litOnly = i;
   ASSERT_LT(litOnly, fake.calls.size());
   EXPECT_LT(singleSample, countIn);
   const std::size_t multiSample = firstCall("glEnable", GL_MULTISAMPLE);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/MaterialFlags.h"
+#include "render/ResourceNames.h"
 #include "render/ResourceTables.h"
 #include "render/WorldPass.h"
 #include "scene/PodScene.h"
@@ -183,7 +184,8 @@ TEST(RootModels, EveryModelTheGameLoadsHasItsNodesAndTextures) {
   for (const std::string& file : kDriverFiles) {
     Loaded m(file);
     for (const std::string& n : kDriverNodes) EXPECT_NE(m.node(n), nullptr) << file << ": " << n;
-    EXPECT_EQ(m.scene.meshNodeCount, kDriverNodes.size()) << file;
+    // Each part and the coarse stand-in its shadow is cast from.
+    EXPECT_EQ(m.scene.meshNodeCount, 2 * kDriverNodes.size()) << file;
   }
   for (const auto& [file, node] : std::vector<std::pair<std::string, std::string>>{
            {"pellino.pod", "Pellino"}, {"YoungPellino.pod", "YoungPellino"}, {"Skull.pod", "Skull"}}) {
@@ -335,6 +337,42 @@ TEST(RootModels, ShadowCastersAreClosed) {
     ASSERT_NE(n, nullptr) << file << ": " << node;
     std::string why;
     EXPECT_TRUE(closed(m.mesh(*n), why)) << file << ": " << node << ": " << why;
+  }
+}
+
+double signedVolume(const SPODMesh& m);
+
+TEST(RootModels, RiderBikeAndFigureCastThroughClosedStandIns) {
+  // The volumes of the riders, bikes and figures are built from a coarse stand-in beside
+  // each caster node: closed, wound outwards, with few faces, and after every drawn node.
+  std::vector<std::pair<std::string, std::string>> casters;
+  for (const std::string& f : kDriverFiles)
+    for (const std::string& n : kDriverNodes) casters.push_back({f, n});
+  for (const std::string& f : kBikeFiles)
+    for (const std::string& n : kBikeNodes) casters.push_back({f, n});
+  casters.push_back({"pellino.pod", "Pellino"});
+  casters.push_back({"YoungPellino.pod", "YoungPellino"});
+  casters.push_back({"Skull.pod", "Skull"});
+  for (const auto& [file, node] : casters) {
+    SCOPED_TRACE(file + ": " + node);
+    Loaded m(file);
+    const std::string standInName = node + rv::names::kShadowCasterSuffix;
+    const PodNode* full = m.node(node);
+    const PodNode* standIn = m.node(standInName);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(standIn, nullptr);
+    std::string why;
+    EXPECT_TRUE(closed(m.mesh(*standIn), why)) << why;
+    EXPECT_GT(signedVolume(m.mesh(*standIn)), 0.0);
+    EXPECT_LT(m.mesh(*standIn).nNumFaces * 2, m.mesh(*full).nNumFaces);
+    bool standInSeen = false;
+    for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
+      const std::string name = m.scene.nodes[i].name, suffix = rv::names::kShadowCasterSuffix;
+      const bool isStandIn =
+          name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+      EXPECT_TRUE(isStandIn || !standInSeen) << name << " follows a stand-in";
+      standInSeen = standInSeen || isStandIn;
+    }
   }
 }
 

@@ -140,7 +140,8 @@ struct MaterialKey {
 
 void buildScene(const Model& model, PodScene& scene) {
   const bool hasOutline = !model.outline.empty();
-  const std::uint32_t count = static_cast<std::uint32_t>(model.parts.size()) + (hasOutline ? 1 : 0);
+  const std::uint32_t count =
+      static_cast<std::uint32_t>(model.parts.size() + model.casters.size()) + (hasOutline ? 1 : 0);
   std::vector<std::string> textures;
   std::vector<MaterialKey> materials;
   for (const Part& p : model.parts) {
@@ -180,7 +181,11 @@ void buildScene(const Model& model, PodScene& scene) {
     fillNode(scene.nodes[k], model.outlineNode, static_cast<std::int32_t>(k), -1, origin, {});
     ++k;
   }
-  for (const Part& p : model.parts) {
+  std::vector<const Part*> nodes;
+  for (const Part& p : model.parts) nodes.push_back(&p);
+  for (const Part& p : model.casters) nodes.push_back(&p);
+  for (const Part* part : nodes) {
+    const Part& p = *part;
     fillMesh(scene.meshes[k], p.mesh);
     const MaterialKey key{p.texture, p.materialFlags};
     const auto material = std::find(materials.begin(), materials.end(), key) - materials.begin();

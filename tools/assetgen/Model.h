@@ -31,6 +31,9 @@ struct Model {
   Poly outline;
   std::string outlineNode;
   std::uint32_t frames = 0;  // animation frames; 0 for a still model
+  // Coarse stand-ins the shadow volumes are built from (ShadowCasters.h), written after
+  // every other node so that the drawing, which stops at the first of them, never sees them.
+  std::vector<Part> casters;
 };
 
 // Moves every part and the outline so that the middle of the parts' side-view extent

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -42,7 +43,45 @@ double lastSwap = -1.0;
 long seen = 0;
 std::vector<double> times;
 
+// RV_LAUNCH_LOG: the milliseconds from RV_LAUNCH_NS (the wall clock, in nanoseconds, when
+// the program was started) to its first buffer swap, and at the end the program's peak
+// resident memory, for the start-up benchmark.
+void noteFirstSwap() {
+  const char* path = std::getenv("RV_LAUNCH_LOG");
+  const char* launched = std::getenv("RV_LAUNCH_NS");
+  if (!path || !launched) return;
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const double ms = (double(ts.tv_sec) * 1e9 + double(ts.tv_nsec) - std::strtod(launched, nullptr)) / 1e6;
+  if (FILE* f = std::fopen(path, "w")) {
+    std::fprintf(f, "first_swap_ms %.1f\n", ms);
+    std::fclose(f);
+  }
+}
+
+void notePeakMemory() {
+  const char* path = std::getenv("RV_LAUNCH_LOG");
+  if (!path) return;
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return;
+  char line[256];
+  long peakKb = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) peakKb = std::strtol(line + 6, nullptr, 10);
+  }
+  std::fclose(status);
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "peak_rss_kb %ld\n", peakKb);
+    std::fclose(f);
+  }
+}
+
 void frameEnded() {
+  static bool first = true;
+  if (first) {
+    first = false;
+    noteFirstSwap();
+  }
   const double t = now();
   static const long skip = envLong("RV_FRAME_SKIP", 60);
   static const long keep = envLong("RV_FRAMES", 600);
@@ -56,6 +95,7 @@ void frameEnded() {
         std::fclose(f);
       }
     }
+    notePeakMemory();
     _exit(0);
   }
 }

@@ -1,0 +1,117 @@
+// Start-up time and memory of the game against X-Moto's on the same virtual display.
+//
+//   bench_startup [--runs N] [--no-xmoto]
+//
+// Each program runs under `xvfb-run` on a 1280 x 720 screen with the frame timer preloaded
+// (../frames/FrameTimer.cpp), which notes the wall time from the program's launch (taken
+// inside the virtual display, so the display's own start is not counted) to its first
+// buffer swap, and the program's peak resident memory when it is ended. Measured: the game
+// itself (launch to the first drawn frame), the game's shell riding the first easy level
+// for 600 frames (peak memory while riding) and X-Moto (Debian package xmoto, launch to its
+// first frame; its time demo of one of its own levels for the peak). Prints the median of
+// N runs (default 3) of each and the ratios.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Launch {
+  double firstSwapMs = -1.0;
+  double peakMb = -1.0;
+};
+
+Launch run(const std::string& command, const std::filesystem::path& dir, int frames) {
+  const std::string log = (dir / "launch.txt").string();
+  std::filesystem::remove(log);
+  const std::string full =
+      "xvfb-run -a -s '-screen 0 1280x720x24' env LD_PRELOAD=" RV_FRAMETIMER " RV_FRAME_SKIP=0 RV_FRAMES=" +
+      std::to_string(frames) + " RV_FRAME_LOG=" + (dir / "frames.txt").string() + " RV_LAUNCH_LOG=" + log +
+      " HOME=" + (dir / "home").string() + " XDG_DATA_HOME=" + (dir / "home").string() +
+      " sh -c 'RV_LAUNCH_NS=$(date +%s%N) exec " + command + "' > " + (dir / "out.txt").string() + " 2>&1";
+  const int rc = std::system(full.c_str());
+  Launch l;
+  std::ifstream in(log);
+  std::string key;
+  for (double v; in >> key >> v;) {
+    if (key == "first_swap_ms") l.firstSwapMs = v;
+    if (key == "peak_rss_kb") l.peakMb = v / 1024.0;
+  }
+  if (l.firstSwapMs < 0.0 || l.peakMb < 0.0)
+    std::printf("  no figures from `%s` (exit status %d); see %s\n", command.c_str(), rc,
+                (dir / "out.txt").string().c_str());
+  return l;
+}
+
+double median(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0.0; }), v.end());
+  if (v.empty()) return -1.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  bool xmoto = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--no-xmoto") {
+      xmoto = false;
+    } else {
+      std::fprintf(stderr, "usage: bench_startup [--runs N] [--no-xmoto]\n");
+      return 2;
+    }
+  }
+  const char* xmotoBinary = "/usr/games/xmoto";
+  if (xmoto && !std::filesystem::exists(xmotoBinary)) {
+    std::printf("X-Moto is not installed (Debian package xmoto): no yardstick\n");
+    xmoto = false;
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rv_bench_startup_" + std::to_string(::getpid()));
+  std::vector<double> ourLaunch, ourPeak, ourRidePeak, theirLaunch, theirPeak;
+  for (int r = 0; r < runs; ++r) {
+    // Every run starts from an empty profile, as a first start does.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "home");
+    const Launch game = run(RV_GAME, dir, 2);
+    ourLaunch.push_back(game.firstSwapMs);
+    ourPeak.push_back(game.peakMb);
+    ourRidePeak.push_back(run(std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat", dir, 600).peakMb);
+    if (xmoto) {
+      theirLaunch.push_back(
+          run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720", dir, 2).firstSwapMs);
+      theirPeak.push_back(
+          run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level _iL01_", dir,
+              600)
+              .peakMb);
+    }
+    std::printf("run %d: game launch to first frame %.0f ms; peak memory riding %.0f MB", r + 1, game.firstSwapMs,
+                ourRidePeak.back());
+    if (xmoto) std::printf("; x-moto %.0f ms, %.0f MB", theirLaunch.back(), theirPeak.back());
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("\nmedians of %d runs at 1280x720 under Xvfb (Mesa software rendering)\n", runs);
+  std::printf("%-10s launch to first frame %.0f ms  peak memory riding %.0f MB\n", "rallyvane", median(ourLaunch),
+              median(ourRidePeak));
+  if (xmoto) {
+    std::printf("%-10s launch to first frame %.0f ms  peak memory riding %.0f MB\n", "x-moto", median(theirLaunch),
+                median(theirPeak));
+    if (median(theirLaunch) > 0.0 && median(theirPeak) > 0.0)
+      std::printf("ratios (rallyvane / x-moto): launch %.2f, memory %.2f\n", median(ourLaunch) / median(theirLaunch),
+                  median(ourRidePeak) / median(theirPeak));
+  }
+  return median(ourLaunch) > 0.0 ? 0 : 1;
+}
