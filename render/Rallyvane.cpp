@@ -79,7 +79,7 @@ void Rallyvane::removeTexturesById(uint32_t textureName) {
 bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
   ResourceContext* context = resourceContext();
   if (!context) return false;
-  const xt::Sprite* sprite = context->sprite(name.c_str());
+  const xt::Sprite* sprite = context->interfaceSprite(name.c_str());
   if (!sprite || sprite == xt::ResourceManager::emptySprite() || sprite->width <= 0 || sprite->height <= 0)
     return false;
   width = float(sprite->width);

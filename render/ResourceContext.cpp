@@ -285,6 +285,13 @@ const xt::Sprite* ResourceContext::sprite(const char* name) const {
   return xt::ResourceManager::emptySprite();
 }
 
+const xt::Sprite* ResourceContext::interfaceSprite(const char* name) const {
+  const xt::Sprite* s = sprite(name);
+  if (s != xt::ResourceManager::emptySprite() || !name || !resourceManager) return s;
+  if (const xt::Sprite* found = resourceManager->findSpriteOrNull(name)) return found;
+  return s;
+}
+
 int32_t ResourceContext::loadSoundFile(const char* file) {
   const std::string path = std::string(dataPath_.c_str()) + file;
   if (!files_->exists(xt::String(path.c_str()))) {

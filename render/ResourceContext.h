@@ -143,6 +143,11 @@ class ResourceContext final : public WorldResources, public SoundHandles {
 
   // The handle a loader looked up under this name, or the empty sprite (never null).
   const xt::Sprite* sprite(const char* name) const;
+  // The sprite the interface shows under this name: the loader's handle, or else (for the
+  // sprites no loader keeps a handle of, such as the character panel's) the one of that name
+  // in the loaded interface atlases; the empty sprite when neither has it (never null). The
+  // one lookup of the overlay and of the game's button sizes.
+  const xt::Sprite* interfaceSprite(const char* name) const;
   xt::FileSystem& files() const { return *files_; }
   // The loader given at construction, or else the one installed now (looked up at each use,
   // so a sound system uninstalled before the context goes is never called).

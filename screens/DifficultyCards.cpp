@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/state/GameData.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
@@ -23,19 +24,9 @@ constexpr DifficultyCard kCards[kDifficultyCount] = {
 // The widest difficulty's level range.
 constexpr std::int32_t kMaxLevelsOfDifficulty = 48;
 
-constexpr float kCardScale = 1.065f;
 constexpr float kCardZ = 6.8f;
 constexpr float kBubbleZ = 8.0f;
 constexpr float kBarZ = 7.0f;
-
-struct Size {
-  float w = 0.0f, h = 0.0f;
-};
-
-Size scaledSize(const xt::Sprite* sprite, float scale) {
-  if (!sprite) return {};
-  return {scale * static_cast<float>(sprite->width), scale * static_cast<float>(sprite->height)};
-}
 
 // A text with its drop shadow: the shadow in black with the text's own alpha, one offset
 // away, then the text over it. The canvas draws plain text only, so the pair is drawn here.
@@ -116,56 +107,25 @@ std::int32_t levelsToPlay(const GameData& gd, std::int32_t d) {
 
 void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSelect, float slide, float opacity) {
   UiMetrics& m = uiMetrics();
-  const float W = m.screenWidth;
   const float u = m.uiScale;
   const float F = m.baseFontSize;
-  const float s = kCardScale * u;
   const float textAlpha = opacity * static_cast<float>(m.textAlpha) / 255.0f;
   const OverlayColour colour{1.0f, 1.0f, 1.0f, opacity};
   const std::int32_t tab = gd.menu_levels_tab();
+  const DifficultyCardsLayout layout = difficultyCardsLayout(gd, m, canvas, levelSelect, slide);
 
   canvas.setTextShadowOffset(kShadowDx, kShadowDy);
 
-  const xt::Sprite* bar = canvas.sprite(kBottomBarSprite);
-  const Size barSize = scaledSize(bar, s);
-  const float barLeft = 0.5f * W - 0.5f * barSize.w;
-
-  const Size easy = scaledSize(canvas.sprite(kCards[0].sprite), s);
-  const float top = easy.h * slide;
-
   const xt::Sprite* bubble = canvas.sprite(kNotificationBubbleSprite);
-  const Size bubbleSize = scaledSize(bubble, u);  // the ui scale: the bubble is not a card
+  const OverlaySize bubbleSize = canvas.spriteSize(kNotificationBubbleSprite);
 
-  float previousHeight = easy.h;
-  float extremeHeight = 0.0f;
   for (std::int32_t d = 0; d < kDifficultyCount; ++d) {
     const DifficultyCard& card = kCards[d];
     const bool chosen = tab == d;
-    const Size size = scaledSize(canvas.sprite(card.sprite), s);  // every card sized by its plain sprite
-    const float w = size.w;
-    const float h = size.h;
-
-    // The chosen tab stands a tenth of the card before it higher.
-    const float y = levelSelect && chosen ? top + 0.1f * previousHeight : top;
+    const OverlayRect& r = layout.cards[static_cast<std::size_t>(d)];
     const char* spriteName = card.sprite;
     if (levelSelect) spriteName = chosen ? card.selectedSprite : (d == 0 ? kEasyCardBlueSprite : card.sprite);
-
-    float x = barLeft;
-    switch (d) {
-      case 0:
-        x += 7.0f * s;
-        break;
-      case 1:
-        x += 4.0f * s + w;
-        break;
-      case 2:
-        x += s + 2.0f * w;
-        break;
-      default:
-        x += 3.0f * w;
-        break;
-    }
-    drawPlainQuad(canvas, x, y, w, h, canvas.sprite(spriteName), colour, kCardZ);
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(spriteName), colour, kCardZ);
 
     // The percentage, larger on the chosen tab in both looks.
     setOverlayText(m.scratchText, "");
@@ -173,30 +133,26 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
     appendOverlayText(m.scratchText, "%");
     canvas.setTextScale(chosen ? 1.6f * F : 1.25f * F);
     const float percentWidth = canvas.textWidth(m.scratchText.c_str());
-    drawShadowedText(canvas, x + (w - percentWidth) / 2.0f, y - 0.465f * h, m.scratchText.c_str(), textAlpha);
+    drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha);
 
     const std::int32_t n = levelsToPlay(gd, d);
     if (n > 0) {
-      const float b = bubbleSize.w;
-      const float c = bubbleSize.h;
-      drawPlainQuad(canvas, x + w - 0.8f * b, y + c / 3.0f, b, c, bubble, colour, kBubbleZ);
+      // The ui scale: the bubble is not a card.
+      const float b = u * bubbleSize.w;
+      const float c = u * bubbleSize.h;
+      drawPlainQuad(canvas, r.x + r.w - 0.8f * b, r.y + c / 3.0f, b, c, bubble, colour, kBubbleZ);
       canvas.setTextScale(0.8f * F);
       setOverlayText(m.scratchText, "");
       appendInt(m.scratchText, n);
       const float countWidth = canvas.textWidth(m.scratchText.c_str());
-      drawShadowedText(canvas, x + w - card.bubbleTextFactor * b - countWidth / 2.0f, y + 0.25f * c,
+      drawShadowedText(canvas, r.x + r.w - card.bubbleTextFactor * b - countWidth / 2.0f, r.y + 0.25f * c,
                        m.scratchText.c_str(), textAlpha);
     }
-
-    previousHeight = h;
-    if (d == kDifficultyCount - 1) extremeHeight = h;
   }
 
-  // The editor card keeps its place whatever the slide: right-aligned to the bar's end.
-  const Size editor = scaledSize(canvas.sprite(kEditorCardSprite), s);
   const char* editorName = levelSelect && tab == kEditorTab ? kEditorCardPressedSprite : kEditorCardSprite;
-  drawPlainQuad(canvas, 0.5f * W + 0.5f * barSize.w - editor.w, 0.95f * extremeHeight, editor.w, editor.h,
-                canvas.sprite(editorName), colour, kCardZ);
-
-  drawPlainQuad(canvas, 0.5f * W - barSize.w / 2.0f, barSize.h, barSize.w, barSize.h, bar, colour, kBarZ);
+  const OverlayRect& e = layout.editor;
+  drawPlainQuad(canvas, e.x, e.y, e.w, e.h, canvas.sprite(editorName), colour, kCardZ);
+  const OverlayRect& bar = layout.bar;
+  drawPlainQuad(canvas, bar.x, bar.y, bar.w, bar.h, canvas.sprite(kBottomBarSprite), colour, kBarZ);
 }

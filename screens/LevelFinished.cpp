@@ -8,6 +8,7 @@
 #include "game/world/Animations.h"
 #include "game/world/WorldServices.h"
 #include "screens/GoalList.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/RaceStats.h"
 #include "screens/StarAward.h"
@@ -101,23 +102,20 @@ void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
 
 void drawButtonWithKey(const GameData& gd, OverlayCanvas& canvas, const FinishedButton& b, float a) {
   const UiMetrics& m = uiMetrics();
-  const float H = m.screenHeight, S = m.uiScale, F = m.baseFontSize;
-  const float top = 0.2f * H;
+  const float S = m.uiScale, F = m.baseFontSize;
 
-  const xt::Sprite* tested = canvas.sprite(b.tested);
-  const float tw = spriteWidth(tested) * S * 1.13f, th = spriteHeight(tested) * S * 1.13f;
-  const bool pressed =
-      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, b.centreX - tw / 2.0f, top, tw, th, gd.flip_screen());
-  const xt::Sprite* drawn = canvas.sprite(pressed ? b.pressed : b.normal);
-  const float w = spriteWidth(drawn) * S * 1.13f, h = spriteHeight(drawn) * S * 1.13f;
-  drawPlainQuad(canvas, b.centreX - w / 2.0f, top, w, h, drawn, {b.brightness, b.brightness, b.brightness, a}, 10.0f);
+  const LayoutButton button = menuRowButton(m, canvas, b.centreX, b.normal, b.pressed, b.tested);
+  const bool pressed = pointerInRect(gd, m, button.area);
+  const OverlayRect& r = pressed ? button.pressed : button.drawn;
+  drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? b.pressed : b.normal),
+                {b.brightness, b.brightness, b.brightness, a}, 10.0f);
 
   canvas.setFont(1);
   canvas.setTextScale(F * 1.1f);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   const xt::Sprite* frame = canvas.sprite(kKeyFrameSprite);
   const float fw = spriteWidth(frame) * S * 0.22f, fh = spriteHeight(frame) * S * 0.22f;
-  const float below = top - h;
+  const float below = r.y - r.h;
   drawPlainQuad(canvas, b.centreX - fw / 2.0f, below - 0.02f * fh, fw, fh, frame, {1.0f, 1.0f, 1.0f, a}, 7.0f);
   const float ah = spriteHeight(canvas.sprite(kKeyArrowSprite)) * S * 0.22f;
   drawKeyHint(canvas, b.key, {b.centreX, below - 0.17f * fh - ah / 2.0f}, 0.22f, a, below - 0.05f * fh);

@@ -7,7 +7,8 @@
 // statistics line. Everything fades in from tick 10 to 15 after the finish.
 //
 // It only draws (and starts the award's sounds): what a click on a button does belongs to
-// the touch handlers, which repeat the button layout of `levelFinishedButtons`.
+// the touch handlers, which place the buttons as the drawing does, from `levelFinishedButtons`
+// and `menuRowButton` (screens/Layout.h).
 //
 // Render thread only.
 #include <array>
@@ -72,7 +73,8 @@ struct FinishedButton {
   std::uint16_t key = 0;
   float brightness = 1.0f;  // 100 / 255 for a next-level button that can do nothing
 };
-// The buttons in the order they are drawn: level list and play again for a downloaded level;
+// The buttons in the order they are drawn (each placed by `menuRowButton` of its centre and
+// sprites): level list and play again for a downloaded level;
 // back to the editor, level list and play again for a test ride; next level (or unlock
 // next), level list and play again otherwise. Answers how many (2 or 3).
 std::int32_t levelFinishedButtons(const GameData& gd, std::array<FinishedButton, 3>& out);

@@ -10,6 +10,7 @@
 #include "render/ResourceContext.h"
 #include "screens/DifficultyCards.h"
 #include "screens/GoalList.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
@@ -367,19 +368,15 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   const float u = m.uiScale;
   const float pw = gd.polaroid_width();
   const float K = m.cardWidth;
-  const bool flip = gd.flip_screen();
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
   const float F = static_cast<float>(frame);
 
   drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kLevelSelectBackground), kOverlayWhite, 1.0f);
 
-  const xt::Sprite* back = canvas.sprite(kLevelSelectBack);
-  const float backX = 0.05f * W;
-  const float backY = 0.99f * H;
-  m.elementWidth = spriteWidth(back) * u;
-  m.elementHeight = spriteHeight(back) * u;
-  const bool backPressed =
-      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, backX, backY, m.elementWidth, m.elementHeight, flip);
+  const LayoutButton back = levelSelectBackButton(m, canvas);
+  m.elementWidth = back.drawn.w;
+  m.elementHeight = back.drawn.h;
+  const bool backPressed = pointerInRect(gd, m, back.area);
 
   canvas.setFont(0);
   canvas.setTextScale(m.baseFontSize);
@@ -390,11 +387,13 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   // row is drawn from its far end, each card further back than the one before it, and a
   // card's title is never covered by the tilted edge of its right-hand neighbour.
   for (std::int32_t i = row.slots - 1; i >= 0; --i) {
-    const float x = row.offset + static_cast<float>(i) * pw;
+    const OverlayRect area = levelCardArea(gd, m, row, i);
     // Only cards that reach onto the screen cost anything.
+    const float x = levelCardLeft(gd, row, i);
     if (!(x + 1.2f * pw > 0.0f && x < W)) continue;
     CardFrame f;
-    f.centre = {x + 0.55f * pw, 0.83f * H - 0.5f * K};
+    const OverlayPoint centre = levelCardCentre(gd, m, row, i);
+    f.centre = {centre.x, centre.y};
     f.pw = pw;
     f.K = K;
     f.z = 6.0f - static_cast<float>(i) / 100.0f;
@@ -402,17 +401,15 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
     f.angle = base + 0.01f * std::sin(F * base / 10.0f);
     f.transform = overlayTranslation(f.centre.x, f.centre.y, 0.0f);
     f.transform.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
-    f.s = !backPressed && hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, f.centre.x - 0.5f * pw,
-                                      f.centre.y + 0.5f * K, pw, K, flip)
-              ? kCardPressedScale
-              : kCardScale;
+    f.s = !backPressed && pointerInRect(gd, m, area) ? kCardPressedScale : kCardScale;
     drawCard(gd, canvas, models, levelCard(gd, row, i), f);
   }
 
-  m.elementWidth = spriteWidth(back) * u;
-  m.elementHeight = spriteHeight(back) * u;
-  drawPlainQuad(canvas, backX, backY, m.elementWidth, m.elementHeight,
-                canvas.sprite(backPressed ? kLevelSelectBackPressed : kLevelSelectBack), kOverlayWhite, kButtonZ);
+  m.elementWidth = back.drawn.w;
+  m.elementHeight = back.drawn.h;
+  const OverlayRect& b = backPressed ? back.pressed : back.drawn;
+  drawPlainQuad(canvas, b.x, b.y, b.w, b.h, canvas.sprite(backPressed ? kLevelSelectBackPressed : kLevelSelectBack),
+                kOverlayWhite, kButtonZ);
 
   // The balance: a star swinging about its vertical axis beside the number.
   const float q = 0.25f * pw;

@@ -7,6 +7,7 @@
 
 #include "game/state/GameData.h"
 #include "screens/DifficultyCards.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/StoryCreditsTable.h"
 #include "xt/gl/TextureAtlas.h"
@@ -67,10 +68,7 @@ void drawFittedText(OverlayCanvas& canvas, float x, float y, const char* text, f
   canvas.drawText(x, y, text);
 }
 
-bool pointerIn(const GameData& gd, float x, float y, float w, float h) {
-  const UiMetrics& m = uiMetrics();
-  return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, x, y, w, h, gd.flip_screen());
-}
+bool pointerIn(const GameData& gd, const OverlayRect& r) { return pointerInRect(gd, uiMetrics(), r); }
 
 // A scissor value truncated to an integer, held inside the integer range so that a screen
 // of absurd size cannot make the conversion undefined.
@@ -101,22 +99,20 @@ std::size_t utf8Length(const char* text, std::size_t i) {
 
 void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   UiMetrics& m = uiMetrics();
-  const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float u = m.uiScale;
   const float F = m.baseFontSize;
   const float k = canvas.atlasFactor();
   const float P = 0.35f * H;
-  const float C = W - 1.45f * P;
+  const CharacterPanelButtons buttons = characterPanelButtons(m, canvas);
+  const float C = buttons.centreX;
   const OverlayColour faded = white(a);
 
-  // Back button.
   {
-    const Size s = spriteSize(canvas.sprite("Menu-Item-Back.tga"), u);
-    const float x = 0.05f * W;
-    const float y = 0.2f * H;
-    const char* name = pointerIn(gd, x, y, s.w, s.h) ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga";
-    drawPlainQuad(canvas, x, y, s.w, s.h, canvas.sprite(name), faded, 6.8f);
+    const bool pressed = pointerIn(gd, buttons.back.area);
+    const OverlayRect& r = pressed ? buttons.back.pressed : buttons.back.drawn;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h,
+                  canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"), faded, 6.8f);
   }
 
   // Title and its plate. The title keeps full opacity; only its plate fades.
@@ -204,12 +200,8 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
 
   // "SELECT".
   canvas.setTextScale(0.5f * u * F);
-  const float bx = C + 0.75f * P;
-  const float by = 0.16f * H;
-  const float bw = 0.2f * H;
-  const float bh = 0.11f * H;
-  drawButton(canvas, "SELECT", {bx, by}, {0.0f, 0.0f}, bw, bh, u, 1, pointerIn(gd, bx, by, bw, bh), 0.0f, a * 255.0f,
-             7.0f);
+  const OverlayRect& b = buttons.select;
+  drawButton(canvas, "SELECT", {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, u, 1, pointerIn(gd, b), 0.0f, a * 255.0f, 7.0f);
 }
 
 // ---- the menu proper --------------------------------------------------------------------
@@ -372,40 +364,20 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   canvas.setTextScale(F);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
 
+  const MainMenuButtons buttons = mainMenuButtons(m, canvas);
+  auto drawButtonSprite = [&](const LayoutButton& b, const char* normal, const char* pressedName) {
+    const bool pressed = pointerIn(gd, b.area);
+    const OverlayRect& r = pressed ? b.pressed : b.drawn;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? pressedName : normal), faded, 6.8f);
+  };
   if (gd.gc_available()) {
-    {
-      const Size s = spriteSize(canvas.sprite("Menu-Item-Achievements.tga"), 1.2f * u);
-      if (pointerIn(gd, 0.5f * W - s.w, H, s.w, s.h)) {
-        const Size p = spriteSize(canvas.sprite("Menu-Item-Achievements-Pressed.tga"), 1.2f * u);
-        drawPlainQuad(canvas, 0.5f * W - p.w, H, p.w, p.h, canvas.sprite("Menu-Item-Achievements-Pressed.tga"), faded,
-                      6.8f);
-      } else {
-        drawPlainQuad(canvas, 0.5f * W - s.w, H, s.w, s.h, canvas.sprite("Menu-Item-Achievements.tga"), faded, 6.8f);
-      }
-    }
-    {
-      const Size s = spriteSize(canvas.sprite("Menu-Item-Leaderboards.tga"), 1.2f * u);
-      const bool pressed = pointerIn(gd, 0.5f * W, H, s.w, s.h);
-      const char* name = pressed ? "Menu-Item-Leaderboards-Pressed.tga" : "Menu-Item-Leaderboards.tga";
-      const Size d = spriteSize(canvas.sprite(name), 1.2f * u);
-      drawPlainQuad(canvas, 0.5f * W, H, d.w, d.h, canvas.sprite(name), faded, 6.8f);
-    }
+    drawButtonSprite(buttons.achievements, "Menu-Item-Achievements.tga", "Menu-Item-Achievements-Pressed.tga");
+    drawButtonSprite(buttons.leaderboards, "Menu-Item-Leaderboards.tga", "Menu-Item-Leaderboards-Pressed.tga");
   }
-
-  // Options: pressed on a rectangle centred on the counters' column, not the one drawn.
-  {
-    const Size s = spriteSize(canvas.sprite("Menu-Item-Options.tga"), u);
-    const bool pressed = pointerIn(gd, 0.15f * H - s.w / 2.0f, 0.99f * H, s.w, s.h);
-    drawPlainQuad(canvas, 0.05f * W, 0.99f * H, s.w, s.h,
-                  canvas.sprite(pressed ? "Menu-Item-Options-Pressed.tga" : "Menu-Item-Options.tga"), faded, 6.8f);
-  }
-  // Exit: pressed anywhere in the top-right region.
-  {
-    const Size s = spriteSize(canvas.sprite("Menu-Item-Exit-Mac.tga"), 0.6f * u);
-    const bool pressed = pointerIn(gd, 0.8f * W, H, 0.2f * W, 0.2f * H);
-    drawPlainQuad(canvas, W - 0.15f * H - s.w / 2.0f, 0.97f * H, s.w, s.h,
-                  canvas.sprite(pressed ? "Menu-Item-Exit-Mac-Pressed.tga" : "Menu-Item-Exit-Mac.tga"), faded, 6.8f);
-  }
+  // Options is pressed on a rectangle centred on the counters' column, not the one drawn;
+  // exit anywhere in the top-right region.
+  drawButtonSprite(buttons.options, "Menu-Item-Options.tga", "Menu-Item-Options-Pressed.tga");
+  drawButtonSprite(buttons.exit, "Menu-Item-Exit-Mac.tga", "Menu-Item-Exit-Mac-Pressed.tga");
 
   drawDifficultyCards(gd, canvas, false, gd.level_difficulty_buttons_offset(), mAlpha);
 

@@ -1,5 +1,6 @@
 #include "screens/OverlayCanvas.h"
 
+#include <algorithm>
 #include <string>
 
 #include "render/RenderQueue.h"
@@ -11,16 +12,21 @@
 
 QueueCanvas::QueueCanvas(ResourceContext& context) : context_(context), queue_(*context.renderQueue) {}
 
-const xt::Sprite* QueueCanvas::sprite(const char* name) {
-  const xt::Sprite* s = context_.sprite(name);
-  if (s != xt::ResourceManager::emptySprite() || !name) return s;
-  // Sprites the context does not keep a handle of (the character panel's) are looked up in
-  // the loaded interface atlases by name.
-  if (context_.resourceManager) {
-    if (const xt::Sprite* found = context_.resourceManager->findSpriteOrNull(name)) return found;
-  }
-  return s;
+namespace {
+
+// A sprite that is not loaded (-1 x -1) takes no room, so no layout turns inside out.
+OverlaySize sizeOf(const xt::Sprite* s) {
+  if (!s) return {};
+  return {static_cast<float>(std::max(s->width, 0)), static_cast<float>(std::max(s->height, 0))};
 }
+
+}  // namespace
+
+OverlaySize OverlayCanvas::spriteSize(const char* name) { return sizeOf(sprite(name)); }
+
+OverlaySize ContextSpriteSizes::spriteSize(const char* name) { return sizeOf(context_.interfaceSprite(name)); }
+
+const xt::Sprite* QueueCanvas::sprite(const char* name) { return context_.interfaceSprite(name); }
 
 void QueueCanvas::setProjection(const xt::Mat4& projection) {
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
@@ -80,8 +86,6 @@ void QueueCanvas::flushText(const xt::Mat4& model) { queue_.flushText(model); }
 OverlayDrawCounters QueueCanvas::counters() const {
   return {context_.triangles3d, context_.drawCalls3d, context_.triangles2d, context_.drawCalls2d};
 }
-
-namespace {}  // namespace
 
 const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName) {
   if (!fileName) return nullptr;

@@ -26,9 +26,23 @@ struct OverlayDrawCounters {
   std::uint32_t drawCalls2d = 0;
 };
 
-class OverlayCanvas {
+// A sprite's size in its own pixels; 0 x 0 when nothing is loaded under its name.
+struct OverlaySize {
+  float w = 0.0f, h = 0.0f;
+};
+
+// Where the layouts of the screens learn the sizes of the sprites they place: the canvas
+// while drawing, the resource context for the click handlers.
+class SpriteSizes {
  public:
-  virtual ~OverlayCanvas() = default;
+  virtual ~SpriteSizes() = default;
+  virtual OverlaySize spriteSize(const char* name) = 0;
+};
+
+class OverlayCanvas : public SpriteSizes {
+ public:
+  // The size of `sprite(name)`.
+  OverlaySize spriteSize(const char* name) override;
 
   // The sprite loaded under this name; never null (an empty sprite, width and height -1,
   // when nothing of that name is loaded).
@@ -86,6 +100,16 @@ class ResourceContext;
 // The models the overlay may draw, by the file name they were loaded from ("star.pod"); null
 // for any other name.
 const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName);
+
+// The sizes of the context's sprites, as the game's canvas finds them.
+class ContextSpriteSizes final : public SpriteSizes {
+ public:
+  explicit ContextSpriteSizes(const ResourceContext& context) : context_(context) {}
+  OverlaySize spriteSize(const char* name) override;
+
+ private:
+  const ResourceContext& context_;
+};
 
 class QueueCanvas final : public OverlayCanvas {
  public:

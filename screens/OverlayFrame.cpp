@@ -10,6 +10,7 @@
 #include "screens/AchievementsPanel.h"
 #include "screens/EditorHud.h"
 #include "screens/Hud.h"
+#include "screens/Layout.h"
 #include "screens/LevelFinished.h"
 #include "screens/LevelSelect.h"
 #include "screens/LevelShareMenu.h"
@@ -228,22 +229,12 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
     drawCentred(canvas, m.lineText.c_str(), y);
   }
 
-  const std::string& ok = gd.ui_alert_ok_button_title();
-  const std::string& cancel = gd.ui_alert_cancel_button_title();
-  const float bw = 0.4f * W;
-  const float bh = m.screenHeight * 0.1f * m.uiScale * k;
-  const float top = m.screenHeight * 0.5f - 0.17f * H;
-  auto button = [&](const std::string& title, float left) {
-    const bool pressed = hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, left, top, bw, bh, gd.flip_screen());
-    drawButton(canvas, title.c_str(), {left, top}, {0.0f, 0.0f}, bw, bh, m.uiScale, 0, pressed, 0.0f, 255.0f, 107.0f);
-  };
-  if (!ok.empty() && !cancel.empty()) {
-    button(ok, (m.screenWidth - 0.85f * W) / 2.0f);
-    button(cancel, (m.screenWidth + 0.05f * W) / 2.0f);
-  } else if (!ok.empty() || !cancel.empty()) {
-    // A lone cancel title is the one button's label: an unlabelled button would not say
-    // what it does.
-    button(ok.empty() ? cancel : ok, (m.screenWidth - 0.4f * W) / 2.0f);
+  const AlertButtons buttons = alertButtons(gd, m);
+  for (std::int32_t i = 0; i < buttons.count; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    const OverlayRect& r = buttons.rects[n];
+    drawButton(canvas, buttons.titles[n]->c_str(), {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0,
+               pointerInRect(gd, m, r), 0.0f, 255.0f, 107.0f);
   }
 }
 

@@ -141,30 +141,6 @@ void drawButton(OverlayCanvas& canvas, const char* label, OverlayPoint position,
   canvas.setFont(0);
 }
 
-bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped) {
-  // Doubles and floats throughout: the no-touch value must not overflow when doubled or
-  // subtracted from the screen size.
-  double f = first;
-  double s = second;
-  if (gd.iRetina()) {
-    f *= 2.0;
-    s *= 2.0;
-  }
-  const double sx = gd.screen_max_x();
-  const double sy = gd.screen_max_y();
-  if (flipped) {
-    f = sy - f;
-    s = sx - s;
-  }
-  const double top = sy - static_cast<double>(y);
-  return top < f && f < top + static_cast<double>(h) && static_cast<double>(x) < s &&
-         s < static_cast<double>(x) + static_cast<double>(w);
-}
-
-bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x, float y, float w, float h) {
-  return hitTestRect(gd, first, second, x, y, w, h, gd.flip_screen());
-}
-
 bool keyArrowAngle(std::uint16_t key, float* degrees) {
   float d = 0.0f;
   switch (key) {

@@ -8,6 +8,7 @@
 // changes game state.
 #include <cstdint>
 
+#include "game/state/PointerHitTest.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/UiMetrics.h"
 
@@ -65,13 +66,6 @@ void drawThreePartBar(OverlayCanvas& canvas, OverlayPoint topLeft, float w, floa
 // `pivot`. Draws at once: it flushes what was queued before, then the bar, then the label.
 void drawButton(OverlayCanvas& canvas, const char* label, OverlayPoint position, OverlayPoint pivot, float w, float h,
                 float textScale, std::int32_t style, bool pressed, float angle, float alpha, float z);
-
-// Whether the pointer (touch units: from the top edge, from the left edge) lies strictly
-// inside the rectangle (top-left x, y, size w x h, overlay coordinates). Touch units are
-// doubled on a Retina screen; `flipped` turns the pointer by 180 degrees. A pointer that is
-// not a number, or the no-touch value, is inside nothing.
-bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped);
-bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x, float y, float w, float h);
 
 // A configured key shown centred on a point: an arrow key as the turned arrow sprite
 // (sprite size x uiScale x sizeFactor, at depth 110), any other key as its character drawn

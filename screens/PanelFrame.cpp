@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "screens/Layout.h"
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
 
@@ -26,16 +27,13 @@ void drawPanelBox(GameData& gd, OverlayCanvas& canvas) {
 
 void drawPanelBackButton(GameData& gd, OverlayCanvas& canvas, float backZ) {
   UiMetrics& m = uiMetrics();
-  const float W = m.screenWidth, H = m.screenHeight;
-  const xt::Sprite* back = canvas.sprite("Menu-Item-Back.tga");
-  const float w = static_cast<float>(back->width) * m.uiScale;
-  const float h = static_cast<float>(back->height) * m.uiScale;
-  m.elementWidth = w;
-  m.elementHeight = h;
-  // The click handler tests this rectangle, not the drawn one; the pressed look follows it.
-  if (hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, 0.15f * H - 0.5f * w, 0.99f * H, w, h, gd.flip_screen()))
-    back = canvas.sprite("Menu-Item-Back-Pressed.tga");
-  drawQuad(canvas, 0.05f * W, 0.99f * H, w, h, back, kOverlayWhite, backZ, xt::Mat4::identity);
+  const LayoutButton back = panelBackButton(m, canvas);
+  m.elementWidth = back.drawn.w;
+  m.elementHeight = back.drawn.h;
+  const bool pressed = pointerInRect(gd, m, back.area);
+  const OverlayRect& r = pressed ? back.pressed : back.drawn;
+  drawQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"),
+           kOverlayWhite, backZ, xt::Mat4::identity);
 }
 
 void drawPanelTitle(OverlayCanvas& canvas, const char* title, float y) {

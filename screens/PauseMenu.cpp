@@ -6,6 +6,7 @@
 
 #include "game/state/GameData.h"
 #include "screens/GoalList.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/RaceStats.h"
 #include "xt/gl/TextureAtlas.h"
@@ -17,9 +18,7 @@ namespace {
 float spriteW(const xt::Sprite* s) { return static_cast<float>(std::max(s->width, 0)); }
 float spriteH(const xt::Sprite* s) { return static_cast<float>(std::max(s->height, 0)); }
 
-constexpr float kButtonScale = 1.13f;
 constexpr float kKeyScale = 0.22f;
-constexpr OverlayColour kGrey{100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f};
 
 // Draws `text` centred on x at height y in the current font, shrunk first when it is wider
 // than `allowed` at `scale`.
@@ -67,32 +66,17 @@ void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const c
   canvas.drawText(centre - 0.5f * canvas.textWidth(key), 0.995f * H - h - 0.08f * frame.h, key);
 }
 
-struct RowButton {
-  float centreX;
-  const char* normal;
-  const char* pressed;
-  // The sprite whose rectangle the pointer is tested against.
-  const char* hitArea;
-  // The sprite whose height places the key hint; null for the one drawn.
-  const char* hintHeight;
-  OverlayColour colour;
-  std::uint16_t key;
-};
-
-void drawRowButton(GameData& gd, OverlayCanvas& canvas, const RowButton& b, const KeyFrame& frame) {
+void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, const KeyFrame& frame) {
   const UiMetrics& m = uiMetrics();
-  const float H = m.screenHeight, S = m.uiScale;
-  const float top = 0.2f * H;
-  const xt::Sprite* area = canvas.sprite(b.hitArea);
-  const float aw = spriteW(area) * S * kButtonScale, ah = spriteH(area) * S * kButtonScale;
-  const bool pressed =
-      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, b.centreX - 0.5f * aw, top, aw, ah, gd.flip_screen());
-  const xt::Sprite* shown = canvas.sprite(pressed ? b.pressed : b.normal);
-  const float w = spriteW(shown) * S * kButtonScale, h = spriteH(shown) * S * kButtonScale;
-  drawPlainQuad(canvas, b.centreX - 0.5f * w, top, w, h, shown, b.colour, 10.0f);
+  const float S = m.uiScale;
+  const LayoutButton button = menuRowButton(m, canvas, b.centreX, b.normal, b.pressed, b.hitArea);
+  const bool pressed = pointerInRect(gd, m, button.area);
+  const OverlayRect& r = pressed ? button.pressed : button.drawn;
+  drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? b.pressed : b.normal), b.colour, 10.0f);
 
-  const float drawnH = b.hintHeight ? spriteH(canvas.sprite(b.hintHeight)) * S * kButtonScale : h;
-  const float bottom = top - drawnH;
+  const float drawnH =
+      b.hintHeight ? menuRowButton(m, canvas, b.centreX, b.hintHeight, b.hintHeight, b.hintHeight).drawn.h : r.h;
+  const float bottom = r.y - drawnH;
   drawPlainQuad(canvas, b.centreX - 0.5f * frame.w, bottom - 0.02f * frame.h, frame.w, frame.h, frame.sprite,
                 kOverlayWhite, 7.0f);
   selectHintText(canvas);
@@ -135,6 +119,31 @@ PauseNextButton pauseNextButton(const GameData& gd) {
   b.pressed = b.locked ? kPauseUnlockNextPressed : kPauseNextLevelPressed;
   b.grey = !b.found || (b.locked && gd.stars_bank() <= 0);
   return b;
+}
+
+std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd) {
+  const UiMetrics& m = uiMetrics();
+  const float W = m.screenWidth, H = m.screenHeight;
+  PauseButton right{0.5f * W + 0.35f * H, nullptr, nullptr, nullptr, nullptr, kOverlayWhite, gd.key_lean_forward()};
+  if (pauseShowsAuthors(gd)) {
+    right.normal = gd.le_can_edit() ? kPauseEditLevel : kPauseResume;
+    right.pressed = gd.le_can_edit() ? kPauseEditLevelPressed : kPauseResumePressed;
+    right.hitArea = right.normal;
+    // Edit and resume share one place for their key, whichever of the two shows.
+    right.hintHeight = kPauseResume;
+  } else {
+    const PauseNextButton next = pauseNextButton(gd);
+    right.normal = next.normal;
+    right.pressed = next.pressed;
+    // Locked or not, the pointer is tested against the one next-level rectangle.
+    right.hitArea = kPauseNextLevel;
+    right.colour = next.grey ? kPauseGrey : kOverlayWhite;
+  }
+  return {right,
+          {0.5f * W - 0.35f * H, kPauseLevelList, kPauseLevelListPressed, kPauseLevelList, nullptr, kOverlayWhite,
+           gd.key_lean_backward()},
+          {0.5f * W, kPausePlayAgain, kPausePlayAgainPressed, kPausePlayAgain, nullptr, kOverlayWhite,
+           gd.key_accelerate()}};
 }
 
 void drawPauseMenu(GameData& gd, OverlayCanvas& canvas) { drawPauseMenu(gd, canvas, gameOverlayModels()); }
@@ -189,30 +198,7 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   }
 
   canvas.setFont(0);
-  RowButton right{0.5f * W + 0.35f * H, nullptr, nullptr, nullptr, nullptr, kOverlayWhite, gd.key_lean_forward()};
-  if (pauseShowsAuthors(gd)) {
-    right.normal = gd.le_can_edit() ? kPauseEditLevel : kPauseResume;
-    right.pressed = gd.le_can_edit() ? kPauseEditLevelPressed : kPauseResumePressed;
-    right.hitArea = right.normal;
-    // Edit and resume share one place for their key, whichever of the two shows.
-    right.hintHeight = kPauseResume;
-  } else {
-    const PauseNextButton next = pauseNextButton(gd);
-    right.normal = next.normal;
-    right.pressed = next.pressed;
-    // Locked or not, the pointer is tested against the one next-level rectangle.
-    right.hitArea = kPauseNextLevel;
-    right.colour = next.grey ? kGrey : kOverlayWhite;
-  }
-  drawRowButton(gd, canvas, right, frame);
-  drawRowButton(gd, canvas,
-                {0.5f * W - 0.35f * H, kPauseLevelList, kPauseLevelListPressed, kPauseLevelList, nullptr, kOverlayWhite,
-                 gd.key_lean_backward()},
-                frame);
-  drawRowButton(
-      gd, canvas,
-      {0.5f * W, kPausePlayAgain, kPausePlayAgainPressed, kPausePlayAgain, nullptr, kOverlayWhite, gd.key_accelerate()},
-      frame);
+  for (const PauseButton& b : pauseMenuButtons(gd)) drawRowButton(gd, canvas, b, frame);
 
   drawRaceStats(gd, canvas, 1.0f);
 }

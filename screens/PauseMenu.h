@@ -8,9 +8,11 @@
 // while the pointer lies inside its rectangle.
 //
 // Render thread only.
+#include <array>
 #include <cstdint>
 
 #include "screens/OverlayCanvas.h"
+#include "screens/OverlayToolkit.h"
 #include "screens/UiMetrics.h"
 
 class GameData;
@@ -48,6 +50,24 @@ struct PauseNextButton {
   bool grey = true;  // nothing to offer, or a locked level with no star to buy it
 };
 PauseNextButton pauseNextButton(const GameData& gd);
+
+// One button of the row and the key shown under it; each is placed by `menuRowButton` of
+// its centre and sprites (screens/Layout.h), by the drawing and the click handlers alike.
+inline constexpr OverlayColour kPauseGrey{100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f};
+struct PauseButton {
+  float centreX;
+  const char* normal;
+  const char* pressed;
+  // The sprite whose rectangle the pointer is tested against.
+  const char* hitArea;
+  // The sprite whose height places the key hint; null for the one drawn.
+  const char* hintHeight;
+  OverlayColour colour;
+  std::uint16_t key;
+};
+// In the order drawn: the right-hand button (next level, resume or edit), level list, play
+// again.
+std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd);
 
 void drawPauseMenu(GameData& gd, OverlayCanvas& canvas);
 // The same with the goal list's stars drawn through `models`.

@@ -1,10 +1,12 @@
 #include "screens/SettingsPanel.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/PanelFrame.h"
 #include "xt/gl/TextureAtlas.h"
@@ -55,11 +57,6 @@ void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
   canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
 }
 
-bool pointerIn(const GameData& gd, float x, float y, float w, float h) {
-  const UiMetrics& m = uiMetrics();
-  return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, x, y, w, h, gd.flip_screen());
-}
-
 // A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
 // button in our font and would run into the next one.
 float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidth) {
@@ -69,10 +66,6 @@ float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidt
   const float width = canvas.textWidth(label);
   canvas.setFont(0);
   return fitTextScale(s, width, 0.86f * buttonWidth);
-}
-
-float thickButtonHeight(OverlayCanvas& canvas) {
-  return spriteH(canvas.sprite(kThickButton)) * uiMetrics().uiScale * 1.13f;
 }
 
 void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
@@ -104,15 +97,13 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
                                  gd.key_restart()};
   const float step = 0.125f * H;
   const float labelX = 0.5f * W - 1.25f * H / 2.2f;
-  const float buttonX = 0.5f * W + 1.25f * H / 6.0f;
-  const float bw = 0.35f * H;
-  const float bh = thickButtonHeight(canvas);
+  const std::array<OverlayRect, 5> buttons = keySetupButtons(m, canvas, py);
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
   for (std::int32_t r = 1; r <= 5; ++r) {
-    const float top = 0.81f * H - static_cast<float>(r - 1) * step - py;
+    const OverlayRect& b = buttons[static_cast<std::size_t>(r - 1)];
     setDark(canvas);
-    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, buttonX - 0.02f * H - labelX, 0.6f);
-    drawLeft(canvas, label, labelX, top - 0.25f * step);
+    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, b.x - 0.02f * H - labelX, 0.6f);
+    drawLeft(canvas, label, labelX, b.y - 0.25f * step);
     std::string name;
     bool pressed = false;
     if (gd.configuration_capture_key() == r) {
@@ -120,11 +111,11 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
       if (pressed) name = "PRESS KEY";
     } else {
       name = keyButtonName(keys[r - 1]);
-      pressed = pointerIn(gd, buttonX, top, bw, bh);
+      pressed = pointerInRect(gd, m, b);
     }
     OverlayText shown;
     setOverlayText(shown, name.c_str());
-    drawButton(canvas, shown.c_str(), {buttonX, top}, {0.0f, 0.0f}, bw, bh, buttonTextScale(canvas, shown.c_str(), bw),
+    drawButton(canvas, shown.c_str(), {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, buttonTextScale(canvas, shown.c_str(), b.w),
                0, pressed, 0.0f, 255.0f, 101.0f);
   }
   // The longer help line sets the size of both, so that it stays inside the panel.
@@ -144,56 +135,47 @@ void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   struct Slider {
     const char* first;
     const char* second;
-    float firstY, secondY, barY, knobY, value;
+    float firstY, secondY, knobY, value;
   };
-  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f, 0.81f, 0.815f, gd.sfx_volume()},
-                             {"MUSIC", "VOLUME", 0.71f, 0.665f, 0.7f, 0.705f, gd.music_volume()},
-                             {"CROWD", "VOLUME", 0.6f, 0.555f, 0.59f, 0.595f, gd.crowd_volume()},
-                             {"CONTROLS", "POSITION", 0.49f, 0.445f, 0.48f, 0.485f, gd.controls_position()}};
+  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f, 0.815f, gd.sfx_volume()},
+                             {"MUSIC", "VOLUME", 0.71f, 0.665f, 0.705f, gd.music_volume()},
+                             {"CROWD", "VOLUME", 0.6f, 0.555f, 0.595f, gd.crowd_volume()},
+                             {"CONTROLS", "POSITION", 0.49f, 0.445f, 0.485f, gd.controls_position()}};
+  const SettingsPageLayout layout = settingsPageLayout(m, canvas, py);
   const xt::Sprite* bar = canvas.sprite("Settings-Slider.tga");
   const xt::Sprite* knob = canvas.sprite("Settings-Slider-Button.tga");
-  const float bw = spriteW(bar) * S * 1.13f, bh = spriteH(bar) * S * 1.13f;
   const float kw = spriteW(knob) * S * 1.13f, kh = spriteH(knob) * S * 1.13f;
   const float labelX = 0.5f * W - 0.47f * 1.25f * H;
-  const float barX = 0.5f * W - bw / 2.2f;
   canvas.setTextScale(kSliderLabelFactor * B);
   setDark(canvas);
-  for (const Slider& s : sliders) {
+  for (std::size_t i = 0; i < layout.sliders.size(); ++i) {
+    const Slider& s = sliders[i];
+    const OverlayRect& r = layout.sliders[i];
     drawLeft(canvas, s.first, labelX, s.firstY * H - py);
     drawLeft(canvas, s.second, labelX, s.secondY * H - py);
-    drawQuad(canvas, barX, s.barY * H - py, bw, bh, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
-    drawQuad(canvas, sliderKnobLeft(s.value, barX, bw, kw), s.knobY * H - py, kw, kh, knob, kOverlayWhite, 102.0f,
+    drawQuad(canvas, r.x, r.y, r.w, r.h, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
+    drawQuad(canvas, sliderKnobLeft(s.value, r.x, r.w, kw), s.knobY * H - py, kw, kh, knob, kOverlayWhite, 102.0f,
              xt::Mat4::identity);
   }
 
-  struct Button {
-    const char* label;
-    float width, x, y;
-  };
-  const float wide = 0.47f * H, narrow = 0.33f * H;
-  const Button buttons[6] = {
-      {"CONTROLS SETUP", wide, 0.5f * W - 0.6f * H, 0.35f * H - py},
-      {"RESET PROGRESS", wide, 0.5f * W - 0.6f * H, 0.21f * H - py},
-      {gd.ghost_on() ? "GHOST ON" : "GHOST OFF", narrow, 0.5f * W - narrow / 3.0f, 0.35f * H - py},
-      {"STATISTICS", narrow, 0.5f * W - narrow / 3.0f, 0.21f * H - py},
-      {gd.shadows_on() ? "SHADOWS ON" : "SHADOWS OFF", narrow, 0.5f * W + narrow / 1.4f, 0.35f * H - py},
-      {"ABOUT", narrow, 0.5f * W + narrow / 1.4f, 0.21f * H - py}};
-  const float bth = thickButtonHeight(canvas);
+  const char* labels[6] = {"CONTROLS SETUP",
+                           "RESET PROGRESS",
+                           gd.ghost_on() ? "GHOST ON" : "GHOST OFF",
+                           "STATISTICS",
+                           gd.shadows_on() ? "SHADOWS ON" : "SHADOWS OFF",
+                           "ABOUT"};
   const bool dragging = gd.settings_menu_drag_on() != 0;
-  for (const Button& b : buttons) {
-    const bool pressed = !dragging && pointerIn(gd, b.x, b.y, b.width, bth);
-    drawButton(canvas, b.label, {b.x, b.y}, {0.0f, 0.0f}, b.width, bth, buttonTextScale(canvas, b.label, b.width), 0,
+  for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+    const OverlayRect& b = layout.buttons[i];
+    const bool pressed = !dragging && pointerInRect(gd, m, b);
+    drawButton(canvas, labels[i], {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, buttonTextScale(canvas, labels[i], b.w), 0,
                pressed, 0.0f, 255.0f, 101.0f);
   }
 
-  const struct {
-    const char* sprite;
-    float y;
-  } links[3] = {{"Settings-Twitter.tga", 0.815f}, {"Settings-Blogspot.tga", 0.67f}, {"Settings-Facebook.tga", 0.525f}};
-  for (const auto& l : links) {
-    const xt::Sprite* icon = canvas.sprite(l.sprite);
-    const float w = spriteW(icon) * S * 1.5f, h = spriteH(icon) * S * 1.5f;
-    drawQuad(canvas, 0.5f * W + 3.5f * w, l.y * H - py, w, h, icon, kOverlayWhite, 101.0f, xt::Mat4::identity);
+  const char* links[3] = {"Settings-Twitter.tga", "Settings-Blogspot.tga", "Settings-Facebook.tga"};
+  for (std::size_t i = 0; i < layout.links.size(); ++i) {
+    const OverlayRect& r = layout.links[i];
+    drawQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(links[i]), kOverlayWhite, 101.0f, xt::Mat4::identity);
   }
 }
 

@@ -47,7 +47,7 @@ void slideCharacterPanel(GameData& gd) {
   const float w = static_cast<float>(gd.screen_max_y()) * kCharacterCardWidth;
   // No screen yet: there is no card to settle on or to select.
   if (!(w > 0.0f)) return;
-  float offset = gd.character_panel_offset();
+  float offset = gd.character_menu_offset();
   if (!gd.le_drag_down()) {
     float fling = gd.drag_fade();
     if (std::fabs(fling) >= kCharacterFlingMin) offset += fling;
@@ -57,7 +57,7 @@ void slideCharacterPanel(GameData& gd) {
       const float rem = offset - std::floor(offset / w) * w;
       if (rem > 0.05f) offset += rem > w / 2.0f ? (w - rem) / 3.0f : -rem / 3.0f;
     }
-    gd.setCharacter_panel_offset(offset);
+    gd.setCharacter_menu_offset(offset);
   }
   // An offset gone wild (a huge drag) selects nothing rather than a made-up card.
   if (!std::isfinite(offset)) return;
@@ -91,7 +91,7 @@ void slideDifficultyButtons(GameData& gd, GameTick&) {
   const float offset = gd.level_difficulty_buttons_offset();
   gd.setLevel_difficulty_buttons_offset(offset > kButtonsMainMenu ? offset - (offset - kButtonsMainMenu) / 3.0f
                                                                   : kButtonsMainMenu);
-  if (gd.character_panel_on()) slideCharacterPanel(gd);
+  if (gd.character_menu_on()) slideCharacterPanel(gd);
 }
 
 void animateLevelList(GameData& gd, GameTick&) {

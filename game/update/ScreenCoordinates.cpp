@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "game/state/PointerHitTest.h"
 #include "xt/Geometry.h"
 
 namespace {
@@ -124,28 +125,12 @@ bool segmentIntersection(float x1, float y1, float x2, float y2, float x3, float
   return false;
 }
 
-bool isPointInRect(const GameData& gd, GamePoint p, float x, float y, float w, float h, bool flip) {
-  float px = p.x;
-  float py = p.y;
-  if (gd.iRetina()) {
-    px *= 2.0f;
-    py *= 2.0f;
-  }
-  const float maxX = static_cast<float>(gd.screen_max_x());
-  const float maxY = static_cast<float>(gd.screen_max_y());
-  if (flip) {
-    px = maxY - px;
-    py = maxX - py;
-  }
-  return px > maxY - y && px < maxY - y + h && py > x && py < x + w;
-}
-
 bool isPointInButton(const GameData& gd, GamePoint p, float x, float y, float w, float h) {
-  return isPointInRect(gd, p, x, y, w, h, gd.flip_screen());
+  return hitTestRectWithFlip(gd, p.x, p.y, x, y, w, h);
 }
 
 bool isRectTouched2(const GameData& gd, float x, float y, float w, float h) {
   if (gd.mouse_click_count() < 1) return false;
   // The mouse in the pointer form every other button test uses (from the top, from the left).
-  return isPointInRect(gd, windowToPointer(gd, gd.mouse_clicks[0]), x, y, w, h, gd.flip_screen());
+  return isPointInButton(gd, windowToPointer(gd, gd.mouse_clicks[0]), x, y, w, h);
 }

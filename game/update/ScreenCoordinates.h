@@ -47,9 +47,8 @@ GamePoint worldToScreenPoint(const GameData& gd, const float world[3]);
 bool segmentIntersection(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float* t);
 
 // A pointer-form point (half resolution on a retina screen) inside the rect of a screen's
-// button, mirrored when flip is set; a point on an edge is outside.
-bool isPointInRect(const GameData& gd, GamePoint p, float x, float y, float w, float h, bool flip);
-// isPointInRect with flip_screen.
+// button, mirrored when flip_screen is set; a point on an edge, or one that is not a number,
+// is outside. The one hit test (hitTestRect) decides.
 bool isPointInButton(const GameData& gd, GamePoint p, float x, float y, float w, float h);
 // Is the held mouse inside the rect? False when the button is up.
 bool isRectTouched2(const GameData& gd, float x, float y, float w, float h);

@@ -15,6 +15,7 @@
 #include "game/state/GameLog.h"
 #include "render/Rallyvane.h"
 #include "render/ResourceContext.h"
+#include "xt/MemoryStream.h"
 #include "xt/gl/ResourceManager.h"
 
 namespace {
@@ -336,3 +337,31 @@ TEST(RallyvaneTest, OneApplicationObjectThatTakesTheContextWithIt) {
 }
 
 }  // namespace
+
+TEST_F(ResourceContextTest, InterfaceSpritesWithoutAHandleAreFoundInTheLoadedAtlases) {
+  // The character panel's portraits have no loader's handle: only the atlas lists name them.
+  const std::string list =
+      "atlas name=Panel w=512 h=512 texeloffset=0\n  name=Store-Selector-Character-Santa x=0 y=0 w=120 h=140\n";
+  xt::MemoryInStream stream(list.data(), static_cast<int32_t>(list.size()));
+  context->resourceManager->loadAtlasInfo(stream, nullptr);
+
+  const char* portrait = "Store-Selector-Character-Santa.tga";
+  EXPECT_EQ(context->sprite(portrait), xt::ResourceManager::emptySprite());
+  const xt::Sprite* found = context->interfaceSprite(portrait);
+  ASSERT_NE(found, xt::ResourceManager::emptySprite());
+  EXPECT_EQ(found->width, 120);
+  EXPECT_EQ(found->height, 140);
+  // A name no atlas holds is the empty sprite, never null.
+  EXPECT_EQ(context->interfaceSprite("Nothing-Of-That-Name.tga"), xt::ResourceManager::emptySprite());
+  EXPECT_EQ(context->interfaceSprite(nullptr), xt::ResourceManager::emptySprite());
+
+  // The game's button sizes go through the same lookup.
+  setResourceContext(context.get());
+  Rallyvane game;
+  float w = 0.0f, h = 0.0f;
+  EXPECT_TRUE(game.spriteSize(portrait, w, h));
+  EXPECT_EQ(w, 120.0f);
+  EXPECT_EQ(h, 140.0f);
+  EXPECT_FALSE(game.spriteSize("Nothing-Of-That-Name.tga", w, h));
+  setResourceContext(nullptr);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LayoutChecks.h"
 #include "LevelFinishedSupport.h"
 #include "game/world/Animations.h"
 #include "screens/LevelFinished.h"
@@ -461,6 +462,36 @@ TEST_F(LevelFinishedTest, EverythingFadesInTogetherExceptTheFlight) {
   EXPECT_NEAR(canvas.quads[2].minX(), kScreenW * 0.5f - 0.4f * kScreenH, 1e-3f);
   EXPECT_NEAR(canvas.quads[2].maxX(), kScreenW * 0.5f + 0.4f * kScreenH, 1e-3f);
   EXPECT_NEAR(canvas.quads[1].maxX(), kScreenW, 1e-3f);
+}
+
+TEST_F(LevelFinishedTest, TheButtonRowIsDrawnOnItsRectangles) {
+  canvas.setSprite(kNextLevelButton, 180, 90);
+  canvas.setSprite(kNextLevelButtonPressed, 170, 84);
+  canvas.setSprite(kLevelListButton, 150, 80);
+  canvas.setSprite(kLevelListButtonPressed, 140, 76);
+  canvas.setSprite(kPlayAgainButton, 160, 82);
+  canvas.setSprite(kPlayAgainButtonPressed, 150, 78);
+  for (const ScreenSize& s : kLayoutSizes) {
+    gd->setScreen_max_x(s.w);
+    gd->setScreen_max_y(s.h);
+    initUiMetrics(*gd, 0.0);
+    gd->setGame_finished_timer(30);
+    std::array<FinishedButton, 3> buttons;
+    const std::int32_t count = levelFinishedButtons(*gd, buttons);
+    ASSERT_EQ(count, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const FinishedButton& b = buttons[i];
+      const LayoutButton layout = menuRowButton(uiMetrics(), canvas, b.centreX, b.normal, b.pressed, b.tested);
+      noPointer();
+      canvas.clear();
+      drawLevelFinished(*gd, canvas, models, sound, latch);
+      expectSameRect(quadOf(canvas, b.normal), layout.drawn, at(s, b.normal));
+      pointAt(layout.area);
+      canvas.clear();
+      drawLevelFinished(*gd, canvas, models, sound, latch);
+      expectSameRect(quadOf(canvas, b.pressed), layout.pressed, at(s, b.pressed));
+    }
+  }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(MenuCasesTest, TheDifficultyButtonsSnapOnOneSideAndGlideOnTheOther) {
 }
 
 TEST_F(MenuCasesTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging) {
-  gd->setCharacter_panel_on(true);
+  gd->setCharacter_menu_on(true);
   gd->setLe_drag_down(true);  // held: no fling or snapping, only the selection
   const float w = 350.0f;
   struct Case {
@@ -58,29 +58,29 @@ TEST_F(MenuCasesTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging)
       {0.5f * w - 1.0f, 0},                                                  // just before card 0 is card -1
   };
   for (const Case& c : cases) {
-    gd->setCharacter_panel_offset(c.offset);
+    gd->setCharacter_menu_offset(c.offset);
     slideDifficultyButtons(*gd, t);
     EXPECT_EQ(gd->player_character(), c.character) << c.offset;
-    EXPECT_EQ(gd->character_panel_offset(), c.offset);
+    EXPECT_EQ(gd->character_menu_offset(), c.offset);
   }
   // A closed panel selects nothing.
-  gd->setCharacter_panel_on(false);
-  gd->setCharacter_panel_offset(1.5f * w);
+  gd->setCharacter_menu_on(false);
+  gd->setCharacter_menu_offset(1.5f * w);
   slideDifficultyButtons(*gd, t);
   EXPECT_EQ(gd->player_character(), 0);
 }
 
 TEST_F(MenuCasesTest, AFlungCharacterPanelGlidesThenSettlesOnACard) {
-  gd->setCharacter_panel_on(true);
-  gd->setCharacter_panel_offset(0.0f);
+  gd->setCharacter_menu_on(true);
+  gd->setCharacter_menu_offset(0.0f);
   gd->setDrag_fade(40.0f);
   slideDifficultyButtons(*gd, t);
-  EXPECT_FLOAT_EQ(gd->character_panel_offset(), 40.0f);
+  EXPECT_FLOAT_EQ(gd->character_menu_offset(), 40.0f);
   EXPECT_FLOAT_EQ(gd->drag_fade(), 40.0f / 1.5f);
   for (int i = 0; i < 200; ++i) slideDifficultyButtons(*gd, t);
   // The fling carried it about 109 on; less than half a card, so it settles back at 0,
   // where the last card (character 0) is under the centre.
-  EXPECT_NEAR(gd->character_panel_offset(), 0.0f, 0.1f);
+  EXPECT_NEAR(gd->character_menu_offset(), 0.0f, 0.1f);
   EXPECT_EQ(gd->player_character(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/PointerHitTest.h"
 #include "game/update/ScreenCoordinates.h"
 #include "xt/Matrix4.h"
 
@@ -69,18 +70,18 @@ TEST_F(ButtonTest, APointOnTheEdgeIsOutside) {
   };
   for (const Case c : {Case{{120, 120}, true}, Case{{100, 120}, false}, Case{{140, 120}, false},
                        Case{{120, 100}, false}, Case{{120, 150}, false}, Case{{100.01f, 149.99f}, true}}) {
-    EXPECT_EQ(isPointInRect(gd, c.p, 100, 800, 50, 40, false), c.in) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(hitTestRect(gd, c.p.x, c.p.y, 100, 800, 50, 40, false), c.in) << c.p.x << "," << c.p.y;
     EXPECT_EQ(isPointInButton(gd, c.p, 100, 800, 50, 40), c.in);
   }
 }
 
 TEST_F(ButtonTest, RetinaPointsAreDoubledAndAFlippedScreenIsMirrored) {
   gd.setIRetina(true);
-  EXPECT_TRUE(isPointInRect(gd, {60, 60}, 100, 800, 50, 40, false));
-  EXPECT_FALSE(isPointInRect(gd, {120, 120}, 100, 800, 50, 40, false));
+  EXPECT_TRUE(hitTestRect(gd, 60, 60, 100, 800, 50, 40, false));
+  EXPECT_FALSE(hitTestRect(gd, 120, 120, 100, 800, 50, 40, false));
   gd.setIRetina(false);
   // Mirrored: 900 - 780 = 120 and 1440 - 1320 = 120.
-  EXPECT_TRUE(isPointInRect(gd, {780, 1320}, 100, 800, 50, 40, true));
+  EXPECT_TRUE(hitTestRect(gd, 780, 1320, 100, 800, 50, 40, true));
   gd.setFlip_screen(true);
   EXPECT_TRUE(isPointInButton(gd, {780, 1320}, 100, 800, 50, 40));
   EXPECT_FALSE(isPointInButton(gd, {120, 120}, 100, 800, 50, 40));

@@ -1,0 +1,12 @@
+#pragma once
+// The one test of whether the pointer presses a rectangle of the screen: the overlay's
+// pressed looks and the game's click handlers both ask it.
+class GameData;
+
+// Whether the pointer (touch units: from the top edge, from the left edge) lies strictly
+// inside the rectangle (top-left x, y, size w x h, overlay coordinates: y up). Touch units are
+// doubled on a Retina screen; `flipped` turns the pointer by 180 degrees. A pointer that is
+// not a number, or the no-touch value, is inside nothing.
+bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped);
+// hitTestRect with the screen turned when flip_screen says so.
+bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x, float y, float w, float h);

@@ -1,0 +1,231 @@
+#include "screens/Layout.h"
+
+#include "game/state/GameData.h"
+#include "game/state/PointerHitTest.h"
+#include "screens/DifficultyCards.h"
+#include "screens/LevelSelect.h"
+#include "screens/OverlayFrame.h"
+#include "screens/OverlayToolkit.h"
+
+namespace {
+
+// The scales are applied in the order the drawing always has (sprite pixels x ui scale x
+// factor), so a rectangle matches its quad to the last bit.
+constexpr float kRowButtonScale = 1.13f;
+constexpr float kCardScale = 1.065f;
+constexpr float kMenuButtonScale = 1.2f;
+constexpr float kExitButtonScale = 0.6f;
+constexpr float kLinkIconScale = 1.5f;
+
+LayoutButton still(const OverlayRect& r) { return {r, r, r}; }
+
+float thickButtonHeight(const UiMetrics& m, SpriteSizes& sizes) {
+  return sizes.spriteSize(kThickButton).h * m.uiScale * kRowButtonScale;
+}
+
+}  // namespace
+
+bool pointerInRect(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
+  return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, r.x, r.y, r.w, r.h, gd.flip_screen());
+}
+
+AlertButtons alertButtons(const GameData& gd, const UiMetrics& m) {
+  const AlertBoxSize box = alertBoxSize(m.screenHeight, m.uiScale);
+  const auto H = static_cast<float>(box.height);
+  const auto W = static_cast<float>(box.width);
+  const auto k = static_cast<float>(box.k);
+  const float bw = 0.4f * W;
+  const float bh = m.screenHeight * 0.1f * m.uiScale * k;
+  const float top = m.screenHeight * 0.5f - 0.17f * H;
+  const std::string& ok = gd.ui_alert_ok_button_title();
+  const std::string& cancel = gd.ui_alert_cancel_button_title();
+  AlertButtons out;
+  auto add = [&](const std::string& title, bool isOk, float left) {
+    const auto i = static_cast<std::size_t>(out.count++);
+    out.rects[i] = {left, top, bw, bh};
+    out.titles[i] = &title;
+    out.ok[i] = isOk;
+  };
+  if (!ok.empty() && !cancel.empty()) {
+    add(ok, true, (m.screenWidth - 0.85f * W) / 2.0f);
+    add(cancel, false, (m.screenWidth + 0.05f * W) / 2.0f);
+  } else if (!ok.empty() || !cancel.empty()) {
+    // A lone cancel title is the one button's label: an unlabelled button would not say
+    // what it does.
+    add(ok.empty() ? cancel : ok, !ok.empty(), (m.screenWidth - 0.4f * W) / 2.0f);
+  }
+  return out;
+}
+
+LayoutButton menuRowButton(const UiMetrics& m, SpriteSizes& sizes, float centreX, const char* normal,
+                           const char* pressed, const char* tested) {
+  const float top = 0.2f * m.screenHeight;
+  const float S = m.uiScale;
+  auto centred = [&](const char* name) {
+    const OverlaySize s = sizes.spriteSize(name);
+    const float w = s.w * S * kRowButtonScale, h = s.h * S * kRowButtonScale;
+    return OverlayRect{centreX - 0.5f * w, top, w, h};
+  };
+  return {centred(normal), centred(pressed), centred(tested)};
+}
+
+DifficultyCardsLayout difficultyCardsLayout(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
+                                            bool levelSelect, float slide) {
+  const float W = m.screenWidth;
+  const float s = kCardScale * m.uiScale;
+  auto scaled = [&](const char* name) {
+    const OverlaySize size = sizes.spriteSize(name);
+    return OverlaySize{s * size.w, s * size.h};
+  };
+  DifficultyCardsLayout out;
+  const OverlaySize bar = scaled(kBottomBarSprite);
+  const float barLeft = 0.5f * W - 0.5f * bar.w;
+  const OverlaySize easy = scaled(difficultyCard(0)->sprite);
+  const float top = easy.h * slide;
+
+  float previousHeight = easy.h;
+  float extremeHeight = 0.0f;
+  for (std::int32_t d = 0; d < kDifficultyCount; ++d) {
+    const OverlaySize size = scaled(difficultyCard(d)->sprite);  // every card sized by its plain sprite
+    // The chosen tab stands a tenth of the card before it higher.
+    const float y = levelSelect && gd.menu_levels_tab() == d ? top + 0.1f * previousHeight : top;
+    float x = barLeft;
+    switch (d) {
+      case 0:
+        x += 7.0f * s;
+        break;
+      case 1:
+        x += 4.0f * s + size.w;
+        break;
+      case 2:
+        x += s + 2.0f * size.w;
+        break;
+      default:
+        x += 3.0f * size.w;
+        break;
+    }
+    out.cards[static_cast<std::size_t>(d)] = {x, y, size.w, size.h};
+    previousHeight = size.h;
+    if (d == kDifficultyCount - 1) extremeHeight = size.h;
+  }
+
+  // The editor card keeps its place whatever the slide: right-aligned to the bar's end.
+  const OverlaySize editor = scaled(kEditorCardSprite);
+  out.editor = {0.5f * W + 0.5f * bar.w - editor.w, 0.95f * extremeHeight, editor.w, editor.h};
+  out.bar = {0.5f * W - bar.w / 2.0f, bar.h, bar.w, bar.h};
+  return out;
+}
+
+LayoutButton levelSelectBackButton(const UiMetrics& m, SpriteSizes& sizes) {
+  const OverlaySize s = sizes.spriteSize(kLevelSelectBack);
+  return still({0.05f * m.screenWidth, 0.99f * m.screenHeight, s.w * m.uiScale, s.h * m.uiScale});
+}
+
+float levelCardLeft(const GameData& gd, const LevelSelectRow& row, std::int32_t slot) {
+  return row.offset + static_cast<float>(slot) * gd.polaroid_width();
+}
+
+OverlayPoint levelCardCentre(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot) {
+  return {levelCardLeft(gd, row, slot) + 0.55f * gd.polaroid_width(), 0.83f * m.screenHeight - 0.5f * m.cardWidth};
+}
+
+OverlayRect levelCardArea(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot) {
+  const OverlayPoint c = levelCardCentre(gd, m, row, slot);
+  const float pw = gd.polaroid_width();
+  return {c.x - 0.5f * pw, c.y + 0.5f * m.cardWidth, pw, m.cardWidth};
+}
+
+MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth, H = m.screenHeight, u = m.uiScale;
+  auto scaled = [&](const char* name, float scale) {
+    const OverlaySize s = sizes.spriteSize(name);
+    return OverlaySize{scale * s.w, scale * s.h};
+  };
+  MainMenuButtons out;
+
+  const OverlaySize a = scaled("Menu-Item-Achievements.tga", kMenuButtonScale * u);
+  const OverlaySize ap = scaled("Menu-Item-Achievements-Pressed.tga", kMenuButtonScale * u);
+  // Hangs left of the middle: its pressed sprite keeps its right edge there.
+  out.achievements.drawn = {0.5f * W - a.w, H, a.w, a.h};
+  out.achievements.pressed = {0.5f * W - ap.w, H, ap.w, ap.h};
+  out.achievements.area = out.achievements.drawn;
+
+  const OverlaySize l = scaled("Menu-Item-Leaderboards.tga", kMenuButtonScale * u);
+  const OverlaySize lp = scaled("Menu-Item-Leaderboards-Pressed.tga", kMenuButtonScale * u);
+  out.leaderboards.drawn = {0.5f * W, H, l.w, l.h};
+  out.leaderboards.pressed = {0.5f * W, H, lp.w, lp.h};
+  out.leaderboards.area = out.leaderboards.drawn;
+
+  const OverlaySize o = scaled("Menu-Item-Options.tga", u);
+  out.options.drawn = {0.05f * W, 0.99f * H, o.w, o.h};
+  out.options.pressed = out.options.drawn;
+  out.options.area = {0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h};
+
+  const OverlaySize e = scaled("Menu-Item-Exit-Mac.tga", kExitButtonScale * u);
+  out.exit.drawn = {W - 0.15f * H - e.w / 2.0f, 0.97f * H, e.w, e.h};
+  out.exit.pressed = out.exit.drawn;
+  out.exit.area = {0.8f * W, H, 0.2f * W, 0.2f * H};
+  return out;
+}
+
+CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth, H = m.screenHeight, u = m.uiScale;
+  const float P = 0.35f * H;
+  CharacterPanelButtons out;
+  out.centreX = W - 1.45f * P;
+  const OverlaySize b = sizes.spriteSize("Menu-Item-Back.tga");
+  out.back = still({0.05f * W, 0.2f * H, u * b.w, u * b.h});
+  out.select = {out.centreX + 0.75f * P, 0.16f * H, 0.2f * H, 0.11f * H};
+  return out;
+}
+
+LayoutButton panelBackButton(const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth, H = m.screenHeight;
+  const OverlaySize b = sizes.spriteSize("Menu-Item-Back.tga");
+  const float w = b.w * m.uiScale, h = b.h * m.uiScale;
+  LayoutButton out;
+  out.drawn = {0.05f * W, 0.99f * H, w, h};
+  out.pressed = out.drawn;
+  // The click handler tests this rectangle, not the drawn one; the pressed look follows it.
+  out.area = {0.15f * H - 0.5f * w, 0.99f * H, w, h};
+  return out;
+}
+
+SettingsPageLayout settingsPageLayout(const UiMetrics& m, SpriteSizes& sizes, float slide) {
+  const float W = m.screenWidth, H = m.screenHeight, S = m.uiScale;
+  SettingsPageLayout out;
+
+  const OverlaySize bar = sizes.spriteSize("Settings-Slider.tga");
+  const float bw = bar.w * S * kRowButtonScale, bh = bar.h * S * kRowButtonScale;
+  const float barX = 0.5f * W - bw / 2.2f;
+  const float barY[4] = {0.81f, 0.7f, 0.59f, 0.48f};
+  for (std::size_t i = 0; i < out.sliders.size(); ++i) out.sliders[i] = {barX, barY[i] * H - slide, bw, bh};
+
+  const float wide = 0.47f * H, narrow = 0.33f * H;
+  const float bth = thickButtonHeight(m, sizes);
+  const float left = 0.5f * W - 0.6f * H, middle = 0.5f * W - narrow / 3.0f, right = 0.5f * W + narrow / 1.4f;
+  const float upper = 0.35f * H - slide, lower = 0.21f * H - slide;
+  out.buttons = {OverlayRect{left, upper, wide, bth},     OverlayRect{left, lower, wide, bth},
+                 OverlayRect{middle, upper, narrow, bth}, OverlayRect{middle, lower, narrow, bth},
+                 OverlayRect{right, upper, narrow, bth},  OverlayRect{right, lower, narrow, bth}};
+
+  const char* linkSprites[3] = {"Settings-Twitter.tga", "Settings-Blogspot.tga", "Settings-Facebook.tga"};
+  const float linkY[3] = {0.815f, 0.67f, 0.525f};
+  for (std::size_t i = 0; i < out.links.size(); ++i) {
+    const OverlaySize icon = sizes.spriteSize(linkSprites[i]);
+    const float w = icon.w * S * kLinkIconScale, h = icon.h * S * kLinkIconScale;
+    out.links[i] = {0.5f * W + 3.5f * w, linkY[i] * H - slide, w, h};
+  }
+  return out;
+}
+
+std::array<OverlayRect, 5> keySetupButtons(const UiMetrics& m, SpriteSizes& sizes, float slide) {
+  const float W = m.screenWidth, H = m.screenHeight;
+  const float step = 0.125f * H;
+  const float x = 0.5f * W + 1.25f * H / 6.0f;
+  const float bh = thickButtonHeight(m, sizes);
+  std::array<OverlayRect, 5> out{};
+  for (std::size_t r = 0; r < out.size(); ++r)
+    out[r] = {x, 0.81f * H - static_cast<float>(r) * step - slide, 0.35f * H, bh};
+  return out;
+}

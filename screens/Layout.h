@@ -1,0 +1,111 @@
+#pragma once
+// Where the screens put what can be pressed: the buttons and cards of every screen as
+// rectangles, worked out from the screen's metrics, the sprites' sizes and the game's
+// fields alone. The drawing places its quads with these and the click handlers test the
+// pointer against the same rectangles, so what is seen and what is pressed cannot drift
+// apart. Where the game presses a button on another area than the one drawn, `area` says so.
+//
+// A rectangle is in overlay pixels (origin bottom left, y up), placed by its top-left
+// corner: it covers x to x + w and y - h to y, as `drawQuad` draws it and `hitTestRect`
+// tests it.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screens/OverlayCanvas.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/UiMetrics.h"
+
+class GameData;
+struct LevelSelectRow;
+
+struct OverlayRect {
+  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+  bool operator==(const OverlayRect&) const = default;
+};
+
+// A sprite button: its quad at rest, the quad of its pressed sprite, and the area the
+// pointer presses it on.
+struct LayoutButton {
+  OverlayRect drawn;
+  OverlayRect pressed;
+  OverlayRect area;
+};
+
+// Whether the frame's pointer (the metrics' pointer) lies inside the rectangle, the screen
+// turned when the game says so.
+bool pointerInRect(const GameData& gd, const UiMetrics& m, const OverlayRect& r);
+
+// ---- The alert box ------------------------------------------------------------------------
+// Its buttons: both titles give two buttons (ok left, cancel right); one title gives one
+// centred button, labelled with whichever title there is.
+struct AlertButtons {
+  std::int32_t count = 0;
+  std::array<OverlayRect, 2> rects{};
+  std::array<const std::string*, 2> titles{};
+  std::array<bool, 2> ok{};  // the ok title's button, else the cancel title's
+};
+AlertButtons alertButtons(const GameData& gd, const UiMetrics& m);
+
+// ---- The row of the level-finished and pause screens ----------------------------------------
+// A button of the row centred on `centreX`, its top at 0.2 H, at its sprite's size x 1.13 of
+// the ui scale (a sprite that is not loaded takes no room). `tested` is the sprite whose size
+// the pointer is tested on.
+LayoutButton menuRowButton(const UiMetrics& m, SpriteSizes& sizes, float centreX, const char* normal,
+                           const char* pressed, const char* tested);
+
+// ---- The difficulty cards -------------------------------------------------------------------
+// The four cards (the chosen tab raised in the level selection's look), the editor card and
+// the bottom bar under them; `slide` as drawDifficultyCards takes it.
+struct DifficultyCardsLayout {
+  std::array<OverlayRect, 4> cards{};
+  OverlayRect editor;
+  OverlayRect bar;
+};
+DifficultyCardsLayout difficultyCardsLayout(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
+                                            bool levelSelect, float slide);
+
+// ---- The level selection --------------------------------------------------------------------
+// The back button in the top-left corner.
+LayoutButton levelSelectBackButton(const UiMetrics& m, SpriteSizes& sizes);
+// Card `slot` of the row: the left edge of its slot (offset + slot x polaroid_width), its
+// centre (what it turns about) and the upright rectangle,
+// polaroid_width wide and a card width high around it, that presses it.
+float levelCardLeft(const GameData& gd, const LevelSelectRow& row, std::int32_t slot);
+OverlayPoint levelCardCentre(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot);
+OverlayRect levelCardArea(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot);
+
+// ---- The main menu ---------------------------------------------------------------------------
+// The buttons of the menu's face. The achievements and leaderboards buttons are shown only
+// while the game service is available. Options is pressed on a rectangle centred on the
+// counters' column, exit anywhere in the top-right fifth of the screen.
+struct MainMenuButtons {
+  LayoutButton achievements, leaderboards, options, exit;
+};
+MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes);
+
+// The character panel's back and "SELECT" buttons, and where the ring of portraits is centred.
+struct CharacterPanelButtons {
+  LayoutButton back;
+  OverlayRect select;
+  float centreX = 0.0f;
+};
+CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes);
+
+// ---- The panels ------------------------------------------------------------------------------
+// The back button of the settings, achievements and leaderboard panels: drawn in the
+// top-left corner, pressed on a rectangle of its size centred on 0.15 H.
+LayoutButton panelBackButton(const UiMetrics& m, SpriteSizes& sizes);
+
+// The settings page, slid by `slide` pixels (settings_pos_y): the four slider bars (sfx,
+// music, crowd, controls position), the six text buttons (controls set-up, reset progress,
+// ghost, statistics, shadows, about) and the three link icons.
+struct SettingsPageLayout {
+  std::array<OverlayRect, 4> sliders{};
+  std::array<OverlayRect, 6> buttons{};
+  std::array<OverlayRect, 3> links{};
+};
+SettingsPageLayout settingsPageLayout(const UiMetrics& m, SpriteSizes& sizes, float slide);
+// The key set-up page's five key buttons (accelerate, brake, lean forward, lean backward,
+// reset), slid alike.
+std::array<OverlayRect, 5> keySetupButtons(const UiMetrics& m, SpriteSizes& sizes, float slide);

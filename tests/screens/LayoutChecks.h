@@ -1,0 +1,67 @@
+#pragma once
+// Reading a drawn button back from the recording canvas as a rectangle, to compare it with
+// the one its layout publishes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RecordingCanvas.h"
+#include "screens/Layout.h"
+
+// The bounding box of some quads as a rectangle hanging from its top-left corner.
+inline OverlayRect boxOf(const std::vector<RecordedQuad>& quads) {
+  float left = quads.at(0).minX(), right = quads[0].maxX(), bottom = quads[0].minY(), top = quads[0].maxY();
+  for (const RecordedQuad& q : quads) {
+    left = std::min(left, q.minX());
+    right = std::max(right, q.maxX());
+    bottom = std::min(bottom, q.minY());
+    top = std::max(top, q.maxY());
+  }
+  return {left, top, right - left, top - bottom};
+}
+
+inline void expectSameRect(const OverlayRect& drawn, const OverlayRect& published, const std::string& what) {
+  SCOPED_TRACE(what);
+  constexpr float kTolerance = 1e-3f;
+  EXPECT_NEAR(drawn.x, published.x, kTolerance);
+  EXPECT_NEAR(drawn.y, published.y, kTolerance);
+  EXPECT_NEAR(drawn.w, published.w, kTolerance);
+  EXPECT_NEAR(drawn.h, published.h, kTolerance);
+}
+
+// A text button is its bar of three quads; the n-th bar drawn in that sprite.
+inline OverlayRect barOf(const RecordingCanvas& canvas, const char* sprite, std::size_t n) {
+  const std::vector<RecordedQuad> all = canvas.quadsOf(sprite);
+  EXPECT_GE(all.size(), 3 * (n + 1)) << sprite;
+  if (all.size() < 3 * (n + 1)) return {};
+  return boxOf(
+      {all.begin() + static_cast<std::ptrdiff_t>(3 * n), all.begin() + static_cast<std::ptrdiff_t>(3 * n + 3)});
+}
+
+inline OverlayRect quadOf(const RecordingCanvas& canvas, const char* sprite, std::size_t n = 0) {
+  const std::vector<RecordedQuad> all = canvas.quadsOf(sprite);
+  EXPECT_GT(all.size(), n) << sprite;
+  if (all.size() <= n) return {};
+  return boxOf({all[n]});
+}
+
+// The pointer (the metrics' pointer) on the middle of a rectangle, or nowhere.
+inline void pointAt(const OverlayRect& r) {
+  uiMetrics().pointerFromTop = uiMetrics().screenHeight - (r.y - 0.5f * r.h);
+  uiMetrics().pointerFromLeft = r.x + 0.5f * r.w;
+}
+inline void noPointer() {
+  uiMetrics().pointerFromTop = -1e6f;
+  uiMetrics().pointerFromLeft = -1e6f;
+}
+
+struct ScreenSize {
+  int w, h;
+};
+// The sizes every layout is checked at.
+inline constexpr ScreenSize kLayoutSizes[] = {{1024, 768}, {1280, 720}};
+inline std::string at(const ScreenSize& s, const char* what) {
+  return std::string(what) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+}
