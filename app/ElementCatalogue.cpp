@@ -2,6 +2,7 @@
 
 #include "app/ShellServices.h"
 #include "game/state/GameData.h"
+#include "game/world/LevelPalette.h"
 #include "game/world/ModelOutline.h"
 
 // clang-format off
@@ -95,7 +96,10 @@ bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visi
   entry.max_count = maxCount;
   entry.current_count = 0;
   entry.element = loadPodToElement(gd, modelPath);
-  if (entry.element) entry.element->can_change_texture = canChangeTexture;
+  if (entry.element) {
+    entry.element->can_change_texture = canChangeTexture;
+    preparePaletteTemplate(uid, *entry.element);
+  }
   return gd.le_objects_append(std::move(entry));
 }
 

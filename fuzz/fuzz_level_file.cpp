@@ -6,11 +6,14 @@
 //   1: a level built from the bytes with the keys the reader looks for, so that mutations
 //      reach the records, the gates, the markers and the light instead of the XML parser;
 //   2: positions and triangle indices of a collision mesh.
-// The palette knows a few kinds with outlines, so records become elements and gates.
+// The palette knows a few kinds with outlines, so records become elements and gates; a level
+// the reader takes gets its bodies, as loading it in the game would, so a position Box2D
+// cannot hold shows as its abort.
 #include <box2d/box2d.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/ModelOutline.h"
+#include "game/world/PropFixtures.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
 
@@ -29,6 +33,7 @@ namespace {
 std::shared_ptr<myElement> templateOf(std::int32_t type) {
   auto e = std::make_shared<myElement>();
   e->type = type;
+  e->name = "le_fuzz";  // only "le_" models get bodies
   e->initEdge(8);
   e->setEdge(0, -0.5f, -0.5f, 0.5f, -0.5f);
   e->setEdge(1, 0.5f, -0.5f, 0.0f, 0.5f);
@@ -73,10 +78,16 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
-// A value of any kind the reader must coerce: integer, real, text or boolean.
+// Reals no level should hold, as a property list can spell them.
+constexpr double kHostileReals[] = {__builtin_nan(""), __builtin_inf(), -__builtin_inf(), 1e39, -1e39, 1e30, 3.4e38};
+
+// A value of any kind the reader must coerce: integer, real, text or boolean, or one of the
+// hostile reals.
 platform::PlistValue someValue(Bytes& in) {
   const std::uint8_t kind = in.u8();
   const std::int32_t v = in.i16();
+  if (kind >= 0xF0)
+    return platform::PlistValue::real(kHostileReals[static_cast<std::size_t>(v & 0xFFFF) % std::size(kHostileReals)]);
   switch (kind & 3) {
     case 0:
       return platform::PlistValue::integer(v);
@@ -123,6 +134,17 @@ void outlineFrom(Bytes& in) {
   }
 }
 
+// The bodies of the level just read, in a world of their own that goes with them.
+void buildBodies(GameData& g) {
+  b2World* shared = g.myWorld();
+  b2World world(b2Vec2(-9.81f, 0.0f));
+  g.setMyWorld(&world);
+  addPropEdges(g, true);
+  world.Step(1.0f / 30.0f, 15, 15);
+  clearElements(g);  // no element keeps a body of the world about to go
+  g.setMyWorld(shared);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -153,5 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   updateCheckpoints(g);
+  buildBodies(g);
   return 0;
 }

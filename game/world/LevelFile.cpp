@@ -2,13 +2,18 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "game/state/GameLog.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelExtent.h"
 #include "game/world/LevelHashText.h"
 #include "game/world/LevelPalette.h"
 #include "game/world/WorldResources.h"
@@ -47,6 +52,63 @@ class LevelKeys {
   }
   const platform::PlistValue& dict_;
 };
+
+// One element record of the file, as read.
+struct LevelRecord {
+  std::int32_t type;
+  float x;
+  float y;
+  float angle;
+  std::int32_t texture;
+  bool mirrored;
+};
+
+// The header numbers that become positions and directions.
+struct LevelHeaderNumbers {
+  GamePoint start;
+  float startAngle;
+  GamePoint finish;
+  float finishAngle;
+  GameVec3 light;
+};
+
+struct InsaneNumber {
+  std::string key;
+  float value;
+};
+
+// The first number of the level that no level can hold (non-finite, or beyond the
+// level's extent), with the key it was read from.
+std::optional<InsaneNumber> firstInsaneNumber(const LevelHeaderNumbers& h, const std::vector<LevelRecord>& records) {
+  struct Number {
+    const char* key;
+    float value;
+    bool (*sane)(float);
+  };
+  const Number header[] = {
+      {"level_start_x", h.start.x, isSaneLevelMetres},
+      {"level_start_y", h.start.y, isSaneLevelMetres},
+      {"level_start_angle", h.startAngle, isSaneAngleDegrees},
+      {"level_finish_x", h.finish.x, isSaneLevelMetres},
+      {"level_finish_y", h.finish.y, isSaneLevelMetres},
+      {"level_finish_angle", h.finishAngle, isSaneAngleDegrees},
+      {"light_dir_x", h.light.x, isSaneLevelMetres},
+      {"light_dir_y", h.light.y, isSaneLevelMetres},
+      {"light_dir_z", h.light.z, isSaneLevelMetres},
+  };
+  for (const Number& number : header) {
+    if (!number.sane(number.value)) return InsaneNumber{number.key, number.value};
+  }
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const LevelRecord& r = records[n];
+    const Number fields[] = {
+        {"x", r.x, isSaneLevelUnits}, {"y", r.y, isSaneLevelUnits}, {"a", r.angle, isSaneAngleDegrees}};
+    for (const Number& number : fields) {
+      if (!number.sane(number.value)) return InsaneNumber{std::to_string(n) + "_" + number.key, number.value};
+    }
+  }
+  return std::nullopt;
+}
 
 // A new element of the template's kind placed at (x, y): the fields every copy takes
 // from its template. The outline turns with the level frame: (x, y) becomes (-y, -x).
@@ -120,13 +182,34 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
     return kLevelFileUnreadable;
   }
 
-  GamePoint start{keys.f("level_start_x"), keys.f("level_start_y")};
-  GamePoint finish{keys.f("level_finish_x"), keys.f("level_finish_y")};
+  // Every record is read before anything is changed, so that a refused file leaves the
+  // level as it was.
+  std::vector<LevelRecord> records;
+  records.reserve(static_cast<std::size_t>(std::max(elementsCount, 0)));
+  for (std::int32_t n = 0; n < elementsCount; ++n) {
+    records.push_back(
+        {keys.ri(n, "type"), keys.rf(n, "x"), keys.rf(n, "y"), keys.rf(n, "a"), keys.ri(n, "t"), keys.ri(n, "m") != 0});
+  }
+  const LevelHeaderNumbers header{{keys.f("level_start_x"), keys.f("level_start_y")},
+                                  keys.f("level_start_angle"),
+                                  {keys.f("level_finish_x"), keys.f("level_finish_y")},
+                                  keys.f("level_finish_angle"),
+                                  {keys.f("light_dir_x"), keys.f("light_dir_y"), keys.f("light_dir_z")}};
+  // A position or angle Box2D cannot hold would abort the game once the level is built;
+  // such a file is damaged or made to harm, and is refused as a whole.
+  if (const std::optional<InsaneNumber> bad = firstInsaneNumber(header, records)) {
+    gameLog("[ERROR] Level %s: %s is %g, beyond what a level can hold; refused.", name.c_str(), bad->key.c_str(),
+            static_cast<double>(bad->value));
+    return kLevelFileUnreadable;
+  }
+
+  GamePoint start = header.start;
+  GamePoint finish = header.finish;
   if (finish.x == start.x && finish.y == start.y) finish = {start.x, start.y + 10.0f};
   gd.setLevel_start(start);
-  gd.setLevel_start_angle(keys.f("level_start_angle"));
+  gd.setLevel_start_angle(header.startAngle);
   gd.setLevel_finish(finish);
-  gd.setLevel_finish_angle(keys.f("level_finish_angle"));
+  gd.setLevel_finish_angle(header.finishAngle);
 
   gd.setLevel_theme(keys.i("level_theme"));
   gd.setLevelDifficulty(keys.i("levelDifficulty"));
@@ -148,10 +231,10 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
   bool sawFinish = false;
   std::int32_t staticCount = 0;
   std::int32_t dynamicCount = 0;
-  for (std::int32_t n = 0; n < elementsCount; ++n) {
-    const std::int32_t type = keys.ri(n, "type");
-    const float x = keys.rf(n, "x");
-    const float y = keys.rf(n, "y");
+  for (const LevelRecord& record : records) {
+    const std::int32_t type = record.type;
+    const float x = record.x;
+    const float y = record.y;
     std::shared_ptr<myElement> templ;
     if (type == kElementStart) {
       templ = gd.le_start();
@@ -170,10 +253,10 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
     if (!templ) continue;
 
     std::shared_ptr<myElement> e = copyOfTemplate(*templ, x, y);
-    e->texture_id = keys.ri(n, "t");
-    e->mirrored = keys.ri(n, "m") != 0;
+    e->texture_id = record.texture;
+    e->mirrored = record.mirrored;
     e->type = type;
-    e->angle = keys.rf(n, "a");
+    e->angle = record.angle;
     e->user_data = getLeObjectUDataByUid(gd, type);
     // Texture 4 makes the crate-like kinds loose.
     if (e->texture_id == 4 && type >= 40 && type <= 51) e->dynamic = true;
@@ -223,7 +306,7 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
   recalculateCheckpointsEndPoints(gd, true);
 
   WorldResources& resources = worldResources();
-  const GameVec3 light{keys.f("light_dir_x"), keys.f("light_dir_y"), keys.f("light_dir_z")};
+  const GameVec3 light = header.light;
   // A direction with a zero part is taken as not set at all.
   if (light.x == 0.0f || light.y == 0.0f || light.z == 0.0f) {
     resources.setShadowLightDir(resources.defaultShadowLightDir());

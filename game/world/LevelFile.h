@@ -23,9 +23,10 @@ inline constexpr std::int32_t kLevelFileAltered = -5;     // a built-in level wa
 inline constexpr std::int32_t kLevelEditorVersion = 6;
 
 // Reads the level at `path` into the store. 0 on success; -1 when the file does not read
-// as a dictionary or its element count is beyond what a level can hold; -2 when it was
-// saved by a newer editor. A refused file leaves the elements and the level fields as
-// they were (only the checkpoints are already cleared).
+// as a dictionary, its element count is beyond what a level can hold, or a position,
+// angle or light direction in it is not finite or lies beyond the level's extent (one
+// "[ERROR] " line names the first such key); -2 when it was saved by a newer editor. A refused file leaves the elements
+// and the level fields as they were (only the checkpoints are already cleared).
 std::int32_t loadLevelFile(GameData& gd, const std::string& path);
 // The same on the bytes of a level file; `name` only names it in the log.
 std::int32_t loadLevelData(GameData& gd, const void* bytes, std::size_t size, const std::string& name);

@@ -11,3 +11,14 @@
 std::shared_ptr<myElement> getLeObjectElementByUid(const GameData& gd, std::int32_t uid);
 // The fixture code of the first palette entry of that kind; 2 (plain ground) when none.
 std::int32_t getLeObjectUDataByUid(const GameData& gd, std::int32_t uid);
+
+// Kinds that move under physics: their bodies are dynamic, so their copies are drawn where
+// their bodies are and recorded in replays.
+bool isMovingPaletteKind(std::int32_t uid);
+// How far behind the track a kind's template stands (drawing units): the gates, the sign
+// and the back wall stand behind the road the bike rides on; 0 for every other kind.
+float paletteTemplateSetBack(std::int32_t uid);
+// What the palette makes of a kind's template once its model is loaded: moving kinds are
+// marked dynamic and set-back kinds are moved back (x and y stay). The level reader and the
+// editor copy both into every element of the kind.
+void preparePaletteTemplate(std::int32_t uid, myElement& templ);

@@ -9,6 +9,7 @@
 
 #include "ConvexDecomposition/ConvexDecomposition.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelPalette.h"
 #include "game/world/physics/Physics.h"
 
 namespace {
@@ -67,9 +68,7 @@ void addCircle(b2Body* body, b2FixtureDef prototype, float radius) {
 
 }  // namespace
 
-bool isDynamicPropKind(const myElement& e) {
-  return isOneOf(e.type, {20, 21, 22, 28, 30, 31, 32, 53, 54, 55, 56, 57, 60, 61}) || showsTexture(e, 4);
-}
+bool isDynamicPropKind(const myElement& e) { return isMovingPaletteKind(e.type) || showsTexture(e, 4); }
 
 std::int32_t staticFixtureCode(const myElement& e) {
   return showsTexture(e, 3) ? physics::kFixtureTexture3Prop : e.user_data;

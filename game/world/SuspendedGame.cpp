@@ -14,6 +14,7 @@
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelExtent.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/LevelPalette.h"
@@ -163,10 +164,18 @@ class RecordReader {
   b2Vec2 position(const BodyKeys& k) const { return b2Vec2(f(k.posX), f(k.posY)); }
   // Places a body at its stored pose and gives it its stored velocities (a static body
   // keeps none; a moving one is woken by them).
+  // A pose no level can hold leaves the body where the level put it.
   void placeBody(const BodyKeys& k, b2Body* body) const {
-    if (body == nullptr) return;
+    if (body == nullptr || !saneBodyPose(k.posX, position(k), f(k.angle))) return;
     body->SetTransform(position(k), f(k.angle));
     setVelocities(k, body);
+  }
+  // False (logged) for a stored pose Box2D cannot hold; `what` names it in the log.
+  static bool saneBodyPose(const std::string& what, const b2Vec2& p, float angle) {
+    if (isSaneBodyPose(p, angle)) return true;
+    gameLog("[ERROR] Suspended game: %s pose (%g, %g, %g) is beyond the level; not restored.", what.c_str(),
+            static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(angle));
+    return false;
   }
   void setVelocities(const BodyKeys& k, b2Body* body) const {
     if (body == nullptr) return;
@@ -400,9 +409,17 @@ void rebuildEditorElement(GameData& gd, const RecordReader& r, std::int32_t i) {
   const myElement blank;
   const myElement& t = templ ? *templ : blank;
 
+  const float x = r.f(indexed("es%d.translation_x", i));
+  const float y = r.f(indexed("es%d.translation_y", i));
+  const float angle = r.f(indexed("es%d.angle", i));
+  // An element no level can hold would abort the test ride that builds its body.
+  if (!isSaneElementPlace(x, y, angle)) {
+    gameLog("[ERROR] Suspended game: editor element %d at (%g, %g), angle %g, is beyond the level; dropped.", i,
+            static_cast<double>(x), static_cast<double>(y), static_cast<double>(angle));
+    return;
+  }
   auto e = std::make_shared<myElement>();
-  e->setTranslation(r.f(indexed("es%d.translation_x", i)), r.f(indexed("es%d.translation_y", i)),
-                    r.f(indexed("es%d.translation_z", i)));
+  e->setTranslation(x, y, r.f(indexed("es%d.translation_z", i)));
   e->mesh = t.mesh;
   e->model = t.model;  // the mesh record points into the model: keep it alive with it
   e->material = t.material;
@@ -413,7 +430,7 @@ void rebuildEditorElement(GameData& gd, const RecordReader& r, std::int32_t i) {
   e->texture_id = r.i(indexed("es%d.texture_id", i));
   e->name = t.name;
   e->type = type;
-  e->angle = r.f(indexed("es%d.angle", i));
+  e->angle = angle;
   e->mirrored = r.b(indexed("es%d.mirrored", i));
   e->can_change_texture = t.can_change_texture;
   const GamePoint at{e->translation.x * 0.01f, e->translation.y * 0.01f};
@@ -505,6 +522,17 @@ void destroyPropBody(GameData& gd, std::int32_t uid) {
   }
 }
 
+bool ragdollPoseIsSane(const RagdollPose& pose) {
+  bool sane = RecordReader::saneBodyPose("ragdoll torso", pose.torso, pose.torsoAngle) &&
+              RecordReader::saneBodyPose("ragdoll head", pose.head, pose.headAngle);
+  for (const RagdollLimbPose* limb : {&pose.armR, &pose.armL, &pose.legR, &pose.legL}) {
+    sane = sane && RecordReader::saneBodyPose("ragdoll limb", limb->upper, limb->upperAngle) &&
+           RecordReader::saneBodyPose("ragdoll limb", limb->lower, limb->lowerAngle) &&
+           RecordReader::saneBodyPose("ragdoll joint", limb->joint, 0.0f);
+  }
+  return sane;
+}
+
 void restoreRagdoll(GameData& gd, const RecordReader& r) {
   // The rider left the bike: its probes and the wheel joints go, the wheels are loose.
   if (b2World* world = gd.myWorld()) {
@@ -534,8 +562,13 @@ void restoreRagdoll(GameData& gd, const RecordReader& r) {
     limbs[k]->lowerAngle = r.f(lower.angle);
     limbs[k]->joint = b2Vec2(r.f(lowerName + ".j.pos_x"), r.f(lowerName + ".j.pos_y"));
   }
-  // Building the ragdoll replaces the golden figure, so the figure comes after it.
-  createDriver(gd, false, pose);
+  // Building the ragdoll replaces the golden figure, so the figure comes after it. A part
+  // stored beyond the level gives the rider the bike's own pose instead.
+  if (ragdollPoseIsSane(pose)) {
+    createDriver(gd, false, pose);
+  } else {
+    createDriver(gd, false);
+  }
   gd.setDriverCreated(true);
   r.setVelocities(kTorsoKeys, gd.ragdollBody());
   r.setVelocities(kHeadKeys, gd.ragdollHead());
@@ -570,6 +603,7 @@ void restoreDynamicElement(GameData& gd, const RecordReader& r, std::int32_t k) 
   if (!e) return;
   const b2Vec2 position(r.f(indexed("de%d.pos_x", k)), r.f(indexed("de%d.pos_y", k)));
   const float angle = r.f(indexed("de%d.angle", k));
+  if (!RecordReader::saneBodyPose(indexed("de%d", k), position, angle)) return;
   b2Body* body = e->bBody;
   if (body && e->type != kElementBomb) {
     body->SetType(b2_dynamicBody);
@@ -606,8 +640,11 @@ bool restoreRace(GameData& gd, const RecordReader& r) {
   player->pos_y = r.f(kFrameKeys.posY);
   player->angle = r.f(kFrameKeys.angle);
   gd.setPlayer(player);
+  // A bike stored beyond the level starts at the level's start instead.
+  const bool bikeStored =
+      RecordReader::saneBodyPose(kFrameKeys.posX, b2Vec2(player->pos_x, player->pos_y), player->angle);
 
-  gd.setLoadlevel_a_init_pos(false);
+  gd.setLoadlevel_a_init_pos(!bikeStored);
   gd.setLoadlevel_a_add_dynamic_elements(true);
   std::string path;
   if (gd.online_level() != 0) {
@@ -623,7 +660,7 @@ bool restoreRace(GameData& gd, const RecordReader& r) {
     gd.setActual_level_name(gd.getLocalLevelName(tab, slot));
   }
   gd.setLoadlevel_a_file_path(path);
-  const std::int32_t result = loadLevel(gd, path, false, true);
+  const std::int32_t result = loadLevel(gd, path, !bikeStored, true);
   if (result != kLevelLoaded) {
     processLevelFileError(gd, result);
     return false;

@@ -5,6 +5,8 @@
 
 #include "ShellTestSupport.h"
 #include "app/ElementCatalogue.h"
+#include "game/world/LevelPalette.h"
+#include "game/world/ModelOutline.h"
 #include "game/world/myElement.h"
 
 namespace shelltest {
@@ -49,6 +51,30 @@ TEST_F(ElementCatalogueTest, StartUpRegistersTheWholePalette) {
 
   // The generated models give the templates their collision outlines.
   EXPECT_GT(g.le_objects_at(18)->element->edge_count, 0);  // square box
+
+  // Moving kinds are dynamic, so their elements are drawn at their bodies and recorded.
+  for (std::int32_t i = 0; i < g.le_objects_size(); ++i) {
+    const le_object* o = g.le_objects_at(i);
+    EXPECT_EQ(o->element->dynamic, isMovingPaletteKind(o->uid)) << o->uid;
+  }
+  // The gates, the sign and the back wall stand behind the track, further back than their
+  // models put them.
+  const struct {
+    std::int32_t uid;
+    const char* model;
+    float setBack;
+  } setBack[] = {{11, "le_checkpoint_animated_01.pod", 60.0f},
+                 {58, "le_checkpoint_animated_02.pod", 60.0f},
+                 {16, "le_sign.pod", 70.0f},
+                 {52, "le_backwall_10.pod", 65.0f},
+                 {41, "le_box_11.pod", 0.0f}};
+  for (const auto& c : setBack) {
+    const auto model = loadPodToElement(g, std::string("Constant/") + c.model);
+    const auto templ = getLeObjectElementByUid(g, c.uid);
+    ASSERT_TRUE(model && templ) << c.uid;
+    EXPECT_EQ(templ->translation.z, model->translation.z - c.setBack) << c.uid;
+    EXPECT_EQ(templ->translation.x, model->translation.x) << c.uid;
+  }
 }
 
 TEST_F(ElementCatalogueTest, LowPolygonModelsOnlyOnSmallScreens) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/world/LevelPalette.h"
 #include "game/world/ModelOutline.h"
 #include "game/world/Motorbike.h"
 #include "game/world/myElement.h"
@@ -139,7 +140,10 @@ bool registerElementCatalogue(GameData& gd) {
     entry.uid = row.uid;
     entry.visible = row.visible;
     entry.element = load(row.model);
-    if (entry.element) entry.element->can_change_texture = row.can_change_texture;
+    if (entry.element) {
+      entry.element->can_change_texture = row.can_change_texture;
+      preparePaletteTemplate(row.uid, *entry.element);
+    }
     entry.name = row.label;
     entry.user_data = row.user_data;
     entry.max_count = row.max_count;

@@ -4,12 +4,14 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/WorldResources.h"
 #include "platform/PlistFile.h"
+#include "tests/game/world/HostileLevels.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace {
@@ -189,6 +191,62 @@ TEST_F(LevelFileTest, ResultCodes) {
       EXPECT_TRUE(log.contains("[INFO] Level loaded (contains 3 elements)."));
     }
   }
+}
+
+// Every number that becomes a position, an angle or the light: a value no level can hold
+// refuses the whole file with one error line naming the key, and the level stays as it
+// was, gates included.
+TEST_F(LevelFileTest, ANumberNoLevelCanHoldRefusesTheFile) {
+  PlistValue level = baseLevel();
+  level.setObject("level_finish_angle", real(0.0));
+  addRecord(level, 2, 40, 450.0, -120.0, 30.0);
+  addRecord(level, 3, 11, 800.0, 50.0, 12.5);
+  std::string xml;
+  ASSERT_TRUE(platform::plistToXml(level, xml));
+  std::vector<std::string> keys = hostileHeaderKeys();
+  for (int n : {2, 3}) {
+    for (const std::string& k : hostileRecordKeys(n)) keys.push_back(k);
+  }
+  for (const std::string& key : keys) {
+    for (const HostileSpelling& spelling : hostileSpellings()) {
+      SCOPED_TRACE(key + " = <" + spelling.element + ">" + spelling.text);
+      const std::string hostile = withHostileValue(xml, key, spelling);
+      ASSERT_NE(hostile, xml);
+      auto gd = storeWithPalette({40, 11});
+      gd->setPlayer_checkpoints(0);
+      gd->setLevel_theme(4);
+      addElement(*gd, makeElement(40));
+      const std::string path = writeText(hostile);
+      LogCapture log;
+      EXPECT_EQ(loadLevelFile(*gd, path), kLevelFileUnreadable);
+      EXPECT_EQ(gd->propCount(), 1);
+      EXPECT_EQ(gd->level_theme(), 4);
+      EXPECT_EQ(gd->checkpoint_count(), 0);
+      std::vector<std::string> errors;
+      for (const std::string& line : log.lines) {
+        if (line.rfind("[ERROR] ", 0) == 0) errors.push_back(line);
+      }
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("Level " + path + ": " + key + " is "), std::string::npos) << errors[0];
+    }
+  }
+}
+
+// The extent is generous: a level reaching it, turned a hundred times, still reads.
+TEST_F(LevelFileTest, NumbersAtTheLevelsExtentStillRead) {
+  PlistValue level = baseLevel();
+  level.setObject("level_start_x", real(-10000.0));
+  level.setObject("level_finish_y", real(10000.0));
+  level.setObject("level_start_angle", real(-36000.0));
+  level.setObject("light_dir_z", real(-10000.0));
+  addRecord(level, 2, 40, 1.0e6, -1.0e6, 36000.0);
+  auto gd = storeWithPalette({40});
+  EXPECT_EQ(loadLevelFile(*gd, write(level)), kLevelFileOk);
+  const auto box = firstOfType(*gd, 40);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->translation.x, 1.0e6f);
+  EXPECT_EQ(box->angle, 36000.0f);
+  EXPECT_EQ(gd->level_start().x, -10000.0f);
 }
 
 TEST_F(LevelFileTest, ElementsAreCopiesOfTheirPaletteTemplates) {

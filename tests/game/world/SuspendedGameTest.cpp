@@ -7,6 +7,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelExtent.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Ragdoll.h"
@@ -125,6 +127,11 @@ class SuspendedGameTest : public ::testing::Test {
   void storeInt(const std::string& key, std::int32_t value) const {
     platform::UserDefaults store(defaultsPath());
     QXSecureUserDefaults(store).setSecureInteger(value, key);
+    store.synchronize();
+  }
+  void storeFloat(const std::string& key, float value) const {
+    platform::UserDefaults store(defaultsPath());
+    QXSecureUserDefaults(store).setSecureFloat(value, key);
     store.synchronize();
   }
 
@@ -601,6 +608,99 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   loadGameState(*editor.gd);
   EXPECT_EQ(editor.gd->game_state(), 10);
   EXPECT_EQ(editor.gd->propCount(), 0);
+}
+
+// A saved pose no level can hold (finite, so it passes the record's own check) would abort
+// the game in Box2D once set: the body stays where the level put it, with one error line.
+TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
+  const struct {
+    const char* key;
+    float value;
+  } cases[] = {{"boat.pos_x", 1.0e30f},          {"boat.angle", -3.0e38f}, {"frontWheelBody.pos_y", -1.0e30f},
+               {"backWheelBody.angle", 1.0e20f}, {"de0.pos_x", 2.0e7f},    {"de0.angle", 1.0e30f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::filesystem::remove(defaultsPath());
+    std::int32_t looseUid = 0;
+    {
+      GameRun run(defaultsPath());
+      startRace(run);
+      const auto crate = run.firstOfKind(kCrateKind, 1);
+      ASSERT_TRUE(crate && crate->bBody);
+      looseUid = crate->uid;
+      crate->bBody->SetTransform(crate->bBody->GetPosition() + b2Vec2(0.5f, 0.0f), 0.3f);
+      saveGameState(*run.gd);
+    }
+    storeFloat(c.key, c.value);
+    GameRun next(defaultsPath());
+    LogCapture log;
+    loadGameState(*next.gd);
+    GameData& g = *next.gd;
+    EXPECT_EQ(g.game_state(), 6);
+    std::int32_t errors = 0;
+    for (const std::string& line : log.lines) errors += line.rfind("[ERROR] Suspended game: ", 0) == 0 ? 1 : 0;
+    EXPECT_GE(errors, 1);
+    for (b2Body* body = next.world.GetBodyList(); body; body = body->GetNext()) {
+      EXPECT_TRUE(isSaneBodyPose(body->GetPosition(), body->GetAngle()));
+    }
+    const auto moving = getElementById(g, looseUid);
+    ASSERT_TRUE(moving && moving->bBody);
+    if (std::string(c.key).rfind("de0", 0) == 0) {
+      // Where the level put it: its placed position, unturned.
+      EXPECT_NEAR(moving->bBody->GetPosition().x, 0.01f * moving->translation.y, 1e-5f);
+      EXPECT_EQ(angleOf(moving->bBody), 0.0f);
+    }
+    if (std::string(c.key).rfind("boat", 0) == 0) {
+      // The bike starts at the level's start instead.
+      EXPECT_NEAR(-g.mainBody()->GetPosition().y, g.level_start().x, 0.5f);
+    }
+  }
+}
+
+TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
+  {
+    GameRun run(defaultsPath());
+    startRace(run);
+    GameData& g = *run.gd;
+    createDriver(g, false);
+    g.setIsCrashed(true);
+    g.setDriverCreated(true);
+    saveGameState(g);
+  }
+  storeFloat("ragdollArmR2.pos_y", 1.0e30f);
+  GameRun next(defaultsPath());
+  LogCapture log;
+  loadGameState(*next.gd);
+  GameData& g = *next.gd;
+  EXPECT_TRUE(g.isCrashed());
+  ASSERT_NE(g.ragdollArmR2(), nullptr);
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+    return l.rfind("[ERROR] Suspended game: ragdoll limb pose (", 0) == 0;
+  }));
+  for (b2Body* body = next.world.GetBodyList(); body; body = body->GetNext()) {
+    EXPECT_TRUE(isSaneBodyPose(body->GetPosition(), body->GetAngle()));
+  }
+  // Built about the bike, not about the stored far point.
+  EXPECT_LT((g.ragdollArmR2()->GetPosition() - g.mainBody()->GetPosition()).Length(), 3.0f);
+}
+
+TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
+  {
+    GameRun run(defaultsPath());
+    GameData& g = *run.gd;
+    for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
+    g.setGame_state(10);
+    saveGameState(g);
+  }
+  storeFloat("es2.translation_x", -1.0e30f);
+  GameRun next(defaultsPath());
+  LogCapture log;
+  loadGameState(*next.gd);
+  EXPECT_EQ(next.gd->game_state(), 10);
+  ASSERT_EQ(next.gd->propCount(), 3);
+  EXPECT_EQ(getElement(*next.gd, 2)->translation.x, 300.0f);
+  EXPECT_TRUE(
+      log.contains("[ERROR] Suspended game: editor element 2 at (-1e+30, 50), angle 0, is beyond the level; dropped."));
 }
 
 }  // namespace
