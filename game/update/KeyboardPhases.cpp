@@ -15,6 +15,7 @@
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
+#include "game/world/LevelPalette.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Replay.h"
 #include "game/world/WorldServices.h"
@@ -69,6 +70,11 @@ void startRace(GameData& gd) {
     if (!slot || !*slot) continue;
     const myElement& e = **slot;
     if (!e.dynamic || e.removed || !e.bBody) continue;
+    // Loose props of the moving kinds (boxes, planks, tubes, pumpkins, animals) rest where
+    // the level put them until the bike or a blast touches them: woken here, a tube left on
+    // one of its edges rolls away before the rider arrives, and every ride recorded past
+    // such a prop would play out differently.
+    if (isMovingPaletteKind(e.type)) continue;
     e.bBody->SetAwake(true);  // also zeroes its sleep time
   }
 }
