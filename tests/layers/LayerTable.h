@@ -58,8 +58,9 @@ inline const std::vector<Layer>& layerTable() {
                                                       "tools/assetgen",
                                                       "tests",
                                                       "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
-                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "libzip", "gtest"};
+  static const std::vector<std::string> allLibraries = {"box2d",   "libplist", "openssl", "sdl",   "gl",
+                                                        "stb",     "openal",   "sndfile", "expat", "zlib",
+                                                        "minizip", "libzip",   "gtest"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
