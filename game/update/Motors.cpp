@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
+#include "game/update/RaceTransitions.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Player.h"
@@ -207,13 +208,7 @@ void stepPhysicsWorld(GameData& gd) {
     gd.player()->prev_pos_x = p.x;
     gd.player()->prev_pos_y = p.y;
   }
-  gd.setWas_impact(false);
-  gd.setWas_impact_strong(0);
-  gd.setWas_impact_ragdoll(false);
-  gd.setWas_impact_explode(false);
-  gd.setWas_coin_pickup(false);
-  gd.setWas_nitro_pickup(false);
-  gd.setWas_destructible_pickup(false);
+  clearContactFlags(gd);
 
   b2World* world = gd.myWorld();
   if (world == nullptr || !(gd.controls_enabled() || gd.race_finished()) || gd.camera_mode()) return;

@@ -24,6 +24,16 @@ void upClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), true); 
 
 }  // namespace
 
+void clearContactFlags(GameData& gd) {
+  gd.setWas_impact(false);
+  gd.setWas_impact_strong(0);
+  gd.setWas_impact_ragdoll(false);
+  gd.setWas_impact_explode(false);
+  gd.setWas_coin_pickup(false);
+  gd.setWas_nitro_pickup(false);
+  gd.setWas_destructible_pickup(false);
+}
+
 void releaseRidingControls(GameData& gd) {
   gd.setAcc_down(false);
   gd.setBrake_down(false);
@@ -64,13 +74,7 @@ void resumeRace(GameData& gd, bool click) {
   if (click) upClick(gd);
   clearEditorSelection(gd);
   gd.setCamera_mode(false);
-  gd.setWas_impact(false);
-  gd.setWas_impact_strong(0);
-  gd.setWas_impact_ragdoll(false);
-  gd.setWas_impact_explode(false);
-  gd.setWas_coin_pickup(false);
-  gd.setWas_nitro_pickup(false);
-  gd.setWas_destructible_pickup(false);
+  clearContactFlags(gd);
   closeDebugOverlays(gd);
   gd.setLe_cam_type(0);
   // A race under way waits for a new key before it goes on.

@@ -8,6 +8,8 @@ struct GameTick;
 
 // Small pieces the transitions share with the keys: the riding controls released, the
 // editor's selection dropped, the debug overlays closed.
+// The impact and pick-up flags the contact listener raised during the last step.
+void clearContactFlags(GameData& gd);
 void releaseRidingControls(GameData& gd);
 void clearEditorSelection(GameData& gd);
 void closeDebugOverlays(GameData& gd);

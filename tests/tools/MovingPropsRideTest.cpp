@@ -61,6 +61,9 @@ struct MovingProp {
   float angle;
 };
 
+// Test names and failures name the prop, not the bytes of its record.
+void PrintTo(const MovingProp& prop, std::ostream* os) { *os << prop.what; }
+
 class MovingPropsRideTest : public ::testing::TestWithParam<MovingProp> {};
 
 TEST_P(MovingPropsRideTest, DrawnAtItsBodyRecordedAndPlayedBack) {
@@ -142,7 +145,7 @@ TEST_P(MovingPropsRideTest, DrawnAtItsBodyRecordedAndPlayedBack) {
 INSTANTIATE_TEST_SUITE_P(Props, MovingPropsRideTest,
                          // The box stands on a corner, so the bike tips it over and shoves
                          // it along instead of stopping against a face.
-                         ::testing::Values(MovingProp{"a loose box", 20, 450.0f, 71.0f, 45.0f},
+                         ::testing::Values(MovingProp{"a loose box", 20, 450.0f, 71.0f, 30.0f},
                                            MovingProp{"a rolling tube", 61, 500.0f, 100.0f, 0.0f},
                                            MovingProp{"a big pumpkin", 60, 500.0f, 90.0f, 0.0f}),
                          [](const auto& info) { return std::string("type") + std::to_string(info.param.type); });
