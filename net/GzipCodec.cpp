@@ -141,6 +141,15 @@ struct GzipFiles {
   }
 };
 
+// zlib's own allocator and no input: the state both codecs start a stream from.
+static void clearStream(z_stream& stream) {
+  stream.zalloc = Z_NULL;
+  stream.zfree = Z_NULL;
+  stream.opaque = Z_NULL;
+  stream.avail_in = 0;
+  stream.next_in = Z_NULL;
+}
+
 // ---- compressor ----
 
 DataCompressor::DataCompressor() { setupStream(); }
@@ -149,11 +158,7 @@ DataCompressor::~DataCompressor() { closeStream(); }
 
 ErrorPtr DataCompressor::setupStream() {
   if (stream_ready_) return nullptr;
-  z_stream_.zalloc = Z_NULL;
-  z_stream_.zfree = Z_NULL;
-  z_stream_.opaque = Z_NULL;
-  z_stream_.avail_in = 0;
-  z_stream_.next_in = Z_NULL;
+  clearStream(z_stream_);
   // Window bits 15 + 16: a gzip header and trailer around the deflate data.
   const int status = deflateInit2(&z_stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
   if (status != Z_OK) return deflateErrorWithCode(status);
@@ -240,11 +245,7 @@ DataDecompressor::~DataDecompressor() { closeStream(); }
 
 ErrorPtr DataDecompressor::setupStream() {
   if (stream_ready_) return nullptr;
-  z_stream_.zalloc = Z_NULL;
-  z_stream_.zfree = Z_NULL;
-  z_stream_.opaque = Z_NULL;
-  z_stream_.avail_in = 0;
-  z_stream_.next_in = Z_NULL;
+  clearStream(z_stream_);
   // Window bits 15 + 32: a gzip or a zlib header is recognised by itself.
   const int status = inflateInit2(&z_stream_, 47);
   if (status != Z_OK) return inflateErrorWithCode(status);
