@@ -217,6 +217,7 @@ void OpenGLRenderer::updateGame() {
   GameTick tick;
   tick.services.shell = &tick_shell_;
   tick.services.editor = services_.editor;
+  tick.services.touch = services_.touch;
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);
 }

@@ -1,6 +1,7 @@
 #include "app/ShellServices.h"
 
 #include "app/FrameDrawing.h"
+#include "editor/TouchBlocks.h"
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
@@ -21,10 +22,12 @@ ShellServices withNullFallbacks(ShellServices services) {
   static GameFrameDrawer drawer;
   static StoredSuspendedGame suspended;
   static NullLevelEditorStore editor;
+  static GameTouchHandlers touch;
   if (!services.resources) services.resources = &Rallyvane::instance();
   if (!services.music) services.music = &resourceSound();
   if (!services.drawer) services.drawer = &drawer;
   if (!services.suspended) services.suspended = &suspended;
   if (!services.editor) services.editor = &editor;
+  if (!services.touch) services.touch = &touch;
   return services;
 }

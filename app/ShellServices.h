@@ -46,6 +46,7 @@ struct ShellServices {
   FrameDrawer* drawer = nullptr;
   SuspendedGame* suspended = nullptr;
   LevelEditorStore* editor = nullptr;
+  TouchHandlers* touch = nullptr;
 };
 
 // The null versions (the null resource layer is `NullRallyvane`, the silent sound
@@ -71,5 +72,6 @@ class StoredSuspendedGame final : public SuspendedGame {
 // `services` with every null member replaced: the resources by the game's own resource
 // singleton (the real loading), the music by the installed sound system (silent until
 // one is installed), the drawing by the game's own frame (GameFrameDrawer of
-// app/FrameDrawing.h), the suspended race by the one kept in the user defaults.
+// app/FrameDrawing.h), the suspended race by the one kept in the user defaults, the pointer
+// by the game's own handlers.
 ShellServices withNullFallbacks(ShellServices services);

@@ -5,9 +5,7 @@
 //
 // runGameUpdate tests each phase's run condition (noted beside it) before calling it, so a
 // phase may take its condition as given; a phase noted "always" is called every tick and
-// tests whatever finer conditions it has itself. Phases and cases not written yet are empty
-// in GamePhaseHooks.cpp: whoever writes one deletes its empty body there and defines it in
-// their own file, with the signature below unchanged.
+// tests whatever finer conditions it has itself.
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -220,3 +220,14 @@ void runGameUpdate(GameData& gd, GameTick& tick) {
   runPhase("runFades", runFades, gd, tick);
   runPhase("closeGameTick", closeGameTick, gd, tick);
 }
+
+// The pointer's handlers live above the update; the tick reaches them through its services.
+void handleTouchBegan(GameData& gd, GameTick& tick) {
+  withNullUpdateServices(tick.services).touch->touchBegan(gd, tick);
+}
+void handleTouchMoved(GameData& gd, GameTick& tick) {
+  withNullUpdateServices(tick.services).touch->touchMoved(gd, tick);
+}
+void handleTouchEnded(GameData& gd, GameTick& tick) {
+  withNullUpdateServices(tick.services).touch->touchEnded(gd, tick);
+}

@@ -28,10 +28,16 @@ bool TickShell::spriteSize(const std::string&, float& width, float& height) {
 
 void TickShell::setCameraView(const CameraView&) {}
 
+void TouchHandlers::touchBegan(GameData&, GameTick&) {}
+void TouchHandlers::touchMoved(GameData&, GameTick&) {}
+void TouchHandlers::touchEnded(GameData&, GameTick&) {}
+
 UpdateServices withNullUpdateServices(UpdateServices services) {
   static TickShell shell;
   static NullLevelEditorStore editor;
+  static TouchHandlers touch;
   if (!services.shell) services.shell = &shell;
   if (!services.editor) services.editor = &editor;
+  if (!services.touch) services.touch = &touch;
   return services;
 }

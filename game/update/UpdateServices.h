@@ -9,6 +9,7 @@
 #include "xt/Mat4.h"
 
 class GameData;
+struct GameTick;
 
 // The level editor's save slots, as the game update reaches them.
 class LevelEditorStore {
@@ -32,6 +33,21 @@ class NullLevelEditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
   void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
+};
+
+// The pointer's handlers: every menu, panel, list and the level editor answer the one
+// emulated touch through these. They live above the update (they open levels, play
+// clicks and read the screens' layouts), so the tick calls them through this interface;
+// the base version ignores the pointer.
+class TouchHandlers {
+ public:
+  virtual ~TouchHandlers() = default;
+  // Once on the tick a press begins, after menu_touch_start_x/y were set.
+  virtual void touchBegan(GameData& gd, GameTick& tick);
+  // Every tick while the pointer is held and a drag (editor or settings slider) is on.
+  virtual void touchMoved(GameData& gd, GameTick& tick);
+  // Once on the tick of the release, after menu_touch_end_x/y were set.
+  virtual void touchEnded(GameData& gd, GameTick& tick);
 };
 
 // What the camera of a tick hands the drawing: the projection, the light's view and where
@@ -61,6 +77,7 @@ class TickShell {
 struct UpdateServices {
   TickShell* shell = nullptr;
   LevelEditorStore* editor = nullptr;
+  TouchHandlers* touch = nullptr;
 };
 
 // `services` with every null member replaced by the version that does nothing (the editor

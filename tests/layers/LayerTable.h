@@ -88,8 +88,8 @@ inline const std::vector<Layer>& layerTable() {
        {"render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
        {"gl"}},
       {"editor",
-       {"screens", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base",
-        "platform"},
+       {"screens", "sound", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt",
+        "xt/base", "platform"},
        {"gl", "stb", "libzip"}},
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
