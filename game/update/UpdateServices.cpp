@@ -20,6 +20,10 @@ void LevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t 
   gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
 }
 
+void LevelEditorStore::returnToEditor(GameData& gd, GameTick&) {
+  gameLog("[INFO] No level editor yet: save slot %d is not opened again after its test ride.", gd.actual_les());
+}
+
 bool TickShell::spriteSize(const std::string&, float& width, float& height) {
   width = 0.0f;
   height = 0.0f;

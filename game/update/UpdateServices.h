@@ -27,6 +27,9 @@ class LevelEditorStore {
   // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
   // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
   virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
+  // Ends a test ride (at its finish or on its edit button) and opens the level being built
+  // in the editor again. Until the editor exists: logged, and nothing changes.
+  virtual void returnToEditor(GameData& gd, GameTick& tick);
 };
 
 class NullLevelEditorStore final : public LevelEditorStore {
