@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,7 +111,8 @@ class RequestQueue {
   int running_ = 0;
 };
 
-// Hands the transport's events to the request, under its lock.
+// Hands the transport's events to the request, under its lock; what follows a finished
+// answer (a redirect) runs once the lock is let go.
 class HTTPRequest::StreamClient : public HttpStreamClient {
  public:
   explicit StreamClient(HTTPRequest& request) : request_(request) {}
@@ -119,58 +121,135 @@ class HTTPRequest::StreamClient : public HttpStreamClient {
     std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
     if (request_.complete_) return;
     request_.last_activity_ = RunLoop::Clock::now();
-    request_.response_status_code_ = head.status;
-    request_.response_status_message_ = head.status_line;
-    request_.response_headers_ = head.headers;
-    request_.deliverHeaders();
-    if (!request_.downloadDestinationPath.empty() && !request_.openDownloadFile()) return;
+    request_.readResponseHeaders(head);
   }
 
   void streamReceivedBytes(const std::uint8_t* bytes, std::size_t size) override {
     std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
     if (request_.complete_) return;
-    request_.last_activity_ = RunLoop::Clock::now();
-    request_.total_bytes_read_ += size;
-    if (request_.download_fd_ >= 0) {
-      std::size_t done = 0;
-      while (done < size) {
-        const ssize_t n = ::write(request_.download_fd_, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          const int code = errno;
-          request_.failWithError(requestError(kFileManagementError,
-                                              "Failed to write to file at path '" + request_.download_temp_path_ + "'",
-                                              makeError(kPOSIXErrorDomain, code, std::strerror(code))));
-          return;
-        }
-        done += static_cast<std::size_t>(n);
-      }
-      return;
-    }
-    request_.raw_response_data_.insert(request_.raw_response_data_.end(), bytes, bytes + size);
+    request_.handleBytes(bytes, size);
   }
 
   void streamEnded() override {
-    std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
-    if (request_.complete_) return;
-    request_.total_bytes_sent_ = request_.stream_ ? request_.stream_->bodyBytesSent() : 0;
-    request_.cancelLoad();
-    if (request_.download_fd_ >= 0 || !request_.download_temp_path_.empty()) {
-      if (ErrorPtr e = request_.finishDownloadFile()) return request_.failWithError(e);
+    {
+      std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
+      if (request_.complete_) return;
+      request_.handleStreamComplete();
     }
-    request_.complete_ = true;
-    request_.requestFinishedOnRequestThread();
-    request_.markAsFinished();
+    request_.afterStreamEvent();
   }
 
   void streamFailed(ErrorPtr error) override {
     std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
-    request_.failWithError(requestError(kConnectionFailureErrorType, "A connection failure occurred", error));
+    if (request_.complete_ && !request_.error_) return;
+    request_.handleStreamError(std::move(error));
   }
 
  private:
   HTTPRequest& request_;
 };
+
+namespace {
+
+// The persistent-connection pool and its counters, under one recursive lock.
+struct PoolState {
+  std::recursive_mutex lock;
+  std::vector<std::shared_ptr<ConnectionRecord>> records;
+  int next_connection_number = 0;
+  unsigned next_request_id = 0;
+};
+
+PoolState& pool() {
+  static PoolState* state = new PoolState;  // lives as long as the process
+  return *state;
+}
+
+std::mutex& sessionCookieLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<HTTPCookie>& sessionCookieList() {
+  static std::vector<HTTPCookie> list;
+  return list;
+}
+
+std::mutex& userAgentLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::optional<std::string>& storedUserAgent() {
+  static std::optional<std::string> text;
+  return text;
+}
+
+// The game's name and version as the user agent tells them.
+constexpr const char* kGameName = "Rallyvane";
+constexpr const char* kGameShortVersion = "1.0";
+constexpr const char* kGameBuildVersion = "1.0";
+
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
+
+// A new empty file of a unique name in the temporary folder; its path, or empty.
+std::string makeTemporaryFile(const char* stem, int* fd) {
+  std::string path = temporaryFolder() + "/" + stem + "-XXXXXX";
+  *fd = ::mkostemp(path.data(), O_CLOEXEC);
+  return *fd >= 0 ? path : std::string();
+}
+
+ErrorPtr posixFileError(const std::string& description, int code) {
+  return requestError(kFileManagementError, description, makeError(kPOSIXErrorDomain, code, std::strerror(code)));
+}
+
+// Moves a file, copying it when the two paths are on different file systems.
+ErrorPtr moveFile(const std::string& from, const std::string& to) {
+  const std::string what = "Failed to move file from '" + from + "' to '" + to + "'";
+  if (::rename(from.c_str(), to.c_str()) == 0) return nullptr;
+  if (errno != EXDEV) return posixFileError(what, errno);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return posixFileError(what, errno);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    return posixFileError(what, code);
+  }
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kGzipFileChunkSize]);
+  int code = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.get(), kGzipFileChunkSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) code = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && code == 0;) {
+      const ssize_t w = ::write(out, buffer.get() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) code = errno ? errno : EIO;
+      if (w > 0) done += w;
+    }
+    if (code) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && code == 0) code = errno;
+  if (code) {
+    ::unlink(to.c_str());
+    return posixFileError(what, code);
+  }
+  ::unlink(from.c_str());
+  return nullptr;
+}
+
+bool isDeadConnectionError(const ErrorPtr& e) {
+  if (!e) return false;
+  if (e->domain == kPOSIXErrorDomain) return e->code == EPIPE || e->code == ENOTCONN || e->code == ECONNRESET;
+  return e->domain == kCFNetworkErrorDomain && e->code == kCFNetworkConnectionLost;
+}
+
+}  // namespace
 
 // ---- making ----
 
@@ -189,8 +268,10 @@ RequestPtr HTTPRequest::makeEmptyCopy() const { return RequestPtr(new HTTPReques
 HTTPRequest::~HTTPRequest() {
   if (stream_) stream_->close();
   if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
-  if (download_fd_ >= 0) ::close(download_fd_);
+  if (!complete_ || error_) removeTemporaryDownloadFiles();
+  closeDownloadFiles();
   removeTemporaryUploadFile();
+  if (connection_info_ && connection_info_->request == request_id_) releaseConnectionRecord(false);
   releaseBlocksOnMainThread();
 }
 
@@ -208,6 +289,86 @@ void HTTPRequest::setDefaultTimeOutSeconds(double seconds) { g_default_time_out 
 int HTTPRequest::runningRequestCount() { return RequestQueue::shared().running(); }
 
 int HTTPRequest::waitingRequestCount() { return RequestQueue::shared().waiting(); }
+
+std::optional<std::string> HTTPRequest::defaultUserAgentString() {
+  std::lock_guard<std::mutex> lock(userAgentLock());
+  if (storedUserAgent()) return storedUserAgent();
+  utsname system{};
+  if (::uname(&system) != 0) return std::nullopt;
+  const std::optional<std::string> version = threePartVersion(system.release);
+  if (!version) return std::nullopt;
+  // The locale as the environment names it, without its encoding ("en_US.UTF-8" -> "en_US").
+  std::string locale = "C";
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  storedUserAgent() =
+      userAgentText(kGameName, kGameShortVersion, kGameBuildVersion, "X11", system.sysname, *version, locale);
+  return storedUserAgent();
+}
+
+void HTTPRequest::setDefaultUserAgentString(const std::string& text) {
+  std::lock_guard<std::mutex> lock(userAgentLock());
+  storedUserAgent() = text;
+}
+
+std::vector<HTTPCookie> HTTPRequest::sessionCookies() {
+  std::lock_guard<std::mutex> lock(sessionCookieLock());
+  return sessionCookieList();
+}
+
+void HTTPRequest::setSessionCookies(std::vector<HTTPCookie> cookies) {
+  std::lock_guard<std::mutex> lock(sessionCookieLock());
+  sessionCookieList() = std::move(cookies);
+}
+
+void HTTPRequest::addSessionCookie(const HTTPCookie& cookie) {
+  std::lock_guard<std::mutex> lock(sessionCookieLock());
+  std::vector<HTTPCookie>& list = sessionCookieList();
+  // A cookie of the same name, domain and path replaces the one kept before.
+  std::erase_if(list, [&](const HTTPCookie& c) {
+    return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
+  });
+  list.push_back(cookie);
+}
+
+void HTTPRequest::clearSession() {
+  {
+    std::lock_guard<std::mutex> lock(sessionCookieLock());
+    sessionCookieList().clear();
+  }
+  CookieJar::shared().clear();
+}
+
+std::vector<ConnectionRecord> HTTPRequest::persistentConnectionPool() {
+  PoolState& p = pool();
+  std::lock_guard<std::recursive_mutex> lock(p.lock);
+  std::vector<ConnectionRecord> copies;
+  for (const auto& record : p.records) copies.push_back(*record);
+  return copies;
+}
+
+void HTTPRequest::expirePersistentConnections() {
+  PoolState& p = pool();
+  std::lock_guard<std::recursive_mutex> lock(p.lock);
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(p.records, [&](const std::shared_ptr<ConnectionRecord>& record) {
+    if (record->request || record->expires > now) return false;
+    ConnectionPool::shared().drop(std::to_string(record->id));
+    return true;
+  });
+}
+
+std::optional<int> HTTPRequest::connectionID() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (!connection_info_) return std::nullopt;
+  return connection_info_->id;
+}
 
 // ---- accessors ----
 
@@ -387,13 +548,9 @@ Bytes HTTPRequest::responseData() const {
 std::optional<std::string> HTTPRequest::responseString() const {
   const Bytes data = responseData();
   if (data.empty()) return std::nullopt;
-  int encoding = defaultResponseEncoding;
-  if (const auto type = response_headers_.get("Content-Type")) {
-    std::string lower = *type;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("charset=utf-8") != std::string::npos) encoding = kUTF8StringEncoding;
+  if (response_encoding_ == kUTF8StringEncoding || response_encoding_ == kASCIIStringEncoding) {
+    return std::string(data.begin(), data.end());
   }
-  if (encoding == kUTF8StringEncoding) return std::string(data.begin(), data.end());
   return latin1ToUtf8(data);
 }
 
@@ -500,29 +657,111 @@ void HTTPRequest::prepareAndStart() {
   retired_streams_.clear();
   if (setup_error_) return failWithError(setup_error_);
   if (!url_) return failWithError(sharedError(kUnableToCreateRequestErrorType));
-  if (!original_url_) original_url_ = url_;
   buildPostBody();
   if (setup_error_) return failWithError(setup_error_);
+  if (!have_built_request_headers_) buildRequestHeaders();
   startRequest();
 }
 
+void HTTPRequest::buildRequestHeaders() {
+  have_built_request_headers_ = true;
+  applyCookieHeader();
+  if (!request_headers_.has("User-Agent")) {
+    const std::optional<std::string> agent = userAgent.empty() ? defaultUserAgentString() : userAgent;
+    if (agent) addRequestHeader("User-Agent", *agent);
+  }
+  // The client inflates gzip itself, so it asks for it whatever the caller set.
+  if (allowCompressedResponse) addRequestHeader("Accept-Encoding", "gzip");
+}
+
+void HTTPRequest::applyCookieHeader() {
+  if (useCookiePersistence && url_) {
+    for (HTTPCookie& cookie : CookieJar::shared().cookiesForURL(*url_)) requestCookies.push_back(std::move(cookie));
+  }
+  if (requestCookies.empty()) return;
+  std::string header;
+  for (const HTTPCookie& cookie : requestCookies) {
+    if (!header.empty()) header += "; ";
+    header += cookie.name + "=" + cookie.value;
+  }
+  addRequestHeader("Cookie", header);
+}
+
+void HTTPRequest::takeConnectionRecord() {
+  PoolState& p = pool();
+  std::lock_guard<std::recursive_mutex> lock(p.lock);
+  const auto now = std::chrono::steady_clock::now();
+  const int port = url_->port_given ? url_->port : 0;
+  auto matches = [&](const ConnectionRecord& r) {
+    return r.host == url_->host && r.scheme == url_->scheme && r.port == port;
+  };
+  if (connection_info_) {
+    const bool expired = connection_info_->expires <= now && !connection_info_->request;
+    if (expired) std::erase(p.records, connection_info_);
+    if (expired || !matches(*connection_info_) || connection_info_->request) connection_info_.reset();
+  }
+  if (!connection_info_) {
+    for (const auto& record : p.records) {
+      if (!record->request && matches(*record)) connection_info_ = record;  // the last one wins
+    }
+  }
+  if (!connection_info_) {
+    connection_info_ = std::make_shared<ConnectionRecord>();
+    connection_info_->id = ++p.next_connection_number;
+    connection_info_->host = url_->host;
+    connection_info_->port = port;
+    connection_info_->scheme = url_->scheme;
+    p.records.push_back(connection_info_);
+  }
+  if (request_id_ == 0) request_id_ = ++p.next_request_id;
+  connection_info_->request = request_id_;
+}
+
+void HTTPRequest::releaseConnectionRecord(bool keep) {
+  PoolState& p = pool();
+  std::lock_guard<std::recursive_mutex> lock(p.lock);
+  if (!connection_info_) return;
+  connection_info_->request.reset();
+  if (keep) {
+    const auto seconds = std::chrono::duration<double>(persistentConnectionTimeoutSeconds.load());
+    connection_info_->expires =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds);
+    return;
+  }
+  std::erase(p.records, connection_info_);
+  ConnectionPool::shared().drop(std::to_string(connection_info_->id));
+  connection_info_.reset();
+}
+
 void HTTPRequest::startRequest() {
+  if (cancelled_) return;
   if (url_->scheme != "http") {
     // Secure connections join the transport later; until then they cannot be made.
     return failWithError(requestError(kInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection"));
   }
+  deliverStarted();
+  complete_ = false;
+  if (redirect_count_ == 0) original_url_ = url_;
+  response_status_code_ = 0;
+  response_status_message_.clear();
+  response_headers_ = HeaderList();
+  response_cookies_.clear();
+  raw_response_data_.clear();
+  total_bytes_read_ = 0;
+  total_bytes_sent_ = 0;
+  content_length_ = 0;
+  upload_buffer_size_ = 0;
+  connection_can_be_reused_ = false;
+  decompressor_.reset();
+
   HttpMessage message;
   message.method = request_method_;
   message.url = *url_;
   message.http10 = use_http_version_one_;
   for (const auto& [name, value] : request_headers_.fields()) message.headers.set(name, value);
-  // The client inflates gzip itself, so it asks for it whatever the caller set.
-  if (allowCompressedResponse) message.headers.set("Accept-Encoding", "gzip");
 
   StreamOptions options;
-  options.attempt_persistent = shouldAttemptPersistentConnection;
-  options.persistent_seconds = persistentConnectionTimeoutSeconds;
-  options.stream_id = shouldAttemptPersistentConnection ? "shared" : "";
+  options.retry_dead_connection = false;  // the request retries itself, counting it
   if (!post_body_file_path_.empty()) {
     auto body = std::make_shared<FileBody>(post_body_file_path_);
     if (!body->isOpen()) {
@@ -534,16 +773,19 @@ void HTTPRequest::startRequest() {
     options.body = std::make_shared<MemoryBody>(post_body_);
   }
 
-  response_status_code_ = 0;
-  response_status_message_.clear();
-  response_headers_ = HeaderList();
-  raw_response_data_.clear();
-  total_bytes_read_ = 0;
-  last_activity_ = RunLoop::Clock::now();
-  deliverStarted();
+  expirePersistentConnections();
+  if (url_->host.empty()) shouldAttemptPersistentConnection = false;
+  if (shouldAttemptPersistentConnection) {
+    takeConnectionRecord();
+    options.stream_id = std::to_string(connection_info_->id);
+  }
+  options.attempt_persistent = shouldAttemptPersistentConnection;
+  options.persistent_seconds = persistentConnectionTimeoutSeconds;
 
+  last_activity_ = RunLoop::Clock::now();
   stream_client_ = std::make_unique<StreamClient>(*this);
   stream_ = std::make_unique<HttpStream>(*loop_, std::move(message), std::move(options), stream_client_.get());
+  if (status_timer_) loop_->cancelTimer(status_timer_);
   armStatusTimer();
   stream_->open();
 }
@@ -551,83 +793,377 @@ void HTTPRequest::startRequest() {
 void HTTPRequest::armStatusTimer() {
   std::weak_ptr<HTTPRequest> weak = weak_from_this();
   status_timer_ = loop_->after(0.25, [weak] {
-    if (RequestPtr self = weak.lock()) self->checkTimeout();
+    if (RequestPtr self = weak.lock()) self->checkRequestStatus();
   });
 }
 
-void HTTPRequest::checkTimeout() {
+bool HTTPRequest::shouldTimeOut() const {
+  if (!stream_ || timeOutSeconds <= 0) return false;
+  const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
+  if (idle <= timeOutSeconds) return false;
+  // A body whose first buffer-full is not yet confirmed as sent gets half as long again.
+  return postLength == 0 || (upload_buffer_size_ != 0 && total_bytes_sent_ > upload_buffer_size_) ||
+         idle > 1.5 * timeOutSeconds;
+}
+
+void HTTPRequest::checkRequestStatus() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   status_timer_ = 0;
-  if (complete_ || !loop_) return;
-  const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
-  if (timeOutSeconds > 0 && idle >= timeOutSeconds) return failWithError(sharedError(kRequestTimedOutErrorType));
+  if (cancelled_ || complete_ || !loop_) return;
+  if (shouldTimeOut()) {
+    if (numberOfTimesToRetryOnTimeout > retry_count_) {
+      ++retry_count_;
+      // The connection that went quiet carries nothing more.
+      will_retry_ = true;
+      retireStream();
+      releaseConnectionRecord(false);
+      will_retry_ = false;
+      startRequest();
+      return;
+    }
+    failWithError(sharedError(kRequestTimedOutErrorType));
+    complete_ = true;
+    return;
+  }
+  if (stream_ && postLength != 0) {
+    const std::uint64_t sent = stream_->bodyBytesSent();
+    if (sent > total_bytes_sent_) last_activity_ = RunLoop::Clock::now();
+    total_bytes_sent_ = sent;
+    if (upload_buffer_size_ == 0 && sent != 0 && sent != postLength) upload_buffer_size_ = sent;
+  }
   armStatusTimer();
 }
 
-bool HTTPRequest::openDownloadFile() {
-  if (download_fd_ >= 0) {
-    ::close(download_fd_);
-    download_fd_ = -1;
+void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
+  response_status_code_ = head.status;
+  response_status_message_ = head.status_line;
+  response_headers_ = head.headers;
+  response_encoding_ = defaultResponseEncoding;
+  parseMimeType(response_headers_.get("Content-Type"), nullptr, &response_encoding_);
+  response_cookies_ = cookiesFromResponseHeaders(response_headers_, *url_);
+  if (useCookiePersistence && !response_cookies_.empty()) {
+    CookieJar::shared().setCookies(response_cookies_);
+    for (const HTTPCookie& cookie : response_cookies_) addSessionCookie(cookie);
   }
-  download_temp_path_ =
-      temporaryFileDownloadPath.empty() ? downloadDestinationPath + ".download" : temporaryFileDownloadPath;
-  download_fd_ = ::open(download_temp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!willRedirect()) {
+    if (const auto length = response_headers_.get("Content-Length")) {
+      content_length_ = std::strtoull(length->c_str(), nullptr, 0);
+    }
+    const bool inMemory = downloadDestinationPath.empty() && !didReceiveDataSelector && !data_received_block_;
+    if (inMemory && content_length_ > maxResponseBytesInMemory) {
+      return failWithError(connectionFailureError(
+          makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+                    "The answer announced " + std::to_string(content_length_) + " bytes, more than the " +
+                        std::to_string(maxResponseBytesInMemory) + " a request keeps in memory")));
+    }
+  }
+  if (shouldAttemptPersistentConnection) {
+    const ConnectionReuse reuse = connectionReuseFor(head);
+    connection_can_be_reused_ = reuse.reusable;
+    if (reuse.reusable && reuse.seconds) persistentConnectionTimeoutSeconds = *reuse.seconds;
+    if (stream_) stream_->setConnectionReuse(connection_can_be_reused_, persistentConnectionTimeoutSeconds);
+  }
+  deliverHeaders();
+}
+
+bool HTTPRequest::willRedirect() {
+  const int status = response_status_code_;
+  const std::optional<std::string> location = response_headers_.get("Location");
+  if (!shouldRedirect || !location || (status != 301 && status != 302 && status != 303 && status != 307)) {
+    return false;
+  }
+  deliverRedirected();
+  const bool keepMethod = status == 307 || (shouldUseRFC2616RedirectBehaviour && status != 303);
+  if (!keepMethod) {
+    request_method_ = "GET";
+    post_body_.clear();
+    postLength = 0;
+    // A body written to a file of ours goes now; one the caller named stays theirs.
+    removeTemporaryUploadFile();
+    post_body_file_path_.clear();
+    shouldStreamPostDataFromDisk = false;
+    HeaderList kept;
+    for (const char* name : {"User-Agent", "Accept"}) {
+      if (const auto value = request_headers_.get(name)) kept.set(name, *value);
+    }
+    request_headers_ = kept;
+    have_built_request_headers_ = false;
+  }
+  redirect_url_ = resolveLocation(*url_, *location);
+  if (redirect_url_ && !sameOrigin(*url_, *redirect_url_)) {
+    // Credentials are for the server they were given for, never for where it sends us.
+    request_headers_.remove("Authorization");
+    username.clear();
+    password.clear();
+    domain.clear();
+  }
+  needs_redirect_ = true;
+  requestCookies.clear();
+  return true;
+}
+
+bool HTTPRequest::willAskDelegateToConfirmRedirect() {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (!delegate_ || !willRedirectSelector || !redirect_url_) return false;
+  const Url target = *redirect_url_;
+  redirect_url_.reset();
+  deliverWillRedirect(target);
+  return true;
+}
+
+void HTTPRequest::redirectToURL(const std::optional<Url>& url) {
+  RequestPtr self = shared_from_this();
+  std::shared_ptr<RunLoop::Inbox> inbox;
+  {
+    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+    redirect_url_ = url;
+    inbox = inbox_ ? inbox_ : networkLoop().inbox();
+  }
+  inbox->post([self] { self->performRedirect(); });
+}
+
+void HTTPRequest::performRedirect() {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (cancelled_ || error_) return;
+  url_ = redirect_url_;
+  redirect_url_.reset();
+  complete_ = true;
+  needs_redirect_ = false;
+  ++redirect_count_;
+  if (redirect_count_ >= 6) {
+    failWithError(sharedError(kTooMuchRedirectionErrorType));
+    complete_ = true;
+    return;
+  }
+  if (url_ && have_built_request_headers_) {
+    // The method was kept: its headers stay, but its cookies are the new server's.
+    request_headers_.remove("Cookie");
+    applyCookieHeader();
+  }
+  main();
+}
+
+void HTTPRequest::afterStreamEvent() {
+  // A redirect starts a new attempt; it runs on the next turn of the loop, not while the
+  // finished stream's code is still on the stack.
+  bool redirect = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+    redirect = needs_redirect_ && !error_ && !cancelled_;
+  }
+  if (!redirect || willAskDelegateToConfirmRedirect()) return;
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  RequestPtr self = shared_from_this();
+  inbox_->post([self] { self->performRedirect(); });
+}
+
+void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
+  total_bytes_read_ += size;
+  last_activity_ = RunLoop::Clock::now();
+  // The body of a redirect is nobody's answer.
+  if (needs_redirect_) return;
+  const bool inflateNow = isResponseCompressed() && !shouldWaitToInflateCompressedResponses;
+  Bytes inflated;
+  if (inflateNow) {
+    if (!decompressor_) decompressor_ = std::make_unique<DataDecompressor>();
+    ErrorPtr e;
+    std::optional<Bytes> out = decompressor_->uncompressBytes(bytes, size, &e);
+    if (e) return failWithError(e);
+    if (out) inflated = std::move(*out);
+  }
+  if (didReceiveDataSelector || data_received_block_) {
+    deliverData(inflateNow ? std::move(inflated) : Bytes(bytes, bytes + size));
+    return;
+  }
+  if (!downloadDestinationPath.empty()) {
+    if (download_fd_ < 0 && !openDownloadFiles()) return;
+    if (!writeDownload(download_fd_, download_temp_path_, bytes, size)) return;
+    if (inflateNow) writeDownload(inflated_fd_, inflated_temp_path_, inflated.data(), inflated.size());
+    return;
+  }
+  const std::uint8_t* keep = inflateNow ? inflated.data() : bytes;
+  const std::size_t keepSize = inflateNow ? inflated.size() : size;
+  if (raw_response_data_.size() + keepSize > maxResponseBytesInMemory) {
+    return failWithError(connectionFailureError(makeError(
+        kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+        "The answer grew past the " + std::to_string(maxResponseBytesInMemory) + " bytes a request keeps in memory")));
+  }
+  raw_response_data_.insert(raw_response_data_.end(), keep, keep + keepSize);
+}
+
+bool HTTPRequest::openDownloadFiles() {
+  const bool inflateNow = isResponseCompressed() && !shouldWaitToInflateCompressedResponses;
+  if (temporaryFileDownloadPath.empty()) {
+    temporaryFileDownloadPath = makeTemporaryFile("rv-download", &download_fd_);
+  } else {
+    download_fd_ = ::open(temporaryFileDownloadPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  download_temp_path_ = temporaryFileDownloadPath;
   if (download_fd_ < 0) {
     const int code = errno;
-    failWithError(requestError(kFileManagementError, "Failed to create file at path '" + download_temp_path_ + "'",
-                               makeError(kPOSIXErrorDomain, code, std::strerror(code))));
+    failWithError(posixFileError("Failed to create file at path '" + download_temp_path_ + "'", code));
     return false;
+  }
+  if (inflateNow) {
+    inflated_temp_path_ = makeTemporaryFile("rv-inflated", &inflated_fd_);
+    if (inflated_fd_ < 0) {
+      const int code = errno;
+      failWithError(posixFileError("Failed to create file at path '" + temporaryFolder() + "'", code));
+      return false;
+    }
   }
   return true;
 }
 
-ErrorPtr HTTPRequest::finishDownloadFile() {
-  const std::string temp = download_temp_path_;
-  download_temp_path_.clear();
-  if (download_fd_ >= 0) {
-    const bool synced = ::fsync(download_fd_) == 0;
-    ::close(download_fd_);
-    download_fd_ = -1;
-    if (!synced) {
-      const int code = errno;
-      return requestError(kFileManagementError, "Failed to write to file at path '" + temp + "'",
-                          makeError(kPOSIXErrorDomain, code, std::strerror(code)));
+bool HTTPRequest::writeDownload(int fd, const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int code = n < 0 ? errno : EIO;
+      failWithError(posixFileError("Failed to write to file at path '" + path + "'", code));
+      return false;
     }
+    done += static_cast<std::size_t>(n);
   }
-  if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
-    ErrorPtr e;
-    const bool ok = DataDecompressor::uncompressDataFromFile(temp, downloadDestinationPath, &e);
-    ::unlink(temp.c_str());
-    return ok ? nullptr : e;
-  }
-  // The finished file replaces the destination in one step.
-  if (::rename(temp.c_str(), downloadDestinationPath.c_str()) != 0) {
-    const int code = errno;
-    return requestError(kFileManagementError,
-                        "Failed to move file from '" + temp + "' to '" + downloadDestinationPath + "'",
-                        makeError(kPOSIXErrorDomain, code, std::strerror(code)));
-  }
-  return nullptr;
+  return true;
 }
 
-void HTTPRequest::cancelLoad() {
+void HTTPRequest::closeDownloadFiles() {
+  for (int* fd : {&download_fd_, &inflated_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void HTTPRequest::removeTemporaryDownloadFiles() {
+  closeDownloadFiles();
+  if (!download_temp_path_.empty() && !allowResumeForFileDownloads) {
+    removeFileAtPath(download_temp_path_, nullptr);
+    if (temporaryFileDownloadPath == download_temp_path_) temporaryFileDownloadPath.clear();
+  }
+  download_temp_path_.clear();
+  if (!inflated_temp_path_.empty()) removeFileAtPath(inflated_temp_path_, nullptr);
+  inflated_temp_path_.clear();
+}
+
+void HTTPRequest::handleStreamComplete() {
+  if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
+  status_timer_ = 0;
+  total_bytes_sent_ = stream_ ? stream_->bodyBytesSent() : 0;
+  complete_ = true;
+  if (content_length_ == 0) content_length_ = total_bytes_read_;
+  decompressor_.reset();
+  ErrorPtr fileError;
+  if (!downloadDestinationPath.empty() && !needs_redirect_) {
+    if (download_fd_ < 0 && download_temp_path_.empty() && !openDownloadFiles()) return;
+    fileError = finishDownloadFile();
+  }
+  releaseConnectionRecord(true);
+  retireStream();
+  if (needs_redirect_) return;
+  // A body of ours on disk is let go once the exchange that needed it is over.
+  removeTemporaryUploadFile();
+  if (fileError) return failWithError(fileError);
+  requestFinishedOnRequestThread();
+  markAsFinished();
+}
+
+void HTTPRequest::handleStreamError(ErrorPtr error) {
+  if (error_) {
+    cancelLoad();
+    return;
+  }
+  if (isDeadConnectionError(error) && retryUsingNewConnection()) return;
+  failWithError(connectionFailureError(std::move(error)));
+}
+
+bool HTTPRequest::retryUsingNewConnection() {
+  if (retry_count_ != 0) return false;
+  will_retry_ = true;
+  retireStream();
+  closeDownloadFiles();
+  releaseConnectionRecord(false);
+  will_retry_ = false;
+  ++retry_count_;
+  // Started on the next turn of the loop: the dead stream is still on the stack.
+  RequestPtr self = shared_from_this();
+  inbox_->post([self] {
+    std::lock_guard<std::recursive_mutex> lock(self->cancelled_lock_);
+    if (self->cancelled_ || self->error_) return;
+    self->startRequest();
+  });
+  return true;
+}
+
+void HTTPRequest::retireStream() {
   if (stream_) {
     stream_->close();
     retired_streams_.push_back(std::move(stream_));
   }
+}
+
+ErrorPtr HTTPRequest::finishDownloadFile() {
+  const std::string temp = download_temp_path_;
+  const std::string inflatedTemp = inflated_temp_path_;
+  const bool synced = download_fd_ < 0 || ::fsync(download_fd_) == 0;
+  const int syncCode = errno;
+  closeDownloadFiles();
+  download_temp_path_.clear();
+  inflated_temp_path_.clear();
+  if (temporaryFileDownloadPath == temp) temporaryFileDownloadPath.clear();
+  if (!synced) {
+    removeFileAtPath(temp, nullptr);
+    removeFileAtPath(inflatedTemp, nullptr);
+    return posixFileError("Failed to write to file at path '" + temp + "'", syncCode);
+  }
+  if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
+    ErrorPtr e;
+    const bool ok = DataDecompressor::uncompressDataFromFile(temp, downloadDestinationPath, &e);
+    removeFileAtPath(temp, nullptr);
+    return ok ? nullptr : e;
+  }
+  if (!inflatedTemp.empty()) {
+    ErrorPtr e = moveFile(inflatedTemp, downloadDestinationPath);
+    removeFileAtPath(inflatedTemp, nullptr);
+    removeFileAtPath(temp, nullptr);
+    return e;
+  }
+  // The finished file replaces the destination.
+  ErrorPtr e = moveFile(temp, downloadDestinationPath);
+  removeFileAtPath(temp, nullptr);
+  return e;
+}
+
+bool HTTPRequest::removeFileAtPath(const std::string& path, ErrorPtr* error) {
+  if (path.empty()) return true;
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (error) *error = posixFileError("Failed to delete file at path '" + path + "'", errno);
+  return false;
+}
+
+void HTTPRequest::cancelLoad() {
+  retireStream();
   if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
   status_timer_ = 0;
-  removeTemporaryUploadFile();
+  decompressor_.reset();
+  if (!complete_ || error_) removeTemporaryDownloadFiles();
+  if (!will_retry_) removeTemporaryUploadFile();
 }
 
 void HTTPRequest::failWithError(ErrorPtr error) {
   complete_ = true;
-  if (error && error->code != kAuthenticationErrorType && error->code != kTooMuchRedirectionErrorType) cancelLoad();
-  // What was downloaded so far stays on disk; only the file is closed.
-  if (download_fd_ >= 0) {
-    ::close(download_fd_);
-    download_fd_ = -1;
+  needs_redirect_ = false;
+  if (error && error->code != kAuthenticationErrorType && error->code != kTooMuchRedirectionErrorType) {
+    releaseConnectionRecord(false);
   }
+  retireStream();
+  if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
+  status_timer_ = 0;
+  decompressor_.reset();
+  removeTemporaryDownloadFiles();
+  removeTemporaryUploadFile();
   // A request tells of one failure at most.
   if (cancelled_ || error_) return;
   error_ = std::move(error);
@@ -752,6 +1288,47 @@ void HTTPRequest::deliverFailure() {
   });
 }
 
+void HTTPRequest::deliverRedirected() {
+  performOnMainThread([](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    Block block = r.request_redirected_block_;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d) d->requestRedirected(r);
+    if (block) block();
+    if (q) q->requestRedirected(r);
+  });
+}
+
+void HTTPRequest::deliverWillRedirect(const Url& url) {
+  performOnMainThread([url](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    RedirectSelector selector = r.willRedirectSelector;
+    lock.unlock();
+    if (d && selector) (d->*selector)(r, url);
+  });
+}
+
+void HTTPRequest::deliverData(Bytes data) {
+  performOnMainThread([data = std::move(data)](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    DataSelector selector = r.didReceiveDataSelector;
+    DataBlock block = r.data_received_block_;
+    lock.unlock();
+    if (d && selector) {
+      (d->*selector)(r, data);
+    } else if (block) {
+      block(data);
+    }
+  });
+}
+
 void HTTPRequest::releaseBlocksOnMainThread() {
   // What the blocks hold belongs to the game; it is let go on the game thread.
   auto blocks = std::make_shared<std::vector<std::function<void()>>>();
@@ -830,6 +1407,10 @@ RequestPtr HTTPRequest::copy() const {
   c->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
   c->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
   c->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  c->didReceiveDataSelector = didReceiveDataSelector;
+  c->willRedirectSelector = willRedirectSelector;
+  c->userAgent = userAgent;
+  c->maxResponseBytesInMemory = maxResponseBytesInMemory;
   copyFieldsTo(*c);
   return c;
 }

@@ -6,6 +6,7 @@
 // or failed. A request tells of at most one of finished or failed. Failures are error
 // values on the request (domain "HTTPRequestErrorDomain"), never exceptions.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "net/Cookies.h"
 #include "net/GzipCodec.h"
 #include "net/HTTPRequestError.h"
+#include "net/HttpFields.h"
 #include "net/HttpHead.h"
 #include "net/Transport.h"
 #include "net/Url.h"
@@ -46,10 +49,23 @@ class HTTPRequestDelegate {
 // The delegate operation a request sends for its start, finish and failure; nullptr sends
 // nothing.
 using RequestSelector = void (HTTPRequestDelegate::*)(HTTPRequest&);
+// The delegate operation that takes the body as it arrives (the request then keeps none of
+// it), and the one that confirms a redirect; nullptr, the default, means the delegate does
+// neither.
+using DataSelector = void (HTTPRequestDelegate::*)(HTTPRequest&, const Bytes&);
+using RedirectSelector = void (HTTPRequestDelegate::*)(HTTPRequest&, const Url&);
 
-// ISO Latin-1, the text encoding of an answer that names none.
-inline constexpr int kISOLatin1StringEncoding = 5;
-inline constexpr int kUTF8StringEncoding = 4;
+// One persistent connection as the pool records it. `port` is 0 when the URL gives none;
+// `request` is the id of the request using it, absent while it is idle; an idle record may
+// be reused until `expires`.
+struct ConnectionRecord {
+  int id = 0;
+  std::string host;
+  int port = 0;
+  std::string scheme;
+  std::optional<unsigned> request;
+  std::chrono::steady_clock::time_point expires{};
+};
 
 class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
  public:
@@ -74,6 +90,23 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   static int runningRequestCount();
   static int waitingRequestCount();
   static constexpr int kMaxConcurrentRequests = 4;
+
+  // The "User-Agent" of requests that set none: the game's name and version, the system and
+  // the locale; built once. nullopt when it cannot be built (no header is sent then).
+  static std::optional<std::string> defaultUserAgentString();
+  static void setDefaultUserAgentString(const std::string& text);
+  // Cookies kept for the life of the process, beside the jar every request reads.
+  static std::vector<HTTPCookie> sessionCookies();
+  static void setSessionCookies(std::vector<HTTPCookie> cookies);
+  static void addSessionCookie(const HTTPCookie& cookie);
+  // Forgets the session's cookies (and the jar's).
+  static void clearSession();
+  // The persistent-connection pool, as copies of its records in pool order.
+  static std::vector<ConnectionRecord> persistentConnectionPool();
+  // Removes the idle records whose time is up, closing their connections.
+  static void expirePersistentConnections();
+  // True when the file is gone or never was; a removal that fails gives code 8.
+  static bool removeFileAtPath(const std::string& path, ErrorPtr* error);
 
   // ---- running ----
   void startAsynchronous();
@@ -105,6 +138,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   RequestSelector didStartSelector = &HTTPRequestDelegate::requestStarted;
   RequestSelector didFinishSelector = &HTTPRequestDelegate::requestFinished;
   RequestSelector didFailSelector = &HTTPRequestDelegate::requestFailed;
+  DataSelector didReceiveDataSelector = nullptr;
+  RedirectSelector willRedirectSelector = nullptr;
+  // Follows a redirect the delegate was asked to confirm, to `url` or another; any thread.
+  void redirectToURL(const std::optional<Url>& url);
 
   void setStartedBlock(Block b);
   void setHeadersReceivedBlock(HeadersBlock b);
@@ -165,7 +202,13 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::string username, password, domain;
   std::string proxyUsername, proxyPassword, proxyDomain, proxyHost, proxyType, PACurl;
   int proxyPort = 0;
-  std::vector<std::string> requestCookies;
+  // Cookies sent with this request only; a redirect forgets them.
+  std::vector<HTTPCookie> requestCookies;
+  // Replaces the default user agent for this request.
+  std::string userAgent;
+  // An answer kept in memory may not grow past this: a larger announced length, or a body
+  // that grows past it, fails the request instead of the game's memory.
+  std::uint64_t maxResponseBytesInMemory = 256ull * 1024 * 1024;
 
   // ---- run state ----
   bool inProgress() const { return in_progress_; }
@@ -183,6 +226,17 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::uint64_t totalBytesRead() const { return total_bytes_read_; }
   std::uint64_t totalBytesSent() const { return total_bytes_sent_; }
   bool isResponseCompressed() const;
+  // The length the answer announced, or the bytes read when it announced none.
+  std::uint64_t contentLength() const { return content_length_; }
+  // The answer's text encoding: its charset, else `defaultResponseEncoding`.
+  int responseEncoding() const { return response_encoding_; }
+  const std::vector<HTTPCookie>& responseCookies() const { return response_cookies_; }
+  int redirectCount() const { return redirect_count_; }
+  // Attempts made again, after a time-out or over a fresh connection; never reset.
+  int retryCount() const { return retry_count_; }
+  bool connectionCanBeReused() const { return connection_can_be_reused_; }
+  // The number of the pooled connection the request last used; nullopt when none.
+  std::optional<int> connectionID() const;
   // The body, inflated when it came gzip-encoded.
   Bytes responseData() const;
   // The body as UTF-8 text, read in the answer's encoding; nullopt when there is none.
@@ -215,8 +269,26 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void cancelOnRequestThread();
   void cancelLoad();
   void armStatusTimer();
-  void checkTimeout();
-  bool openDownloadFile();
+  void checkRequestStatus();
+  bool shouldTimeOut() const;
+  void buildRequestHeaders();
+  void applyCookieHeader();
+  void readResponseHeaders(const ResponseHead& head);
+  bool willRedirect();
+  bool willAskDelegateToConfirmRedirect();
+  void performRedirect();
+  void handleBytes(const std::uint8_t* bytes, std::size_t size);
+  void handleStreamComplete();
+  void handleStreamError(ErrorPtr error);
+  bool retryUsingNewConnection();
+  void retireStream();
+  void takeConnectionRecord();
+  void releaseConnectionRecord(bool keep);
+  void afterStreamEvent();
+  bool openDownloadFiles();
+  bool writeDownload(int fd, const std::string& path, const std::uint8_t* bytes, std::size_t size);
+  void closeDownloadFiles();
+  void removeTemporaryDownloadFiles();
   void removeTemporaryUploadFile();
   ErrorPtr finishDownloadFile();
 
@@ -226,6 +298,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void deliverHeaders();
   void deliverFinished();
   void deliverFailure();
+  void deliverRedirected();
+  void deliverWillRedirect(const Url& url);
+  void deliverData(Bytes data);
   void releaseBlocksOnMainThread();
 
   mutable std::recursive_mutex cancelled_lock_;
@@ -272,6 +347,23 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   RunLoop::Clock::time_point last_activity_{};
   int download_fd_ = -1;
   std::string download_temp_path_;
+  int inflated_fd_ = -1;
+  std::string inflated_temp_path_;
+  std::unique_ptr<DataDecompressor> decompressor_;
+
+  bool have_built_request_headers_ = false;
+  bool needs_redirect_ = false;
+  std::optional<Url> redirect_url_;
+  int redirect_count_ = 0;
+  int retry_count_ = 0;
+  bool will_retry_ = false;
+  bool connection_can_be_reused_ = false;
+  std::shared_ptr<ConnectionRecord> connection_info_;
+  unsigned request_id_ = 0;
+  std::uint64_t content_length_ = 0;
+  std::uint64_t upload_buffer_size_ = 0;
+  int response_encoding_ = kISOLatin1StringEncoding;
+  std::vector<HTTPCookie> response_cookies_;
 
   int response_status_code_ = 0;
   std::string response_status_message_;

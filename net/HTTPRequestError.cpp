@@ -40,4 +40,15 @@ ErrorPtr sharedError(int code) {
   }
 }
 
+ErrorPtr connectionFailureError(ErrorPtr underlying) {
+  std::string reason = "A connection failure occurred";
+  if (underlying && underlying->domain == kOSStatusErrorDomain && underlying->code >= -9818 &&
+      underlying->code <= -9800) {
+    reason +=
+        ": SSL problem (Possible causes may include a bad/expired/self-signed certificate, clock set to wrong "
+        "date)";
+  }
+  return requestError(kConnectionFailureErrorType, std::move(reason), std::move(underlying));
+}
+
 }  // namespace net

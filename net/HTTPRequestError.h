@@ -23,6 +23,7 @@ struct NetError {
 inline constexpr const char* kHTTPRequestErrorDomain = "HTTPRequestErrorDomain";
 inline constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
 inline constexpr const char* kCFNetworkErrorDomain = "kCFErrorDomainCFNetwork";
+inline constexpr const char* kOSStatusErrorDomain = "NSOSStatusErrorDomain";
 
 // The codes of "HTTPRequestErrorDomain".
 enum HTTPRequestErrorCode : int {
@@ -49,5 +50,8 @@ ErrorPtr makeError(const std::string& domain, int code, std::string description,
 ErrorPtr requestError(int code, std::string description, ErrorPtr underlying = nullptr);
 // The shared errors, made once: codes 2, 3, 4, 5 and 9 (nullptr for any other code).
 ErrorPtr sharedError(int code);
+// Code 1 over the transport's error: "A connection failure occurred", told as an SSL
+// problem when the cause is a secure-transport status (-9818 to -9800).
+ErrorPtr connectionFailureError(ErrorPtr underlying);
 
 }  // namespace net

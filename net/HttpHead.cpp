@@ -45,6 +45,10 @@ void HeaderList::set(const std::string& name, const std::string& value) {
 }
 
 void HeaderList::add(const std::string& name, const std::string& value) {
+  if (equalsIgnoringCase(name, "Set-Cookie")) {
+    fields_.emplace_back(name, value);
+    return;
+  }
   for (auto& field : fields_) {
     if (equalsIgnoringCase(field.first, name)) {
       field.second += ", " + value;
@@ -63,6 +67,14 @@ std::optional<std::string> HeaderList::get(const std::string& name) const {
     if (equalsIgnoringCase(field.first, name)) return field.second;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> HeaderList::getAll(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& field : fields_) {
+    if (equalsIgnoringCase(field.first, name)) values.push_back(field.second);
+  }
+  return values;
 }
 
 std::string HttpMessage::serializeHead() const {

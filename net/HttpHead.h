@@ -18,10 +18,13 @@ class HeaderList {
  public:
   // Replaces every field of that name (in any case) by one.
   void set(const std::string& name, const std::string& value);
-  // Adds a field; a repeated name joins the earlier value with ", ".
+  // Adds a field; a repeated name joins the earlier value with ", ", except "Set-Cookie",
+  // whose values hold commas of their own (in dates) and so stay separate fields.
   void add(const std::string& name, const std::string& value);
   void remove(const std::string& name);
   std::optional<std::string> get(const std::string& name) const;
+  // Every value of that name, in the order they came.
+  std::vector<std::string> getAll(const std::string& name) const;
   bool has(const std::string& name) const { return get(name).has_value(); }
   const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
   std::size_t size() const { return fields_.size(); }

@@ -17,7 +17,6 @@ namespace net {
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256 * 1024;
 constexpr std::size_t kSendPieceSize = 64 * 1024;
 
 std::mutex& resolverMutex() {
@@ -182,6 +181,21 @@ std::size_t ConnectionPool::idleCount() {
   return idle_.size();
 }
 
+void ConnectionPool::drop(const std::string& streamId) {
+  std::vector<Idle> dropped;  // closed outside the lock
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string suffix = "#" + streamId;
+  for (auto it = idle_.begin(); it != idle_.end();) {
+    if (it->key.size() >= suffix.size() &&
+        it->key.compare(it->key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      dropped.push_back(std::move(*it));
+      it = idle_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void ConnectionPool::clear() {
   std::vector<Idle> dropped;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -189,6 +203,12 @@ void ConnectionPool::clear() {
 }
 
 // ---- the stream ----
+
+std::size_t readBufferSizeFor(std::uint64_t announcedLength) {
+  if (announcedLength > 262144) return 262144;
+  if (announcedLength > 65536) return 65536;
+  return 16384;
+}
 
 HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options, HttpStreamClient* client)
     : loop_(loop),
@@ -327,7 +347,8 @@ void HttpStream::startExchange() {
   head_.reset();
   any_response_byte_ = false;
   chunked_ = ChunkedDecoder();
-  if (read_buffer_.empty()) read_buffer_.resize(kReadBufferSize);
+  read_buffer_size_ = readBufferSizeFor(0);
+  client_keep_.reset();
   watch_ = loop_.watch(connection_->fd(), POLLIN | POLLOUT, [this](short revents) { onSocket(revents); });
 }
 
@@ -389,6 +410,7 @@ void HttpStream::onSocket(short revents) {
   if ((revents & POLLOUT) && !send_done_) {
     sendSome();
     if (send_errno_ && isDeadConnectionErrno(send_errno_) && reused_ && !any_response_byte_) {
+      if (!options_.retry_dead_connection) return fail(posixError(send_errno_));
       if (retryOnFreshConnection()) return;
     }
   }
@@ -400,16 +422,20 @@ void HttpStream::readSome() {
   std::weak_ptr<int> alive = alive_;
   // A few reads per wake-up keep one fast stream from starving the others on the loop.
   for (int turn = 0; turn < 4 && phase_ == Phase::Exchanging; ++turn) {
+    if (read_buffer_.size() != read_buffer_size_) read_buffer_.assign(read_buffer_size_, 0);
     const long n = connection_->recv(read_buffer_.data(), read_buffer_.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       const int code = errno;
-      if (isDeadConnectionErrno(code) && reused_ && !any_response_byte_ && retryOnFreshConnection()) return;
+      if (isDeadConnectionErrno(code) && reused_ && !any_response_byte_ && options_.retry_dead_connection &&
+          retryOnFreshConnection()) {
+        return;
+      }
       return fail(posixError(code));
     }
     if (n == 0) {
-      if (reused_ && !any_response_byte_ && retryOnFreshConnection()) return;
+      if (reused_ && !any_response_byte_ && options_.retry_dead_connection && retryOnFreshConnection()) return;
       if (head_ && framing_ == Framing::UntilClose) {
         reusable_ = false;
         return finishBody();
@@ -525,6 +551,8 @@ void HttpStream::headComplete() {
     remaining_ = length;
   }
   if (framing_ == Framing::UntilClose) reusable_ = false;
+  // The bytes being consumed live in the read buffer: it takes its new size on the next read.
+  read_buffer_size_ = readBufferSizeFor(framing_ == Framing::Length ? remaining_ : 0);
   std::weak_ptr<int> alive = alive_;
   client_->streamReceivedHead(head);
   if (alive.expired() || phase_ != Phase::Exchanging) return;
@@ -538,7 +566,7 @@ void HttpStream::finishBody() {
   if (watch_) loop_.unwatch(watch_);
   watch_ = 0;
   const std::string key = poolKey();
-  if (reusable_ && options_.attempt_persistent && !key.empty() && connection_) {
+  if (reusable_ && client_keep_.value_or(true) && options_.attempt_persistent && !key.empty() && connection_) {
     ConnectionPool::shared().put(key, std::move(connection_), options_.persistent_seconds);
   }
   connection_.reset();
@@ -570,6 +598,11 @@ void HttpStream::dropSocket() {
   if (connecting_fd_ >= 0) ::close(connecting_fd_);
   connecting_fd_ = -1;
   connection_.reset();
+}
+
+void HttpStream::setConnectionReuse(bool keep, double seconds) {
+  client_keep_ = keep;
+  options_.persistent_seconds = seconds;
 }
 
 void HttpStream::fail(ErrorPtr error) {

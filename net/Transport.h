@@ -112,6 +112,8 @@ class ConnectionPool {
   std::unique_ptr<Connection> take(const std::string& key);
   void put(const std::string& key, std::unique_ptr<Connection> connection, double keepSeconds);
   std::size_t idleCount();
+  // Closes the idle connections of one stream id, whatever their server.
+  void drop(const std::string& streamId);
   void clear();
 
  private:
@@ -140,7 +142,13 @@ struct StreamOptions {
   bool attempt_persistent = true;    // keep the connection for a later stream of the same id
   double persistent_seconds = 60.0;  // how long an idle connection is kept
   std::shared_ptr<BodySource> body;  // nullptr: no body
+  // A pooled connection that turns out dead is replaced once without the client noticing;
+  // off, the client hears of it (a lost connection, or EPIPE/ECONNRESET) and decides itself.
+  bool retry_dead_connection = true;
 };
+
+// The size of one read of a body: 16 KiB, 64 KiB above 64 KiB announced, 256 KiB above 256 KiB.
+std::size_t readBufferSizeFor(std::uint64_t announcedLength);
 
 class HttpStream {
  public:
@@ -158,6 +166,10 @@ class HttpStream {
   std::uint64_t bodyBytesSent() const { return body_bytes_sent_; }
   // Whether the connection came from the pool (an exchange after the first on it).
   bool reusedConnection() const { return reused_; }
+  // The client's word on keeping the connection after this exchange, given while the head
+  // is told: the transport keeps it only when its own framing allows too.
+  void setConnectionReuse(bool keep, double seconds);
+  std::size_t readBufferSize() const { return read_buffer_size_; }
 
  private:
   enum class Phase { Idle, Resolving, Connecting, Exchanging, Done };
@@ -211,7 +223,9 @@ class HttpStream {
   std::uint64_t remaining_ = 0;
   ChunkedDecoder chunked_;
   bool reusable_ = false;
+  std::optional<bool> client_keep_;
   std::vector<std::uint8_t> read_buffer_;
+  std::size_t read_buffer_size_ = 16384;
 };
 
 }  // namespace net
