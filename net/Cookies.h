@@ -24,6 +24,14 @@ struct HTTPCookie {
   bool http_only = false;
   std::optional<SystemTime> expires;  // nullopt: a session cookie
 
+  // A cookie set by hand: a name and a value, for whatever request carries it.
+  static HTTPCookie make(std::string name, std::string value) {
+    HTTPCookie cookie;
+    cookie.name = std::move(name);
+    cookie.value = std::move(value);
+    return cookie;
+  }
+
   bool operator==(const HTTPCookie& o) const {
     return name == o.name && value == o.value && domain == o.domain && path == o.path;
   }

@@ -218,8 +218,9 @@ std::optional<Url> resolveLocation(const Url& base, const std::string& input) {
   const std::size_t firstDelimiter = location.find_first_of("/?#");
   if (colon != std::string::npos && colon > 0 && colon < firstDelimiter &&
       std::isalpha(static_cast<unsigned char>(location[0])) &&
-      std::all_of(location.begin(), location.begin() + static_cast<long>(colon),
-                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; })) {
+      std::all_of(location.begin(), location.begin() + static_cast<long>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      })) {
     return Url::parse(location);
   }
   const std::string origin = base.scheme + "://" + base.hostHeader();

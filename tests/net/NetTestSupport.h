@@ -4,6 +4,8 @@
 // client that records one exchange.
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "net/RunLoop.h"
 #include "net/Transport.h"
 #include "platform/MainQueue.h"
+#include "tests/net/kit/FaultServer.h"
 
 namespace nettest {
 
@@ -78,6 +81,49 @@ struct RecordingDelegate : net::HTTPRequestDelegate {
   }
   int ends() const { return finished + failed; }
 };
+
+// A fault server that keeps every request it receives and answers each with what `answer`
+// gives for it (and its place on its connection, counting from 0); an empty answer closes
+// the connection instead.
+class RecordingServer {
+ public:
+  using Answer = std::function<std::string(const ReceivedRequest&, int onConnection)>;
+  explicit RecordingServer(Answer answer)
+      : answer_(std::move(answer)), server_([this](FaultConnection& conn) {
+          for (int n = 0;; ++n) {
+            std::optional<ReceivedRequest> request = conn.readRequest();
+            if (!request) return;
+            {
+              std::lock_guard<std::mutex> lock(mutex_);
+              received_.push_back(*request);
+            }
+            const std::string reply = answer_(*request, n);
+            if (reply.empty() || !conn.send(reply)) return conn.close();
+          }
+        }) {}
+  std::string url(const std::string& path) const { return server_.url(path); }
+  std::uint16_t port() const { return server_.port(); }
+  int connections() const { return server_.connections(); }
+  std::vector<ReceivedRequest> received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  Answer answer_;
+  std::mutex mutex_;
+  std::vector<ReceivedRequest> received_;
+  FaultServer server_;
+};
+
+// Starts `request` with `delegate` and drains until it ended; false when it did not (in
+// generous time) or failed.
+inline bool runToEnd(GameThread& game, const net::RequestPtr& request, RecordingDelegate& delegate) {
+  request->setDelegate(&delegate);
+  const int before = delegate.ends();
+  request->startAsynchronous();
+  return game.drainUntil([&] { return delegate.ends() > before && request->isFinished(); }) && !request->error();
+}
 
 // Runs one transport exchange on a loop of the test thread and records it.
 struct Exchange : net::HttpStreamClient {

@@ -139,10 +139,12 @@ bool FaultConnection::send(const std::string& bytes) {
   return true;
 }
 
-bool FaultConnection::drip(const std::string& bytes) {
+bool FaultConnection::drip(const std::string& bytes) { return drip(bytes, 0.001); }
+
+bool FaultConnection::drip(const std::string& bytes, double pauseSeconds) {
   for (char c : bytes) {
     if (server_.stopping() || ::send(fd_, &c, 1, MSG_NOSIGNAL) != 1) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
   }
   return true;
 }

@@ -44,6 +44,8 @@ class FaultConnection {
   bool send(const std::string& bytes);
   // One byte per write, with a short pause between them.
   bool drip(const std::string& bytes);
+  // One byte per write, `pauseSeconds` apart.
+  bool drip(const std::string& bytes, double pauseSeconds);
   // Waits until the server stops (a stalled or held connection).
   void hold();
   void close();

@@ -1,0 +1,109 @@
+#include "tests/net/kit/MultipartParser.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace nettest {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// The value of `key="..."` (or unquoted, up to ";") inside a Content-Disposition.
+std::optional<std::string> dispositionParameter(const std::string& field, const std::string& key) {
+  std::size_t at = 0;
+  while ((at = field.find(key + "=", at)) != std::string::npos) {
+    // Only a whole parameter name counts ("name" must not match inside "filename").
+    if (at > 0 && field[at - 1] != ' ' && field[at - 1] != ';') {
+      at += key.size();
+      continue;
+    }
+    std::size_t begin = at + key.size() + 1;
+    if (begin < field.size() && field[begin] == '"') {
+      const std::size_t end = field.find('"', begin + 1);
+      if (end == std::string::npos) return std::nullopt;
+      return field.substr(begin + 1, end - begin - 1);
+    }
+    const std::size_t end = field.find(';', begin);
+    return trimmed(field.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+  }
+  return std::nullopt;
+}
+
+std::optional<MultipartPart> parsePart(const std::string& text) {
+  const std::size_t headEnd = text.find("\r\n\r\n");
+  if (headEnd == std::string::npos) return std::nullopt;
+  MultipartPart part;
+  bool named = false;
+  std::size_t at = 0;
+  while (at < headEnd) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos || end > headEnd) end = headEnd;
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    const std::string field = lower(trimmed(line.substr(0, colon)));
+    const std::string value = trimmed(line.substr(colon + 1));
+    if (field == "content-disposition") {
+      if (lower(value).rfind("form-data", 0) != 0) return std::nullopt;
+      const std::optional<std::string> name = dispositionParameter(value, "name");
+      if (!name) return std::nullopt;
+      part.name = *name;
+      part.file_name = dispositionParameter(value, "filename");
+      named = true;
+    } else if (field == "content-type") {
+      part.content_type = value;
+    }
+  }
+  if (!named) return std::nullopt;
+  part.data = text.substr(headEnd + 4);
+  return part;
+}
+
+}  // namespace
+
+std::optional<std::string> multipartBoundary(const std::string& contentType) {
+  if (lower(trimmed(contentType.substr(0, contentType.find(';')))) != "multipart/form-data") return std::nullopt;
+  const std::size_t at = lower(contentType).find("boundary=");
+  if (at == std::string::npos) return std::nullopt;
+  std::string boundary = contentType.substr(at + 9);
+  boundary = trimmed(boundary.substr(0, boundary.find(';')));
+  if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"') {
+    boundary = boundary.substr(1, boundary.size() - 2);
+  }
+  // RFC 2046: 1 to 70 characters.
+  if (boundary.empty() || boundary.size() > 70) return std::nullopt;
+  return boundary;
+}
+
+std::optional<std::vector<MultipartPart>> parseMultipart(const std::string& body, const std::string& boundary) {
+  if (boundary.empty()) return std::nullopt;
+  const std::string opening = "--" + boundary + "\r\n";
+  const std::string separator = "\r\n--" + boundary;
+  if (body.compare(0, opening.size(), opening) != 0) return std::nullopt;
+  std::vector<MultipartPart> parts;
+  std::size_t at = opening.size();
+  for (;;) {
+    const std::size_t end = body.find(separator, at);
+    if (end == std::string::npos) return std::nullopt;
+    std::optional<MultipartPart> part = parsePart(body.substr(at, end - at));
+    if (!part) return std::nullopt;
+    parts.push_back(std::move(*part));
+    at = end + separator.size();
+    if (body.compare(at, 4, "--\r\n") == 0 && at + 4 == body.size()) return parts;
+    if (body.compare(at, 2, "\r\n") != 0) return std::nullopt;
+    at += 2;
+  }
+}
+
+}  // namespace nettest
