@@ -2,3 +2,7 @@
 rv_add_fuzzer(fuzz_http_head SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_head.cpp LIBS net)
 rv_add_fuzzer(fuzz_http_chunked SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_chunked.cpp LIBS net)
 rv_add_fuzzer(fuzz_gzip SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_gzip.cpp LIBS net)
+rv_add_fuzzer(fuzz_http_response SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_response.cpp LIBS net)
+# The form builder's body read back by the test kit's multipart reader, and hostile bodies fed to it.
+rv_add_fuzzer(fuzz_multipart SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_multipart.cpp
+  ${CMAKE_SOURCE_DIR}/tests/net/kit/MultipartParser.cpp LIBS net)

@@ -71,15 +71,16 @@ TEST(HttpFields, DatesWithAndWithoutWeekDayAndSeconds) {
   EXPECT_EQ(seconds("06 Nov 1994 08:49 GMT"), 784111740);
   EXPECT_EQ(seconds("Sun, 06-Nov-1994 08:49:37 GMT"), 784111777);
   EXPECT_EQ(seconds("Sun, 06 Nov 1994 09:49:37 +0100"), 784111777);
-  for (const char* bad : {"", "yesterday", "Sun, 06 Foo 1994 08:49:37 GMT", "06 Nov 1994 25:00 GMT",
-                          "06 Nov 1994 08:49 Mars"}) {
+  for (const char* bad :
+       {"", "yesterday", "Sun, 06 Foo 1994 08:49:37 GMT", "06 Nov 1994 25:00 GMT", "06 Nov 1994 08:49 Mars"}) {
     EXPECT_FALSE(dateFromRFC1123String(bad)) << bad;
   }
 }
 
 TEST(HttpFields, Base64OfRFC4648) {
-  const char* cases[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                            {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}};
+  const char* cases[][2] = {
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}};
   for (const auto& c : cases) EXPECT_EQ(base64forData(c[0]), c[1]) << c[0];
 }
 
@@ -125,8 +126,8 @@ TEST(Cookies, SetCookieFieldsAndWhichRequestsCarryThem) {
   EXPECT_EQ(plain->domain, "levels.example.test");
   EXPECT_EQ(plain->path, "/share");
   EXPECT_TRUE(plain->host_only);
-  const std::optional<HTTPCookie> wide =
-      parseSetCookie("sid=xyz; Domain=.Example.test; Path=/; Secure; HttpOnly; Expires=Sun, 06 Nov 2094 08:49:37 GMT", at);
+  const std::optional<HTTPCookie> wide = parseSetCookie(
+      "sid=xyz; Domain=.Example.test; Path=/; Secure; HttpOnly; Expires=Sun, 06 Nov 2094 08:49:37 GMT", at);
   ASSERT_TRUE(wide);
   EXPECT_EQ(wide->domain, "example.test");
   EXPECT_FALSE(wide->host_only);
@@ -141,10 +142,8 @@ TEST(Cookies, SetCookieFieldsAndWhichRequestsCarryThem) {
     bool plain, wide;
   } cases[] = {
       {"http://levels.example.test/share/x", true, false},  // wide is secure only
-      {"https://levels.example.test/share", true, true},
-      {"https://levels.example.test/sharex", false, true},
-      {"https://www.example.test/share/x", false, true},
-      {"https://example.test/", false, true},
+      {"https://levels.example.test/share", true, true},   {"https://levels.example.test/sharex", false, true},
+      {"https://www.example.test/share/x", false, true},   {"https://example.test/", false, true},
       {"https://badexample.test/", false, false},
   };
   for (const auto& c : cases) {
@@ -214,8 +213,10 @@ TEST(MultipartParser, ReadsWhatTheFormBuilderWritesAndRefusesBrokenBodies) {
   EXPECT_EQ((*parts)[1].content_type, "application/zip");
   EXPECT_EQ((*parts)[1].data, "PK\r\n--");
   for (const std::string& broken :
-       {body.substr(0, body.size() - 4), body.substr(1), std::string("--0xKhTmLbOuNdArY\r\n\r\n--0xKhTmLbOuNdArY--\r\n"),
-        std::string("--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"k\r\n\r\nv\r\n--0xKhTmLbOuNdArY--\r\n")}) {
+       {body.substr(0, body.size() - 4), body.substr(1),
+        std::string("--0xKhTmLbOuNdArY\r\n\r\n--0xKhTmLbOuNdArY--\r\n"),
+        std::string(
+            "--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"k\r\n\r\nv\r\n--0xKhTmLbOuNdArY--\r\n")}) {
     EXPECT_FALSE(nettest::parseMultipart(broken, *boundary)) << broken;
   }
   EXPECT_FALSE(nettest::multipartBoundary("text/plain; boundary=x"));

@@ -60,11 +60,14 @@ TEST_F(RequestMessage, TheServerSeesTheMethodLengthAndFixedFields) {
     const char* field;  // lower case
     const char* value;  // nullptr: absent
   } cases[] = {
-      {"a GET with a body becomes a POST", [](HTTPRequest& r) { r.appendPostData(net::Bytes{'h', 'e', 'l', 'l', 'o'}); },
+      {"a GET with a body becomes a POST",
+       [](HTTPRequest& r) {
+         r.appendPostData(net::Bytes{'h', 'e', 'l', 'l', 'o'});
+       },
        "POST", "content-length", "5"},
       {"a GET without a body stays one", [](HTTPRequest&) {}, "GET", "content-length", nullptr},
-      {"an empty body changes nothing", [](HTTPRequest& r) { r.appendPostData(net::Bytes{}); }, "GET",
-       "content-length", nullptr},
+      {"an empty body changes nothing", [](HTTPRequest& r) { r.appendPostData(net::Bytes{}); }, "GET", "content-length",
+       nullptr},
       {"gzip asked for even over the caller's choice",
        [](HTTPRequest& r) { r.addRequestHeader("Accept-Encoding", "identity"); }, "GET", "accept-encoding", "gzip"},
       {"request cookies in order",

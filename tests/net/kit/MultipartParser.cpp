@@ -18,25 +18,36 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
-// The value of `key="..."` (or unquoted, up to ";") inside a Content-Disposition.
-std::optional<std::string> dispositionParameter(const std::string& field, const std::string& key) {
-  std::size_t at = 0;
-  while ((at = field.find(key + "=", at)) != std::string::npos) {
-    // Only a whole parameter name counts ("name" must not match inside "filename").
-    if (at > 0 && field[at - 1] != ' ' && field[at - 1] != ';') {
-      at += key.size();
-      continue;
-    }
-    std::size_t begin = at + key.size() + 1;
+// The parameters of a Content-Disposition after its type, names in lower case; quoted
+// values end at their closing quote, so a ";" or "name=" inside one is only text. nullopt
+// when a quote is left open or a parameter has no name.
+std::optional<std::vector<std::pair<std::string, std::string>>> dispositionParameters(const std::string& field) {
+  std::vector<std::pair<std::string, std::string>> parameters;
+  std::size_t at = field.find(';');
+  while (at != std::string::npos && at < field.size()) {
+    ++at;  // past the ";"
+    while (at < field.size() && field[at] == ' ') ++at;
+    if (at >= field.size()) break;
+    const std::size_t eq = field.find_first_of("=;", at);
+    if (eq == std::string::npos || field[eq] != '=') return std::nullopt;
+    const std::string name = lower(trimmed(field.substr(at, eq - at)));
+    if (name.empty()) return std::nullopt;
+    std::size_t begin = eq + 1;
+    std::string value;
     if (begin < field.size() && field[begin] == '"') {
-      const std::size_t end = field.find('"', begin + 1);
-      if (end == std::string::npos) return std::nullopt;
-      return field.substr(begin + 1, end - begin - 1);
+      const std::size_t close = field.find('"', begin + 1);
+      if (close == std::string::npos) return std::nullopt;
+      value = field.substr(begin + 1, close - begin - 1);
+      at = field.find(';', close);
+      if (at != std::string::npos && !trimmed(field.substr(close + 1, at - close - 1)).empty()) return std::nullopt;
+      if (at == std::string::npos && !trimmed(field.substr(close + 1)).empty()) return std::nullopt;
+    } else {
+      at = field.find(';', begin);
+      value = trimmed(field.substr(begin, at == std::string::npos ? std::string::npos : at - begin));
     }
-    const std::size_t end = field.find(';', begin);
-    return trimmed(field.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    parameters.emplace_back(name, value);
   }
-  return std::nullopt;
+  return parameters;
 }
 
 std::optional<MultipartPart> parsePart(const std::string& text) {
@@ -55,12 +66,17 @@ std::optional<MultipartPart> parsePart(const std::string& text) {
     const std::string field = lower(trimmed(line.substr(0, colon)));
     const std::string value = trimmed(line.substr(colon + 1));
     if (field == "content-disposition") {
-      if (lower(value).rfind("form-data", 0) != 0) return std::nullopt;
-      const std::optional<std::string> name = dispositionParameter(value, "name");
-      if (!name) return std::nullopt;
-      part.name = *name;
-      part.file_name = dispositionParameter(value, "filename");
-      named = true;
+      if (lower(trimmed(value.substr(0, value.find(';')))) != "form-data") return std::nullopt;
+      const auto parameters = dispositionParameters(value);
+      if (!parameters) return std::nullopt;
+      for (const auto& [name, text] : *parameters) {
+        if (name == "name") {
+          part.name = text;
+          named = true;
+        } else if (name == "filename") {
+          part.file_name = text;
+        }
+      }
     } else if (field == "content-type") {
       part.content_type = value;
     }
