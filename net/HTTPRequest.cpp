@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -271,7 +272,11 @@ HTTPRequest::~HTTPRequest() {
   if (!complete_ || error_) removeTemporaryDownloadFiles();
   closeDownloadFiles();
   removeTemporaryUploadFile();
-  if (connection_info_ && connection_info_->request == request_id_) releaseConnectionRecord(false);
+  if (connection_info_) {
+    // A request that goes while it still holds its connection takes the connection along.
+    std::lock_guard<std::recursive_mutex> lock(pool().lock);
+    if (connection_info_->request == request_id_) releaseConnectionRecord(false);
+  }
   releaseBlocksOnMainThread();
 }
 
@@ -622,8 +627,30 @@ void HTTPRequest::buildPostBody() {
       return;
     }
     postLength = probe.length().value_or(0);
+    if (shouldCompressRequestBody) {
+      int fd = -1;
+      compressed_post_body_file_path_ = makeTemporaryFile("rv-upload-gz", &fd);
+      if (fd >= 0) ::close(fd);
+      ErrorPtr e;
+      if (compressed_post_body_file_path_.empty() ||
+          !DataCompressor::compressDataFromFile(post_body_file_path_, compressed_post_body_file_path_, &e)) {
+        failDuringSetUp(e ? e : posixFileError("Failed to create file at path '" + temporaryFolder() + "'", errno));
+        return;
+      }
+      postLength = FileBody(compressed_post_body_file_path_).length().value_or(0);
+    }
   } else {
     postLength = post_body_.size();
+    if (shouldCompressRequestBody && !post_body_.empty()) {
+      ErrorPtr e;
+      std::optional<Bytes> compressed = DataCompressor::compressData(post_body_, &e);
+      if (!compressed) {
+        failDuringSetUp(e);
+        return;
+      }
+      compressed_post_body_ = std::move(*compressed);
+      postLength = compressed_post_body_.size();
+    }
   }
   if (postLength > 0) {
     // A body makes the request a POST, unless its method already carries one.
@@ -644,6 +671,19 @@ void HTTPRequest::removeTemporaryUploadFile() {
     ::unlink(post_body_temp_path_.c_str());
     if (post_body_file_path_ == post_body_temp_path_) post_body_file_path_.clear();
     post_body_temp_path_.clear();
+  }
+  removeFileAtPath(compressed_post_body_file_path_, nullptr);
+  compressed_post_body_file_path_.clear();
+}
+
+void HTTPRequest::updatePartialDownloadSize() {
+  if (!allowResumeForFileDownloads || downloadDestinationPath.empty() || temporaryFileDownloadPath.empty()) return;
+  struct stat st {};
+  if (::stat(temporaryFileDownloadPath.c_str(), &st) == 0) {
+    partial_download_size_ = static_cast<std::uint64_t>(st.st_size);
+  } else if (errno != ENOENT) {
+    failWithError(
+        posixFileError("Failed to get attributes for file at path '" + temporaryFileDownloadPath + "'", errno));
   }
 }
 
@@ -672,6 +712,9 @@ void HTTPRequest::buildRequestHeaders() {
   }
   // The client inflates gzip itself, so it asks for it whatever the caller set.
   if (allowCompressedResponse) addRequestHeader("Accept-Encoding", "gzip");
+  if (shouldCompressRequestBody) addRequestHeader("Content-Encoding", "gzip");
+  updatePartialDownloadSize();
+  if (partial_download_size_ > 0) addRequestHeader("Range", "bytes=" + std::to_string(partial_download_size_) + "-");
 }
 
 void HTTPRequest::applyCookieHeader() {
@@ -763,14 +806,15 @@ void HTTPRequest::startRequest() {
   StreamOptions options;
   options.retry_dead_connection = false;  // the request retries itself, counting it
   if (!post_body_file_path_.empty()) {
-    auto body = std::make_shared<FileBody>(post_body_file_path_);
+    auto body = std::make_shared<FileBody>(compressed_post_body_file_path_.empty() ? post_body_file_path_
+                                                                                   : compressed_post_body_file_path_);
     if (!body->isOpen()) {
       return failWithError(
           requestError(kInternalErrorWhileBuildingRequestType, "No file exists at " + post_body_file_path_));
     }
     options.body = body;
   } else if (!post_body_.empty() || request_method_ == "POST" || request_method_ == "PUT") {
-    options.body = std::make_shared<MemoryBody>(post_body_);
+    options.body = std::make_shared<MemoryBody>(compressed_post_body_.empty() ? post_body_ : compressed_post_body_);
   }
 
   expirePersistentConnections();
@@ -813,6 +857,10 @@ void HTTPRequest::checkRequestStatus() {
   if (shouldTimeOut()) {
     if (numberOfTimesToRetryOnTimeout > retry_count_) {
       ++retry_count_;
+      updatePartialDownloadSize();
+      if (partial_download_size_ > 0) {
+        addRequestHeader("Range", "bytes=" + std::to_string(partial_download_size_) + "-");
+      }
       // The connection that went quiet carries nothing more.
       will_retry_ = true;
       retireStream();
@@ -996,7 +1044,14 @@ bool HTTPRequest::openDownloadFiles() {
   if (temporaryFileDownloadPath.empty()) {
     temporaryFileDownloadPath = makeTemporaryFile("rv-download", &download_fd_);
   } else {
-    download_fd_ = ::open(temporaryFileDownloadPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A resumed download goes on where it stopped when the server sent only the rest.
+    bool append = false;
+    if (allowResumeForFileDownloads && request_headers_.has("Range")) {
+      append = response_headers_.has("Content-Range");
+      if (!append) partial_download_size_ = 0;
+    }
+    download_fd_ =
+        ::open(temporaryFileDownloadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
   }
   download_temp_path_ = temporaryFileDownloadPath;
   if (download_fd_ < 0) {
@@ -1075,7 +1130,9 @@ void HTTPRequest::handleStreamError(ErrorPtr error) {
     cancelLoad();
     return;
   }
-  if (isDeadConnectionError(error) && retryUsingNewConnection()) return;
+  // Only a connection that died before any answer came is worth another try: once part of
+  // an answer has been handed on, sending the request again would hand it on twice.
+  if (isDeadConnectionError(error) && response_status_code_ == 0 && retryUsingNewConnection()) return;
   failWithError(connectionFailureError(std::move(error)));
 }
 
@@ -1396,6 +1453,7 @@ RequestPtr HTTPRequest::copy() const {
   c->showAccurateProgress = showAccurateProgress;
   c->defaultResponseEncoding = defaultResponseEncoding;
   c->allowResumeForFileDownloads = allowResumeForFileDownloads;
+  c->shouldCompressRequestBody = shouldCompressRequestBody;
   c->user_info_ = user_info_;
   c->tag_ = tag_;
   c->use_http_version_one_ = use_http_version_one_;

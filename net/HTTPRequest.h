@@ -194,7 +194,11 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   bool useCookiePersistence = true;
   bool useKeychainPersistence = false;
   bool validatesSecureCertificate = true;
+  // A download that fails keeps `temporaryFileDownloadPath`; the next request with the same
+  // paths asks for the rest ("Range") and appends it when the server sends only that.
   bool allowResumeForFileDownloads = false;
+  // The body goes gzip-compressed, with "Content-Encoding: gzip".
+  bool shouldCompressRequestBody = false;
   bool shouldUseRFC2616RedirectBehaviour = false;
   int numberOfTimesToRetryOnTimeout = 0;
   std::string downloadDestinationPath;
@@ -235,6 +239,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Attempts made again, after a time-out or over a fresh connection; never reset.
   int retryCount() const { return retry_count_; }
   bool connectionCanBeReused() const { return connection_can_be_reused_; }
+  // Bytes of a resumed download already on disk when the request started.
+  std::uint64_t partialDownloadSize() const { return partial_download_size_; }
   // The number of the pooled connection the request last used; nullopt when none.
   std::optional<int> connectionID() const;
   // The body, inflated when it came gzip-encoded.
@@ -290,6 +296,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void closeDownloadFiles();
   void removeTemporaryDownloadFiles();
   void removeTemporaryUploadFile();
+  void updatePartialDownloadSize();
   ErrorPtr finishDownloadFile();
 
   // Runs `call` on the game thread: directly when already there, else through the queue.
@@ -361,6 +368,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::shared_ptr<ConnectionRecord> connection_info_;
   unsigned request_id_ = 0;
   std::uint64_t content_length_ = 0;
+  std::uint64_t partial_download_size_ = 0;
+  Bytes compressed_post_body_;
+  std::string compressed_post_body_file_path_;
   std::uint64_t upload_buffer_size_ = 0;
   int response_encoding_ = kISOLatin1StringEncoding;
   std::vector<HTTPCookie> response_cookies_;

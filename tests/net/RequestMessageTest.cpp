@@ -3,8 +3,11 @@
 // pool's records, and answers too large to keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -167,6 +170,64 @@ TEST_F(RequestMessage, AFailedDownloadLeavesNoTemporaryFileNorDestination) {
   EXPECT_FALSE(std::filesystem::exists(out.file("1.zip")));
 }
 
+TEST_F(RequestMessage, ACompressedBodyGoesGzippedFromMemoryOrFromDisk) {
+  TempFolder temp("gz-body");
+  ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  const std::string text(100000, 'r');
+  for (const bool fromDisk : {false, true}) {
+    const RequestPtr r = HTTPRequest::requestWithURL(server_.url("/up"));
+    r->shouldCompressRequestBody = true;
+    r->shouldStreamPostDataFromDisk = fromDisk;
+    r->appendPostData(net::Bytes(text.begin(), text.end()));
+    ASSERT_TRUE(nettest::runToEnd(game_, r, delegate_)) << fromDisk;
+    const nettest::ReceivedRequest got = server_.received().back();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.header("content-encoding"), "gzip");
+    EXPECT_EQ(got.header("content-length"), std::to_string(got.body.size()));
+    EXPECT_LT(got.body.size(), text.size() / 10);
+    const auto inflated = net::DataDecompressor::uncompressData(net::Bytes(got.body.begin(), got.body.end()), nullptr);
+    ASSERT_TRUE(inflated);
+    EXPECT_TRUE(*inflated == net::Bytes(text.begin(), text.end()));
+    EXPECT_EQ(filesIn(temp.path()), 0u) << fromDisk;
+  }
+}
+
+TEST_F(RequestMessage, AResumedDownloadAsksForTheRestAndAppendsIt) {
+  const std::string whole = "0123456789";
+  for (const bool serverHonoursRange : {true, false}) {
+    TempFolder folder("resume");
+    std::atomic<int> accepted{0};
+    std::string asked;
+    FaultServer server([&](nettest::FaultConnection& conn) {
+      const std::optional<nettest::ReceivedRequest> request = conn.readRequest();
+      if (accepted++ == 0) {
+        conn.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123");  // and then the line drops
+        return conn.close();
+      }
+      asked = request ? request->header("range") : "";
+      conn.send(serverHonoursRange ? FaultServer::response(206, whole.substr(4), "Content-Range: bytes 4-9/10\r\n")
+                                   : FaultServer::response(200, whole));
+      conn.close();
+    });
+    const auto attempt = [&] {
+      const RequestPtr r = HTTPRequest::requestWithURL(server.url("/9.zip"));
+      r->downloadDestinationPath = folder.file("9.zip");
+      r->temporaryFileDownloadPath = folder.file("9.zip.part");
+      r->allowResumeForFileDownloads = true;
+      nettest::runToEnd(game_, r, delegate_);
+      return r;
+    };
+    const RequestPtr first = attempt();
+    ASSERT_TRUE(first->error());
+    EXPECT_EQ(readFile(folder.file("9.zip.part")), "0123") << "kept for the next attempt";
+    const RequestPtr second = attempt();
+    EXPECT_FALSE(second->error()) << serverHonoursRange;
+    EXPECT_EQ(asked, "bytes=4-");
+    EXPECT_EQ(readFile(folder.file("9.zip")), whole) << serverHonoursRange;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("9.zip.part"))) << serverHonoursRange;
+  }
+}
+
 TEST_F(RequestMessage, KeepAliveDecidesWhetherTheNextRequestSharesTheConnection) {
   const struct {
     const char* name;
@@ -217,6 +278,30 @@ TEST_F(RequestMessage, AnExpiredRecordGivesWayToANewConnection) {
   ASSERT_TRUE(first->connectionID() && second->connectionID());
   EXPECT_GT(*second->connectionID(), *first->connectionID());
   EXPECT_EQ(server_.connections(), 2);
+}
+
+TEST_F(RequestMessage, OfTwoIdleRecordsForOneServerTheLaterIsTaken) {
+  // Two requests at once need two connections; each answer waits until both are open.
+  std::unique_ptr<FaultServer> server;
+  server = std::make_unique<FaultServer>([&](nettest::FaultConnection& conn) {
+    while (conn.readRequest()) {
+      server->waitForConnections(2);
+      conn.send(FaultServer::response(200, "ok"));
+    }
+  });
+  const RequestPtr a = HTTPRequest::requestWithURL(server->url("/a"));
+  const RequestPtr b = HTTPRequest::requestWithURL(server->url("/b"));
+  a->setDelegate(&delegate_);
+  b->setDelegate(&delegate_);
+  a->startAsynchronous();
+  b->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return a->isFinished() && b->isFinished(); }));
+  ASSERT_TRUE(a->connectionID() && b->connectionID());
+  ASSERT_NE(*a->connectionID(), *b->connectionID());
+  const RequestPtr c = HTTPRequest::requestWithURL(server->url("/c"));
+  ASSERT_TRUE(nettest::runToEnd(game_, c, delegate_));
+  EXPECT_EQ(c->connectionID(), std::max(*a->connectionID(), *b->connectionID()));
+  EXPECT_EQ(server->connections(), 2);
 }
 
 TEST_F(RequestMessage, AnswersTooLargeToKeepFailWithBoundedMemory) {
