@@ -8,18 +8,6 @@ namespace net {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The folder of the URL's path, as a cookie without Path is scoped.
 std::string defaultPath(const Url& url) {
   std::string path = url.path.substr(0, url.path.find('?'));
@@ -55,19 +43,19 @@ std::optional<HTTPCookie> parseSetCookie(const std::string& field, const Url& ur
   const std::size_t eq = parts[0].find('=');
   if (eq == std::string::npos) return std::nullopt;
   HTTPCookie cookie;
-  cookie.name = trimmed(parts[0].substr(0, eq));
-  cookie.value = trimmed(parts[0].substr(eq + 1));
+  cookie.name = trimWhitespace(parts[0].substr(0, eq));
+  cookie.value = trimWhitespace(parts[0].substr(eq + 1));
   if (cookie.name.empty()) return std::nullopt;
-  const std::string host = lower(url.host);
+  const std::string host = lowercaseASCII(url.host);
   cookie.domain = host;
   cookie.path = defaultPath(url);
   std::optional<SystemTime> maxAgeExpiry;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t e = parts[i].find('=');
-    const std::string key = lower(trimmed(parts[i].substr(0, e)));
-    const std::string value = e == std::string::npos ? std::string() : trimmed(parts[i].substr(e + 1));
+    const std::string key = lowercaseASCII(trimWhitespace(parts[i].substr(0, e)));
+    const std::string value = e == std::string::npos ? std::string() : trimWhitespace(parts[i].substr(e + 1));
     if (key == "domain" && !value.empty()) {
-      std::string domain = lower(value);
+      std::string domain = lowercaseASCII(value);
       if (domain[0] == '.') domain.erase(0, 1);
       if (domain.empty() || !domainMatches(host, domain)) return std::nullopt;
       cookie.domain = domain;
@@ -101,7 +89,7 @@ std::vector<HTTPCookie> cookiesFromResponseHeaders(const HeaderList& headers, co
 }
 
 bool cookieMatches(const HTTPCookie& cookie, const Url& url, SystemTime now) {
-  const std::string host = lower(url.host);
+  const std::string host = lowercaseASCII(url.host);
   if (cookie.host_only ? host != cookie.domain : !domainMatches(host, cookie.domain)) return false;
   if (cookie.secure && url.scheme != "https") return false;
   if (cookie.expires && *cookie.expires <= now) return false;

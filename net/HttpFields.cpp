@@ -9,18 +9,6 @@ namespace net {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 // Reads the decimal number at `at` (skipping nothing); false when there is none. Stops at
 // nine digits, which is more than any field here needs, so it can never overflow.
 bool readNumber(const std::string& s, std::size_t& at, long& value) {
@@ -64,6 +52,18 @@ std::string removeDotSegments(const std::string& path) {
 
 }  // namespace
 
+std::string lowercaseASCII(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trimWhitespace(const std::string& text) {
+  const std::size_t a = text.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  const std::size_t b = text.find_last_not_of(" \t\r\n");
+  return text.substr(a, b - a + 1);
+}
+
 std::optional<int> encodingForIANACharsetName(const std::string& name) {
   static const struct {
     const char* name;
@@ -83,7 +83,7 @@ std::optional<int> encodingForIANACharsetName(const std::string& name) {
       {"utf-16", kUnicodeStringEncoding},
       {"macintosh", kMacOSRomanStringEncoding},
   };
-  const std::string key = lower(name);
+  const std::string key = lowercaseASCII(name);
   for (const auto& row : table) {
     if (key == row.name) return row.encoding;
   }
@@ -95,10 +95,10 @@ void parseMimeType(const std::optional<std::string>& contentType, std::string* m
   const std::string& type = *contentType;
   const std::size_t semi = type.find(';');
   if (semi == std::string::npos || semi == 0) {
-    if (mimeType) *mimeType = trimmed(type);
+    if (mimeType) *mimeType = trimWhitespace(type);
     return;
   }
-  if (mimeType) *mimeType = trimmed(type.substr(0, semi));
+  if (mimeType) *mimeType = trimWhitespace(type.substr(0, semi));
   const std::size_t charset = type.find("charset=", semi);
   if (charset == std::string::npos) return;
   const std::size_t begin = charset + 8;
@@ -110,7 +110,7 @@ void parseMimeType(const std::optional<std::string>& contentType, std::string* m
 
 ConnectionReuse connectionReuseFor(const ResponseHead& head) {
   ConnectionReuse reuse;
-  const std::string connection = lower(head.headers.get("Connection").value_or(""));
+  const std::string connection = lowercaseASCII(head.headers.get("Connection").value_or(""));
   const bool http10 = head.http_major == 1 && head.http_minor == 0;
   if (!((!http10 || connection == "keep-alive") && connection != "close")) return reuse;
   const std::optional<std::string> keepAlive = head.headers.get("Keep-Alive");
@@ -140,7 +140,7 @@ ConnectionReuse connectionReuseFor(const ResponseHead& head) {
 
 std::optional<SystemTime> dateFromRFC1123String(const std::string& input) {
   static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-  std::string text = trimmed(input);
+  std::string text = trimWhitespace(input);
   if (text.size() > 64) return std::nullopt;
   std::size_t at = 0;
   if (const std::size_t comma = text.find(','); comma != std::string::npos) at = comma + 1;
@@ -152,7 +152,7 @@ std::optional<SystemTime> dateFromRFC1123String(const std::string& input) {
   if (!readNumber(text, at, day)) return std::nullopt;
   skipSpace();
   if (at + 3 > text.size()) return std::nullopt;
-  const std::string monthName = lower(text.substr(at, 3));
+  const std::string monthName = lowercaseASCII(text.substr(at, 3));
   const auto month = std::find_if(std::begin(months), std::end(months), [&](const char* m) { return monthName == m; });
   if (month == std::end(months)) return std::nullopt;
   at += 3;
@@ -169,7 +169,7 @@ std::optional<SystemTime> dateFromRFC1123String(const std::string& input) {
     if (!readNumber(text, at, second)) return std::nullopt;
   }
   skipSpace();
-  const std::string zone = lower(text.substr(at));
+  const std::string zone = lowercaseASCII(text.substr(at));
   long offsetSeconds = 0;
   if (zone == "gmt" || zone == "utc" || zone == "ut" || zone == "z") {
     offsetSeconds = 0;
@@ -211,7 +211,7 @@ std::string base64forData(const std::uint8_t* bytes, std::size_t size) {
 }
 
 std::optional<Url> resolveLocation(const Url& base, const std::string& input) {
-  const std::string location = trimmed(input);
+  const std::string location = trimWhitespace(input);
   if (location.empty()) return std::nullopt;
   // A scheme: letters first, then letters, digits, "+", "-", "." up to a colon.
   const std::size_t colon = location.find(':');
@@ -246,7 +246,7 @@ std::optional<Url> resolveLocation(const Url& base, const std::string& input) {
 }
 
 bool sameOrigin(const Url& a, const Url& b) {
-  return a.scheme == b.scheme && lower(a.host) == lower(b.host) && a.port == b.port;
+  return a.scheme == b.scheme && lowercaseASCII(a.host) == lowercaseASCII(b.host) && a.port == b.port;
 }
 
 std::optional<std::string> userAgentText(const std::string& name, const std::string& shortVersion,

@@ -26,6 +26,11 @@ inline constexpr int kUnicodeStringEncoding = 10;
 inline constexpr int kWindowsCP1252StringEncoding = 12;
 inline constexpr int kMacOSRomanStringEncoding = 30;
 
+// ASCII letters in lower case; other bytes as they are.
+std::string lowercaseASCII(std::string text);
+// Without the spaces, tabs and line ends at either end.
+std::string trimWhitespace(const std::string& text);
+
 // The encoding of an IANA character-set name (case ignored), nullopt for one not known.
 std::optional<int> encodingForIANACharsetName(const std::string& name);
 
