@@ -8,6 +8,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -51,18 +52,10 @@ std::int32_t countInPlay(const GameData& gd, std::int32_t type) {
 }
 
 void resetRaceFields(GameData& gd) {
-  gd.setWas_impact(false);
-  gd.setWas_impact_strong(0);
-  gd.setWas_impact_ragdoll(false);
-  gd.setWas_impact_explode(false);
-  gd.setWas_coin_pickup(false);
-  gd.setWas_nitro_pickup(false);
-  gd.setWas_destructible_pickup(false);
-
+  clearContactFlags(gd);
   gd.setLe_prev_cam(gd.le_cam_type());
   gd.setLe_cam_type(0);
-  gd.setPhysics_debug_menu_on(false);
-  gd.setIngame_debug_menu_on(false);
+  closeDebugOverlays(gd);
   gd.setIsFinished(false);
   // A ride that ended in a crash or at the finish must not start the next one there.
   gd.setIsCrashed(false);
@@ -76,21 +69,10 @@ void resetRaceFields(GameData& gd) {
   gd.setRace_starting(true);
   gd.setRace_finished(false);
   gd.setRace_countdown(true);
-  gd.setRace_retry_count(0);
-  gd.setNew_stars(0);
   gd.setGame_frame_count(0);
   gd.setNitro_fuel_amount(0.0f);
   clearParticles(gd);
-  gd.removed_coins_clear();
-  gd.removed_coins_queue_clear();
-  gd.setRace_coins_count(0);
-  gd.setRace_coins_queued_count(0);
-  gd.setRace_pumpkins_count(0);
-  gd.setRace_pumpkins_queued_count(0);
-  gd.setRace_backflip_count(0);
-  gd.setRace_backflip_queued_count(0);
-  gd.setRace_frontflip_count(0);
-  gd.setRace_frontflip_queued_count(0);
+  zeroRaceCounters(gd);
 }
 
 }  // namespace

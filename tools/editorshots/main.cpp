@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
       case Step::Check:
         if (--wait > 0) break;
         report(gd.game_state() == kStateEditor, "lean forward went back to the editor");
-        report(gd.save_slots_at(0) && gd.save_slots_at(0)->creator_best_time ==
-                                          static_cast<std::int32_t>(gd.race_finished_time()),
+        report(gd.save_slots_at(0) &&
+                   gd.save_slots_at(0)->creator_best_time == static_cast<std::int32_t>(gd.race_finished_time()),
                "the slot keeps the ride's time");
         shoot(shell, "editor-after-ride.png");
         step = Step::Done;
