@@ -1,6 +1,7 @@
 #include "app/ShellServices.h"
 
 #include "app/FrameDrawing.h"
+#include "editor/EditorStore.h"
 #include "editor/TouchBlocks.h"
 
 #include "game/state/GameData.h"
@@ -21,7 +22,7 @@ void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 ShellServices withNullFallbacks(ShellServices services) {
   static GameFrameDrawer drawer;
   static StoredSuspendedGame suspended;
-  static NullLevelEditorStore editor;
+  static editor::EditorStore editor;
   static GameTouchHandlers touch;
   if (!services.resources) services.resources = &Rallyvane::instance();
   if (!services.music) services.music = &resourceSound();

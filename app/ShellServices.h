@@ -72,6 +72,7 @@ class StoredSuspendedGame final : public SuspendedGame {
 // `services` with every null member replaced: the resources by the game's own resource
 // singleton (the real loading), the music by the installed sound system (silent until
 // one is installed), the drawing by the game's own frame (GameFrameDrawer of
-// app/FrameDrawing.h), the suspended race by the one kept in the user defaults, the pointer
-// by the game's own handlers.
+// app/FrameDrawing.h), the suspended race by the one kept in the user defaults, the level
+// editor's store by the editor's own (editor/EditorStore.h), the pointer by the game's own
+// handlers.
 ShellServices withNullFallbacks(ShellServices services);

@@ -1,10 +1,15 @@
 #include "editor/SaveSlots.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/world/ReplayFile.h"
+#include "platform/Paths.h"
 
 namespace editor {
 
@@ -131,6 +136,25 @@ void showFailureAlert(GameData& gd, const std::string& title, const std::string&
   gd.setUi_alert_on(true);
 }
 
+void deleteStaleFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+  gameLog("deleting file: %s", path.c_str());
+  if (!std::filesystem::remove(path, ec) || ec) {
+    gameLog("Unable to delete file: %s", ec ? ec.message().c_str() : "not removed");
+  }
+}
+
+void forgetEditorLevelProgress(GameData& gd, std::int32_t luid) {
+  for (std::int32_t i = gd.levels_size() - 1; i >= 0; --i) {
+    if (gd.levels_at(i)->luid == luid) gd.levels_removeAt(i);
+  }
+  // Replays live beside the preferences; older installs kept them in Documents.
+  const std::string name = "level_replay_" + std::to_string(luid) + ".dat";
+  deleteStaleFile(replayFilePath(luid));
+  deleteStaleFile(platform::documentsDir() + "/" + name);
+}
+
 std::int32_t newSaveSlot(GameData& gd) {
   const std::int32_t used = gd.save_slots_size();
   // The player's limit never reaches past the table (0 means not set yet: the table's).
@@ -156,6 +180,8 @@ std::int32_t newSaveSlot(GameData& gd) {
   slot.level_name = "level_save_" + std::to_string(id);
   slot.creator_best_time = kNoCreatorBestTime;
   if (!gd.save_slots_append(slot)) return -1;
+  // The number may have belonged to a deleted level: its times and ghost are not this one's.
+  forgetEditorLevelProgress(gd, editorLevelLuid(id));
   return used;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -26,15 +27,13 @@ constexpr std::int32_t kFireworkCount = 30;
 constexpr float kFireworkStep = 0.20943951606750488f;  // a thirtieth of a turn
 constexpr std::int32_t kFireworkTexture = 94;
 
-bool isEditorLevel(std::int32_t luid) { return luid >= 400 && luid <= 499; }
-
 // The finish coordinate runs along the physics world's -y axis.
 bool pastFinish(const b2Body* body, float finishX) { return body != nullptr && -body->GetPosition().y > finishX; }
 
 // Best times, checkpoint splits and the ghost, or the creator time of an editor level.
 void recordTimes(GameData& gd, float time, std::int32_t oldBest) {
   const std::int32_t ms = static_cast<std::int32_t>(time);
-  if (isEditorLevel(gd.actual_luid())) {
+  if (isEditorLevelLuid(gd.actual_luid())) {
     gd.setSaveSlotCreatorBestTime(gd.actual_les(), time);
     return;
   }

@@ -214,10 +214,7 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
   gd.setLevel_theme(keys.i("level_theme"));
   gd.setLevelDifficulty(keys.i("levelDifficulty"));
   gd.setLevelWeather(keys.i("levelWeather"));
-  if (b2World* world = gd.myWorld()) {
-    // Straight down in the level frame; the moon level (theme 5) pulls less.
-    world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));
-  }
+  applyLevelGravity(gd);
 
   gd.setLevelName(keys.text("levelName"));
   if (keys.has("levelCreator")) gd.setEditlevel_creator(keys.text("levelCreator"));
@@ -326,6 +323,10 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
 }
 
 }  // namespace
+
+void applyLevelGravity(GameData& gd) {
+  if (b2World* world = gd.myWorld()) world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));
+}
 
 std::int32_t loadLevelFile(GameData& gd, const std::string& path) {
   gameLog("[INFO] Loading level %s", path.c_str());

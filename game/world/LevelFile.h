@@ -44,6 +44,10 @@ bool saveLevelCreator(const std::string& name, const std::string& path);
 // compared by; an unreadable file hashes as no bytes.
 std::uint32_t getLevelFileHash(const std::string& path);
 
+// The world's gravity for the level's theme: straight down in the level frame, weaker on
+// the moon (theme 5). Nothing without a world.
+void applyLevelGravity(GameData& gd);
+
 // What the game does after a failed load (code != 0): back to the main menu, with an
 // alert for the codes -1, -2 and -5.
 void processLevelFileError(GameData& gd, std::int32_t code);

@@ -32,6 +32,28 @@ std::int32_t getLeObjectUDataByUid(const GameData& gd, std::int32_t uid) {
   return entry ? entry->user_data : kDefaultUserData;
 }
 
+std::int32_t getVisibleObjectsCount(const GameData& gd) {
+  std::int32_t count = 0;
+  for (std::int32_t i = 0; i < gd.le_objects_size(); ++i) {
+    if (gd.le_objects_at(i)->visible) ++count;
+  }
+  return count;
+}
+
+le_object getVisibleLeObject(const GameData& gd, std::int32_t n) {
+  if (n < 0) return le_object{};
+  std::int32_t seen = 0;
+  for (std::int32_t i = 0; i < gd.le_objects_size(); ++i) {
+    const le_object* entry = gd.le_objects_at(i);
+    if (!entry->visible) continue;
+    if (seen == n) return *entry;
+    ++seen;
+  }
+  // Past the visible entries: an invisible kind must never be offered by a slot the strip
+  // does not draw.
+  return le_object{};
+}
+
 bool isMovingPaletteKind(std::int32_t uid) {
   return std::find(std::begin(kMovingKinds), std::end(kMovingKinds), uid) != std::end(kMovingKinds);
 }

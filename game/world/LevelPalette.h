@@ -12,6 +12,13 @@ std::shared_ptr<myElement> getLeObjectElementByUid(const GameData& gd, std::int3
 // The fixture code of the first palette entry of that kind; 2 (plain ground) when none.
 std::int32_t getLeObjectUDataByUid(const GameData& gd, std::int32_t uid);
 
+// The entries the editor's strip offers, in registration order.
+std::int32_t getVisibleObjectsCount(const GameData& gd);
+// A copy of the strip's slot n: the n-th visible entry. A slot outside the strip (negative,
+// or at or past the visible count, where a scrolled strip can point) is the empty entry,
+// with no template, from which nothing is created.
+le_object getVisibleLeObject(const GameData& gd, std::int32_t n);
+
 // Kinds that move under physics: their bodies are dynamic, so their copies are drawn where
 // their bodies are and recorded in replays.
 bool isMovingPaletteKind(std::int32_t uid);

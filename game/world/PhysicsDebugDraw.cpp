@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "game/state/GameData.h"
+
 gDebug::gDebug() : gDebug(100.0f) {}
 
 gDebug::gDebug(float scale) : scale_(scale), second_scale_(scale * 0.2f) {}
@@ -48,4 +50,13 @@ void gDebug::drawPrimitive(int mode, const b2Vec2* vertices, int count, const b2
   std::transform(vertices, vertices + count, drawn.begin(),
                  [this](const b2Vec2& p) { return b2Vec2(-scale_ * p.y, scale_ * p.x); });
   sink_(mode, drawn.data(), count, color);
+}
+
+void attachTestRideDebugDraw(GameData& gd, std::uint32_t flags) {
+  static gDebug draw(100.0f);
+  draw.SetFlags(flags);
+  b2World* world = gd.myWorld();
+  if (world == nullptr) return;
+  world->SetDebugDraw(&draw);
+  gd.setBDebug(&draw);
 }

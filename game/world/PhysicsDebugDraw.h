@@ -5,7 +5,10 @@
 // injected by whoever draws; without one the adapter draws nothing.
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <functional>
+
+class GameData;
 
 // OpenGL primitive numbers the callback receives.
 inline constexpr int kDebugLines = 1;
@@ -49,3 +52,11 @@ class gDebug : public b2Draw {
   float second_scale_;
   DebugPrimitiveSink sink_;
 };
+
+// What the adapter is asked to draw.
+inline constexpr std::uint32_t kDebugDrawShapes = b2Draw::e_shapeBit;
+inline constexpr std::uint32_t kDebugDrawJoints = b2Draw::e_jointBit;
+
+// Points the world and GameData::bDebug at the test ride's adapter (scale 100, one for the
+// whole game) drawing what `flags` asks for (b2Draw bits). Nothing without a world.
+void attachTestRideDebugDraw(GameData& gd, std::uint32_t flags);

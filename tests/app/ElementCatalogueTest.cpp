@@ -77,6 +77,27 @@ TEST_F(ElementCatalogueTest, StartUpRegistersTheWholePalette) {
   }
 }
 
+// The strip as the editor offers it after start-up: 28 slots over the 49 kinds.
+TEST_F(ElementCatalogueTest, TheStripOffersTheVisibleKindsInOrder) {
+  auto r = startedRenderer();
+  const GameData& g = *gd_;
+  ASSERT_EQ(g.le_objects_size(), 49);
+  ASSERT_EQ(getVisibleObjectsCount(g), 28);
+  const le_object first = getVisibleLeObject(g, 0);
+  EXPECT_EQ(first.uid, 40);
+  EXPECT_EQ(first.name, "square box");
+  EXPECT_TRUE(first.element);
+  EXPECT_EQ(getVisibleLeObject(g, 27).uid, 60);
+  EXPECT_EQ(getVisibleLeObject(g, 27).name, "big round pumpkin");
+  // A kind no entry has: plain ground and no template.
+  EXPECT_EQ(getLeObjectUDataByUid(g, 999), 2);
+  EXPECT_FALSE(getLeObjectElementByUid(g, 999));
+  // uid 30 and 31 are the sheep and the stool the level files and sounds know them as.
+  EXPECT_EQ(getVisibleLeObject(g, 17).uid, 30);
+  EXPECT_EQ(getVisibleLeObject(g, 17).name, "sheep 1");
+  EXPECT_EQ(getVisibleLeObject(g, 26).uid, 31);
+}
+
 TEST_F(ElementCatalogueTest, LowPolygonModelsOnlyOnSmallScreens) {
   const CatalogueEntry& bomb = kElementCatalogue[33];
   ASSERT_EQ(bomb.uid, 28);

@@ -12,11 +12,15 @@
 #include <system_error>
 
 #include "app/GameAudio.h"
+#include "editor/EditLevel.h"
+#include "editor/LevelSave.h"
+#include "editor/LevelTest.h"
 #include "game/state/GameLog.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Player.h"
 #include "game/world/WorldServices.h"
 #include "platform/Paths.h"
+#include "platform/PlistFile.h"
 #include "render/Rallyvane.h"
 #include "render/ResourceContext.h"
 #include "tests/game/world/GeneratedLevel.h"
@@ -155,9 +159,8 @@ bool HeadlessGame::startUp() {
   return renderer_->loaded();
 }
 
-std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
-  gd_->setActual_luid(luid);
-  // Before the loader: it builds the bike, the rider and the checkpoints for the mode.
+void HeadlessGame::prepareRide() {
+  // Before the level is built: the bike, the rider and the checkpoints follow the mode.
   if (checkpointMode_ >= 0) gd_->setPlayer_checkpoints(checkpointMode_);
   // A first start queues the first built-in level behind a fade; the harness's own level
   // stands in for it, so that fade must not load over it a few ticks later.
@@ -165,7 +168,40 @@ std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid)
   gd_->setFade_out(false);
   gd_->setFade_timer(0);
   gd_->setFade_function(0);
+}
+
+std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
+  gd_->setActual_luid(luid);
+  prepareRide();
   return ::loadLevel(*gd_, path, true, true);
+}
+
+std::int32_t HeadlessGame::startEditorTestRide(const std::string& name) {
+  // The ramp of 22.5 degrees, its foot on the ground 7 m on.
+  constexpr std::int32_t kRamp = 46;
+  if (name != "ramp") return -3;
+  prepareRide();
+  GameData& g = *gd_;
+  const std::int32_t made = editor::editLevel(g, g.save_slots_size() + 1);
+  if (made != 0) return made;
+  // Placed as the editor saves what the player placed: one more record in the level file.
+  const std::string path = editor::levelSavePath(g.save_slots_at(g.actual_les())->save_file_id, "dat");
+  platform::PlistValue level;
+  if (platform::readPlistFile(path, level) != platform::PlistReadStatus::Ok) return -1;
+  const std::int64_t n = level.objectForKey("elements_count").intValue();
+  const std::string key = std::to_string(n) + "_";
+  level.setObject(key + "type", platform::PlistValue::integer(kRamp));
+  level.setObject(key + "x", platform::PlistValue::real(700.0));
+  level.setObject(key + "y", platform::PlistValue::real(0.0));
+  level.setObject(key + "a", platform::PlistValue::real(0.0));
+  level.setObject(key + "t", platform::PlistValue::integer(0));
+  level.setObject(key + "m", platform::PlistValue::integer(0));
+  level.setObject("elements_count", platform::PlistValue::integer(n + 1));
+  if (!platform::writePlistFile(path, level)) return -1;
+  const std::int32_t opened = editor::editLevel(g, g.actual_les() + 1);
+  if (opened != 0) return opened;
+  editor::startLevelTest(g);
+  return 0;
 }
 
 void HeadlessGame::deliverKeys(const KeyScript& script, std::size_t& next, std::int64_t tick) {

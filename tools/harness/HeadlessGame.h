@@ -51,6 +51,13 @@ class HeadlessGame {
   // Loads a level into the world as choosing it in the menus does (the race then waits
   // for its first key). The loader's answer: 0 on success.
   std::int32_t loadLevel(const std::string& path, std::int32_t luid);
+  // A level built in the editor and test-ridden from it: a new level opened as the level
+  // list's new-level card opens one (a save slot and file number of its own, the start gate
+  // and the finish 15 m apart), what `name` places added to its level file ("ramp": a
+  // 22.5 degree ramp half way), the slot opened again and its test ride started from the
+  // editor (the race then waits for its first key). 0 when riding, -3 for an unknown name,
+  // else the editor's answer.
+  std::int32_t startEditorTestRide(const std::string& name);
   // One frame of the loop: exactly one tick. False if the loop ran another number.
   bool tick();
 
@@ -79,6 +86,9 @@ class HeadlessGame {
   std::uint64_t digest() const;
 
  private:
+  // The checkpoint mode and no fade left over from start-up.
+  void prepareRide();
+
   class VirtualClock final : public platform::Clock {
    public:
     double now() override { return now_; }

@@ -5,7 +5,9 @@
 //   harness LEVEL [options]
 //
 // LEVEL is a level file, or "generated:flat" / "generated:props300" for a level the
-// harness writes itself (the props level rides on box-shaped palette kinds).
+// harness writes itself (the props level rides on box-shaped palette kinds), or
+// "editor:ramp" for a level built in the level editor (a new save slot: the start gate, a
+// ramp, the finish) and ridden as its test ride from the editor.
 //
 //   --script FILE      the key script (see KeyScript.h for its lines)
 //   --keys TEXT        the key script inline, lines separated by ";"
@@ -30,10 +32,13 @@
 //                      of the level (0 to 2) won, in every mode ridden or only in mode M;
 //                      repeatable. A miss is named: the goal, what it asks, what the ride did.
 //   --expect-state N   fail unless game_state is N after the last tick
+//   --expect-creator-time  (editor levels) fail unless the ride finished and its time is the
+//                      save slot's creator best time after the last tick
 //
 // Output per mode: "tick <n> <state>" lines with --every, then "final <state>", "result
 // finished <0|1> time_ms <finish time> stars <stars won>", "goals mode <m> <type:value:won>
-// x3" and "digest <hex>" (a hash of every body's place and motion); with more than one mode
+// x3", for editor levels "editor slot <s> file <n> creator_best_time <ms> approved <0|1>",
+// and "digest <hex>" (a hash of every body's place and motion); with more than one mode
 // each mode's lines follow a "mode <m>" line. Exit 0, or 1 when an expectation failed, 2 on
 // bad arguments or a level that does not load.
 #include <box2d/box2d.h>
@@ -64,7 +69,7 @@ int usage(const char* why) {
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
                "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--checkpoint-mode LIST] "
                "[--expect-forward M] [--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
-               "[--expect-goals [M:]G[,G]...]... [--expect-state N]\n",
+               "[--expect-goals [M:]G[,G]...]... [--expect-state N] [--expect-creator-time]\n",
                why);
   return 2;
 }
@@ -93,7 +98,7 @@ struct Run {
   std::vector<Goal> goals;
   // Expectations.
   std::int32_t expectState = -1;
-  bool upright = false, expectFinish = false;
+  bool upright = false, expectFinish = false, expectCreatorTime = false;
   float forward = NAN;
   int expectStars = -1;
   std::vector<std::int32_t> expectGoals[kHarnessModeCount];
@@ -114,30 +119,40 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   }
   std::string path = run.level;
   const std::string generated = "generated:";
+  const std::string edited = "editor:";
+  const bool editorLevel = run.level.rfind(edited, 0) == 0;
   if (run.level.rfind(generated, 0) == 0) {
     const std::string name = run.level.substr(generated.size());
     path = game.root() + "/" + name + ".dat";
     if (!writeHarnessLevel(name, path)) return usage(("unknown generated level " + name).c_str());
     if (name == "props300") useBoxPalette(game.gd());
   }
-  const std::int32_t loaded = game.loadLevel(path, run.luid);
+  const std::int32_t loaded =
+      editorLevel ? game.startEditorTestRide(run.level.substr(edited.size())) : game.loadLevel(path, run.luid);
   if (loaded != 0) {
     std::fprintf(stderr, "harness: loading %s answered %d\n", run.level.c_str(), loaded);
     return 2;
   }
   const std::int32_t ridden = game.gd().player_checkpoints();
   for (std::size_t j = 0; j < run.goals.size(); ++j) {
-    game.gd().addLevelGoal(ridden, run.luid, static_cast<std::int32_t>(j), run.goals[j].type, run.goals[j].value);
+    game.gd().addLevelGoal(ridden, game.gd().actual_luid(), static_cast<std::int32_t>(j), run.goals[j].type,
+                           run.goals[j].value);
   }
 
   const float startX = levelX(game.gd());
   bool tipped = false;
+  bool finished = false;
+  float finishTime = 0.0f;
   std::size_t next = 0;
   for (long long t = 0; t < ticks; ++t) {
     game.deliverKeys(script, next, t);
     if (!game.tick()) {
       std::fprintf(stderr, "harness: the frame loop did not run exactly one tick\n");
       return 2;
+    }
+    if (!finished && game.gd().isFinished()) {
+      finished = true;
+      finishTime = game.gd().race_finished_time();
     }
     if (game.gd().isCrashed()) tipped = true;
     if (const b2Body* frame = game.gd().mainBody()) {
@@ -153,10 +168,14 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
     }
   }
   std::printf("final %s\n", game.stateLine().c_str());
-  const bool finished = result.isFinished();
+  // A test ride leaves the race once it is over: its finish is the one the ride saw.
+  if (!editorLevel) {
+    finished = result.isFinished();
+    finishTime = result.race_finished_time();
+  }
   const int stars = finished ? result.new_stars() : 0;
   std::printf("result finished %d time_ms %.9g stars %d\n", finished ? 1 : 0,
-              static_cast<double>(finished ? result.race_finished_time() : 0.0f), stars);
+              static_cast<double>(finished ? finishTime : 0.0f), stars);
   const bool knownMode = ridden >= 0 && ridden < kHarnessModeCount;
   if (knownMode) {
     std::printf("goals mode %d", ridden);
@@ -164,6 +183,11 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
       std::printf(" %d:%.9g:%d", g.type, static_cast<double>(g.value), g.won ? 1 : 0);
     }
     std::printf("\n");
+  }
+  const save_slot_info* slot = editorLevel ? result.save_slots_at(result.actual_les()) : nullptr;
+  if (slot != nullptr) {
+    std::printf("editor slot %d file %d creator_best_time %d approved %d\n", result.actual_les(), slot->save_file_id,
+                slot->creator_best_time, slot->approved ? 1 : 0);
   }
   std::printf("digest %016" PRIx64 "\n", game.digest());
 
@@ -186,6 +210,11 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
     fail(std::string("expected the rider upright, but it ") + (result.isCrashed() ? "crashed" : "tipped past 0.8 rad"));
   }
   if (run.expectFinish && !finished) fail("expected the race finished");
+  if (run.expectCreatorTime &&
+      (!finished || slot == nullptr || slot->creator_best_time != static_cast<std::int32_t>(finishTime))) {
+    fail(std::string("expected the finish time kept as the slot's creator best time") +
+         (slot ? ", it holds " + std::to_string(slot->creator_best_time) : ", there is no slot"));
+  }
   if (run.expectStars >= 0 && stars != run.expectStars) {
     fail("expected " + std::to_string(run.expectStars) + " stars, the finish won " + std::to_string(stars));
   }
@@ -274,6 +303,8 @@ int main(int argc, char** argv) {
         return usage(("--expect-goals " + error).c_str());
       }
       goalArgs.push_back(g);
+    } else if (a == "--expect-creator-time") {
+      run.expectCreatorTime = true;
     } else if (a == "--expect-state") {
       run.expectState = std::atoi(value("--expect-state"));
     } else if (!a.empty() && a[0] == '-') {

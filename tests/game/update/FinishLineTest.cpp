@@ -224,6 +224,29 @@ TEST_F(FinishLineTest, AnEditorLevelOnlyKeepsItsCreatorTime) {
   EXPECT_EQ(gd->save_slots_at(1)->creator_best_time, 8000);
 }
 
+// Every file number a save slot can have (401 + 0 to 999) is an editor level; the built-in
+// levels below and any id past them keep best times.
+TEST_F(FinishLineTest, EveryFileNumberOfASlotIsAnEditorLevel) {
+  save_slot_info slot;
+  slot.used = true;
+  slot.creator_best_time = 2147483647;
+  gd->save_slots_append(slot);
+  gd->setActual_les(0);
+  const struct {
+    std::int32_t luid;
+    bool editor;
+  } cases[] = {{399, false}, {400, true}, {401, true}, {499, true}, {500, true}, {1400, true}, {1401, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.luid);
+    gd->save_slots_at(0)->creator_best_time = 2147483647;
+    gd->setActual_luid(c.luid);
+    nextRace();
+    finishAt(300, 10.0f);
+    EXPECT_EQ(gd->save_slots_at(0)->creator_best_time, c.editor ? 9983 : 2147483647);
+    EXPECT_EQ(bestTime(), c.editor ? kNoTime : 9983);
+  }
+}
+
 TEST_F(FinishLineTest, ATestRideFinishApprovesTheLevelAndReturnsToTheEditor) {
   save_slot_info slot;
   slot.used = true;

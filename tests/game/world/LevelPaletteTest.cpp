@@ -73,6 +73,32 @@ TEST(LevelPalette, LoadedElementsTakeTheTemplatesFlagAndDepth) {
   EXPECT_TRUE(log.contains("staticElementCount: 2, dynamicElementCount: 2"));
 }
 
+// Slots count visible entries only; a slot outside the strip creates nothing, even where
+// the table holds an (invisible) entry at that index.
+TEST(LevelPalette, StripSlotsOutsideTheVisibleEntriesAreEmpty) {
+  auto gd = newStore();
+  for (const auto& [uid, visible] : {std::pair{2, false}, {40, true}, {20, false}, {41, true}, {59, false}}) {
+    le_object entry = boxPaletteEntry(uid);
+    entry.visible = visible;
+    entry.user_data = 100 + uid;
+    gd->le_objects_append(entry);
+  }
+  EXPECT_EQ(getVisibleObjectsCount(*gd), 2);
+  const struct {
+    std::int32_t slot;
+    std::int32_t uid;  // 0: the empty entry
+  } cases[] = {{0, 40}, {1, 41}, {2, 0}, {4, 0}, {-1, 0}, {100, 0}, {-2147483647 - 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    const le_object entry = getVisibleLeObject(*gd, c.slot);
+    EXPECT_EQ(entry.uid, c.uid);
+    EXPECT_EQ(static_cast<bool>(entry.element), c.uid != 0);
+  }
+  EXPECT_EQ(getLeObjectUDataByUid(*gd, 20), 120);
+  EXPECT_EQ(getLeObjectUDataByUid(*gd, 999), 2);
+  EXPECT_FALSE(getLeObjectElementByUid(*gd, 999));
+}
+
 TEST(LevelExtent, FiniteAndWithinTheLevel) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();

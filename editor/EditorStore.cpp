@@ -1,0 +1,30 @@
+#include "editor/EditorStore.h"
+
+#include "editor/EditLevel.h"
+#include "editor/LevelSave.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
+#include "game/world/Motorbike.h"
+
+namespace editor {
+
+void EditorStore::setLevelApproved(GameData& gd, std::int32_t slot, bool approved) {
+  gd.setLevelApproved(slot, approved);
+}
+
+void EditorStore::saveLevel(GameData& gd, bool thumbnail, bool zip) { editor::saveLevel(gd, thumbnail, zip); }
+
+std::int32_t EditorStore::editLevel(GameData& gd, std::int32_t slot) { return editor::editLevel(gd, slot); }
+
+void EditorStore::returnToEditor(GameData& gd, GameTick&) {
+  const bool riding = gd.game_state() == kStateRiding || gd.game_state() == kStatePaused;
+  if (!riding || !gd.le_can_edit()) {
+    // Only a test ride has an edited level to go back to.
+    gameLog("[ERROR] returnToEditor: no test ride under way (game state %d)", gd.game_state());
+    return;
+  }
+  leaveRaceToEditor(gd);
+}
+
+}  // namespace editor

@@ -1,0 +1,140 @@
+// Pictures of the level editor as a player sees it: the game's own shell on a virtual
+// display with a virtual clock and the real resources.
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" rv_editorshots OUT_DIR
+//
+// Opens a new level the way the level list's new-level card does (the fade with the editor
+// behind it) and writes OUT_DIR/editor-new-level.png; starts its test ride and writes
+// OUT_DIR/test-ride.png a second after the throttle opened, rides on to the finish, leans
+// forward to go back and writes OUT_DIR/editor-after-ride.png.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/GameShell.h"
+#include "app/OpenGLRenderer.h"
+#include "editor/LevelTest.h"
+#include "game/state/GameData.h"
+#include "game/state/GameStates.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "tools/screenshot/Capture.h"
+#include "tools/screenshot/ShellDriving.h"
+
+namespace {
+
+int failures = 0;
+void report(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+enum class Step { Wait, Open, Editor, Ride, Finish, Press, Back, Check, Done };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out = argc > 1 ? argv[1] : ".";
+  std::filesystem::create_directories(out);
+  const std::filesystem::path data = shot::useScratchGameData("rv_editorshots", RV_RESOURCES_DIR);
+
+  platform::ManualClock clock;
+  GameShell::Options options;
+  options.clock = &clock;
+  options.window.fullscreen = false;
+  GameData& gd = GameData::instance();
+  Step step = Step::Wait;
+  int wait = 0;
+
+  const auto shoot = [&](GameShell& shell, const std::string& name) {
+    shell.renderer()->render();
+    const shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
+    const std::string path = (std::filesystem::path(out) / name).string();
+    report(shot::writePng(path, image), "wrote " + path);
+    report(shot::distinctColours(image) > 100, name + " is a picture, not a plain screen");
+  };
+
+  options.afterFrame = [&](GameShell& shell) {
+    clock.t += 1.0 / 30.0;
+    switch (step) {
+      case Step::Wait:
+        if (shot::startUpSettled(gd)) step = Step::Open;
+        break;
+      case Step::Open:
+        // What the new-level card does: the editor opens behind a fade.
+        gd.setLe_can_edit(true);
+        gd.setEditlevel_slot_id(0);
+        gd.fadeIn(3);
+        wait = 150;
+        step = Step::Editor;
+        break;
+      case Step::Editor:
+        if (gd.game_state() != kStateEditor || gd.fade_in() || gd.fade_out()) {
+          if (--wait <= 0) {
+            report(false, "the editor opened");
+            step = Step::Done;
+            platform::Window::requestQuit();
+          }
+          break;
+        }
+        shoot(shell, "editor-new-level.png");
+        editor::startLevelTest(gd);
+        report(gd.game_state() == kStateRiding, "the test ride started");
+        shot::pushKey(SDLK_UP, true);
+        wait = 30;
+        step = Step::Ride;
+        break;
+      case Step::Ride:
+        if (--wait > 0) break;
+        shoot(shell, "test-ride.png");
+        wait = 300;
+        step = Step::Finish;
+        break;
+      case Step::Finish:
+        if (gd.isFinished() && gd.game_finished_timer() >= 20) {
+          // The finished ride's keys act on a press with no other key held.
+          shot::pushKey(SDLK_UP, false);
+          wait = 5;
+          step = Step::Press;
+        } else if (--wait <= 0) {
+          report(false, "the test ride finished");
+          step = Step::Done;
+          platform::Window::requestQuit();
+        }
+        break;
+      case Step::Press:
+        if (--wait > 0) break;
+        shot::pushKey(SDLK_RIGHT, true);
+        wait = 5;
+        step = Step::Back;
+        break;
+      case Step::Back:
+        if (--wait > 0) break;
+        shot::pushKey(SDLK_RIGHT, false);
+        wait = 10;
+        step = Step::Check;
+        break;
+      case Step::Check:
+        if (--wait > 0) break;
+        report(gd.game_state() == kStateEditor, "lean forward went back to the editor");
+        report(gd.save_slots_at(0) &&
+                   gd.save_slots_at(0)->creator_best_time == static_cast<std::int32_t>(gd.race_finished_time()),
+               "the slot keeps the ride's time");
+        shoot(shell, "editor-after-ride.png");
+        step = Step::Done;
+        platform::Window::requestQuit();
+        break;
+      case Step::Done:
+        break;
+    }
+  };
+
+  GameShell shell(gd, options);
+  const int rc = shell.run();
+  report(rc == 0, "the shell quit cleanly");
+  report(step == Step::Done, "every shot was taken");
+  std::filesystem::remove_all(data);
+  return failures == 0 ? 0 : 1;
+}
