@@ -405,6 +405,17 @@ TEST(RootModels, ThemeSceneryIsClosedAndWoundOutwards) {
     }
 }
 
+TEST(RootModels, FarCloudsAndBushesKeepTheirTriangleBudget) {
+  // Seen from the front, a few hundred pixels across, they cost the rasteriser per
+  // triangle: a group past its budget is set up again on every tile of every frame.
+  const std::map<std::string, std::uint32_t> budget = {{"G5_sky", 2000}, {"G2_bushes", 1600}};
+  for (const std::string& t : kThemes) {
+    Loaded m("level_elements_" + t + ".pod");
+    for (const auto& [name, most] : budget)
+      if (const PodNode* n = m.node(name)) EXPECT_LE(m.mesh(*n).indexCount() / 3, most) << t << ": " << name;
+  }
+}
+
 TEST(RootModels, OnlyTheNightSceneryGlowsAndItsLightsStandStill) {
   // Every node sways on a phase of its own, and every group but G4 sways: a lantern's glass
   // (a node of its own, drawn unlit) and its frame must both stand in G4 or they part.

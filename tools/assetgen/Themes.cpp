@@ -510,6 +510,13 @@ struct Decorations {
   }
 };
 
+// Bushes and clouds are seen from the front only: their outline comes from the rings (the
+// segments at 0 and 180 degrees trace it), so few segments round keep the outline and the
+// smooth shading while the rasteriser sets up a third of the triangles. Both are even, so
+// those two segments exist.
+constexpr int kBushSegments = 10;
+constexpr int kCloudSegments = 8;
+
 // x of the k-th of n things spread over a tile of `width`, jittered by the hash.
 float spread(int k, int n, float width, int t, int salt) {
   const float step = width / n;
@@ -543,8 +550,8 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
   if (l.dress == Dress::meadow || l.dress == Dress::night) {
     for (int k = 0; k < 4; ++k) {
       const float x = 60 + k * 300.0f + 60 * hashAt(k, t, 4);
-      low.add(in(roundBox(40, 26, 30, 0.9f, 16, 10), s.cell(kBushCell)).translate(x, 18, -150));
-      low.add(in(roundBox(26, 20, 22, 0.9f, 16, 10), s.cell(kBushCell)).translate(x + 35, 14, -140));
+      low.add(in(roundBox(40, 26, 30, 0.9f, kBushSegments, 10), s.cell(kBushCell)).translate(x, 18, -150));
+      low.add(in(roundBox(26, 20, 22, 0.9f, kBushSegments, 10), s.cell(kBushCell)).translate(x + 35, 14, -140));
     }
   } else if (l.dress != Dress::moon) {
     for (int k = 0; k < 5; ++k) {
@@ -646,10 +653,10 @@ void decorate(Decorations& d, const Sheet& s, const Look& l, int t) {
   for (int k = 0; k < 3; ++k) {
     const float x = 200 + k * 900.0f, y = 700 + 200 * hashAt(k, t, 7);
     if (l.dress == Dress::night)
-      far.add(in(roundBox(150, 10, 20, 1, 24, 8), s.cell(kFarCell)).translate(x, y - 200, -1800));
+      far.add(in(roundBox(150, 10, 20, 1, 12, 8), s.cell(kFarCell)).translate(x, y - 200, -1800));
     else if (l.dress != Dress::moon)
       for (int c = 0; c < 3; ++c)
-        far.add(in(roundBox(110 - 25 * c, 45 - 8 * c, 30, 1, 20, 12), s.cell(kFarCell))
+        far.add(in(roundBox(110 - 25 * c, 45 - 8 * c, 30, 1, kCloudSegments, 12), s.cell(kFarCell))
                     .translate(x + 80 * c - 80, y + 10 * c, -1800));
   }
   // The strip that gives the group its repeat width lies low, behind the hills.
