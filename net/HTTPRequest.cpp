@@ -499,6 +499,8 @@ void HTTPRequest::prepareAndStart() {
   complete_ = false;
   retired_streams_.clear();
   if (setup_error_) return failWithError(setup_error_);
+  buildRequestHeaders();
+  if (setup_error_) return failWithError(setup_error_);
   if (!url_) return failWithError(sharedError(kUnableToCreateRequestErrorType));
   if (!original_url_) original_url_ = url_;
   buildPostBody();
@@ -637,6 +639,7 @@ void HTTPRequest::failWithError(ErrorPtr error) {
 
 void HTTPRequest::requestFinishedOnRequestThread() {
   if (error_) return;
+  if (ErrorPtr problem = checkFinishedResponse()) return failWithError(problem);
   deliverFinished();
 }
 
