@@ -63,8 +63,7 @@ std::string formatS3RequestDate(Date date) {
 std::optional<Date> parseS3ResponseDate(const std::string& text) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
   if (text.size() != 24 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.000Z%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
-      used != 24) {
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.000Z%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 || used != 24) {
     return std::nullopt;
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
@@ -194,8 +193,7 @@ std::vector<std::pair<std::string, std::string>> S3Request::S3Headers() const {
 
 std::string S3Request::canonicalizedResource() const { return "/"; }
 
-std::string S3Request::stringToSignForHeaders(const std::string& canonicalHeaders,
-                                              const std::string& resource) const {
+std::string S3Request::stringToSignForHeaders(const std::string& canonicalHeaders, const std::string& resource) const {
   if (requestMethod() == "PUT" && !contentTypeToSign().empty()) {
     return "PUT\n\n" + contentTypeToSign() + "\n" + dateString + "\n" + canonicalHeaders + resource;
   }
@@ -454,9 +452,8 @@ S3ObjectRequestPtr S3ObjectRequest::HEADRequestWithBucket(const std::string& buc
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::COPYRequestFromBucket(const std::string& sourceBucket,
-                                                          const std::string& sourceKey, const std::string& bucket,
-                                                          const std::string& key) {
+S3ObjectRequestPtr S3ObjectRequest::COPYRequestFromBucket(const std::string& sourceBucket, const std::string& sourceKey,
+                                                          const std::string& bucket, const std::string& key) {
   S3ObjectRequestPtr request = requestWithBucket(bucket, key);
   request->sourceBucket = sourceBucket;
   request->sourceKey = sourceKey;
@@ -494,7 +491,8 @@ std::string S3ObjectRequest::canonicalizedResource() const {
 
 std::vector<std::pair<std::string, std::string>> S3ObjectRequest::S3Headers() const {
   std::vector<std::pair<std::string, std::string>> headers = S3Request::S3Headers();
-  if (!sourceKey.empty()) headers.emplace_back("x-amz-copy-source", sourceBucket + stringByURLEncodingForS3Path(sourceKey));
+  if (!sourceKey.empty())
+    headers.emplace_back("x-amz-copy-source", sourceBucket + stringByURLEncodingForS3Path(sourceKey));
   if (!storageClass.empty()) headers.emplace_back("x-amz-storage-class", storageClass);
   return headers;
 }

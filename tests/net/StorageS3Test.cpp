@@ -40,7 +40,8 @@ class S3OnSwift : public ::testing::Test {
 TEST_F(S3OnSwift, ObjectPutGetHeadCopyDelete) {
   makeBucket("rides");
   const std::string text = "a level's bytes \x01\x02";
-  auto put = S3ObjectRequest::PUTRequestForData(net::Bytes(text.begin(), text.end()), "rides", "levels/first ride.plist");
+  auto put =
+      S3ObjectRequest::PUTRequestForData(net::Bytes(text.begin(), text.end()), "rides", "levels/first ride.plist");
   put->mimeType = "application/x-plist";
   put->accessPolicy = net::kS3AccessPolicyPublicRead;  // a signed x-amz-acl the service accepts
   ASSERT_EQ(run(put), "");

@@ -163,8 +163,8 @@ bool SwiftServer::start() {
     std::ofstream(d + "/" + kind + ".conf")
         << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << port << "\nworkers = 0\ndevices = " << d
         << "/srv\nmount_check = false\nswift_dir = " << d << "\nlog_address = /nonexistent\nlog_level = WARNING\n"
-        << "[pipeline:main]\npipeline = " << kind << "-server\n[app:" << kind << "-server]\nuse = egg:swift#"
-        << kind << "\n[" << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
+        << "[pipeline:main]\npipeline = " << kind << "-server\n[app:" << kind << "-server]\nuse = egg:swift#" << kind
+        << "\n[" << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
   }
   std::ofstream(d + "/proxy.conf")
       << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << proxy_port_ << "\nworkers = 0\nswift_dir = " << d
@@ -172,8 +172,8 @@ bool SwiftServer::start() {
       << "[pipeline:main]\npipeline = catch_errors gatekeeper healthcheck proxy-logging cache listing_formats "
          "s3api tempauth copy slo dlo proxy-logging proxy-server\n"
       << "[app:proxy-server]\nuse = egg:swift#proxy\naccount_autocreate = true\n"
-      << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey << " .admin " << url("/v1/AUTH_test")
-      << "\n"
+      << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey << " .admin "
+      << url("/v1/AUTH_test") << "\n"
       << "[filter:s3api]\nuse = egg:swift#s3api\nstorage_domain = localhost\n"
       << "[filter:cache]\nuse = egg:swift#memcache\nmemcache_servers = 127.0.0.1:" << memcache << "\n"
       << "[filter:catch_errors]\nuse = egg:swift#catch_errors\n"
@@ -184,11 +184,12 @@ bool SwiftServer::start() {
       << "[filter:copy]\nuse = egg:swift#copy\n[filter:slo]\nuse = egg:swift#slo\n[filter:dlo]\nuse = egg:swift#dlo\n";
   if (drop_) chownTree(d, uid_, gid_);
 
-  pids_.push_back(spawn({"memcached", "-l", "127.0.0.1", "-p", std::to_string(memcache), "-U", "0"},
-                        d + "/memcached.log"));
+  pids_.push_back(
+      spawn({"memcached", "-l", "127.0.0.1", "-p", std::to_string(memcache), "-U", "0"}, d + "/memcached.log"));
   for (const auto& [kind, port] : servers) {
     (void)port;
-    pids_.push_back(spawn({std::string("swift-") + kind + "-server", d + "/" + kind + ".conf"}, d + "/" + kind + ".log"));
+    pids_.push_back(
+        spawn({std::string("swift-") + kind + "-server", d + "/" + kind + ".conf"}, d + "/" + kind + ".log"));
   }
   pids_.push_back(spawn({"swift-proxy-server", d + "/proxy.conf"}, d + "/proxy.log"));
 
