@@ -270,8 +270,7 @@ CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethod(con
 CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethodForPath(const std::string& method,
                                                                                     const std::string& containerName,
                                                                                     const std::string& objectPath) {
-  auto request =
-      makeRequest<CloudFilesObjectRequest>(method, storageURL() + "/" + containerName + "/" + objectPath);
+  auto request = makeRequest<CloudFilesObjectRequest>(method, storageURL() + "/" + containerName + "/" + objectPath);
   request->containerName = containerName;
   return request;
 }
@@ -290,8 +289,8 @@ CloudFilesObjectRequestPtr CloudFilesObjectRequest::getObjectRequestWithContaine
   return storageRequestWithMethodForPath("GET", containerName, objectPath);
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::deleteObjectRequestWithContainer(
-    const std::string& containerName, const std::string& objectPath) {
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::deleteObjectRequestWithContainer(const std::string& containerName,
+                                                                                     const std::string& objectPath) {
   return storageRequestWithMethodForPath("DELETE", containerName, objectPath);
 }
 
@@ -307,9 +306,8 @@ CloudFilesObjectRequestPtr CloudFilesObjectRequest::listRequestWithContainer(con
                                   queryStringWithContainer(containerName, limit, marker, prefix, path));
 }
 
-std::string CloudFilesObjectRequest::queryStringWithContainer(const std::string&, int limit,
-                                                              const std::string& marker, const std::string&,
-                                                              const std::string& path) {
+std::string CloudFilesObjectRequest::queryStringWithContainer(const std::string&, int limit, const std::string& marker,
+                                                              const std::string&, const std::string& path) {
   std::string query = "?format=xml";
   if (limit != 0) query += "&limit=" + std::to_string(limit);
   if (!marker.empty()) query += "&marker=" + escapeQuery(marker);

@@ -144,9 +144,8 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
   static CloudFilesObjectRequestPtr listRequestWithContainer(const std::string& containerName, int limit,
                                                              const std::string& marker, const std::string& prefix,
                                                              const std::string& path);
-  static std::string queryStringWithContainer(const std::string& containerName, int limit,
-                                              const std::string& marker, const std::string& prefix,
-                                              const std::string& path);
+  static std::string queryStringWithContainer(const std::string& containerName, int limit, const std::string& marker,
+                                              const std::string& prefix, const std::string& path);
   // `etag` is accepted and not sent.
   static CloudFilesObjectRequestPtr putObjectRequestWithContainer(const std::string& containerName,
                                                                   const std::string& objectPath,
@@ -156,8 +155,7 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
   static CloudFilesObjectRequestPtr putObjectRequestWithContainerFile(const std::string& containerName,
                                                                       const std::string& objectPath,
                                                                       const std::string& contentType,
-                                                                      const std::string& file,
-                                                                      const Metadata& metadata,
+                                                                      const std::string& file, const Metadata& metadata,
                                                                       const std::string& etag);
   static CloudFilesObjectRequestPtr putObjectRequestWithContainer(const std::string& containerName,
                                                                   const CloudFilesObject& object);
