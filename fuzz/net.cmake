@@ -2,3 +2,5 @@
 rv_add_fuzzer(fuzz_http_head SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_head.cpp LIBS net)
 rv_add_fuzzer(fuzz_http_chunked SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_chunked.cpp LIBS net)
 rv_add_fuzzer(fuzz_gzip SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_gzip.cpp LIBS net)
+# The storage services' XML answers and listings.
+rv_add_fuzzer(fuzz_storage_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_storage_xml.cpp LIBS net)

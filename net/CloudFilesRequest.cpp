@@ -395,19 +395,31 @@ class CloudFilesObjectRequest::Reader : public platform::XmlHandler {
 const std::vector<CloudFilesObject>& CloudFilesObjectRequest::objects() {
   if (!objects_parsed_) {
     objects_parsed_ = true;
-    Reader reader(objects_);
-    platform::XmlParser parser(reader);
-    const Bytes body = responseData();
-    parser.parse(body.data(), body.size());
+    objects_ = parseObjectListing(responseData());
   }
   return objects_;
+}
+
+std::vector<CloudFilesObject> CloudFilesObjectRequest::parseObjectListing(const Bytes& body) {
+  std::vector<CloudFilesObject> objects;
+  Reader reader(objects);
+  platform::XmlParser parser(reader);
+  parser.parse(body.data(), body.size());
+  return objects;
 }
 
 CloudFilesObject CloudFilesObjectRequest::object() const {
   CloudFilesObject o;
   const std::string path = url() ? url()->path : std::string();
-  // The path after the container's name and the "/" that follows it.
-  const std::size_t at = path.find(containerName);
+  // The path after the container's name and the "/" that follows it. The name is looked
+  // for after the storage URL's own path, so an account or version segment that happens to
+  // spell the container's name is not taken for it.
+  std::size_t from = 0;
+  if (const std::optional<Url> storage = Url::parse(storageURL());
+      storage && storage->path != "/" && path.compare(0, storage->path.size(), storage->path) == 0) {
+    from = storage->path.size();
+  }
+  const std::size_t at = path.find(containerName, from);
   if (!containerName.empty() && at != std::string::npos && at + containerName.size() + 1 <= path.size()) {
     o.name = path.substr(at + containerName.size() + 1);
   }

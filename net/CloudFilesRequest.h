@@ -170,6 +170,8 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
   long long containerBytesUsed() const { return responseInteger("X-Container-Bytes-Used"); }
   // The object listing of the answer, parsed once.
   const std::vector<CloudFilesObject>& objects();
+  // The objects of a listing's text (those read before any fault in it).
+  static std::vector<CloudFilesObject> parseObjectListing(const Bytes& body);
   // The object a GET answered, with its metadata headers.
   CloudFilesObject object() const;
 

@@ -276,9 +276,9 @@ void S3Request::handleCommonEndElement(const std::string& name) {
   // the message that follows it fails the request like any other.
 }
 
-void S3Request::parseResponseXML() {
-  const Bytes data = responseData();
-  if (data.empty()) return;
+ErrorPtr S3Request::readResponseXML(const Bytes& data) {
+  parse_error_ = nullptr;
+  if (data.empty()) return nullptr;
   currentXMLElementStack.clear();
   Reader reader(*this);
   platform::XmlParser parser(reader);
@@ -287,12 +287,12 @@ void S3Request::parseResponseXML() {
     parse_error_ = requestError(kConnectionFailureErrorType, "Parsing the resposnse failed",
                                 makeError("NSXMLParserErrorDomain", e.code, e.message));
   }
+  return parse_error_;
 }
 
 ErrorPtr S3Request::checkFinishedResponse() {
-  parse_error_ = nullptr;
-  if (responseHeaders().get("Content-Type").value_or("") == "application/xml") parseResponseXML();
-  return parse_error_;
+  if (responseHeaders().get("Content-Type").value_or("") != "application/xml") return nullptr;
+  return readResponseXML(responseData());
 }
 
 // ---- the service ----

@@ -118,6 +118,9 @@ class S3Request : public HTTPRequest {
   std::string stringToSign() const;
   // Makes the URL from the fields; the base request has none.
   virtual void buildURL() {}
+  // Reads an XML answer into the request's fields; the failure it tells of (the service's
+  // message, or a body that is not XML), nullptr when none. Empty bodies are not read.
+  ErrorPtr readResponseXML(const Bytes& body);
 
  protected:
   explicit S3Request(const std::optional<Url>& url);
@@ -137,11 +140,10 @@ class S3Request : public HTTPRequest {
   virtual void didStartElement(const std::string& name) { (void)name; }
   // At the end of an element, before its name is popped off the stack.
   virtual void didEndElement(const std::string& name) { handleCommonEndElement(name); }
-  void parseResponseXML();
 
  private:
   class Reader;
-  ErrorPtr parse_error_;
+  ErrorPtr parse_error_;  // the first failure the answer tells of
 };
 
 class S3ServiceRequest : public S3Request {

@@ -59,8 +59,8 @@ TEST_F(CloudFilesScripted, CDNRequestsSendWhatTheSettingsSay) {
       {"enabled with a ttl", CloudFilesCDNRequest::postRequestWithContainer("levels", true, 3600), "POST",
        "/cdn/levels", "3600", "True"},
       {"a plain post", CloudFilesCDNRequest::postRequestWithContainer("levels"), "POST", "/cdn/levels", "-", "-"},
-      {"put with a ttl", CloudFilesCDNRequest::putRequestWithContainer("levels", 86400), "PUT", "/cdn/levels",
-       "86400", "-"},
+      {"put with a ttl", CloudFilesCDNRequest::putRequestWithContainer("levels", 86400), "PUT", "/cdn/levels", "86400",
+       "-"},
       {"a listing with options", CloudFilesCDNRequest::listRequestWithLimit(2, "a b", true), "GET",
        "/cdn?format=xml&limit=2&marker=a%20b", "-", "-"},
   };
@@ -131,6 +131,22 @@ TEST_F(CloudFilesScripted, MakersBuildTheirURLs) {
     ASSERT_TRUE(request->url().has_value()) << url;
     EXPECT_EQ(request->url()->text, url);
   }
+}
+
+TEST_F(CloudFilesScripted, AnObjectIsNamedByItsPathAfterTheContainer) {
+  // A container named like the account: its name is found after the storage URL's path.
+  store_.answer("/v1/acct/acct/dir/x.txt",
+                FaultServer::response(200, "body",
+                                      "X-Object-Meta-Color: red\r\nContent-Type: text/plain\r\n"
+                                      "Last-Modified: Thu, 03 Dec 2026 07:05:09 GMT\r\nETag: e\r\n"));
+  auto get = CloudFilesObjectRequest::getObjectRequestWithContainer("acct", "dir/x.txt");
+  run(get);
+  const net::CloudFilesObject o = get->object();
+  EXPECT_EQ(o.name, "dir/x.txt");
+  EXPECT_EQ(o.metadata, (std::map<std::string, std::string>{{"Color", "red"}}));
+  EXPECT_EQ(o.bytes, 4u);
+  EXPECT_EQ(o.hash, "e");
+  EXPECT_EQ(o.lastModified, std::chrono::system_clock::from_time_t(1796281509));
 }
 
 TEST_F(CloudFilesScripted, ObjectListingsAndDates) {

@@ -23,9 +23,10 @@ const net::Date kFixedDate = std::chrono::system_clock::from_time_t(1796281509);
 
 // The signature as Python's own hmac computes it over the text the test wrote itself.
 std::string pythonSignature(const std::string& secret, const std::string& text) {
-  const std::string script = "import base64,hashlib,hmac,sys;"
-                             "print(base64.b64encode(hmac.new(sys.argv[1].encode(),sys.argv[2].encode(),"
-                             "hashlib.sha1).digest()).decode())";
+  const std::string script =
+      "import base64,hashlib,hmac,sys;"
+      "print(base64.b64encode(hmac.new(sys.argv[1].encode(),sys.argv[2].encode(),"
+      "hashlib.sha1).digest()).decode())";
   auto quote = [](const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -61,16 +62,15 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
   auto withSub = S3ObjectRequest::requestWithBucket("rides", "/x~y", "acl");
   const Case cases[] = {
       {"a key without a leading slash gets one, spaces escaped",
-       S3ObjectRequest::requestWithBucket("rides", "levels/a b.plist"), "http://rides.s3.example.com/levels/a%20b.plist",
-       "/rides/levels/a%20b.plist"},
+       S3ObjectRequest::requestWithBucket("rides", "levels/a b.plist"),
+       "http://rides.s3.example.com/levels/a%20b.plist", "/rides/levels/a%20b.plist"},
       {"no key is the bucket's root", S3ObjectRequest::requestWithBucket("rides", ""), "http://rides.s3.example.com/",
        "/rides/"},
       {"reserved characters are escaped, the sub-resource follows", withSub, "http://rides.s3.example.com/x%7Ey?acl",
        "/rides/x%7Ey?acl"},
       {"a listing with only a marker", bucket([](S3BucketRequest& r) { r.marker = "b&c d"; }),
        "http://rides.s3.example.com?marker=b%26c%20d", "/rides/"},
-      {"every listing option, in order",
-       bucket([](S3BucketRequest& r) {
+      {"every listing option, in order", bucket([](S3BucketRequest& r) {
          r.prefix = "a/";
          r.marker = "a/1";
          r.delimiter = "/";
@@ -169,14 +169,16 @@ TEST_F(S3Exchanges, ASignedUploadGoesToTheBucketsHost) {
   EXPECT_EQ(sent.header("content-type"), "application/octet-stream");
   EXPECT_EQ(sent.header("x-amz-acl"), "public-read");
   EXPECT_EQ(sent.body, "hi");
-  const std::string signature = pythonSignature(
-      "secret", "PUT\n\napplication/octet-stream\nThu, 3 Dec 2026 07:05:09 +0000\nx-amz-acl:public-read\n"
-                "/rides/levels/a%20b.plist");
+  const std::string signature =
+      pythonSignature("secret",
+                      "PUT\n\napplication/octet-stream\nThu, 3 Dec 2026 07:05:09 +0000\nx-amz-acl:public-read\n"
+                      "/rides/levels/a%20b.plist");
   EXPECT_EQ(sent.header("authorization"), "AWS AKID:" + signature);
 }
 
 TEST_F(S3Exchanges, AnswersAreReadOnlyWhenTheyAreXML) {
-  const std::string error = "<?xml version='1.0'?><Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>";
+  const std::string error =
+      "<?xml version='1.0'?><Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>";
   struct Case {
     const char* what;
     std::string answer;
@@ -185,12 +187,12 @@ TEST_F(S3Exchanges, AnswersAreReadOnlyWhenTheyAreXML) {
   const Case cases[] = {
       {"a 403 with an XML error fails with the service's message",
        nettest::FaultServer::response(403, error, "Content-Type: application/xml\r\n"), "2 Access Denied"},
-      {"broken XML", nettest::FaultServer::response(200, "<ListBucketResult><Name>x</Nam", "Content-Type: application/xml\r\n"),
+      {"broken XML",
+       nettest::FaultServer::response(200, "<ListBucketResult><Name>x</Nam", "Content-Type: application/xml\r\n"),
        "1 Parsing the resposnse failed"},
       {"another type is left alone", nettest::FaultServer::response(403, error, "Content-Type: text/xml\r\n"),
        "finished"},
-      {"an empty XML answer", nettest::FaultServer::response(200, "", "Content-Type: application/xml\r\n"),
-       "finished"},
+      {"an empty XML answer", nettest::FaultServer::response(200, "", "Content-Type: application/xml\r\n"), "finished"},
   };
   for (const Case& c : cases) {
     store_.answer("/key", c.answer);

@@ -34,8 +34,7 @@ TEST(Xml, ReadsEventsAndRefusesWhatIsHostile) {
   for (int i = 0; i < 300; ++i) deep += "</a>";
   const Case cases[] = {
       {"elements, text, attributes and character references",
-       "<?xml version='1.0'?><r x=\"1\"><s:Name>a&amp;b&#65;</s:Name></r>", true,
-       "<r x=1><s:Name>a&bA</s:Name></r>"},
+       "<?xml version='1.0'?><r x=\"1\"><s:Name>a&amp;b&#65;</s:Name></r>", true, "<r x=1><s:Name>a&bA</s:Name></r>"},
       {"namespaces are not processed", "<a xmlns=\"urn:x\"><b/></a>", true, "<a xmlns=urn:x><b></b></a>"},
       {"an unclosed element", "<a><b></a>", false, ""},
       {"empty input", "", false, ""},
