@@ -118,15 +118,9 @@ std::optional<CloudFilesDate> CloudFilesRequest::dateFromString(const std::strin
       static_cast<std::size_t>(used) != text.size() || std::string(micro).size() != 6) {
     return std::nullopt;
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  return std::chrono::system_clock::from_time_t(timegm(&tm)) + std::chrono::microseconds(std::atoi(micro));
+  const std::optional<CloudFilesDate> date = utcDate(y, mo, d, h, mi, s);
+  if (!date) return std::nullopt;
+  return *date + std::chrono::microseconds(std::atoi(micro));
 }
 
 long long CloudFilesRequest::integerValue(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "net/FormDataRequest.h"
 #include "platform/Crypto.h"
 #include "platform/Xml.h"
 
@@ -25,23 +26,20 @@ std::string lowerCased(std::string text) {
   return text;
 }
 
-// Letters, digits and "-._" stay, "/" too when `keepSlash`; every other byte goes as %XX.
+// Letters, digits and "-._" stay, "/" too when `keepSlash`; every other byte goes as %XX
+// (the form encoding, segment by segment).
 std::string escapeKeepingUnreserved(const std::string& text, bool keepSlash) {
-  static const char* const hex = "0123456789ABCDEF";
+  if (!keepSlash) return FormDataRequest::encodeURL(text);
   std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || (keepSlash && c == '/');
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = text.find('/', start);
+    out +=
+        FormDataRequest::encodeURL(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) return out;
+    out += '/';
+    start = slash + 1;
   }
-  return out;
 }
 
 }  // namespace
@@ -66,14 +64,21 @@ std::optional<Date> parseS3ResponseDate(const std::string& text) {
       std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.000Z%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 || used != 24) {
     return std::nullopt;
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
+  return utcDate(y, mo, d, h, mi, s);
+}
+
+std::optional<Date> utcDate(int year, int month, int day, int hour, int minute, int second) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 60) {
+    return std::nullopt;
+  }
   std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
   return std::chrono::system_clock::from_time_t(timegm(&tm));
 }
 

@@ -43,6 +43,8 @@ inline constexpr const char* kS3StorageClassReducedRedundancy = "REDUCED_REDUNDA
 std::string formatS3RequestDate(Date date);
 // "2026-12-03T07:05:09.000Z", as listings give their dates; nullopt for anything else.
 std::optional<Date> parseS3ResponseDate(const std::string& text);
+// A UTC date from its calendar fields; nullopt when one is out of range.
+std::optional<Date> utcDate(int year, int month, int day, int hour, int minute, int second);
 // "2026-12-03 07:05:09 +0000", as the records describe their dates.
 std::string describeDate(const std::optional<Date>& date);
 
