@@ -92,6 +92,36 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
   }
 }
 
+TEST_F(S3Requests, CopiesAndHeadRequestsKeepWhatTheRequestIsAbout) {
+  auto get = S3ObjectRequest::requestWithBucket("rides", "a.plist");
+  get->accessKey = "AK";
+  get->secretAccessKey = "SK";
+  get->accessPolicy = net::kS3AccessPolicyPrivate;
+  get->mimeType = "text/plain";
+  const auto copy = std::dynamic_pointer_cast<S3ObjectRequest>(get->copy());
+  const auto head = std::dynamic_pointer_cast<S3ObjectRequest>(get->HEADRequest());
+  for (const auto& made : {copy, head}) {
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->bucket, "rides");
+    EXPECT_EQ(made->key, "a.plist");
+    EXPECT_EQ(made->accessKey, "AK");
+    EXPECT_EQ(made->secretAccessKey, "SK");
+  }
+  EXPECT_EQ(copy->accessPolicy, "private");
+  EXPECT_EQ(copy->mimeType, "text/plain");
+  EXPECT_EQ(copy->requestMethod(), "GET");
+  EXPECT_EQ(head->requestMethod(), "HEAD");
+
+  auto list = S3BucketRequest::requestWithBucket("rides");
+  list->prefix = "p";
+  list->maxResultCount = 3;
+  const auto listCopy = std::dynamic_pointer_cast<S3BucketRequest>(list->copy());
+  ASSERT_NE(listCopy, nullptr);
+  EXPECT_EQ(listCopy->prefix, "p");
+  EXPECT_EQ(listCopy->maxResultCount, 3);
+  EXPECT_EQ(S3ObjectRequest::requestWithBucket("b", "k")->persistentConnectionTimeoutSeconds.load(), 20.0);
+}
+
 TEST_F(S3Requests, StringsToSignMatchAnIndependentSignature) {
   const std::string date = "Thu, 3 Dec 2026 07:05:09 +0000";
   EXPECT_EQ(net::formatS3RequestDate(kFixedDate), date);
