@@ -6,3 +6,5 @@ rv_add_fuzzer(fuzz_http_response SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_http_r
 # The form builder's body read back by the test kit's multipart reader, and hostile bodies fed to it.
 rv_add_fuzzer(fuzz_multipart SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_multipart.cpp
   ${CMAKE_SOURCE_DIR}/tests/net/kit/MultipartParser.cpp LIBS net)
+# The storage services' XML answers and listings.
+rv_add_fuzzer(fuzz_storage_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_storage_xml.cpp LIBS net)

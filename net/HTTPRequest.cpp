@@ -696,6 +696,8 @@ void HTTPRequest::prepareAndStart() {
   complete_ = false;
   retired_streams_.clear();
   if (setup_error_) return failWithError(setup_error_);
+  prepareURLAndSignature();
+  if (setup_error_) return failWithError(setup_error_);
   if (!url_) return failWithError(sharedError(kUnableToCreateRequestErrorType));
   buildPostBody();
   if (setup_error_) return failWithError(setup_error_);
@@ -1230,6 +1232,7 @@ void HTTPRequest::failWithError(ErrorPtr error) {
 
 void HTTPRequest::requestFinishedOnRequestThread() {
   if (error_) return;
+  if (ErrorPtr problem = checkFinishedResponse()) return failWithError(problem);
   deliverFinished();
 }
 

@@ -253,6 +253,12 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Builds the body before the message; form requests build their form here. An exception
   // thrown while the request is prepared ends it with code 10.
   virtual void buildPostBody();
+  // Runs on the request's thread just before the URL is checked and the message built:
+  // requests whose URL and signature depend on their fields at run time make them here.
+  virtual void prepareURLAndSignature() {}
+  // Looks at a complete answer before the request tells it finished; an error returned
+  // makes the request fail with it instead.
+  virtual ErrorPtr checkFinishedResponse() { return nullptr; }
   // A new request of the same class for `copy`, and the fields of the class copied onto it.
   virtual RequestPtr makeEmptyCopy() const;
   virtual void copyFieldsTo(HTTPRequest&) const {}

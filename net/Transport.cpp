@@ -93,7 +93,7 @@ void setResolver(Resolver resolver) {
 
 long MemoryBody::read(std::uint8_t* buffer, std::size_t size) {
   const std::size_t n = std::min(size, bytes_.size() - offset_);
-  std::memcpy(buffer, bytes_.data() + offset_, n);
+  if (n > 0) std::memcpy(buffer, bytes_.data() + offset_, n);  // an empty body has no data pointer
   offset_ += n;
   return static_cast<long>(n);
 }

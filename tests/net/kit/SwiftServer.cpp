@@ -1,0 +1,229 @@
+#include "tests/net/kit/SwiftServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/net/kit/FaultServer.h"
+
+namespace nettest {
+
+namespace {
+
+std::string httpGet(std::uint16_t port, const std::string& path) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buffer[512];
+      ssize_t n;
+      while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+bool accepts(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void chownTree(const std::string& folder, uid_t uid, gid_t gid) {
+  std::error_code ec;
+  (void)::chown(folder.c_str(), uid, gid);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    (void)::lchown(entry.path().c_str(), uid, gid);
+  }
+}
+
+}  // namespace
+
+SwiftServer::SwiftServer() {
+  if (!start()) {
+    std::fprintf(stderr, "swift: %s (logs in %s)\n", problem_.c_str(), folder_.c_str());
+    stop();
+  }
+}
+
+SwiftServer::~SwiftServer() {
+  stop();
+  if (!folder_.empty() && problem_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+}
+
+std::string SwiftServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(proxy_port_) + path;
+}
+
+bool SwiftServer::run(const std::vector<std::string>& argv) {
+  const pid_t pid = spawn(argv, folder_ + "/setup.log");
+  if (pid <= 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t SwiftServer::spawn(const std::vector<std::string>& argv, const std::string& log) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out >= 0) {
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+  }
+  const int null = ::open("/dev/null", O_RDONLY);
+  if (null >= 0) ::dup2(null, 0);
+  // The servers never run as root: they get the swift user's identity for good.
+  if (drop_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) std::_Exit(126);
+  // A test program that dies takes its servers with it (set after the change of user,
+  // which clears it).
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  ::setenv("HOME", folder_.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  std::_Exit(127);
+}
+
+bool SwiftServer::start() {
+  std::string pattern = "/tmp/rv-swift-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    problem_ = "no temporary folder";
+    return false;
+  }
+  folder_ = pattern;
+  if (::geteuid() == 0) {
+    const passwd* user = ::getpwnam("swift");
+    if (!user) {
+      problem_ = "no swift user (is the swift package installed?)";
+      return false;
+    }
+    uid_ = user->pw_uid;
+    gid_ = user->pw_gid;
+    drop_ = true;
+  }
+  const std::string& d = folder_;
+  std::filesystem::create_directories(d + "/srv/d1");
+  if (drop_) chownTree(d, uid_, gid_);
+  const std::uint16_t account = refusedPort(), container = refusedPort(), object = refusedPort();
+  const std::uint16_t memcache = refusedPort();
+  proxy_port_ = refusedPort();
+
+  std::ofstream(d + "/swift.conf") << "[swift-hash]\nswift_hash_path_suffix = rallyvane\n"
+                                   << "swift_hash_path_prefix = rallyvane\n"
+                                   << "[storage-policy:0]\nname = Policy-0\ndefault = yes\n";
+  const std::pair<const char*, std::uint16_t> servers[] = {
+      {"account", account}, {"container", container}, {"object", object}};
+  // The three rings in one Python run: one device each, one replica (the ring builder's
+  // command line would take a Python start per step).
+  const std::string rings =
+      "import sys\n"
+      "from swift.common.ring import RingBuilder\n"
+      "for kind, port in zip(('account', 'container', 'object'), sys.argv[2:5]):\n"
+      "    b = RingBuilder(6, 1, 1)\n"
+      "    b.add_dev({'id': 0, 'region': 1, 'zone': 1, 'ip': '127.0.0.1', 'port': int(port),\n"
+      "               'device': 'd1', 'weight': 100})\n"
+      "    b.rebalance()\n"
+      "    b.get_ring().save(sys.argv[1] + '/' + kind + '.ring.gz')\n";
+  if (!run({"python3", "-c", rings, d, std::to_string(account), std::to_string(container), std::to_string(object)})) {
+    problem_ = "could not build the rings (is python3-swift installed?)";
+    return false;
+  }
+  for (const auto& [kind, port] : servers) {
+    std::ofstream(d + "/" + kind + ".conf")
+        << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << port << "\nworkers = 0\ndevices = " << d
+        << "/srv\nmount_check = false\nswift_dir = " << d << "\nlog_address = /nonexistent\nlog_level = WARNING\n"
+        << "[pipeline:main]\npipeline = " << kind << "-server\n[app:" << kind << "-server]\nuse = egg:swift#" << kind
+        << "\n[" << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
+  }
+  std::ofstream(d + "/proxy.conf")
+      << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << proxy_port_ << "\nworkers = 0\nswift_dir = " << d
+      << "\nlog_address = /nonexistent\nlog_level = WARNING\n"
+      << "[pipeline:main]\npipeline = catch_errors gatekeeper healthcheck proxy-logging cache listing_formats "
+         "s3api tempauth copy slo dlo proxy-logging proxy-server\n"
+      << "[app:proxy-server]\nuse = egg:swift#proxy\naccount_autocreate = true\n"
+      << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey << " .admin "
+      << url("/v1/AUTH_test") << "\n"
+      << "[filter:s3api]\nuse = egg:swift#s3api\nstorage_domain = localhost\n"
+      << "[filter:cache]\nuse = egg:swift#memcache\nmemcache_servers = 127.0.0.1:" << memcache << "\n"
+      << "[filter:catch_errors]\nuse = egg:swift#catch_errors\n"
+      << "[filter:gatekeeper]\nuse = egg:swift#gatekeeper\n"
+      << "[filter:healthcheck]\nuse = egg:swift#healthcheck\n"
+      << "[filter:proxy-logging]\nuse = egg:swift#proxy_logging\n"
+      << "[filter:listing_formats]\nuse = egg:swift#listing_formats\n"
+      << "[filter:copy]\nuse = egg:swift#copy\n[filter:slo]\nuse = egg:swift#slo\n[filter:dlo]\nuse = egg:swift#dlo\n";
+  if (drop_) chownTree(d, uid_, gid_);
+
+  pids_.push_back(
+      spawn({"memcached", "-l", "127.0.0.1", "-p", std::to_string(memcache), "-U", "0"}, d + "/memcached.log"));
+  for (const auto& [kind, port] : servers) {
+    (void)port;
+    pids_.push_back(
+        spawn({std::string("swift-") + kind + "-server", d + "/" + kind + ".conf"}, d + "/" + kind + ".log"));
+  }
+  pids_.push_back(spawn({"swift-proxy-server", d + "/proxy.conf"}, d + "/proxy.log"));
+
+  // Generous: Python servers on a loaded machine take their time to come up.
+  for (int i = 0; i < 1200; ++i) {
+    for (pid_t pid : pids_) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        problem_ = "a server ended at start";
+        return false;
+      }
+    }
+    // The proxy may answer before the servers behind it listen: wait for all of them.
+    if (accepts(account) && accepts(container) && accepts(object) && accepts(memcache) &&
+        httpGet(proxy_port_, "/healthcheck").find(" 200 ") != std::string::npos) {
+      running_ = true;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  problem_ = "the proxy did not answer";
+  return false;
+}
+
+void SwiftServer::stop() {
+  for (pid_t pid : pids_) {
+    if (pid > 0) ::kill(pid, SIGTERM);
+  }
+  for (pid_t pid : pids_) {
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+  }
+  pids_.clear();
+  running_ = false;
+}
+
+}  // namespace nettest
