@@ -40,8 +40,8 @@ struct CardCase {
   std::int32_t tab, card, bank;
   void (*setup)(GameData&);
   Outcome outcome;
-  std::int32_t luid;    // the level played or unlocked
-  const char* title;    // the alert's title
+  std::int32_t luid;  // the level played or unlocked
+  const char* title;  // the alert's title
 };
 
 const CardCase kCardCases[] = {
@@ -146,7 +146,7 @@ TEST(LevelListTouches, DragRules) {
   struct Case {
     const char* what;
     float pressX, moveX, releaseX;
-    float glide;  // drag_fade left before the release
+    float glide;   // drag_fade left before the release
     float offset;  // the easy row's offset after it
     bool taps;
   };
