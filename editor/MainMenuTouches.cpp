@@ -169,8 +169,15 @@ void switchCharacterPanel(GameData& gd, bool open) {
   gd.setLe_cam_change_timer(gd.le_cam_change_duration());
 }
 
+// The rider the ring has settled on is the one chosen: the tick keeps player_character on it.
+void closeCharacterPanel(GameData& gd) {
+  gameLog("[INFO] Rider %d chosen.", gd.player_character());
+  switchCharacterPanel(gd, false);
+}
+
 void openCharacterPanel(GameData& gd, const TouchAt& at) {
   gd.setCharacter_menu_offset(0.35f * at.H * carouselStepOf(gd.player_character()));
+  gameLog("[INFO] Rider panel opened on rider %d.", gd.player_character());
   switchCharacterPanel(gd, true);
   gd.setLe_drag_down(false);
 }
@@ -190,11 +197,10 @@ void characterPanelEnded(GameData& gd, const GameTick& tick, const TouchAt& at) 
       if (isPointInRect(gd, at, panel.left)) gd.setDrag_fade(gd.drag_fade() + panel.P / 3.0f);
       if (isPointInRect(gd, at, panel.right)) gd.setDrag_fade(gd.drag_fade() - panel.P / 3.0f);
     }
-    if (isPointInRect(gd, at, panel.select)) switchCharacterPanel(gd, false);
+    if (isPointInRect(gd, at, panel.select)) closeCharacterPanel(gd);
   }
   if (gd.le_drag_down()) gd.setLe_drag_down(false);
-  if (at.pressedHere && gd.character_menu_fading() == 0 && isPointInRect(gd, at, panel.back))
-    switchCharacterPanel(gd, false);
+  if (at.pressedHere && gd.character_menu_fading() == 0 && isPointInRect(gd, at, panel.back)) closeCharacterPanel(gd);
 }
 
 void openQuitConfirmation(GameData& gd) {

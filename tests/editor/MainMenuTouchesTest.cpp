@@ -18,11 +18,24 @@ void showMainMenu(TouchScreen& t, bool gameService) {
   t.gd->setGc_available(gameService);
 }
 
-enum class Opens { Nothing, Settings, Quit, Achievements, Leaderboards, Easy, Medium, Hard, Extreme, UserLevels, Riders };
+enum class Opens {
+  Nothing,
+  Settings,
+  Quit,
+  Achievements,
+  Leaderboards,
+  Easy,
+  Medium,
+  Hard,
+  Extreme,
+  UserLevels,
+  Riders
+};
 
 Opens opened(const GameData& gd) {
   if (gd.game_state() == kStateUserLevels) return Opens::UserLevels;
-  if (gd.game_state() == kStateLevelSelect) return static_cast<Opens>(static_cast<int>(Opens::Easy) + gd.menu_levels_tab());
+  if (gd.game_state() == kStateLevelSelect)
+    return static_cast<Opens>(static_cast<int>(Opens::Easy) + gd.menu_levels_tab());
   if (gd.settings_menu_on()) return Opens::Settings;
   if (gd.ui_alert_on()) return Opens::Quit;
   if (gd.achievements_on()) return Opens::Achievements;
@@ -212,8 +225,8 @@ TEST(MainMenuTouches, BackClosesTheRidersPanel) {
 
 // Every button and card of the menu, each from a fresh menu: no error line anywhere.
 TEST(MainMenuTouches, EveryButtonLeavesNoErrorLine) {
-  const float points[][2] = {{100, 700}, {900, 700}, {420, 730}, {600, 730}, {140, 50}, {350, 50},
-                             {560, 50},  {770, 50},  {940, 50},  {512, 450}, {400, 220}, {500, 220}, {650, 220}};
+  const float points[][2] = {{100, 700}, {900, 700}, {420, 730}, {600, 730}, {140, 50},  {350, 50}, {560, 50},
+                             {770, 50},  {940, 50},  {512, 450}, {400, 220}, {500, 220}, {650, 220}};
   for (const auto& p : points) {
     TouchScreen t;
     showMainMenu(t, true);

@@ -75,6 +75,10 @@ TEST(TouchFrame, AlertTakesThePointerFromEveryScreen) {
     t.gd->setLe_drag_start({7.0f, 8.0f});
     t.gd->setLe_drag_down(true);
     t.gd->setSettings_menu_drag_on(1);
+    t.gd->setCharacter_menu_on(true);
+    t.gd->setMenu_levels_tab(0);
+    t.gd->setEasy_level_offset(-50.0f);
+    t.gd->setCharacter_menu_offset(300.0f);
     t.openAlert("", "", -1);
     t.press(100, 100);
     t.move(300, 120);
@@ -84,6 +88,10 @@ TEST(TouchFrame, AlertTakesThePointerFromEveryScreen) {
     // A release the alert took leaves the screen's drag as it was.
     EXPECT_EQ(t.gd->le_drag_start(), (GamePoint{7.0f, 8.0f}));
     EXPECT_TRUE(t.sound.calls.empty());
+    // Nothing under it was dragged: not the level row, not the rider ring.
+    EXPECT_FLOAT_EQ(t.gd->easy_level_offset(), -50.0f);
+    EXPECT_FLOAT_EQ(t.gd->character_menu_offset(), 300.0f);
+    EXPECT_FLOAT_EQ(t.gd->drag_fade(), 0.0f);
   }
 }
 
