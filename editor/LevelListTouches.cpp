@@ -17,12 +17,10 @@ namespace {
 
 constexpr std::int32_t kUserLevelsTab = 4;
 constexpr std::int32_t kUnlockSound = 57;
-// A press that wandered more than this (touch units) from where it began is a drag for good.
+// A release this far (touch units) across from where its press began is no tap.
 constexpr float kTapSlop = 10.0f;
 // A row still gliding faster than this (pixels a tick) is not tapped.
 constexpr float kGlideStill = 0.01f;
-// The no-tap mark of a press that became a drag.
-constexpr GamePoint kDragged{-100.0f, -100.0f};
 
 // What can be pressed on the screen. The back button is where the screen draws it; the tabs
 // are the difficulty cards at their full height on the bottom edge, the user levels tab the
@@ -186,23 +184,15 @@ void levelListTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   }
   if (isPointInRect(gd, at, buttons.list)) {
     if (!clicked) playMenuClick(gd.sfx_volume(), true);
-    gd.setLe_drag_down(true);
-    gd.setLe_drag_start({at.d, at.x});
-    gd.setLe_drag_prev({at.d, at.x});
-    gd.setDrag_fade(0.0f);
+    beginDrag(gd, at);
   }
 }
 
 void levelListTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
-  float step = at.x - gd.le_drag_prev().y;
-  if (gd.iRetina()) step *= 2.0f;
-  if (gd.flip_screen()) step = -step;
+  const float step = dragStep(gd, at);
   const std::int32_t tab = gd.menu_levels_tab();
+  // Each difficulty keeps its own offset; the user levels are no row of this screen.
   if (gd.le_drag_down() && isDifficultyTab(tab)) setLevelTabOffset(gd, tab, levelTabOffset(gd, tab) + step);
-  gd.setDrag_fade(step);
-  gd.setLe_drag_prev({at.d, at.x});
-  const GamePoint start = gd.le_drag_start();
-  if (std::fabs(at.d - start.x) > kTapSlop || std::fabs(at.x - start.y) > kTapSlop) gd.setLe_drag_start(kDragged);
 }
 
 void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {

@@ -1,7 +1,6 @@
 // The main menu (state 3): the difficulty cards and the editor card, the checkpoint setting,
 // options, exit with its confirmation, the game service's two panels, and the character
 // panel's carousel. The settings panel has its own blocks, called from here while it is shown.
-#include <cmath>
 
 #include "editor/MenuTouches.h"
 #include "game/state/GameData.h"
@@ -16,9 +15,6 @@ constexpr std::int32_t kThirdModes[3] = {1, 0, 2};
 // The character panel's switch, ticks.
 constexpr std::int32_t kPanelFade = 20;
 constexpr float kCameraSwitch = 20.0f;
-// A press that wandered this far (touch units) from where it began is a drag, not a tap.
-constexpr float kTapSlop = 10.0f;
-constexpr GamePoint kDragged{-100.0f, -100.0f};
 // The sizes the rectangles are made from: the mode bar (any of the three setting pictures,
 // which share a size) and a carousel portrait, which serves as its arrow.
 constexpr const char* kModeBarSprite = "Menu-Item-Checkpoints-01-Extra.tga";
@@ -125,23 +121,9 @@ void leaderboardTabs(GameData& gd, const GameTick& tick, const TouchAt& at) {
   loadLeaderboardPage(gd, mode);
 }
 
-void startCarouselDrag(GameData& gd, const TouchAt& at) {
-  playMenuClick(gd.sfx_volume(), true);
-  gd.setLe_drag_down(true);
-  gd.setLe_drag_start({at.d, at.x});
-  gd.setLe_drag_prev({at.d, at.x});
-  gd.setDrag_fade(0.0f);
-}
-
 void dragCarousel(GameData& gd, const TouchAt& at) {
-  float step = at.x - gd.le_drag_prev().y;
-  if (gd.iRetina()) step *= 2.0f;
-  if (gd.flip_screen()) step = -step;
+  const float step = dragStep(gd, at);
   if (gd.le_drag_down()) gd.setCharacter_menu_offset(gd.character_menu_offset() + step);
-  gd.setDrag_fade(step);
-  gd.setLe_drag_prev({at.d, at.x});
-  const GamePoint start = gd.le_drag_start();
-  if (std::fabs(at.d - start.x) > kTapSlop || std::fabs(at.x - start.y) > kTapSlop) gd.setLe_drag_start(kDragged);
 }
 
 // The carousel's step for the rider shown first when the panel opens on `character`.
@@ -193,7 +175,7 @@ void characterPanelEnded(GameData& gd, const GameTick& tick, const TouchAt& at) 
   const CharacterPanel panel = characterPanel(gd, tick, at);
   if (at.pressedHere) {
     // The arrows turn the ring one rider on; a press that became a drag has turned it already.
-    if (!(gd.le_drag_start() == kDragged)) {
+    if (!(gd.le_drag_start() == kDraggedMark)) {
       if (isPointInRect(gd, at, panel.left)) gd.setDrag_fade(gd.drag_fade() + panel.P / 3.0f);
       if (isPointInRect(gd, at, panel.right)) gd.setDrag_fade(gd.drag_fade() - panel.P / 3.0f);
     }
@@ -259,7 +241,10 @@ void mainMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (gd.settings_menu_on()) {
     settingsTouchBegan(gd, tick, at);
   } else if (gd.character_menu_on()) {
-    if (isPointInRect(gd, at, characterPanel(gd, tick, at).carousel)) startCarouselDrag(gd, at);
+    if (isPointInRect(gd, at, characterPanel(gd, tick, at).carousel)) {
+      playMenuClick(gd.sfx_volume(), true);
+      beginDrag(gd, at);
+    }
   } else if (!panel) {
     // Under a panel the page's buttons are covered: they neither act nor click.
     const MainPage page = mainPage(gd, tick, at);

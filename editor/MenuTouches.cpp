@@ -1,6 +1,8 @@
 // The menus' shared pieces: the layouts at the shell's picture sizes, the ways into the lists.
 #include "editor/MenuTouches.h"
 
+#include <cmath>
+
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
@@ -26,6 +28,26 @@ UiMetrics touchMetrics(const GameData& gd, const TouchAt& at) {
 
 bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r) {
   return isPointInButton(gd, at, r.x, r.y, r.w, r.h);
+}
+
+void beginDrag(GameData& gd, const TouchAt& at) {
+  gd.setLe_drag_down(true);
+  gd.setLe_drag_start({at.d, at.x});
+  gd.setLe_drag_prev({at.d, at.x});
+  gd.setDrag_fade(0.0f);
+}
+
+float dragStep(GameData& gd, const TouchAt& at) {
+  // A press that wandered this far (touch units) from where it began is no tap any more.
+  constexpr float kTapSlop = 10.0f;
+  float step = at.x - gd.le_drag_prev().y;
+  if (gd.iRetina()) step *= 2.0f;
+  if (gd.flip_screen()) step = -step;
+  gd.setDrag_fade(step);
+  gd.setLe_drag_prev({at.d, at.x});
+  const GamePoint start = gd.le_drag_start();
+  if (std::fabs(at.d - start.x) > kTapSlop || std::fabs(at.x - start.y) > kTapSlop) gd.setLe_drag_start(kDraggedMark);
+  return step;
 }
 
 void openLevelsTab(GameData& gd, std::int32_t tab) {

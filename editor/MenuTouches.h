@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/TouchBlocks.h"
+#include "game/state/GameRecords.h"
 #include "screens/Layout.h"
 
 class GameData;
@@ -25,6 +26,16 @@ UiMetrics touchMetrics(const GameData& gd, const TouchAt& at);
 
 // Whether the pointer lies on a layout rectangle.
 bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r);
+
+// A drag of a row (the level cards, the rider ring) along the screen's width. beginDrag
+// starts one where the pointer is. dragStep answers how far the pointer went across since
+// the last tick (doubled on Retina, turned with the screen), keeps it as the fling the row
+// glides on with after the release, and marks the press a drag for good once it wandered
+// more than ten touch units from where it began; the caller moves its row by the step.
+void beginDrag(GameData& gd, const TouchAt& at);
+float dragStep(GameData& gd, const TouchAt& at);
+// What le_drag_start holds once a press became a drag.
+inline constexpr GamePoint kDraggedMark{-100.0f, -100.0f};
 
 // The level list of one difficulty tab (0 easy .. 3 extreme), entered from the main menu.
 void openLevelsTab(GameData& gd, std::int32_t tab);

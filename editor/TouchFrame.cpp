@@ -2,12 +2,12 @@
 // alert box in front of every screen, and the block of the screen being shown.
 #include <climits>
 
+#include "editor/MenuTouches.h"
 #include "editor/TouchBlocks.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/PointerHitTest.h"
 #include "game/world/WorldServices.h"
-#include "screens/Layout.h"
 
 namespace {
 
@@ -25,13 +25,7 @@ TouchAt touchAt(const GameData& gd, std::int32_t fromTop, std::int32_t fromRight
 }
 
 // The alert box's buttons where the screens draw them, at this screen's size.
-AlertButtons shownAlertButtons(const GameData& gd, const TouchAt& at) {
-  UiMetrics m;
-  m.screenWidth = at.W;
-  m.screenHeight = at.H;
-  m.uiScale = at.s;
-  return alertButtons(gd, m);
-}
+AlertButtons shownAlertButtons(const GameData& gd, const TouchAt& at) { return alertButtons(gd, touchMetrics(gd, at)); }
 
 // Which of the shown buttons the pointer lies on: 0 the first, 1 the second, -1 none.
 int alertButtonAt(const GameData& gd, const TouchAt& at, const AlertButtons& buttons) {

@@ -11,7 +11,8 @@
 #   the unlocked level are still there.
 #
 # Every step writes a screenshot into the output folder. Nothing in any run may log an
-# error line. Run on a 1280 x 800 virtual display (xvfb-run); the game window is that size,
+# error line. Run on a 1280 x 800 virtual display with auto-repeat off (xvfb-run -s "-screen 0
+# 1280x800x24 -r": a held key is one press); the game window is that size,
 # so the positions below are the menus' rectangles at that size (H = 800, s = H / 768).
 # Arguments: the game, the output folder.
 set -u
