@@ -11,6 +11,8 @@
 //   RaceTouches.cpp        riding (state 5) and the pause screen (state 6)
 //   EditorTouches.cpp      the level editor (state 9)
 //   LevelMenuTouches.cpp   the editor's level menu (state 10) and the user levels (state 12)
+#include <cstdint>
+
 #include "game/update/UpdateServices.h"
 
 class GameData;
@@ -25,6 +27,13 @@ struct TouchAt {
   float W = 0.0f;
   float H = 0.0f;
   float s = 1.0f;
+  // Whether the press of this drag or release began on the screen now shown, and that
+  // screen is not being covered by a fade. A release that comes after the screen changed (a
+  // fade ended, an alert was opened or closed under the held pointer) still ends the new
+  // screen's drags, but must not press any of its buttons or cards: the player never saw
+  // them under the pointer. Nor may a screen fading away act twice (a second card tapped
+  // while the first one's level is loading).
+  bool pressedHere = true;
 };
 
 // The handlers the tick calls.
@@ -33,6 +42,11 @@ class GameTouchHandlers final : public TouchHandlers {
   void touchBegan(GameData& gd, GameTick& tick) override;
   void touchMoved(GameData& gd, GameTick& tick) override;
   void touchEnded(GameData& gd, GameTick& tick) override;
+
+ private:
+  // The screen (game_state) the held press began on; -1 when it began under an alert box
+  // or no press is held.
+  std::int32_t pressState_ = -1;
 };
 
 // Whether the pointer lies strictly inside a button given as (left, top, width, height) in

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# A player's way through the menus, on the real game, with real pointer and key events sent
+# to the X display (xdotool), so they come in through SDL's own input like a player's:
+#
+#   a fresh save rides level 1 to its finish (accelerate held) -> the level list -> back to
+#   the main menu -> exit, YES -> the game started again shows the main menu -> the easy
+#   card -> the row dragged -> a locked level unlocked with a star -> started -> paused (P)
+#   -> back to the list (the lean-back key) -> the main menu -> the rider panel turned to
+#   the third rider of the ring by a drag, SELECT -> the achievements and leaderboards panels
+#   and the three checkpoint settings -> exit, YES -> started again: the chosen rider and
+#   the unlocked level are still there.
+#
+# Every step writes a screenshot into the output folder. Nothing in any run may log an
+# error line. Run on a 1280 x 800 virtual display with auto-repeat off (xvfb-run -s "-screen 0
+# 1280x800x24 -r": a held key is one press); the game window is that size,
+# so the positions below are the menus' rectangles at that size (H = 800, s = H / 768).
+# Arguments: the game, the output folder.
+set -u
+game=$1
+out=$2
+mkdir -p "$out"
+rm -f "$out"/menu-journey-*.png
+data=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+run=0
+log=
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$data"/game*.log; do
+    [ -f "$f" ] || continue
+    echo "---- $(basename "$f") (without model lines) ----"
+    grep -v '^\[MODEL\]' "$f" | tail -n 40
+  done
+  exit 1
+}
+
+count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
+
+# Waits until the log of the running game holds more than `$2` lines matching `$1`: for at
+# most `$4` seconds (default three minutes: the sanitizer build on a loaded machine is slow).
+# With a fifth argument "try", running out of time answers 1 instead of failing.
+wait_more() {
+  local pattern=$1 seen=$2 what=$3 limit=${4:-180} mode=${5:-}
+  local deadline=$((SECONDS + limit))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(count "$pattern")" -gt "$seen" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+    sleep 0.2
+  done
+  [ "$mode" = try ] && return 1
+  fail "no sign within $limit seconds of: $what"
+}
+
+start_game() {
+  run=$((run + 1))
+  log=$data/game$run.log
+  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
+  pid=$!
+  wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
+  sleep 2
+}
+
+# The game must leave by itself (the quit confirmed in the menu) and save on its way out.
+wait_quit() {
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "run $run: YES did not end the game"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after YES"
+  grep -q '^applicationWillTerminate' "$log" || fail "run $run: the shell's quit path did not run"
+  grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
+}
+
+step=0
+shot() {
+  step=$((step + 1))
+  import -window root "$(printf '%s/menu-journey-%02d-%s.png' "$out" "$step" "$1")" || fail "no screenshot of $1"
+}
+
+# A press held for a few ticks, then released where it was. The holds are long: a loaded
+# machine runs the sanitizer build at a few frames a second, and a press and its release
+# that reach the game between two frames would be one event to it.
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.8
+  xdotool mouseup 1
+  sleep 1
+}
+
+# A drag along y = $2 from x = $1 to x = $3, held still at its end before the release, so
+# that the row or ring follows the pointer and does not fly on.
+drag() {
+  local x=$1 y=$2 to=$3
+  local step=$(((to - x) / 10))
+  xdotool mousemove "$x" "$y"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.8
+  for _ in $(seq 1 10); do
+    x=$((x + step))
+    xdotool mousemove "$x" "$y"
+    sleep 0.15
+  done
+  sleep 1.5
+  xdotool mouseup 1
+  sleep 1
+}
+
+key() {
+  xdotool keydown "$1"
+  sleep 1.2
+  xdotool keyup "$1"
+  sleep 1
+}
+
+# Where things are at 1280 x 800.
+back_x=150 back_y=50           # the level list's back button, top left
+easy_x=250 easy_y=760          # the easy card, on the bottom edge
+exit_x=1150 exit_y=80          # exit, the top-right corner
+yes_x=518 yes_y=488            # the confirmation's left button
+rider_x=640 rider_y=300        # the rider in the middle of the menu
+select_x=1170 select_y=720     # the rider panel's SELECT
+panel_back_x=150 panel_back_y=700
+row_y=350                      # the level cards' band
+card5_x=760                    # card 5 once the row is dragged 600 pixels left of its start
+
+# The row back at its start (dragged right, it springs back), then 600 pixels left: card 5
+# (easy level 44, locked on a fresh save) lies under card5_x.
+drag_row_to_card5() {
+  drag 200 $row_y 1200
+  sleep 3
+  drag 1000 $row_y 400
+}
+
+# ---- A fresh save: level 1 ridden to its finish ----
+start_game
+wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
+sleep 2
+shot level1-start
+finished=$(count 'level_replay_1.dat')
+xdotool keydown Up
+wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
+xdotool keyup Up
+sleep 3
+shot level1-finished
+
+# LEVELS (the lean-back key), then the list's back button.
+prefs=$(count 'Saving user prefs\.')
+key Left
+wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1"
+sleep 2
+shot level-list
+click $back_x $back_y
+sleep 2
+shot main-menu
+
+click $exit_x $exit_y
+shot quit-confirmation
+click $yes_x $yes_y
+wait_quit
+
+# ---- Started again: the main menu ----
+start_game
+grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
+shot main-menu-after-restart
+click $easy_x $easy_y
+sleep 2
+shot easy-tab
+drag_row_to_card5
+shot row-dragged
+
+slots=$(count 'clicked on level slot #5')
+saves=$(count 'Saving user prefs\.')
+click $card5_x $row_y
+wait_more 'clicked on level slot #5' "$slots" "a tap on card 5"
+wait_more 'Saving user prefs\.' "$saves" "the star spent and saved"
+grep -q "Can't unlock" "$log" && fail "no star to unlock with"
+grep -q 'actual_luid: 44' "$log" && fail "the locked level started instead of being unlocked"
+sleep 2
+shot level-unlocked
+
+loaded=$(count 'loadLevel::: finished')
+click $card5_x $row_y
+wait_more 'actual_luid: 44' 0 "easy level 44 started"
+wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded"
+sleep 3
+shot level44
+
+# P pauses and the lean-back key leaves for the list. A key lost on its way in (the race's
+# first key only starts it) is pressed again: P once more resumes or pauses, so the pair is
+# tried until the list shows.
+listed=no
+for attempt in 1 2 3 4; do
+  key p
+  sleep 1
+  [ "$attempt" = 1 ] && shot paused
+  prefs=$(count 'Saving user prefs\.')
+  key Left
+  if wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 30 try; then
+    listed=yes
+    break
+  fi
+done
+[ "$listed" = yes ] || fail "P and the lean-back key never led back to the level list"
+sleep 2
+shot back-to-list
+click $back_x $back_y
+sleep 2
+shot main-menu-again
+
+opened=$(count 'Rider panel opened')
+click $rider_x $rider_y
+wait_more 'Rider panel opened' "$opened" "the rider panel"
+sleep 2
+shot riders
+# One rider step (0.35 H = 280 pixels) to the left: the ring's third card.
+drag 900 $row_y 620
+sleep 3
+shot third-rider
+chosen=$(count 'Rider [0-9] chosen')
+click $select_x $select_y
+wait_more 'Rider [0-9] chosen' "$chosen" "SELECT"
+rider=$(sed -n 's/^\[INFO\] Rider \([0-9]\) chosen\./\1/p' "$log" | tail -n 1)
+[ "$rider" = 2 ] || fail "the ring settled on rider '$rider', not the third card's rider 2"
+sleep 2
+shot rider-chosen
+
+# The game service's panels and the checkpoint setting's thirds.
+click 550 60
+shot achievements
+click 100 80
+click 730 60
+shot leaderboards
+click 100 80
+click 640 577
+click 765 577
+click 515 577
+shot checkpoints-set
+
+click $exit_x $exit_y
+click $yes_x $yes_y
+wait_quit
+
+# ---- Started once more: what was chosen and bought is kept ----
+start_game
+click $rider_x $rider_y
+wait_more "Rider panel opened on rider $rider\." 0 "the rider panel opened on rider $rider"
+sleep 2
+shot riders-after-restart
+click $panel_back_x $panel_back_y
+sleep 2
+click $easy_x $easy_y
+sleep 2
+drag_row_to_card5
+click $card5_x $row_y
+wait_more 'actual_luid: 44' 0 "the unlocked level starting at once after the restart"
+sleep 4
+shot unlocked-level-kept
+kill -TERM "$pid"
+wait "$pid"
+pid=
+
+errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
+[ -z "$errors" ] || fail "error lines in the game's log: $errors"
+echo "menu journey done in $run runs: rider $rider and easy level 44 kept; screenshots in $out"
