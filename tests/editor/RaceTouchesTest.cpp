@@ -60,8 +60,7 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
   // The screen positions used: the HUD's top corners, the finish/pause row's three buttons
   // (left: list, middle: again/restart, right: next/editor), a tap low on the screen.
   const std::vector<Case> cases = {
-      {"pause press pauses and stops the engine", [](GameData&) {},
-       [](RaceTouchesTest& f) { f.tapRiding(1000, 740); },
+      {"pause press pauses and stops the engine", [](GameData&) {}, [](RaceTouchesTest& f) { f.tapRiding(1000, 740); },
        [](GameData& g, const RaceTouchesTest& f) {
          EXPECT_EQ(g.game_state(), 6);
          EXPECT_EQ(f.snd.calls, (std::vector<std::string>{"click 0.5 1", "engine-stop", "engine-down 0 0.5"}));
@@ -169,7 +168,7 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
        [](GameData& g, const RaceTouchesTest& f) {
          EXPECT_EQ(g.total_games_played(), 1);
          EXPECT_EQ(f.snd.calls.front(), "click 0.5 1");  // the press
-         EXPECT_TRUE(f.heard("click 0.5 0"));             // the release that acted
+         EXPECT_TRUE(f.heard("click 0.5 0"));            // the release that acted
        }},
       {"finish row: the list leaves through the fade", [](GameData&) {},
        [](RaceTouchesTest& f) {
@@ -216,7 +215,8 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
          EXPECT_FALSE(g.ingame_debug_menu_on());
          EXPECT_EQ(g.total_games_played(), 1);
        }},
-      {"pause: the right button of a downloaded level resumes", [](GameData& g) {
+      {"pause: the right button of a downloaded level resumes",
+       [](GameData& g) {
          g.setGame_state(6);
          g.setOnline_level(1);
        },
