@@ -1,6 +1,240 @@
-// Not answering the pointer yet.
-#include "editor/TouchBlocks.h"
+// The level selection (state 4): the back button, the tabs, and the row of cards that is
+// dragged, flung and tapped. A tap plays a level, or unlocks a locked one with a star; the
+// joker levels open only once every star before them is won.
+#include <cmath>
+#include <cstdlib>
 
-void levelListTouchBegan(GameData&, GameTick&, const TouchAt&) {}
-void levelListTouchMoved(GameData&, GameTick&, const TouchAt&) {}
-void levelListTouchEnded(GameData&, GameTick&, const TouchAt&) {}
+#include "editor/MenuTouches.h"
+#include "editor/OnlineLevelPlay.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
+#include "game/world/Particles.h"
+#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
+
+namespace {
+
+constexpr std::int32_t kUserLevelsTab = 4;
+constexpr std::int32_t kUnlockSound = 57;
+// A press that wandered more than this (touch units) from where it began is a drag for good.
+constexpr float kTapSlop = 10.0f;
+// A row still gliding faster than this (pixels a tick) is not tapped.
+constexpr float kGlideStill = 0.01f;
+// The no-tap mark of a press that became a drag.
+constexpr GamePoint kDragged{-100.0f, -100.0f};
+
+// What can be pressed on the screen. The back button is where the screen draws it; the tabs
+// are the difficulty cards at their full height on the bottom edge, the user levels tab the
+// editor card, as wide as it is drawn, at the bar's right end (as wide as a difficulty card
+// it would reach over the extreme tab); the row answers a band of the screen's height.
+struct ListButtons {
+  OverlayRect back;
+  OverlayRect tabs[5];
+  OverlayRect list;
+};
+
+ListButtons listButtons(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+  const UiMetrics m = touchMetrics(gd, at);
+  TickSpriteSizes sizes(tick);
+  ListButtons out;
+  out.back = levelSelectBackButton(m, sizes).area;
+  const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, 1.0f);
+  const float T = cards.cards[0].h;
+  for (std::size_t i = 0; i < 4; ++i) out.tabs[i] = {cards.cards[i].x, T, cards.cards[i].w, T};
+  const float t = cards.editor.w;
+  out.tabs[kUserLevelsTab] = {0.5f * at.W + 0.5f * cards.bar.w - t, T, t, T};
+  out.list = {0.0f, 0.9f * at.H, at.W, (gd.iPad() ? 0.75f : 0.65f) * at.H};
+  return out;
+}
+
+bool isDifficultyTab(std::int32_t tab) { return tab >= 0 && tab < kUserLevelsTab; }
+
+void backToMainMenu(GameData& gd) {
+  playMenuClick(gd.sfx_volume(), false);
+  gd.setLe_cam_pos(gd.menu_pod_center());
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+  gd.setLe_cam_type(0);
+  clearParticles(gd);
+  WorldResources& resources = worldResources();
+  resources.unloadCardsAtlas();
+  resources.loadMainMenuScene(gd);
+  gd.setTimer_pause(false);
+  gd.setRace_countdown(false);
+  gd.setCamera_mode(false);
+  gd.setGame_state(kStateMainMenu);
+}
+
+void playBuiltInLevel(GameData& gd, std::int32_t tab, std::int32_t n, std::int32_t k) {
+  const std::string path = gd.getFullLevelPath(tab, n);
+  gd.setActual_luid(tab * 100 + n);
+  gameLog("actual_luid: %d", gd.actual_luid());
+  gd.setMenu_levels_slot(n - 1);
+  gd.setMenu_levels_slot_orderd(k);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  gd.setActual_level_name(gd.getLocalLevelName(tab, n - 1));
+  gd.setLoadlevel_a_file_path(path);
+  gd.setLoadlevel_a_init_pos(true);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  gd.fadeIn(2);
+}
+
+void unlockWithStar(GameData& gd, std::int32_t tab, std::int32_t n, std::int32_t k) {
+  worldSound().playSfx(kUnlockSound, gd.sfx_volume(), false);
+  gd.setActual_luid(tab * 100 + n);
+  gd.setMenu_levels_slot(n - 1);
+  gd.setMenu_levels_slot_orderd(k);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  gd.unlockLevel(gd.actual_luid());
+  gd.setStars_bank(gd.stars_bank() - 1);
+  gd.saveUserPrefs();
+  gd.setAnimate_level_unlock(true);
+  gd.setLevel_unlock_timer(0);
+  gd.setLevel_unlock_slot_id(k);
+}
+
+void refuseUnlock(GameData& gd, bool hidden) {
+  gd.setUi_alert_action(-1);
+  gd.setUi_alert_on(true);
+  gd.setUi_alert_ok_button_title("OK");
+  gd.setUi_alert_cancel_button_title("");
+  if (hidden) {
+    gd.setUi_alert_title("Joker Card");
+    gd.setUi_alert_message("Get all stars up to this point to unlock hidden level!");
+  } else {
+    gd.setUi_alert_title("Can't unlock level");
+    gd.setUi_alert_message("You need at least one star to unlock the level! Collect stars by completing goals.");
+  }
+}
+
+void playDownloadedLevel(GameData& gd, std::int32_t tab, std::int32_t k, std::int32_t count) {
+  const std::int32_t i = k - count - 1;
+  gameLog("clicked on download for slot #%d, (%d)", k - count, i);
+  gd.setActual_les(i);
+  const platform::PlistValue entry = gd.getDownloadedLevel(tab, i);
+  // The "more" card and any card past the row have no level behind them.
+  if (entry.isNone()) return;
+  gd.setOnline_id(entry.objectForKey("id").intValue());
+  gd.setOnline_ids(entry.objectForKey("ids").stringValue());
+  gd.setOnline_name("");
+  gd.setOnline_edit(false);
+  playOnlineLevel(gd, gd.online_id(), gd.online_edit());
+  gd.setOnline_unofficial_level(0);
+}
+
+// The card under the release: k counts from 1 at the row's first card.
+void tapCard(GameData& gd, const TouchAt& at) {
+  playMenuClick(gd.sfx_volume(), false);
+  const std::int32_t tab = gd.menu_levels_tab();
+  if (tab < 0 || tab > kUserLevelsTab) return;
+  const float o = isDifficultyTab(tab) ? levelTabOffset(gd, tab) : 0.0f;
+  const float u = gd.flip_screen() ? static_cast<float>(gd.touch_max_y()) - at.x : at.x;
+  const float pw = gd.polaroid_width();
+  // No card width yet (no screen): there is no card to tell.
+  if (!(pw > 0.0f)) return;
+  const double slot = gd.iRetina() ? std::floor((u - o / 2.0f) / (pw / 2.0f)) : std::floor((u - o) / pw);
+  // An offset gone wild points at no card rather than at a made-up one.
+  if (!std::isfinite(slot) || slot < -1.0e6 || slot > 1.0e6) return;
+  const auto k = static_cast<std::int32_t>(slot) + 1;
+  gameLog("clicked on level slot #%d", k);
+  if (k < 1) return;
+
+  const std::int32_t count = levelCountOfDifficulty(tab);
+  if (k > count) {
+    playDownloadedLevel(gd, tab, k, count);
+    return;
+  }
+  const std::int32_t n = levelMenuOrder(tab)[k - 1];
+  const std::int32_t luid = tab * 100 + n;
+  bool hidden = isSpecialLevel(luid, tab);
+  bool open = gd.getLevelInfo(luid).unlocked;
+  std::int32_t percent = 0;
+  // A joker opens by itself once every star of the levels ahead of it in the row is won.
+  if (!open && hidden && difficultyStarProgress(gd, tab * 100, n - 1, &percent)) {
+    gd.unlockLevel(luid);
+    open = true;
+    hidden = false;
+  }
+  if (open) {
+    playBuiltInLevel(gd, tab, n, k);
+  } else if (gd.stars_bank() > 0 && !hidden) {
+    unlockWithStar(gd, tab, n, k);
+  } else {
+    refuseUnlock(gd, hidden);
+  }
+}
+
+}  // namespace
+
+void levelListTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
+  if (!at.pressedHere) return;
+  const ListButtons buttons = listButtons(gd, tick, at);
+  bool clicked = false;
+  if (isPointInRect(gd, at, buttons.back)) {
+    playMenuClick(gd.sfx_volume(), true);
+    clicked = true;
+  }
+  if (!gd.le_drag_down()) {
+    for (const OverlayRect& tab : buttons.tabs) {
+      if (!isPointInRect(gd, at, tab)) continue;
+      playMenuClick(gd.sfx_volume(), true);
+      clicked = true;
+    }
+  }
+  if (isPointInRect(gd, at, buttons.list)) {
+    if (!clicked) playMenuClick(gd.sfx_volume(), true);
+    gd.setLe_drag_down(true);
+    gd.setLe_drag_start({at.d, at.x});
+    gd.setLe_drag_prev({at.d, at.x});
+    gd.setDrag_fade(0.0f);
+  }
+}
+
+void levelListTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
+  float step = at.x - gd.le_drag_prev().y;
+  if (gd.iRetina()) step *= 2.0f;
+  if (gd.flip_screen()) step = -step;
+  const std::int32_t tab = gd.menu_levels_tab();
+  if (gd.le_drag_down() && isDifficultyTab(tab)) setLevelTabOffset(gd, tab, levelTabOffset(gd, tab) + step);
+  gd.setDrag_fade(step);
+  gd.setLe_drag_prev({at.d, at.x});
+  const GamePoint start = gd.le_drag_start();
+  if (std::fabs(at.d - start.x) > kTapSlop || std::fabs(at.x - start.y) > kTapSlop) gd.setLe_drag_start(kDragged);
+}
+
+void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
+  const ListButtons buttons = listButtons(gd, tick, at);
+  bool consumed = false;
+  // Buttons act only for a press made on this screen as it is drawn now.
+  if (at.pressedHere) {
+    if (isPointInRect(gd, at, buttons.back)) {
+      backToMainMenu(gd);
+      consumed = true;
+    }
+    if (!gd.le_drag_down()) {
+      for (std::int32_t tab = 0; tab < kUserLevelsTab; ++tab) {
+        if (!isPointInRect(gd, at, buttons.tabs[tab])) continue;
+        playMenuClick(gd.sfx_volume(), false);
+        worldResources().refillRandomTables();
+        // Each tab keeps its own scroll offset: only the tab shown changes.
+        gd.setMenu_levels_tab(tab);
+        gd.setDrag_fade(0.0f);
+        consumed = true;
+      }
+      if (isPointInRect(gd, at, buttons.tabs[kUserLevelsTab])) {
+        playMenuClick(gd.sfx_volume(), false);
+        openUserLevels(gd, false);
+        consumed = true;
+      }
+    }
+  }
+  if (gd.le_drag_down()) gd.setLe_drag_down(false);
+  if (consumed || !at.pressedHere || gd.game_state() != kStateLevelSelect) return;
+  if (std::fabs(gd.drag_fade()) > kGlideStill) return;
+  if (!isPointInRect(gd, at, buttons.list)) return;
+  if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
+  tapCard(gd, at);
+}

@@ -20,6 +20,8 @@
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/WorldServices.h"
+#include "platform/Paths.h"
+#include "tests/TempFolder.h"
 
 namespace touchtest {
 
@@ -70,6 +72,9 @@ class SizedShell : public TickShell {
 
 struct TouchScreen {
   explicit TouchScreen(std::int32_t W = 1024, std::int32_t H = 768) {
+    // The preferences a block saves go to a folder of the test's own.
+    platform::setApplicationSupportDirOverride(folder.path() + "/support");
+    platform::setDocumentsDirOverride(folder.path() + "/Documents");
     setWorldServices(WorldServices{&sound});
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
     setScreen(W, H);
@@ -84,6 +89,8 @@ struct TouchScreen {
     gd->setMenu_touch_end_y(INT_MIN);
   }
   ~TouchScreen() {
+    platform::setApplicationSupportDirOverride("");
+    platform::setDocumentsDirOverride("");
     setWorldServices(WorldServices{});
     setGameLogSink({});
   }
@@ -145,12 +152,36 @@ struct TouchScreen {
     gd->setUi_alert_on(true);
   }
 
+  // The menus' pictures at the sizes the game's interface atlas gives them.
+  void menuPictures() {
+    for (const char* card :
+         {"Menu-Item-Easy.tga", "Menu-Item-Medium.tga", "Menu-Item-Hard.tga", "Menu-Item-Extreme.tga"})
+      shell.sizes[card] = {200.0f, 150.0f};
+    shell.sizes["Menu-Item-Editor.tga"] = {110.0f, 140.0f};
+    shell.sizes["Menu-Item-Bottom-Bar.tga"] = {915.0f, 34.0f};
+    shell.sizes["Menu-Item-Back.tga"] = {170.0f, 84.0f};
+    shell.sizes["Menu-Item-Options.tga"] = {190.0f, 84.0f};
+    shell.sizes["Menu-Item-Exit-Mac.tga"] = {160.0f, 100.0f};
+    shell.sizes["Menu-Item-Achievements.tga"] = {150.0f, 100.0f};
+    shell.sizes["Menu-Item-Leaderboards.tga"] = {150.0f, 100.0f};
+    shell.sizes["Menu-Item-Checkpoints-01-Extra.tga"] = {300.0f, 72.0f};
+    shell.sizes["Menu-Item-Checkpoints-02-Some.tga"] = {300.0f, 72.0f};
+    shell.sizes["Menu-Item-Checkpoints-03-None.tga"] = {300.0f, 72.0f};
+  }
+
+  bool logged(const std::string& text) const {
+    for (const auto& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
   int errorLines() const {
     int n = 0;
     for (const auto& line : log) n += line.find("[ERROR]") != std::string::npos ? 1 : 0;
     return n;
   }
 
+  TempFolder folder{"touch"};
   std::unique_ptr<GameData> gd = std::make_unique<GameData>();
   RecordingSound sound;
   SizedShell shell;

@@ -1,0 +1,61 @@
+// The menus' shared pieces: the layouts at the shell's picture sizes, the ways into the lists.
+#include "editor/MenuTouches.h"
+
+#include "game/state/GameData.h"
+#include "game/state/GameStates.h"
+#include "game/update/GamePhases.h"
+#include "game/update/MenuActions.h"
+#include "game/world/Animations.h"
+#include "game/world/WorldResources.h"
+
+OverlaySize TickSpriteSizes::spriteSize(const char* name) {
+  OverlaySize size;
+  interfaceSpriteSize(tick_, name, size.w, size.h);
+  return size;
+}
+
+UiMetrics touchMetrics(const GameData& gd, const TouchAt& at) {
+  UiMetrics m;
+  m.screenWidth = at.W;
+  m.screenHeight = at.H;
+  m.uiScale = at.s;
+  m.baseFontSize = 0.06f * at.H;
+  m.cardWidth = gd.polaroid_width() / 0.69f;
+  return m;
+}
+
+bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r) {
+  return isPointInButton(gd, at, r.x, r.y, r.w, r.h);
+}
+
+void openLevelsTab(GameData& gd, std::int32_t tab) {
+  WorldResources& resources = worldResources();
+  resources.refillRandomTables();
+  gd.setMenu_levels_tab(tab);
+  gd.setDrag_fade(0.0f);
+  gd.setLe_can_edit(false);
+  resources.unloadMainMenuScene();
+  resources.loadCardsAtlas();
+  gd.setGame_state(kStateLevelSelect);
+}
+
+void openUserLevels(GameData& gd, bool fromMainMenu) {
+  WorldResources& resources = worldResources();
+  resources.refillRandomTables();
+  gd.setMenu_levels_tab(4);
+  gd.setDrag_fade(0.0f);
+  gd.setLes_drag_offset(0.0f);
+  gd.setActual_les(0);
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+  gd.setLe_cam_type(0);
+  gd.setLe_can_edit(true);
+  if (fromMainMenu) {
+    resources.unloadMainMenuScene();
+    resources.loadCardsAtlas();
+  }
+  gd.setLe_download_menu_on(false);
+  gd.setLe_reshare_menu_on(false);
+  gd.setGame_state(kStateUserLevels);
+  gd.setGame_state_start(gd.animator() ? gd.animator()->getFrame() : 0);
+}

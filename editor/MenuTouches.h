@@ -1,0 +1,33 @@
+#pragma once
+// What the menus' pointer blocks share: the layouts' rectangles at the screen's size with
+// the pictures the shell has loaded, and the ways into the level lists.
+#include <cstdint>
+
+#include "editor/TouchBlocks.h"
+#include "screens/Layout.h"
+
+class GameData;
+struct GameTick;
+
+// The sizes of the interface pictures as the shell has them loaded (0 x 0 for one that is
+// not): the layouts place the buttons from these exactly as the screens draw them.
+class TickSpriteSizes final : public SpriteSizes {
+ public:
+  explicit TickSpriteSizes(const GameTick& tick) : tick_(tick) {}
+  OverlaySize spriteSize(const char* name) override;
+
+ private:
+  const GameTick& tick_;
+};
+
+// The screen's metrics as the layouts want them, from the pointer's frame.
+UiMetrics touchMetrics(const GameData& gd, const TouchAt& at);
+
+// Whether the pointer lies on a layout rectangle.
+bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r);
+
+// The level list of one difficulty tab (0 easy .. 3 extreme), entered from the main menu.
+void openLevelsTab(GameData& gd, std::int32_t tab);
+// The player's own levels (state 12). From the main menu the menu's scene is swapped for
+// the cards; the level list has them loaded already.
+void openUserLevels(GameData& gd, bool fromMainMenu);
