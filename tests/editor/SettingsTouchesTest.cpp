@@ -90,10 +90,11 @@ TEST_F(SettingsTouchesTest, ASliderHoldsAtTheEndsOfItsTrackAndItsPreviewStopsWhe
     float (GameData::*value)() const;
     float expected;
   };
-  for (const Case& c : {Case{"effects left of the track", kEffectsKnob, 10.0f, &GameData::sfx_volume, 0.0f},
-                        Case{"effects right of the track", kEffectsKnob, 1020.0f, &GameData::sfx_volume, 1.0f},
-                        Case{"music in the middle", kMusicKnob, 532.5454f, &GameData::music_volume, 0.5f},
-                        Case{"controls left of the track", kControlsKnob, -500.0f, &GameData::controls_position, 0.0f}}) {
+  for (const Case& c :
+       {Case{"effects left of the track", kEffectsKnob, 10.0f, &GameData::sfx_volume, 0.0f},
+        Case{"effects right of the track", kEffectsKnob, 1020.0f, &GameData::sfx_volume, 1.0f},
+        Case{"music in the middle", kMusicKnob, 532.5454f, &GameData::music_volume, 0.5f},
+        Case{"controls left of the track", kControlsKnob, -500.0f, &GameData::controls_position, 0.0f}}) {
     SCOPED_TRACE(c.what);
     gd->setSfx_volume(0.5f);  // every knob in the middle of its track
     gd->setControls_position(0.5f);
