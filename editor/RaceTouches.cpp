@@ -4,6 +4,7 @@
 // call, so a button and its key cannot drift apart.
 #include <cstdint>
 
+#include "editor/MenuTouches.h"
 #include "editor/TouchBlocks.h"
 #include "game/state/GameData.h"
 #include "game/update/GamePhases.h"
@@ -30,28 +31,10 @@ constexpr std::int32_t kCrashTapFirstTick = 6;
 constexpr float kCameraPanDivisor = 20.0f;
 constexpr float kCameraPanDepth = 60.0f;
 
-struct Size {
-  float w = 0.0f, h = 0.0f;
-};
-
-Size spriteSize(const GameTick& tick, const char* name) {
-  Size s;
-  interfaceSpriteSize(tick, name, s.w, s.h);
-  return s;
-}
-
-struct Rect {
-  float left = 0.0f, top = 0.0f, w = 0.0f, h = 0.0f;
-};
-
 // A rectangle of a picture's size times `scale`, centred on `centre`, its top at `top`.
-Rect centred(float centre, float top, Size picture, float scale) {
+OverlayRect centred(float centre, float top, OverlaySize picture, float scale) {
   const float w = picture.w * scale, h = picture.h * scale;
   return {centre - 0.5f * w, top, w, h};
-}
-
-bool hit(const GameData& gd, const TouchAt& at, const Rect& r) {
-  return isPointInButton(gd, at, r.left, r.top, r.w, r.h);
 }
 
 void pressClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), true); }
@@ -59,17 +42,24 @@ void releaseClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), false); }
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
+// The pictures of the row of the level-finished and pause screens: next level, again, list.
+struct RowSprites {
+  OverlaySize next, again, list;
+};
+RowSprites rowSprites(const GameTick& tick) {
+  TickSpriteSizes sizes(tick);
+  return {sizes.spriteSize(kNextLevelButton), sizes.spriteSize(kPlayAgainButton), sizes.spriteSize(kLevelListButton)};
+}
+
 // ---- The level-finished screen's row ----
 struct FinishedRow {
   bool next = false, editor = false, list = false;
-  Rect nextArea, nextPress, editorArea, editorPress, againArea, againPress, listArea, listPress;
+  OverlayRect nextArea, nextPress, editorArea, editorPress, againArea, againPress, listArea, listPress;
 };
 
 FinishedRow finishedRow(const GameData& gd, const GameTick& tick, const TouchAt& at) {
   const float W = at.W, H = at.H, s = at.s, top = 0.2f * H;
-  const Size next = spriteSize(tick, kNextLevelButton);
-  const Size again = spriteSize(tick, kPlayAgainButton);
-  const Size list = spriteSize(tick, kLevelListButton);
+  const auto [next, again, list] = rowSprites(tick);
   const bool online = gd.online_level() != 0;
   const bool own = gd.le_can_edit();
   FinishedRow row;
@@ -94,24 +84,24 @@ bool finishedScreenShown(const GameData& gd) {
 
 void finishedTouchBegan(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const FinishedRow row = finishedRow(gd, tick, at);
-  if ((row.next && hit(gd, at, row.nextPress)) || (row.editor && hit(gd, at, row.editorPress)) ||
-      hit(gd, at, row.againPress) || (row.list && hit(gd, at, row.listPress))) {
+  if ((row.next && isPointInRect(gd, at, row.nextPress)) || (row.editor && isPointInRect(gd, at, row.editorPress)) ||
+      isPointInRect(gd, at, row.againPress) || (row.list && isPointInRect(gd, at, row.listPress))) {
     pressClick(gd);
   }
 }
 
 void finishedTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   const FinishedRow row = finishedRow(gd, tick, at);
-  if (row.next && hit(gd, at, row.nextArea)) {
+  if (row.next && isPointInRect(gd, at, row.nextArea)) {
     releaseClick(gd);
     goToNextLevel(gd, false);
-  } else if (row.editor && hit(gd, at, row.editorArea)) {
+  } else if (row.editor && isPointInRect(gd, at, row.editorArea)) {
     releaseClick(gd);
     leaveRaceForEditor(gd, tick);
-  } else if (hit(gd, at, row.againArea)) {
+  } else if (isPointInRect(gd, at, row.againArea)) {
     releaseClick(gd);
     rideFinishedRaceAgain(gd);
-  } else if (row.list && hit(gd, at, row.listArea) && !debugOverlayOn(gd)) {
+  } else if (row.list && isPointInRect(gd, at, row.listArea) && !debugOverlayOn(gd)) {
     releaseClick(gd);
     leaveRaceToLevelList(gd, tick);
   }
@@ -119,16 +109,14 @@ void finishedTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
 
 // ---- The pause screen's buttons ----
 struct PauseRow {
-  Rect resume, retry, rightArea, rightPress, restartArea, restartPress, listArea, listPress;
+  OverlayRect resume, retry, rightArea, rightPress, restartArea, restartPress, listArea, listPress;
 };
 
 PauseRow pauseRow(const GameData& gd, const GameTick& tick, const TouchAt& at) {
   const float W = at.W, H = at.H, s = at.s, top = 0.2f * H;
-  const Size pause = spriteSize(tick, kPauseIcon);
-  const Size retry = spriteSize(tick, kRetryIcon);
-  const Size next = spriteSize(tick, kNextLevelButton);
-  const Size again = spriteSize(tick, kPlayAgainButton);
-  const Size list = spriteSize(tick, kLevelListButton);
+  const OverlaySize pause = TickSpriteSizes(tick).spriteSize(kPauseIcon);
+  const OverlaySize retry = TickSpriteSizes(tick).spriteSize(kRetryIcon);
+  const auto [next, again, list] = rowSprites(tick);
   PauseRow row;
   row.resume = {W - pause.w * s, H, pause.w * s, pause.h * s};
   row.retry = {0.0f, H, 1.1f * retry.w * s, 1.1f * retry.h * s};
@@ -149,7 +137,7 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   const float W = at.W, H = at.H, s = at.s;
 
   // The HUD's corner buttons take the tick's first mouse click.
-  const Size retry = spriteSize(tick, kRetryIcon);
+  const OverlaySize retry = TickSpriteSizes(tick).spriteSize(kRetryIcon);
   if (gd.controls_enabled() && !gd.isFinished() &&
       isRectTouched2(gd, 0.0f, H, 1.1f * retry.w * s, 1.1f * retry.h * s)) {
     pressClick(gd);
@@ -157,7 +145,7 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     retryRace(gd);
     return;
   }
-  const Size pause = spriteSize(tick, kPauseIcon);
+  const OverlaySize pause = TickSpriteSizes(tick).spriteSize(kPauseIcon);
   if (!gd.isFinished() && isRectTouched2(gd, W - pause.w * s, H, 1.1f * pause.w * s, 1.1f * pause.h * s)) {
     pressClick(gd);
     pauseRace(gd, false);
@@ -166,11 +154,12 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
 
   // The crashed rider's restart button, beside the progress meter as the HUD draws it.
   if (gd.isCrashed()) {
-    const Size again = spriteSize(tick, kCrashRestart);
-    const Size meter = spriteSize(tick, kProgressMeter);
+    const OverlaySize again = TickSpriteSizes(tick).spriteSize(kCrashRestart);
+    const OverlaySize meter = TickSpriteSizes(tick).spriteSize(kProgressMeter);
     const float meterWidth = 1.2f * meter.w * s;
-    const Rect restart{0.5f * (W - meterWidth - 0.93f * again.w * s), 0.99f * H, again.w * s, 1.75f * again.h * s};
-    if (hit(gd, at, restart) && !gd.isFinished() && !gd.camera_mode()) {
+    const OverlayRect restart{0.5f * (W - meterWidth - 0.93f * again.w * s), 0.99f * H, again.w * s,
+                              1.75f * again.h * s};
+    if (isPointInRect(gd, at, restart) && !gd.isFinished() && !gd.camera_mode()) {
       pressClick(gd);
       restartRaceFromStart(gd);
       return;
@@ -179,12 +168,12 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   // After a crash, once the wreck has had a moment to fall, a tap anywhere below the HUD
   // tries again from the checkpoint.
   if (gd.game_crash_timer() >= kCrashTapFirstTick && gd.isCrashed() && !gd.isFinished() && !gd.camera_mode() &&
-      hit(gd, at, {0.0f, 0.8f * H, W, 0.8f * H})) {
+      isPointInRect(gd, at, {0.0f, 0.8f * H, W, 0.8f * H})) {
     pressClick(gd);
     retryRace(gd);
     return;
   }
-  if (gd.camera_mode() && hit(gd, at, {0.0f, 0.9f * H, W, 0.9f * H})) {
+  if (gd.camera_mode() && isPointInRect(gd, at, {0.0f, 0.9f * H, W, 0.9f * H})) {
     pressClick(gd);
     gd.setLe_drag_down(true);
     gd.setLe_drag_start(GamePoint{at.d, at.x});
@@ -192,8 +181,8 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     return;
   }
   if (gd.le_can_edit()) {
-    const Size edit = spriteSize(tick, kRaceEditorIcon);
-    if (hit(gd, at, {0.7f * W, H, edit.w * s, edit.h * s})) {
+    const OverlaySize edit = TickSpriteSizes(tick).spriteSize(kRaceEditorIcon);
+    if (isPointInRect(gd, at, {0.7f * W, H, edit.w * s, edit.h * s})) {
       pressClick(gd);
       leaveRaceForEditor(gd, tick);
       return;
@@ -228,13 +217,13 @@ void ridingTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
 void pauseTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   const PauseRow row = pauseRow(gd, tick, at);
-  if (hit(gd, at, row.resume)) {
+  if (isPointInRect(gd, at, row.resume)) {
     pressClick(gd);
     resumeRace(gd, false);
     return;
   }
-  if (hit(gd, at, row.retry) || hit(gd, at, row.rightPress) || hit(gd, at, row.restartPress) ||
-      hit(gd, at, row.listPress)) {
+  if (isPointInRect(gd, at, row.retry) || isPointInRect(gd, at, row.rightPress) ||
+      isPointInRect(gd, at, row.restartPress) || isPointInRect(gd, at, row.listPress)) {
     pressClick(gd);
   }
 }
@@ -243,11 +232,11 @@ void pauseTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   const PauseRow row = pauseRow(gd, tick, at);
   const bool overlay = debugOverlayOn(gd);
-  if (hit(gd, at, row.retry)) {
+  if (isPointInRect(gd, at, row.retry)) {
     releaseClick(gd);
     closeDebugOverlays(gd);
     retryRace(gd);
-  } else if (hit(gd, at, row.rightArea) && !overlay) {
+  } else if (isPointInRect(gd, at, row.rightArea) && !overlay) {
     if (gd.le_can_edit()) {
       releaseClick(gd);
       leaveRaceForEditor(gd, tick);
@@ -257,10 +246,10 @@ void pauseTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
       releaseClick(gd);
       goToNextLevel(gd, true);
     }
-  } else if (hit(gd, at, row.restartArea) && !overlay) {
+  } else if (isPointInRect(gd, at, row.restartArea) && !overlay) {
     releaseClick(gd);
     restartRaceFromStart(gd);
-  } else if (hit(gd, at, row.listArea) && (gd.le_can_edit() || !overlay)) {
+  } else if (isPointInRect(gd, at, row.listArea) && (gd.le_can_edit() || !overlay)) {
     releaseClick(gd);
     leaveRaceToLevelList(gd, tick);
   }

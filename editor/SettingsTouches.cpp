@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "editor/MenuTouches.h"
 #include "editor/TouchBlocks.h"
 #include "game/state/GameData.h"
 #include "game/update/GamePhases.h"
@@ -35,31 +36,13 @@ constexpr float kKnobTops[4] = {0.815f, 0.705f, 0.595f, 0.485f};  // x H, slider
 
 std::int32_t previewChannel = 0;
 
-struct Size {
-  float w = 0.0f, h = 0.0f;
-};
-
-Size spriteSize(const GameTick& tick, const char* name) {
-  Size s;
-  interfaceSpriteSize(tick, name, s.w, s.h);
-  return s;
-}
-
-struct Rect {
-  float left = 0.0f, top = 0.0f, w = 0.0f, h = 0.0f;
-};
-
-bool hit(const GameData& gd, const TouchAt& at, const Rect& r) {
-  return isPointInButton(gd, at, r.left, r.top, r.w, r.h);
-}
-
 // The track of every slider: its length and its left end.
 struct Track {
   float length = 0.0f, base = 0.0f;
 };
 
 Track sliderTrack(const GameTick& tick, const TouchAt& at) {
-  const float length = 1.13f * at.s * spriteSize(tick, kSliderTrack).w;
+  const float length = 1.13f * at.s * TickSpriteSizes(tick).spriteSize(kSliderTrack).w;
   return {length, 0.5f * at.W - length / 2.2f};
 }
 
@@ -105,11 +88,11 @@ void stopPreview() {
 void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
   if (!gd.settings_menu_on() || pageOpen(gd)) return;
   const Track track = sliderTrack(tick, at);
-  const Size knob = spriteSize(tick, kSliderKnob);
+  const OverlaySize knob = TickSpriteSizes(tick).spriteSize(kSliderKnob);
   const float k = 1.13f * at.s * knob.w;
   for (std::int32_t slider = kEffects; slider <= kControls; ++slider) {
     const float left = track.base + sliderValue(gd, slider) * track.length - k;
-    if (!hit(gd, at, {left, kKnobTops[slider - 1] * at.H, 2.0f * k, 1.13f * at.s * knob.h})) continue;
+    if (!isPointInRect(gd, at, {left, kKnobTops[slider - 1] * at.H, 2.0f * k, 1.13f * at.s * knob.h})) continue;
     gd.setSettings_menu_drag_on(slider);
     if (slider == kEffects) {
       stopPreview();
@@ -125,21 +108,21 @@ void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
 }
 
 // ---- The pages' buttons ----
-Rect closeButton(const TouchAt& at) { return {0.0f, at.H, 0.2f * at.W, 0.2f * at.H}; }
+OverlayRect closeButton(const TouchAt& at) { return {0.0f, at.H, 0.2f * at.W, 0.2f * at.H}; }
 
-Rect keyRow(const GameData& gd, const GameTick& tick, const TouchAt& at, std::int32_t row) {
+OverlayRect keyRow(const GameData& gd, const GameTick& tick, const TouchAt& at, std::int32_t row) {
   const float H = at.H;
   return {0.5f * at.W + 1.25f * H / 6.0f, 0.81f * H - gd.settings_pos_y() - static_cast<float>(row) * 0.125f * H,
-          0.35f * H, 1.13f * at.s * spriteSize(tick, kThickButton).h};
+          0.35f * H, 1.13f * at.s * TickSpriteSizes(tick).spriteSize(kThickButton).h};
 }
 
 enum MainButton { kClose, kKeySetup, kGhost, kReset, kStatistics, kShadows, kAbout, kLink1, kLink2, kLink3, kCount };
 
 // The main page's buttons where a release acts on them; on press the two wide buttons are
 // a little narrower.
-Rect mainButton(const GameTick& tick, const TouchAt& at, MainButton b, bool press) {
+OverlayRect mainButton(const GameTick& tick, const TouchAt& at, MainButton b, bool press) {
   const float W = at.W, H = at.H, s = at.s;
-  const float rh = s * spriteSize(tick, kThickButton).h;
+  const float rh = s * TickSpriteSizes(tick).spriteSize(kThickButton).h;
   const float wide = press ? 0.46f * H : 0.47f * H;
   const float left = 0.5f * W - 0.6f * H, middle = 0.5f * W - 0.11f * H, right = 0.5f * W + 0.33f * H / 1.4f;
   switch (b) {
@@ -160,7 +143,7 @@ Rect mainButton(const GameTick& tick, const TouchAt& at, MainButton b, bool pres
     default: {
       const std::int32_t link = b - kLink1;
       const float tops[3] = {0.815f, 0.67f, 0.525f};
-      const Size icon = spriteSize(tick, kLinkIcons[link]);
+      const OverlaySize icon = TickSpriteSizes(tick).spriteSize(kLinkIcons[link]);
       return {0.5f * W + 3.5f * 1.5f * s * icon.w, tops[link] * H, 1.5f * s * icon.w, 1.5f * s * icon.h};
     }
   }
@@ -227,13 +210,13 @@ void settingsTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (gd.settings_pos_y() != 0.0f || !at.pressedHere) return;
   bool onButton = false;
   if (gd.about_on() || gd.statistics_on()) {
-    onButton = hit(gd, at, closeButton(at));
+    onButton = isPointInRect(gd, at, closeButton(at));
   } else if (gd.configuration_on()) {
-    onButton = hit(gd, at, closeButton(at));
-    for (std::int32_t r = 0; r < 5 && !onButton; ++r) onButton = hit(gd, at, keyRow(gd, tick, at, r));
+    onButton = isPointInRect(gd, at, closeButton(at));
+    for (std::int32_t r = 0; r < 5 && !onButton; ++r) onButton = isPointInRect(gd, at, keyRow(gd, tick, at, r));
   } else if (gd.settings_menu_drag_on() == kNone) {
     for (int b = kClose; b < kCount && !onButton; ++b)
-      onButton = hit(gd, at, mainButton(tick, at, MainButton(b), true));
+      onButton = isPointInRect(gd, at, mainButton(tick, at, MainButton(b), true));
   }
   if (onButton) pressClick(gd);
   grabSlider(gd, tick, at);
@@ -274,29 +257,29 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (gd.settings_pos_y() != 0.0f || !at.pressedHere) return;
 
   if (gd.about_on()) {
-    if (hit(gd, at, closeButton(at))) {
+    if (isPointInRect(gd, at, closeButton(at))) {
       releaseClick(gd);
       gd.setAbout_on(false);
     }
   } else if (gd.statistics_on()) {
-    if (hit(gd, at, closeButton(at))) {
+    if (isPointInRect(gd, at, closeButton(at))) {
       releaseClick(gd);
       gd.setStatistics_on(false);
     }
   } else if (gd.configuration_on()) {
-    if (hit(gd, at, closeButton(at))) {
+    if (isPointInRect(gd, at, closeButton(at))) {
       releaseClick(gd);
       gd.setConfiguration_on(false);
       gd.setConfiguration_capture_key(0);
     }
     for (std::int32_t r = 0; r < 5; ++r) {
-      if (!hit(gd, at, keyRow(gd, tick, at, r))) continue;
+      if (!isPointInRect(gd, at, keyRow(gd, tick, at, r))) continue;
       releaseClick(gd);
       gd.setConfiguration_capture_key(r + 1);
     }
   } else {
     for (int b = kClose; b < kCount; ++b) {
-      if (!hit(gd, at, mainButton(tick, at, MainButton(b), false))) continue;
+      if (!isPointInRect(gd, at, mainButton(tick, at, MainButton(b), false))) continue;
       releaseClick(gd);
       runMainButton(gd, MainButton(b));
     }
