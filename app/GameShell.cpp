@@ -13,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
+#include "platform/SystemShell.h"
 #include "xt/gl/GLFunctions.h"
 
 // What the frame loop drives: the renderer's tick, and a drawing shown in the window.
@@ -92,6 +93,9 @@ int GameShell::run() {
   platform::Clock& clock = options_.clock ? *options_.clock : monotonic;
   platform::MainQueue mainQueue;
   platform::LocalGameService gameService(mainQueue);
+  // The settings panel's link buttons hand their pages to the desktop.
+  platform::SystemUrlOpener urlOpener;
+  platform::setUrlOpener(&urlOpener);
 
   // Before the renderer: its start-up load and music go to the installed sound.
   if (options_.sound) audio_ = std::make_unique<GameAudio>();
@@ -128,6 +132,7 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
+  platform::setUrlOpener(nullptr);
   gd_.setGameService(nullptr);
   gd_.setMac_window(nullptr);
   loop_.reset();

@@ -127,6 +127,7 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   // extrudes them.
   void prepareLevelShadows(GameData& gd) override;
   void markElementShadowsStale() override { elementShadowsStale = true; }
+  void setLevelShadows(bool on) override { stencilShadows = on; }
   bool loadThemeResources(int theme, int character) override;
   bool unloadThemeResources(int theme) override;
   void refillRandomTables() override;

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr std::uint16_t kPauseKey = 'p';
-// The level bought with a star.
-constexpr int kBuyLevelSound = 57;
 // The level-completed screen ignores keys for its first ticks, so a key still held from
 // the ride does not act on it.
 constexpr std::int32_t kCompletedScreenFirstTick = 16;
@@ -47,56 +45,9 @@ bool levelCompleted(const GameData& gd) {
 bool testRide(const GameData& gd) { return gd.le_can_edit(); }
 bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRide(gd); }
 
-// The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
-std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
-  const std::int32_t* order = levelMenuOrder(tab);
-  if (!order) return 0;
-  const int count = levelCountOfDifficulty(tab);
-  const std::int32_t* at = std::find(order, order + count, number);
-  return at == order + count ? 0 : static_cast<std::int32_t>(at - order) + 1;
-}
-
 void nextLevel(GameData& gd, bool fromPause) {
   downClick(gd);
-  std::int32_t luid = 0;
-  std::int32_t tab = 0;
-  bool unlocked = false;
-  const std::int32_t currentTab = gd.menu_levels_tab();
-  bool found = findNextLevel(gd, gd.actual_luid(), currentTab, &luid, &tab, &unlocked, true);
-  if (!found) found = findNextLevel(gd, currentTab * 100, currentTab, &luid, &tab, &unlocked, true);
-  gameLog("is_next: %d", found ? 1 : 0);
-  if (!found) return;
-
-  if (!unlocked) {
-    if (gd.stars_bank() <= 0) return;
-    worldSound().playSfx(kBuyLevelSound, gd.sfx_volume(), false);
-    gameLog("buying level %d", luid);
-    gd.unlockLevel(luid);
-    gd.setStars_bank(gd.stars_bank() - 1);
-    if (fromPause) gd.saveUserPrefs();
-    gd.setAnimate_level_unlock(true);
-    gd.setLevel_unlock_timer(0);
-    gd.setLevel_unlock_slot_id(-1);
-    return;  // the next press rides it
-  }
-
-  tearDownRaceBodies(gd, false);
-  const std::int32_t number = luid - tab * 100;
-  gd.setMenu_levels_tab(tab);
-  gd.setActual_luid(luid);
-  gd.unlockLevel(luid);
-  const std::string path = gd.getFullLevelPath(tab, number);
-  gd.setMenu_levels_slot(number - 1);
-  if (const std::int32_t place = menuPosition(tab, number); place > 0) gd.setMenu_levels_slot_orderd(place);
-  gameLog("loading level:%s", path.c_str());
-  gd.setOnline_level(0);
-  gd.setOnline_unofficial_level(0);
-  zeroRaceCounters(gd);
-  gd.setActual_level_name(gd.getLocalLevelName(tab, gd.menu_levels_slot()));
-  set_loadlevel_a_file_path(gd, path);
-  gd.setLoadlevel_a_init_pos(true);
-  gd.setLoadlevel_a_add_dynamic_elements(true);
-  gd.fadeIn(2);  // the level loads once the screen is covered
+  goToNextLevel(gd, fromPause);
 }
 
 void restartKey(GameData& gd) {
@@ -112,23 +63,23 @@ void restartKey(GameData& gd) {
 
 void pauseKey(GameData& gd) {
   if (riding(gd) && !gd.isFinished()) {
-    pauseRace(gd);
+    pauseRace(gd, true);
   } else if (paused(gd)) {
     resumeRace(gd, true);
   }
 }
 
-void leanForwardKey(GameData& gd) {
+void leanForwardKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
     if (testRide(gd)) {
       downClick(gd);
-      leaveRaceToEditor(gd);
+      leaveRaceForEditor(gd, tick);
     } else if (builtInLevel(gd)) {
       nextLevel(gd, false);
     }
   } else if (paused(gd) && !debugOverlayOn(gd)) {
     if (testRide(gd)) {
-      leaveRaceToEditor(gd);
+      leaveRaceForEditor(gd, tick);
     } else if (builtInLevel(gd)) {
       nextLevel(gd, true);
     } else {
@@ -144,18 +95,14 @@ void accelerateKey(GameData& gd) {
     rideFinishedRaceAgain(gd);
   } else if (paused(gd) && !debugOverlayOn(gd)) {
     downClick(gd);
-    restartRaceFromPause(gd);
+    restartRaceFromStart(gd);
   }
 }
 
 void leanBackwardKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
     downClick(gd);
-    if (testRide(gd)) {
-      leaveTestRideToUserLevels(gd, tick);
-    } else {
-      gd.fadeIn(1);
-    }
+    leaveRaceToLevelList(gd, tick);
   } else if (paused(gd)) {
     // The way back from a test ride stays open whatever overlay is up.
     if (testRide(gd)) {
@@ -180,7 +127,7 @@ void handleHotKeys(GameData& gd, GameTick& tick) {
     const bool releasedPress = gd.key_prev_held_count() == 0;
     if (isKey(k, gd.key_restart()) && freshPress) restartKey(gd);
     if (isKey(k, kPauseKey)) pauseKey(gd);
-    if (isKey(k, gd.key_lean_forward()) && releasedPress) leanForwardKey(gd);
+    if (isKey(k, gd.key_lean_forward()) && releasedPress) leanForwardKey(gd, tick);
     if (isKey(k, gd.key_accelerate()) && releasedPress) accelerateKey(gd);
     if (isKey(k, gd.key_lean_backward()) && releasedPress) leanBackwardKey(gd, tick);
   }

@@ -1,10 +1,13 @@
-// The race's multi-field transitions, each in one place: the hot keys call them today and
-// the race screens' buttons will call the same ones.
+// The race's multi-field transitions, each in one place: the hot keys and the race screens'
+// buttons call the same ones.
 #include "game/update/RaceTransitions.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
@@ -20,7 +23,19 @@
 
 namespace {
 
+// The level bought with a star.
+constexpr int kBuyLevelSound = 57;
+
 void upClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), true); }
+
+// The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
+std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
+  const std::int32_t* order = levelMenuOrder(tab);
+  if (!order) return 0;
+  const int count = levelCountOfDifficulty(tab);
+  const std::int32_t* at = std::find(order, order + count, number);
+  return at == order + count ? 0 : static_cast<std::int32_t>(at - order) + 1;
+}
 
 }  // namespace
 
@@ -60,8 +75,8 @@ void retryRace(GameData& gd) {
   rebuildElementShadows();
 }
 
-void pauseRace(GameData& gd) {
-  upClick(gd);
+void pauseRace(GameData& gd, bool click) {
+  if (click) upClick(gd);
   clearEditorSelection(gd);
   gd.setCamera_mode(false);
   releaseRidingControls(gd);
@@ -93,7 +108,7 @@ void rideFinishedRaceAgain(GameData& gd) {
   rebuildElementShadows();
 }
 
-void restartRaceFromPause(GameData& gd) {
+void restartRaceFromStart(GameData& gd) {
   gd.setGame_frame_count(0);
   gd.setRace_retry_count(0);
   uncheckCheckpoints(gd);
@@ -105,6 +120,58 @@ void restartRaceFromPause(GameData& gd) {
   resetGame(gd);
   rebuildElementShadows();
 }
+
+void goToNextLevel(GameData& gd, bool savePrefs) {
+  std::int32_t luid = 0;
+  std::int32_t tab = 0;
+  bool unlocked = false;
+  const std::int32_t currentTab = gd.menu_levels_tab();
+  bool found = findNextLevel(gd, gd.actual_luid(), currentTab, &luid, &tab, &unlocked, true);
+  if (!found) found = findNextLevel(gd, currentTab * 100, currentTab, &luid, &tab, &unlocked, true);
+  gameLog("is_next: %d", found ? 1 : 0);
+  if (!found) return;
+
+  if (!unlocked) {
+    if (gd.stars_bank() <= 0) return;
+    worldSound().playSfx(kBuyLevelSound, gd.sfx_volume(), false);
+    gameLog("buying level %d", luid);
+    gd.unlockLevel(luid);
+    gd.setStars_bank(gd.stars_bank() - 1);
+    if (savePrefs) gd.saveUserPrefs();
+    gd.setAnimate_level_unlock(true);
+    gd.setLevel_unlock_timer(0);
+    gd.setLevel_unlock_slot_id(-1);
+    return;  // the next press rides it
+  }
+
+  tearDownRaceBodies(gd, false);
+  const std::int32_t number = luid - tab * 100;
+  gd.setMenu_levels_tab(tab);
+  gd.setActual_luid(luid);
+  gd.unlockLevel(luid);
+  const std::string path = gd.getFullLevelPath(tab, number);
+  gd.setMenu_levels_slot(number - 1);
+  if (const std::int32_t place = menuPosition(tab, number); place > 0) gd.setMenu_levels_slot_orderd(place);
+  gameLog("loading level:%s", path.c_str());
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  zeroRaceCounters(gd);
+  gd.setActual_level_name(gd.getLocalLevelName(tab, gd.menu_levels_slot()));
+  set_loadlevel_a_file_path(gd, path);
+  gd.setLoadlevel_a_init_pos(true);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  gd.fadeIn(2);  // the level loads once the screen is covered
+}
+
+void leaveRaceToLevelList(GameData& gd, GameTick& tick) {
+  if (gd.le_can_edit()) {
+    leaveTestRideToUserLevels(gd, tick);
+  } else {
+    gd.fadeIn(1);
+  }
+}
+
+void leaveRaceForEditor(GameData& gd, GameTick& tick) { levelEditor(tick).returnToEditor(gd, tick); }
 
 // The end of a test ride: back to the player's own levels, the edited level restored and
 // saved.

@@ -16,15 +16,28 @@ void closeDebugOverlays(GameData& gd);
 
 // Once more from the last checked checkpoint (a retry counted); riding.
 void retryRace(GameData& gd);
-// The race stops under the pause screen; the engine winds down.
-void pauseRace(GameData& gd);
+// The race stops under the pause screen (`click`: with the release click); the engine
+// winds down.
+void pauseRace(GameData& gd, bool click);
 // Back to the race from the pause screen (`click`: with the release click); a race under
 // way waits for a new key before it goes on.
 void resumeRace(GameData& gd, bool click);
 // The finished level again from its start, its counters and checkpoints cleared.
 void rideFinishedRaceAgain(GameData& gd);
-// The paused race again from its start: frames, retries, coins and pumpkins cleared; riding.
-void restartRaceFromPause(GameData& gd);
+// The race again from its start (from the pause screen, or the crashed rider's restart
+// button): frames, retries, coins and pumpkins cleared; riding.
+void restartRaceFromStart(GameData& gd);
+// The next level of the list after the one ridden (or the first of its difficulty): when it
+// is unlocked the race is torn down and the level loads behind the fade; a locked one is
+// bought with a star from the bank (and ridden on the next press), with no star nothing
+// happens. `savePrefs`: the bought star is written to the preferences at once.
+void goToNextLevel(GameData& gd, bool savePrefs);
+// Off the race to the level list behind the fade; a test ride goes back to the player's own
+// levels instead.
+void leaveRaceToLevelList(GameData& gd, GameTick& tick);
+// A test ride (or the player's own level) back into the level editor, through the editor's
+// store.
+void leaveRaceForEditor(GameData& gd, GameTick& tick);
 // The end of a test ride: back to the player's own levels, the edited level restored and
 // saved, the list scrolled to its slot.
 void leaveTestRideToUserLevels(GameData& gd, GameTick& tick);

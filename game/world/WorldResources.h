@@ -37,6 +37,8 @@ class WorldResources {
   virtual void prepareLevelShadows(GameData& gd) { (void)gd; }
   // The element shadow volumes must be rebuilt by the next world pass.
   virtual void markElementShadowsStale() {}
+  // The player switched the level's stencil shadows on or off (the settings panel).
+  virtual void setLevelShadows(bool on) { (void)on; }
 
   // Races. Theme and character numbers come from level and preferences files made
   // anywhere: an implementation refuses those outside 0..5 (false) and keeps what it has.

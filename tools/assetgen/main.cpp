@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
     fs::create_directories(data / "Effects");
     for (const assetgen::EffectFile& f : assetgen::effectFiles(RV_ASSETS_DIR "/effects"))
       count(assetgen::writeIfChanged((data / f.name).string(), f.bytes));
+    // The game's own pages, which the settings panel's link buttons open.
+    fs::create_directories(root / "pages");
+    for (const fs::directory_entry& page : fs::directory_iterator(RV_ASSETS_DIR "/pages"))
+      if (page.is_regular_file())
+        count(assetgen::writeIfChanged((root / "pages" / page.path().filename()).string(),
+                                       assetgen::readFile(page.path().string())));
     const auto soundStart = std::chrono::steady_clock::now();
     fs::create_directories(data / "sfx");
     fs::create_directories(data / "mus");

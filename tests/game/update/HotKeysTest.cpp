@@ -275,7 +275,7 @@ TEST_F(HotKeysTest, OnATestRideLeanForwardGoesBackToTheEditor) {
   gd->setLe_can_edit(true);
   finishRace(16);
   keys({kRight});
-  EXPECT_EQ(gd->game_state(), 9);
+  EXPECT_EQ(editor.calls, std::vector<std::string>{"return-to-editor"});
   EXPECT_EQ(snd.calls.front(), "click 0.5 0");
 
   // Paused on an online level, lean forward just resumes, without a click.

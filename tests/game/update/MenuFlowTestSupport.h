@@ -49,6 +49,7 @@ struct RecordingEditorStore : LevelEditorStore {
   void uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) override {
     calls.push_back("upload " + std::to_string(fileId) + " " + std::to_string(slot));
   }
+  void returnToEditor(GameData&, GameTick&) override { calls.push_back("return-to-editor"); }
 };
 
 class MenuFlowFixture : public RidingFixture {

@@ -1,0 +1,16 @@
+#pragma once
+// The system's URL opener: SDL hands the address to the desktop (xdg-open on Linux), which
+// opens it in the player's browser or file manager.
+#include <string>
+
+#include "platform/Shell.h"
+
+namespace platform {
+
+class SystemUrlOpener final : public UrlOpener {
+ public:
+  // False, with an "[ERROR] " line, when SDL could not hand the address over.
+  bool openUrl(const std::string& url) override;
+};
+
+}  // namespace platform

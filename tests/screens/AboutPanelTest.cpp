@@ -1,0 +1,89 @@
+// The about panel over the recording canvas: the credits roll up from just below the bottom
+// edge, one pixel a frame, titles gold and larger with more room after them, and the roll
+// starts again once it has passed the top.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "RecordingCanvas.h"
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "screens/AboutPanel.h"
+#include "screens/StoryCreditsTable.h"
+#include "screens/UiMetrics.h"
+
+namespace {
+
+constexpr float W = 1024.0f, H = 768.0f;  // ui scale 1, base font 46.08
+constexpr float B = 0.06f * H, L = 0.05f * H;
+
+class AboutPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gd->setScreen_max_x(1024);
+    gd->setScreen_max_y(768);
+    initUiMetrics(*gd, 0.0);
+    gd->setAnimator(std::make_shared<Animations>());
+    gd->setSettings_menu_on(true);
+    gd->setAbout_on(true);
+    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
+    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.setSprite("Menu-Item-Back.tga", 100, 50);
+  }
+  void drawAt(std::int32_t frame) {
+    gd->animator()->setFrame(frame);
+    canvas.clear();
+    drawAboutPanel(*gd, canvas);
+  }
+  std::unique_ptr<GameData> gd = std::make_unique<GameData>();
+  RecordingCanvas canvas;
+};
+
+TEST_F(AboutPanel, TheRollRisesAPixelAFrameWithGoldTitlesAndStartsAgainAfterThePassedTop) {
+  drawAt(0);
+  // Frame 0: only the first title, just below the bottom edge, is in reach.
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  const RecordedText first = canvas.texts[0];
+  EXPECT_EQ(first.text, storyCreditsRecord(25));
+  EXPECT_FLOAT_EQ(first.y, 0.98f * H - H);
+  EXPECT_FLOAT_EQ(first.scale, 1.1f * B);
+  EXPECT_FLOAT_EQ(first.colour[0], kCreditsTitleColour[0]);
+  EXPECT_FLOAT_EQ(first.colour[2], kCreditsTitleColour[2]);
+  EXPECT_FLOAT_EQ(first.x, 0.5f * W - 0.5f * RecordingCanvas::width(first.text, first.scale));
+
+  drawAt(100);
+  ASSERT_GE(canvas.texts.size(), 3u);
+  EXPECT_FLOAT_EQ(canvas.texts[0].y, 0.98f * H - H + 100.0f);
+  // A title is followed by 1.2 line heights, a line by one; ordinary lines are white.
+  EXPECT_EQ(canvas.texts[1].text, storyCreditsRecord(26));
+  EXPECT_NEAR(canvas.texts[1].y, canvas.texts[0].y - 1.2f * L, 1e-3f);
+  EXPECT_FLOAT_EQ(canvas.texts[1].scale, B);
+  EXPECT_FLOAT_EQ(canvas.texts[1].colour[2], 1.0f);
+  EXPECT_NEAR(canvas.texts[2].y, canvas.texts[1].y - L, 1e-3f);  // the gap after it, drawn empty
+  EXPECT_EQ(canvas.texts[2].text, "");
+
+  // The whole roll is past the top after 1.1 H + 83 L frames: that frame is still drawn,
+  // and the clock is back at 0 for the next.
+  const std::int32_t wrap = static_cast<std::int32_t>(1.1f * H + 83.0f * L);
+  drawAt(wrap);
+  EXPECT_EQ(gd->animator()->getFrame(), wrap);
+  drawAt(wrap + 1);
+  EXPECT_EQ(gd->animator()->getFrame(), 0);
+}
+
+TEST_F(AboutPanel, TheBackButtonLooksPressedWhereTheClickWouldCloseThePage) {
+  drawAt(0);
+  ASSERT_EQ(canvas.quadsOf("Menu-Item-Back.tga").size(), 1u);
+  const RecordedQuad back = canvas.quadsOf("Menu-Item-Back.tga")[0];
+  EXPECT_FLOAT_EQ(back.minX(), 0.05f * W);
+  EXPECT_FLOAT_EQ(back.maxY(), 0.99f * H);
+  EXPECT_FLOAT_EQ(back.z(), 101.0f);
+  uiMetrics().pointerFromTop = 0.02f * H;
+  uiMetrics().pointerFromLeft = 0.1f * W;
+  drawAt(50);
+  EXPECT_EQ(canvas.quadsOf("Menu-Item-Back-Pressed.tga").size(), 1u);
+}
+
+}  // namespace
