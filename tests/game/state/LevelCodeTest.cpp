@@ -14,11 +14,22 @@ struct CodeCase {
 
 TEST(LevelCode, DecodesTheTypedCode) {
   const CodeCase cases[] = {
-      {"abcd", 1158},          {"ABCD", 1158},          {"aBcD", 1158},  {"aaab", 1},
-      {"aaaa", 0},             {"9999", 1185920},       {"baaa", 35937}, {"zzzz", 24 * (1 + 33 + 1089 + 35937)},
-      {"abc", std::nullopt},   {"abcde", std::nullopt}, {"", std::nullopt},
-      {"abc0", std::nullopt},  {"abc1", std::nullopt},  {"abcl", std::nullopt},
-      {"ab d", std::nullopt},  {"ab\xc3\xa9", std::nullopt},
+      {"abcd", 1158},
+      {"ABCD", 1158},
+      {"aBcD", 1158},
+      {"aaab", 1},
+      {"aaaa", 0},
+      {"9999", 1185920},
+      {"baaa", 35937},
+      {"zzzz", 24 * (1 + 33 + 1089 + 35937)},
+      {"abc", std::nullopt},
+      {"abcde", std::nullopt},
+      {"", std::nullopt},
+      {"abc0", std::nullopt},
+      {"abc1", std::nullopt},
+      {"abcl", std::nullopt},
+      {"ab d", std::nullopt},
+      {"ab\xc3\xa9", std::nullopt},
   };
   for (const CodeCase& c : cases) EXPECT_EQ(decodeLevelCode(c.code), c.id) << c.code;
 }
