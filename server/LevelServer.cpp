@@ -69,6 +69,8 @@ Reply LevelServer::Impl::upload(const httplib::Request& req, httplib::Response& 
     if (error != std::errc() || at != announced.data() + announced.size()) return {400, "bad Content-Length", true};
     if (length > options.maxBodyBytes) return {413, "body too large", true};
   }
+  // Nothing sent at all is what a lost form looks like: the game tries again.
+  if (!announced.empty() && length == 0) return {200, kEmptyReply};
   if (!req.is_multipart_form_data()) {
     std::size_t bytes = 0;
     const bool read = reader([&](const char*, std::size_t size) {
@@ -76,14 +78,15 @@ Reply LevelServer::Impl::upload(const httplib::Request& req, httplib::Response& 
       return true;
     });
     if (!read) return {res.status == 413 ? 413 : 400, "body not read", true};
-    // Nothing sent at all is what a lost form looks like: the game tries again.
     if (bytes == 0) return {200, kEmptyReply};
     return {415, "not a multipart form"};
   }
 
   UploadForm form(UploadLimits{});
   const bool read = reader(
-      [&](const httplib::MultipartFormData& part) { return form.beginPart(part.name, part.filename, part.content_type); },
+      [&](const httplib::MultipartFormData& part) {
+        return form.beginPart(part.name, part.filename, part.content_type);
+      },
       [&](const char* data, std::size_t size) { return form.append(data, size); });
   if (form.refused()) return refused(form.refusal(), true);
   if (!read) return {res.status == 413 ? 413 : 400, "malformed multipart body", true};
@@ -143,12 +146,13 @@ bool LevelServer::start() {
   // The game waits 20 seconds without progress; so does the server for the rest of a body.
   s.http.set_read_timeout(20, 0);
   s.http.set_write_timeout(20, 0);
-  s.http.Post("/rvlup", [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-    const Reply reply = s.upload(req, res, reader);
-    res.status = reply.status;
-    res.set_content(reply.body, "text/plain");
-    if (reply.closeConnection) res.set_header("Connection", "close");
-  });
+  s.http.Post("/rvlup",
+              [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                const Reply reply = s.upload(req, res, reader);
+                res.status = reply.status;
+                res.set_content(reply.body, "text/plain");
+                if (reply.closeConnection) res.set_header("Connection", "close");
+              });
   s.http.Get(R"(/(\d{1,9})\.(zip|jpg))",
              [&s](const httplib::Request& req, httplib::Response& res) { s.download(req, res); });
   s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -156,8 +160,8 @@ bool LevelServer::start() {
   });
   s.http.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
     if (!s.log) return;
-    std::string line = timestamp() + " " + req.remote_addr + " " + printable(req.method) + " " + printable(req.path) + " " +
-                       std::to_string(res.status) + " " + std::to_string(res.body.size());
+    std::string line = timestamp() + " " + req.remote_addr + " " + printable(req.method) + " " + printable(req.path) +
+                       " " + std::to_string(res.status) + " " + std::to_string(res.body.size());
     if (req.path == "/rvlup") line += " " + res.body;
     s.log(line);
   });

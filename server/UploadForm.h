@@ -71,8 +71,8 @@ class UploadForm {
 
   UploadLimits limits_;
   UploadFields fields_;
-  int next_ = 0;      // the first field of the wire order that may still come
-  int current_ = -1;  // field of the part being read, -1 before the first
+  int next_ = 0;       // the first field of the wire order that may still come
+  int current_ = -1;   // field of the part being read, -1 before the first
   unsigned seen_ = 0;  // one bit per field of the wire order
   std::string value_;
   bool refused_ = false;

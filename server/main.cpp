@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
     return 1;
   }
-  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with data in " +
-      options.dataDir);
+  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with data in " + options.dataDir);
   std::thread stopper([&server, &stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
