@@ -143,6 +143,9 @@ bool LevelServer::start() {
   const int threads = std::max(1, s.options.threads);
   s.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   s.http.set_payload_max_length(s.options.maxBodyBytes);
+  // A reply goes out as its head and then its body: without this every small download
+  // waits for the client's delayed acknowledgement (about 40 ms on Linux).
+  s.http.set_tcp_nodelay(true);
   // The game waits 20 seconds without progress; so does the server for the rest of a body.
   s.http.set_read_timeout(20, 0);
   s.http.set_write_timeout(20, 0);
