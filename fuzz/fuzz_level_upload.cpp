@@ -60,9 +60,9 @@ bool hasControl(const std::string& text) {
 }
 
 void fuzzForm(Bytes& in) {
-  static const char* const kNames[] = {"name",     "theme",    "difficulty", "weather",    "edit_time",
-                                       "best_time", "save_slot", "gc_alias",  "gc_id",      "game_ver",
-                                       "level_file", "level_thumb", "score",   ""};
+  static const char* const kNames[] = {"name",       "theme",       "difficulty", "weather", "edit_time",
+                                       "best_time",  "save_slot",   "gc_alias",   "gc_id",   "game_ver",
+                                       "level_file", "level_thumb", "score",      ""};
   static const char* const kFiles[] = {"", "level_save_3.zip", "../level_save_3.zip", "a/b.jpg", "..", "x.jpg"};
   static const char* const kTypes[] = {"", "application/zip", "image/jpeg", "text/plain"};
   // Small bounds, so that the size refusals are reached too.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -109,26 +109,40 @@ const RefusalCase kRefusals[] = {
        setArchive(f, servertest::archiveOf({{"a.dat", servertest::levelFile("a")}, {"b.dat", "b"}}));
      }},
     {"a traversal entry", 422, "entry name refused",
-     [](GameForm& f) { setArchive(f, servertest::archiveOf({{"../level.dat", servertest::levelFile("x")}})); }},
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"../level.dat", servertest::levelFile("x")}}));
+     }},
     {"an entry in a folder", 422, "entry name refused",
-     [](GameForm& f) { setArchive(f, servertest::archiveOf({{"sub/level.dat", servertest::levelFile("x")}})); }},
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"sub/level.dat", servertest::levelFile("x")}}));
+     }},
     {"an absolute entry", 422, "entry name refused",
-     [](GameForm& f) { setArchive(f, servertest::archiveOf({{"/tmp/level.dat", servertest::levelFile("x")}})); }},
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"/tmp/level.dat", servertest::levelFile("x")}}));
+     }},
     {"a zip bomb", 422, "the archive must hold one level file",
      [](GameForm& f) {
        const std::vector<std::uint8_t> bomb = zipBomb(200, 1000);
        setArchive(f, std::string(bomb.begin(), bomb.end()));
      }},
     {"not a level file", 422, "level refused",
-     [](GameForm& f) { setArchive(f, servertest::archiveOf({{"level_save_3.dat", "not a property list"}})); }},
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"level_save_3.dat", "not a property list"}}));
+     }},
     {"a level from a newer game", 422, "level refused",
-     [](GameForm& f) { setArchive(f, servertest::archiveOf({{"l.dat", servertest::levelFile("new", 7)}})); }},
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"l.dat", servertest::levelFile("new", 7)}}));
+     }},
     {"an archive over its bound", 413, "part too large",
      [](GameForm& f) { setArchive(f, std::string("PK\x03\x04", 4) + std::string(5u << 20, 'z')); }},
     {"an unknown field", 400, "unknown field",
-     [](GameForm& f) { f.parts.insert(f.parts.begin(), {"score", "1", "", ""}); }},
+     [](GameForm& f) {
+       f.parts.insert(f.parts.begin(), {"score", "1", "", ""});
+     }},
     {"a repeated field", 400, "field repeated or out of order",
-     [](GameForm& f) { f.parts.insert(f.parts.begin() + 1, {"name", "again", "", ""}); }},
+     [](GameForm& f) {
+       f.parts.insert(f.parts.begin() + 1, {"name", "again", "", ""});
+     }},
     {"files before values", 400, "field repeated or out of order",
      [](GameForm& f) { std::rotate(f.parts.begin(), f.parts.begin() + 10, f.parts.end()); }},
     {"a missing value", 400, "form incomplete", [](GameForm& f) { f.remove("weather"); }},
