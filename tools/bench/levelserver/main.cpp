@@ -65,8 +65,8 @@ double percentile(const std::vector<double>& sorted, double p) {
 }
 
 void print(const char* what, const Result& r) {
-  std::printf("%-28s %8zu req %9.1f req/s   median %7.2f ms   p95 %7.2f ms   failures %d\n", what,
-              r.latencies.size(), static_cast<double>(r.latencies.size()) / r.seconds, percentile(r.latencies, 0.5),
+  std::printf("%-28s %8zu req %9.1f req/s   median %7.2f ms   p95 %7.2f ms   failures %d\n", what, r.latencies.size(),
+              static_cast<double>(r.latencies.size()) / r.seconds, percentile(r.latencies, 0.5),
               percentile(r.latencies, 0.95), r.failures);
 }
 
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   const std::string contentType = servertest::GameForm::contentType();
   std::vector<std::string> bodies;
   for (int i = 0; i < uploads; ++i) {
-    bodies.push_back(servertest::GameForm::forLevel("Bench " + std::to_string(i), archives[static_cast<std::size_t>(i)]).body());
+    bodies.push_back(
+        servertest::GameForm::forLevel("Bench " + std::to_string(i), archives[static_cast<std::size_t>(i)]).body());
   }
   std::printf("bench_levelserver: %d uploads, %d downloads, %d clients at once, archives of %zu bytes\n", uploads,
               downloads, clients, archives.front().size());
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < clients; ++t) levelClients.push_back(client(server.port()));
   const Result up = runLoad(uploads, clients, [&](int t, int i) {
     const auto r = levelClients[static_cast<std::size_t>(t)]->Post("/rvlup", bodies[static_cast<std::size_t>(i)],
-                                                                    contentType.c_str());
+                                                                   contentType.c_str());
     if (!r || r->status != 200) return false;
     const std::optional<std::string> code = servertest::codeOfReply(r->body);
     if (!code) return false;
