@@ -34,33 +34,20 @@ inline const std::vector<Library>& libraryTable() {
       {"minizip", {"minizip/"}},
       {"libzip", {"zip.h", "zipconf.h"}},
       {"gtest", {"gtest/", "gmock/"}},
+      {"httplib", {"httplib.h"}},
+      {"sqlite", {"sqlite3.h"}},
   };
   return table;
 }
 
 inline const std::vector<Layer>& layerTable() {
-  static const std::vector<std::string> everything = {"xt/base",
-                                                      "xt",
-                                                      "xt/gl",
-                                                      "scene",
-                                                      "platform",
-                                                      "game/state",
-                                                      "ConvexDecomposition",
-                                                      "game/world",
-                                                      "game/update",
-                                                      "app",
-                                                      "render",
-                                                      "sound",
-                                                      "screens",
-                                                      "editor",
-                                                      "net",
-                                                      "tools",
-                                                      "tools/assetgen",
-                                                      "tests",
-                                                      "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",   "libplist", "openssl", "sdl",   "gl",
-                                                        "stb",     "openal",   "sndfile", "expat", "zlib",
-                                                        "minizip", "libzip",   "gtest"};
+  static const std::vector<std::string> everything = {
+      "xt/base",    "xt",          "xt/gl", "scene",          "platform", "game/state", "ConvexDecomposition",
+      "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
+      "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
+  static const std::vector<std::string> allLibraries = {"box2d",   "libplist", "openssl", "sdl",     "gl",
+                                                        "stb",     "openal",   "sndfile", "expat",   "zlib",
+                                                        "minizip", "libzip",   "gtest",   "httplib", "sqlite"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -94,6 +81,9 @@ inline const std::vector<Layer>& layerTable() {
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
       {"sound", {"render", "game/update", "game/world", "game/state", "xt/base", "platform"}, {}},
+      // The level server checks uploads with the game's archive wrapper and level reader;
+      // nothing of drawing, sound or the screens.
+      {"server", {"editor", "game/world", "game/state", "platform", "xt", "xt/base"}, {"httplib", "sqlite"}},
       // The program puts everything together.
       {"app",
        {"editor", "screens", "sound", "render", "net", "game/update", "game/world", "game/state", "ConvexDecomposition",

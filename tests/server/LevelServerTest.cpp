@@ -1,0 +1,316 @@
+// The level server as players run it: the real binary on a free loopback port, with a data
+// folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/state/LevelCode.h"
+#include "tests/TempFolder.h"
+#include "tests/editor/ZipTestSupport.h"
+#include "tests/server/kit/LevelServerKit.h"
+
+namespace {
+
+using servertest::Answer;
+using servertest::GameForm;
+using servertest::LevelServerProcess;
+
+// A form without parts is sent as no body at all.
+Answer upload(std::uint16_t port, const GameForm& form) {
+  return servertest::post(port, "/rvlup", form.parts.empty() ? std::string() : form.body(), GameForm::contentType());
+}
+
+std::string zipOfLevel(const std::string& name) { return servertest::levelArchive(name); }
+
+// Everything below the data folder, as paths relative to it.
+std::set<std::string> treeOf(const std::string& root) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    out.insert(std::filesystem::relative(e.path(), root).generic_string());
+  }
+  return out;
+}
+
+// The level files under "levels/".
+std::set<std::string> storedFiles(const std::string& root) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/levels")) out.insert(e.path().filename());
+  return out;
+}
+
+class LevelServerTest : public ::testing::Test {
+ protected:
+  TempFolder outside_{"levelserver"};
+  std::string data_ = outside_.file("data");
+  LevelServerProcess server_{RV_LEVELSERVER_BINARY, data_};
+};
+
+TEST_F(LevelServerTest, AnUploadGetsACodeWhoseArchiveAndThumbnailComeBack) {
+  ASSERT_TRUE(server_.running());
+  const std::string archive = zipOfLevel("First ride");
+  const Answer first = upload(server_.port(), GameForm::forLevel("First ride", archive));
+  ASSERT_EQ(first.status, 200);
+  const std::optional<std::string> code = servertest::codeOfReply(first.body);
+  ASSERT_TRUE(code) << first.body;
+  const std::optional<std::int32_t> id = decodeLevelCode(*code);
+  ASSERT_TRUE(id);
+  EXPECT_GE(*id, kFirstSharedLevelId);
+
+  const Answer zip = servertest::get(server_.port(), "/" + std::to_string(*id) + ".zip");
+  EXPECT_EQ(zip.status, 200);
+  EXPECT_EQ(zip.body, archive);
+  const Answer jpg = servertest::get(server_.port(), "/" + std::to_string(*id) + ".jpg");
+  EXPECT_EQ(jpg.status, 200);
+  EXPECT_EQ(jpg.body, servertest::thumbnail());
+
+  // The next level gets the next id, never the same code.
+  const Answer second = upload(server_.port(), GameForm::forLevel("Second", zipOfLevel("Second")));
+  const std::optional<std::string> next = servertest::codeOfReply(second.body);
+  ASSERT_TRUE(next) << second.body;
+  EXPECT_EQ(decodeLevelCode(*next), *id + 1);
+
+  // One log line per request (the line naming the port was read by the start).
+  server_.stop();
+  const std::vector<std::string> log = server_.logLines();
+  ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+  EXPECT_NE(log[0].find("POST /rvlup 200"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(first.body), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("GET /" + std::to_string(*id) + ".zip 200"), std::string::npos) << log[1];
+}
+
+struct RefusalCase {
+  const char* what;
+  int status;
+  const char* body;  // the reply starts with it
+  void (*mangle)(GameForm&);
+};
+
+void setArchive(GameForm& f, const std::string& bytes) { f.find("level_file")->value = bytes; }
+
+const RefusalCase kRefusals[] = {
+    {"no archive", 200, "\"empty\"", [](GameForm& f) { f.remove("level_file"); }},
+    {"an empty archive", 200, "\"empty\"", [](GameForm& f) { setArchive(f, ""); }},
+    {"no form at all", 200, "\"empty\"", [](GameForm& f) { f.parts.clear(); }},
+    {"not a zip", 415, "level_file is not", [](GameForm& f) { setArchive(f, "hello, level server"); }},
+    {"PK but no zip", 415, "not a zip archive",
+     [](GameForm& f) { setArchive(f, std::string("PK\x03\x04", 4) + std::string(600, 'x')); }},
+    {"two entries", 422, "the archive must hold one level file",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"a.dat", servertest::levelFile("a")}, {"b.dat", "b"}}));
+     }},
+    {"a traversal entry", 422, "entry name refused",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"../level.dat", servertest::levelFile("x")}}));
+     }},
+    {"an entry in a folder", 422, "entry name refused",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"sub/level.dat", servertest::levelFile("x")}}));
+     }},
+    {"an absolute entry", 422, "entry name refused",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"/tmp/level.dat", servertest::levelFile("x")}}));
+     }},
+    {"a zip bomb", 422, "the archive must hold one level file",
+     [](GameForm& f) {
+       const std::vector<std::uint8_t> bomb = zipBomb(200, 1000);
+       setArchive(f, std::string(bomb.begin(), bomb.end()));
+     }},
+    {"not a level file", 422, "level refused",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"level_save_3.dat", "not a property list"}}));
+     }},
+    {"a level from a newer game", 422, "level refused",
+     [](GameForm& f) {
+       setArchive(f, servertest::archiveOf({{"l.dat", servertest::levelFile("new", 7)}}));
+     }},
+    {"an archive over its bound", 413, "part too large",
+     [](GameForm& f) { setArchive(f, std::string("PK\x03\x04", 4) + std::string(5u << 20, 'z')); }},
+    {"an unknown field", 400, "unknown field",
+     [](GameForm& f) {
+       f.parts.insert(f.parts.begin(), {"score", "1", "", ""});
+     }},
+    {"a repeated field", 400, "field repeated or out of order",
+     [](GameForm& f) {
+       f.parts.insert(f.parts.begin() + 1, {"name", "again", "", ""});
+     }},
+    {"files before values", 400, "field repeated or out of order",
+     [](GameForm& f) { std::rotate(f.parts.begin(), f.parts.begin() + 10, f.parts.end()); }},
+    {"a missing value", 400, "form incomplete", [](GameForm& f) { f.remove("weather"); }},
+    {"gc_alias alone", 400, "gc_alias without gc_id", [](GameForm& f) { f.remove("gc_id"); }},
+    {"a number that is none", 400, "not a number: theme", [](GameForm& f) { f.find("theme")->value = "1e3"; }},
+    {"a file where a value belongs", 400, "a file where",
+     [](GameForm& f) {
+       f.find("name")->filename = "name.txt";
+       f.find("name")->contentType = "text/plain";
+     }},
+    {"a traversal file name", 400, "file name refused",
+     [](GameForm& f) { f.find("level_file")->filename = "../../level_save_3.zip"; }},
+    {"the wrong content type", 415, "wrong content type",
+     [](GameForm& f) { f.find("level_file")->contentType = "text/plain"; }},
+    {"a thumbnail that is no JPEG", 415, "level_thumb is not",
+     [](GameForm& f) { f.find("level_thumb")->value = "GIF89a"; }},
+    {"no thumbnail", 400, "form incomplete", [](GameForm& f) { f.remove("level_thumb"); }},
+};
+
+TEST_F(LevelServerTest, RefusesWhatIsNoLevelAndStoresNothingOfIt) {
+  ASSERT_TRUE(server_.running());
+  const std::set<std::string> before = treeOf(outside_.path());
+  for (const RefusalCase& c : kRefusals) {
+    GameForm form = GameForm::forLevel("Refused", zipOfLevel("Refused"));
+    c.mangle(form);
+    const Answer a = upload(server_.port(), form);
+    EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body;
+    EXPECT_EQ(a.body.rfind(c.body, 0), 0u) << c.what << ": " << a.body;
+    // Nothing kept, nothing left in scratch, nothing written beside the data folder.
+    EXPECT_EQ(treeOf(outside_.path()), before) << c.what;
+  }
+  // The server is still there and the first level stored gets the first id.
+  const Answer ok = upload(server_.port(), GameForm::forLevel("After", zipOfLevel("After")));
+  EXPECT_EQ(servertest::codeOfReply(ok.body), encodeLevelCode(kFirstSharedLevelId)) << ok.body;
+}
+
+TEST_F(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredLevels) {
+  ASSERT_TRUE(server_.running());
+  const Answer empty = servertest::post(server_.port(), "/rvlup", "", "application/octet-stream");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.body, "\"empty\"");
+  // Only the head is sent: the answer comes without waiting for the announced body.
+  const std::string big = servertest::rawExchange(
+      server_.port(), "POST /rvlup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + GameForm::contentType() +
+                          "\r\nContent-Length: 2147483648\r\n\r\n");
+  EXPECT_EQ(big.rfind("HTTP/1.1 413", 0), 0u) << big;
+
+  // A level file planted below the shared range, and paths that try to leave the folder.
+  std::filesystem::create_directories(data_ + "/levels");
+  {
+    std::FILE* f = std::fopen((data_ + "/levels/1999.zip").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  for (const char* path : {"/1999.zip", "/2000.zip", "/levels.sqlite", "/../levels.sqlite", "/%2e%2e/levels.sqlite",
+                           "/levels/1999.zip", "/9999999999.zip", "/2000.zip/..", "/-2000.zip"}) {
+    EXPECT_EQ(servertest::get(server_.port(), path).status, 404) << path;
+  }
+}
+
+TEST_F(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
+  ASSERT_TRUE(server_.running());
+  constexpr int kUploads = 200;
+  constexpr int kDownloads = 2000;
+  constexpr int kThreads = 20;
+  std::vector<std::string> archives(kUploads);
+  for (int i = 0; i < kUploads; ++i) archives[static_cast<std::size_t>(i)] = zipOfLevel("Level " + std::to_string(i));
+
+  std::vector<std::string> replies(kUploads);
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < kUploads;) {
+        const auto k = static_cast<std::size_t>(i);
+        replies[k] = upload(server_.port(), GameForm::forLevel("Level " + std::to_string(i), archives[k])).body;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  threads.clear();
+
+  std::map<std::int32_t, std::size_t> levelOfId;
+  for (std::size_t k = 0; k < replies.size(); ++k) {
+    const std::optional<std::string> code = servertest::codeOfReply(replies[k]);
+    ASSERT_TRUE(code) << k << ": " << replies[k];
+    EXPECT_TRUE(levelOfId.emplace(*decodeLevelCode(*code), k).second) << "code given twice: " << *code;
+  }
+  ASSERT_EQ(levelOfId.size(), static_cast<std::size_t>(kUploads));
+  EXPECT_EQ(levelOfId.begin()->first, kFirstSharedLevelId);
+  EXPECT_EQ(levelOfId.rbegin()->first, kFirstSharedLevelId + kUploads - 1);
+
+  const std::vector<std::pair<std::int32_t, std::size_t>> ids(levelOfId.begin(), levelOfId.end());
+  std::atomic<int> wrong{0};
+  next = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < kDownloads;) {
+        const auto& [id, level] = ids[static_cast<std::size_t>(i) % ids.size()];
+        const Answer a = servertest::get(server_.port(), "/" + std::to_string(id) + ".zip");
+        if (a.status != 200 || a.body != archives[level]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(storedFiles(data_).size(), 2u * kUploads);
+}
+
+TEST_F(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
+  ASSERT_TRUE(server_.running());
+  const std::uint16_t port = server_.port();
+  std::mutex mutex;
+  std::map<std::string, std::string> answered;  // code -> archive
+  std::atomic<bool> killed{false};
+  std::atomic<int> count{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; !killed; ++i) {
+        const std::string name = "K" + std::to_string(t) + "-" + std::to_string(i);
+        const std::string archive = zipOfLevel(name);
+        const Answer a = upload(port, GameForm::forLevel(name, archive));
+        if (const std::optional<std::string> code = servertest::codeOfReply(a.body)) {
+          std::lock_guard<std::mutex> lock(mutex);
+          EXPECT_TRUE(answered.emplace(*code, archive).second) << *code;
+          ++count;
+        }
+      }
+    });
+  }
+  // Killed while the uploads keep coming, not between them.
+  while (count < 40) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server_.kill9();
+  killed = true;
+  for (std::thread& t : threads) t.join();
+
+  LevelServerProcess again(RV_LEVELSERVER_BINARY, data_);
+  ASSERT_TRUE(again.running());
+  for (const auto& [code, archive] : answered) {
+    const Answer a = servertest::get(again.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
+    EXPECT_EQ(a.status, 200) << code;
+    EXPECT_TRUE(a.body == archive) << code;
+  }
+  // What the killed server had half-stored is gone: scratch is empty and every file left
+  // belongs to a level, two files each.
+  EXPECT_TRUE(std::filesystem::is_empty(data_ + "/tmp"));
+  const std::set<std::string> files = storedFiles(data_);
+  EXPECT_EQ(files.size() % 2, 0u);
+  EXPECT_GE(files.size(), 2 * answered.size());
+  // The first new level takes the next id after every stored one: no code is given twice.
+  const Answer fresh = upload(again.port(), GameForm::forLevel("After", zipOfLevel("After")));
+  const std::optional<std::string> code = servertest::codeOfReply(fresh.body);
+  ASSERT_TRUE(code) << fresh.body;
+  EXPECT_EQ(answered.count(*code), 0u);
+  EXPECT_EQ(static_cast<std::size_t>(*decodeLevelCode(*code)), kFirstSharedLevelId + files.size() / 2);
+}
+
+TEST(LevelServerProgram, HelpNamesItsOptions) {
+  TempFolder folder("levelserver-help");
+  const std::string out = folder.file("help.txt");
+  ASSERT_EQ(std::system((std::string(RV_LEVELSERVER_BINARY) + " --help > " + out).c_str()), 0);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* option : {"--data", "--host", "--port", "--max-body", "--threads", "POST /rvlup", "8733"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(std::system((std::string(RV_LEVELSERVER_BINARY) + " --port 70000 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

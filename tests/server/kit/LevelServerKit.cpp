@@ -1,0 +1,259 @@
+#include "tests/server/kit/LevelServerKit.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "editor/LevelSave.h"
+#include "platform/Plist.h"
+#include "platform/PlistFile.h"
+#include "tests/TempFolder.h"
+#include "tests/editor/ZipTestSupport.h"
+
+namespace servertest {
+
+std::string levelFile(const std::string& name, std::int32_t editorVersion) {
+  using platform::PlistValue;
+  PlistValue level = PlistValue::dictionary();
+  level.setObject("level_editor_version", PlistValue::integer(editorVersion));
+  level.setObject("levelName", PlistValue::string(name));
+  level.setObject("level_theme", PlistValue::integer(1));
+  level.setObject("levelDifficulty", PlistValue::integer(2));
+  level.setObject("level_start_x", PlistValue::real(0.0));
+  level.setObject("level_start_y", PlistValue::real(0.0));
+  level.setObject("level_finish_x", PlistValue::real(12.5));
+  level.setObject("level_finish_y", PlistValue::real(0.0));
+  const std::int32_t types[] = {7, 8, 41, 41, 45};
+  level.setObject("elements_count", PlistValue::integer(5));
+  for (std::int32_t n = 0; n < 5; ++n) {
+    const std::string k = std::to_string(n) + "_";
+    level.setObject(k + "type", PlistValue::integer(types[n]));
+    level.setObject(k + "x", PlistValue::real(250.0 * n));
+    level.setObject(k + "y", PlistValue::real(-20.0));
+    level.setObject(k + "a", PlistValue::real(0.0));
+    level.setObject(k + "t", PlistValue::integer(0));
+    level.setObject(k + "m", PlistValue::integer(0));
+  }
+  std::string xml;
+  platform::plistToXml(level, xml);
+  return xml;
+}
+
+std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& entries, bool plain) {
+  TempFolder folder("server-zip");
+  std::vector<TestEntry> list;
+  for (const auto& [name, bytes] : entries) list.push_back({name, bytes});
+  const std::string path = folder.file("a.zip");
+  if (!makeTestArchive(path, list, plain ? "" : editor::kLevelZipPassword, true)) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string levelArchive(const std::string& name, std::int32_t slot) {
+  return archiveOf({{"level_save_" + std::to_string(slot) + ".dat", levelFile(name)}});
+}
+
+std::string thumbnail() { return std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\xFF\xD9", 17); }
+
+GameForm GameForm::forLevel(const std::string& name, const std::string& archive) {
+  GameForm form;
+  form.parts = {{"name", name, "", ""},
+                {"theme", "1", "", ""},
+                {"difficulty", "2", "", ""},
+                {"weather", "0", "", ""},
+                {"edit_time", "321", "", ""},
+                {"best_time", "45678", "", ""},
+                {"save_slot", "3", "", ""},
+                {"gc_alias", "NO GC", "", ""},
+                {"gc_id", "NO GC", "", ""},
+                {"game_ver", "1.0.4", "", ""},
+                {"level_file", archive, "level_save_3.zip", "application/zip"},
+                {"level_thumb", thumbnail(), "level_save_3.jpg", "image/jpeg"}};
+  return form;
+}
+
+FormPart* GameForm::find(const std::string& name) {
+  for (FormPart& p : parts) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+void GameForm::remove(const std::string& name) {
+  std::erase_if(parts, [&](const FormPart& p) { return p.name == name; });
+}
+
+// As the game's form request writes it: one opening boundary, each part's headers, its
+// bytes, the separator between parts and the closing boundary.
+std::string GameForm::body() const {
+  const std::string b = "0xKhTmLbOuNdArY";
+  std::string out = "--" + b + "\r\n";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const FormPart& p = parts[i];
+    if (p.filename.empty() && p.contentType.empty()) {
+      out += "Content-Disposition: form-data; name=\"" + p.name + "\"\r\n\r\n";
+    } else {
+      out += "Content-Disposition: form-data; name=\"" + p.name + "\"; filename=\"" + p.filename + "\"\r\n";
+      out += "Content-Type: " + p.contentType + "\r\n\r\n";
+    }
+    out += p.value;
+    if (i + 1 < parts.size()) out += "\r\n--" + b + "\r\n";
+  }
+  out += "\r\n--" + b + "--\r\n";
+  return out;
+}
+
+std::string GameForm::contentType() { return "multipart/form-data; charset=utf-8; boundary=0xKhTmLbOuNdArY"; }
+
+std::optional<std::string> codeOfReply(const std::string& reply) {
+  const std::string prefix = "\"success:";
+  if (reply.size() != prefix.size() + 5 || reply.compare(0, prefix.size(), prefix) != 0 || reply.back() != '"') {
+    return std::nullopt;
+  }
+  return reply.substr(prefix.size(), 4);
+}
+
+LevelServerProcess::LevelServerProcess(const std::string& binary, const std::string& dataDir,
+                                       std::vector<std::string> args) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir});
+  // A server that refuses a body closes the connection under a client still writing it.
+  ::signal(SIGPIPE, SIG_IGN);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Never outlive a test that died.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::dup2(fds[1], 1);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  ::close(fds[1]);
+  // The first line names the port. Generous: a sanitized build on a loaded machine is slow.
+  std::string first;
+  char c = 0;
+  pollfd p{fds[0], POLLIN, 0};
+  while (first.find('\n') == std::string::npos && ::poll(&p, 1, 120000) > 0 && ::read(fds[0], &c, 1) == 1) {
+    first += c;
+  }
+  const std::string marker = "listening on http://127.0.0.1:";
+  const std::size_t at = first.find(marker);
+  if (at != std::string::npos) port_ = static_cast<std::uint16_t>(std::atoi(first.c_str() + at + marker.size()));
+  if (port_ == 0) std::fprintf(stderr, "level server did not start: %s\n", first.c_str());
+  reader_ = std::thread([this, fd = fds[0]] { readLog(fd); });
+}
+
+LevelServerProcess::~LevelServerProcess() { stop(); }
+
+void LevelServerProcess::readLog(int fd) {
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(pending.substr(0, end));
+    }
+  }
+  ::close(fd);
+}
+
+void LevelServerProcess::kill9() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (reader_.joinable()) reader_.join();
+  port_ = 0;
+}
+
+int LevelServerProcess::stop() {
+  int status = -1;
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (reader_.joinable()) reader_.join();
+  port_ = 0;
+  return status;
+}
+
+std::vector<std::string> LevelServerProcess::logLines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+namespace {
+
+httplib::Client client(std::uint16_t port) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(30, 0);
+  c.set_read_timeout(120, 0);
+  c.set_write_timeout(120, 0);
+  return c;
+}
+
+Answer answerOf(const httplib::Result& r) {
+  if (!r) return {};
+  return {r->status, r->body};
+}
+
+}  // namespace
+
+Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType) {
+  httplib::Client c = client(port);
+  return answerOf(c.Post(path.c_str(), body, contentType.c_str()));
+}
+
+Answer get(std::uint16_t port, const std::string& path) {
+  httplib::Client c = client(port);
+  return answerOf(c.Get(path.c_str()));
+}
+
+}  // namespace servertest
+
+namespace servertest {
+
+std::string rawExchange(std::uint16_t port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 120000) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      reply.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return reply;
+}
+
+}  // namespace servertest

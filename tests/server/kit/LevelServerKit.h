@@ -1,0 +1,90 @@
+#pragma once
+// What the level server's tests and benchmark share: the real server binary run as a child
+// on a free loopback port with a data folder of the test's, level archives made to order,
+// and the upload form byte for byte as the game's form request writes it.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace servertest {
+
+// A level file (XML property list) with a start, a finish and a few planks.
+std::string levelFile(const std::string& name, std::int32_t editorVersion = 6);
+// An archive of entries (name, bytes), encrypted with the level password unless `plain`.
+std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& entries, bool plain = false);
+// The archive the game uploads: one level file named "level_save_<slot>.dat".
+std::string levelArchive(const std::string& name, std::int32_t slot = 3);
+// A few bytes that begin as a JPEG image does.
+std::string thumbnail();
+
+// The game's upload form, its parts in the order its body carries them.
+struct FormPart {
+  std::string name;
+  std::string value;
+  std::string filename;     // files only
+  std::string contentType;  // files only
+};
+struct GameForm {
+  std::vector<FormPart> parts;
+  // The form the game posts for a level of that name and archive (no game service).
+  static GameForm forLevel(const std::string& name, const std::string& archive);
+  FormPart* find(const std::string& name);
+  void remove(const std::string& name);
+  std::string body() const;
+  static std::string contentType();
+};
+
+// The code in a reply `"success:<code>"`, or nothing.
+std::optional<std::string> codeOfReply(const std::string& reply);
+
+// rallyvane-levelserver running as a child process until the object goes (SIGTERM) or
+// kill9(). Its log lines are collected as they come.
+class LevelServerProcess {
+ public:
+  LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {});
+  ~LevelServerProcess();
+  LevelServerProcess(const LevelServerProcess&) = delete;
+  LevelServerProcess& operator=(const LevelServerProcess&) = delete;
+
+  bool running() const { return port_ > 0; }
+  std::uint16_t port() const { return port_; }
+  // Ends the server at once, as a crash or a power cut would.
+  void kill9();
+  // Stops it with SIGTERM and waits; its exit status (-1 when it was not running).
+  int stop();
+  std::vector<std::string> logLines();
+
+ private:
+  void readLog(int fd);
+
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// One request over a fresh connection to 127.0.0.1:port: the status (-1 when no answer
+// came) and the body.
+struct Answer {
+  int status = -1;
+  std::string body;
+};
+Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType);
+Answer get(std::uint16_t port, const std::string& path);
+
+}  // namespace servertest
+
+namespace servertest {
+
+// Sends the bytes as they are over a fresh connection and reads until the server closes it
+// (or two minutes pass): what came back.
+std::string rawExchange(std::uint16_t port, const std::string& request);
+
+}  // namespace servertest
