@@ -411,8 +411,11 @@ TEST(RootModels, FarCloudsAndBushesKeepTheirTriangleBudget) {
   const std::map<std::string, std::uint32_t> budget = {{"G5_sky", 2000}, {"G2_bushes", 1600}};
   for (const std::string& t : kThemes) {
     Loaded m("level_elements_" + t + ".pod");
-    for (const auto& [name, most] : budget)
-      if (const PodNode* n = m.node(name)) EXPECT_LE(m.mesh(*n).indexCount() / 3, most) << t << ": " << name;
+    for (const auto& [name, most] : budget) {
+      if (const PodNode* n = m.node(name)) {
+        EXPECT_LE(m.mesh(*n).indexCount() / 3, most) << t << ": " << name;
+      }
+    }
   }
 }
 

@@ -100,5 +100,8 @@ class FaultServer {
 
 // A port on 127.0.0.1 on which nothing listens (bound, read back, closed again).
 std::uint16_t refusedPort();
+// Whether something accepts connections on 127.0.0.1:`port` (a server started by a fixture
+// being up yet).
+bool acceptsOnLoopback(std::uint16_t port);
 
 }  // namespace nettest

@@ -18,21 +18,6 @@
 
 namespace nettest {
 
-namespace {
-
-bool accepts(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
 NginxServer::NginxServer() {
   std::string pattern = "/tmp/rv-nginx-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
@@ -65,7 +50,7 @@ NginxServer::NginxServer() {
     std::_Exit(127);
   }
   // Generous: a loaded machine may take a while to start it.
-  for (int i = 0; i < 600 && !accepts(port_); ++i) {
+  for (int i = 0; i < 600 && !acceptsOnLoopback(port_); ++i) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       std::fprintf(stderr, "nginx ended at start; see %s/error.log\n", d.c_str());

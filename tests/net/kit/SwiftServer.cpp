@@ -44,17 +44,6 @@ std::string httpGet(std::uint16_t port, const std::string& path) {
   return answer;
 }
 
-bool accepts(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void chownTree(const std::string& folder, uid_t uid, gid_t gid) {
   std::error_code ec;
   (void)::chown(folder.c_str(), uid, gid);
@@ -203,8 +192,8 @@ bool SwiftServer::start() {
       }
     }
     // The proxy may answer before the servers behind it listen: wait for all of them.
-    if (accepts(account) && accepts(container) && accepts(object) && accepts(memcache) &&
-        httpGet(proxy_port_, "/healthcheck").find(" 200 ") != std::string::npos) {
+    if (acceptsOnLoopback(account) && acceptsOnLoopback(container) && acceptsOnLoopback(object) &&
+        acceptsOnLoopback(memcache) && httpGet(proxy_port_, "/healthcheck").find(" 200 ") != std::string::npos) {
       running_ = true;
       return true;
     }
