@@ -5,7 +5,8 @@
 # music slider is dragged to 0, the accelerate key set to "w", the credits watched rolling
 # and the progress reset with YES. Screenshots go to the output folder; the settings must
 # be in the preferences file the game saves when the panel closes: the game started again
-# shows the music knob at 0 with the stream silent, and "w" for accelerate.
+# shows the music knob at 0 with the stream silent, and "w" for accelerate, which rides
+# level 1 to its finish.
 # Arguments: the resume driver, the game, the output folder.
 set -u
 driver=$1
@@ -125,7 +126,7 @@ echo "credits: ${roll} pixels changed in a second"
 
 # Started again in the same home: the preferences file read back. The music knob is grabbed
 # where it sits at 0 (only a knob there answers) and let go of, which logs the stream's gain
-# again; the key set-up page shows "w" for accelerate.
+# again; the key set-up page shows "w" for accelerate, and "w" rides.
 XDG_DATA_HOME=$data "$game" >"$log.2" 2>&1 &
 pid=$!
 log=$log.2
@@ -147,6 +148,29 @@ sleep 1
 grep -q "$silent" "$log" || fail "after the restart the music knob is not at 0 or the stream not silent: $(grep 'Music volume' "$log")"
 click 300 250
 shot key-setup-after-restart
+# Out of the panel, level 1 from the easy list, ridden to its finish with "w" held.
+click 30 $((H - 30))
+click 30 $((H - 30)) 2
+click 250 40 3
+shot level-list-after-restart
+loads=$(grep -c 'loadLevel::: finished' "$log")
+click 170 450
+for _ in $(seq 1 1800); do
+  [ "$(grep -c 'loadLevel::: finished' "$log")" -gt "$loads" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended while level 1 loaded"
+  sleep 0.1
+done
+sleep 2
+xdotool keydown w
+for _ in $(seq 1 1800); do
+  grep -q 'level_replay_1\.dat' "$log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended while level 1 was ridden with w"
+  sleep 0.1
+done
+xdotool keyup w
+grep -q 'level_replay_1\.dat' "$log" || fail "level 1 was not finished with w held"
+sleep 2
+shot finished-with-w
 kill -TERM "$pid"
 wait "$pid"
 echo "pictures: $out"
