@@ -26,6 +26,9 @@ fail() {
   exit 1
 }
 
+# count and wait_more.
+source "$(dirname "$0")/log_waits.sh"
+
 # A point of the screen given as (x from the left, y up from the bottom), as the game's
 # layouts place their buttons.
 at() { xdotool mousemove --sync "$1" $((H - $2)); }
@@ -130,11 +133,7 @@ echo "credits: ${roll} pixels changed in a second"
 XDG_DATA_HOME=$data "$game" >"$log.2" 2>&1 &
 pid=$!
 log=$log.2
-for _ in $(seq 1 1800); do
-  grep -q '\[INFO\] Start-up finished' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game started again ended before its start-up finished"
-  sleep 0.1
-done
+wait_more '\[INFO\] Start-up finished' 0 "the start-up of the game started again"
 win=$(xdotool search --sync --pid "$pid" | head -n 1)
 [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 2
@@ -153,22 +152,13 @@ click 30 $((H - 30))
 click 30 $((H - 30)) 2
 click 250 40 3
 shot level-list-after-restart
-loads=$(grep -c 'loadLevel::: finished' "$log")
+loads=$(count 'loadLevel::: finished')
 click 170 450
-for _ in $(seq 1 1800); do
-  [ "$(grep -c 'loadLevel::: finished' "$log")" -gt "$loads" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended while level 1 loaded"
-  sleep 0.1
-done
+wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
 sleep 2
 xdotool keydown w
-for _ in $(seq 1 1800); do
-  grep -q 'level_replay_1\.dat' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended while level 1 was ridden with w"
-  sleep 0.1
-done
+wait_more 'level_replay_1\.dat' 0 "level 1 finished with w held"
 xdotool keyup w
-grep -q 'level_replay_1\.dat' "$log" || fail "level 1 was not finished with w held"
 sleep 2
 shot finished-with-w
 kill -TERM "$pid"
