@@ -251,6 +251,12 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   // else of the panel takes this release.
   if (const std::int32_t slider = gd.settings_menu_drag_on(); slider != kNone) {
     if (slider == kEffects || slider == kCrowd) stopPreview();
+    if (slider == kMusic) {
+      // The live volume follows the drag only every few frames: the value let go of is the
+      // one the music keeps.
+      worldSound().setMusicVolume(gd.music_volume());
+      worldSound().logMusicVolume();
+    }
     gd.setSettings_menu_drag_on(kNone);
     return;
   }

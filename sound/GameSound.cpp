@@ -131,4 +131,6 @@ void GameSound::playThemeMusic(int theme) {
 
 void GameSound::setMusicVolume(float volume) { system_.setMusicVolume(volume); }
 
+void GameSound::logMusicVolume() { system_.logMusicVolume(); }
+
 void GameSound::stopAllMusic() { system_.stopAllMusic(true); }

@@ -46,6 +46,7 @@ class GameSound : public SoundSink {
   void playMenuMusic() override;
   void playThemeMusic(int theme) override;
   void setMusicVolume(float volume) override;
+  void logMusicVolume() override;
   void stopAllMusic() override;
 
  private:

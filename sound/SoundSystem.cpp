@@ -388,6 +388,17 @@ void SoundSystem::setMusicVolume(float volume) {
   if (queue_running_) stream_.setGain(volume);
 }
 
+void SoundSystem::logMusicVolume() const {
+  // The gain is read back from OpenAL, not from what was asked: a stream that never took the
+  // volume shows it here.
+  if (stream_.exists()) {
+    gameLog("[INFO] Music volume %.2f: the music stream plays at gain %.2f.", static_cast<double>(music_volume_),
+            static_cast<double>(stream_.gain()));
+  } else {
+    gameLog("[INFO] Music volume %.2f: no music stream.", static_cast<double>(music_volume_));
+  }
+}
+
 void SoundSystem::pauseMusic(bool pause) {
   if (pause && queue_running_) {
     stream_.pause();

@@ -79,6 +79,8 @@ class SoundSystem {
   void stopAllMusic(bool stopQueue);
   void setMusicVolume(float volume);
   float musicVolume() const { return music_volume_; }
+  // Logs the music volume and the gain OpenAL holds for the stream (one "[INFO] " line).
+  void logMusicVolume() const;
   void pauseMusic(bool pause);
   bool isMusicRunning() const { return queue_running_; }
   bool isMusicPrimed() const { return queue_primed_; }

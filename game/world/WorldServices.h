@@ -39,6 +39,9 @@ class SoundSink {
   virtual void playMenuMusic() {}
   virtual void playThemeMusic(int /*theme*/) {}
   virtual void setMusicVolume(float /*volume*/) {}
+  // One log line with the music volume and the gain the stream really plays at: called when
+  // the player lets go of the music setting, so a "no music" report shows what was heard.
+  virtual void logMusicVolume() {}
   virtual void stopAllMusic() {}
 };
 

@@ -29,6 +29,7 @@ struct PreviewSound : MenuSound {
   void setSoundVolume(int channel, float volume) override {
     calls.push_back("volume " + std::to_string(channel) + " " + std::to_string(volume).substr(0, 4));
   }
+  void logMusicVolume() override { calls.push_back("music-log"); }
 };
 
 struct ShadowResources : RecordingWorldResources {
@@ -110,8 +111,25 @@ TEST_F(SettingsTouchesTest, ASliderHoldsAtTheEndsOfItsTrackAndItsPreviewStopsWhe
   EXPECT_EQ(sound.count("sfx 1 0.51 1"), 2);
   EXPECT_EQ(sound.count("stop 7"), 2);
   EXPECT_EQ(settingsPreviewChannel(), 0);
-  // The music's grab, and its drag on frame 0 (a multiple of 3).
-  EXPECT_EQ(sound.count("music-volume 0.5"), 2);
+  // The music's grab, its drag on frame 0 (a multiple of 3) and its release.
+  EXPECT_EQ(sound.count("music-volume 0.5"), 3);
+}
+
+TEST_F(SettingsTouchesTest, LettingGoOfTheMusicKnobSetsTheVolumeLetGoOfAndLogsIt) {
+  // Dragged to the left end on a frame the live volume skips: only the release applies it.
+  gd->ianimator()->setFrame(1);
+  press(kMusicKnob);
+  drag({10, kMusicKnob.y});
+  EXPECT_EQ(sound.count("music-volume 0"), 1);  // the grab's 0.5 only
+  EXPECT_EQ(sound.count("music-log"), 0);
+  release({10, kMusicKnob.y});
+  ASSERT_GE(sound.calls.size(), 2u);
+  EXPECT_EQ(sound.calls[sound.calls.size() - 2], "music-volume 0");
+  EXPECT_EQ(sound.calls.back(), "music-log");
+  // The effects knob's release says nothing of the music.
+  press(kEffectsKnob);
+  release(kEffectsKnob);
+  EXPECT_EQ(sound.count("music-log"), 1);
 }
 
 TEST_F(SettingsTouchesTest, ATrackWithNoLengthStillGivesAVolumeOfZeroOrOne) {

@@ -184,6 +184,25 @@ TEST_F(MusicTest, VolumeSetWhileStoppedIsAppliedOnStartAndPauseKeepsItsPlace) {
   EXPECT_FALSE(sound.isMusicStreamPlaying());
 }
 
+TEST_F(MusicTest, TheVolumeLineReportsTheGainTheStreamReallyHas) {
+  LogCatcher log;
+  SoundSystem silent;  // no device: nothing to read a gain from
+  silent.setMusicVolume(0.3f);
+  silent.logMusicVolume();
+  const int track = sound.loadMusic(dir.file("a.wav"));
+  sound.playMusic(track, true, true);
+  sound.setMusicVolume(0.0f);
+  sound.logMusicVolume();
+  // Paused, the volume is only stored: the line shows the stream still at the old gain.
+  sound.setMusicVolume(0.5f);
+  sound.pauseMusic(true);
+  sound.setMusicVolume(0.75f);
+  sound.logMusicVolume();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[INFO] Music volume 0.30: no music stream.",
+                                                 "[INFO] Music volume 0.00: the music stream plays at gain 0.00.",
+                                                 "[INFO] Music volume 0.75: the music stream plays at gain 0.50."}));
+}
+
 TEST_F(MusicTest, ATrackOfAnotherFormatRestartsTheStreamInItsOwnFormat) {
   const int a = sound.loadMusic(dir.file("a.wav"));
   const int b = sound.loadMusic(dir.file("b.wav"));

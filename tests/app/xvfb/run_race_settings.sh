@@ -4,7 +4,9 @@
 # resumed, retried, paused again and left for the level list; then the settings panel's
 # music slider is dragged to 0, the accelerate key set to "w", the credits watched rolling
 # and the progress reset with YES. Screenshots go to the output folder; the settings must
-# be in the preferences file the game saves when the panel closes.
+# be in the preferences file the game saves when the panel closes: the game started again
+# shows the music knob at 0 with the stream silent, and "w" for accelerate, which rides
+# level 1 to its finish.
 # Arguments: the resume driver, the game, the output folder.
 set -u
 driver=$1
@@ -23,6 +25,9 @@ fail() {
   kill -KILL "$pid" 2>/dev/null
   exit 1
 }
+
+# count and wait_more.
+source "$(dirname "$0")/log_waits.sh"
 
 # A point of the screen given as (x from the left, y up from the bottom), as the game's
 # layouts place their buttons.
@@ -86,6 +91,9 @@ done
 xdotool mouseup 1
 sleep 0.5
 shot settings-music-0
+# Let go of, the knob's volume reaches the music stream: the game logs the gain OpenAL holds.
+silent='\[INFO\] Music volume 0\.00: the music stream plays at gain 0\.00\.'
+grep -q "$silent" "$log" || fail "the music stream is not silent after the slider went to 0: $(grep 'Music volume' "$log")"
 # Controls set-up, the accelerate row, "w", back.
 click 300 250
 click 900 620
@@ -118,4 +126,41 @@ grep -q 'reseting progress' "$log" || fail "the progress was not reset"
 roll=$(compare -metric AE "$out/credits-1.png" "$out/credits-2.png" null: 2>&1 | cut -d' ' -f1)
 echo "credits: ${roll} pixels changed in a second"
 [ "${roll%.*}" -gt 0 ] 2>/dev/null || fail "the credits did not roll"
+
+# Started again in the same home: the preferences file read back. The music knob is grabbed
+# where it sits at 0 (only a knob there answers) and let go of, which logs the stream's gain
+# again; the key set-up page shows "w" for accelerate, and "w" rides.
+XDG_DATA_HOME=$data "$game" >"$log.2" 2>&1 &
+pid=$!
+log=$log.2
+wait_more '\[INFO\] Start-up finished' 0 "the start-up of the game started again"
+win=$(xdotool search --sync --pid "$pid" | head -n 1)
+[ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+sleep 2
+click 30 $((H - 30)) 2
+shot settings-after-restart
+at 410 540
+xdotool mousedown 1
+sleep 0.4
+xdotool mouseup 1
+sleep 1
+grep -q "$silent" "$log" || fail "after the restart the music knob is not at 0 or the stream not silent: $(grep 'Music volume' "$log")"
+click 300 250
+shot key-setup-after-restart
+# Out of the panel, level 1 from the easy list, ridden to its finish with "w" held.
+click 30 $((H - 30))
+click 30 $((H - 30)) 2
+click 250 40 3
+shot level-list-after-restart
+loads=$(count 'loadLevel::: finished')
+click 170 450
+wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
+sleep 2
+xdotool keydown w
+wait_more 'level_replay_1\.dat' 0 "level 1 finished with w held"
+xdotool keyup w
+sleep 2
+shot finished-with-w
+kill -TERM "$pid"
+wait "$pid"
 echo "pictures: $out"
