@@ -12,23 +12,25 @@ enum class Kind { Text, Number, File };
 struct Field {
   const char* name;
   Kind kind;
-  const char* contentType;  // files only
+  const char* contentType = nullptr;             // files only
+  std::int32_t UploadFields::*number = nullptr;  // where a number goes
+  std::string UploadFields::*text = nullptr;     // where a text or a file goes
 };
 
 // The form as the game's body carries it: values first, then files.
 constexpr std::array<Field, 12> kWireOrder = {{
-    {"name", Kind::Text, nullptr},
-    {"theme", Kind::Number, nullptr},
-    {"difficulty", Kind::Number, nullptr},
-    {"weather", Kind::Number, nullptr},
-    {"edit_time", Kind::Number, nullptr},
-    {"best_time", Kind::Number, nullptr},
-    {"save_slot", Kind::Number, nullptr},
-    {"gc_alias", Kind::Text, nullptr},
-    {"gc_id", Kind::Text, nullptr},
-    {"game_ver", Kind::Text, nullptr},
-    {"level_file", Kind::File, "application/zip"},
-    {"level_thumb", Kind::File, "image/jpeg"},
+    {"name", Kind::Text, nullptr, nullptr, &UploadFields::name},
+    {"theme", Kind::Number, nullptr, &UploadFields::theme},
+    {"difficulty", Kind::Number, nullptr, &UploadFields::difficulty},
+    {"weather", Kind::Number, nullptr, &UploadFields::weather},
+    {"edit_time", Kind::Number, nullptr, &UploadFields::edit_time},
+    {"best_time", Kind::Number, nullptr, &UploadFields::best_time},
+    {"save_slot", Kind::Number, nullptr, &UploadFields::save_slot},
+    {"gc_alias", Kind::Text, nullptr, nullptr, &UploadFields::gc_alias},
+    {"gc_id", Kind::Text, nullptr, nullptr, &UploadFields::gc_id},
+    {"game_ver", Kind::Text, nullptr, nullptr, &UploadFields::game_ver},
+    {"level_file", Kind::File, "application/zip", nullptr, &UploadFields::archive},
+    {"level_thumb", Kind::File, "image/jpeg", nullptr, &UploadFields::thumbnail},
 }};
 constexpr int kGcAlias = 7;
 constexpr int kGcId = 8;
@@ -114,28 +116,21 @@ bool UploadForm::closePart() {
   if (field.kind == Kind::Number) {
     const std::optional<std::int32_t> number = parseNumber(value);
     if (!number) return refuse(400, std::string("not a number: ") + field.name);
-    std::int32_t* const targets[] = {&fields_.theme,     &fields_.difficulty, &fields_.weather,
-                                     &fields_.edit_time, &fields_.best_time,  &fields_.save_slot};
-    *targets[index - 1] = *number;
+    fields_.*field.number = *number;
   } else if (field.kind == Kind::Text) {
     if (hasControlCharacters(value)) return refuse(400, std::string("control characters in ") + field.name);
-    if (index == 0) fields_.name = std::move(value);
-    if (index == kGcAlias) fields_.gc_alias = std::move(value);
-    if (index == kGcId) {
-      fields_.gc_id = std::move(value);
-      fields_.has_gc = true;
-    }
-    if (index == 9) fields_.game_ver = std::move(value);
+    fields_.*field.text = std::move(value);
+    if (index == kGcId) fields_.has_gc = true;
   } else if (index == kArchive) {
     // Empty is answered "empty" at the end; anything else must be a zip from its first
     // byte (a local file header), not something that merely mentions one.
     if (!value.empty() && value.compare(0, 4, std::string("PK\x03\x04", 4)) != 0) {
       return refuse(415, "level_file is not a zip archive");
     }
-    fields_.archive = std::move(value);
+    fields_.*field.text = std::move(value);
   } else {
     if (value.compare(0, 3, "\xFF\xD8\xFF") != 0) return refuse(415, "level_thumb is not a JPEG image");
-    fields_.thumbnail = std::move(value);
+    fields_.*field.text = std::move(value);
   }
   value_.clear();
   return true;
