@@ -177,7 +177,7 @@ void GameFrameDrawer::drawFrame(GameData& gd) {
 
   queue.beginFlatQuads();
   queue.setMode(RenderMode::DepthlessAlphaBlendColorize);
-  drawOverlay(gd);
+  drawOverlay(gd, *context, metrics_);
   queue.endFlatQuads();
   const xt::DrawStats total = xt::GraphicsDeviceGLES2::stats();
   context->triangles2d = triangles(total) - context->triangles3d;

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "app/ShellServices.h"
+#include "screens/UiMetrics.h"
 
 class RenderQueue;
+class ResourceContext;
 
 // The shadow map of the light's pass and the light's view box.
 inline constexpr std::int32_t kShadowMapSize = 2048;
@@ -37,13 +39,17 @@ class GameFrameDrawer final : public FrameDrawer {
   // Whether the device and the queue of the current context have been started.
   bool gpuReady() const;
 
+  // The overlay's metrics, kept from one resize to the next.
+  UiMetrics& metrics() { return metrics_; }
+
  private:
   // Starts the device and the context's queue once (and again for a new context).
   void startGpu(GameData& gd);
 
   RenderQueue* started_queue_ = nullptr;
+  UiMetrics metrics_;
 };
 
-// The 2D overlay of the current game_state and panels (the screens draw it); returns at
-// once while shutting down.
-void drawOverlay(GameData& gd);
+// The 2D overlay of the current game_state and panels (the screens draw it with these
+// metrics); returns at once while shutting down, and draws nothing without a render queue.
+void drawOverlay(GameData& gd, ResourceContext& context, UiMetrics& metrics);

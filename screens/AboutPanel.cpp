@@ -17,7 +17,7 @@ constexpr float kWrapLineHeights = 83.0f;  // what the roll needs to clear the t
 bool followsGap(std::int32_t index) { return storyCreditsRecord(index - 1)[0] == '\0'; }
 
 void drawBackButton(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   const OverlaySize size = canvas.spriteSize("Menu-Item-Back.tga");
   const float w = size.w * m.uiScale, h = size.h * m.uiScale;
@@ -35,7 +35,7 @@ void drawBackButton(GameData& gd, OverlayCanvas& canvas) {
 void drawAboutPanel(GameData& gd, OverlayCanvas& canvas) {
   drawBackButton(gd, canvas);
 
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   const float L = kLineHeight * H;
   const float M = static_cast<float>(gd.screen_max_y());

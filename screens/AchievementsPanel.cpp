@@ -35,21 +35,21 @@ const AchievementText kAchievementTexts[5] = {
      "so we won't say anything more!", "LOCKED", "Zadodiz would be proud of you!", ""}};
 
 void setDark(OverlayCanvas& canvas) {
-  const OverlayColour d = panelTextColour();
+  const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextColor(d.r, d.g, d.b, d.a);
 }
 
 // Draws a text left-aligned at x, shrunk (or cut) to end before `right`.
 void drawFitted(OverlayCanvas& canvas, const std::string& text, float scale, float x, float y, float right,
                 float minFactor) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const std::string shown = fitPanelText(canvas, text, scale, right - x, minFactor);
   setOverlayText(m.scratchText, shown.c_str());
   canvas.drawText(x, y, m.scratchText.c_str());
 }
 
 void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, S = m.uiScale, B = m.baseFontSize;
   drawPanelTitle(canvas, "ACHIEVEMENTS", 0.92f * H - py);
   const float xt_ = 0.5f * W - 1.25f * H / 4.3f;
@@ -59,7 +59,7 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const xt::Sprite* sizing = canvas.sprite(kDefaultPicture);
   const float pw = static_cast<float>(sizing->width) * S * 0.4f;
   const float ph = static_cast<float>(sizing->height) * S * 0.4f;
-  const OverlayColour dark = panelTextColour();
+  const OverlayColour dark = panelTextColour(canvas.metrics());
 
   float y = 0.8f * H;
   // Only the records the table holds (its size is bounded by its capacity, the count is not).
@@ -98,7 +98,7 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
 }
 
 void drawLeaderboardPage(GameData& gd, OverlayCanvas& canvas, float py) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, S = m.uiScale, B = m.baseFontSize;
   drawPanelTitle(canvas, "LEADERBOARDS", 0.92f * H - py);
   const std::int32_t board = gd.leaderboard_checkpoints();

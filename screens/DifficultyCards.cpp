@@ -106,7 +106,7 @@ std::int32_t levelsToPlay(const GameData& gd, std::int32_t d) {
 }
 
 void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSelect, float slide, float opacity) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float u = m.uiScale;
   const float F = m.baseFontSize;
   const float textAlpha = opacity * static_cast<float>(m.textAlpha) / 255.0f;

@@ -8,43 +8,11 @@
 
 #include "game/state/GameData.h"
 #include "render/RenderQueue.h"
-#include "render/ResourceContext.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/OverlayToolkit.h"
-#include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
 
 namespace {
-
-// ---- The game's models -------------------------------------------------------------------
-class ContextModels final : public OverlayModels {
- public:
-  const PodMeshList* model(const char* fileName) override {
-    const ResourceContext* context = resourceContext();
-    return context ? overlayModelList(*context, fileName) : nullptr;
-  }
-
-  const xt::Sprite* meshSprite(const char* textureName) override {
-    ResourceContext* context = resourceContext();
-    if (context && context->resourceManager && textureName) {
-      if (const xt::Sprite* s = context->resourceManager->findSprite(textureName)) return s;
-    }
-    return &empty_;
-  }
-
-  void drawMesh(const PodMeshList& list, std::int32_t mesh, const xt::Sprite* sprite, const xt::Mat4& model,
-                float opacity) override {
-    ResourceContext* context = resourceContext();
-    if (!context || !context->renderQueue || mesh < 0 || mesh >= list.size()) return;
-    // A node without triangles has no geometry to draw.
-    if (xt::StaticGeometryGLES2* geometry = list.geometries[static_cast<std::size_t>(mesh)].get()) {
-      context->renderQueue->drawMeshWithTexture(geometry, sprite, model, opacity);
-    }
-  }
-
- private:
-  xt::Sprite empty_;  // no texture, width and height -1
-};
 
 float unitAlpha(float alpha) { return std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f); }
 
@@ -62,11 +30,6 @@ void drawCentred(OverlayCanvas& canvas, float centre, float y, const OverlayText
 }
 
 }  // namespace
-
-OverlayModels& gameOverlayModels() {
-  static ContextModels models;
-  return models;
-}
 
 void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity,
                       bool lastFirst) {
@@ -160,8 +123,7 @@ std::array<std::int32_t, 3> goalColumnOrder(const level_info& info, std::int32_t
   return order;
 }
 
-float goalColumnCentre(std::int32_t column) {
-  const UiMetrics& m = uiMetrics();
+float goalColumnCentre(const UiMetrics& m, std::int32_t column) {
   return m.screenWidth * 0.5f - 0.26f * m.screenHeight + static_cast<float>(column) * 0.26f * m.screenHeight;
 }
 
@@ -175,8 +137,7 @@ float goalStarDepth(const GameData& gd, bool won, GoalListScreen screen) {
   return 60.0f;
 }
 
-xt::Mat4 goalStarTransform(std::int32_t column, float depth, float starWidth) {
-  const UiMetrics& m = uiMetrics();
+xt::Mat4 goalStarTransform(const UiMetrics& m, std::int32_t column, float depth, float starWidth) {
   const float p = static_cast<float>(column);
   const float side = std::fabs(p - 1.0f);
   const float scale = m.uiScale * (1.3f - side * 0.1f);
@@ -186,7 +147,7 @@ xt::Mat4 goalStarTransform(std::int32_t column, float depth, float starWidth) {
   s.m[5] = scale;
   s.m[10] = scale;
   // Applied to the model in this order: scale, tip about x, turn about y, tilt about z, move.
-  xt::Mat4 out = overlayTranslation(goalColumnCentre(column), (0.62f - side * 0.03f) * m.screenHeight, depth);
+  xt::Mat4 out = overlayTranslation(goalColumnCentre(m, column), (0.62f - side * 0.03f) * m.screenHeight, depth);
   out.multiply(overlayRotation(0.0f, 0.0f, 1.0f, (1.0f - p) * 5.0f));
   out.multiply(overlayRotation(0.0f, 1.0f, 0.0f, (p - 1.0f) * 5.0f));
   out.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -3.0f));
@@ -200,8 +161,8 @@ void drawGoalColumn(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mo
   const std::int32_t row = gd.player_checkpoints();
   if (goal < 0 || goal > 2 || row < 0 || row > 2) return;
   const float a = unitAlpha(alpha);
-  const UiMetrics& m = uiMetrics();
-  const float centre = goalColumnCentre(column);
+  const UiMetrics& m = canvas.metrics();
+  const float centre = goalColumnCentre(m, column);
 
   const OverlayColour& colour = won ? kGoalWonColour : kGoalOpenColour;
   canvas.setTextColor(colour.r, colour.g, colour.b, a);
@@ -219,7 +180,8 @@ void drawGoalColumn(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mo
   canvas.setMode(7);
   canvas.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   if (const PodMeshList* star = models.model(won ? kGoalWonStarModel : kGoalOpenStarModel)) {
-    drawOverlayModel(models, *star, goalStarTransform(column, goalStarDepth(gd, won, screen), starWidth), a);
+    drawOverlayModel(models, *star,
+                     goalStarTransform(canvas.metrics(), column, goalStarDepth(gd, won, screen), starWidth), a);
   }
   canvas.setMode(8);
 }

@@ -37,10 +37,6 @@ class OverlayModels {
                         float opacity) = 0;
 };
 
-// The game's models: those of the resource context. With no context (or no render queue)
-// there are none and nothing is drawn.
-OverlayModels& gameOverlayModels();
-
 // Draws a model's meshes, from the last to the first (or the first to the last), each with
 // the sprite of its texture name; outline meshes (a name holding "lee_") are left out.
 void drawOverlayModel(OverlayModels& models, const PodMeshList& list, const xt::Mat4& model, float opacity,
@@ -95,13 +91,13 @@ std::array<std::int32_t, 3> goalColumnOrder(const level_info& info, std::int32_t
                                             const NewStars* newStars = nullptr);
 
 // The centre x of column `column` (0 to 2).
-float goalColumnCentre(std::int32_t column);
+float goalColumnCentre(const UiMetrics& m, std::int32_t column);
 // The depth of a star in that state on that screen, by the screen flags.
 float goalStarDepth(const GameData& gd, bool won, GoalListScreen screen);
 // The star's transform: a uniform scale of uiScale x (1.3 middle, 1.2 outer columns), its
 // x axis alone scaled further by `starWidth`, tipped 3 degrees back, turned towards the
 // middle about y and z, and moved over its column (the middle star 0.03 x H higher).
-xt::Mat4 goalStarTransform(std::int32_t column, float depth, float starWidth);
+xt::Mat4 goalStarTransform(const UiMetrics& m, std::int32_t column, float depth, float starWidth);
 
 // One column: goal `goal` (0 to 2) of the record's row for the current checkpoint setting,
 // drawn in column `column` as `won` says (the award may show a goal won in this race as
@@ -117,4 +113,4 @@ void drawGoalColumn(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mo
 // Nothing when `goalListShown` says so. An alpha that is not a number counts as 0 and one
 // outside 0 to 1 is brought into it.
 void drawGoalList(const GameData& gd, OverlayCanvas& canvas, const level_info& info, float alpha, GoalListScreen screen,
-                  OverlayModels& models = gameOverlayModels());
+                  OverlayModels& models);

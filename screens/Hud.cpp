@@ -78,7 +78,7 @@ float hudRaceTime(const GameData& gd) {
 }
 
 void drawHud(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale, F = m.baseFontSize;
   const HudFade fade = hudFade(gd);
   const float vis = static_cast<float>(fade.vis) / 255.0f;

@@ -11,6 +11,7 @@
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/RaceStats.h"
+#include "screens/ScreenServices.h"
 #include "screens/StarAward.h"
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
@@ -36,7 +37,7 @@ void drawCentredFit(OverlayCanvas& canvas, const char* text, float centre, float
 }
 
 void drawBackdrop(OverlayCanvas& canvas, float a) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   canvas.setMode(9);
   const xt::Sprite* side = canvas.sprite("Tutorial-Gradient-01.tga");
@@ -48,9 +49,9 @@ void drawBackdrop(OverlayCanvas& canvas, float a) {
 }
 
 void drawHeadings(const GameData& gd, OverlayCanvas& canvas, float a) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, F = m.baseFontSize;
-  OverlayText& text = uiMetrics().scratchText;
+  OverlayText& text = canvas.metrics().scratchText;
 
   // The level's name is the player's own text for an editor level: it is shown as it is,
   // never read as a format, and cut at the scratch text's size rather than overrun it.
@@ -72,7 +73,7 @@ void drawHeadings(const GameData& gd, OverlayCanvas& canvas, float a) {
 void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
   const float runTime = levelFinishedRunTime(gd);
   if (!showsNewRecord(gd, runTime)) return;
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, S = m.uiScale, F = m.baseFontSize;
 
   const xt::Sprite* plate = canvas.sprite(kNewRecordPlate);
@@ -86,7 +87,7 @@ void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
   // The time goes into the plate's dark slot (0.72 of its width, from its middle down to 0.3
   // of its height below), centred on it and turned with it: at F x 1.2 a time is wider than
   // the slot, and turned about its own corner it would climb over the plate's title.
-  OverlayText& text = uiMetrics().scratchText;
+  OverlayText& text = canvas.metrics().scratchText;
   setOverlayText(text, gd.intToTime(runTime).c_str());
   canvas.setTextScale(F * 1.2f);
   const float scale = fitTextScale(F * 1.2f, canvas.textWidth(text.text), kRecordTimeWidth * w);
@@ -101,7 +102,7 @@ void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
 }
 
 void drawButtonWithKey(const GameData& gd, OverlayCanvas& canvas, const FinishedButton& b, float a) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float S = m.uiScale, F = m.baseFontSize;
 
   const LayoutButton button = menuRowButton(m, canvas, b.centreX, b.normal, b.pressed, b.tested);
@@ -164,8 +165,7 @@ bool showsNewRecord(const GameData& gd, float runTime) {
   return best >= runTime;  // false for a time that is not a number
 }
 
-std::int32_t levelFinishedButtons(const GameData& gd, std::array<FinishedButton, 3>& out) {
-  const UiMetrics& m = uiMetrics();
+std::int32_t levelFinishedButtons(const GameData& gd, const UiMetrics& m, std::array<FinishedButton, 3>& out) {
   const float W = m.screenWidth, H = m.screenHeight;
   const FinishedButton levelList{
       kLevelListButton, kLevelListButton, kLevelListButtonPressed, 0.0f, gd.key_lean_backward(), 1.0f};
@@ -226,14 +226,14 @@ void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels&
   if (gd.animate_level_unlock()) drawUnlockFlight(gd, canvas, models);
 
   std::array<FinishedButton, 3> buttons;
-  const std::int32_t count = levelFinishedButtons(gd, buttons);
+  const std::int32_t count = levelFinishedButtons(gd, canvas.metrics(), buttons);
   for (std::int32_t i = 0; i < count; ++i) drawButtonWithKey(gd, canvas, buttons[static_cast<std::size_t>(i)], a);
 
   drawRaceStats(gd, canvas, a);
   canvas.setFont(0);
 }
 
-void drawLevelFinished(GameData& gd, OverlayCanvas& canvas) {
+void drawLevelFinished(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
   static StarAwardSoundLatch latch;
-  drawLevelFinished(gd, canvas, gameOverlayModels(), worldSound(), latch);
+  drawLevelFinished(gd, canvas, services.overlay(), services.sound(), latch);
 }

@@ -20,6 +20,7 @@ class GameData;
 class OverlayModels;
 class SoundSink;
 class StarAwardSoundLatch;
+struct ScreenServices;
 
 inline constexpr std::array<const char*, 36> kPraiseWords = {
     "AMAZING!",     "ASTONISHING!", "BEAUTIFUL!",   "BRILLIANT!",  "ELEGANT!",       "EXCELLENT!",
@@ -77,10 +78,10 @@ struct FinishedButton {
 // sprites): level list and play again for a downloaded level;
 // back to the editor, level list and play again for a test ride; next level (or unlock
 // next), level list and play again otherwise. Answers how many (2 or 3).
-std::int32_t levelFinishedButtons(const GameData& gd, std::array<FinishedButton, 3>& out);
+std::int32_t levelFinishedButtons(const GameData& gd, const UiMetrics& m, std::array<FinishedButton, 3>& out);
 
-// The game's screen: the resource context's models, the game's sound.
-void drawLevelFinished(GameData& gd, OverlayCanvas& canvas);
+// The game's screen: the models and the sound of the services.
+void drawLevelFinished(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
 // The same with its models, sound and award-sound memory handed in.
 void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models, SoundSink& sound,
                        StarAwardSoundLatch& latch);

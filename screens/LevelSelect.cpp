@@ -6,13 +6,11 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
-#include "render/RenderQueue.h"
-#include "render/ResourceContext.h"
 #include "screens/DifficultyCards.h"
 #include "screens/GoalList.h"
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
-#include "xt/gl/ResourceManager.h"
+#include "screens/ScreenServices.h"
 #include "xt/gl/TextureAtlas.h"
 
 namespace {
@@ -63,15 +61,6 @@ Vec2 rotated(Vec2 v, float radians) {
 float spriteWidth(const xt::Sprite* s) { return s && s->width > 0 ? static_cast<float>(s->width) : 0.0f; }
 float spriteHeight(const xt::Sprite* s) { return s && s->height > 0 ? static_cast<float>(s->height) : 0.0f; }
 
-// ---- The game's star models -------------------------------------------------------------
-class ContextModels final : public LevelSelectModels {
- public:
-  void drawStar(const char* modelFile, const xt::Mat4& model, float opacity) override {
-    OverlayModels& models = gameOverlayModels();
-    if (const PodMeshList* list = models.model(modelFile)) drawOverlayModel(models, *list, model, opacity, false);
-  }
-};
-
 // A text with its drop shadow: the canvas draws plain text only, so the black copy one
 // pixel right and down is drawn first.
 void drawShadowedText(OverlayCanvas& canvas, const char* text, const OverlayColour& colour) {
@@ -100,7 +89,7 @@ struct CardFrame {
 float lineLeft(float width, const CardFrame& f) { return cardLineLeft(width, f.pw * f.s); }
 
 void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame& f) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float F = m.baseFontSize;
   canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -135,7 +124,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
 
 void drawCardStars(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models, const LevelCard& card,
                    const CardFrame& f) {
-  const float u = uiMetrics().uiScale;
+  const float u = canvas.metrics().uiScale;
   const float depth = gd.iPad() && gd.iRetina() ? 40.0f : 30.0f;
   canvas.setMode(7);
   for (std::int32_t k = 2; k >= 0; --k) {
@@ -154,7 +143,7 @@ void drawCardStars(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels&
 
 void drawCard(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models, const LevelCard& card,
               const CardFrame& f) {
-  const float u = uiMetrics().uiScale;
+  const float u = canvas.metrics().uiScale;
   const float w = f.pw * f.s;
   const float h = f.K * f.s;
 
@@ -320,8 +309,7 @@ float cardBaseTilt(std::span<const float> angles, std::int32_t slot) {
   return std::isfinite(a) ? a : 0.0f;
 }
 
-UnlockStar unlockStar(const GameData& gd, const LevelSelectRow& row, std::int32_t timer) {
-  const UiMetrics& m = uiMetrics();
+UnlockStar unlockStar(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t timer) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float pw = gd.polaroid_width();
@@ -345,24 +333,13 @@ UnlockStar unlockStar(const GameData& gd, const LevelSelectRow& row, std::int32_
   return star;
 }
 
-LevelSelectModels& gameLevelSelectModels() {
-  static ContextModels models;
-  return models;
-}
-
-std::span<const float> gameCardAngles() {
-  const ResourceContext* context = resourceContext();
-  if (!context) return {};
-  return std::span<const float>(context->randomAngles.data(), context->randomAngles.size());
-}
-
-void drawLevelSelect(GameData& gd, OverlayCanvas& canvas) {
-  drawLevelSelect(gd, canvas, gameLevelSelectModels(), gameCardAngles());
+void drawLevelSelect(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
+  drawLevelSelect(gd, canvas, services.levelSelect(), services.cardAngles);
 }
 
 void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models,
                      std::span<const float> cardAngles) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float u = m.uiScale;
@@ -429,7 +406,7 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
                   std::floor(0.98f * H - 0.1f * q), m.scratchText.c_str());
 
   if (gd.animate_level_unlock()) {
-    const UnlockStar star = unlockStar(gd, row, gd.level_unlock_timer());
+    const UnlockStar star = unlockStar(gd, m, row, gd.level_unlock_timer());
     canvas.setMode(7);
     xt::Mat4 model = overlayTranslation(star.x, star.y, kButtonZ);
     model.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));

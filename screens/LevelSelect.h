@@ -17,6 +17,7 @@
 #include "screens/UiMetrics.h"
 
 class GameData;
+struct ScreenServices;
 
 // ---- The built-in levels' kinds -----------------------------------------------------------
 // What a built-in level's card looks like beyond its difficulty.
@@ -110,7 +111,7 @@ struct UnlockStar {
   float scale = 0.0f;
   float alpha = 1.0f;
 };
-UnlockStar unlockStar(const GameData& gd, const LevelSelectRow& row, std::int32_t timer);
+UnlockStar unlockStar(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t timer);
 
 // ---- 3D stars on the screen ---------------------------------------------------------------
 // The star models of the card rows and the balance. The game's are the resource context's
@@ -122,11 +123,9 @@ class LevelSelectModels {
   // `model`, at `opacity`.
   virtual void drawStar(const char* modelFile, const xt::Mat4& model, float opacity) = 0;
 };
-LevelSelectModels& gameLevelSelectModels();
-// The game's card angle table (empty before the resources are loaded).
-std::span<const float> gameCardAngles();
 
 // ---- The screen ----------------------------------------------------------------------------
-void drawLevelSelect(GameData& gd, OverlayCanvas& canvas);
+// The game's form: the models and card angles of the services.
+void drawLevelSelect(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
 void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& models,
                      std::span<const float> cardAngles);

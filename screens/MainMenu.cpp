@@ -68,7 +68,7 @@ void drawFittedText(OverlayCanvas& canvas, float x, float y, const char* text, f
   canvas.drawText(x, y, text);
 }
 
-bool pointerIn(const GameData& gd, const OverlayRect& r) { return pointerInRect(gd, uiMetrics(), r); }
+bool pointerIn(const GameData& gd, const UiMetrics& m, const OverlayRect& r) { return pointerInRect(gd, m, r); }
 
 // A scissor value truncated to an integer, held inside the integer range so that a screen
 // of absurd size cannot make the conversion undefined.
@@ -98,7 +98,7 @@ std::size_t utf8Length(const char* text, std::size_t i) {
 // ---- the character panel ----------------------------------------------------------------
 
 void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float H = m.screenHeight;
   const float u = m.uiScale;
   const float F = m.baseFontSize;
@@ -109,7 +109,7 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   const OverlayColour faded = white(a);
 
   {
-    const bool pressed = pointerIn(gd, buttons.back.area);
+    const bool pressed = pointerIn(gd, m, buttons.back.area);
     const OverlayRect& r = pressed ? buttons.back.pressed : buttons.back.drawn;
     drawPlainQuad(canvas, r.x, r.y, r.w, r.h,
                   canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"), faded, 6.8f);
@@ -201,14 +201,14 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   // "SELECT".
   canvas.setTextScale(0.5f * u * F);
   const OverlayRect& b = buttons.select;
-  drawButton(canvas, "SELECT", {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, u, 1, pointerIn(gd, b), 0.0f, a * 255.0f, 7.0f);
+  drawButton(canvas, "SELECT", {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, u, 1, pointerIn(gd, m, b), 0.0f, a * 255.0f, 7.0f);
 }
 
 // ---- the menu proper --------------------------------------------------------------------
 
 // The top lists of the game service, right of the middle.
 void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
@@ -278,7 +278,7 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
 // A counter's label and value, centred under its figure.
 void drawCounter(OverlayCanvas& canvas, const char* label, std::int32_t value, std::int32_t total, float labelY,
                  float valueY) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
   // Centred on 0.15 H, a text is kept inside the column between the screen's left edge and
@@ -313,7 +313,7 @@ constexpr CounterFigure kFigures[3] = {
 FigureSwing gFigureSwing[3];
 
 void drawCounterFigure(const GameData& gd, OverlayCanvas& canvas, std::int32_t f, float mAlpha) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float H = m.screenHeight;
   const CounterFigure& fig = kFigures[f];
   const float phase = swingFigure(gFigureSwing[f], gd.iPad() ? fig.stepPad : fig.stepOther);
@@ -343,7 +343,7 @@ void drawCounterFigure(const GameData& gd, OverlayCanvas& canvas, std::int32_t f
 }
 
 void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float u = m.uiScale;
@@ -366,7 +366,7 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
 
   const MainMenuButtons buttons = mainMenuButtons(m, canvas);
   auto drawButtonSprite = [&](const LayoutButton& b, const char* normal, const char* pressedName) {
-    const bool pressed = pointerIn(gd, b.area);
+    const bool pressed = pointerIn(gd, m, b.area);
     const OverlayRect& r = pressed ? b.pressed : b.drawn;
     drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? pressedName : normal), faded, 6.8f);
   };
@@ -480,7 +480,7 @@ float swingFigure(FigureSwing& swing, float magnitude) {
 void drawMainMenu(GameData& gd, OverlayCanvas& canvas) { drawMainMenu(gd, canvas, nullptr); }
 
 void drawMainMenu(GameData& gd, OverlayCanvas& canvas, const char* localAlias) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   setOverlayText(m.scratchText, "");
   canvas.setTextScale(m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -10,7 +10,8 @@
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
 
-QueueCanvas::QueueCanvas(ResourceContext& context) : context_(context), queue_(*context.renderQueue) {}
+QueueCanvas::QueueCanvas(ResourceContext& context, UiMetrics& metrics)
+    : context_(context), queue_(*context.renderQueue), metrics_(metrics) {}
 
 namespace {
 

@@ -10,6 +10,7 @@
 // Render thread only.
 #include <cstdint>
 
+#include "screens/UiMetrics.h"
 #include "xt/Mat4.h"
 
 namespace xt {
@@ -41,6 +42,10 @@ class SpriteSizes {
 
 class OverlayCanvas : public SpriteSizes {
  public:
+  // The metrics every layout is a formula of, and the overlay's scratch state; they outlive
+  // the canvas (the game keeps them from one resize to the next).
+  virtual UiMetrics& metrics() = 0;
+
   // The size of `sprite(name)`.
   OverlaySize spriteSize(const char* name) override;
 
@@ -93,8 +98,8 @@ class OverlayCanvas : public SpriteSizes {
   virtual float atlasFactor() const { return 1.0f; }
 };
 
-// The game's canvas: the context's render queue and sprites. The context must have a
-// render queue.
+// The game's canvas: the context's render queue and sprites, placed by the shell's metrics.
+// The context must have a render queue.
 struct PodMeshList;
 class ResourceContext;
 // The models the overlay may draw, by the file name they were loaded from ("star.pod"); null
@@ -113,7 +118,9 @@ class ContextSpriteSizes final : public SpriteSizes {
 
 class QueueCanvas final : public OverlayCanvas {
  public:
-  explicit QueueCanvas(ResourceContext& context);
+  QueueCanvas(ResourceContext& context, UiMetrics& metrics);
+
+  UiMetrics& metrics() override { return metrics_; }
 
   const xt::Sprite* sprite(const char* name) override;
   void setProjection(const xt::Mat4& projection) override;
@@ -144,4 +151,5 @@ class QueueCanvas final : public OverlayCanvas {
  private:
   ResourceContext& context_;
   RenderQueue& queue_;
+  UiMetrics& metrics_;
 };

@@ -40,10 +40,26 @@ namespace {
 constexpr float kTipWidthShare = 0.96f;
 }  // namespace
 
+namespace {
+// Most screens draw from the game state and the canvas alone.
+template <void (*draw)(GameData&, OverlayCanvas&)>
+void withoutServices(GameData& gd, OverlayCanvas& canvas, const ScreenServices&) {
+  draw(gd, canvas);
+}
+}  // namespace
+
 const OverlayScreens& gameScreens() {
-  static const OverlayScreens screens{
-      drawMainMenu,   drawLevelSelect,    drawHud,           drawLevelFinished, drawPauseMenu,        drawEditorHud,
-      drawUserLevels, drawLevelShareMenu, drawSettingsPanel, drawAboutPanel,    drawAchievementsPanel};
+  static const OverlayScreens screens{withoutServices<drawMainMenu>,
+                                      drawLevelSelect,
+                                      withoutServices<drawHud>,
+                                      drawLevelFinished,
+                                      drawPauseMenu,
+                                      withoutServices<drawEditorHud>,
+                                      withoutServices<drawUserLevels>,
+                                      withoutServices<drawLevelShareMenu>,
+                                      withoutServices<drawSettingsPanel>,
+                                      withoutServices<drawAboutPanel>,
+                                      withoutServices<drawAchievementsPanel>};
   return screens;
 }
 
@@ -145,37 +161,37 @@ AlertMessageLayout layoutAlertMessage(OverlayCanvas& canvas, const char* message
 
 namespace {
 
-void drawScreens(GameData& gd, OverlayCanvas& canvas, const OverlayScreens& screens) {
+void drawScreens(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services, const OverlayScreens& screens) {
   const std::int32_t state = gd.game_state();
   const bool panel = gd.settings_menu_on() || gd.about_on() || gd.achievements_on() || gd.gc_leaderboards_on();
-  if ((state == 3 || state == 1) && !panel) screens.mainMenu(gd, canvas);
-  if (state == 4) screens.levelSelect(gd, canvas);
+  if ((state == 3 || state == 1) && !panel) screens.mainMenu(gd, canvas, services);
+  if (state == 4) screens.levelSelect(gd, canvas, services);
   if (state == 5) {
     if (gd.isFinished() && !gd.camera_mode())
-      screens.levelFinished(gd, canvas);
+      screens.levelFinished(gd, canvas, services);
     else
-      screens.hud(gd, canvas);
+      screens.hud(gd, canvas, services);
   }
-  if (state == 6) screens.pauseMenu(gd, canvas);
-  if (state == 9) screens.editorHud(gd, canvas);
-  if (state == 12) screens.userLevels(gd, canvas);
-  if (state == 10) screens.levelShareMenu(gd, canvas);
+  if (state == 6) screens.pauseMenu(gd, canvas, services);
+  if (state == 9) screens.editorHud(gd, canvas, services);
+  if (state == 12) screens.userLevels(gd, canvas, services);
+  if (state == 10) screens.levelShareMenu(gd, canvas, services);
   if (gd.settings_menu_on()) {
     if (gd.about_on())
-      screens.aboutPanel(gd, canvas);
+      screens.aboutPanel(gd, canvas, services);
     else
-      screens.settingsPanel(gd, canvas);
+      screens.settingsPanel(gd, canvas, services);
   }
-  if (gd.achievements_on() || gd.gc_leaderboards_on()) screens.achievementsPanel(gd, canvas);
+  if (gd.achievements_on() || gd.gc_leaderboards_on()) screens.achievementsPanel(gd, canvas, services);
 }
 
 void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   canvas.drawText(m.screenWidth * 0.5f - canvas.textWidth(text) * 0.5f, y, text);
 }
 
 void drawFade(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const std::int32_t a = fadeAlpha(gd.fade_in(), gd.fade_out(), gd.fade_timer());
   const float alpha = static_cast<float>(a) / 255.0f;
   drawQuad(canvas, 0.0f, m.screenHeight, m.screenWidth, m.screenHeight, canvas.sprite("black.png"),
@@ -204,7 +220,7 @@ void drawFade(GameData& gd, OverlayCanvas& canvas) {
 }
 
 void drawAlert(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const AlertBoxSize box = alertBoxSize(m.screenHeight, m.uiScale);
   const auto H = static_cast<float>(box.height);
   const auto W = static_cast<float>(box.width);
@@ -239,7 +255,7 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
 }
 
 void drawDebugLine(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   canvas.setTextScale(m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
   canvas.setFont(1);
@@ -255,9 +271,10 @@ void drawDebugLine(GameData& gd, OverlayCanvas& canvas) {
 
 }  // namespace
 
-void drawOverlay(GameData& gd, OverlayCanvas& canvas, double nowSeconds, const OverlayScreens& screens) {
+void drawOverlay(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services, double nowSeconds,
+                 const OverlayScreens& screens) {
   if (gd.shutting_down()) return;
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   // A window with no area (minimised, or not sized yet) has nothing to show, and its
   // projection would divide by zero.
   if (!(m.screenWidth > 0.0f) || !(m.screenHeight > 0.0f)) return;
@@ -298,7 +315,7 @@ void drawOverlay(GameData& gd, OverlayCanvas& canvas, double nowSeconds, const O
   canvas.setTextScale(m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, textAlpha);
 
-  drawScreens(gd, canvas, screens);
+  drawScreens(gd, canvas, services, screens);
   canvas.flushAll();
 
   if (gd.fade_in() || gd.fade_out()) drawFade(gd, canvas);

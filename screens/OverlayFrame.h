@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "screens/OverlayCanvas.h"
+#include "screens/ScreenServices.h"
 
 class GameData;
 
-using ScreenDrawer = void (*)(GameData&, OverlayCanvas&);
+using ScreenDrawer = void (*)(GameData&, OverlayCanvas&, const ScreenServices&);
 
 // The screens the frame dispatches to; tests put their own in to see which are called.
 struct OverlayScreens {
@@ -23,9 +24,10 @@ struct OverlayScreens {
 };
 const OverlayScreens& gameScreens();
 
-// Draws the overlay; nothing at all while the game shuts down. `nowSeconds` is the clock
-// the frame rate is measured on.
-void drawOverlay(GameData& gd, OverlayCanvas& canvas, double nowSeconds, const OverlayScreens& screens = gameScreens());
+// Draws the overlay with the canvas's metrics, handing the services to the screens; nothing
+// at all while the game shuts down. `nowSeconds` is the clock the frame rate is measured on.
+void drawOverlay(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services, double nowSeconds,
+                 const OverlayScreens& screens = gameScreens());
 
 // ---- The pieces of the frame, each as it is drawn ----------------------------------------
 inline constexpr std::int32_t kLoadingTipCount = 10;

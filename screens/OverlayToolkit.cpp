@@ -183,7 +183,7 @@ void keyText(std::uint16_t key, char out[4]) {
 
 void drawKeyHint(OverlayCanvas& canvas, std::uint16_t key, OverlayPoint centre, float sizeFactor, float alpha,
                  float textY) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   float degrees = 0.0f;
   if (keyArrowAngle(key, &degrees)) {
     const xt::Sprite* arrow = canvas.sprite(kKeyArrowSprite);

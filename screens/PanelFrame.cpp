@@ -8,16 +8,18 @@
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
 
-OverlayColour panelTextColour() { return {0.04f, 0.04f, 0.04f, static_cast<float>(uiMetrics().textAlpha) / 255.0f}; }
+OverlayColour panelTextColour(const UiMetrics& m) {
+  return {0.04f, 0.04f, 0.04f, static_cast<float>(m.textAlpha) / 255.0f};
+}
 
 void drawPanelDimming(OverlayCanvas& canvas) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   drawQuad(canvas, 0.0f, m.screenHeight, m.screenWidth, m.screenHeight, canvas.sprite("black.png"),
            {1.0f, 1.0f, 1.0f, 0.6f}, 99.0f, xt::Mat4::identity);
 }
 
 void drawPanelBox(GameData& gd, OverlayCanvas& canvas) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   const float pw = 1.3f * H, ph = 0.95f * H;
   const xt::Sprite* paper = canvas.sprite("Level-Editor-Pause-Background.png");
@@ -26,7 +28,7 @@ void drawPanelBox(GameData& gd, OverlayCanvas& canvas) {
 }
 
 void drawPanelBackButton(GameData& gd, OverlayCanvas& canvas, float backZ) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const LayoutButton back = panelBackButton(m, canvas);
   m.elementWidth = back.drawn.w;
   m.elementHeight = back.drawn.h;
@@ -37,8 +39,8 @@ void drawPanelBackButton(GameData& gd, OverlayCanvas& canvas, float backZ) {
 }
 
 void drawPanelTitle(OverlayCanvas& canvas, const char* title, float y) {
-  UiMetrics& m = uiMetrics();
-  const OverlayColour d = panelTextColour();
+  UiMetrics& m = canvas.metrics();
+  const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextScale(1.4f * m.baseFontSize);
   canvas.setTextColor(d.r, d.g, d.b, d.a);
   setOverlayText(m.scratchText, title);

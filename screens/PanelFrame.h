@@ -11,7 +11,7 @@
 class GameData;
 
 // The dark text of the panels' pages, at the overlay's text alpha.
-OverlayColour panelTextColour();
+OverlayColour panelTextColour(const UiMetrics& m);
 
 // The dimmed screen (z 99), the panel of 1.3 x 0.95 screen heights centred on the screen
 // (z 100) and the back button at (0.05 W, 0.99 H) at depth `backZ`, pressed while the pointer

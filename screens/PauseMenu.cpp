@@ -9,6 +9,7 @@
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/RaceStats.h"
+#include "screens/ScreenServices.h"
 #include "xt/gl/TextureAtlas.h"
 
 namespace {
@@ -40,13 +41,13 @@ struct KeyFrame {
 };
 
 KeyFrame keyFrame(OverlayCanvas& canvas) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const xt::Sprite* frame = canvas.sprite(kPauseKeyFrame);
   return {frame, spriteW(frame) * m.uiScale * kKeyScale, spriteH(frame) * m.uiScale * kKeyScale};
 }
 
 void selectHintText(OverlayCanvas& canvas) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   canvas.setFont(1);
   canvas.setTextScale(m.baseFontSize * 1.1f);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -55,7 +56,7 @@ void selectHintText(OverlayCanvas& canvas) {
 // One icon of the top row with its key frame and key, the key shown as its character
 // whatever it is.
 void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const char* key, const KeyFrame& frame) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float H = m.screenHeight;
   const xt::Sprite* icon = canvas.sprite(spriteName);
   const float w = spriteW(icon) * m.uiScale, h = spriteH(icon) * m.uiScale;
@@ -67,7 +68,7 @@ void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const c
 }
 
 void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, const KeyFrame& frame) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float S = m.uiScale;
   const LayoutButton button = menuRowButton(m, canvas, b.centreX, b.normal, b.pressed, b.hitArea);
   const bool pressed = pointerInRect(gd, m, button.area);
@@ -121,8 +122,7 @@ PauseNextButton pauseNextButton(const GameData& gd) {
   return b;
 }
 
-std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd) {
-  const UiMetrics& m = uiMetrics();
+std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd, const UiMetrics& m) {
   const float W = m.screenWidth, H = m.screenHeight;
   PauseButton right{0.5f * W + 0.35f * H, nullptr, nullptr, nullptr, nullptr, kOverlayWhite, gd.key_lean_forward()};
   if (pauseShowsAuthors(gd)) {
@@ -146,10 +146,12 @@ std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd) {
            gd.key_accelerate()}};
 }
 
-void drawPauseMenu(GameData& gd, OverlayCanvas& canvas) { drawPauseMenu(gd, canvas, gameOverlayModels()); }
+void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
+  drawPauseMenu(gd, canvas, services.overlay());
+}
 
 void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, F = m.baseFontSize;
   const float a = static_cast<float>(m.textAlpha) / 255.0f;
   const KeyFrame frame = keyFrame(canvas);
@@ -198,7 +200,7 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   }
 
   canvas.setFont(0);
-  for (const PauseButton& b : pauseMenuButtons(gd)) drawRowButton(gd, canvas, b, frame);
+  for (const PauseButton& b : pauseMenuButtons(gd, canvas.metrics())) drawRowButton(gd, canvas, b, frame);
 
   drawRaceStats(gd, canvas, 1.0f);
 }

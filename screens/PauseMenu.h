@@ -17,6 +17,7 @@
 
 class GameData;
 class OverlayModels;
+struct ScreenServices;
 
 inline constexpr const char* kPauseKeyFrame = "Tutorial-ButtonFrame-Mac.tga";
 inline constexpr const char* kPauseNextLevel = "Menu-Item-NextLevel.tga";
@@ -67,8 +68,9 @@ struct PauseButton {
 };
 // In the order drawn: the right-hand button (next level, resume or edit), level list, play
 // again.
-std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd);
+std::array<PauseButton, 3> pauseMenuButtons(const GameData& gd, const UiMetrics& m);
 
-void drawPauseMenu(GameData& gd, OverlayCanvas& canvas);
+// The game's screen: the goal list's stars are the services' models.
+void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
 // The same with the goal list's stars drawn through `models`.
 void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models);

@@ -134,7 +134,7 @@ void drawRaceStats(const GameData& gd, OverlayCanvas& canvas, float opacity) {
   // A colour the queue turns into bytes must be a number between 0 and 1.
   const float weight = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
   const std::int32_t frame = frameOf(gd.ianimator());
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
 
   canvas.setFont(1);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, raceStatFade(frame) * weight);

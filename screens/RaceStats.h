@@ -39,6 +39,6 @@ void composeRaceStat(const GameData& gd, RaceStat stat, OverlayText& out);
 
 // Draws the current line in the outlined font, white, with alpha = its fade x `opacity`
 // (the pause screen passes 1, the level-finished screen its own fade-in), composed in
-// `uiMetrics().scratchText`, which it overwrites. Leaves font 0 selected. An opacity that
+// the metrics' `scratchText`, which it overwrites. Leaves font 0 selected. An opacity that
 // is not a number counts as 0 and one outside 0 to 1 is brought into it.
 void drawRaceStats(const GameData& gd, OverlayCanvas& canvas, float opacity);

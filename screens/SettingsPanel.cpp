@@ -41,18 +41,18 @@ float spriteW(const xt::Sprite* s) { return static_cast<float>(s->width); }
 float spriteH(const xt::Sprite* s) { return static_cast<float>(s->height); }
 
 void setDark(OverlayCanvas& canvas) {
-  const OverlayColour d = panelTextColour();
+  const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextColor(d.r, d.g, d.b, d.a);
 }
 
 void drawLeft(OverlayCanvas& canvas, const std::string& text, float x, float y) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   setOverlayText(m.scratchText, text.c_str());
   canvas.drawText(x, y, m.scratchText.c_str());
 }
 
 void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   setOverlayText(m.scratchText, text);
   canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
 }
@@ -60,7 +60,7 @@ void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
 // A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
 // button in our font and would run into the next one.
 float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidth) {
-  const float s = uiMetrics().uiScale;
+  const float s = canvas.metrics().uiScale;
   canvas.setFont(1);
   canvas.setTextScale(s * 39.0f);
   const float width = canvas.textWidth(label);
@@ -69,7 +69,7 @@ float buttonTextScale(OverlayCanvas& canvas, const char* label, float buttonWidt
 }
 
 void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "STATISTICS", 0.92f * H - py);
   setDark(canvas);
@@ -90,7 +90,7 @@ void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
 }
 
 void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "CONTROLS SETUP", 0.92f * H - py);
   const std::uint16_t keys[5] = {gd.key_accelerate(), gd.key_brake(), gd.key_lean_forward(), gd.key_lean_backward(),
@@ -128,7 +128,7 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
 }
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize, S = m.uiScale;
   drawPanelTitle(canvas, "SETTINGS", 0.92f * H - py);
 
@@ -287,7 +287,7 @@ std::string statisticsValue(const GameData& gd, std::int32_t row) {
 }
 
 void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   float py = gd.settings_pos_y();
   if (!std::isfinite(py)) py = 0.0f;

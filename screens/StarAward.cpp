@@ -84,7 +84,7 @@ void drawStarAward(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mod
 }
 
 void drawStarCounter(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models, float alpha) {
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
   const float q = counterInset(gd);
   const float a = unitRange(alpha);
@@ -104,7 +104,7 @@ void drawStarCounter(const GameData& gd, OverlayCanvas& canvas, OverlayModels& m
   }
   canvas.setMode(8);
 
-  OverlayText& text = uiMetrics().scratchText;
+  OverlayText& text = canvas.metrics().scratchText;
   setOverlayText(text, "");
   appendInt(text, gd.stars_bank());
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
@@ -113,8 +113,7 @@ void drawStarCounter(const GameData& gd, OverlayCanvas& canvas, OverlayModels& m
   canvas.drawText(W * 0.96f - width - std::floor(1.1f * q), std::floor(H * 0.98f - 0.1f * q), text.text);
 }
 
-UnlockFlight unlockFlightAt(const GameData& gd, std::int32_t u) {
-  const UiMetrics& m = uiMetrics();
+UnlockFlight unlockFlightAt(const GameData& gd, const UiMetrics& m, std::int32_t u) {
   const float W = m.screenWidth, H = m.screenHeight;
   const float q = counterInset(gd);
   const float x0 = W * 0.96f - q / 2.0f, y0 = H * 0.98f - q / 2.0f;
@@ -141,7 +140,7 @@ UnlockFlight unlockFlightAt(const GameData& gd, std::int32_t u) {
 }
 
 void drawUnlockFlight(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
-  const UnlockFlight f = unlockFlightAt(gd, gd.level_unlock_timer());
+  const UnlockFlight f = unlockFlightAt(gd, canvas.metrics(), gd.level_unlock_timer());
   if (!(f.opacity > 0.0f)) return;
   canvas.setMode(7);
   canvas.setColor(1.0f, 1.0f, 1.0f, 1.0f);

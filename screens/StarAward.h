@@ -72,6 +72,6 @@ struct UnlockFlight {
   float scale = 0.0f;
   float opacity = 0.0f;
 };
-UnlockFlight unlockFlightAt(const GameData& gd, std::int32_t u);
+UnlockFlight unlockFlightAt(const GameData& gd, const UiMetrics& m, std::int32_t u);
 // The star of the unlock flight; nothing once it has faded out.
 void drawUnlockFlight(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models);

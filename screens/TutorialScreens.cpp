@@ -31,7 +31,7 @@ void drawTutorialPictures(GameData& gd, OverlayCanvas& canvas) {
   const float a = tutorialScreenAlpha(frame);
   if (a <= 0.0f || !gd.right_handed() || !isTutorialLevel(gd.actual_luid())) return;
 
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale;
   canvas.setMode(kModeMultiply);
   drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kGradient), white(a), 5.0f);
@@ -51,7 +51,7 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
   // The HUD's fade never leaves 0..255; held there all the same, so no hint is brighter
   // than opaque.
   const float ka = static_cast<float>(std::min(hide, 255)) / 255.0f;
-  UiMetrics& m = uiMetrics();
+  UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale, F = m.baseFontSize;
 
   const xt::Sprite* frameSprite = canvas.sprite(kKeyFrame);

@@ -5,13 +5,7 @@
 
 #include "game/state/GameData.h"
 
-UiMetrics& uiMetrics() {
-  static UiMetrics metrics;
-  return metrics;
-}
-
-void initUiMetrics(GameData& gd, double nowSeconds) {
-  UiMetrics& m = uiMetrics();
+void initUiMetrics(UiMetrics& m, GameData& gd, double nowSeconds) {
   m.screenWidth = static_cast<float>(gd.screen_max_x());
   m.screenHeight = static_cast<float>(gd.screen_max_y());
   m.uiScale = m.screenHeight / 768.0f;

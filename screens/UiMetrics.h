@@ -2,9 +2,10 @@
 // The overlay's cached screen metrics and scratch state: the screen size, the ui scale
 // (screen height / 768), the base font size (screen height x 0.06), the level-card width,
 // the pointer of the current frame, the two scratch texts and the overlay matrices. Every
-// layout of the screens is a formula of these. Filled by `initUiMetrics` at start-up and
-// after every resize; between resizes only the scratch fields, the pointer and the
-// matrices change.
+// layout of the screens is a formula of these. The shell's frame drawer keeps the game's
+// one and fills it by `initUiMetrics` at start-up and after every resize; between resizes
+// only the scratch fields, the pointer and the matrices change. The screens reach it through
+// their canvas; a test or a tool keeps its own.
 //
 // Render thread only.
 #include <cstdint>
@@ -35,12 +36,9 @@ struct UiMetrics {
   xt::Mat4 projection = xt::Mat4::identity;
 };
 
-// The one record of the overlay.
-UiMetrics& uiMetrics();
-
 // Fills the metrics from the screen size and card width of GameData and restarts the
 // frame-rate count at `nowSeconds` ("fps: none" until the first window has passed).
-void initUiMetrics(GameData& gd, double nowSeconds);
+void initUiMetrics(UiMetrics& m, GameData& gd, double nowSeconds);
 
 // Copies text into an overlay text, cut at its 256 bytes on a character boundary rather
 // than refused: a long title loses its end, never the whole of it.

@@ -24,12 +24,12 @@ class AboutPanel : public ::testing::Test {
   void SetUp() override {
     gd->setScreen_max_x(1024);
     gd->setScreen_max_y(768);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     gd->setAnimator(std::make_shared<Animations>());
     gd->setSettings_menu_on(true);
     gd->setAbout_on(true);
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.setSprite("Menu-Item-Back.tga", 100, 50);
   }
   void drawAt(std::int32_t frame) {
@@ -80,8 +80,8 @@ TEST_F(AboutPanel, TheBackButtonLooksPressedWhereTheClickWouldCloseThePage) {
   EXPECT_FLOAT_EQ(back.minX(), 0.05f * W);
   EXPECT_FLOAT_EQ(back.maxY(), 0.99f * H);
   EXPECT_FLOAT_EQ(back.z(), 101.0f);
-  uiMetrics().pointerFromTop = 0.02f * H;
-  uiMetrics().pointerFromLeft = 0.1f * W;
+  canvas.metrics().pointerFromTop = 0.02f * H;
+  canvas.metrics().pointerFromLeft = 0.1f * W;
   drawAt(50);
   EXPECT_EQ(canvas.quadsOf("Menu-Item-Back-Pressed.tga").size(), 1u);
 }

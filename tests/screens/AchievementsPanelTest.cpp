@@ -23,9 +23,9 @@ class AchievementsPanel : public ::testing::Test {
   void SetUp() override {
     gd.setScreen_max_x(1024);
     gd.setScreen_max_y(768);
-    initUiMetrics(gd, 0.0);
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.setSprite("Achievement-GameCompleted.png", 200, 150);
   }
   void draw() {

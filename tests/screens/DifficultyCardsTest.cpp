@@ -42,7 +42,7 @@ class DifficultyCards : public ::testing::Test {
   void SetUp() override {
     gd.setScreen_max_x(static_cast<int>(kW));
     gd.setScreen_max_y(static_cast<int>(kH));
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
     // Selected and pressed looks are deliberately odd sizes: the cards are sized by their
     // plain sprite whatever they show.
     canvas.defaultWidth = 999;

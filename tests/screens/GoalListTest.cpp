@@ -16,9 +16,12 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "screens/GoalList.h"
+#include "screens/LevelSelect.h"
+#include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
 
 namespace {
@@ -87,7 +90,7 @@ class GoalListTest : public ::testing::Test {
     gd = std::make_unique<GameData>();
     gd->setScreen_max_x(static_cast<int>(kW));
     gd->setScreen_max_y(static_cast<int>(kH));
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     info = GameData::freshLevelInfo(12);
     // Row 0: beat 65 s, 3 back flips, reach the finish. Row 2: other goals.
     setGoal(0, 0, 1, 65000.0f);
@@ -278,7 +281,7 @@ TEST_F(GoalListTest, StarTransformScalesTurnsAndPlacesEachColumn) {
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
     const float scale = ui * (p == 1 ? 1.3f : 1.2f);
-    const xt::Mat4 m = goalStarTransform(p, 42.0f, 0.25f);
+    const xt::Mat4 m = goalStarTransform(canvas.metrics(), p, 42.0f, 0.25f);
     EXPECT_FLOAT_EQ(m.m[12], centreOf(p));
     EXPECT_FLOAT_EQ(m.m[13], (p == 1 ? 0.62f : 0.59f) * kH);  // the middle star stands higher
     EXPECT_FLOAT_EQ(m.m[14], 42.0f);
@@ -290,11 +293,13 @@ TEST_F(GoalListTest, StarTransformScalesTurnsAndPlacesEachColumn) {
     EXPECT_LT(m.m[6], 0.0f);
   }
   // By 3 degrees, as the middle star (turned no further) shows.
-  EXPECT_NEAR(goalStarTransform(1, 0, 1).m[6] / (ui * 1.3f), -std::sin(3.0f * 3.14159265f / 180.0f), 1e-6);
+  EXPECT_NEAR(goalStarTransform(canvas.metrics(), 1, 0, 1).m[6] / (ui * 1.3f), -std::sin(3.0f * 3.14159265f / 180.0f),
+              1e-6);
   // The outer stars fan out, mirror images of each other: the left one turned
   // anticlockwise (its x axis rising), the right one clockwise; the middle one level.
-  const xt::Mat4 left = goalStarTransform(0, 0, 1), middle = goalStarTransform(1, 0, 1),
-                 right = goalStarTransform(2, 0, 1);
+  const xt::Mat4 left = goalStarTransform(canvas.metrics(), 0, 0, 1),
+                 middle = goalStarTransform(canvas.metrics(), 1, 0, 1),
+                 right = goalStarTransform(canvas.metrics(), 2, 0, 1);
   EXPECT_GT(left.m[1], 0.0f);
   EXPECT_NEAR(right.m[1], -left.m[1], 1e-6);
   EXPECT_NEAR(right.m[2], -left.m[2], 1e-6);
@@ -404,21 +409,28 @@ TEST_F(GoalListTest, AlphaIsKeptWithinZeroToOne) {
   }
 }
 
-TEST_F(GoalListTest, TheGameModelsDrawNothingWithoutAResourceContext) {
-  // Tools and tests run the screens with no context: no model, an empty sprite.
-  OverlayModels& game = gameOverlayModels();
-  EXPECT_EQ(game.model(kGoalWonStarModel), nullptr);
-  const xt::Sprite* s = game.meshSprite("star.png");
+TEST_F(GoalListTest, ServicesLeftEmptyDrawNoModelsAndPlayNothing) {
+  // Tools and tests may hand the screens no models or sound: stand-ins that do nothing.
+  const ScreenServices none;
+  OverlayModels& models = none.overlay();
+  EXPECT_EQ(models.model(kGoalWonStarModel), nullptr);
+  const xt::Sprite* s = models.meshSprite("star.png");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->width, -1);
-  drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  none.levelSelect().drawStar(kGoalWonStarModel, xt::Mat4::identity, 1.0f);
+  EXPECT_EQ(none.sound().playSfx(1, 1.0f, false), 0);
+  EXPECT_TRUE(none.cardAngles.empty());
+  drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause, models);
   EXPECT_EQ(canvas.texts.size(), 6u);
 }
 
-TEST_F(GoalListTest, TheGameModelsAreTheContextsModelsByFileName) {
+TEST_F(GoalListTest, TheGameServicesAreTheContextsModelsByFileNameAndItsCardAngles) {
   auto context = std::make_unique<ResourceContext>();
-  setResourceContext(context.get());
-  OverlayModels& game = gameOverlayModels();
+  context->randomAngles[0] = 7.5f;
+  SoundSink sound;
+  const GameScreenServices game(*context, sound);
+  const ScreenServices& services = game.view();
+  OverlayModels& models = services.overlay();
   const struct {
     const char* file;
     const PodMeshList* list;
@@ -433,12 +445,16 @@ TEST_F(GoalListTest, TheGameModelsAreTheContextsModelsByFileName) {
       {"", nullptr},
       {nullptr, nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(game.model(c.file), c.list) << (c.file ? c.file : "null");
+  for (const auto& c : cases) EXPECT_EQ(models.model(c.file), c.list) << (c.file ? c.file : "null");
+  EXPECT_EQ(&services.sound(), &sound);
+  ASSERT_EQ(services.cardAngles.size(), context->randomAngles.size());
+  EXPECT_EQ(services.cardAngles.data(), context->randomAngles.data());
+  EXPECT_FLOAT_EQ(services.cardAngles[0], 7.5f);
   // Nothing to draw with and nothing to look sprites up in: still no crash, an empty sprite.
-  EXPECT_EQ(game.meshSprite("star.png")->width, -1);
-  drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  EXPECT_EQ(models.meshSprite("star.png")->width, -1);
+  services.levelSelect().drawStar("star.pod", xt::Mat4::identity, 1.0f);
+  drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause, models);
   EXPECT_EQ(canvas.texts.size(), 6u);
-  setResourceContext(nullptr);
 }
 
 }  // namespace

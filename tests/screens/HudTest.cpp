@@ -26,14 +26,14 @@ class Hud : public ::testing::Test {
     gd.setScreen_max_y(768);
     gd.setTouch_max_x(768);
     gd.setTouch_max_y(1024);
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
     gd.setAnimator(std::make_shared<Animations>());
     gd.setGame_state(5);
     gd.setGame_fade_timer(20);
     gd.setLevel_start({0.0f, 0.0f});
     gd.setLevel_finish({100.0f, 0.0f});
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.setSprite("button_meter.tga", 500, 40);
     canvas.setSprite("Minimap-Checkpoint-Red.tga", 40, 40);
     canvas.setSprite("Minimap-Checkpoint-Yellow.tga", 40, 40);
@@ -95,7 +95,7 @@ TEST_F(Hud, BeforeTheRiderMovesOffOnlyThePauseButtonAndVignetteAreOpaque) {
 TEST_F(Hud, RaceTimeIsTheClockOrTheFinishTimeAtAFixedPlace) {
   gd.animator()->setFrame(30 * 65 + 7);  // 65.2333 s
   draw();
-  const float F = uiMetrics().baseFontSize;
+  const float F = canvas.metrics().baseFontSize;
   const RecordedText* running = canvas.textOf(gd.intToTime(65233.336f));
   ASSERT_NE(running, nullptr);
   EXPECT_EQ(running->text.substr(0, 6), "01:05.");
@@ -262,8 +262,8 @@ TEST_F(Hud, EditButtonShowsItsPressedLookUnderThePointerAlsoTurned) {
                         {768 - 30, 1024 - (x + 50), true, true},
                         {30, x + 50, true, false}};
   for (const Case& c : cases) {
-    uiMetrics().pointerFromTop = c.first;
-    uiMetrics().pointerFromLeft = c.second;
+    canvas.metrics().pointerFromTop = c.first;
+    canvas.metrics().pointerFromLeft = c.second;
     gd.setFlip_screen(c.flipped);
     draw();
     const char* name = c.pressed ? "Level-Editor-Item-EditLevel-Pressed.tga" : "Level-Editor-Item-EditLevel.tga";
@@ -294,7 +294,7 @@ TEST_F(Hud, RestartLabelCountsWithOrdinals) {
     ASSERT_NE(t, nullptr) << c.label;
     EXPECT_FLOAT_EQ(t->x, 0.01f * 1024);
     EXPECT_FLOAT_EQ(t->y, 0.99f * 768);
-    EXPECT_FLOAT_EQ(t->scale, 0.9f * uiMetrics().baseFontSize);
+    EXPECT_FLOAT_EQ(t->scale, 0.9f * canvas.metrics().baseFontSize);
   }
 }
 
@@ -306,12 +306,12 @@ TEST_F(Hud, MessageRisesAndFadesOverItsLifeAndHidesWhenCrashed) {
   ASSERT_NE(start, nullptr);
   EXPECT_LE(start->colour[3], 1.0f / 255.0f);  // transparent at the start of its life
   EXPECT_FLOAT_EQ(start->y, 0.85f * 768);
-  EXPECT_FLOAT_EQ(start->scale, 1.3f * uiMetrics().baseFontSize);
+  EXPECT_FLOAT_EQ(start->scale, 1.3f * canvas.metrics().baseFontSize);
   for (int i = 0; i < 15; ++i) updateHudMessages(gd);
   ASSERT_EQ(isHudMessage(gd), 15);
   draw();
   EXPECT_FLOAT_EQ(canvas.textOf("BACKFLIP!")->colour[3], 1.0f);
-  EXPECT_EQ(uiMetrics().textAlpha, 255);
+  EXPECT_EQ(canvas.metrics().textAlpha, 255);
   gd.setIsCrashed(true);
   draw();
   EXPECT_EQ(canvas.textOf("BACKFLIP!"), nullptr);
@@ -320,7 +320,7 @@ TEST_F(Hud, MessageRisesAndFadesOverItsLifeAndHidesWhenCrashed) {
 TEST_F(Hud, BubblesCentreTheirTwoLinesOnTheirPoint) {
   addBubble(gd, {300.0f, 400.0f, 0.0f}, 1, "HELLO", "", 255, 128, 0, 60);
   draw();
-  const float F = uiMetrics().baseFontSize;
+  const float F = canvas.metrics().baseFontSize;
   const RecordedText* one = canvas.textOf("HELLO");
   ASSERT_NE(one, nullptr);
   EXPECT_FLOAT_EQ(one->x, 300 - RecordingCanvas::width("HELLO", F) / 2);

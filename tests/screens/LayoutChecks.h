@@ -48,13 +48,13 @@ inline OverlayRect quadOf(const RecordingCanvas& canvas, const char* sprite, std
 }
 
 // The pointer (the metrics' pointer) on the middle of a rectangle, or nowhere.
-inline void pointAt(const OverlayRect& r) {
-  uiMetrics().pointerFromTop = uiMetrics().screenHeight - (r.y - 0.5f * r.h);
-  uiMetrics().pointerFromLeft = r.x + 0.5f * r.w;
+inline void pointAt(UiMetrics& m, const OverlayRect& r) {
+  m.pointerFromTop = m.screenHeight - (r.y - 0.5f * r.h);
+  m.pointerFromLeft = r.x + 0.5f * r.w;
 }
-inline void noPointer() {
-  uiMetrics().pointerFromTop = -1e6f;
-  uiMetrics().pointerFromLeft = -1e6f;
+inline void noPointer(UiMetrics& m) {
+  m.pointerFromTop = -1e6f;
+  m.pointerFromLeft = -1e6f;
 }
 
 struct ScreenSize {

@@ -22,6 +22,7 @@
 #include "screens/OverlayFrame.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/PauseMenu.h"
+#include "screens/ScreenServices.h"
 #include "screens/SettingsPanel.h"
 #include "screens/UiMetrics.h"
 
@@ -35,14 +36,16 @@ class Layout : public ::testing::Test {
     gd.setTouch_max_x(s.h);
     gd.setTouch_max_y(s.w);
     gd.setPolaroid_width(static_cast<float>(s.h) * 0.55f * 0.69f);
-    initUiMetrics(gd, 0.0);
-    noPointer();
-    uiMetrics().textAlpha = 255;
+    initUiMetrics(canvas.metrics(), gd, 0.0);
+    noPointer(canvas.metrics());
+    canvas.metrics().textAlpha = 255;
     canvas.clear();
   }
 
   GameData gd;
   RecordingCanvas canvas;
+  // No models, no sound: the layouts are all this test looks at.
+  ScreenServices services;
 };
 
 TEST_F(Layout, AlertButtonsAreDrawnOnTheirRectangles) {
@@ -61,8 +64,8 @@ TEST_F(Layout, AlertButtonsAreDrawnOnTheirRectangles) {
       gd.setUi_alert_message("MESSAGE");
       gd.setUi_alert_ok_button_title(c.ok);
       gd.setUi_alert_cancel_button_title(c.cancel);
-      drawOverlay(gd, canvas, 1.0);
-      const AlertButtons buttons = alertButtons(gd, uiMetrics());
+      drawOverlay(gd, canvas, services, 1.0);
+      const AlertButtons buttons = alertButtons(gd, canvas.metrics());
       ASSERT_EQ(buttons.count, c.count);
       EXPECT_EQ(canvas.quadsOf(kThickButton).size(), static_cast<std::size_t>(3 * c.count));
       for (int i = 0; i < buttons.count; ++i) {
@@ -74,11 +77,11 @@ TEST_F(Layout, AlertButtonsAreDrawnOnTheirRectangles) {
       // Pressed where published: the pressed bar lies on the same rectangle.
       if (buttons.count > 0) {
         // The frame reads the pointer from the touch fields (from the top, from the right).
-        pointAt(buttons.rects[0]);
-        gd.setMenu_touch_prev_x(static_cast<int>(uiMetrics().pointerFromTop));
-        gd.setMenu_touch_prev_y(static_cast<int>(static_cast<float>(s.w) - uiMetrics().pointerFromLeft));
+        pointAt(canvas.metrics(), buttons.rects[0]);
+        gd.setMenu_touch_prev_x(static_cast<int>(canvas.metrics().pointerFromTop));
+        gd.setMenu_touch_prev_y(static_cast<int>(static_cast<float>(s.w) - canvas.metrics().pointerFromLeft));
         canvas.clear();
-        drawOverlay(gd, canvas, 1.0);
+        drawOverlay(gd, canvas, services, 1.0);
         expectSameRect(barOf(canvas, kThickButtonPressed, 0), buttons.rects[0], at(s, "pressed"));
       }
     }
@@ -103,15 +106,15 @@ TEST_F(Layout, PauseButtonsAreDrawnOnTheirRectangles) {
       gd.setLe_can_edit(testRide);
       gd.setMenu_levels_tab(0);
       gd.setActual_luid(1);
-      for (const PauseButton& b : pauseMenuButtons(gd)) {
-        const LayoutButton layout = menuRowButton(uiMetrics(), canvas, b.centreX, b.normal, b.pressed, b.hitArea);
-        noPointer();
+      for (const PauseButton& b : pauseMenuButtons(gd, canvas.metrics())) {
+        const LayoutButton layout = menuRowButton(canvas.metrics(), canvas, b.centreX, b.normal, b.pressed, b.hitArea);
+        noPointer(canvas.metrics());
         canvas.clear();
-        drawPauseMenu(gd, canvas);
+        drawPauseMenu(gd, canvas, services);
         expectSameRect(quadOf(canvas, b.normal), layout.drawn, at(s, b.normal));
-        pointAt(layout.area);
+        pointAt(canvas.metrics(), layout.area);
         canvas.clear();
-        drawPauseMenu(gd, canvas);
+        drawPauseMenu(gd, canvas, services);
         expectSameRect(quadOf(canvas, b.pressed), layout.pressed, at(s, b.pressed));
       }
     }
@@ -132,7 +135,7 @@ TEST_F(Layout, DifficultyCardsAreDrawnOnTheirRectangles) {
       canvas.setSprite(kBottomBarSprite, 900, 40);
       gd.setMenu_levels_tab(2);
       drawDifficultyCards(gd, canvas, levelSelect, 0.8f, 1.0f);
-      const DifficultyCardsLayout layout = difficultyCardsLayout(gd, uiMetrics(), canvas, levelSelect, 0.8f);
+      const DifficultyCardsLayout layout = difficultyCardsLayout(gd, canvas.metrics(), canvas, levelSelect, 0.8f);
       for (int d = 0; d < 4; ++d) {
         const char* sprite = levelSelect ? (d == 2 ? chosen[d] : (d == 0 ? kEasyCardBlueSprite : plain[d])) : plain[d];
         expectSameRect(quadOf(canvas, sprite), layout.cards[static_cast<std::size_t>(d)], at(s, sprite));
@@ -166,8 +169,8 @@ TEST_F(Layout, LevelCardsAndTheBackButtonAreDrawnOnTheirRectangles) {
     // area presses it.
     for (std::int32_t slot : {0, 1, 2}) {
       const LevelCard card = levelCard(gd, row, slot);
-      const OverlayPoint centre = levelCardCentre(gd, uiMetrics(), row, slot);
-      const OverlayRect area = levelCardArea(gd, uiMetrics(), row, slot);
+      const OverlayPoint centre = levelCardCentre(gd, canvas.metrics(), row, slot);
+      const OverlayRect area = levelCardArea(gd, canvas.metrics(), row, slot);
       // Cards share their faces: the one centred on this slot's centre is its own.
       bool found = false;
       for (const RecordedQuad& q : canvas.quadsOf(card.face)) {
@@ -181,9 +184,9 @@ TEST_F(Layout, LevelCardsAndTheBackButtonAreDrawnOnTheirRectangles) {
       EXPECT_NEAR(area.y - 0.5f * area.h, centre.y, 1e-3f);
     }
 
-    const LayoutButton back = levelSelectBackButton(uiMetrics(), canvas);
+    const LayoutButton back = levelSelectBackButton(canvas.metrics(), canvas);
     expectSameRect(quadOf(canvas, kLevelSelectBack), back.drawn, at(s, "back"));
-    pointAt(back.area);
+    pointAt(canvas.metrics(), back.area);
     canvas.clear();
     drawLevelSelect(gd, canvas, stars, {});
     expectSameRect(quadOf(canvas, kLevelSelectBackPressed), back.pressed, at(s, "back pressed"));
@@ -214,10 +217,10 @@ TEST_F(Layout, MainMenuButtonsAreDrawnOnTheirRectangles) {
       canvas.setSprite("Menu-Item-Achievements-Pressed.tga", 170, 64);
       canvas.setSprite("Menu-Item-Leaderboards.tga", 140, 58);
       canvas.setSprite("Menu-Item-Leaderboards-Pressed.tga", 160, 62);
-      const LayoutButton b = mainMenuButtons(uiMetrics(), canvas).*c.button;
+      const LayoutButton b = mainMenuButtons(canvas.metrics(), canvas).*c.button;
       drawMainMenu(gd, canvas);
       expectSameRect(quadOf(canvas, c.normal), b.drawn, at(s, c.what));
-      pointAt(b.area);
+      pointAt(canvas.metrics(), b.area);
       canvas.clear();
       drawMainMenu(gd, canvas);
       expectSameRect(quadOf(canvas, c.pressed), b.pressed, at(s, c.what));
@@ -231,15 +234,15 @@ TEST_F(Layout, CharacterPanelButtonsAreDrawnOnTheirRectangles) {
     gd.setCharacter_menu_on(true);
     canvas.setSprite("Menu-Item-Back.tga", 120, 60);
     canvas.setSprite("Menu-Item-Back-Pressed.tga", 110, 56);
-    const CharacterPanelButtons buttons = characterPanelButtons(uiMetrics(), canvas);
+    const CharacterPanelButtons buttons = characterPanelButtons(canvas.metrics(), canvas);
     drawMainMenu(gd, canvas);
     expectSameRect(quadOf(canvas, "Menu-Item-Back.tga"), buttons.back.drawn, at(s, "back"));
     expectSameRect(barOf(canvas, kThinButton, 0), buttons.select, at(s, "select"));
-    pointAt(buttons.back.area);
+    pointAt(canvas.metrics(), buttons.back.area);
     canvas.clear();
     drawMainMenu(gd, canvas);
     expectSameRect(quadOf(canvas, "Menu-Item-Back-Pressed.tga"), buttons.back.pressed, at(s, "back pressed"));
-    pointAt(buttons.select);
+    pointAt(canvas.metrics(), buttons.select);
     canvas.clear();
     drawMainMenu(gd, canvas);
     expectSameRect(barOf(canvas, kThinButtonPressed, 0), buttons.select, at(s, "select pressed"));
@@ -260,9 +263,9 @@ TEST_F(Layout, PanelButtonsAreDrawnOnTheirRectangles) {
 
       // The settings page: back button, slider bars, the six buttons and the link icons.
       drawSettingsPanel(gd, canvas);
-      const LayoutButton back = panelBackButton(uiMetrics(), canvas);
+      const LayoutButton back = panelBackButton(canvas.metrics(), canvas);
       expectSameRect(quadOf(canvas, "Menu-Item-Back.tga"), back.drawn, at(s, "back"));
-      const SettingsPageLayout page = settingsPageLayout(uiMetrics(), canvas, slide);
+      const SettingsPageLayout page = settingsPageLayout(canvas.metrics(), canvas, slide);
       for (std::size_t i = 0; i < page.sliders.size(); ++i)
         expectSameRect(quadOf(canvas, "Settings-Slider.tga", i), page.sliders[i], at(s, "slider"));
       for (std::size_t i = 0; i < page.buttons.size(); ++i)
@@ -273,17 +276,17 @@ TEST_F(Layout, PanelButtonsAreDrawnOnTheirRectangles) {
 
       // The back button is pressed on its own area, not the one drawn; it still looks pressed
       // where it is drawn.
-      pointAt(back.area);
+      pointAt(canvas.metrics(), back.area);
       canvas.clear();
       drawSettingsPanel(gd, canvas);
       expectSameRect(quadOf(canvas, "Menu-Item-Back-Pressed.tga"), back.pressed, at(s, "back pressed"));
-      noPointer();
+      noPointer(canvas.metrics());
 
       // The key set-up page.
       gd.setConfiguration_on(true);
       canvas.clear();
       drawSettingsPanel(gd, canvas);
-      const std::array<OverlayRect, 5> keys = keySetupButtons(uiMetrics(), canvas, slide);
+      const std::array<OverlayRect, 5> keys = keySetupButtons(canvas.metrics(), canvas, slide);
       for (std::size_t i = 0; i < keys.size(); ++i)
         expectSameRect(barOf(canvas, kThickButton, i), keys[i], at(s, "key button"));
 

@@ -87,10 +87,10 @@ class FinishedScreenFixture : public ::testing::Test {
     gd->setScreen_max_x(static_cast<int>(kScreenW));
     gd->setScreen_max_y(static_cast<int>(kScreenH));
     gd->setPolaroid_width(kScreenH * 0.55f * 0.69f);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     // No pointer anywhere.
-    uiMetrics().pointerFromTop = -1e6f;
-    uiMetrics().pointerFromLeft = -1e6f;
+    canvas.metrics().pointerFromTop = -1e6f;
+    canvas.metrics().pointerFromLeft = -1e6f;
     gd->setActual_luid(1);
     gd->setMenu_levels_tab(0);
     gd->setIsFinished(true);

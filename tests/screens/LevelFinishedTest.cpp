@@ -317,7 +317,7 @@ TEST_F(LevelFinishedTest, WhichButtonsShow) {
     SetUp();
     c.setUp();
     std::array<FinishedButton, 3> buttons;
-    const std::int32_t n = levelFinishedButtons(*gd, buttons);
+    const std::int32_t n = levelFinishedButtons(*gd, canvas.metrics(), buttons);
     ASSERT_EQ(static_cast<std::size_t>(n), c.normal.size());
     for (std::int32_t i = 0; i < n; ++i) {
       const FinishedButton& b = buttons[static_cast<std::size_t>(i)];
@@ -345,8 +345,8 @@ TEST_F(LevelFinishedTest, ButtonGeometryPressedLookAndKeyHints) {
   const float H = kScreenH, W = kScreenW;
   const float w = 200 * S * 1.13f, h = 80 * S * 1.13f;
   // The pointer inside the play-again button (touch units from the top and from the left).
-  uiMetrics().pointerFromTop = H - 0.2f * H + h / 2.0f;
-  uiMetrics().pointerFromLeft = W * 0.5f + w / 2.0f - 1.0f;
+  canvas.metrics().pointerFromTop = H - 0.2f * H + h / 2.0f;
+  canvas.metrics().pointerFromLeft = W * 0.5f + w / 2.0f - 1.0f;
   draw();
   const std::vector<RecordedQuad> pressed = canvas.quadsOf(kPlayAgainButtonPressed);
   ASSERT_EQ(pressed.size(), 1u);
@@ -361,19 +361,19 @@ TEST_F(LevelFinishedTest, ButtonGeometryPressedLookAndKeyHints) {
 
   // Just outside its right edge it is not pressed; the screen turned by 180 degrees tests the
   // turned pointer.
-  uiMetrics().pointerFromLeft = W * 0.5f + w / 2.0f + 1.0f;
+  canvas.metrics().pointerFromLeft = W * 0.5f + w / 2.0f + 1.0f;
   draw();
   EXPECT_TRUE(canvas.quadsOf(kPlayAgainButtonPressed).empty());
   gd->setFlip_screen(true);
-  uiMetrics().pointerFromTop = 0.2f * H - h / 2.0f;
-  uiMetrics().pointerFromLeft = W * 0.5f;
+  canvas.metrics().pointerFromTop = 0.2f * H - h / 2.0f;
+  canvas.metrics().pointerFromLeft = W * 0.5f;
   draw();
   EXPECT_EQ(canvas.quadsOf(kPlayAgainButtonPressed).size(), 1u);
   gd->setFlip_screen(false);
 
   // Key hints: a frame under each button, the left arrow turned 180 degrees under the level
   // list, the right arrow unturned under the next level, the letter under play again.
-  uiMetrics().pointerFromTop = -1e6f;
+  canvas.metrics().pointerFromTop = -1e6f;
   draw();
   const float fw = 300 * S * 0.22f, fh = 300 * S * 0.22f;
   const std::vector<RecordedQuad> frames = canvas.quadsOf(kKeyFrameSprite);
@@ -474,19 +474,19 @@ TEST_F(LevelFinishedTest, TheButtonRowIsDrawnOnItsRectangles) {
   for (const ScreenSize& s : kLayoutSizes) {
     gd->setScreen_max_x(s.w);
     gd->setScreen_max_y(s.h);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     gd->setGame_finished_timer(30);
     std::array<FinishedButton, 3> buttons;
-    const std::int32_t count = levelFinishedButtons(*gd, buttons);
+    const std::int32_t count = levelFinishedButtons(*gd, canvas.metrics(), buttons);
     ASSERT_EQ(count, 3);
     for (std::size_t i = 0; i < 3; ++i) {
       const FinishedButton& b = buttons[i];
-      const LayoutButton layout = menuRowButton(uiMetrics(), canvas, b.centreX, b.normal, b.pressed, b.tested);
-      noPointer();
+      const LayoutButton layout = menuRowButton(canvas.metrics(), canvas, b.centreX, b.normal, b.pressed, b.tested);
+      noPointer(canvas.metrics());
       canvas.clear();
       drawLevelFinished(*gd, canvas, models, sound, latch);
       expectSameRect(quadOf(canvas, b.normal), layout.drawn, at(s, b.normal));
-      pointAt(layout.area);
+      pointAt(canvas.metrics(), layout.area);
       canvas.clear();
       drawLevelFinished(*gd, canvas, models, sound, latch);
       expectSameRect(quadOf(canvas, b.pressed), layout.pressed, at(s, b.pressed));

@@ -61,7 +61,7 @@ class LevelSelect : public ::testing::Test {
     gd->setScreen_max_x(static_cast<int>(kW));
     gd->setScreen_max_y(static_cast<int>(kH));
     gd->setPolaroid_width(kPw);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     noPointer();
     gd->levels_clear();
     gd->setPlayer_checkpoints(0);
@@ -71,14 +71,14 @@ class LevelSelect : public ::testing::Test {
     if (gd->ianimator()) gd->ianimator()->setFrame(0);
   }
 
-  static void noPointer() {
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+  void noPointer() {
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
   }
   // The pointer on an overlay point (x from the left, y up).
-  static void pointAt(float x, float y) {
-    uiMetrics().pointerFromTop = kH - y;
-    uiMetrics().pointerFromLeft = x;
+  void pointAt(float x, float y) {
+    canvas.metrics().pointerFromTop = kH - y;
+    canvas.metrics().pointerFromLeft = x;
   }
 
   level_info unlocked(std::int32_t luid) {
@@ -594,7 +594,7 @@ TEST_F(LevelSelect, StarBalanceAndTheUnlockStar) {
       {-7, 0.96f * kW - q / 2.0f, 0.98f * kH - q / 2.0f, 0.4f, 1.0f},
   };
   for (const Case& c : cases) {
-    const UnlockStar s = unlockStar(*gd, row, c.t);
+    const UnlockStar s = unlockStar(*gd, canvas.metrics(), row, c.t);
     EXPECT_NEAR(s.x, c.x, 1e-3f) << c.t;
     EXPECT_NEAR(s.y, c.y, 1e-3f) << c.t;
     EXPECT_NEAR(s.scale, c.scale, 1e-5f) << c.t;
@@ -624,7 +624,7 @@ TEST_F(LevelSelect, FrameOrderAndATabOutsideTheLists) {
   ASSERT_NE(seven, canvas.events.end());
   EXPECT_EQ(*std::next(seven), "mode 8");
   EXPECT_EQ(canvas.events.back(), "mode 8");
-  EXPECT_EQ(uiMetrics().elementWidth, 100.0f);  // the back button's size, stored again
+  EXPECT_EQ(canvas.metrics().elementWidth, 100.0f);  // the back button's size, stored again
 
   for (std::int32_t tab : {-1, 4, 1000}) {
     gd->setMenu_levels_tab(tab);

@@ -30,20 +30,20 @@ class MainMenu : public ::testing::Test {
   void SetUp() override {
     gd.setScreen_max_x(static_cast<int>(kW));
     gd.setScreen_max_y(static_cast<int>(kH));
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
     noPointer();
     gd.setPlayer_checkpoints(0);
     gd.setPlayer_character(0);
     gd.setLevel_difficulty_buttons_offset(1.0f);
   }
-  static void noPointer() {
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+  void noPointer() {
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
   }
   // The pointer on an overlay point (touch units: from the top, from the left).
-  static void pointAt(float x, float y) {
-    uiMetrics().pointerFromTop = kH - y;
-    uiMetrics().pointerFromLeft = x;
+  void pointAt(float x, float y) {
+    canvas.metrics().pointerFromTop = kH - y;
+    canvas.metrics().pointerFromLeft = x;
   }
   void showPanel() {
     gd.setCharacter_menu_on(true);

@@ -20,7 +20,16 @@ std::vector<std::string>& calls() {
   static std::vector<std::string> c;
   return c;
 }
-#define SCREEN(name) [](GameData&, OverlayCanvas&) { calls().push_back(name); }
+// The services each called screen was handed.
+std::vector<const ScreenServices*>& handed() {
+  static std::vector<const ScreenServices*> h;
+  return h;
+}
+#define SCREEN(name)                                              \
+  [](GameData&, OverlayCanvas&, const ScreenServices& services) { \
+    calls().push_back(name);                                      \
+    handed().push_back(&services);                                \
+  }
 const OverlayScreens kTraced{SCREEN("mainMenu"),      SCREEN("levelSelect"),      SCREEN("hud"),
                              SCREEN("levelFinished"), SCREEN("pauseMenu"),        SCREEN("editorHud"),
                              SCREEN("userLevels"),    SCREEN("levelShareMenu"),   SCREEN("settingsPanel"),
@@ -41,12 +50,13 @@ class Frame : public ::testing::Test {
     gd.setTouch_max_x(h);
     gd.setTouch_max_y(w);
     gd.setPolaroid_width(static_cast<float>(h) * 0.55f * 0.69f);
-    initUiMetrics(gd, 100.0);
+    initUiMetrics(canvas.metrics(), gd, 100.0);
   }
-  void draw(double now = 100.5) { drawOverlay(gd, canvas, now, kTraced); }
+  void draw(double now = 100.5) { drawOverlay(gd, canvas, services, now, kTraced); }
 
   GameData gd;
   RecordingCanvas canvas;
+  ScreenServices services;
 };
 
 TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
@@ -86,6 +96,7 @@ TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
   };
   for (const Case& c : cases) {
     calls().clear();
+    handed().clear();
     gd.setGame_state(c.state);
     gd.setIsFinished(c.finished);
     gd.setCamera_mode(c.camera);
@@ -95,6 +106,8 @@ TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
     gd.setGc_leaderboards_on(c.leaderboards);
     draw();
     EXPECT_EQ(calls(), c.screens) << c.what;
+    // Every screen is handed the frame's own services, not some other set.
+    EXPECT_EQ(handed(), std::vector<const ScreenServices*>(c.screens.size(), &services)) << c.what;
   }
 }
 
@@ -337,7 +350,7 @@ TEST_F(Frame, AlertBoxBackdropBoxTitleLinesAndButtons) {
   gd.setUi_alert_message("YOUR LEVEL WAS SAVED");
   gd.setUi_alert_ok_button_title("OK");
   draw();
-  const UiMetrics& m = uiMetrics();
+  const UiMetrics& m = canvas.metrics();
   const float H = 187.5f, W = 1.8f * H;
   const auto backdrop = canvas.quadsOf("black.png");
   ASSERT_EQ(backdrop.size(), 1u);
@@ -438,8 +451,8 @@ TEST_F(Frame, LeavesTheScratchPairForTheNextFrameAndTheGameStateAlone) {
   gd.setUi_alert_on(true);
   const std::int32_t state = gd.game_state(), timer = gd.fade_timer();
   draw();
-  EXPECT_FLOAT_EQ(uiMetrics().elementWidth, 768 * 4.0f / 3.0f);
-  EXPECT_FLOAT_EQ(uiMetrics().elementHeight, 768);
+  EXPECT_FLOAT_EQ(canvas.metrics().elementWidth, 768 * 4.0f / 3.0f);
+  EXPECT_FLOAT_EQ(canvas.metrics().elementHeight, 768);
   EXPECT_EQ(gd.game_state(), state);
   EXPECT_EQ(gd.fade_timer(), timer);
   EXPECT_TRUE(gd.fade_in());

@@ -21,7 +21,7 @@ class Toolkit : public ::testing::Test {
     gd.setScreen_max_x(1024);
     gd.setScreen_max_y(768);
     gd.setPolaroid_width(768 * 0.55f * 0.69f);
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
   }
   GameData gd;
   RecordingCanvas canvas;
@@ -159,7 +159,7 @@ TEST_F(Toolkit, ButtonAlphaZeroIsTransparentAndAWideLabelStaysCentred) {
 
 TEST_F(Toolkit, KeyHintShowsArrowKeysAsTheTurnedArrowAndOtherKeysAsText) {
   canvas.setSprite(kKeyArrowSprite, 80, 40);
-  const float s = uiMetrics().uiScale;  // 1 at 768
+  const float s = canvas.metrics().uiScale;  // 1 at 768
   struct Case {
     std::uint16_t key;
     float degrees;
@@ -259,13 +259,15 @@ TEST(UiMetricsTest, InitFillsTheMetricsAndRestartsTheFrameRate) {
   gd.setScreen_max_y(720);
   gd.setPolaroid_width(720 * 0.55f * 0.69f);
   gd.setFpsc("fps: 60.00");
-  initUiMetrics(gd, 42.5);
-  const UiMetrics& m = uiMetrics();
+  UiMetrics m;
+  m.pointerFromTop = 12.0f;
+  initUiMetrics(m, gd, 42.5);
   EXPECT_FLOAT_EQ(m.screenWidth, 1280);
   EXPECT_FLOAT_EQ(m.uiScale, 720.0f / 768.0f);
   EXPECT_FLOAT_EQ(m.baseFontSize, 720 * 0.06f);
   EXPECT_NEAR(m.cardWidth, 0.55f * 720, 1e-3);
   EXPECT_EQ(m.textAlpha, 255);
+  EXPECT_FLOAT_EQ(m.pointerFromTop, 0.0f);  // the record handed in is the one filled
   EXPECT_EQ(gd.fpsc(), "fps: none");
   EXPECT_DOUBLE_EQ(gd.time_now(), 42.5);
   EXPECT_DOUBLE_EQ(gd.last_time(), 42.5);

@@ -48,10 +48,10 @@ class PauseMenu : public ::testing::Test {
     gd->setScreen_max_y(static_cast<int>(kH));
     gd->setTouch_max_x(static_cast<int>(kH));
     gd->setTouch_max_y(static_cast<int>(kW));
-    initUiMetrics(*gd, 0.0);
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
-    uiMetrics().textAlpha = 255;
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.metrics().textAlpha = 255;
     gd->setGame_state(6);
     gd->setPlayer_checkpoints(0);
     gd->setKey_accelerate(kKeyUp);
@@ -129,7 +129,7 @@ class PauseMenu : public ::testing::Test {
 
 TEST_F(PauseMenu, BuiltInLevelShowsItsNumberedTitleGoalsStatisticsAndNextLevel) {
   gd->setMenu_levels_slot_orderd(4);
-  uiMetrics().textAlpha = 204;
+  canvas.metrics().textAlpha = 204;
   draw();
 
   const RecordedText* title = canvas.textOf("#4 Hill Climb");
@@ -409,10 +409,10 @@ TEST_F(PauseMenu, BackdropDarkensTheSidesAndThePanelInTheMultiplyingMode) {
   EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), modes);
 
   // A screen narrower than the panel (a tall window) draws no side of negative width.
-  uiMetrics().screenWidth = 0.6f * kH;
+  canvas.metrics().screenWidth = 0.6f * kH;
   draw();
   for (const RecordedQuad& q : canvas.quadsOf("Tutorial-Gradient-01.tga")) EXPECT_GE(q.maxX() - q.minX(), 0.0f);
-  initUiMetrics(*gd, 0.0);
+  initUiMetrics(canvas.metrics(), *gd, 0.0);
 }
 
 TEST_F(PauseMenu, OnlyTheButtonUnderThePointerLooksPressedAlsoTurned) {
@@ -429,8 +429,8 @@ TEST_F(PauseMenu, OnlyTheButtonUnderThePointerLooksPressedAlsoTurned) {
     gd->setFlip_screen(flipped);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.pressed) + (flipped ? " turned" : ""));
-      uiMetrics().pointerFromTop = flipped ? y : kH - y;
-      uiMetrics().pointerFromLeft = flipped ? kW - c.x : c.x;
+      canvas.metrics().pointerFromTop = flipped ? y : kH - y;
+      canvas.metrics().pointerFromLeft = flipped ? kW - c.x : c.x;
       draw();
       for (const char* p : allPressed)
         EXPECT_EQ(canvas.quadsOf(p).size(), std::strcmp(p, c.pressed) == 0 ? 1u : 0u) << p;
@@ -448,8 +448,8 @@ TEST_F(PauseMenu, OnlyTheButtonUnderThePointerLooksPressedAlsoTurned) {
     bool pressed;
   } edges[] = {{0.5f * nextW - 1.0f, true}, {0.5f * nextW + 1.0f, false}};
   for (const auto& e : edges) {
-    uiMetrics().pointerFromTop = kH - y;
-    uiMetrics().pointerFromLeft = x + e.dx;
+    canvas.metrics().pointerFromTop = kH - y;
+    canvas.metrics().pointerFromLeft = x + e.dx;
     draw();
     const RecordedQuad* q = quad(e.pressed ? kPauseUnlockNextPressed : kPauseUnlockNext);
     ASSERT_NE(q, nullptr) << e.dx;

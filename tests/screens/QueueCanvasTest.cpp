@@ -7,12 +7,14 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "render/SoundLoader.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/OverlayFrame.h"
 #include "screens/OverlayToolkit.h"
+#include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
 
 namespace {
@@ -28,7 +30,7 @@ class QueueCanvasTest : public FakeDevice {
     gd = std::make_unique<GameData>();
     gd->setScreen_max_x(800);
     gd->setScreen_max_y(600);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(metrics, *gd, 0.0);
   }
   void TearDown() override {
     context->renderQueue->shutdown();
@@ -42,10 +44,11 @@ class QueueCanvasTest : public FakeDevice {
   NullSoundLoader sound;
   std::unique_ptr<ResourceContext> context;
   std::unique_ptr<GameData> gd;
+  UiMetrics metrics;
 };
 
 TEST_F(QueueCanvasTest, EveryQuadOfANinePatchKeepsItsOwnTextureCoordinates) {
-  QueueCanvas canvas(*context);
+  QueueCanvas canvas(*context, metrics);
   RenderQueue& queue = *context->renderQueue;
   queue.beginFlatQuads();
   queue.setMode(RenderMode::DepthlessAlphaBlendColorize);
@@ -67,7 +70,7 @@ TEST_F(QueueCanvasTest, EveryQuadOfANinePatchKeepsItsOwnTextureCoordinates) {
 }
 
 TEST_F(QueueCanvasTest, TextsAreNotFormatsAndTheStencilIsLeftAlone) {
-  QueueCanvas canvas(*context);
+  QueueCanvas canvas(*context, metrics);
   EXPECT_FALSE(canvas.overlayDarkensShadows());
   EXPECT_FLOAT_EQ(canvas.textWidth("%s%n"), 0.0f);  // no font loaded: nothing to measure
   canvas.drawText(0, 0, "%s%s%s%n");                // must not read arguments that are not there
@@ -79,7 +82,9 @@ TEST_F(QueueCanvasTest, TextsAreNotFormatsAndTheStencilIsLeftAlone) {
   gd->setUi_alert_ok_button_title("%n");
   fake.clearCalls();
   context->renderQueue->beginFlatQuads();
-  drawOverlay(*gd, canvas, 1.0);
+  SoundSink silent;
+  const GameScreenServices services(*context, silent);
+  drawOverlay(*gd, canvas, services.view(), 1.0);
   context->renderQueue->endFlatQuads();
   for (const fake::Call& c : fake.calls) {
     if (c.name == "glEnable" || c.name == "glDisable") {

@@ -24,7 +24,7 @@ class RaceStatsTest : public ::testing::Test {
     gd = std::make_unique<GameData>();
     gd->setScreen_max_x(1024);
     gd->setScreen_max_y(768);
-    initUiMetrics(*gd, 0.0);
+    initUiMetrics(canvas.metrics(), *gd, 0.0);
     gd->setAnimator(std::make_shared<Animations>());
     gd->setIanimator(std::make_shared<Animations>());
     gd->setActual_luid(5);
@@ -240,7 +240,7 @@ TEST_F(RaceStatsTest, LineIsCentredInTheOutlinedFontAboveTheButtonRow) {
   EXPECT_FLOAT_EQ(t.colour[2], 1.0f);
   EXPECT_NEAR(t.colour[3], 0.4f * 0.5f, 1e-6);
   EXPECT_EQ(canvas.font, 0);  // plain font again afterwards
-  EXPECT_STREQ(uiMetrics().scratchText.text, "TRIES: 3");
+  EXPECT_STREQ(canvas.metrics().scratchText.text, "TRIES: 3");
 }
 
 TEST_F(RaceStatsTest, OpacityScalesTheFadeAndIsKeptWithinZeroToOne) {

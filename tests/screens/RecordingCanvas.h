@@ -47,6 +47,9 @@ class RecordingCanvas final : public OverlayCanvas {
   int font = 0;
   float scale = 1.0f;
   float textColour[4] = {1, 1, 1, 1};
+  // The test's own metrics: the screens read and write these as they would the game's.
+  UiMetrics ownMetrics;
+  UiMetrics& metrics() override { return ownMetrics; }
 
   void setSprite(const std::string& name, int w, int h, float su = 1, float sv = 1, float ou = 0, float ov = 0) {
     xt::Sprite& s = entry(name);

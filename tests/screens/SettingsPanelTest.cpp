@@ -26,20 +26,20 @@ class SettingsPanel : public ::testing::Test {
   void SetUp() override {
     gd.setScreen_max_x(1024);
     gd.setScreen_max_y(768);
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
     gd.setIanimator(std::make_shared<Animations>());
     gd.setSettings_menu_on(true);
     pointAt(-1.0f, -1.0f);
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.setSprite("Settings-Slider.tga", 400, 20);
     canvas.setSprite("Settings-Slider-Button.tga", 40, 40);
     canvas.setSprite(kThickButton, 300, 60);
   }
   // The pointer over an overlay point (y up from the bottom).
   void pointAt(float x, float y) {
-    uiMetrics().pointerFromTop = H - y;
-    uiMetrics().pointerFromLeft = x;
+    canvas.metrics().pointerFromTop = H - y;
+    canvas.metrics().pointerFromLeft = x;
   }
   void draw() {
     canvas.clear();

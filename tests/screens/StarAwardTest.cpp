@@ -112,8 +112,8 @@ TEST_F(StarAwardTest, ThreeStarsAwardedOneAfterAnotherWithOneSoundEach) {
     ASSERT_EQ(stars.size(), 3u);
     const DrawnStar& star = stars[static_cast<std::size_t>(l.column)];
     EXPECT_EQ(star.model, l.won ? kGoalWonStarModel : kGoalOpenStarModel);
-    expectMatrix(star.matrix,
-                 goalStarTransform(l.column, goalStarDepth(*gd, l.won, GoalListScreen::kLevelFinished), l.width));
+    expectMatrix(star.matrix, goalStarTransform(canvas.metrics(), l.column,
+                                                goalStarDepth(*gd, l.won, GoalListScreen::kLevelFinished), l.width));
   }
   // The text follows the star: red while open, green once won.
   drawAt(19);
@@ -132,8 +132,9 @@ TEST_F(StarAwardTest, AGoalWonEarlierStandsLeftAndIsNeverAnimated) {
     drawAt(t);
     ASSERT_EQ(models.stars.size(), 3u);
     EXPECT_EQ(models.stars[0].model, kGoalWonStarModel);
-    expectMatrix(models.stars[0].matrix,
-                 goalStarTransform(0, goalStarDepth(*gd, true, GoalListScreen::kLevelFinished), 1.0f));
+    expectMatrix(
+        models.stars[0].matrix,
+        goalStarTransform(canvas.metrics(), 0, goalStarDepth(*gd, true, GoalListScreen::kLevelFinished), 1.0f));
     EXPECT_EQ(canvas.texts[0].text, "REACH");              // goal 0
     EXPECT_EQ(canvas.texts[2].text, "NO CRASH");           // goal 2, the one awarded
     EXPECT_EQ(models.stars[2].model, kGoalOpenStarModel);  // goal 1, still open
@@ -267,7 +268,7 @@ TEST_F(StarAwardTest, UnlockFlightRunsFromTheCounterToTheButtonAndFades) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.u);
-    const UnlockFlight f = unlockFlightAt(*gd, c.u);
+    const UnlockFlight f = unlockFlightAt(*gd, canvas.metrics(), c.u);
     EXPECT_NEAR(f.x, c.x, 1e-3f);
     EXPECT_NEAR(f.y, c.y, 1e-3f);
     EXPECT_NEAR(f.scale, c.scale, 1e-5f);

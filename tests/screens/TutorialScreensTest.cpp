@@ -43,7 +43,7 @@ class TutorialScreens : public ::testing::Test {
     gd.setScreen_max_y(h);
     gd.setTouch_max_x(h);
     gd.setTouch_max_y(w);
-    initUiMetrics(gd, 0.0);
+    initUiMetrics(canvas.metrics(), gd, 0.0);
     gd.setAnimator(std::make_shared<Animations>());
     gd.setRight_handed(true);
     gd.setActual_luid(1);
@@ -51,8 +51,8 @@ class TutorialScreens : public ::testing::Test {
     gd.setKey_accelerate(kKeyUp);
     gd.setKey_lean_backward(kKeyLeft);
     gd.setKey_lean_forward(kKeyRight);
-    uiMetrics().pointerFromTop = static_cast<float>(INT_MIN);
-    uiMetrics().pointerFromLeft = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
+    canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.setSprite(kFrame, 200, 200);  // fw = fh = 100 at ui scale 1
     canvas.setSprite(kArrow, 160, 128);
     canvas.setSprite(kLeftPicture, 400, 300);
@@ -167,7 +167,7 @@ TEST_F(TutorialScreens, FourKeyFramesAlongTheBottomWithTheirLabelsAndTheLeanTitl
     EXPECT_FLOAT_EQ(frames[i].colour[3], 1.0f) << i;
   }
 
-  const float F = uiMetrics().baseFontSize;
+  const float F = canvas.metrics().baseFontSize;
   struct Label {
     const char* text;
     float centre, y;
@@ -193,7 +193,7 @@ TEST_F(TutorialScreens, FourKeyFramesAlongTheBottomWithTheirLabelsAndTheLeanTitl
 
 TEST_F(TutorialScreens, LabelsShareAScaleThatKeepsThemApartAndTheTitleOnScreen) {
   gd.setActual_luid(7);
-  const float F = uiMetrics().baseFontSize;
+  const float F = canvas.metrics().baseFontSize;
   for (int frameSize : {400, 200, 120, 60}) {
     canvas.setSprite(kFrame, frameSize, frameSize);
     const float fw = 0.5f * static_cast<float>(frameSize);
@@ -223,7 +223,7 @@ TEST_F(TutorialScreens, PauseHintHangsUnderThePauseButtonAtAnyWidth) {
   for (const auto& size : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{1280, 800}, std::pair{640, 1136}}) {
     resize(size.first, size.second);
     const float w = static_cast<float>(size.first), h = static_cast<float>(size.second);
-    const float s = uiMetrics().uiScale;
+    const float s = canvas.metrics().uiScale;
     draw(255);
     const float pw = 80 * s, ph = 60 * s, fw = 100 * s, fh = 100 * s;
     const RecordedQuad hint = canvas.quadsOf(kFrame).back();
@@ -236,7 +236,7 @@ TEST_F(TutorialScreens, PauseHintHangsUnderThePauseButtonAtAnyWidth) {
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->x + 0.5f * RecordingCanvas::width("P", p->scale), pauseCentre, 1e-3f) << w;
     EXPECT_NEAR(p->y, 0.995f * h - ph - 0.0352f * fh, 1e-3f) << w;
-    EXPECT_FLOAT_EQ(p->scale, 1.1f * uiMetrics().baseFontSize);
+    EXPECT_FLOAT_EQ(p->scale, 1.1f * canvas.metrics().baseFontSize);
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(TutorialScreens, LetterKeysShowAsTheirOwnCharactersCentredInTheirFrames) 
   draw(255);
   EXPECT_TRUE(canvas.quadsOf(kArrow).empty());
   ASSERT_EQ(canvas.texts.size(), 10u);
-  const float F = uiMetrics().baseFontSize;
+  const float F = canvas.metrics().baseFontSize;
   const std::string glyphs[4] = {"s", "W", "\xC3\xA4", "d"};  // stored case kept
   const float centres[4] = {100, 250, W - 250, W - 100};
   for (int i = 0; i < 4; ++i) {
@@ -285,7 +285,7 @@ TEST_F(TutorialScreens, LetterKeysShowAsTheirOwnCharactersCentredInTheirFrames) 
     EXPECT_FLOAT_EQ(t.y, 135.0f) << i;
     EXPECT_FLOAT_EQ(t.colour[3], 1.0f) << i;
   }
-  EXPECT_STREQ(uiMetrics().scratchText.c_str(), "");  // left empty for whoever composes next
+  EXPECT_STREQ(canvas.metrics().scratchText.c_str(), "");  // left empty for whoever composes next
 }
 
 TEST_F(TutorialScreens, HintsFadeWithTheHudAndVanishOnceItIsShown) {

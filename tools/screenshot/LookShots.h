@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/FrameDrawing.h"
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
@@ -33,8 +34,9 @@ struct LookShots {
   std::size_t looks = 0;
   // Once start-up has settled: the progress and lists the looks show.
   std::function<void(GameData&)> prepare;
-  // Sets look `i` up and draws the frame; answers the file name it is saved under.
-  std::function<std::string(GameShell&, GameData&, std::size_t)> show;
+  // Sets look `i` up and draws the frame; answers the file name it is saved under. The
+  // metrics are those the shell's frame draws the overlay with.
+  std::function<std::string(GameShell&, GameData&, UiMetrics&, std::size_t)> show;
 };
 
 // Runs the shell through every look; the process's exit code (0 when all went well).
@@ -43,6 +45,8 @@ inline int runLookShots(int argc, char** argv, const LookShots& shots) {
   std::string out = ".";
   GameShell::Options shellOptions;
   shellOptions.window.fullscreen = false;
+  GameFrameDrawer drawer;
+  shellOptions.services.drawer = &drawer;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--size" && i + 1 < argc) {
@@ -76,7 +80,7 @@ inline int runLookShots(int argc, char** argv, const LookShots& shots) {
       platform::Window::requestQuit();
       return;
     }
-    const std::string file = shots.show(shell, gd, next++);
+    const std::string file = shots.show(shell, gd, drawer.metrics(), next++);
     const Image image = readBackBuffer(shell.window()->width(), shell.window()->height());
     const std::string path = (std::filesystem::path(out) / file).string();
     report(writePng(path, image), "wrote " + path);

@@ -55,12 +55,11 @@ void makeProgress(GameData& gd) {
   }
 }
 
-void drawCards(GameData& gd, const Look& look) {
+void drawCards(GameData& gd, UiMetrics& m, const Look& look) {
   ResourceContext* context = resourceContext();
   if (!context || !context->renderQueue) return;
   RenderQueue& queue = *context->renderQueue;
-  QueueCanvas canvas(*context);
-  UiMetrics& m = uiMetrics();
+  QueueCanvas canvas(*context, m);
   xt::Mat4 ortho;
   xt::Mat4::ortho(ortho, 0.0f, m.screenWidth, 0.0f, m.screenHeight, -110.0f, 110.0f);
   queue.beginFlatQuads();
@@ -80,9 +79,9 @@ int main(int argc, char** argv) {
   shots.tool = "rv_cardshot";
   shots.looks = std::size(kLooks);
   shots.prepare = makeProgress;
-  shots.show = [](GameShell& shell, GameData& gd, std::size_t i) {
+  shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     shell.renderer()->render();
-    drawCards(gd, kLooks[i]);
+    drawCards(gd, metrics, kLooks[i]);
     return std::string(kLooks[i].file);
   };
   return shot::runLookShots(argc, argv, shots);

@@ -25,12 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameDrawing.h"
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Player.h"
+#include "game/world/WorldServices.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
@@ -38,6 +40,7 @@
 #include "screens/GoalList.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/RaceStats.h"
+#include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
@@ -86,7 +89,7 @@ void report(bool ok, const std::string& what) {
 
 // The statistics line and the goal list over the frame just drawn, as the pause screen
 // draws them: the best-time line fully faded in, the middle goal won.
-void drawRacePieces(GameData& gd) {
+void drawRacePieces(GameData& gd, UiMetrics& metrics) {
   ResourceContext* context = resourceContext();
   if (!context || !context->renderQueue || !gd.ianimator()) return;
   level_info info = gd.getActualLevelInfo();
@@ -94,14 +97,16 @@ void drawRacePieces(GameData& gd) {
   gd.setActualLevelInfo(info);
   gd.ianimator()->setFrame(60);
 
-  QueueCanvas canvas(*context);
+  QueueCanvas canvas(*context, metrics);
+  SoundSink silent;
+  const GameScreenServices services(*context, silent);
   RenderQueue& queue = *context->renderQueue;
-  canvas.setProjection(uiMetrics().projection);
+  canvas.setProjection(metrics.projection);
   queue.beginFlatQuads();
   canvas.setMode(8);
   drawRaceStats(gd, canvas, 1.0f);
   canvas.setFont(1);
-  drawGoalList(gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  drawGoalList(gd, canvas, info, 1.0f, GoalListScreen::kPause, services.view().overlay());
   canvas.flushAll();
   canvas.flushText(xt::Mat4::identity);
   queue.endFlatQuads();
@@ -110,8 +115,7 @@ void drawRacePieces(GameData& gd) {
 // One frame of the world without the overlay: the level is held in the pause state so that
 // nothing moves, and these pictures are of the scenery, not of the pause screen over it. The
 // overlay draws nothing for a screen of no size.
-void renderSceneryOnly(GameShell& shell) {
-  UiMetrics& m = uiMetrics();
+void renderSceneryOnly(GameShell& shell, UiMetrics& m) {
   const float width = m.screenWidth;
   m.screenWidth = 0.0f;
   shell.renderer()->render();
@@ -132,13 +136,15 @@ int main(int argc, char** argv) {
   GameShell::Options shellOptions;
   shellOptions.clock = &clock;
   shellOptions.window.fullscreen = false;
+  GameFrameDrawer drawer;
+  shellOptions.services.drawer = &drawer;
   GameData& gd = GameData::instance();
 
   Step step = Step::Splash;
   std::size_t themeIndex = 0;
   int wait = 0;
   auto capture = [&](GameShell& shell, const std::string& name) {
-    renderSceneryOnly(shell);
+    renderSceneryOnly(shell, drawer.metrics());
     shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
     const std::string path = (std::filesystem::path(options.out) / name).string();
     report(shot::writePng(path, image), "wrote " + path);
@@ -200,8 +206,8 @@ int main(int argc, char** argv) {
           report(v.ok, base + ": " + v.detail);
         }
         if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
-          renderSceneryOnly(shell);
-          drawRacePieces(gd);
+          renderSceneryOnly(shell, drawer.metrics());
+          drawRacePieces(gd, drawer.metrics());
           const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
           report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),
                  "wrote " + path);

@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
     if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
     makeProgress(gd);
   };
-  shots.show = [](GameShell& shell, GameData& gd, std::size_t i) {
+  shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     const Look& look = kLooks[i];
     shot::reportLook(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
     gd.setCharacter_menu_on(look.panel);
     gd.setLe_cam_change_duration(20.0f);
     gd.setLe_cam_change_timer(look.timer);
-    gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * uiMetrics().screenHeight);
+    gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * metrics.screenHeight);
     gd.setPlayer_character(look.character);
     shell.renderer()->render();
     return std::string(look.file);
