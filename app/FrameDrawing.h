@@ -27,7 +27,7 @@ class GameFrameDrawer final : public FrameDrawer {
   // a smaller one at its own size. Nothing without a resource context or a loaded splash.
   void drawSplash(GameData& gd) override;
   // Nothing without a resource context, and nothing at all while shutting down.
-  void drawFrame(GameData& gd) override;
+  void drawFrame(GameData& gd, SoundSink& sound) override;
   // The context's clear colour; without a context, the null drawer's slate.
   void clearColor(float rgba[4]) const override;
   // The overlay's metrics for the new screen size (overlay hook).
@@ -46,4 +46,4 @@ class GameFrameDrawer final : public FrameDrawer {
 
 // The 2D overlay of the current game_state and panels (the screens draw it); returns at
 // once while shutting down.
-void drawOverlay(GameData& gd);
+void drawOverlay(GameData& gd, SoundSink& sound);

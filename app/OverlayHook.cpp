@@ -8,10 +8,11 @@
 #include "screens/OverlayFrame.h"
 #include "screens/UiMetrics.h"
 
-void drawOverlay(GameData& gd) {
+void drawOverlay(GameData& gd, SoundSink& sound) {
   ResourceContext* context = resourceContext();
   if (!context || !context->renderQueue) return;
   QueueCanvas canvas(*context);
+  canvas.sound = &sound;
   drawOverlay(gd, canvas, platform::monotonicSeconds());
 }
 

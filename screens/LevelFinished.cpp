@@ -235,5 +235,6 @@ void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels&
 
 void drawLevelFinished(GameData& gd, OverlayCanvas& canvas) {
   static StarAwardSoundLatch latch;
-  drawLevelFinished(gd, canvas, gameOverlayModels(), worldSound(), latch);
+  static SoundSink silent;
+  drawLevelFinished(gd, canvas, gameOverlayModels(), canvas.sound ? *canvas.sound : silent, latch);
 }

@@ -16,6 +16,7 @@ namespace xt {
 struct Sprite;
 }
 class RenderQueue;
+class SoundSink;
 class ResourceContext;
 
 // The previous frame's drawing counters, shown by the debug line.
@@ -91,6 +92,9 @@ class OverlayCanvas : public SpriteSizes {
   // How many screen pixels a sprite pixel of the loaded atlases stands for: 2 when the
   // resource context loaded its atlases at half size, else 1.
   virtual float atlasFactor() const { return 1.0f; }
+
+  // What a screen plays as it draws (the star award's chime); null plays nothing.
+  SoundSink* sound = nullptr;
 };
 
 // The game's canvas: the context's render queue and sprites. The context must have a

@@ -21,7 +21,7 @@
 #include "game/world/LevelLoader.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Ragdoll.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 #include "platform/UserDefaults.h"
 #include "tests/game/world/GeneratedLevel.h"
@@ -78,8 +78,7 @@ class SuspendedGameTest : public ::testing::Test {
   void SetUp() override {
     QXSecureUserDefaults::resetConfigurationForTests();
     QXSecureUserDefaults::setSecret(QXSecureUserDefaults::kGameSecret);
-    setWorldServices(WorldServices{&sound});
-    worldResources().setDataPath(folders.root + "/data/");
+    services.resources().setDataPath(folders.root + "/data/");
     GeneratedLevel level;
     for (int i = 0; i < 5; ++i) level.elements.push_back({kElementCheckpoint, 400.0f * (i + 1), 150.0f});
     level.elements.push_back({kElementCoin, 300.0f, 120.0f});
@@ -90,11 +89,7 @@ class SuspendedGameTest : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(writeGeneratedLevel(path, level));
   }
-  void TearDown() override {
-    worldResources().setDataPath("");
-    setWorldServices(WorldServices{});
-    QXSecureUserDefaults::resetConfigurationForTests();
-  }
+  void TearDown() override { QXSecureUserDefaults::resetConfigurationForTests(); }
 
   std::string defaultsPath() const { return folders.root + "/defaults.plist"; }
   std::string levelPath() const {
@@ -109,7 +104,7 @@ class SuspendedGameTest : public ::testing::Test {
     g.setOnline_level_id(kOnlineId);
     g.setMenu_levels_tab(4);
     g.setActual_luid(kOnlineId);
-    ASSERT_EQ(loadLevel(g, levelPath(), true, true), kLevelLoaded);
+    ASSERT_EQ(loadLevel(g, services, levelPath(), true, true), kLevelLoaded);
     ASSERT_EQ(g.checkpoint_count(), 5);
     g.setGame_state(6);
   }
@@ -137,6 +132,8 @@ class SuspendedGameTest : public ::testing::Test {
 
   TempFolders folders;
   RecordingSound sound;
+  WorldResources resources;
+  WorldServices services{&sound, &resources};
 };
 
 TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
@@ -171,7 +168,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
     while (g.checkpoint_count() > 3) g.checkpoints_removeAt(g.checkpoint_count() - 1);
     g.setPlayer_checkpoints(c.mode);
     g.setNitro_fuel_amount(37.9f);
-    saveGameState(g);
+    saveGameState(g, services);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(stored("chkpnt_" + std::to_string(i) + "_checked"));
     EXPECT_FALSE(stored("chkpnt_3_checked"));
     EXPECT_EQ(stored("checkpoint_times_queue_0"), c.times) << c.mode;
@@ -205,7 +202,7 @@ TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   moving->bBody->SetAngularVelocity(1.5f);
   moving->to_remove = true;
   moving->remove_timer = 1.75f;
-  saveGameState(g);
+  saveGameState(g, services);
 
   EXPECT_EQ(storedInt("dynamic_elements_count"), 1);
   EXPECT_EQ(storedInt("de0.uid"), movingUid);
@@ -272,13 +269,13 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
     g.setControls_enabled(true);
     g.setRace_countdown(false);
     g.setRace_starting(false);
-    saveGameState(g);
+    saveGameState(g, services);
   }
 
   GameRun next(defaultsPath());
   GameData& g = *next.gd;
   LogCapture log;
-  loadGameState(g);
+  loadGameState(g, services);
   EXPECT_EQ(g.game_state(), 6);
   EXPECT_EQ(g.actual_luid(), kOnlineId);
   EXPECT_EQ(g.actual_level_name(), "GENERATED");
@@ -383,7 +380,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
     for (int k = 0; k < kParts; ++k) poses[k] = parts(g)[k]->GetTransform();
     pellino = g.pellinoBody()->GetTransform();
     torsoVelocity = g.ragdollBody()->GetLinearVelocity();
-    saveGameState(g);
+    saveGameState(g, services);
   }
   EXPECT_EQ(storedInt("driverCreated"), 1);
   EXPECT_TRUE(stored("ragdollLegL2.j.pos_x"));
@@ -464,7 +461,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
       g.setLevelName("Canyon");
       g.setLe_cam_type(2);
       g.setGame_state(10);
-      saveGameState(g);
+      saveGameState(g, services);
       EXPECT_EQ(g.elements_saved_size(), size.elements);
     }
     EXPECT_EQ(storedInt("propCountSaved"), size.elements);
@@ -476,7 +473,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
     GameData& g = *next.gd;
     g.setLe_start(makeElement(kElementStart));
     g.setLe_finish(makeElement(kElementFinish));
-    loadGameState(g);
+    loadGameState(g, services);
     EXPECT_EQ(g.game_state(), 10);
     EXPECT_TRUE(g.le_can_edit());
     EXPECT_EQ(g.le_cam_type(), 2);
@@ -665,7 +662,7 @@ TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
     createDriver(g, false);
     g.setIsCrashed(true);
     g.setDriverCreated(true);
-    saveGameState(g);
+    saveGameState(g, services);
   }
   storeFloat("ragdollArmR2.pos_y", 1.0e30f);
   GameRun next(defaultsPath());
@@ -690,7 +687,7 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
     GameData& g = *run.gd;
     for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
     g.setGame_state(10);
-    saveGameState(g);
+    saveGameState(g, services);
   }
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
