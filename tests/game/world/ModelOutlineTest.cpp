@@ -305,7 +305,7 @@ TEST(ModelOutline, EveryGeneratedModelWithACollisionNodeGetsAClosedOutline) {
     auto gd = newStore();
     LogCapture log;
     const std::string file = std::filesystem::relative(entry.path(), dir + "/myResources").string();
-    auto e = loadPodToElement(*gd, file);
+    auto e = loadPodToElement(*gd, WorldResources().dataPath(), file);
     SCOPED_TRACE(file);
     EXPECT_GE(e->edge_count, 3);
     EXPECT_EQ(e->edge.size(), 4 * static_cast<std::size_t>(e->edge_count));

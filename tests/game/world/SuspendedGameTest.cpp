@@ -141,14 +141,14 @@ TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
     GameRun run(defaultsPath());
     run.gd->setGame_state(state);
     LogCapture log;
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
     EXPECT_FALSE(log.contains("[INFO] Saving game state.")) << state;
     EXPECT_TRUE(run.gd->prefs()->dictionaryRepresentation().dictionaryItems().empty()) << state;
   }
   GameRun run(defaultsPath());
   startRace(run);
   LogCapture log;
-  saveGameState(*run.gd);
+  saveGameState(*run.gd, services);
   EXPECT_TRUE(log.contains("[INFO] Saving game state."));
   EXPECT_EQ(storedInt("saved"), 1);
   EXPECT_EQ(storedInt("game_state"), 6);
@@ -343,11 +343,11 @@ TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
     run.gd->setRace_finished(true);
     run.gd->setRace_finished_time(41250.0f);
     run.gd->setRace_finished_frame(900);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   GameRun next(defaultsPath());
   next.gd->setRandomSource(scriptedDraws({2147483647u}));
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 5);
   EXPECT_TRUE(next.gd->race_finished());
   EXPECT_FLOAT_EQ(next.gd->race_finished_time(), 41250.0f);
@@ -388,7 +388,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
 
   GameRun next(defaultsPath());
   next.gd->setPlayer_character(1);
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   EXPECT_TRUE(g.driverCreated());
@@ -418,14 +418,14 @@ TEST_F(SuspendedGameTest, ACrashBeforeTheRagdollKeepsTheRiderPose) {
     run.gd->setDriver_pos({1.0f, 2.0f});
     run.gd->setArme({0.25f, -0.5f});
     run.gd->setDriver_angle_leg_r_s2(0.75f);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   EXPECT_EQ(storedInt("isCrashed"), 1);
   EXPECT_EQ(storedInt("driverCreated"), 0);
   EXPECT_FALSE(stored("ragdollArmR1.pos_x"));
 
   GameRun next(defaultsPath());
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   EXPECT_FALSE(g.driverCreated());
@@ -501,7 +501,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // The very first run rides level 1 of the easy levels.
     GameRun run(defaultsPath());
     run.gd->setFirst_time_run(true);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_FALSE(run.gd->first_time_run());
     EXPECT_TRUE(run.gd->fade_in());
     EXPECT_EQ(run.gd->fade_function(), 2);
@@ -517,12 +517,12 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // One save is resumed once; the start after that shows the main menu.
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   for (std::int32_t expected : {6, 3}) {
     GameRun run(defaultsPath());
     run.gd->setMenu_pod_center({4.0f, 5.0f});
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), expected);
     EXPECT_EQ(storedInt("saved"), 0);
     if (expected == 3) {
@@ -534,7 +534,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // An online level waits, but this game cannot start one yet: the menu.
     GameRun run(defaultsPath());
     run.gd->setRun_online(true);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), 3);
   }
   {
@@ -544,7 +544,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     run.gd->setRun_online_id(4242);
     run.gd->setRun_online_code("ABCD");
     std::int32_t played = -1;
-    loadGameState(*run.gd, [&](std::int32_t id, bool edit) { played = edit ? -2 : id; });
+    loadGameState(*run.gd, services, [&](std::int32_t id, bool edit) { played = edit ? -2 : id; });
     EXPECT_EQ(played, 4242);
     EXPECT_FALSE(run.gd->run_online());
     EXPECT_EQ(run.gd->online_ids(), "ABCD");
@@ -566,7 +566,7 @@ TEST_F(SuspendedGameTest, ARecordThatCannotBeUsedEndsInTheMainMenu) {
     storeInt("menu_levels_slot", c.slot);
     GameRun run(defaultsPath());
     run.gd->setGame_state(1);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), 3) << c.what;
     EXPECT_EQ(storedInt("saved"), 0) << c.what;
     if (c.state == 6) {
@@ -579,7 +579,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   {
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   storeInt("removed_coins_count", GameData::removed_coins_capacity + 1);
   storeInt("removed_coins_queue_count", -5);
@@ -587,7 +587,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("dynamic_elements_count", GameData::elements_capacity + 1);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 6);
   EXPECT_EQ(next.gd->removed_coins_size(), 0);
   EXPECT_EQ(next.gd->removed_coins_queue_size(), 0);
@@ -602,7 +602,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("game_state", 10);
   storeInt("propCountSaved", GameData::elements_capacity + 1);
   GameRun editor(defaultsPath());
-  loadGameState(*editor.gd);
+  loadGameState(*editor.gd, services);
   EXPECT_EQ(editor.gd->game_state(), 10);
   EXPECT_EQ(editor.gd->propCount(), 0);
 }
@@ -626,12 +626,12 @@ TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
       ASSERT_TRUE(crate && crate->bBody);
       looseUid = crate->uid;
       crate->bBody->SetTransform(crate->bBody->GetPosition() + b2Vec2(0.5f, 0.0f), 0.3f);
-      saveGameState(*run.gd);
+      saveGameState(*run.gd, services);
     }
     storeFloat(c.key, c.value);
     GameRun next(defaultsPath());
     LogCapture log;
-    loadGameState(*next.gd);
+    loadGameState(*next.gd, services);
     GameData& g = *next.gd;
     EXPECT_EQ(g.game_state(), 6);
     std::int32_t errors = 0;
@@ -667,7 +667,7 @@ TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
   storeFloat("ragdollArmR2.pos_y", 1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   ASSERT_NE(g.ragdollArmR2(), nullptr);
@@ -692,7 +692,7 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 10);
   ASSERT_EQ(next.gd->propCount(), 3);
   EXPECT_EQ(getElement(*next.gd, 2)->translation.x, 300.0f);
