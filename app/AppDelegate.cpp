@@ -25,9 +25,9 @@ void clearBikePointers(GameData& gd) {
   gd.setEdgeBody(nullptr);
 }
 
-void quietEngine(GameData& gd) {
-  worldSound().stopEngineSound();
-  worldSound().playEngineDownSound(false, gd.sfx_volume());
+void quietEngine(GameData& gd, SoundSink& sound) {
+  sound.stopEngineSound();
+  sound.playEngineDownSound(false, gd.sfx_volume());
 }
 
 }  // namespace
@@ -88,6 +88,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::save_app_state() {
   GameData& g = gd_;
+  const WorldServices world = shellWorldServices(services_);
   const std::int32_t state = g.game_state();
   const bool testRide = (state == kStateRiding || state == kStatePaused) && g.le_can_edit();
   if (state == kStateRiding && !g.le_can_edit()) {
@@ -95,7 +96,7 @@ void AppDelegate::save_app_state() {
     clearEditorSelection(g);
     g.setCamera_mode(false);
     g.setGame_state(kStatePaused);
-    quietEngine(g);
+    quietEngine(g, world.sound());
   } else if (testRide || state == kStateEditor) {
     if (testRide) {
       // Back from the test ride to the editor, as its back control does.
@@ -118,14 +119,14 @@ void AppDelegate::save_app_state() {
       clearBikePointers(g);
       closeDebugOverlays(g);
       g.setLe_cam_type(g.le_prev_cam());
-      worldResources().loadLevelEditorAtlas();
+      world.resources().loadLevelEditorAtlas();
       g.setGame_state(kStateEditor);
       resetReplay(g);
     }
     g.setGame_state(kStateEditorMenu);
     if (g.animator()) g.animator()->initAnimations();
-    quietEngine(g);
+    quietEngine(g, world.sound());
   }
   if (g.gameStarted()) g.saveUserPrefs();
-  services_.suspended->saveGameState(g);
+  services_.suspended->saveGameState(g, world);
 }

@@ -68,8 +68,9 @@ namespace {
 
 const std::string kConstantFolder = "Constant/";
 
-void registerRow(GameData& gd, Rallyvane& resources, const CatalogueEntry& e, bool detailedModels) {
-  addLeObject(gd, resources, e.uid, e.visible, catalogueModelPath(e, detailedModels), e.label, e.userData,
+void registerRow(GameData& gd, Rallyvane& resources, const std::string& dataPath, const CatalogueEntry& e,
+                 bool detailedModels) {
+  addLeObject(gd, resources, dataPath, e.uid, e.visible, catalogueModelPath(e, detailedModels), e.label, e.userData,
               e.canChangeTexture, e.maxCount);
 }
 
@@ -80,8 +81,9 @@ std::string catalogueModelPath(const CatalogueEntry& entry, bool detailedModels)
   return kConstantFolder + file;
 }
 
-bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visible, const std::string& modelPath,
-                 const std::string& label, std::int32_t userData, bool canChangeTexture, std::int32_t maxCount) {
+bool addLeObject(GameData& gd, Rallyvane& resources, const std::string& dataPath, std::int32_t uid, bool visible,
+                 const std::string& modelPath, const std::string& label, std::int32_t userData, bool canChangeTexture,
+                 std::int32_t maxCount) {
   if (gd.le_objects_size() >= GameData::le_objects_capacity) {
     // Refused before any model is loaded for an entry that would not be kept.
     rvTableFull("le_objects", GameData::le_objects_capacity);
@@ -95,7 +97,7 @@ bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visi
   entry.user_data = userData;
   entry.max_count = maxCount;
   entry.current_count = 0;
-  entry.element = loadPodToElement(gd, modelPath);
+  entry.element = loadPodToElement(gd, dataPath, modelPath);
   if (entry.element) {
     entry.element->can_change_texture = canChangeTexture;
     preparePaletteTemplate(uid, *entry.element);
@@ -103,19 +105,19 @@ bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visi
   return gd.le_objects_append(std::move(entry));
 }
 
-void registerElementCatalogue(GameData& gd, Rallyvane& resources) {
+void registerElementCatalogue(GameData& gd, Rallyvane& resources, const std::string& dataPath) {
   // The detailed models on large or sharp screens: every screen this game runs on, as
   // start-up marks the machine as one.
   const bool detailed = gd.iPad() || gd.iRetina();
   gd.le_objects_clear();
   for (std::int32_t i = 0; i < kCatalogueRowsBeforeStartFinish; ++i) {
-    registerRow(gd, resources, kElementCatalogue[i], detailed);
+    registerRow(gd, resources, dataPath, kElementCatalogue[i], detailed);
   }
   resources.loadStartFinish();
-  gd.setLe_start(loadPodToElement(gd, kConstantFolder + "le_start.pod"));
-  gd.setLe_finish(loadPodToElement(gd, kConstantFolder + "le_finish_02.pod"));
+  gd.setLe_start(loadPodToElement(gd, dataPath, kConstantFolder + "le_start.pod"));
+  gd.setLe_finish(loadPodToElement(gd, dataPath, kConstantFolder + "le_finish_02.pod"));
   for (std::int32_t i = kCatalogueRowsBeforeStartFinish; i < kCatalogueSize; ++i) {
-    registerRow(gd, resources, kElementCatalogue[i], detailed);
+    registerRow(gd, resources, dataPath, kElementCatalogue[i], detailed);
   }
 }
 

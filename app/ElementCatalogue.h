@@ -35,10 +35,11 @@ std::string catalogueModelPath(const CatalogueEntry& entry, bool detailedModels)
 // Appends one palette entry (current count 0), loads its model into the resource layer's
 // model cache under the uid and into the kind's template element, and sets the template's
 // texture flag. False (logged) when the palette is full; nothing is loaded then.
-bool addLeObject(GameData& gd, Rallyvane& resources, std::int32_t uid, bool visible, const std::string& modelPath,
-                 const std::string& label, std::int32_t userData, bool canChangeTexture, std::int32_t maxCount);
+bool addLeObject(GameData& gd, Rallyvane& resources, const std::string& dataPath, std::int32_t uid, bool visible,
+                 const std::string& modelPath, const std::string& label, std::int32_t userData, bool canChangeTexture,
+                 std::int32_t maxCount);
 
 // Empties the palette and registers the whole catalogue with the start and finish models.
-void registerElementCatalogue(GameData& gd, Rallyvane& resources);
+void registerElementCatalogue(GameData& gd, Rallyvane& resources, const std::string& dataPath);
 // The six debris models.
 void registerDebrisModels(Rallyvane& resources);

@@ -113,7 +113,7 @@ void GameFrameDrawer::drawSplash(GameData& gd) {
   queue.endFlatQuads();
 }
 
-void GameFrameDrawer::drawFrame(GameData& gd) {
+void GameFrameDrawer::drawFrame(GameData& gd, SoundSink& sound) {
   // The caller has cleared the screen; nothing may be touched once the window closes.
   if (gd.shutting_down()) return;
   ResourceContext* context = resourceContext();
@@ -177,7 +177,7 @@ void GameFrameDrawer::drawFrame(GameData& gd) {
 
   queue.beginFlatQuads();
   queue.setMode(RenderMode::DepthlessAlphaBlendColorize);
-  drawOverlay(gd, *context, metrics_);
+  drawOverlay(gd, *context, metrics_, sound);
   queue.endFlatQuads();
   const xt::DrawStats total = xt::GraphicsDeviceGLES2::stats();
   context->triangles2d = triangles(total) - context->triangles3d;

@@ -29,7 +29,7 @@ class GameFrameDrawer final : public FrameDrawer {
   // a smaller one at its own size. Nothing without a resource context or a loaded splash.
   void drawSplash(GameData& gd) override;
   // Nothing without a resource context, and nothing at all while shutting down.
-  void drawFrame(GameData& gd) override;
+  void drawFrame(GameData& gd, SoundSink& sound) override;
   // The context's clear colour; without a context, the null drawer's slate.
   void clearColor(float rgba[4]) const override;
   // The overlay's metrics for the new screen size (overlay hook).
@@ -52,4 +52,4 @@ class GameFrameDrawer final : public FrameDrawer {
 
 // The 2D overlay of the current game_state and panels (the screens draw it with these
 // metrics); returns at once while shutting down, and draws nothing without a render queue.
-void drawOverlay(GameData& gd, ResourceContext& context, UiMetrics& metrics);
+void drawOverlay(GameData& gd, ResourceContext& context, UiMetrics& metrics, SoundSink& sound);

@@ -1,6 +1,5 @@
 #include "app/GameAudio.h"
 
-#include "game/world/WorldServices.h"
 #include "render/ResourceContext.h"
 
 GameAudio::GameAudio(GameSound::HandleSource handles, Device device)
@@ -14,10 +13,6 @@ GameAudio::GameAudio(GameSound::HandleSource handles, Device device)
     system_.initOpenAL();
   }
   setResourceSound(&loader_);
-  setWorldServices(WorldServices{&sound_});
 }
 
-GameAudio::~GameAudio() {
-  setWorldServices(WorldServices{});
-  setResourceSound(nullptr);
-}
+GameAudio::~GameAudio() { setResourceSound(nullptr); }

@@ -99,10 +99,13 @@ int GameShell::run() {
 
   // Before the renderer: its start-up load and music go to the installed sound.
   if (options_.sound) audio_ = std::make_unique<GameAudio>();
-  renderer_ = std::make_unique<OpenGLRenderer>(gd_, options_.services, 0);
+  ShellServices services = options_.services;
+  // The level world plays through the game's sound unless the caller brought its own.
+  if (audio_ && !services.world.soundSink) services.world.soundSink = &audio_->sound();
+  renderer_ = std::make_unique<OpenGLRenderer>(gd_, services, 0);
   // The first tick computes the projection from the screen size: it must be known first.
   reshape();
-  AppDelegate delegate(gd_, options_.services);
+  AppDelegate delegate(gd_, services);
   delegate.applicationDidFinishLaunching(window_, &gameService);
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });

@@ -190,7 +190,7 @@ void OpenGLRenderer::stageB() {
   if (ok) {
     if (gd_.musicVolume() > gd_.music_volume()) gd_.setMusicVolume(gd_.music_volume());
     services_.music->setMusicVolume(gd_.musicVolume());
-    registerElementCatalogue(gd_, *app_);
+    registerElementCatalogue(gd_, *app_, shellWorldServices(services_).resources().dataPath());
     registerDebrisModels(*app_);
   } else {
     // The game runs on without the application object. The resource context stays as it
@@ -204,7 +204,7 @@ void OpenGLRenderer::stageB() {
   services_.music->playMusic(music_track_, true, false);
   services_.music->setMusicVolume(gd_.music_volume());
 
-  services_.suspended->loadGameState(gd_);
+  services_.suspended->loadGameState(gd_, shellWorldServices(services_));
   gd_.setGameStarted(true);
   loaded_ = true;
   render();
@@ -218,6 +218,7 @@ void OpenGLRenderer::updateGame() {
   tick.services.shell = &tick_shell_;
   tick.services.editor = services_.editor;
   tick.services.touch = services_.touch;
+  tick.services.world = shellWorldServices(services_);
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);
 }
@@ -225,7 +226,7 @@ void OpenGLRenderer::updateGame() {
 void OpenGLRenderer::startWorld() {
   world_ = std::make_unique<b2World>(b2Vec2(-9.81f, 0.0f));
   world_->SetAllowSleeping(true);
-  contact_listener_ = std::make_unique<myContactListener>(gd_);
+  contact_listener_ = std::make_unique<myContactListener>(gd_, shellWorldServices(services_));
   world_->SetContactListener(contact_listener_.get());
   gd_.setMyWorld(world_.get());
 }
@@ -447,7 +448,7 @@ void OpenGLRenderer::render() {
   float colour[4];
   services_.drawer->clearColor(colour);
   clearScreen(colour, true);
-  services_.drawer->drawFrame(gd_);
+  services_.drawer->drawFrame(gd_, services_.world.sound());
 }
 
 void OpenGLRenderer::keyDown(std::uint16_t code) {

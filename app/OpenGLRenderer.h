@@ -58,6 +58,8 @@ class OpenGLRenderer final : public FrameLoop::Target {
   std::uint32_t defaultFBO() const { return default_fbo_; }
   std::int64_t gameUpdates() const { return game_updates_; }
   GameData& gameData() { return gd_; }
+  // The level world's services the ticks run with (shellWorldServices of the shell's).
+  WorldServices worldServices() const { return shellWorldServices(services_); }
 
   // The game's folders as this machine has them.
   static GameDirectories gameDirectories();

@@ -11,10 +11,10 @@
 #include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
 
-void drawOverlay(GameData& gd, ResourceContext& context, UiMetrics& metrics) {
+void drawOverlay(GameData& gd, ResourceContext& context, UiMetrics& metrics, SoundSink& sound) {
   if (!context.renderQueue) return;
   QueueCanvas canvas(context, metrics);
-  const GameScreenServices services(context, worldSound());
+  const GameScreenServices services(context, sound);
   drawOverlay(gd, canvas, services.view(), platform::monotonicSeconds());
 }
 

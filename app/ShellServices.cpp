@@ -7,6 +7,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/SuspendedGame.h"
+#include "render/ResourceContext.h"
 
 void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[0] = 0.10f;
@@ -15,9 +16,9 @@ void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[3] = 1.0f;
 }
 
-void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
+void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world) { ::saveGameState(gd, world); }
 
-void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
+void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) { ::loadGameState(gd, world); }
 
 ShellServices withNullFallbacks(ShellServices services) {
   static GameFrameDrawer drawer;
@@ -31,4 +32,14 @@ ShellServices withNullFallbacks(ShellServices services) {
   if (!services.editor) services.editor = &editor;
   if (!services.touch) services.touch = &touch;
   return services;
+}
+
+WorldServices shellWorldServices(const ShellServices& services) {
+  WorldServices world = services.world;
+  if (!world.worldResources) {
+    const WorldServices context = worldServicesOf(resourceContext());
+    world.worldResources = context.worldResources;
+    if (!world.elementShadowLink) world.elementShadowLink = context.elementShadowLink;
+  }
+  return world;
 }

@@ -23,8 +23,9 @@ class FrameDrawer {
   virtual ~FrameDrawer() = default;
   // The splash, over a cleared screen.
   virtual void drawSplash(GameData& gd) = 0;
-  // A game frame: the 3D world and the overlay, over a screen cleared to clearColor.
-  virtual void drawFrame(GameData& gd) = 0;
+  // A game frame: the 3D world and the overlay, over a screen cleared to clearColor; the
+  // overlay's screens play through `sound` as they draw.
+  virtual void drawFrame(GameData& gd, SoundSink& sound) = 0;
   virtual void clearColor(float rgba[4]) const = 0;
   // The overlay's metrics and the 3D drawing globals, after the screen size changed.
   virtual void initUiMetrics(GameData& gd) = 0;
@@ -35,8 +36,8 @@ class FrameDrawer {
 class SuspendedGame {
  public:
   virtual ~SuspendedGame() = default;
-  virtual void saveGameState(GameData& gd) = 0;
-  virtual void loadGameState(GameData& gd) = 0;
+  virtual void saveGameState(GameData& gd, const WorldServices& world) = 0;
+  virtual void loadGameState(GameData& gd, const WorldServices& world) = 0;
 };
 
 // The layers the shell runs with; a null member stands for the null version.
@@ -47,6 +48,9 @@ struct ShellServices {
   SuspendedGame* suspended = nullptr;
   LevelEditorStore* editor = nullptr;
   TouchHandlers* touch = nullptr;
+  // The level world's sound, resources and shadow link. Resources and link left empty
+  // are the resource context's once start-up has made one (shellWorldServices).
+  WorldServices world;
 };
 
 // The null versions (the null resource layer is `NullRallyvane`, the silent sound
@@ -54,7 +58,7 @@ struct ShellServices {
 class NullFrameDrawer final : public FrameDrawer {
  public:
   void drawSplash(GameData&) override {}
-  void drawFrame(GameData&) override {}
+  void drawFrame(GameData&, SoundSink&) override {}
   // A dark slate, so a running game is told from a black, stopped one.
   void clearColor(float rgba[4]) const override;
   void initUiMetrics(GameData&) override {}
@@ -65,8 +69,8 @@ class NullFrameDrawer final : public FrameDrawer {
 // loadGameState. No downloaded level can be started yet: a waiting one yields the menu.
 class StoredSuspendedGame final : public SuspendedGame {
  public:
-  void saveGameState(GameData& gd) override;
-  void loadGameState(GameData& gd) override;
+  void saveGameState(GameData& gd, const WorldServices& world) override;
+  void loadGameState(GameData& gd, const WorldServices& world) override;
 };
 
 // `services` with every null member replaced: the resources by the game's own resource
@@ -76,3 +80,8 @@ class StoredSuspendedGame final : public SuspendedGame {
 // editor's store by the editor's own (editor/EditorStore.h), the pointer by the game's own
 // handlers.
 ShellServices withNullFallbacks(ShellServices services);
+
+// The world services a tick, the quit and the suspended race run with: the shell's own,
+// with the resource context (and its element shadow link) standing in for resources not
+// given.
+WorldServices shellWorldServices(const ShellServices& services);

@@ -61,17 +61,17 @@ std::shared_ptr<myElement> newGate(const std::shared_ptr<myElement>& templ, floa
 }
 
 // Reads the slot's level file; the reader's code.
-std::int32_t loadSlotLevel(GameData& gd, std::int32_t slot) {
-  const std::int32_t read = loadLevelFile(gd, levelSavePath(getSaveSlotFileId(gd, slot), "dat"));
+std::int32_t loadSlotLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {
+  const std::int32_t read = loadLevelFile(gd, world, levelSavePath(getSaveSlotFileId(gd, slot), "dat"));
   if (read != kLevelFileOk) return read;
   setSaveSlotLevelName(gd, slot, gd.actual_level_name());
-  worldResources().loadThemeResources(gd.level_theme(), gd.player_character());
+  world.resources().loadThemeResources(gd.level_theme(), gd.player_character());
   return kLevelFileOk;
 }
 
 // A new level in the slot just made: its stale files gone, theme 0, a start gate and a
 // finish 15 m on, written at once.
-void makeNewLevel(GameData& gd) {
+void makeNewLevel(GameData& gd, const WorldServices& world) {
   gameLog("new level!");
   const std::int32_t fileId = getSaveSlotFileId(gd, gd.actual_les());
   gd.saveUserPrefs();
@@ -85,23 +85,25 @@ void makeNewLevel(GameData& gd) {
   applyLevelGravity(gd);
   gd.setLevelName("");
   gd.setActual_level_name("");
-  worldResources().loadThemeResources(0, gd.player_character());
+  world.resources().loadThemeResources(0, gd.player_character());
 
   gd.setLevel_start({kNewLevelStartX / 100.0f, kNewLevelGateY / 100.0f});
   gd.setLevel_start_angle(0.0f);
-  addElement(gd, newGate(gd.le_start(), kNewLevelStartX, kNewLevelGateY, kElementStart, kStartUserData));
+  addElement(gd, newGate(gd.le_start(), kNewLevelStartX, kNewLevelGateY, kElementStart, kStartUserData),
+             world.shadowLink());
   gd.setLevel_finish({gd.level_start().x + 15.0f, gd.level_start().y});
-  addElement(gd, newGate(gd.le_finish(), kNewLevelFinishX, kNewLevelGateY, kElementFinish, kFinishUserData));
+  addElement(gd, newGate(gd.le_finish(), kNewLevelFinishX, kNewLevelGateY, kElementFinish, kFinishUserData),
+             world.shadowLink());
   // The editor looks at the start, as it does for a level read from its file.
   gd.setLe_cam_pos(gd.level_start());
 
-  saveLevel(gd, false, false);
-  worldResources().prepareLevelShadows(gd);
+  saveLevel(gd, world.resources(), false, false);
+  world.resources().prepareLevelShadows(gd);
 }
 
 // What every opened level shares: no bodies, its id, goals and checkpoints fresh, the
 // editor's camera and help, game state 9.
-void openEditor(GameData& gd) {
+void openEditor(GameData& gd, WorldResources& resources) {
   destroyRaceWorld(gd);
   const std::int32_t luid = editorLevelLuid(getSaveSlotFileId(gd, gd.actual_les()));
   gd.setActual_luid(luid);
@@ -123,7 +125,7 @@ void openEditor(GameData& gd) {
   orderCheckpoints(gd);
   recalculateCheckpointsEndPoints(gd, true);
 
-  worldResources().loadLevelEditorAtlas();
+  resources.loadLevelEditorAtlas();
   gd.setGame_state(kStateEditor);
   gd.setGame_state_start(gd.animator() ? gd.animator()->getFrame() : 0);
   gd.setShow_le_help(true);
@@ -148,7 +150,7 @@ void addCheckpointsOfElements(GameData& gd) {
   }
 }
 
-std::int32_t editLevel(GameData& gd, std::int32_t slotNumber) {
+std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slotNumber) {
   // Counted in 64 bits: any int can arrive here.
   const std::int64_t les = static_cast<std::int64_t>(slotNumber) - 1;
   const std::int32_t used = gd.save_slots_size();
@@ -163,11 +165,11 @@ std::int32_t editLevel(GameData& gd, std::int32_t slotNumber) {
   if (!existing) {
     // Made before anything is cleared: a full table leaves the screen as it was, with the
     // alert newSaveSlot opens.
-    slot = newSaveSlot(gd);
+    slot = newSaveSlot(gd, world.resources());
     if (slot < 0) return 0;
   }
 
-  worldResources().markElementShadowsStale();
+  world.resources().markElementShadowsStale();
   gd.setActual_les(slot);
   clearElements(gd);
   gd.setLe_move_down(false);
@@ -176,12 +178,12 @@ std::int32_t editLevel(GameData& gd, std::int32_t slotNumber) {
   gd.setLe_can_edit(true);
 
   if (existing) {
-    const std::int32_t read = loadSlotLevel(gd, slot);
+    const std::int32_t read = loadSlotLevel(gd, world, slot);
     if (read != kLevelFileOk) return read;
   } else {
-    makeNewLevel(gd);
+    makeNewLevel(gd, world);
   }
-  openEditor(gd);
+  openEditor(gd, world.resources());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class GameData;
+struct WorldServices;
 
 namespace editor {
 
@@ -22,7 +23,7 @@ inline constexpr float kNewLevelGateY = 100.0f;
 // Also 0, with nothing changed, when there is nothing to open: a new level when every slot
 // or file number is taken (an alert tells the player), or a slot number past the first free
 // one (logged).
-std::int32_t editLevel(GameData& gd, std::int32_t slotNumber);
+std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slotNumber);
 
 // The checkpoint list rebuilt from the elements: every gate (types 11 and 58) still in
 // play, in element order, at its translation in metres. Gates past the table's 200 are

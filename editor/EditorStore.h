@@ -11,8 +11,8 @@ class EditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
   // The level of slot actual_les; a part that could not be written is logged by saveLevel.
-  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
-  std::int32_t editLevel(GameData& gd, std::int32_t slot) override;
+  void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
+  std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) override;
   // Sharing is not built on this store yet: the base version logs it.
   using LevelEditorStore::uploadLevel;
   // Back from a test ride (its finish or its edit button) to the editor, the elements as

@@ -9,6 +9,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/GamePhases.h"
 #include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
@@ -48,14 +49,14 @@ ListButtons listButtons(const GameData& gd, const GameTick& tick, const TouchAt&
 
 bool isDifficultyTab(std::int32_t tab) { return tab >= 0 && tab < kUserLevelsTab; }
 
-void backToMainMenu(GameData& gd) {
-  playMenuClick(gd.sfx_volume(), false);
+void backToMainMenu(GameData& gd, const GameTick& tick) {
+  playMenuClick(tick, gd.sfx_volume(), false);
   gd.setLe_cam_pos(gd.menu_pod_center());
   gd.setPhysics_debug_menu_on(false);
   gd.setIngame_debug_menu_on(false);
   gd.setLe_cam_type(0);
   clearParticles(gd);
-  WorldResources& resources = worldResources();
+  WorldResources& resources = tick.services.world.resources();
   resources.unloadCardsAtlas();
   resources.loadMainMenuScene(gd);
   gd.setTimer_pause(false);
@@ -79,8 +80,8 @@ void playBuiltInLevel(GameData& gd, std::int32_t tab, std::int32_t n, std::int32
   gd.fadeIn(2);
 }
 
-void unlockWithStar(GameData& gd, std::int32_t tab, std::int32_t n, std::int32_t k) {
-  worldSound().playSfx(kUnlockSound, gd.sfx_volume(), false);
+void unlockWithStar(GameData& gd, const GameTick& tick, std::int32_t tab, std::int32_t n, std::int32_t k) {
+  tick.services.world.sound().playSfx(kUnlockSound, gd.sfx_volume(), false);
   gd.setActual_luid(tab * 100 + n);
   gd.setMenu_levels_slot(n - 1);
   gd.setMenu_levels_slot_orderd(k);
@@ -124,8 +125,8 @@ void playDownloadedLevel(GameData& gd, std::int32_t tab, std::int32_t k, std::in
 }
 
 // The card under the release: k counts from 1 at the row's first card.
-void tapCard(GameData& gd, const TouchAt& at) {
-  playMenuClick(gd.sfx_volume(), false);
+void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
+  playMenuClick(tick, gd.sfx_volume(), false);
   const std::int32_t tab = gd.menu_levels_tab();
   if (tab < 0 || tab > kUserLevelsTab) return;
   const float o = isDifficultyTab(tab) ? levelTabOffset(gd, tab) : 0.0f;
@@ -159,7 +160,7 @@ void tapCard(GameData& gd, const TouchAt& at) {
   if (open) {
     playBuiltInLevel(gd, tab, n, k);
   } else if (gd.stars_bank() > 0 && !hidden) {
-    unlockWithStar(gd, tab, n, k);
+    unlockWithStar(gd, tick, tab, n, k);
   } else {
     refuseUnlock(gd, hidden);
   }
@@ -172,18 +173,18 @@ void levelListTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   const ListButtons buttons = listButtons(gd, tick, at);
   bool clicked = false;
   if (isPointInRect(gd, at, buttons.back)) {
-    playMenuClick(gd.sfx_volume(), true);
+    playMenuClick(tick, gd.sfx_volume(), true);
     clicked = true;
   }
   if (!gd.le_drag_down()) {
     for (const OverlayRect& tab : buttons.tabs) {
       if (!isPointInRect(gd, at, tab)) continue;
-      playMenuClick(gd.sfx_volume(), true);
+      playMenuClick(tick, gd.sfx_volume(), true);
       clicked = true;
     }
   }
   if (isPointInRect(gd, at, buttons.list)) {
-    if (!clicked) playMenuClick(gd.sfx_volume(), true);
+    if (!clicked) playMenuClick(tick, gd.sfx_volume(), true);
     beginDrag(gd, at);
   }
 }
@@ -201,22 +202,22 @@ void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   // Buttons act only for a press made on this screen as it is drawn now.
   if (at.pressedHere) {
     if (isPointInRect(gd, at, buttons.back)) {
-      backToMainMenu(gd);
+      backToMainMenu(gd, tick);
       consumed = true;
     }
     if (!gd.le_drag_down()) {
       for (std::int32_t tab = 0; tab < kUserLevelsTab; ++tab) {
         if (!isPointInRect(gd, at, buttons.tabs[tab])) continue;
-        playMenuClick(gd.sfx_volume(), false);
-        worldResources().refillRandomTables();
+        playMenuClick(tick, gd.sfx_volume(), false);
+        tick.services.world.resources().refillRandomTables();
         // Each tab keeps its own scroll offset: only the tab shown changes.
         gd.setMenu_levels_tab(tab);
         gd.setDrag_fade(0.0f);
         consumed = true;
       }
       if (isPointInRect(gd, at, buttons.tabs[kUserLevelsTab])) {
-        playMenuClick(gd.sfx_volume(), false);
-        openUserLevels(gd, false);
+        playMenuClick(tick, gd.sfx_volume(), false);
+        openUserLevels(gd, tick.services.world.resources(), false);
         consumed = true;
       }
     }
@@ -226,5 +227,5 @@ void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (std::fabs(gd.drag_fade()) > kGlideStill) return;
   if (!isPointInRect(gd, at, buttons.list)) return;
   if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
-  tapCard(gd, at);
+  tapCard(gd, tick, at);
 }

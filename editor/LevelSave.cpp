@@ -27,7 +27,7 @@ std::string levelSavePath(std::int32_t fileId, const char* extension) {
   return platform::documentsDir() + "/level_save_" + std::to_string(fileId) + "." + extension;
 }
 
-PlistValue levelFileDictionary(const GameData& gd, std::int32_t bestTime) {
+PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resources, std::int32_t bestTime) {
   PlistValue level = PlistValue::dictionary();
   std::int32_t k = 0;
   for (std::int32_t i = 0; i < gd.propCount(); ++i) {
@@ -43,7 +43,7 @@ PlistValue levelFileDictionary(const GameData& gd, std::int32_t bestTime) {
     level.setObject(key + "m", PlistValue::integer(e->mirrored ? 1 : 0));
     ++k;
   }
-  const GameVec3 light = worldResources().shadowLightDir();
+  const GameVec3 light = resources.shadowLightDir();
   level.setObject("elements_count", PlistValue::integer(k));
   level.setObject("level_start_x", real(gd.level_start().x));
   level.setObject("level_start_y", real(gd.level_start().y));
@@ -66,7 +66,7 @@ PlistValue levelFileDictionary(const GameData& gd, std::int32_t bestTime) {
   return level;
 }
 
-SaveLevelResult saveLevel(GameData& gd, bool thumbnail, bool zip) {
+SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool thumbnail, bool zip) {
   gameLog("[INFO] Saving level");
   SaveLevelResult result;
   result.thumbnail = !thumbnail;
@@ -95,7 +95,7 @@ SaveLevelResult saveLevel(GameData& gd, bool thumbnail, bool zip) {
     result.thumbnail = saveThumbnail(jpgPath, gd.screen_max_x(), gd.screen_max_y());
   }
 
-  result.level = platform::writePlistFile(datPath, levelFileDictionary(gd, info->creator_best_time));
+  result.level = platform::writePlistFile(datPath, levelFileDictionary(gd, resources, info->creator_best_time));
   if (!result.level) gameLog("[ERROR] saveLevel: level file %s not written", datPath.c_str());
 
   if (zip && result.level) {
@@ -113,8 +113,8 @@ SaveLevelResult saveLevel(GameData& gd, bool thumbnail, bool zip) {
   return result;
 }
 
-bool saveLevelForSharing(GameData& gd) {
-  if (saveLevel(gd, true, true).ok()) return true;
+bool saveLevelForSharing(GameData& gd, const WorldResources& resources) {
+  if (saveLevel(gd, resources, true, true).ok()) return true;
   showFailureAlert(gd, "Sharing Failed",
                    "The level could not be saved for sharing. Please check the free disk space and try again.");
   return false;

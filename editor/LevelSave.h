@@ -12,6 +12,7 @@
 #include "platform/Plist.h"
 
 class GameData;
+class WorldResources;
 
 namespace editor {
 
@@ -27,8 +28,9 @@ std::string levelSavePath(std::int32_t fileId, const char* extension);
 
 // The level in the element store and the level fields as a level file's dictionary: the
 // six keys of every element whose name begins "le_" (numbered without gaps), then the
-// level keys. `bestTime` is the creator's best time (kNoCreatorBestTime for none).
-platform::PlistValue levelFileDictionary(const GameData& gd, std::int32_t bestTime);
+// level keys (the light direction is `resources`' shadow light). `bestTime` is the creator's best time
+// (kNoCreatorBestTime for none).
+platform::PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resources, std::int32_t bestTime);
 
 // What saveLevel wrote. A part not asked for counts as written.
 struct SaveLevelResult {
@@ -43,11 +45,11 @@ struct SaveLevelResult {
 // and the archive when asked. The slot's name becomes the level's name. Nothing is
 // written for a slot that is not in use (it has no file number of its own), and no
 // archive is made when the level file could not be written.
-SaveLevelResult saveLevel(GameData& gd, bool thumbnail, bool zip);
+SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool thumbnail, bool zip);
 
 // The save of the share step: level file, thumbnail and archive. When any of them could
 // not be written, an alert tells the player and the answer is false: the level must not
 // be uploaded from stale files.
-bool saveLevelForSharing(GameData& gd);
+bool saveLevelForSharing(GameData& gd, const WorldResources& resources);
 
 }  // namespace editor

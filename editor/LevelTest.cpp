@@ -77,12 +77,12 @@ void resetRaceFields(GameData& gd) {
 
 }  // namespace
 
-void startLevelTest(GameData& gd) {
-  saveLevel(gd, false, false);
+void startLevelTest(GameData& gd, const WorldServices& world) {
+  saveLevel(gd, world.resources(), false, false);
   gd.saveUserPrefs();
   saveLevelState(gd);
-  if (const ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
-    worldResources().prepareLevelShadows(gd);
+  if (const ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {
+    world.resources().prepareLevelShadows(gd);
   }
   // Bodies of an earlier ride may still be in the world.
   destroyRaceWorld(gd);
@@ -132,7 +132,7 @@ void startLevelTest(GameData& gd) {
   resetReplay(gd);
   gd.setGame_state_start(gd.animator()->getFrame());
 
-  SoundSink& sound = worldSound();
+  SoundSink& sound = world.sound();
   sound.startEngineSound(gd.sfx_volume());
   sound.playEngineDownSound(false, gd.sfx_volume());
 }

@@ -2,6 +2,7 @@
 // The test ride: the level being edited saved and ridden from its start gate, the editor's
 // elements kept aside for the way back (leaveRaceToEditor restores them).
 class GameData;
+struct WorldServices;
 
 namespace editor {
 
@@ -10,6 +11,6 @@ namespace editor {
 // and starts the race's countdown (game state 5) with `le_can_edit` set. `le_testing_level`
 // is left as the caller set it: the level menu's Test sets it, so only that ride approves
 // the level at the finish.
-void startLevelTest(GameData& gd);
+void startLevelTest(GameData& gd, const WorldServices& world);
 
 }  // namespace editor

@@ -6,6 +6,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/GamePhases.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void modeSelector(GameData& gd, const GameTick& tick, const TouchAt& at, bool pr
   const std::int32_t mode = modeUnderPointer(gd, tick, at, 0.335f);
   if (mode < 0) return;
   const bool changed = mode != gd.player_checkpoints();
-  if (press || changed) playMenuClick(gd.sfx_volume(), false);
+  if (press || changed) playMenuClick(tick, gd.sfx_volume(), false);
   if (press) gd.setLe_drag_down(true);
   gd.setPlayer_checkpoints(mode);
   gd.setLeaderboard_checkpoints(mode);
@@ -112,7 +113,7 @@ void modeSelector(GameData& gd, const GameTick& tick, const TouchAt& at, bool pr
 void leaderboardTabs(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const std::int32_t mode = modeUnderPointer(gd, tick, at, 0.82f);
   if (mode < 0) return;
-  playMenuClick(gd.sfx_volume(), false);
+  playMenuClick(tick, gd.sfx_volume(), false);
   gd.setLe_drag_down(true);
   const bool changed = mode != gd.leaderboard_checkpoints();
   gd.setLeaderboard_checkpoints(mode);
@@ -171,7 +172,7 @@ void characterPanelEnded(GameData& gd, const GameTick& tick, const TouchAt& at) 
     gd.setLe_drag_down(false);
     return;
   }
-  playMenuClick(gd.sfx_volume(), false);
+  playMenuClick(tick, gd.sfx_volume(), false);
   const CharacterPanel panel = characterPanel(gd, tick, at);
   if (at.pressedHere) {
     // The arrows turn the ring one rider on; a press that became a drag has turned it already.
@@ -198,7 +199,7 @@ void mainPageEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const MainPage page = mainPage(gd, tick, at);
   auto released = [&](const OverlayRect& r) {
     if (!isPointInRect(gd, at, r)) return false;
-    playMenuClick(gd.sfx_volume(), false);
+    playMenuClick(tick, gd.sfx_volume(), false);
     return true;
   };
   if (released(page.settings)) {
@@ -223,9 +224,9 @@ void mainPageEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
   for (std::int32_t i = 0; i <= kDifficulties; ++i) {
     if (!released(page.cardRelease[i])) continue;
     if (i < kDifficulties) {
-      openLevelsTab(gd, i);
+      openLevelsTab(gd, tick.services.world.resources(), i);
     } else {
-      openUserLevels(gd, true);
+      openUserLevels(gd, tick.services.world.resources(), true);
     }
     break;
   }
@@ -237,12 +238,12 @@ void mainPageEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
 void mainMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   const bool panel = panelShown(gd);
-  if (panel && isPointInRect(gd, at, topLeftCorner(at))) playMenuClick(gd.sfx_volume(), true);
+  if (panel && isPointInRect(gd, at, topLeftCorner(at))) playMenuClick(tick, gd.sfx_volume(), true);
   if (gd.settings_menu_on()) {
     settingsTouchBegan(gd, tick, at);
   } else if (gd.character_menu_on()) {
     if (isPointInRect(gd, at, characterPanel(gd, tick, at).carousel)) {
-      playMenuClick(gd.sfx_volume(), true);
+      playMenuClick(tick, gd.sfx_volume(), true);
       beginDrag(gd, at);
     }
   } else if (!panel) {
@@ -252,8 +253,8 @@ void mainMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     if (gd.gc_available())
       hit = hit || isPointInRect(gd, at, page.achievements) || isPointInRect(gd, at, page.leaderboards);
     for (const OverlayRect& card : page.cardPress) hit = hit || isPointInRect(gd, at, card);
-    if (hit) playMenuClick(gd.sfx_volume(), true);
-    if (isPointInRect(gd, at, page.characterPress)) playMenuClick(gd.sfx_volume(), true);
+    if (hit) playMenuClick(tick, gd.sfx_volume(), true);
+    if (isPointInRect(gd, at, page.characterPress)) playMenuClick(tick, gd.sfx_volume(), true);
   }
   const bool fading = gd.character_menu_fading() != 0;
   if (!gd.settings_menu_on() && !gd.character_menu_on() && !panel && !fading) modeSelector(gd, tick, at, true);
@@ -276,7 +277,7 @@ void mainMenuTouchMoved(GameData& gd, GameTick& tick, const TouchAt& at) {
 void mainMenuTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (panelShown(gd)) {
     if (at.pressedHere && isPointInRect(gd, at, topLeftCorner(at))) {
-      playMenuClick(gd.sfx_volume(), false);
+      playMenuClick(tick, gd.sfx_volume(), false);
       gd.setAchievements_on(false);
       gd.setGc_leaderboards_on(false);
     }

@@ -50,8 +50,7 @@ float dragStep(GameData& gd, const TouchAt& at) {
   return step;
 }
 
-void openLevelsTab(GameData& gd, std::int32_t tab) {
-  WorldResources& resources = worldResources();
+void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab) {
   resources.refillRandomTables();
   gd.setMenu_levels_tab(tab);
   gd.setDrag_fade(0.0f);
@@ -61,8 +60,7 @@ void openLevelsTab(GameData& gd, std::int32_t tab) {
   gd.setGame_state(kStateLevelSelect);
 }
 
-void openUserLevels(GameData& gd, bool fromMainMenu) {
-  WorldResources& resources = worldResources();
+void openUserLevels(GameData& gd, WorldResources& resources, bool fromMainMenu) {
   resources.refillRandomTables();
   gd.setMenu_levels_tab(4);
   gd.setDrag_fade(0.0f);

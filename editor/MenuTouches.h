@@ -38,7 +38,7 @@ float dragStep(GameData& gd, const TouchAt& at);
 inline constexpr GamePoint kDraggedMark{-100.0f, -100.0f};
 
 // The level list of one difficulty tab (0 easy .. 3 extreme), entered from the main menu.
-void openLevelsTab(GameData& gd, std::int32_t tab);
+void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab);
 // The player's own levels (state 12). From the main menu the menu's scene is swapped for
 // the cards; the level list has them loaded already.
-void openUserLevels(GameData& gd, bool fromMainMenu);
+void openUserLevels(GameData& gd, WorldResources& resources, bool fromMainMenu);

@@ -37,8 +37,8 @@ OverlayRect centred(float centre, float top, OverlaySize picture, float scale) {
   return {centre - 0.5f * w, top, w, h};
 }
 
-void pressClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), true); }
-void releaseClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), false); }
+void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), true); }
+void releaseClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), false); }
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
@@ -86,23 +86,23 @@ void finishedTouchBegan(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const FinishedRow row = finishedRow(gd, tick, at);
   if ((row.next && isPointInRect(gd, at, row.nextPress)) || (row.editor && isPointInRect(gd, at, row.editorPress)) ||
       isPointInRect(gd, at, row.againPress) || (row.list && isPointInRect(gd, at, row.listPress))) {
-    pressClick(gd);
+    pressClick(gd, tick);
   }
 }
 
 void finishedTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   const FinishedRow row = finishedRow(gd, tick, at);
   if (row.next && isPointInRect(gd, at, row.nextArea)) {
-    releaseClick(gd);
-    goToNextLevel(gd, false);
+    releaseClick(gd, tick);
+    goToNextLevel(gd, tick.services.world, false);
   } else if (row.editor && isPointInRect(gd, at, row.editorArea)) {
-    releaseClick(gd);
+    releaseClick(gd, tick);
     leaveRaceForEditor(gd, tick);
   } else if (isPointInRect(gd, at, row.againArea)) {
-    releaseClick(gd);
-    rideFinishedRaceAgain(gd);
+    releaseClick(gd, tick);
+    rideFinishedRaceAgain(gd, tick.services.world);
   } else if (row.list && isPointInRect(gd, at, row.listArea) && !debugOverlayOn(gd)) {
-    releaseClick(gd);
+    releaseClick(gd, tick);
     leaveRaceToLevelList(gd, tick);
   }
 }
@@ -140,15 +140,15 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   const OverlaySize retry = TickSpriteSizes(tick).spriteSize(kRetryIcon);
   if (gd.controls_enabled() && !gd.isFinished() &&
       isRectTouched2(gd, 0.0f, H, 1.1f * retry.w * s, 1.1f * retry.h * s)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     releaseRidingControls(gd);
-    retryRace(gd);
+    retryRace(gd, tick.services.world);
     return;
   }
   const OverlaySize pause = TickSpriteSizes(tick).spriteSize(kPauseIcon);
   if (!gd.isFinished() && isRectTouched2(gd, W - pause.w * s, H, 1.1f * pause.w * s, 1.1f * pause.h * s)) {
-    pressClick(gd);
-    pauseRace(gd, false);
+    pressClick(gd, tick);
+    pauseRace(gd, tick.services.world, false);
     return;
   }
 
@@ -160,8 +160,8 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     const OverlayRect restart{0.5f * (W - meterWidth - 0.93f * again.w * s), 0.99f * H, again.w * s,
                               1.75f * again.h * s};
     if (isPointInRect(gd, at, restart) && !gd.isFinished() && !gd.camera_mode()) {
-      pressClick(gd);
-      restartRaceFromStart(gd);
+      pressClick(gd, tick);
+      restartRaceFromStart(gd, tick.services.world);
       return;
     }
   }
@@ -169,12 +169,12 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   // tries again from the checkpoint.
   if (gd.game_crash_timer() >= kCrashTapFirstTick && gd.isCrashed() && !gd.isFinished() && !gd.camera_mode() &&
       isPointInRect(gd, at, {0.0f, 0.8f * H, W, 0.8f * H})) {
-    pressClick(gd);
-    retryRace(gd);
+    pressClick(gd, tick);
+    retryRace(gd, tick.services.world);
     return;
   }
   if (gd.camera_mode() && isPointInRect(gd, at, {0.0f, 0.9f * H, W, 0.9f * H})) {
-    pressClick(gd);
+    pressClick(gd, tick);
     gd.setLe_drag_down(true);
     gd.setLe_drag_start(GamePoint{at.d, at.x});
     gd.setLe_drag_prev(GamePoint{at.d, at.x});
@@ -183,7 +183,7 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (gd.le_can_edit()) {
     const OverlaySize edit = TickSpriteSizes(tick).spriteSize(kRaceEditorIcon);
     if (isPointInRect(gd, at, {0.7f * W, H, edit.w * s, edit.h * s})) {
-      pressClick(gd);
+      pressClick(gd, tick);
       leaveRaceForEditor(gd, tick);
       return;
     }
@@ -218,13 +218,13 @@ void pauseTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   const PauseRow row = pauseRow(gd, tick, at);
   if (isPointInRect(gd, at, row.resume)) {
-    pressClick(gd);
-    resumeRace(gd, false);
+    pressClick(gd, tick);
+    resumeRace(gd, tick.services.world, false);
     return;
   }
   if (isPointInRect(gd, at, row.retry) || isPointInRect(gd, at, row.rightPress) ||
       isPointInRect(gd, at, row.restartPress) || isPointInRect(gd, at, row.listPress)) {
-    pressClick(gd);
+    pressClick(gd, tick);
   }
 }
 
@@ -233,24 +233,24 @@ void pauseTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   const PauseRow row = pauseRow(gd, tick, at);
   const bool overlay = debugOverlayOn(gd);
   if (isPointInRect(gd, at, row.retry)) {
-    releaseClick(gd);
+    releaseClick(gd, tick);
     closeDebugOverlays(gd);
-    retryRace(gd);
+    retryRace(gd, tick.services.world);
   } else if (isPointInRect(gd, at, row.rightArea) && !overlay) {
     if (gd.le_can_edit()) {
-      releaseClick(gd);
+      releaseClick(gd, tick);
       leaveRaceForEditor(gd, tick);
     } else if (gd.online_level() != 0) {
-      resumeRace(gd, true);
+      resumeRace(gd, tick.services.world, true);
     } else {
-      releaseClick(gd);
-      goToNextLevel(gd, true);
+      releaseClick(gd, tick);
+      goToNextLevel(gd, tick.services.world, true);
     }
   } else if (isPointInRect(gd, at, row.restartArea) && !overlay) {
-    releaseClick(gd);
-    restartRaceFromStart(gd);
+    releaseClick(gd, tick);
+    restartRaceFromStart(gd, tick.services.world);
   } else if (isPointInRect(gd, at, row.listArea) && (gd.le_can_edit() || !overlay)) {
-    releaseClick(gd);
+    releaseClick(gd, tick);
     leaveRaceToLevelList(gd, tick);
   }
 }

@@ -145,17 +145,17 @@ void deleteStaleFile(const std::string& path) {
   }
 }
 
-void forgetEditorLevelProgress(GameData& gd, std::int32_t luid) {
+void forgetEditorLevelProgress(GameData& gd, const WorldResources& resources, std::int32_t luid) {
   for (std::int32_t i = gd.levels_size() - 1; i >= 0; --i) {
     if (gd.levels_at(i)->luid == luid) gd.levels_removeAt(i);
   }
   // Replays live beside the preferences; older installs kept them in Documents.
   const std::string name = "level_replay_" + std::to_string(luid) + ".dat";
-  deleteStaleFile(replayFilePath(luid));
+  deleteStaleFile(replayFilePath(resources, luid));
   deleteStaleFile(platform::documentsDir() + "/" + name);
 }
 
-std::int32_t newSaveSlot(GameData& gd) {
+std::int32_t newSaveSlot(GameData& gd, const WorldResources& resources) {
   const std::int32_t used = gd.save_slots_size();
   // The player's limit never reaches past the table (0 means not set yet: the table's).
   const std::int32_t cap = GameData::save_slots_capacity;
@@ -181,7 +181,7 @@ std::int32_t newSaveSlot(GameData& gd) {
   slot.creator_best_time = kNoCreatorBestTime;
   if (!gd.save_slots_append(slot)) return -1;
   // The number may have belonged to a deleted level: its times and ghost are not this one's.
-  forgetEditorLevelProgress(gd, editorLevelLuid(id));
+  forgetEditorLevelProgress(gd, resources, editorLevelLuid(id));
   return used;
 }
 

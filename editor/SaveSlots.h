@@ -12,6 +12,7 @@
 #include <string>
 
 class GameData;
+class WorldResources;
 
 namespace editor {
 
@@ -51,13 +52,13 @@ void deleteStaleFile(const std::string& path);
 
 // Forgets what was ridden under an editor level id: its progress record goes, and its
 // replay (the ghost), so that a level given a reused file number starts clean.
-void forgetEditorLevelProgress(GameData& gd, std::int32_t luid);
+void forgetEditorLevelProgress(GameData& gd, const WorldResources& resources, std::int32_t luid);
 
 // A new slot at the end of the used ones: used, the smallest file number no slot has,
 // named "level_save_N", not approved, no code, no time, and nothing of an earlier level
 // that had the number (forgetEditorLevelProgress). Its index; -1 when the table (or the
 // player's limit, les_max_count) is full, with an alert saying so. The caller saves the
 // preferences.
-std::int32_t newSaveSlot(GameData& gd);
+std::int32_t newSaveSlot(GameData& gd, const WorldResources& resources);
 
 }  // namespace editor

@@ -80,8 +80,8 @@ bool pageOpen(const GameData& gd) {
   return gd.about_on() || gd.statistics_on() || gd.debug_menu_on() || gd.configuration_on();
 }
 
-void stopPreview() {
-  if (previewChannel != 0) worldSound().stopSound(previewChannel);
+void stopPreview(SoundSink& sound) {
+  if (previewChannel != 0) sound.stopSound(previewChannel);
   previewChannel = 0;
 }
 
@@ -95,13 +95,13 @@ void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
     if (!isPointInRect(gd, at, {left, kKnobTops[slider - 1] * at.H, 2.0f * k, 1.13f * at.s * knob.h})) continue;
     gd.setSettings_menu_drag_on(slider);
     if (slider == kEffects) {
-      stopPreview();
-      previewChannel = worldSound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true);
+      stopPreview(tick.services.world.sound());
+      previewChannel = tick.services.world.sound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true);
     } else if (slider == kCrowd) {
-      stopPreview();
-      previewChannel = worldSound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true);
+      stopPreview(tick.services.world.sound());
+      previewChannel = tick.services.world.sound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true);
     } else if (slider == kMusic) {
-      worldSound().setMusicVolume(gd.music_volume());
+      tick.services.world.sound().setMusicVolume(gd.music_volume());
     }
     return;
   }
@@ -158,7 +158,7 @@ void openResetConfirmation(GameData& gd) {
   gd.setUi_alert_on(true);
 }
 
-void runMainButton(GameData& gd, MainButton b) {
+void runMainButton(GameData& gd, WorldResources& resources, MainButton b) {
   switch (b) {
     case kClose:
       gd.saveUserPrefs();
@@ -179,9 +179,9 @@ void runMainButton(GameData& gd, MainButton b) {
       break;
     case kShadows:
       gd.setShadows_on(!gd.shadows_on());
-      worldResources().setLevelShadows(gd.shadows_on());
+      resources.setLevelShadows(gd.shadows_on());
       // Switched off, the volumes simply stop being drawn; switched on, they are built.
-      if (gd.shadows_on()) worldResources().prepareLevelShadows(gd);
+      if (gd.shadows_on()) resources.prepareLevelShadows(gd);
       break;
     case kAbout:
       // The credits roll from the top.
@@ -194,8 +194,8 @@ void runMainButton(GameData& gd, MainButton b) {
   }
 }
 
-void pressClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), true); }
-void releaseClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), false); }
+void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), true); }
+void releaseClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), false); }
 
 }  // namespace
 
@@ -218,7 +218,7 @@ void settingsTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     for (int b = kClose; b < kCount && !onButton; ++b)
       onButton = isPointInRect(gd, at, mainButton(tick, at, MainButton(b), true));
   }
-  if (onButton) pressClick(gd);
+  if (onButton) pressClick(gd, tick);
   grabSlider(gd, tick, at);
 }
 
@@ -238,11 +238,11 @@ void settingsTouchMoved(GameData& gd, GameTick& tick, const TouchAt& at) {
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
   if (frame % kLiveEveryFrames != 0) return;
   if (slider == kEffects) {
-    worldSound().setSoundVolume(previewChannel, gd.sfx_volume());
+    tick.services.world.sound().setSoundVolume(previewChannel, gd.sfx_volume());
   } else if (slider == kMusic) {
-    worldSound().setMusicVolume(gd.music_volume());
+    tick.services.world.sound().setMusicVolume(gd.music_volume());
   } else if (slider == kCrowd) {
-    worldSound().setSoundVolume(previewChannel, gd.crowd_volume());
+    tick.services.world.sound().setSoundVolume(previewChannel, gd.crowd_volume());
   }
 }
 
@@ -250,12 +250,12 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   // The end of a slider drag, wherever the pointer is let go: the preview stops and nothing
   // else of the panel takes this release.
   if (const std::int32_t slider = gd.settings_menu_drag_on(); slider != kNone) {
-    if (slider == kEffects || slider == kCrowd) stopPreview();
+    if (slider == kEffects || slider == kCrowd) stopPreview(tick.services.world.sound());
     if (slider == kMusic) {
       // The live volume follows the drag only every few frames: the value let go of is the
       // one the music keeps.
-      worldSound().setMusicVolume(gd.music_volume());
-      worldSound().logMusicVolume();
+      tick.services.world.sound().setMusicVolume(gd.music_volume());
+      tick.services.world.sound().logMusicVolume();
     }
     gd.setSettings_menu_drag_on(kNone);
     return;
@@ -264,30 +264,30 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
 
   if (gd.about_on()) {
     if (isPointInRect(gd, at, closeButton(at))) {
-      releaseClick(gd);
+      releaseClick(gd, tick);
       gd.setAbout_on(false);
     }
   } else if (gd.statistics_on()) {
     if (isPointInRect(gd, at, closeButton(at))) {
-      releaseClick(gd);
+      releaseClick(gd, tick);
       gd.setStatistics_on(false);
     }
   } else if (gd.configuration_on()) {
     if (isPointInRect(gd, at, closeButton(at))) {
-      releaseClick(gd);
+      releaseClick(gd, tick);
       gd.setConfiguration_on(false);
       gd.setConfiguration_capture_key(0);
     }
     for (std::int32_t r = 0; r < 5; ++r) {
       if (!isPointInRect(gd, at, keyRow(gd, tick, at, r))) continue;
-      releaseClick(gd);
+      releaseClick(gd, tick);
       gd.setConfiguration_capture_key(r + 1);
     }
   } else {
     for (int b = kClose; b < kCount; ++b) {
       if (!isPointInRect(gd, at, mainButton(tick, at, MainButton(b), false))) continue;
-      releaseClick(gd);
-      runMainButton(gd, MainButton(b));
+      releaseClick(gd, tick);
+      runMainButton(gd, tick.services.world.resources(), MainButton(b));
     }
   }
 }

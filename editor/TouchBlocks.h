@@ -55,7 +55,7 @@ class GameTouchHandlers final : public TouchHandlers {
 bool isPointInButton(const GameData& gd, const TouchAt& at, float left, float top, float width, float height);
 
 // The button click at `volume`: the press click when `down`, else the softer release click.
-void playMenuClick(float volume, bool down);
+void playMenuClick(const GameTick& tick, float volume, bool down);
 
 // ---- The screens' blocks ----
 void mainMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at);

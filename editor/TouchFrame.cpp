@@ -7,6 +7,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/PointerHitTest.h"
+#include "game/update/GamePhases.h"
 #include "game/world/WorldServices.h"
 
 namespace {
@@ -36,18 +37,18 @@ int alertButtonAt(const GameData& gd, const TouchAt& at, const AlertButtons& but
   return -1;
 }
 
-void alertBegan(GameData& gd, const TouchAt& at) {
+void alertBegan(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const AlertButtons buttons = shownAlertButtons(gd, at);
-  if (alertButtonAt(gd, at, buttons) >= 0) playMenuClick(gd.sfx_volume(), true);
+  if (alertButtonAt(gd, at, buttons) >= 0) playMenuClick(tick, gd.sfx_volume(), true);
 }
 
-void alertEnded(GameData& gd, const TouchAt& at) {
+void alertEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const AlertButtons buttons = shownAlertButtons(gd, at);
   const int hit = alertButtonAt(gd, at, buttons);
   if (hit < 0) return;
   // A confirmation (two buttons) answers OK or Cancel; a message's one button only closes it.
   if (buttons.count == 2) gd.handleUiAlertButton(hit);
-  playMenuClick(gd.sfx_volume(), false);
+  playMenuClick(tick, gd.sfx_volume(), false);
   gd.setUi_alert_on(false);
 }
 
@@ -64,7 +65,7 @@ void GameTouchHandlers::touchBegan(GameData& gd, GameTick& tick) {
     // A press under an alert belongs to the alert: whatever was drawn under it was not
     // pressed, so its release may not act on it either.
     pressState_ = -1;
-    alertBegan(gd, at);
+    alertBegan(gd, tick, at);
     return;
   }
   switch (state) {
@@ -127,7 +128,7 @@ void GameTouchHandlers::touchEnded(GameData& gd, GameTick& tick) {
   at.pressedHere = pressState_ == gd.game_state() && !gd.fade_in();
   pressState_ = -1;
   if (gd.ui_alert_on()) {
-    alertEnded(gd, at);
+    alertEnded(gd, tick, at);
     return;
   }
   switch (gd.game_state()) {
@@ -164,8 +165,8 @@ bool isPointInButton(const GameData& gd, const TouchAt& at, float left, float to
   return hitTestRectWithFlip(gd, at.d, at.x, left, top, width, height);
 }
 
-void playMenuClick(float volume, bool down) {
+void playMenuClick(const GameTick& tick, float volume, bool down) {
   // The sound's own flag is named for the sample it picks: set, the sharp click (51) at the
   // full volume, which is the press; clear, the soft one (50) at 0.3 of it, the release.
-  worldSound().playMenuClick(volume, down);
+  tick.services.world.sound().playMenuClick(volume, down);
 }

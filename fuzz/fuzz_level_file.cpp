@@ -160,16 +160,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g.setPlayer_checkpoints(data[0] / 3 % 3);
   g.setLe_can_edit((data[0] / 9) & 1);
   if (mode == 0) {
-    loadLevelData(g, data + 1, size - 1, "fuzz");
+    loadLevelData(g, WorldServices{}, data + 1, size - 1, "fuzz");
   } else {
     const platform::PlistValue level = levelFrom(in);
     std::string xml;
     if (!platform::plistToXml(level, xml)) __builtin_trap();
     // Whatever the reader makes of it, the same bytes give the same level.
-    const std::int32_t first = loadLevelData(g, xml.data(), xml.size(), "fuzz");
+    const std::int32_t first = loadLevelData(g, WorldServices{}, xml.data(), xml.size(), "fuzz");
     const std::int32_t count = g.propCount();
     clearElements(g);
-    if (loadLevelData(g, xml.data(), xml.size(), "fuzz") != first || g.propCount() != count) __builtin_trap();
+    if (loadLevelData(g, WorldServices{}, xml.data(), xml.size(), "fuzz") != first || g.propCount() != count)
+      __builtin_trap();
   }
   if (g.propCount() > GameData::elements_capacity || g.checkpoint_count() > GameData::checkpoints_capacity) {
     __builtin_trap();

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gd->le_objects_append(entry);
   }
 
-  loadGameState(*gd);
+  loadGameState(*gd, WorldServices{});
 
   const std::int32_t state = gd->game_state();
   check(state == 3 || state == 5 || state == 6 || state == 10);

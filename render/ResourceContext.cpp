@@ -51,10 +51,15 @@ class ContextShadowLink final : public ElementShadowLink {
 
 ResourceContext* resourceContext() { return g_context; }
 
-void setResourceContext(ResourceContext* context) {
-  g_context = context;
-  setWorldResources(context);
-  setElementShadowLink(context ? &context->shadowLink() : nullptr);
+void setResourceContext(ResourceContext* context) { g_context = context; }
+
+WorldServices worldServicesOf(ResourceContext* context) {
+  WorldServices world;
+  if (context) {
+    world.worldResources = context;
+    world.elementShadowLink = &context->shadowLink();
+  }
+  return world;
 }
 
 VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride) {

@@ -22,6 +22,7 @@
 
 #include "game/world/ElementStore.h"
 #include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
 #include "render/ShadowVolume.h"
@@ -262,6 +263,9 @@ class ResourceContext final : public WorldResources, public SoundHandles {
 
 // The one context; null before start-up creates it and after it is destroyed.
 ResourceContext* resourceContext();
-// Publishes the context (not owned) to the renderer and to the level world, with its
-// element shadow link.
+// Publishes the context (not owned) to the renderer.
 void setResourceContext(ResourceContext* context);
+
+// The level world's services over a context: its resources and its element shadow link
+// (no sound); all empty for no context.
+WorldServices worldServicesOf(ResourceContext* context);

@@ -321,7 +321,7 @@ void prepareShadowVolumes(GameData& gd, ResourceContext& context) {
       context.prepareLevelShadows(gd);
     updateElementShadowVolumes(gd, context, true);
     context.elementShadowsStale = false;
-    updateVisibleElements(gd);
+    updateVisibleElements(gd, &context.shadowLink());
   }
   updateDynamicShadowVolumes(gd, context);
 }

@@ -52,7 +52,7 @@ std::optional<Refusal> LevelCheck::unpackAndRead(const std::string& archivePath,
 
   std::lock_guard<std::mutex> lock(mutex_);
   clearElements(*store_);
-  const std::int32_t result = loadLevelFile(*store_, levelPath);
+  const std::int32_t result = loadLevelFile(*store_, WorldServices{}, levelPath);
   clearElements(*store_);
   if (result != kLevelFileOk) return Refusal{422, "level refused by the reader"};
   return std::nullopt;

@@ -44,6 +44,19 @@ T entryAt(const T (&table)[N], std::int32_t count, std::int32_t index) {
   return index >= 0 && index < entriesInUse(count, table) ? table[index] : T{};
 }
 
+// The rider's lines, remembered for the whole run so the same line never comes twice in a
+// row: the last checkpoint line pick, the last take-off line pick (-1: none yet), the ticks
+// before another take-off line may play, and the voices last played at a ragdoll impact
+// and at a nitro pick-up (-1: none yet). Per-run state of the game update, not a field of
+// the stored game.
+struct RiderVoiceMemory {
+  std::int32_t checkpointPick = -1;
+  std::int32_t takeOffPick = -1;
+  std::int32_t takeOffCooldown = 0;
+  std::int32_t ragdollVoice = -1;
+  std::int32_t nitroVoice = -1;
+};
+
 class GameData : public GameDataFields {
  public:
   // Draws like the C library's rand(): a value in 0 .. 2147483647.
@@ -67,6 +80,9 @@ class GameData : public GameDataFields {
   float rand_FloatRange(float a, float b);
   // One draw of the same generator as rand() gives it: 0 .. 2147483647 (for "draw mod n").
   std::int32_t rand_Int();
+
+  // ---- The rider's lines ---------------------------------------------------------------
+  RiderVoiceMemory& riderVoices() { return rider_voices_; }
 
   // ---- Time texts, fades, contacts, ordinals, angles -----------------------------------
   // Race time in milliseconds as "MM:SS.sss", "- " in front when negative.
@@ -240,6 +256,7 @@ class GameData : public GameDataFields {
 
  private:
   RandomSource random_;
+  RiderVoiceMemory rider_voices_;
   platform::GameService* game_service_ = nullptr;
   std::function<void()> quit_handler_;
 

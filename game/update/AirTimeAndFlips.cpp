@@ -84,17 +84,17 @@ void showFlipBubble(GameData& gd, const FlipKind& k, std::int32_t n) {
   addBubble(gd, GameVec3{screen.x, screen.y, 10.0f}, k.back ? 2 : 3, line1, line2, 255, 255, 255, kFlipBubbleTicks);
 }
 
-void sayFlipLine(GameData& gd, std::int32_t n) {
+void sayFlipLine(GameData& gd, SoundSink& sound, std::int32_t n) {
   const std::int32_t character = gd.player_character();
   if (character == 0 || character == 1 || character == 3) {
-    sayRiderLine(gd, n > 1 ? 19 : 18);
+    sayRiderLine(gd, sound, n > 1 ? 19 : 18);
   } else if (character == 2 || character == 4) {
-    sayRiderLine(gd, n > 1 ? 11 : 10);
+    sayRiderLine(gd, sound, n > 1 ? 11 : 10);
   }
 }
 
 // A landing after turning `total` radians (positive backward).
-void countFlips(GameData& gd, float total, float angle) {
+void countFlips(GameData& gd, SoundSink& sound, float total, float angle) {
   if (std::fabs(total) <= kPi) return;
   const FlipKind& k = total > 0.0f ? kBackflip : kFrontflip;
   const float turn = std::fabs(total);
@@ -120,11 +120,11 @@ void countFlips(GameData& gd, float total, float angle) {
   }
   showFlipBubble(gd, k, n);
   gd.setJump_angle_start(angle);
-  sayFlipLine(gd, n);
+  sayFlipLine(gd, sound, n);
 }
 
-void takeOff(GameData& gd) {
-  RiderVoiceMemory& memory = riderVoiceMemory();
+void takeOff(GameData& gd, SoundSink& sound) {
+  RiderVoiceMemory& memory = gd.riderVoices();
   if (memory.takeOffCooldown == 0) {
     memory.takeOffCooldown = (gd.rand_Int() % 15) * 30 + 150;
     if (gd.controls_enabled()) {
@@ -132,9 +132,9 @@ void takeOff(GameData& gd) {
       const bool deepVoice = character == 2 || character == 4;
       const std::int32_t pick = pickOtherThan(gd, deepVoice ? 4 : 3, memory.takeOffPick);
       if (character == 0 || character == 1 || character == 3) {
-        sayRiderLine(gd, 23 + pick);
+        sayRiderLine(gd, sound, 23 + pick);
       } else if (deepVoice) {
-        sayRiderLine(gd, 17 + pick);
+        sayRiderLine(gd, sound, 17 + pick);
       }
       memory.takeOffPick = pick;
     }
@@ -150,7 +150,8 @@ void restartJump(GameData& gd, float angle) {
 
 }  // namespace
 
-void trackAirTimeAndFlips(GameData& gd, GameTick&) {
+void trackAirTimeAndFlips(GameData& gd, GameTick& tick) {
+  SoundSink& sound = tick.services.world.sound();
   if (gd.animate_level_unlock()) {
     gd.setLevel_unlock_timer(gd.level_unlock_timer() + 1);
     if (gd.level_unlock_timer() >= kLevelUnlockTicks) {
@@ -182,13 +183,13 @@ void trackAirTimeAndFlips(GameData& gd, GameTick&) {
   }
 
   if (frontDown || backDown) {
-    RiderVoiceMemory& memory = riderVoiceMemory();
+    RiderVoiceMemory& memory = gd.riderVoices();
     if (memory.takeOffCooldown > 0) --memory.takeOffCooldown;
-    if (!gd.isCrashed() && !gd.isFinished() && gd.inAir()) countFlips(gd, gd.jump_angle_total(), angle);
+    if (!gd.isCrashed() && !gd.isFinished() && gd.inAir()) countFlips(gd, sound, gd.jump_angle_total(), angle);
     restartJump(gd, angle);
     gd.setInAir(false);
   }
 
-  if (!frontDown && !backDown && !gd.inAir()) takeOff(gd);
+  if (!frontDown && !backDown && !gd.inAir()) takeOff(gd, sound);
   if (frontDown && backDown) restartJump(gd, angle);
 }

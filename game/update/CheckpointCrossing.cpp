@@ -54,8 +54,8 @@ bool crosses(const checkpoint& gate, const Segment& s) {
 }
 
 // The checked gate's voice line, when the run is as fast as the best one there.
-void sayCheckpointLine(GameData& gd) {
-  RiderVoiceMemory& memory = riderVoiceMemory();
+void sayCheckpointLine(GameData& gd, SoundSink& sound) {
+  RiderVoiceMemory& memory = gd.riderVoices();
   const std::int32_t character = gd.player_character();
   if (character == 5) {
     memory.checkpointPick = 0;
@@ -63,7 +63,7 @@ void sayCheckpointLine(GameData& gd) {
   }
   const bool deepVoice = character == 2 || character == 4;
   const std::int32_t pick = pickOtherThan(gd, deepVoice ? 5 : 3, memory.checkpointPick);
-  sayRiderLine(gd, deepVoice ? 12 + pick : 20 + pick);
+  sayRiderLine(gd, sound, deepVoice ? 12 + pick : 20 + pick);
   memory.checkpointPick = pick;
 }
 
@@ -78,7 +78,7 @@ void commitCollected(GameData& gd) {
 }
 
 // The time at the gate against the best run's time there, as a bubble over the bike.
-void compareWithBestRun(GameData& gd, std::int32_t index, std::int32_t ms) {
+void compareWithBestRun(GameData& gd, SoundSink& sound, std::int32_t index, std::int32_t ms) {
   const std::int32_t mode = gd.player_checkpoints();
   // Mode 2 rides without checkpoints; the record keeps times of the first 50 gates only.
   if (mode != 0 && mode != 1) return;
@@ -88,7 +88,7 @@ void compareWithBestRun(GameData& gd, std::int32_t index, std::int32_t ms) {
   const std::int32_t d = ms - best;
   std::uint8_t r = 255, g = 150;
   if (d <= 0) {
-    sayCheckpointLine(gd);
+    sayCheckpointLine(gd, sound);
     r = 150;
     g = 255;
   }
@@ -100,7 +100,7 @@ void compareWithBestRun(GameData& gd, std::int32_t index, std::int32_t ms) {
             kCheckpointBubbleTicks);
 }
 
-void crossCheckpoints(GameData& gd) {
+void crossCheckpoints(GameData& gd, SoundSink& sound) {
   updateCheckpoints(gd);
   const GamePoint f = checkpointFrame(gd.frontWheelBody());
   const GamePoint b = checkpointFrame(gd.backWheelBody());
@@ -127,7 +127,7 @@ void crossCheckpoints(GameData& gd) {
     const float speed = gd.mainBody() ? gd.mainBody()->GetLinearVelocity().Length() : 0.0f;
     const std::int32_t ms = static_cast<std::int32_t>(raceTimeMs(frame, speed));
     addCheckpointTimeToQueue(gd, i, ms);
-    compareWithBestRun(gd, i, ms);
+    compareWithBestRun(gd, sound, i, ms);
   }
 }
 
@@ -140,9 +140,10 @@ void relaxRagdollArms(GameData& gd) {
 
 }  // namespace
 
-void updateCheckpointsAndCounters(GameData& gd, GameTick&) {
+void updateCheckpointsAndCounters(GameData& gd, GameTick& tick) {
   storeScreenCorners(gd);
   const std::int32_t state = gd.game_state();
-  if (!gd.isCrashed() && (state == kStateRiding || state == kStateReplay)) crossCheckpoints(gd);
+  if (!gd.isCrashed() && (state == kStateRiding || state == kStateReplay))
+    crossCheckpoints(gd, tick.services.world.sound());
   if (gd.isCrashed() && gd.driverCreated()) relaxRagdollArms(gd);
 }

@@ -159,10 +159,10 @@ bool countdownRunOut(const myElement& e) { return e.remove_timer < kRunOutSlack;
 
 bool isIce(const myElement& e) { return e.type != kPillar && e.can_change_texture && e.texture_id == kIceVariant; }
 
-void boom(GameData& gd) {
-  raceeffects::playRecordedSfx(gd, kSfxExplosion + gd.rand_Int() % 4, kExplosionVolume);
-  worldSound().playCrowdSound(gd.crowd_volume());
-  worldSound().playCrowdSound(gd.crowd_volume());
+void boom(GameData& gd, SoundSink& sound) {
+  raceeffects::playRecordedSfx(gd, sound, kSfxExplosion + gd.rand_Int() % 4, kExplosionVolume);
+  sound.playCrowdSound(gd.crowd_volume());
+  sound.playCrowdSound(gd.crowd_volume());
 }
 
 // The element's body goes, the element leaves play and the replay hears of it.
@@ -216,7 +216,7 @@ bool keepsBodyType(std::int32_t type) { return type == 28 || type == 56 || type 
 
 }  // namespace
 
-void updateRemovedElements(GameData& gd) {
+void updateRemovedElements(GameData& gd, SoundSink& sound) {
   for (std::int32_t i = 0; i < gd.propCount(); ++i) {
     const auto element = getElement(gd, i);
     if (element == nullptr || element->removed || !element->to_remove || !countdownRunOut(*element)) continue;
@@ -230,7 +230,7 @@ void updateRemovedElements(GameData& gd) {
       continue;
     }
 
-    boom(gd);
+    boom(gd, sound);
     for (const ParticleSet& set : kPropExplosion) raceeffects::emitParticleSet(gd, set, p);
     if (e.type == kDelayedBreak) {
       for (const ParticleSet& set : kPropPieces) raceeffects::emitParticleSet(gd, set, p);
@@ -242,9 +242,9 @@ void updateRemovedElements(GameData& gd) {
   if ((gd.controls_enabled() || gd.race_finished()) && !gd.camera_mode()) updateElementsRemoveTimer(gd);
 }
 
-void explodeAndSpawnDynamicProps(GameData& gd) {
+void explodeAndSpawnDynamicProps(GameData& gd, SoundSink& sound) {
   if (!gd.was_impact_explode()) return;
-  boom(gd);
+  boom(gd, sound);
   b2Body* frame = gd.mainBody();
   b2World* world = gd.myWorld();
   if (frame == nullptr || world == nullptr) return;

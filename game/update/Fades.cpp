@@ -21,28 +21,29 @@ constexpr std::int32_t kLoadLevel = 2;
 constexpr std::int32_t kEditLevel = 3;
 
 void runFadeAction(GameData& gd, GameTick& tick) {
+  const WorldServices& world = tick.services.world;
   std::int32_t result = 0;
   switch (gd.fade_function()) {
     case kLeaveRace:
       gd.postOverallScore();
       gd.syncAchievements();
       gd.countStarsUnlocked(gd.player_checkpoints());
-      leaveRace(gd);
+      leaveRace(gd, world);
       return;
     case kLoadLevel:
-      worldResources().unloadCardsAtlas();
-      worldResources().unloadThemeResources(gd.level_theme());
-      result =
-          loadLevel(gd, gd.loadlevel_a_file_path(), gd.loadlevel_a_init_pos(), gd.loadlevel_a_add_dynamic_elements());
+      world.resources().unloadCardsAtlas();
+      world.resources().unloadThemeResources(gd.level_theme());
+      result = loadLevel(gd, world, gd.loadlevel_a_file_path(), gd.loadlevel_a_init_pos(),
+                         gd.loadlevel_a_add_dynamic_elements());
       break;
     case kEditLevel:
-      worldResources().unloadCardsAtlas();
-      result = levelEditor(tick).editLevel(gd, gd.editlevel_slot_id());
+      world.resources().unloadCardsAtlas();
+      result = levelEditor(tick).editLevel(gd, world, gd.editlevel_slot_id());
       break;
     default:
       return;  // a fade with no action just covers and uncovers the screen
   }
-  if (result != 0) processLevelFileError(gd, result);
+  if (result != 0) processLevelFileError(gd, world.resources(), result);
 }
 
 }  // namespace

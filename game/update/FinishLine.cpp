@@ -31,7 +31,7 @@ constexpr std::int32_t kFireworkTexture = 94;
 bool pastFinish(const b2Body* body, float finishX) { return body != nullptr && -body->GetPosition().y > finishX; }
 
 // Best times, checkpoint splits and the ghost, or the creator time of an editor level.
-void recordTimes(GameData& gd, float time, std::int32_t oldBest) {
+void recordTimes(GameData& gd, const WorldResources& resources, float time, std::int32_t oldBest) {
   const std::int32_t ms = static_cast<std::int32_t>(time);
   if (isEditorLevelLuid(gd.actual_luid())) {
     gd.setSaveSlotCreatorBestTime(gd.actual_les(), time);
@@ -42,7 +42,7 @@ void recordTimes(GameData& gd, float time, std::int32_t oldBest) {
   if (gd.save_ghost_replay() || static_cast<float>(gd.ghost_replay_time()) >= time) {
     // The ghost in memory follows the file: a run that could not be stored does not
     // become the ghost either, and the stored ghost's time stays.
-    if (!saveReplay(gd, gd.actual_luid())) {
+    if (!saveReplay(gd, resources, gd.actual_luid())) {
       gameLog("[ERROR] The replay of this run could not be saved; the ghost stays as it was.");
       return;
     }
@@ -54,13 +54,13 @@ void recordTimes(GameData& gd, float time, std::int32_t oldBest) {
   }
 }
 
-void cheer(GameData& gd) {
+void cheer(GameData& gd, SoundSink& sound) {
   const std::int32_t character = gd.player_character();
   if (character == 2 || character == 4) {
-    sayRiderLine(gd, 21 + gd.rand_Int() % 2);
+    sayRiderLine(gd, sound, 21 + gd.rand_Int() % 2);
   } else {
     const std::int32_t pick = gd.rand_Int() % 3;
-    if (character == 0 || character == 1 || character == 3) sayRiderLine(gd, 26 + pick);
+    if (character == 0 || character == 1 || character == 3) sayRiderLine(gd, sound, 26 + pick);
   }
 }
 
@@ -79,7 +79,7 @@ void launchFireworks(GameData& gd) {
   }
 }
 
-void stopRiding(GameData& gd) {
+void stopRiding(GameData& gd, SoundSink& sound) {
   gd.setIsFinished(true);
   gd.setTotal_times_finished(countUp(gd.total_times_finished(), 1));
   gd.setControls_enabled(false);
@@ -88,13 +88,13 @@ void stopRiding(GameData& gd) {
   gd.setBrake_down(false);
   gd.setLeft_down(false);
   gd.setRight_down(false);
-  worldSound().playEngineDownSound(true, gd.sfx_volume());
+  sound.playEngineDownSound(true, gd.sfx_volume());
 }
 
 // A test ride that reached the finish approves the edited level and goes back to the
 // editor with its elements as they were before the ride.
-void endTestRide(GameData& gd) {
-  SoundSink& sound = worldSound();
+void endTestRide(GameData& gd, const WorldServices& world) {
+  SoundSink& sound = world.sound();
   sound.stopEngineSound();
   gd.setLevelApproved(gd.actual_les(), true);
   gd.setLe_testing_level(false);
@@ -124,7 +124,7 @@ void endTestRide(GameData& gd) {
   gd.setLe_cam_type(gd.le_prev_cam());
   gd.setLe_locations_counter(1);
   resetReplay(gd);
-  worldResources().loadLevelEditorAtlas();
+  world.resources().loadLevelEditorAtlas();
   gd.setGame_state(kStateEditorMenu);
   if (gd.animator()) gd.animator()->initAnimations();
 }
@@ -178,7 +178,7 @@ void awardStars(GameData& gd, std::int32_t mode) {
 
 }  // namespace
 
-bool handleFinishLine(GameData& gd) {
+bool handleFinishLine(GameData& gd, const WorldServices& world) {
   if (gd.isFinished()) return true;
   const float finishX = gd.level_finish().x;
   if (!pastFinish(gd.mainBody(), finishX) && !pastFinish(gd.frontWheelBody(), finishX) &&
@@ -198,18 +198,18 @@ bool handleFinishLine(GameData& gd) {
   const bool validMode = isCheckpointMode(mode);
   if (!validMode) gameLog("[ERROR] handleFinishLine: no checkpoint mode %d, the time is not kept", mode);
   const std::int32_t oldBest = validMode ? gd.getActualLevelInfo().best_time[mode][0] : kNoTime;
-  if (validMode) recordTimes(gd, time, oldBest);
+  if (validMode) recordTimes(gd, world.resources(), time, oldBest);
 
   // A new record or a tie with the best time before this run.
-  if (validMode && time <= static_cast<float>(oldBest)) cheer(gd);
+  if (validMode && time <= static_cast<float>(oldBest)) cheer(gd, world.sound());
 
-  worldSound().playFinishSound(gd.sfx_volume());
+  world.sound().playFinishSound(gd.sfx_volume());
   gd.setRandom_number(gd.rand_FloatRange(0.0f, 0.99f));
   launchFireworks(gd);
-  stopRiding(gd);
+  stopRiding(gd, world.sound());
 
   if (gd.le_testing_level()) {
-    endTestRide(gd);
+    endTestRide(gd, world);
     return false;
   }
   if (validMode) {

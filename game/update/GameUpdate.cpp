@@ -174,7 +174,7 @@ void closeGameTick(GameData& gd, GameTick& tick) {
   // While quitting the world may already be going away: leave its elements and contacts be.
   if (gd.shutting_down()) return;
   traced(gd, tick, "updateVisibleElements");
-  updateVisibleElements(gd);
+  updateVisibleElements(gd, tick.services.world.shadowLink());
   traced(gd, tick, "clearContacts");
   gd.clearContacts();
 }

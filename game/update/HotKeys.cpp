@@ -30,7 +30,7 @@ constexpr std::int32_t kCompletedScreenFirstTick = 16;
 // A key and a binding match in either case, as the held set counts them.
 bool isKey(std::uint16_t k, std::uint16_t binding) { return binding != 0 && heldKeyForm(k) == heldKeyForm(binding); }
 
-void downClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), false); }
+void downClick(GameData& gd, GameTick& tick) { tick.services.world.sound().playMenuClick(gd.sfx_volume(), false); }
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
@@ -45,71 +45,71 @@ bool levelCompleted(const GameData& gd) {
 bool testRide(const GameData& gd) { return gd.le_can_edit(); }
 bool builtInLevel(const GameData& gd) { return gd.online_level() == 0 && !testRide(gd); }
 
-void nextLevel(GameData& gd, bool fromPause) {
-  downClick(gd);
-  goToNextLevel(gd, fromPause);
+void nextLevel(GameData& gd, GameTick& tick, bool fromPause) {
+  downClick(gd, tick);
+  goToNextLevel(gd, tick.services.world, fromPause);
 }
 
-void restartKey(GameData& gd) {
+void restartKey(GameData& gd, GameTick& tick) {
   if (riding(gd) && !gd.isFinished()) {
     releaseRidingControls(gd);
-    retryRace(gd);
+    retryRace(gd, tick.services.world);
   } else if (paused(gd)) {
-    downClick(gd);
+    downClick(gd, tick);
     closeDebugOverlays(gd);
-    retryRace(gd);
+    retryRace(gd, tick.services.world);
   }
 }
 
-void pauseKey(GameData& gd) {
+void pauseKey(GameData& gd, GameTick& tick) {
   if (riding(gd) && !gd.isFinished()) {
-    pauseRace(gd, true);
+    pauseRace(gd, tick.services.world, true);
   } else if (paused(gd)) {
-    resumeRace(gd, true);
+    resumeRace(gd, tick.services.world, true);
   }
 }
 
 void leanForwardKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
     if (testRide(gd)) {
-      downClick(gd);
+      downClick(gd, tick);
       leaveRaceForEditor(gd, tick);
     } else if (builtInLevel(gd)) {
-      nextLevel(gd, false);
+      nextLevel(gd, tick, false);
     }
   } else if (paused(gd) && !debugOverlayOn(gd)) {
     if (testRide(gd)) {
       leaveRaceForEditor(gd, tick);
     } else if (builtInLevel(gd)) {
-      nextLevel(gd, true);
+      nextLevel(gd, tick, true);
     } else {
-      resumeRace(gd, false);
+      resumeRace(gd, tick.services.world, false);
     }
   }
 }
 
-void accelerateKey(GameData& gd) {
+void accelerateKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
     // The same level again, from its start.
-    downClick(gd);
-    rideFinishedRaceAgain(gd);
+    downClick(gd, tick);
+    rideFinishedRaceAgain(gd, tick.services.world);
   } else if (paused(gd) && !debugOverlayOn(gd)) {
-    downClick(gd);
-    restartRaceFromStart(gd);
+    downClick(gd, tick);
+    restartRaceFromStart(gd, tick.services.world);
   }
 }
 
 void leanBackwardKey(GameData& gd, GameTick& tick) {
   if (levelCompleted(gd)) {
-    downClick(gd);
+    downClick(gd, tick);
     leaveRaceToLevelList(gd, tick);
   } else if (paused(gd)) {
     // The way back from a test ride stays open whatever overlay is up.
     if (testRide(gd)) {
-      downClick(gd);
+      downClick(gd, tick);
       leaveTestRideToUserLevels(gd, tick);
     } else if (!debugOverlayOn(gd)) {
-      downClick(gd);
+      downClick(gd, tick);
       gd.fadeIn(1);
     }
   }
@@ -125,10 +125,10 @@ void handleHotKeys(GameData& gd, GameTick& tick) {
     if (k == 0) continue;
     const bool freshPress = gd.previous_key_down_count() == 0;
     const bool releasedPress = gd.key_prev_held_count() == 0;
-    if (isKey(k, gd.key_restart()) && freshPress) restartKey(gd);
-    if (isKey(k, kPauseKey)) pauseKey(gd);
+    if (isKey(k, gd.key_restart()) && freshPress) restartKey(gd, tick);
+    if (isKey(k, kPauseKey)) pauseKey(gd, tick);
     if (isKey(k, gd.key_lean_forward()) && releasedPress) leanForwardKey(gd, tick);
-    if (isKey(k, gd.key_accelerate()) && releasedPress) accelerateKey(gd);
+    if (isKey(k, gd.key_accelerate()) && releasedPress) accelerateKey(gd, tick);
     if (isKey(k, gd.key_lean_backward()) && releasedPress) leanBackwardKey(gd, tick);
   }
 }

@@ -52,10 +52,10 @@ void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*al
   }
 }
 
-void restartRace(GameData& gd) {
+void restartRace(GameData& gd, const WorldServices& world) {
   gd.setRace_retry_count(gd.race_retry_count() + 1);
-  resetGame(gd);
-  if (gd.shadows_on()) worldResources().markElementShadowsStale();
+  resetGame(gd, world.sound());
+  if (gd.shadows_on()) world.resources().markElementShadowsStale();
 }
 
 // The race's first key: controls on, the go countdown, and the moving props wake up.
@@ -81,15 +81,15 @@ void startRace(GameData& gd) {
 
 }  // namespace
 
-void handleStartAndTextKeys(GameData& gd, GameTick&) {
+void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
   if (gd.isFinished() && gd.game_state() == kStatePaused) gd.setGame_state(kStateRiding);
 
   if (gd.game_state() == kStateRiding && isNewKey(gd)) {
     if (gd.isCrashed()) {
       if (gd.game_crash_timer() >= kCrashKeyDelay && !gd.isFinished() && !gd.camera_mode() &&
           gd.previous_key_down_count() == 0 && gd.key_prev_held_count() == 0) {
-        worldSound().playMenuClick(gd.sfx_volume(), true);
-        restartRace(gd);
+        tick.services.world.sound().playMenuClick(gd.sfx_volume(), true);
+        restartRace(gd, tick.services.world);
       }
     } else if (!gd.controls_enabled() && !gd.isFinished() && !gd.camera_mode() && gd.key_prev_held_count() == 0) {
       startRace(gd);
@@ -107,7 +107,7 @@ void handleStartAndTextKeys(GameData& gd, GameTick&) {
 
 void applyRidingKeys(GameData& gd, GameTick& tick) {
   if (!gd.isCrashed()) {
-    SoundSink& sound = worldSound();
+    SoundSink& sound = tick.services.world.sound();
     for (std::int32_t i = 0; i < gd.key_down_keys_size(); ++i) {
       const std::uint16_t key = getKeyDown(gd, i);
       if (key == gd.key_accelerate()) {
@@ -146,7 +146,7 @@ void applyRidingKeys(GameData& gd, GameTick& tick) {
       gd.setBrake_down(false);
       gd.setLeft_down(false);
       gd.setRight_down(false);
-      restartRace(gd);
+      restartRace(gd, tick.services.world);
     }
   }
 
@@ -186,14 +186,14 @@ void captureConfiguredKey(GameData& gd, GameTick&) {
 void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   const std::uint16_t key = getKeyDown(gd, 0);
   if (!isDeleteKey(key)) return;
-  worldSound().playMenuClick(gd.sfx_volume(), true);
+  tick.services.world.sound().playMenuClick(gd.sfx_volume(), true);
   const std::int32_t index = gd.le_selected_element();
   const auto* slot = gd.elements_at(index);
   const std::shared_ptr<myElement> selected = slot ? *slot : nullptr;
   // Start and finish are never deleted; a checkpoint takes its checkpoint with it.
   if (selected && selected->type != 7 && selected->type != 8) {
     if (selected->type == 11 || selected->type == 58) removeCheckpointByPropId(gd, selected->uid);
-    removeElement(gd, index);
+    removeElement(gd, index, tick.services.world.shadowLink());
     gd.setLe_selected_element(-1);
     gd.setElement_selected_timer(0);
   }
@@ -201,5 +201,5 @@ void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   recalculateCheckpointsEndPoints(gd, true);
   LevelEditorStore& editor = *withNullUpdateServices(tick.services).editor;
   editor.setLevelApproved(gd, gd.actual_les(), false);
-  editor.saveLevel(gd, false, false);
+  editor.saveLevel(gd, tick.services.world, false, false);
 }

@@ -43,13 +43,13 @@ bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, f
   return false;
 }
 
-void rebuildElementShadows() {
-  if (const ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
-    worldResources().markElementShadowsStale();
+void rebuildElementShadows(const WorldServices& world) {
+  if (const ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {
+    world.resources().markElementShadowsStale();
   }
 }
 
-void tearDownRaceBodies(GameData& gd, bool engineDownSample) {
+void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample) {
   destroyBikeBodies(gd);
   gd.setDriver_offset(GamePoint{});
   destroyRagdoll(gd);
@@ -61,8 +61,8 @@ void tearDownRaceBodies(GameData& gd, bool engineDownSample) {
   gd.setBrake_down(false);
   gd.setLeft_down(false);
   gd.setRight_down(false);
-  worldSound().stopEngineSound();
-  worldSound().playEngineDownSound(engineDownSample, gd.sfx_volume());
+  sound.stopEngineSound();
+  sound.playEngineDownSound(engineDownSample, gd.sfx_volume());
   if (b2Body* edge = gd.edgeBody()) {
     if (b2World* world = gd.myWorld()) world->DestroyBody(edge);
     gd.setEdgeBody(nullptr);

@@ -11,6 +11,8 @@
 #include "game/update/GamePhases.h"
 
 class GameData;
+class SoundSink;
+struct WorldServices;
 
 // The editor store of the tick's services, or the null version when there is none (a test
 // that drives a phase without the renderer).
@@ -30,10 +32,10 @@ std::int32_t getDownloadedLevelsCount(const GameData& gd, std::int32_t difficult
 bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, float& height);
 
 // After a restart the element shadow volumes are rebuilt, when stencil shadows are on.
-void rebuildElementShadows();
+void rebuildElementShadows(const WorldServices& world);
 
 // Takes the bike, the rider (ragdoll and golden figure) and the boundary out of the world,
 // leaving the props; the engine winds down (the down sample with `engineDownSample`), the
 // controls, the editor selection, the replay, the particles and the debug overlays are
 // cleared and the camera goes back to the menu pod.
-void tearDownRaceBodies(GameData& gd, bool engineDownSample);
+void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample);

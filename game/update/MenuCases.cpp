@@ -134,7 +134,7 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
   // The thumbnail is grabbed from the screen: it must show the level now.
   withNullUpdateServices(tick.services).shell->drawFrameNow();
   LevelEditorStore& editor = levelEditor(tick);
-  editor.saveLevel(gd, true, true);
+  editor.saveLevel(gd, tick.services.world, true, true);
   gd.saveUserPrefs();
   gd.setGame_state(kStateEditorMenu);
   gameLog("Uploading level..");

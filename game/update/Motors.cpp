@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
+#include "game/update/RaceEffects.h"
 #include "game/update/RaceTransitions.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Motorbike.h"
@@ -55,16 +56,7 @@ constexpr float kLooseWheelFriction = 10.0f;    // [-]
 constexpr float kLooseWheelRestitution = 0.8f;  // [-]
 constexpr float kLooseWheelDensity = 0.73f;     // [kg/m²]
 
-std::int32_t g_last_ragdoll_voice = -1;
-
 bool isDynamic(const b2Body* body) { return body != nullptr && body->GetType() == b2_dynamicBody; }
-
-// A sound effect, played at the player's effect volume times `factor` and recorded for the
-// replay with the factor as its volume.
-void playRecordedSfx(GameData& gd, std::int32_t id, float factor) {
-  worldSound().playSfx(id, gd.sfx_volume() * factor, false);
-  addSfxReplayFrame(gd, gd.game_frame_count(), id, factor, false);
-}
 
 // Replaces a wheel by a loose one in the same place, moving as it moved.
 b2Body* looseWheel(b2World& world, b2Body* wheel, BodyKind kind) {
@@ -110,10 +102,7 @@ void brakeWith(b2WheelJoint* joint, float speed, float torque) {
 
 }  // namespace
 
-std::int32_t lastRagdollVoice() { return g_last_ragdoll_voice; }
-void setLastRagdollVoice(std::int32_t voice) { g_last_ragdoll_voice = voice; }
-
-void breakUpBikeOnCrash(GameData& gd) {
+void breakUpBikeOnCrash(GameData& gd, SoundSink& sound) {
   if (!gd.isCrashed() || gd.driverCreated()) return;
   b2World* world = gd.myWorld();
   if (world == nullptr) return;
@@ -148,10 +137,10 @@ void breakUpBikeOnCrash(GameData& gd) {
   if (gd.player_character() == 0 || gd.player_character() == 1) createPellino(gd, true);
   gd.setDriverCreated(true);
 
-  playRecordedSfx(gd, kSfxFallApart + gd.rand_Int() % 4, 1.0f);
+  raceeffects::playRecordedSfx(gd, sound, kSfxFallApart + gd.rand_Int() % 4, 1.0f);
 }
 
-void driveMotors(GameData& gd) {
+void driveMotors(GameData& gd, SoundSink& sound) {
   b2Body* back = gd.backWheelBody();
   b2Body* front = gd.frontWheelBody();
   b2WheelJoint* motorBack = gd.motor_back();
@@ -194,9 +183,9 @@ void driveMotors(GameData& gd) {
 
   if (std::fabs(w) > kBrakeSoundSpin && gd.was_brake_delay() <= 0 && !gd.inAir()) {
     if (gd.actual_surface() == 1) {
-      playRecordedSfx(gd, kSfxBrakeGround + gd.rand_Int() % 2, 1.0f);
+      raceeffects::playRecordedSfx(gd, sound, kSfxBrakeGround + gd.rand_Int() % 2, 1.0f);
     } else if (gd.actual_surface() == 2) {
-      playRecordedSfx(gd, kSfxBrakeRamp + gd.rand_Int() % 4, 1.0f);
+      raceeffects::playRecordedSfx(gd, sound, kSfxBrakeRamp + gd.rand_Int() % 4, 1.0f);
     }
   }
 }
@@ -219,42 +208,43 @@ void stepPhysicsWorld(GameData& gd) {
   world->ClearForces();
 }
 
-void playImpactSounds(GameData& gd) {
+void playImpactSounds(GameData& gd, SoundSink& sound) {
   if (gd.was_impact_strong_delay() > 0) gd.setWas_impact_strong_delay(gd.was_impact_strong_delay() - 1);
   if (gd.was_impact_strong() > 0) {
     const float factor = gd.isCrashed() ? 0.2f : 1.0f;
     if (gd.was_impact_strong() == 1) {
-      playRecordedSfx(gd, kSfxGroundImpact + gd.rand_Int() % 3, factor);
+      raceeffects::playRecordedSfx(gd, sound, kSfxGroundImpact + gd.rand_Int() % 3, factor);
     } else if (gd.was_impact_strong() == 2) {
-      playRecordedSfx(gd, kSfxRampImpact + gd.rand_Int() % 3, factor);
+      raceeffects::playRecordedSfx(gd, sound, kSfxRampImpact + gd.rand_Int() % 3, factor);
     }
     gd.setWas_impact_strong(0);
     gd.setWas_impact(false);
     if (gd.was_impact_strong_delay() <= 0) {
-      if (!gd.isCrashed() && !gd.isFinished()) worldSound().playCrowdSound(gd.crowd_volume());
+      if (!gd.isCrashed() && !gd.isFinished()) sound.playCrowdSound(gd.crowd_volume());
       gd.setWas_impact_strong_delay(4);
     }
   }
 
   if (gd.was_impact_delay() > 0) gd.setWas_impact_delay(gd.was_impact_delay() - 1);
   if (gd.was_impact()) {
-    if (gd.was_impact_delay() <= 0) playRecordedSfx(gd, kSfxTyreHit, 1.0f);
+    if (gd.was_impact_delay() <= 0) raceeffects::playRecordedSfx(gd, sound, kSfxTyreHit, 1.0f);
     gd.setWas_impact(false);
   }
 
   if (gd.was_impact_ragdoll()) {
     const std::int32_t character = gd.player_character();
     const std::int32_t count = character == 2 || character == 4 ? 9 : 17;
+    std::int32_t& last = gd.riderVoices().ragdollVoice;
     std::int32_t n = gd.rand_Int() % count;
     // A source that keeps repeating itself must not hang the tick: after a bounded number
     // of draws the next voice along is taken instead.
-    for (std::int32_t tries = 0; n == g_last_ragdoll_voice && tries < 64; ++tries) n = gd.rand_Int() % count;
-    if (n == g_last_ragdoll_voice) n = (n + 1) % count;
+    for (std::int32_t tries = 0; n == last && tries < 64; ++tries) n = gd.rand_Int() % count;
+    if (n == last) n = (n + 1) % count;
     if (character >= 0 && character <= 4) {
-      worldSound().playVoice(character, n, gd.sfx_volume(), false);
+      sound.playVoice(character, n, gd.sfx_volume(), false);
       addSfxReplayFrame(gd, gd.game_frame_count(), n, 1.0f, false);
     }
-    g_last_ragdoll_voice = n;
+    last = n;
     gd.setWas_impact_ragdoll(false);
   }
 }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/update/Pickups.h"
 #include "game/update/RaceEffects.h"
 #include "game/update/RidingPhases.h"
 #include "game/update/ScreenCoordinates.h"
@@ -103,8 +102,6 @@ constexpr ParticleSet kPumpkinPieces[] = {
 constexpr std::int32_t kBurstCount = 40;
 constexpr float kBurstStep = 0.15707963705062866f;
 
-std::int32_t g_last_nitro_voice = -1;
-
 bool isDynamic(const b2Body* body) { return body != nullptr && body->GetType() == b2_dynamicBody; }
 
 b2Vec2 framePosition(const GameData& gd) { return gd.mainBody() ? gd.mainBody()->GetPosition() : b2Vec2(0.0f, 0.0f); }
@@ -138,9 +135,9 @@ bool countsForStatistics(const GameData& gd) { return !gd.le_can_edit() && gd.on
 
 void recordPickup(GameData& gd, std::int32_t uid) { addPickupReplayFrame(gd, gd.game_frame_count(), uid); }
 
-void collectCoin(GameData& gd, const myElement& e) {
+void collectCoin(GameData& gd, SoundSink& sound, const myElement& e) {
   const std::int32_t uid = e.uid;
-  raceeffects::playRecordedSfx(gd, kSfxCoin, 1.0f);
+  raceeffects::playRecordedSfx(gd, sound, kSfxCoin, 1.0f);
   raceeffects::destroyPropBody(gd, raceeffects::findPropBody(gd, uid));
   markElementRemovedById(gd, uid);
   addRemovedCoindIdToQueue(gd, uid);
@@ -161,26 +158,27 @@ void collectCoin(GameData& gd, const myElement& e) {
 }
 
 // The rider cheers at a nitro can: never the same cry twice in a row.
-void nitroCheer(GameData& gd) {
+void nitroCheer(GameData& gd, SoundSink& sound) {
   const std::int32_t character = gd.player_character();
   const bool shortSet = character == 2 || character == 4;
   const std::int32_t count = shortSet ? 2 : 3;
+  std::int32_t& last = gd.riderVoices().nitroVoice;
   std::int32_t r = gd.rand_Int() % count;
   // A source that keeps repeating itself must not hang the tick.
-  for (std::int32_t tries = 0; r == g_last_nitro_voice && tries < 64; ++tries) r = gd.rand_Int() % count;
-  if (r == g_last_nitro_voice) r = (r + 1) % count;
+  for (std::int32_t tries = 0; r == last && tries < 64; ++tries) r = gd.rand_Int() % count;
+  if (r == last) r = (r + 1) % count;
   if (character >= 0 && character <= 4) {
     const std::int32_t voice = (shortSet ? 23 : 29) + r;
-    worldSound().playVoice(character, voice, gd.sfx_volume() * 3.0f, false);
+    sound.playVoice(character, voice, gd.sfx_volume() * 3.0f, false);
     addSfxReplayFrame(gd, gd.game_frame_count(), voice, 3.0f, false);
   }
-  g_last_nitro_voice = r;
+  last = r;
 }
 
-void collectNitro(GameData& gd, const myElement& e) {
+void collectNitro(GameData& gd, SoundSink& sound, const myElement& e) {
   const std::int32_t uid = e.uid;
-  raceeffects::playRecordedSfx(gd, kSfxCoin, 1.0f);
-  if (gd.nitro_fuel_amount() >= 0.0f) nitroCheer(gd);
+  raceeffects::playRecordedSfx(gd, sound, kSfxCoin, 1.0f);
+  if (gd.nitro_fuel_amount() >= 0.0f) nitroCheer(gd, sound);
   raceeffects::destroyPropBody(gd, raceeffects::findPropBody(gd, uid));
   markElementRemovedById(gd, uid);
   recordPickup(gd, uid);
@@ -188,9 +186,9 @@ void collectNitro(GameData& gd, const myElement& e) {
   gd.setNitro_fuel_amount(gd.nitro_fuel_amount() - kNitroPerCan);
 }
 
-void smashPumpkin(GameData& gd, myElement& e) {
+void smashPumpkin(GameData& gd, SoundSink& sound, myElement& e) {
   const std::int32_t uid = e.uid;
-  raceeffects::playRecordedSfx(gd, kSfxSquash + gd.rand_Int() % 4, 3.0f);
+  raceeffects::playRecordedSfx(gd, sound, kSfxSquash + gd.rand_Int() % 4, 3.0f);
   // A pumpkin whose body was never built still smashes, where it was placed.
   const b2Vec2 p = raceeffects::elementPosition(e);
   raceeffects::destroyPropBody(gd, e.bBody);
@@ -205,9 +203,9 @@ void smashPumpkin(GameData& gd, myElement& e) {
   for (const ParticleSet& set : kPumpkinPieces) raceeffects::emitParticleSet(gd, set, p);
 }
 
-void collectGoldenFigure(GameData& gd, const myElement& e) {
+void collectGoldenFigure(GameData& gd, SoundSink& sound, const myElement& e) {
   const std::int32_t uid = e.uid;
-  raceeffects::playRecordedSfx(gd, kSfxCoin, 1.0f);
+  raceeffects::playRecordedSfx(gd, sound, kSfxCoin, 1.0f);
   raceeffects::destroyPropBody(gd, raceeffects::findPropBody(gd, uid));
   markElementRemovedById(gd, uid);
   gd.setGoldenPellino(gd.actual_luid(), true);
@@ -242,10 +240,7 @@ bool isIce(const myElement& e) {
 
 }  // namespace
 
-std::int32_t lastNitroVoice() { return g_last_nitro_voice; }
-void setLastNitroVoice(std::int32_t voice) { g_last_nitro_voice = voice; }
-
-void processPickupContacts(GameData& gd) {
+void processPickupContacts(GameData& gd, SoundSink& sound) {
   for (std::int32_t i = 0; i < gd.econtact_count(); ++i) {
     const auto element = getElementById(gd, gd.getContact(i).uid);
     // Both wheels may touch the same coin in one step: the second contact finds it gone.
@@ -254,30 +249,30 @@ void processPickupContacts(GameData& gd) {
 
     // Ice cracks at the first touch only: a touch while its countdown runs is silent.
     if (isIce(e) && !setElementRemovedTimerById(gd, e.uid, kIceCountdown)) {
-      raceeffects::playRecordedSfx(gd, kSfxIce + gd.rand_Int() % 4, 2.0f);
+      raceeffects::playRecordedSfx(gd, sound, kSfxIce + gd.rand_Int() % 4, 2.0f);
     }
 
     switch (e.type) {
       case kCoin:
-        collectCoin(gd, e);
+        collectCoin(gd, sound, e);
         break;
       case kNitroCan:
-        collectNitro(gd, e);
+        collectNitro(gd, sound, e);
         break;
       case kPumpkin:
-        smashPumpkin(gd, e);
+        smashPumpkin(gd, sound, e);
         break;
       case kDelayedBreak:
         setElementRemovedTimerById(gd, e.uid, kDelayedBreakCountdown);
         break;
       case kGoldenFigure:
-        collectGoldenFigure(gd, e);
+        collectGoldenFigure(gd, sound, e);
         break;
       case kSheep:
-        raceeffects::playRecordedSfx(gd, kSfxBleat + gd.rand_Int() % 2, 1.0f);
+        raceeffects::playRecordedSfx(gd, sound, kSfxBleat + gd.rand_Int() % 2, 1.0f);
         break;
       case kMoose:
-        raceeffects::playRecordedSfx(gd, kSfxMoose + gd.rand_Int() % 2, 1.0f);
+        raceeffects::playRecordedSfx(gd, sound, kSfxMoose + gd.rand_Int() % 2, 1.0f);
         break;
       default:
         break;

@@ -29,8 +29,8 @@ void clearBodyPointers(GameData& gd, const b2Body* body, bool saved) {
 
 }  // namespace
 
-void playRecordedSfx(GameData& gd, std::int32_t id, float factor) {
-  worldSound().playSfx(id, gd.sfx_volume() * factor, false);
+void playRecordedSfx(GameData& gd, SoundSink& sound, std::int32_t id, float factor) {
+  sound.playSfx(id, gd.sfx_volume() * factor, false);
   addSfxReplayFrame(gd, gd.game_frame_count(), id, factor, false);
 }
 

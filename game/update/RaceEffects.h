@@ -9,13 +9,14 @@
 #include "game/state/GameRecords.h"
 
 class GameData;
+class SoundSink;
 class myElement;
 
 namespace raceeffects {
 
 // An effect at the player's effect volume times `factor`, recorded for the replay with the
 // factor as its volume.
-void playRecordedSfx(GameData& gd, std::int32_t id, float factor);
+void playRecordedSfx(GameData& gd, SoundSink& sound, std::int32_t id, float factor);
 
 // One particle, added to the list and recorded for the replay with the same values.
 void addRecordedParticle(GameData& gd, GameVec3 position, GameVec3 direction, float life, float speed,

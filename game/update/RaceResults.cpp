@@ -16,11 +16,6 @@ float raceTimeMs(std::int32_t frame, float speed) {
   return std::max(0.0f, std::floor((static_cast<float>(frame) / 30.0f - credit) * 1000.0f));
 }
 
-RiderVoiceMemory& riderVoiceMemory() {
-  static RiderVoiceMemory memory;
-  return memory;
-}
-
 std::int32_t pickOtherThan(GameData& gd, std::int32_t range, std::int32_t last) {
   std::int32_t pick = gd.rand_Int() % range;
   // A random source stuck on one value would keep answering the same line for ever: after
@@ -30,8 +25,8 @@ std::int32_t pickOtherThan(GameData& gd, std::int32_t range, std::int32_t last) 
   return pick;
 }
 
-void sayRiderLine(GameData& gd, std::int32_t voice) {
-  worldSound().playVoice(gd.player_character(), voice, gd.sfx_volume() * 3.0f, false);
+void sayRiderLine(GameData& gd, SoundSink& sound, std::int32_t voice) {
+  sound.playVoice(gd.player_character(), voice, gd.sfx_volume() * 3.0f, false);
   addSfxReplayFrame(gd, gd.game_frame_count(), voice, 3.0f, false);
 }
 

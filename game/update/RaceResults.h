@@ -6,27 +6,20 @@
 #include <cstdint>
 
 class GameData;
+class SoundSink;
 
 // A race time in whole milliseconds for the race clock `frame` (ticks of 1/30 s) and the
 // bike's speed in m/s: a fast bike crossed the line during the tick, so up to one tick
 // (at 20 m/s or more) is taken off, a slower one a proportional part. Never below 0.
 float raceTimeMs(std::int32_t frame, float speed);
 
-// The rider's lines, remembered across races so the same line never comes twice in a row:
-// the last checkpoint line pick, the last take-off line pick (-1: none yet) and the ticks
-// before another take-off line may play.
-struct RiderVoiceMemory {
-  std::int32_t checkpointPick = -1;
-  std::int32_t takeOffPick = -1;
-  std::int32_t takeOffCooldown = 0;
-};
-RiderVoiceMemory& riderVoiceMemory();
+// The rider's lines are remembered across races in GameData::riderVoices.
 
 // A draw of 0 .. range-1 other than `last` (range at least 2).
 std::int32_t pickOtherThan(GameData& gd, std::int32_t range, std::int32_t last);
 // Plays rider voice `voice` of the player's character at three times the effect volume and
 // records it in the replay's sound track at the current race tick.
-void sayRiderLine(GameData& gd, std::int32_t voice);
+void sayRiderLine(GameData& gd, SoundSink& sound, std::int32_t voice);
 
 // A checkpoint mode that indexes the level records' rows (0 to 2).
 bool isCheckpointMode(std::int32_t mode);

@@ -26,7 +26,7 @@ namespace {
 // The level bought with a star.
 constexpr int kBuyLevelSound = 57;
 
-void upClick(GameData& gd) { worldSound().playMenuClick(gd.sfx_volume(), true); }
+void upClick(GameData& gd, SoundSink& sound) { sound.playMenuClick(gd.sfx_volume(), true); }
 
 // The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
 std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
@@ -68,25 +68,25 @@ void closeDebugOverlays(GameData& gd) {
 }
 
 // Once more from the last checked checkpoint.
-void retryRace(GameData& gd) {
+void retryRace(GameData& gd, const WorldServices& world) {
   gd.setRace_retry_count(gd.race_retry_count() + 1);
   gd.setGame_state(kStateRiding);
-  resetGame(gd);
-  rebuildElementShadows();
+  resetGame(gd, world.sound());
+  rebuildElementShadows(world);
 }
 
-void pauseRace(GameData& gd, bool click) {
-  if (click) upClick(gd);
+void pauseRace(GameData& gd, const WorldServices& world, bool click) {
+  if (click) upClick(gd, world.sound());
   clearEditorSelection(gd);
   gd.setCamera_mode(false);
   releaseRidingControls(gd);
   gd.setGame_state(kStatePaused);
-  worldSound().stopEngineSound();
-  worldSound().playEngineDownSound(false, gd.sfx_volume());
+  world.sound().stopEngineSound();
+  world.sound().playEngineDownSound(false, gd.sfx_volume());
 }
 
-void resumeRace(GameData& gd, bool click) {
-  if (click) upClick(gd);
+void resumeRace(GameData& gd, const WorldServices& world, bool click) {
+  if (click) upClick(gd, world.sound());
   clearEditorSelection(gd);
   gd.setCamera_mode(false);
   clearContactFlags(gd);
@@ -98,17 +98,17 @@ void resumeRace(GameData& gd, bool click) {
     gd.setRace_countdown(true);
   }
   gd.setGame_state(kStateRiding);
-  worldSound().startEngineSound(gd.sfx_volume());
+  world.sound().startEngineSound(gd.sfx_volume());
 }
 
-void rideFinishedRaceAgain(GameData& gd) {
+void rideFinishedRaceAgain(GameData& gd, const WorldServices& world) {
   zeroRaceCounters(gd);
   uncheckCheckpoints(gd);
-  resetGame(gd);
-  rebuildElementShadows();
+  resetGame(gd, world.sound());
+  rebuildElementShadows(world);
 }
 
-void restartRaceFromStart(GameData& gd) {
+void restartRaceFromStart(GameData& gd, const WorldServices& world) {
   gd.setGame_frame_count(0);
   gd.setRace_retry_count(0);
   uncheckCheckpoints(gd);
@@ -117,11 +117,11 @@ void restartRaceFromStart(GameData& gd) {
   gd.setRace_pumpkins_count(0);
   closeDebugOverlays(gd);
   gd.setGame_state(kStateRiding);
-  resetGame(gd);
-  rebuildElementShadows();
+  resetGame(gd, world.sound());
+  rebuildElementShadows(world);
 }
 
-void goToNextLevel(GameData& gd, bool savePrefs) {
+void goToNextLevel(GameData& gd, const WorldServices& world, bool savePrefs) {
   std::int32_t luid = 0;
   std::int32_t tab = 0;
   bool unlocked = false;
@@ -133,7 +133,7 @@ void goToNextLevel(GameData& gd, bool savePrefs) {
 
   if (!unlocked) {
     if (gd.stars_bank() <= 0) return;
-    worldSound().playSfx(kBuyLevelSound, gd.sfx_volume(), false);
+    world.sound().playSfx(kBuyLevelSound, gd.sfx_volume(), false);
     gameLog("buying level %d", luid);
     gd.unlockLevel(luid);
     gd.setStars_bank(gd.stars_bank() - 1);
@@ -144,7 +144,7 @@ void goToNextLevel(GameData& gd, bool savePrefs) {
     return;  // the next press rides it
   }
 
-  tearDownRaceBodies(gd, false);
+  tearDownRaceBodies(gd, world.sound(), false);
   const std::int32_t number = luid - tab * 100;
   gd.setMenu_levels_tab(tab);
   gd.setActual_luid(luid);
@@ -176,7 +176,8 @@ void leaveRaceForEditor(GameData& gd, GameTick& tick) { levelEditor(tick).return
 // The end of a test ride: back to the player's own levels, the edited level restored and
 // saved.
 void leaveTestRideToUserLevels(GameData& gd, GameTick& tick) {
-  tearDownRaceBodies(gd, true);
+  const WorldServices& world = tick.services.world;
+  tearDownRaceBodies(gd, world.sound(), true);
   // The props go too, and whatever else is left in the world.
   destroyRaceWorld(gd);
 
@@ -195,20 +196,20 @@ void leaveTestRideToUserLevels(GameData& gd, GameTick& tick) {
   if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
   gd.animator()->initAnimations();
   resetReplay(gd);
-  levelEditor(tick).saveLevel(gd, false, false);
+  levelEditor(tick).saveLevel(gd, world, false, false);
 
   gd.setMenu_levels_tab(4);
   gd.setDrag_fade(0.0f);
   gd.setLe_can_edit(false);
   gd.setLe_cam_pos(gd.menu_pod_center());
   gd.setLe_cam_type(0);
-  worldResources().unloadThemeResources(gd.level_theme());
-  worldResources().loadCardsAtlas();
+  world.resources().unloadThemeResources(gd.level_theme());
+  world.resources().loadCardsAtlas();
   gd.setLe_download_menu_on(false);
   gd.setLe_reshare_menu_on(false);
   // The list scrolled to the slot just edited.
   gd.setLe_slots_offset(-(static_cast<float>(gd.actual_les()) - 0.25f) * gd.polaroid_width());
-  if (!gd.user_music_on()) worldSound().playMenuMusic();
+  if (!gd.user_music_on()) world.sound().playMenuMusic();
 
   gd.setGame_state(kStateUserLevels);
   gd.setGame_state_start(gd.animator()->getFrame());

@@ -5,6 +5,7 @@
 // for it (pausing and resuming play their own release click, as the buttons do).
 class GameData;
 struct GameTick;
+struct WorldServices;
 
 // Small pieces the transitions share with the keys: the riding controls released, the
 // editor's selection dropped, the debug overlays closed.
@@ -15,23 +16,23 @@ void clearEditorSelection(GameData& gd);
 void closeDebugOverlays(GameData& gd);
 
 // Once more from the last checked checkpoint (a retry counted); riding.
-void retryRace(GameData& gd);
+void retryRace(GameData& gd, const WorldServices& world);
 // The race stops under the pause screen (`click`: with the release click); the engine
 // winds down.
-void pauseRace(GameData& gd, bool click);
+void pauseRace(GameData& gd, const WorldServices& world, bool click);
 // Back to the race from the pause screen (`click`: with the release click); a race under
 // way waits for a new key before it goes on.
-void resumeRace(GameData& gd, bool click);
+void resumeRace(GameData& gd, const WorldServices& world, bool click);
 // The finished level again from its start, its counters and checkpoints cleared.
-void rideFinishedRaceAgain(GameData& gd);
+void rideFinishedRaceAgain(GameData& gd, const WorldServices& world);
 // The race again from its start (from the pause screen, or the crashed rider's restart
 // button): frames, retries, coins and pumpkins cleared; riding.
-void restartRaceFromStart(GameData& gd);
+void restartRaceFromStart(GameData& gd, const WorldServices& world);
 // The next level of the list after the one ridden (or the first of its difficulty): when it
 // is unlocked the race is torn down and the level loads behind the fade; a locked one is
 // bought with a star from the bank (and ridden on the next press), with no star nothing
 // happens. `savePrefs`: the bought star is written to the preferences at once.
-void goToNextLevel(GameData& gd, bool savePrefs);
+void goToNextLevel(GameData& gd, const WorldServices& world, bool savePrefs);
 // Off the race to the level list behind the fade; a test ride goes back to the player's own
 // levels instead.
 void leaveRaceToLevelList(GameData& gd, GameTick& tick);

@@ -25,21 +25,21 @@ bool pauseButtonTouched(const GameData& gd, const GameTick& tick) {
 }
 
 // The end of playback: the race restarted, paused.
-void endPlayback(GameData& gd) {
+void endPlayback(GameData& gd, const WorldServices& world) {
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
   gd.setElement_selected_timer(0);
   gd.setCamera_mode(false);
   gd.setGame_frame_count(0);
-  resetGame(gd);
-  rebuildElementShadows();
+  resetGame(gd, world.sound());
+  rebuildElementShadows(world);
   gd.setGame_state(kStatePaused);
 }
 
-void replayFrameEvents(GameData& gd, std::int32_t t) {
+void replayFrameEvents(GameData& gd, SoundSink& sound, std::int32_t t) {
   for (std::int32_t k = 0, n = getSfxReplayFrameCount(gd, t); k < n; ++k) {
     const replay_sfx_frame f = getSfxReplayFrame(gd, t, k);
-    worldSound().playSfx(f.sfx_id, gd.sfx_volume() * f.sfx_volume, f.sfx_loop);
+    sound.playSfx(f.sfx_id, gd.sfx_volume() * f.sfx_volume, f.sfx_loop);
   }
   for (std::int32_t k = 0, n = getPickupReplayFrameCount(gd, t); k < n; ++k) {
     markElementRemovedById(gd, getPickupReplayFrame(gd, t, k).prop_id);
@@ -61,7 +61,7 @@ void replayFrameEvents(GameData& gd, std::int32_t t) {
 
 void playReplayTick(GameData& gd, GameTick& tick) {
   gd.setGame_frame_count(gd.game_frame_count() + 1);
-  if (pauseButtonTouched(gd, tick) || gd.game_frame_count() > replayLength(gd)) endPlayback(gd);
+  if (pauseButtonTouched(gd, tick) || gd.game_frame_count() > replayLength(gd)) endPlayback(gd, tick.services.world);
   // The frame now current plays too, in the tick that ended playback as well.
-  replayFrameEvents(gd, gd.game_frame_count());
+  replayFrameEvents(gd, tick.services.world.sound(), gd.game_frame_count());
 }

@@ -16,39 +16,38 @@
 //   applyLeanControls       lean impulses and the rider's lean offset
 //   poseDriver              the animated rider and its probes
 //
-// Every phase reads and writes GameData only (and the Box2D objects it holds); each is a
+// Every phase reads and writes GameData only (and the Box2D objects it holds), and plays
+// through the sound it is handed (the cries it last chose are kept in
+// GameData::riderVoices); each is a
 // free function so a test can run one on its own. Phases that other parts of the game
 // fill in start as empty hooks in RidingHooks.cpp.
 #include <cstdint>
 
 class GameData;
+class SoundSink;
+struct WorldServices;
 
 // One riding tick: the phases above in order (the game update's state-5 case runs it).
-void runRidingTick(GameData& gd);
+void runRidingTick(GameData& gd, const WorldServices& world);
 
 // False when there is no bike frame: the rest of the tick is skipped.
 bool countRaceTicks(GameData& gd);
 // False when the finish ended an editor test ride: the world is gone and the rest of the
 // tick is skipped.
-bool handleFinishLine(GameData& gd);
+bool handleFinishLine(GameData& gd, const WorldServices& world);
 void recordReplayFrame(GameData& gd);
 
-void breakUpBikeOnCrash(GameData& gd);
-void driveMotors(GameData& gd);
+void breakUpBikeOnCrash(GameData& gd, SoundSink& sound);
+void driveMotors(GameData& gd, SoundSink& sound);
 void stepPhysicsWorld(GameData& gd);
-void playImpactSounds(GameData& gd);
+void playImpactSounds(GameData& gd, SoundSink& sound);
 
-void processPickupContacts(GameData& gd);
+void processPickupContacts(GameData& gd, SoundSink& sound);
 void updateNitroFlame(GameData& gd);
 
-void updateRemovedElements(GameData& gd);
-void explodeAndSpawnDynamicProps(GameData& gd);
+void updateRemovedElements(GameData& gd, SoundSink& sound);
+void explodeAndSpawnDynamicProps(GameData& gd, SoundSink& sound);
 
 void updatePlayerMotion(GameData& gd);
 void applyLeanControls(GameData& gd);
 void poseDriver(GameData& gd);
-
-// The rider voice played at the previous ragdoll impact (-1: none yet). It lives as long
-// as the program, across races, so the same cry never comes twice in a row.
-std::int32_t lastRagdollVoice();
-void setLastRagdollVoice(std::int32_t voice);

@@ -6,6 +6,7 @@
 #include "game/update/RidingPhases.h"
 #include "game/world/HudMessages.h"
 #include "game/world/Replay.h"
+#include "game/world/WorldServices.h"
 
 namespace {
 
@@ -35,25 +36,26 @@ void recordReplayFrame(GameData& gd) {
   if (isReplayTick(gd)) addReplayFrame(gd, gd.game_frame_count());
 }
 
-void runRidingTick(GameData& gd) {
+void runRidingTick(GameData& gd, const WorldServices& world) {
+  SoundSink& sound = world.sound();
   if (!countRaceTicks(gd)) return;
-  if (!gd.isCrashed() && !handleFinishLine(gd)) return;
+  if (!gd.isCrashed() && !handleFinishLine(gd, world)) return;
   recordReplayFrame(gd);
 
-  breakUpBikeOnCrash(gd);
-  driveMotors(gd);
+  breakUpBikeOnCrash(gd, sound);
+  driveMotors(gd, sound);
   stepPhysicsWorld(gd);
-  playImpactSounds(gd);
+  playImpactSounds(gd, sound);
 
-  processPickupContacts(gd);
+  processPickupContacts(gd, sound);
   updateNitroFlame(gd);
 
-  updateRemovedElements(gd);
-  explodeAndSpawnDynamicProps(gd);
+  updateRemovedElements(gd, sound);
+  explodeAndSpawnDynamicProps(gd, sound);
 
   updatePlayerMotion(gd);
   applyLeanControls(gd);
   poseDriver(gd);
 }
 
-void updateRidingTick(GameData& gd, GameTick&) { runRidingTick(gd); }
+void updateRidingTick(GameData& gd, GameTick& tick) { runRidingTick(gd, tick.services.world); }

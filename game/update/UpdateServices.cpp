@@ -7,11 +7,11 @@ void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool a
   gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
 }
 
-void NullLevelEditorStore::saveLevel(GameData& gd, bool, bool) {
+void NullLevelEditorStore::saveLevel(GameData& gd, const WorldServices&, bool, bool) {
   gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
 }
 
-std::int32_t LevelEditorStore::editLevel(GameData&, std::int32_t slot) {
+std::int32_t LevelEditorStore::editLevel(GameData&, const WorldServices&, std::int32_t slot) {
   gameLog("[INFO] No level editor yet: save slot %d is not opened.", slot);
   return 0;
 }

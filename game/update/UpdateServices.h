@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/world/WorldServices.h"
 #include "xt/Mat4.h"
 
 class GameData;
@@ -18,12 +19,13 @@ class LevelEditorStore {
   // Marks save slot `slot` approved or not (not approved: it must be test-ridden and
   // shared again).
   virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
-  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked.
-  virtual void saveLevel(GameData& gd, bool thumbnail, bool zip) = 0;
+  // Writes the edited level of the open save slot, with a thumbnail and a zip when asked
+  // (the level's light from `world`'s resources).
+  virtual void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) = 0;
   // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
   // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
   // that asked for it just uncovers the screen again.
-  virtual std::int32_t editLevel(GameData& gd, std::int32_t slot);
+  virtual std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot);
   // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
   // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
   virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
@@ -35,7 +37,7 @@ class LevelEditorStore {
 class NullLevelEditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
-  void saveLevel(GameData& gd, bool thumbnail, bool zip) override;
+  void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
 };
 
 // The pointer's handlers: every menu, panel, list and the level editor answer the one
@@ -81,6 +83,9 @@ struct UpdateServices {
   TickShell* shell = nullptr;
   LevelEditorStore* editor = nullptr;
   TouchHandlers* touch = nullptr;
+  // The sound, resources and shadow link the level world is driven with (silent, the
+  // stand-in resources and no shadows when left empty).
+  WorldServices world;
 };
 
 // `services` with every null member replaced by the version that does nothing (the editor

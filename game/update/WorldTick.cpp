@@ -159,7 +159,7 @@ void emitBikeParticles(GameData& gd, GameTick&) {
   addParticle(gd, {x, y, 0.0f}, {-0.2f * std::cos(b), -0.2f * std::sin(b), 0.06997f}, 0.5f, speed, growth, size, 93, 1);
 }
 
-void updateMenuTimersAndMusic(GameData& gd, GameTick&) {
+void updateMenuTimersAndMusic(GameData& gd, GameTick& tick) {
   const std::int32_t state = gd.game_state();
   if (state == kStateMainMenu) {
     const std::int32_t fading = gd.character_menu_fading();
@@ -177,7 +177,7 @@ void updateMenuTimersAndMusic(GameData& gd, GameTick&) {
       float volume = std::fabs(std::sin(static_cast<float>(uiFrame) / kMusicSwell));
       if (volume > gd.music_volume()) volume = gd.music_volume();
       gd.setMusicVolume(volume);
-      worldSound().setMusicVolume(volume);
+      tick.services.world.sound().setMusicVolume(volume);
     }
   }
 

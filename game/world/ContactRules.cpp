@@ -62,7 +62,7 @@ bool touchesAnyOf(const Touch& t, const b2Body* const* bodies, int count) {
 }
 
 // What a crash and an explosion share: the race is over for the rider.
-void endRide(GameData& gd, bool explosion, const b2Vec2& where) {
+void endRide(GameData& gd, SoundSink& sound, bool explosion, const b2Vec2& where) {
   if (!gd.isFinished()) {
     const std::int32_t frame = currentAnimationFrame(gd);
     gd.setRace_finished_frame(frame);
@@ -85,7 +85,6 @@ void endRide(GameData& gd, bool explosion, const b2Vec2& where) {
   gd.setLeft_down(false);
   gd.setRight_down(false);
   gd.setImpact_position(GamePoint{where.x, where.y});
-  SoundSink& sound = worldSound();
   sound.stopEngineSound();
   sound.playEngineDownSound(true, gd.sfx_volume());
   if (explosion) {
@@ -149,7 +148,7 @@ void myContactListener::BeginContact(b2Contact* contact) {
       if (s > kDynamicPropHitSpeed) queueBody(gd, t.bodyWithCode(kFixtureDynamicProp));
     } else if (explosive) {
       gameLog("explosion!!!");
-      endRide(gd, true, contactPoint(t));
+      endRide(gd, world_.sound(), true, contactPoint(t));
     }
   }
 
@@ -196,7 +195,7 @@ void myContactListener::BeginContact(b2Contact* contact) {
     if (s > 0.4f) {
       const float r = gd.rand_FloatRange(0.0f, 1.0f);
       const int id = r > 0.66f ? 33 : r > 0.33f ? 34 : 35;
-      worldSound().playSfx(id, gd.sfx_volume() * 0.2f, false);
+      world_.sound().playSfx(id, gd.sfx_volume() * 0.2f, false);
       recordSfx(gd, id, 0.2f, false);
     }
   }
@@ -215,7 +214,7 @@ void myContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse* im
   if (!gd.isCrashed() && t.has(gd.driverCollisionBody()) &&
       t.anyCode({kFixtureEdge, kFixtureStaticSolid, kFixtureDynamicProp, kFixtureBomb, kFixturePumpkin,
                  kFixtureBombPumpkin, kFixtureTexture3Prop})) {
-    endRide(gd, false, contactPoint(t));
+    endRide(gd, world_.sound(), false, contactPoint(t));
   }
 
   float speed = 0.0f;

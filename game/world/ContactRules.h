@@ -6,6 +6,8 @@
 // through a pumpkin it hits hard enough.
 #include <box2d/box2d.h>
 
+#include "game/world/WorldServices.h"
+
 class GameData;
 
 // Impact speed above which a pumpkin is smashed (and the bike passes through it), a
@@ -24,7 +26,8 @@ bool impactSpeed(b2Contact* contact, float* speed, b2Vec2* point);
 
 class myContactListener : public b2ContactListener {
  public:
-  explicit myContactListener(GameData& gd) : gd_(gd) {}
+  // The crash and the knocks are heard through `world`'s sound (silent when it has none).
+  explicit myContactListener(GameData& gd, const WorldServices& world = {}) : gd_(gd), world_(world) {}
   ~myContactListener() override = default;
 
   void BeginContact(b2Contact* contact) override;
@@ -34,4 +37,5 @@ class myContactListener : public b2ContactListener {
 
  private:
   GameData& gd_;
+  WorldServices world_;
 };

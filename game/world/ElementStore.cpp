@@ -14,8 +14,6 @@
 
 namespace {
 
-ElementShadowLink* g_shadow_link = nullptr;
-
 // Keeps each palette entry's count equal to the number of stored elements of its kind,
 // which the editor compares with the kind's limit.
 void countInPalette(GameData& gd, std::int32_t type, std::int32_t delta) {
@@ -34,9 +32,6 @@ std::int32_t indexOfUid(const GameData& gd, std::int32_t uid) {
 }
 
 }  // namespace
-
-void setElementShadowLink(ElementShadowLink* link) { g_shadow_link = link; }
-ElementShadowLink* elementShadowLink() { return g_shadow_link; }
 
 void clearElements(GameData& gd) {
   gd.elements_clear();
@@ -61,7 +56,7 @@ std::shared_ptr<myElement> getElementById(const GameData& gd, std::int32_t uid) 
   return index < 0 ? nullptr : *gd.elements_at(index);
 }
 
-std::int32_t addElement(GameData& gd, std::shared_ptr<myElement> element) {
+std::int32_t addElement(GameData& gd, std::shared_ptr<myElement> element, ElementShadowLink* shadows) {
   if (!element) return -1;
   std::int32_t highest = gd.elements_size();
   for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
@@ -79,22 +74,22 @@ std::int32_t addElement(GameData& gd, std::shared_ptr<myElement> element) {
     added.uid = previous_uid;
     return -1;
   }
-  if (g_shadow_link) g_shadow_link->elementAdded();
+  if (shadows) shadows->elementAdded();
   countInPalette(gd, added.type, +1);
   return added.uid;
 }
 
-bool removeElement(GameData& gd, std::int32_t index) {
+bool removeElement(GameData& gd, std::int32_t index, ElementShadowLink* shadows) {
   const std::shared_ptr<myElement> element = getElement(gd, index);
   if (!gd.elements_removeAt(index)) return false;
   if (element) countInPalette(gd, element->type, -1);
-  if (g_shadow_link) g_shadow_link->elementRemoved(index, gd.elements_size());
+  if (shadows) shadows->elementRemoved(index, gd.elements_size());
   return true;
 }
 
-bool removeElementById(GameData& gd, std::int32_t uid) {
+bool removeElementById(GameData& gd, std::int32_t uid, ElementShadowLink* shadows) {
   const std::int32_t index = indexOfUid(gd, uid);
-  if (index < 0 || !removeElement(gd, index)) return false;
+  if (index < 0 || !removeElement(gd, index, shadows)) return false;
   gd.removed_elements_append(uid);
   return true;
 }
@@ -127,8 +122,8 @@ void updateElementsRemoveTimer(GameData& gd) {
   }
 }
 
-void updateVisibleElements(GameData& gd) {
-  ElementShadowLink* shadows = g_shadow_link && g_shadow_link->stencilShadows() ? g_shadow_link : nullptr;
+void updateVisibleElements(GameData& gd, ElementShadowLink* link) {
+  ElementShadowLink* shadows = link && link->stencilShadows() ? link : nullptr;
   const std::int32_t count = gd.elements_size();
   const std::int32_t state = gd.game_state();
   // Wider screens see further to the sides. A window with no height yet counts as 4:3.

@@ -31,9 +31,8 @@ class ElementShadowLink {
   // or not.
   virtual void setShadowVisible(std::int32_t index, std::int32_t count, bool visible) = 0;
 };
-// Installs the renderer's link (not owned); null removes it.
-void setElementShadowLink(ElementShadowLink* link);
-ElementShadowLink* elementShadowLink();
+// The store's operations that add, remove or cull take the link of the caller's
+// WorldServices (`shadows`); null, the default, is a world with no stencil shadows.
 
 // Empties the store: propCount 0, the removed uids forgotten, every palette count 0.
 void clearElements(GameData& gd);
@@ -47,13 +46,13 @@ std::shared_ptr<myElement> getElementById(const GameData& gd, std::int32_t uid);
 // Appends the element with a new uid: one more than the largest of propCount and every
 // stored uid. Counts it in its kind's palette entry. Returns the uid, or -1 when the
 // element is null or the store is full (logged; nothing changes).
-std::int32_t addElement(GameData& gd, std::shared_ptr<myElement> element);
+std::int32_t addElement(GameData& gd, std::shared_ptr<myElement> element, ElementShadowLink* shadows = nullptr);
 // Takes the element at `index` out of the table; later elements move down one place and
 // its kind's palette count drops. The uid is not listed as removed. False outside the
 // elements in use.
-bool removeElement(GameData& gd, std::int32_t index);
+bool removeElement(GameData& gd, std::int32_t index, ElementShadowLink* shadows = nullptr);
 // The same by uid, and the uid is listed in removed_elements. False when absent.
-bool removeElementById(GameData& gd, std::int32_t uid);
+bool removeElementById(GameData& gd, std::int32_t uid, ElementShadowLink* shadows = nullptr);
 // Takes the element out of play while it stays in the table: not visible, removed, its uid
 // listed in removed_elements. Nothing when absent.
 void markElementRemovedById(GameData& gd, std::int32_t uid);
@@ -69,7 +68,7 @@ void updateElementsRemoveTimer(GameData& gd);
 // body everything is compared in the physics frame, without one in the level frame (both
 // in metres). A moving element without a body while riding has no place to test: it is
 // not visible.
-void updateVisibleElements(GameData& gd);
+void updateVisibleElements(GameData& gd, ElementShadowLink* shadows = nullptr);
 
 // Coins and pumpkins collected since the last checkpoint wait in removed_coins_queue;
 // passing a checkpoint moves them to removed_coins, restarting from one re-applies

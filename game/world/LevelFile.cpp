@@ -16,7 +16,6 @@
 #include "game/world/LevelExtent.h"
 #include "game/world/LevelHashText.h"
 #include "game/world/LevelPalette.h"
-#include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
 #include "platform/PlistFile.h"
 #include "xt/base/DataStream.h"
@@ -165,7 +164,8 @@ std::string headerText(const std::string& path, const char* key, const char* wha
 }
 
 // Everything after the file is read: the header, the records, the markers, the light.
-std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level, const std::string& name) {
+std::int32_t loadLevelDictionary(GameData& gd, const WorldServices& world, const platform::PlistValue& level,
+                                 const std::string& name) {
   if (!level.isDictionary()) return kLevelFileUnreadable;
   const LevelKeys keys(level);
 
@@ -267,23 +267,23 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
     switch (type) {
       case kElementGoldenFigure:
         if (gd.isGoldenPellinoUnlocked(gd.actual_luid())) continue;
-        addElement(gd, e);
+        addElement(gd, e, world.shadowLink());
         break;
       case kElementCheckpointAlt: {
         if (!gd.le_can_edit() && gd.player_checkpoints() != 1) continue;
-        const std::int32_t uid = addElement(gd, e);
+        const std::int32_t uid = addElement(gd, e, world.shadowLink());
         if (uid >= 0) addCheckpoint(gd, gate.x, gate.y, e->angle, uid, kElementCheckpointAlt);
         break;
       }
       case kElementCheckpoint: {
         const std::int32_t mode = gd.player_checkpoints();
         if (!gd.le_can_edit() && mode != 0 && mode != 1 && !keepsCheckpointsInEveryMode(gd.actual_luid())) continue;
-        const std::int32_t uid = addElement(gd, e);
+        const std::int32_t uid = addElement(gd, e, world.shadowLink());
         if (uid >= 0) addCheckpoint(gd, gate.x, gate.y, e->angle, uid, kElementCheckpoint);
         break;
       }
       default:
-        addElement(gd, e);
+        addElement(gd, e, world.shadowLink());
         break;
     }
   }
@@ -291,18 +291,19 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
 
   if (!sawStart) {
     gd.setLevel_start({0.0f, 0.0f});
-    addElement(gd, marker(gd.le_start(), 0.0f, 0.0f, kElementStart, kStartUserData));
+    addElement(gd, marker(gd.le_start(), 0.0f, 0.0f, kElementStart, kStartUserData), world.shadowLink());
   }
   if (!sawFinish) {
     const GamePoint s = gd.level_start();
     gd.setLevel_finish({s.x + 5.0f, s.y});
     const GamePoint f = gd.level_finish();
-    addElement(gd, marker(gd.le_finish(), 100.0f * f.x, 100.0f * f.y, kElementFinish, kFinishUserData));
+    addElement(gd, marker(gd.le_finish(), 100.0f * f.x, 100.0f * f.y, kElementFinish, kFinishUserData),
+               world.shadowLink());
   }
 
   recalculateCheckpointsEndPoints(gd, true);
 
-  WorldResources& resources = worldResources();
+  WorldResources& resources = world.resources();
   const GameVec3 light = header.light;
   // A direction with a zero part is taken as not set at all.
   if (light.x == 0.0f || light.y == 0.0f || light.z == 0.0f) {
@@ -313,7 +314,7 @@ std::int32_t loadLevelDictionary(GameData& gd, const platform::PlistValue& level
 
   gd.setIs_skull(gd.rand_FloatRange(0.0f, 1.0f) < 0.05f);
 
-  if (ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
+  if (ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {
     link->elementAdded();
     resources.prepareLevelShadows(gd);
   }
@@ -328,20 +329,21 @@ void applyLevelGravity(GameData& gd) {
   if (b2World* world = gd.myWorld()) world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));
 }
 
-std::int32_t loadLevelFile(GameData& gd, const std::string& path) {
+std::int32_t loadLevelFile(GameData& gd, const WorldServices& world, const std::string& path) {
   gameLog("[INFO] Loading level %s", path.c_str());
   clearCheckpoints(gd);
   platform::PlistValue dict;
   if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok) return kLevelFileUnreadable;
-  return loadLevelDictionary(gd, dict, path);
+  return loadLevelDictionary(gd, world, dict, path);
 }
 
-std::int32_t loadLevelData(GameData& gd, const void* bytes, std::size_t size, const std::string& name) {
+std::int32_t loadLevelData(GameData& gd, const WorldServices& world, const void* bytes, std::size_t size,
+                           const std::string& name) {
   gameLog("[INFO] Loading level %s", name.c_str());
   clearCheckpoints(gd);
   platform::PlistValue dict;
   if (!platform::plistFromXml(bytes, size, dict)) return kLevelFileUnreadable;
-  return loadLevelDictionary(gd, dict, name);
+  return loadLevelDictionary(gd, world, dict, name);
 }
 
 std::string loadLevelName(const std::string& path) { return headerText(path, "levelName", "name"); }
@@ -365,7 +367,7 @@ std::uint32_t getLevelFileHash(const std::string& path) {
   return levelFileHashOfFile(path);
 }
 
-void processLevelFileError(GameData& gd, std::int32_t code) {
+void processLevelFileError(GameData& gd, WorldResources& resources, std::int32_t code) {
   if (code == kLevelFileOk) return;
   GamePoint cam = gd.le_cam_pos();
   cam.x = gd.menu_pod_center().x;
@@ -373,7 +375,7 @@ void processLevelFileError(GameData& gd, std::int32_t code) {
   gd.setPhysics_debug_menu_on(false);
   gd.setIngame_debug_menu_on(false);
   gd.setLe_cam_type(0);
-  worldResources().loadMainMenuScene(gd);
+  resources.loadMainMenuScene(gd);
   gd.setGame_state(3);
 
   const char* message = nullptr;

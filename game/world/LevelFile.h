@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 
 // Results of reading a level file.
 inline constexpr std::int32_t kLevelFileOk = 0;
@@ -27,9 +28,10 @@ inline constexpr std::int32_t kLevelEditorVersion = 6;
 // angle or light direction in it is not finite or lies beyond the level's extent (one
 // "[ERROR] " line names the first such key); -2 when it was saved by a newer editor. A refused file leaves the elements
 // and the level fields as they were (only the checkpoints are already cleared).
-std::int32_t loadLevelFile(GameData& gd, const std::string& path);
+std::int32_t loadLevelFile(GameData& gd, const WorldServices& world, const std::string& path);
 // The same on the bytes of a level file; `name` only names it in the log.
-std::int32_t loadLevelData(GameData& gd, const void* bytes, std::size_t size, const std::string& name);
+std::int32_t loadLevelData(GameData& gd, const WorldServices& world, const void* bytes, std::size_t size,
+                           const std::string& name);
 
 // Single header values: the text of "levelName", "levelCreator" or "levelEditor"; empty
 // when the file or the key is missing.
@@ -50,6 +52,6 @@ void applyLevelGravity(GameData& gd);
 
 // What the game does after a failed load (code != 0): back to the main menu, with an
 // alert for the codes -1, -2 and -5.
-void processLevelFileError(GameData& gd, std::int32_t code);
+void processLevelFileError(GameData& gd, WorldResources& resources, std::int32_t code);
 // The file the deferred load of the next fade opens.
 void set_loadlevel_a_file_path(GameData& gd, const std::string& path);

@@ -45,19 +45,20 @@ std::uint64_t builtInLevelHash(int entry) {
   return entry >= 1 && entry <= kBuiltInLevelFiles ? kBuiltInLevelHashes[entry] : kMissingLevelHash;
 }
 
-bool isBuiltInLevelFile(std::int32_t luid, const std::string& path) {
+bool isBuiltInLevelFile(std::int32_t luid, const std::string& path, const std::string& dataPath) {
   if (builtInLevelHashEntry(luid) == 0) return false;
-  const std::filesystem::path levels = normalFolder(worldResources().dataPath() + "Levels");
+  const std::filesystem::path levels = normalFolder(dataPath + "Levels");
   return normalFolder(std::filesystem::path(path).parent_path()) == levels;
 }
 
-bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash) {
-  if (!isBuiltInLevelFile(luid, path)) return true;
+bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash,
+                             const std::string& dataPath) {
+  if (!isBuiltInLevelFile(luid, path, dataPath)) return true;
   return builtInLevelHash(builtInLevelHashEntry(luid)) == hash;
 }
 
-bool writeLevelHashes() {
-  const std::string levels = worldResources().dataPath() + "Levels/";
+bool writeLevelHashes(const std::string& dataPath) {
+  const std::string levels = dataPath + "Levels/";
   int missing = 0;
   const std::string text = levelHashTableText(levels, &missing);
   if (missing > 0) gameLog("[ERROR] %d built-in level files missing in %s", missing, levels.c_str());

@@ -16,15 +16,17 @@ std::uint64_t builtInLevelHash(int entry);
 
 // Whether a level file must pass the built-in check: its luid is one of the 139 built-in
 // levels and the file lies in the game's own "Levels/" folder. Downloaded and user levels
-// live elsewhere and are never compared, whatever luid they carry.
-bool isBuiltInLevelFile(std::int32_t luid, const std::string& path);
+// live elsewhere and are never compared, whatever luid they carry. `dataPath` is the
+// resources' data folder (WorldResources::dataPath, ending in "/").
+bool isBuiltInLevelFile(std::int32_t luid, const std::string& path, const std::string& dataPath);
 
 // True when the file is not a built-in level, or when its hash equals the compiled one.
-bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash);
+bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash,
+                             const std::string& dataPath);
 
 // Writes the hash of every built-in level file (data path + "Levels/" + name) into
 // Documents + "/level_hashes.txt", one "%u,\n" line each in table order (the text the
 // build compiles in; a missing file gives a "kMissingLevelHash," line and an error log),
 // then prints "Wrote level_hashes.txt." on standard output. False when the file could not
 // be written.
-bool writeLevelHashes();
+bool writeLevelHashes(const std::string& dataPath);

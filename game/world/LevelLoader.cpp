@@ -91,7 +91,8 @@ void resetRaceState(GameData& gd) {
 
 bool isTutorialLevel(std::int32_t luid) { return (luid >= 1 && luid <= 3) || luid == 29; }
 
-std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements) {
+std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::string& path, bool init_pos,
+                       bool add_dynamic_elements) {
   gameLog("[INFO] loadLevel::: %s", path.c_str());
   clearElements(gd);
   clearParticles(gd);
@@ -99,13 +100,14 @@ std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, boo
   destroyRaceWorld(gd);
   createEdgeBody(gd);
 
-  const std::int32_t read = loadLevelFile(gd, path);
+  const std::int32_t read = loadLevelFile(gd, world, path);
   if (read != kLevelFileOk) return read;
 
   // Only the game's own copies of its built-in levels are compared; downloaded levels may
   // carry any luid.
-  if (isBuiltInLevelFile(gd.actual_luid(), path) &&
-      !builtInLevelHashMatches(gd.actual_luid(), path, getLevelFileHash(path))) {
+  const std::string dataPath = world.resources().dataPath();
+  if (isBuiltInLevelFile(gd.actual_luid(), path, dataPath) &&
+      !builtInLevelHashMatches(gd.actual_luid(), path, getLevelFileHash(path), dataPath)) {
     gameLog("[ERROR] built-in level %d was altered: %s", gd.actual_luid(), path.c_str());
     return kLevelBuiltInAltered;
   }
@@ -121,7 +123,7 @@ std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, boo
     world->SetGravity(b2Vec2(gd.level_theme() == kMoonTheme ? -3.0f : -9.81f, 0.0f));
   }
 
-  WorldResources& resources = worldResources();
+  WorldResources& resources = world.resources();
   resources.loadThemeResources(gd.level_theme(), gd.player_character());
   // The tutorial atlas is only kept while a tutorial level is ridden.
   if (isTutorialLevel(gd.actual_luid())) {
@@ -173,7 +175,7 @@ std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, boo
 
   resetRaceState(gd);
   initHudMessages(gd);
-  loadLevelGhost(gd);
+  loadLevelGhost(gd, world.resources());
   saveLevelState(gd);
 
   gd.setGame_state(5);
@@ -183,7 +185,7 @@ std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, boo
 
   static constexpr std::int32_t kTabSounds[4] = {65, 64, 63, 62};
   const std::int32_t tab = gd.menu_levels_tab();
-  SoundSink& sound = worldSound();
+  SoundSink& sound = world.sound();
   if (tab >= 0 && tab < 4) sound.playSfx(kTabSounds[tab], gd.sfx_volume() / 1.85f, false);
 
   gd.setGame_state_start(gd.animator()->getFrame());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/world/Motorbike.h"  // createEdgeBody: the boundary a level is loaded into
+#include "game/world/WorldServices.h"
 
 class GameData;
 
@@ -21,7 +22,8 @@ inline constexpr std::int32_t kLevelBuiltInAltered = -5;
 // when there is none). With `add_dynamic_elements` the moving props get bodies too.
 // Answers 0 when the race is ready, else the code to hand to processLevelFileError; on a
 // failure the world holds only the boundary body and game_state is unchanged.
-std::int32_t loadLevel(GameData& gd, const std::string& path, bool init_pos, bool add_dynamic_elements);
+std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::string& path, bool init_pos,
+                       bool add_dynamic_elements);
 
 // The levels that show the riding tutorial and load its atlas: 1, 2, 3 and 29.
 bool isTutorialLevel(std::int32_t luid);

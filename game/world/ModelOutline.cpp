@@ -10,7 +10,6 @@
 
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
-#include "game/world/WorldResources.h"
 #include "scene/VertexData.h"
 
 namespace {
@@ -243,15 +242,15 @@ std::vector<float> buildModelOutline(const std::vector<float>& positions, const 
   return chainSegments(segments, nodeName);
 }
 
-std::shared_ptr<myElement> loadPodToElement(GameData& gd, const std::string& file, const std::string& prefix,
-                                            bool buildOutline) {
+std::shared_ptr<myElement> loadPodToElement(GameData& gd, const std::string& dataPath, const std::string& file,
+                                            const std::string& prefix, bool buildOutline) {
   if (!prefix.empty()) {
     gameLog("[MODEL] Loading element %s from pod file %s", prefix.c_str(), file.c_str());
   } else {
     gameLog("[MODEL] Loading pod file %s", file.c_str());
   }
   auto scene = std::make_shared<PodScene>();
-  const std::string path = worldResources().dataPath() + file;
+  const std::string path = dataPath + file;
   if (scene->readFromFile(path.c_str()) != 0) gameLog("[MODEL] could not load file.");
   return loadPodToElement(gd, std::move(scene), prefix, buildOutline);
 }

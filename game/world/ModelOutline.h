@@ -26,15 +26,15 @@
 std::vector<float> buildModelOutline(const std::vector<float>& positions, const std::vector<std::uint32_t>& triangles,
                                      const std::string& nodeName = {});
 
-// Loads the model `file` (below the resource folder) into a new element: its visible
+// Loads the model `file` (below `dataPath`, the resources' data folder) into a new element: its visible
 // mesh, material, placement and bounding sphere, and with `buildOutline` its collision
 // outline. With a `prefix`, only nodes whose name begins with it are visible parts;
 // otherwise, when the model has "lee_" collision nodes, only "le_" nodes; otherwise every
 // node. A file that cannot be read gives an element without mesh or outline.
 //
 // Like every model load of the palette at start-up, this empties the element store.
-std::shared_ptr<myElement> loadPodToElement(GameData& gd, const std::string& file, const std::string& prefix = {},
-                                            bool buildOutline = true);
+std::shared_ptr<myElement> loadPodToElement(GameData& gd, const std::string& dataPath, const std::string& file,
+                                            const std::string& prefix = {}, bool buildOutline = true);
 // The same on a scene already read (shared with the element, whose mesh and material
 // records point into it).
 std::shared_ptr<myElement> loadPodToElement(GameData& gd, std::shared_ptr<PodScene> scene, const std::string& prefix,

@@ -6,6 +6,8 @@
 // to GameData::myWorld; GameData keeps plain pointers, cleared whenever the object goes.
 #include <box2d/box2d.h>
 
+#include "game/world/WorldServices.h"
+
 class GameData;
 
 // Frame pose of a new bike and the wheel centres in the frame's own axes (-x points down,
@@ -39,8 +41,8 @@ void createEdgeBody(GameData& gd);
 // and the removed-coin lists.
 void zeroRaceCounters(GameData& gd);
 // Restarts the race at the level start, or at the last checked checkpoint.
-void resetGame(GameData& gd);
+void resetGame(GameData& gd, SoundSink& sound);
 // Leaves the race for the level list (game state 4, or 12 for an unofficial online level).
-void leaveRace(GameData& gd);
+void leaveRace(GameData& gd, const WorldServices& world);
 // Leaves a test ride for the level editor (game state 9).
-void leaveRaceToEditor(GameData& gd);
+void leaveRaceToEditor(GameData& gd, const WorldServices& world);

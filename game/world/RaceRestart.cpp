@@ -48,15 +48,15 @@ void initAnimator(GameData& gd) {
 }
 
 // What both ways out of a race share: every physics object goes, the engine winds down.
-void tearDownRace(GameData& gd, bool engineDownSample) {
+void tearDownRace(GameData& gd, SoundSink& sound, bool engineDownSample) {
   destroyRaceWorld(gd);
   gd.setDriver_offset(GamePoint{});
   gd.setIsCrashed(false);
   gd.setDriverCreated(false);
   gd.setLe_cam_change_timer(0.0f);
   resetControls(gd);
-  worldSound().stopEngineSound();
-  worldSound().playEngineDownSound(engineDownSample, gd.sfx_volume());
+  sound.stopEngineSound();
+  sound.playEngineDownSound(engineDownSample, gd.sfx_volume());
 }
 
 void clearEditorSelection(GameData& gd) {
@@ -119,7 +119,7 @@ void createEdgeBody(GameData& gd) {
   gd.setEdgeBody(edge);
 }
 
-void resetGame(GameData& gd) {
+void resetGame(GameData& gd, SoundSink& sound) {
   gd.setTotal_games_played(countUp(gd.total_games_played(), 1));
   gameLog("reseting game");
 
@@ -173,8 +173,8 @@ void resetGame(GameData& gd) {
 
   gd.setDriver_offset(GamePoint{});
   resetControls(gd);
-  worldSound().playEngineDownSound(false, gd.sfx_volume());
-  worldSound().startEngineSound(gd.sfx_volume());
+  sound.playEngineDownSound(false, gd.sfx_volume());
+  sound.startEngineSound(gd.sfx_volume());
 
   gd.setJump_angle_start(player.angle);
   gd.setJump_angle_previous(player.angle);
@@ -210,8 +210,8 @@ void resetGame(GameData& gd) {
   gd.setNitro_fuel_amount(0.0f);
 }
 
-void leaveRace(GameData& gd) {
-  tearDownRace(gd, false);
+void leaveRace(GameData& gd, const WorldServices& world) {
+  tearDownRace(gd, world.sound(), false);
   zeroRaceCounters(gd);
   clearEditorSelection(gd);
   resetReplay(gd);
@@ -219,7 +219,7 @@ void leaveRace(GameData& gd) {
   gd.setLe_cam_type(0);
   gd.setLe_cam_pos(gd.menu_pod_center());
 
-  WorldResources& resources = worldResources();
+  WorldResources& resources = world.resources();
   resources.refillRandomTables();
   resources.unloadThemeResources(gd.level_theme());
   const std::int32_t luid = gd.actual_luid();
@@ -243,8 +243,8 @@ void leaveRace(GameData& gd) {
   initAnimator(gd);
 }
 
-void leaveRaceToEditor(GameData& gd) {
-  tearDownRace(gd, true);
+void leaveRaceToEditor(GameData& gd, const WorldServices& world) {
+  tearDownRace(gd, world.sound(), true);
   restoreLevelState(gd);
   uncheckCheckpoints(gd);
   clearEditorSelection(gd);
@@ -254,9 +254,9 @@ void leaveRaceToEditor(GameData& gd) {
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
   zeroRaceCounters(gd);
-  worldResources().loadLevelEditorAtlas();
+  world.resources().loadLevelEditorAtlas();
   gd.setGame_state(9);
   initAnimator(gd);
   resetReplay(gd);
-  worldResources().markElementShadowsStale();
+  world.resources().markElementShadowsStale();
 }

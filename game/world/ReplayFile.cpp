@@ -227,14 +227,14 @@ void commitReplay(GameData& gd, const ParsedReplay& p, bool ghost) {
 
 }  // namespace
 
-std::string replayFilePath(std::int32_t luid) {
+std::string replayFilePath(const WorldResources& resources, std::int32_t luid) {
   char name[48];
   if (luid >= 0) {
     std::snprintf(name, sizeof name, "level_replay_%d.dat", luid);
   } else {
     std::snprintf(name, sizeof name, "level_replay_latest.dat");
   }
-  return worldResources().savePath() + name;
+  return resources.savePath() + name;
 }
 
 void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed) {
@@ -305,8 +305,8 @@ void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed) {
   writeSaveTrailer(w);
 }
 
-bool saveReplay(GameData& gd, std::int32_t luid) {
-  const std::string path = replayFilePath(luid);
+bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid) {
+  const std::string path = replayFilePath(resources, luid);
   gameLog("[INFO] Saving replay into %s", path.c_str());
   DataWriter w;
   writeReplay(gd, w, drawSeed(gd));
@@ -330,20 +330,20 @@ std::int32_t loadReplayFromBytes(GameData& gd, const std::uint8_t* bytes, std::i
   return kReplayLoaded;
 }
 
-std::int32_t loadReplay(GameData& gd, std::int32_t luid, bool ghost) {
-  const std::string path = replayFilePath(luid);
+std::int32_t loadReplay(GameData& gd, const WorldResources& resources, std::int32_t luid, bool ghost) {
+  const std::string path = replayFilePath(resources, luid);
   DataReader file(path.c_str());
   if (!file.ok) return kReplayUnreadable;
   return loadReplayFromBytes(gd, file.data, file.size, ghost, path);
 }
 
-std::int32_t loadLevelGhost(GameData& gd) {
-  const std::string path = replayFilePath(gd.actual_luid());
+std::int32_t loadLevelGhost(GameData& gd, const WorldResources& resources) {
+  const std::string path = replayFilePath(resources, gd.actual_luid());
   std::int32_t result = kReplayUnreadable;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     gameLog("[INFO] Loading replay for %d (%s)", gd.actual_luid(), path.c_str());
-    result = loadReplay(gd, gd.actual_luid(), true);
+    result = loadReplay(gd, resources, gd.actual_luid(), true);
     gd.setSave_ghost_replay(false);
   }
   if (result != kReplayLoaded) {

@@ -14,6 +14,7 @@
 
 class DataWriter;
 class GameData;
+class WorldResources;
 
 inline constexpr std::int32_t kReplayFileVersion = 36;
 
@@ -25,8 +26,8 @@ inline constexpr std::int32_t kReplayDamaged = -3;     // too new, checksum, or 
 inline constexpr std::int32_t kReplayOtherLevel = -4;  // stored luid is not actual_luid
 
 // Path of the replay file of a level: the save folder + "level_replay_<luid>.dat", or
-// "level_replay_latest.dat" for a negative luid.
-std::string replayFilePath(std::int32_t luid);
+// "level_replay_latest.dat" for a negative luid; the save folder is `resources`'.
+std::string replayFilePath(const WorldResources& resources, std::int32_t luid);
 
 // Brings the track counts into what the file can hold (positions, moving props, controls
 // and particles 10000; sfx and pick-ups 5000) and writes the file image of the current
@@ -35,13 +36,13 @@ void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed);
 
 // Saves the current tracks to the replay file of luid with a fresh seed. Logs
 // "[INFO] Saving replay into <path>"; false (logged) when the file could not be written.
-bool saveReplay(GameData& gd, std::int32_t luid);
+bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid);
 
 // Reads the replay file of luid. With ghost the positions become the ghost track only;
 // without, both the ghost and the position track. The other tracks the file holds are
 // replaced in both modes and ghost_replay_time becomes the stored race time.
 // Answers kReplayLoaded, or a negative code with every track and count left as it was.
-std::int32_t loadReplay(GameData& gd, std::int32_t luid, bool ghost);
+std::int32_t loadReplay(GameData& gd, const WorldResources& resources, std::int32_t luid, bool ghost);
 
 // The same from bytes in memory; `path` only names the file in the log line.
 std::int32_t loadReplayFromBytes(GameData& gd, const std::uint8_t* bytes, std::int32_t n, bool ghost,
@@ -52,4 +53,4 @@ std::int32_t loadReplayFromBytes(GameData& gd, const std::uint8_t* bytes, std::i
 // save_ghost_replay is cleared. When there is no file, or the file does not load, every
 // replay track is emptied (ghost included), so no earlier level's ghost rides along.
 // Answers loadReplay's code, or kReplayUnreadable when there is no file.
-std::int32_t loadLevelGhost(GameData& gd);
+std::int32_t loadLevelGhost(GameData& gd, const WorldResources& resources);

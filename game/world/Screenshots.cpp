@@ -7,14 +7,12 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/WorldResources.h"
-#include "game/world/WorldServices.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "xt/base/FileIO.h"
 
-void loadScreenshot(GameData& /*gd*/) {
+void loadScreenshot(GameData& /*gd*/, WorldResources& resources) {
   // The hook builds its names against the data path, so it points at Documents for the call.
-  WorldResources& resources = worldResources();
   const std::string saved = resources.dataPath();
   const std::string documents = platform::documentsDir() + "/";
   resources.setDataPath(documents);

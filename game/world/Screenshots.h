@@ -9,11 +9,12 @@
 #include <vector>
 
 class GameData;
+class WorldResources;
 
 // Hands the Documents folder's "screenshot.jpg" to the resources' screenshot-texture
 // hook, with the data path pointed at Documents for the call; the data path is the same
 // afterwards as before.
-void loadScreenshot(GameData& gd);
+void loadScreenshot(GameData& gd, WorldResources& resources);
 
 // Prepares a replay capture: replay_save_dir becomes
 // Documents + "/ReplaySaves/<MMM_dd_yyyy__HH_mm_ss>/" (local time, English month names

@@ -301,8 +301,8 @@ void writeRider(RecordWriter& w, GameData& gd) {
   w.f("driver_angle_leg_r_s2", gd.driver_angle_leg_r_s2());
 }
 
-void writeRace(RecordWriter& w, GameData& gd) {
-  saveReplay(gd, 0);
+void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
+  saveReplay(gd, resources, 0);
   w.b("save_ghost_replay", gd.save_ghost_replay());
   w.i("game_frame_count", gd.game_frame_count());
   // Kept in whole units, as the record always has.
@@ -396,7 +396,7 @@ void startFirstRun(GameData& gd) {
 
 // ---- restoring the editor ----------------------------------------------------------------
 
-void rebuildEditorElement(GameData& gd, const RecordReader& r, std::int32_t i) {
+void rebuildEditorElement(GameData& gd, ElementShadowLink* shadows, const RecordReader& r, std::int32_t i) {
   const std::int32_t type = r.i(indexed("es%d.type", i));
   std::shared_ptr<myElement> templ;
   if (type == kElementStart) {
@@ -460,13 +460,13 @@ void rebuildEditorElement(GameData& gd, const RecordReader& r, std::int32_t i) {
     e->setEdge(j, -t.getEdge(4 * j + 1), -t.getEdge(4 * j), -t.getEdge(4 * j + 3), -t.getEdge(4 * j + 2));
   }
   e->user_data = type == kElementStart ? 4 : type == kElementFinish ? 5 : getLeObjectUDataByUid(gd, type);
-  const std::int32_t uid = addElement(gd, e);
+  const std::int32_t uid = addElement(gd, e, shadows);
   if (uid >= 0 && (type == kElementCheckpoint || type == kElementCheckpointAlt)) {
     addCheckpoint(gd, at.x, at.y, e->angle, uid, type);
   }
 }
 
-void restoreEditor(GameData& gd, const RecordReader& r) {
+void restoreEditor(GameData& gd, const WorldServices& world, const RecordReader& r) {
   gd.setLe_cam_from_off_x(r.f("le_cam_from_off_x"));
   gd.setLe_cam_from_off_y(r.f("le_cam_from_off_y"));
   gd.setLe_cam_from_off_z(r.f("le_cam_from_off_z"));
@@ -488,8 +488,9 @@ void restoreEditor(GameData& gd, const RecordReader& r) {
   const std::string name = r.s("levelName");
   gd.setLevelName(name);
   gd.setActual_level_name(name);
-  worldResources().loadThemeResources(gd.level_theme(), gd.player_character());
-  worldResources().loadLevelEditorAtlas();
+  WorldResources& resources = world.resources();
+  resources.loadThemeResources(gd.level_theme(), gd.player_character());
+  resources.loadLevelEditorAtlas();
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
   gd.setElement_selected_timer(0);
@@ -498,11 +499,11 @@ void restoreEditor(GameData& gd, const RecordReader& r) {
   const std::int32_t n = r.bounded("propCountSaved", 0, GameData::elements_capacity);
   clearCheckpoints(gd);
   clearElements(gd);
-  for (std::int32_t i = 0; i < n; ++i) rebuildEditorElement(gd, r, i);
+  for (std::int32_t i = 0; i < n; ++i) rebuildEditorElement(gd, world.shadowLink(), r, i);
   orderCheckpoints(gd);
   recalculateCheckpointsEndPoints(gd, true);
-  if (const ElementShadowLink* link = elementShadowLink(); link && link->stencilShadows()) {
-    worldResources().prepareLevelShadows(gd);
+  if (const ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {
+    resources.prepareLevelShadows(gd);
   }
 }
 
@@ -626,7 +627,7 @@ void restoreDynamicElement(GameData& gd, const RecordReader& r, std::int32_t k) 
 }
 
 // False when the level could not be loaded (the error is shown).
-bool restoreRace(GameData& gd, const RecordReader& r) {
+bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r) {
   gd.setMenu_levels_tab(r.i("menu_levels_tab"));
   gd.setMenu_levels_slot(r.i("menu_levels_slot"));
   gd.setMenu_levels_slot_orderd(r.i("menu_levels_slot_orderd"));
@@ -660,9 +661,9 @@ bool restoreRace(GameData& gd, const RecordReader& r) {
     gd.setActual_level_name(gd.getLocalLevelName(tab, slot));
   }
   gd.setLoadlevel_a_file_path(path);
-  const std::int32_t result = loadLevel(gd, path, !bikeStored, true);
+  const std::int32_t result = loadLevel(gd, world, path, !bikeStored, true);
   if (result != kLevelLoaded) {
-    processLevelFileError(gd, result);
+    processLevelFileError(gd, world.resources(), result);
     return false;
   }
 
@@ -679,7 +680,7 @@ bool restoreRace(GameData& gd, const RecordReader& r) {
   }
   gd.setSave_ghost_replay(r.b("save_ghost_replay"));
   gd.setGame_frame_count(r.i("game_frame_count"));
-  if (gd.save_ghost_replay() && loadReplay(gd, 0, false) != kReplayLoaded) {
+  if (gd.save_ghost_replay() && loadReplay(gd, world.resources(), 0, false) != kReplayLoaded) {
     gameLog("[ERROR] Failed to load replay from file.");
   }
   gd.setNitro_fuel_amount(static_cast<float>(r.i("nitro_fuel_amount")));
@@ -748,7 +749,7 @@ bool restoreRace(GameData& gd, const RecordReader& r) {
 
 }  // namespace
 
-void saveGameState(GameData& gd) {
+void saveGameState(GameData& gd, const WorldServices& world) {
   const std::int32_t state = gd.game_state();
   if (state != kStatePaused && state != kStateEditorMenu) return;
   const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
@@ -762,13 +763,13 @@ void saveGameState(GameData& gd) {
   if (state == kStateEditorMenu) {
     writeEditor(w, gd);
   } else {
-    writeRace(w, gd);
+    writeRace(w, gd, world.resources());
   }
   store->synchronize();
 }
 
-void showMainMenuAtStart(GameData& gd, bool loadScene) {
-  if (loadScene) worldResources().loadMainMenuScene(gd);
+void showMainMenuAtStart(GameData& gd, WorldResources& resources, bool loadScene) {
+  if (loadScene) resources.loadMainMenuScene(gd);
   gd.setTimer_pause(false);
   gd.setRace_countdown(false);
   gd.setCamera_mode(false);
@@ -779,16 +780,16 @@ void showMainMenuAtStart(GameData& gd, bool loadScene) {
   gd.setLe_cam_type(0);
   gd.setLevel_difficulty_buttons_offset(0.49f);
   gd.setGame_state_start(gd.animator() ? gd.animator()->getFrame() : 0);
-  if (!gd.user_music_on()) worldResources().startMenuMusic();
+  if (!gd.user_music_on()) resources.startMenuMusic();
   gd.setGame_state(kStateMainMenu);
 }
 
-void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel) {
+void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLevel& playOnlineLevel) {
   gameLog("[INFO] Loading game state.");
   const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
   if (!store) {
     gameLog("[ERROR] No user defaults: nothing to resume.");
-    showMainMenuAtStart(gd, true);
+    showMainMenuAtStart(gd, world.resources(), true);
     return;
   }
   const RecordReader r(*store);
@@ -796,13 +797,13 @@ void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel) {
   bool menuSceneLoaded = false;  // the level-file error shows the menu's scene itself
   if (r.i("saved") != 0 && !gd.run_online()) {
     const std::int32_t state = r.i("game_state");
-    worldResources().refillRandomTables();
+    world.resources().refillRandomTables();
     if (state == kStateEditorMenu) {
       gd.setGame_state(state);
-      restoreEditor(gd, r);
+      restoreEditor(gd, world, r);
     } else if (state == kStatePaused) {
       gd.setGame_state(state);
-      menu = menuSceneLoaded = !restoreRace(gd, r);
+      menu = menuSceneLoaded = !restoreRace(gd, world, r);
     } else {
       gameLog("[ERROR] Suspended game in unknown state %d: starting in the main menu.", state);
       menu = true;
@@ -816,7 +817,7 @@ void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel) {
       gameLog("[ERROR] No way to play online level %d yet: starting in the main menu.", gd.run_online_id());
     menu = true;
   }
-  if (menu) showMainMenuAtStart(gd, !menuSceneLoaded);
+  if (menu) showMainMenuAtStart(gd, world.resources(), !menuSceneLoaded);
   RecordWriter(*store).i("saved", 0);
   store->synchronize();
 }

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/world/WorldServices.h"
+
 class GameData;
 
 // Written only in game_state 6 (a paused or finished race) and 10 (the editor's level
 // menu); any other state writes nothing.
-void saveGameState(GameData& gd);
+void saveGameState(GameData& gd, const WorldServices& world);
 
 // Plays a downloaded level by its online id (for editing or not); the menus own it.
 using PlayOnlineLevel = std::function<void(std::int32_t onlineId, bool edit)>;
@@ -24,8 +26,8 @@ using PlayOnlineLevel = std::function<void(std::int32_t onlineId, bool edit)>;
 // online level, the first level of a first run, or the main menu. A record that cannot be
 // restored (an unknown state, a level that does not load) ends in the main menu too.
 // Without `playOnlineLevel` a waiting online level cannot start: the main menu shows.
-void loadGameState(GameData& gd, const PlayOnlineLevel& playOnlineLevel = {});
+void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLevel& playOnlineLevel = {});
 
 // The main menu as a start without a race shows it: game_state 3, the menu's camera and
 // music, and (with `loadScene`) its scene.
-void showMainMenuAtStart(GameData& gd, bool loadScene = true);
+void showMainMenuAtStart(GameData& gd, WorldResources& resources, bool loadScene = true);

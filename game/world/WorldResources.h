@@ -3,8 +3,8 @@
 // and replays live in, the level's shadow light, and the resources a race, the menus and
 // the editor load and release as the game moves between them. The world cannot see the
 // renderer, so it talks to this one interface. The renderer's resource context implements
-// it and installs itself; until then (and in tests) this base class stands in: it keeps the
-// folders and the light direction and loads nothing.
+// it and the shell passes it down (WorldServices); without one (and in tests) this base
+// class stands in: it keeps the folders and the light direction and loads nothing.
 #include <string>
 
 #include "game/state/GameRecords.h"
@@ -69,8 +69,3 @@ class WorldResources {
   GameVec3 shadow_light_dir_ = kDefaultShadowLightDir;
   std::string data_path_;  // empty: the default folder
 };
-
-// The installed context (not owned); null goes back to the stand-in.
-void setWorldResources(WorldResources* resources);
-// Never null: the stand-in until a context is installed.
-WorldResources& worldResources();

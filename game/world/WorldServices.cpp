@@ -1,10 +1,12 @@
 #include "game/world/WorldServices.h"
 
-namespace {
-SoundSink g_silent_sound;
-SoundSink* g_sound = nullptr;
-}  // namespace
+SoundSink& WorldServices::sound() const {
+  // The do-nothing sink keeps no state, so one serves every context that has no sound.
+  static SoundSink silent;
+  return soundSink ? *soundSink : silent;
+}
 
-SoundSink& worldSound() { return g_sound ? *g_sound : g_silent_sound; }
-
-void setWorldServices(const WorldServices& services) { g_sound = services.sound; }
+WorldResources& WorldServices::resources() const {
+  static WorldResources standIn;
+  return worldResources ? *worldResources : standIn;
+}

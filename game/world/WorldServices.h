@@ -1,8 +1,9 @@
 #pragma once
 // What the race world asks of the sound system. The world does not know it: it talks to
 // this small interface, whose base version does nothing, so a race can be built, restarted
-// and left in a test with no sound device. The game installs its real implementation at
-// start-up with setWorldServices. Resources go through the one resource interface of
+// and left in a test with no sound device. The shell hands the world its real one, with the
+// resources and the shadow link, in a WorldServices passed down through the tick; a test
+// builds its own. Resources go through the one resource interface of
 // "game/world/WorldResources.h".
 #include "game/world/WorldResources.h"
 
@@ -45,11 +46,23 @@ class SoundSink {
   virtual void stopAllMusic() {}
 };
 
-struct WorldServices {
-  SoundSink* sound = nullptr;
-};
+class ElementShadowLink;
 
-// The sound in use; never null (the do-nothing version until another is installed).
-SoundSink& worldSound();
-// Installs the sound; null goes back to the do-nothing version. Not owned.
-void setWorldServices(const WorldServices& services);
+// What the level world and the game update reach above themselves: the sound, the
+// resources and the renderer's element shadow link. Not owned; a null member stands for
+// the version that does nothing. It is passed down by the caller (the shell fills one for
+// the game, a tool or a test its own), so no part of the world looks for a global.
+struct WorldServices {
+  SoundSink* soundSink = nullptr;
+  WorldResources* worldResources = nullptr;
+  ElementShadowLink* elementShadowLink = nullptr;
+
+  // The sound in use; never null (a silent sink when none is given).
+  SoundSink& sound() const;
+  // The resources in use; never null (a stand-in that keeps the default folders and light
+  // and loads nothing, when none is given; code that changes folders or light passes its
+  // own object).
+  WorldResources& resources() const;
+  // The renderer's shadow link; null when there is none (no stencil shadows).
+  ElementShadowLink* shadowLink() const { return elementShadowLink; }
+};

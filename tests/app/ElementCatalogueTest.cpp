@@ -7,6 +7,7 @@
 #include "app/ElementCatalogue.h"
 #include "game/world/LevelPalette.h"
 #include "game/world/ModelOutline.h"
+#include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
 
 namespace shelltest {
@@ -69,7 +70,7 @@ TEST_F(ElementCatalogueTest, StartUpRegistersTheWholePalette) {
                  {52, "le_backwall_10.pod", 65.0f},
                  {41, "le_box_11.pod", 0.0f}};
   for (const auto& c : setBack) {
-    const auto model = loadPodToElement(g, std::string("Constant/") + c.model);
+    const auto model = loadPodToElement(g, WorldResources().dataPath(), std::string("Constant/") + c.model);
     const auto templ = getLeObjectElementByUid(g, c.uid);
     ASSERT_TRUE(model && templ) << c.uid;
     EXPECT_EQ(templ->translation.z, model->translation.z - c.setBack) << c.uid;
@@ -113,7 +114,8 @@ TEST_F(ElementCatalogueTest, AFullPaletteRefusesWithoutLoading) {
     ASSERT_TRUE(gd_->le_objects_append(o));
   }
   resources.calls.clear();
-  EXPECT_FALSE(addLeObject(*gd_, resources, 40, true, "Constant/le_box_10.pod", "square box", 2, true, 0));
+  EXPECT_FALSE(addLeObject(*gd_, resources, WorldResources().dataPath(), 40, true, "Constant/le_box_10.pod",
+                           "square box", 2, true, 0));
   EXPECT_TRUE(resources.calls.empty());
   EXPECT_EQ(gd_->le_objects_size(), GameData::le_objects_capacity);
   EXPECT_TRUE(logged("[ERROR] table le_objects full (100 entries), entry not added"));

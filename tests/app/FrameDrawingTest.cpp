@@ -66,6 +66,7 @@ class FrameDrawingTest : public FakeDevice {
   std::unique_ptr<ResourceContext> context;
   GameData gd;
   GameFrameDrawer drawer;
+  SoundSink silent;
   std::vector<std::string> trace;
   std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
@@ -74,7 +75,7 @@ TEST_F(FrameDrawingTest, WithoutShadowMapsTheWorldPassRunsInModeZero) {
   drawer.drawSplash(gd);
   EXPECT_TRUE(drawer.gpuReady());
   EXPECT_EQ(context->renderQueue->getShadowMap().texture, nullptr);
-  drawer.drawFrame(gd);
+  drawer.drawFrame(gd, silent);
   EXPECT_EQ(passes(), std::vector<std::string>{"pass 0"});
 }
 
@@ -86,7 +87,7 @@ TEST_F(FrameDrawingTest, WithShadowMapsTheLightPassComesFirst) {
   EXPECT_EQ(map.width, kShadowMapSize);
   EXPECT_EQ(map.height, kShadowMapSize);
   fake.clearCalls();
-  drawer.drawFrame(gd);
+  drawer.drawFrame(gd, silent);
   EXPECT_EQ(passes(), (std::vector<std::string>{"pass 10", "pass 1"}));
   const auto viewports = fake.callsTo("glViewport");
   ASSERT_EQ(viewports.size(), 2u);
@@ -103,7 +104,7 @@ TEST_F(FrameDrawingTest, TheSplashGoesOnTheFirstGameFrame) {
   context->splashLoaded = true;
   drawer.drawSplash(gd);
   EXPECT_TRUE(context->splashLoaded);  // the splash frames keep it
-  drawer.drawFrame(gd);
+  drawer.drawFrame(gd, silent);
   EXPECT_FALSE(context->splashLoaded);
   EXPECT_EQ(context->splashSprite, nullptr);
 }
@@ -114,7 +115,7 @@ TEST_F(FrameDrawingTest, NothingWhileShuttingDown) {
   gd.setShutting_down(true);
   fake.clearCalls();
   trace.clear();
-  drawer.drawFrame(gd);
+  drawer.drawFrame(gd, silent);
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_TRUE(trace.empty());
   EXPECT_TRUE(context->splashLoaded);  // not even the splash is touched

@@ -90,8 +90,8 @@ struct RecordingSuspended : SuspendedGame {
   std::vector<std::int32_t> savedStates;  // game_state at each save
   std::int32_t loads = 0;
   std::int32_t paletteAtLoad = -1;
-  void saveGameState(GameData& gd) override { savedStates.push_back(gd.game_state()); }
-  void loadGameState(GameData& gd) override {
+  void saveGameState(GameData& gd, const WorldServices&) override { savedStates.push_back(gd.game_state()); }
+  void loadGameState(GameData& gd, const WorldServices&) override {
     ++loads;
     paletteAtLoad = gd.le_objects_size();
   }

@@ -30,11 +30,12 @@ void buildLevel(GameData& gd, int extra) {
 }
 
 TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
+  OwnWorldServices own;
   TempFolders folders;
   auto gd = editorStore();
   openSlot(*gd, 0);
   buildLevel(*gd, 0);
-  ASSERT_TRUE(editor::saveLevel(*gd, false, true).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
   const std::string dat = editor::levelSavePath(0, "dat");
   const std::string zip = editor::levelSavePath(0, "zip");
 
@@ -49,7 +50,7 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
       close(progress[0]);
       for (int i = 0; i < kSaves; ++i) {
         buildLevel(*gd, (i * 7 + round) % 50);
-        editor::saveLevel(*gd, false, i % 4 == 0);
+        editor::saveLevel(*gd, own.resources, false, i % 4 == 0);
         const char done = 1;
         if (write(progress[1], &done, 1) != 1) break;
       }
@@ -73,7 +74,7 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
     EXPECT_GE(count, 20);
     EXPECT_LT(count, 70);
     auto back = editorStore();
-    ASSERT_EQ(loadLevelFile(*back, dat), 0);
+    ASSERT_EQ(loadLevelFile(*back, own.services, dat), 0);
     EXPECT_EQ(back->propCount(), count);
 
     ZipArchive reader;

@@ -36,7 +36,7 @@ class EditLevelTest : public ::testing::Test {
   void touch(const std::string& path) { writeBytes(path, {1, 2, 3}); }
 
   TempFolders folders;
-  LightGuard light;
+  OwnWorldServices own;
   b2World world;
   std::unique_ptr<GameData> gd = editorStore();
   LogCapture log;
@@ -47,7 +47,7 @@ TEST_F(EditLevelTest, TheFirstFreeSlotGetsANewLevelWrittenAtOnce) {
   gd->setLe_cam_type(3);
   gd->setLevel_theme(5);
   gd->setLevelName("old name");
-  ASSERT_EQ(editor::editLevel(*gd, gd->save_slots_size() + 1), 0);
+  ASSERT_EQ(editor::editLevel(*gd, own.services, gd->save_slots_size() + 1), 0);
 
   ASSERT_EQ(gd->save_slots_size(), 1);
   const save_slot_info& slot = *gd->save_slots_at(0);
@@ -99,8 +99,8 @@ TEST_F(EditLevelTest, TheFirstFreeSlotGetsANewLevelWrittenAtOnce) {
 }
 
 TEST_F(EditLevelTest, AReusedFileNumberInheritsNothing) {
-  ASSERT_EQ(editor::editLevel(*gd, 0), 0);
-  ASSERT_EQ(editor::editLevel(*gd, 0), 0);
+  ASSERT_EQ(editor::editLevel(*gd, own.services, 0), 0);
+  ASSERT_EQ(editor::editLevel(*gd, own.services, 0), 0);
   ASSERT_EQ(gd->save_slots_size(), 2);
   EXPECT_EQ(gd->save_slots_at(0)->save_file_id, 0);
   EXPECT_EQ(gd->save_slots_at(1)->save_file_id, 1);
@@ -109,7 +109,7 @@ TEST_F(EditLevelTest, AReusedFileNumberInheritsNothing) {
   // and its ghost.
   touch(documents("level_save_0.zip"));
   touch(documents("level_save_0.jpg"));
-  touch(replayFilePath(401));
+  touch(replayFilePath(own.resources, 401));
   level_info ridden = GameData::freshLevelInfo(401);
   ridden.best_time[0][0] = 4321;
   ridden.goal_type[1][0] = 6;
@@ -117,7 +117,7 @@ TEST_F(EditLevelTest, AReusedFileNumberInheritsNothing) {
   gd->removeSaveSlot(0);
 
   log.lines.clear();
-  ASSERT_EQ(editor::editLevel(*gd, gd->save_slots_size() + 1), 0);
+  ASSERT_EQ(editor::editLevel(*gd, own.services, gd->save_slots_size() + 1), 0);
   ASSERT_EQ(gd->save_slots_size(), 2);
   EXPECT_EQ(gd->actual_les(), 1);
   EXPECT_EQ(gd->save_slots_at(1)->save_file_id, 0);
@@ -126,7 +126,7 @@ TEST_F(EditLevelTest, AReusedFileNumberInheritsNothing) {
     EXPECT_FALSE(platform::pathExists(documents(name))) << name;
     EXPECT_TRUE(log.contains("deleting file: " + documents(name))) << name;
   }
-  EXPECT_FALSE(platform::pathExists(replayFilePath(401)));
+  EXPECT_FALSE(platform::pathExists(replayFilePath(own.resources, 401)));
   const level_info fresh = gd->getLevelInfo(401);
   EXPECT_EQ(fresh.best_time[0][0], kNoTime);
   for (std::int32_t mode = 0; mode < 3; ++mode) {
@@ -145,13 +145,13 @@ TEST_F(EditLevelTest, AnExistingLevelIsReadWithItsNameGoalsClearedAndGatesInOrde
   gd->setLevel_theme(5);
   gd->setLevelName("Moon hop");
   openSlot(*gd, 7);
-  ASSERT_TRUE(editor::saveLevel(*gd, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
   editor::setSaveSlotLevelName(*gd, 0, "stale");
   gd->addLevelGoal(0, editorLevelLuid(7), 1, 6, 0.0f);
   gd->setLevelName("");
   clearElements(*gd);
 
-  ASSERT_EQ(editor::editLevel(*gd, 1), 0);
+  ASSERT_EQ(editor::editLevel(*gd, own.services, 1), 0);
   EXPECT_EQ(gd->actual_les(), 0);
   EXPECT_EQ(gd->actual_luid(), 408);
   EXPECT_EQ(gd->save_slots_size(), 1);
@@ -187,7 +187,7 @@ TEST_F(EditLevelTest, ALevelThatDoesNotReadLeavesTheGameWhereItWas) {
     place(*gd, 41, 600.0f, 50.0f);
     gd->setGame_state(kStateUserLevels);
     gd->setActual_les(-1);
-    EXPECT_EQ(editor::editLevel(*gd, 1), c.code);
+    EXPECT_EQ(editor::editLevel(*gd, own.services, 1), c.code);
     EXPECT_EQ(gd->game_state(), kStateUserLevels);
     EXPECT_EQ(gd->actual_les(), 0);
     EXPECT_EQ(gd->propCount(), 0);
@@ -199,13 +199,13 @@ TEST_F(EditLevelTest, NothingToOpenChangesNothing) {
   gd->setGame_state(kStateUserLevels);
   place(*gd, 41, 600.0f, 50.0f);
   // A slot number past the first free slot.
-  EXPECT_EQ(editor::editLevel(*gd, 3), 0);
+  EXPECT_EQ(editor::editLevel(*gd, own.services, 3), 0);
   EXPECT_TRUE(log.contains("[ERROR] editLevel: no save slot 3 to open"));
   // Every slot the player may have is taken.
   gd->setLes_max_count(1);
   openSlot(*gd, 0);
   gd->setActual_les(0);
-  EXPECT_EQ(editor::editLevel(*gd, 0), 0);
+  EXPECT_EQ(editor::editLevel(*gd, own.services, 0), 0);
   EXPECT_TRUE(gd->ui_alert_on());
   EXPECT_EQ(gd->ui_alert_title(), "No Free Slot");
   EXPECT_EQ(gd->save_slots_size(), 1);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/world/ElementStore.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 // Every kind of object the editor's palette holds, start and finish first.
@@ -64,7 +64,9 @@ inline void openSlot(GameData& gd, std::int32_t fileId) {
   gd.setActual_les(gd.save_slots_size() - 1);
 }
 
-// Puts the level light back to the default when it goes out of scope.
-struct LightGuard {
-  ~LightGuard() { worldResources().setShadowLightDir(kDefaultShadowLightDir); }
+// The level world of an editor test: resources of its own (the default folders and light,
+// nothing loaded), no sound, no shadows.
+struct OwnWorldServices {
+  WorldResources resources;
+  WorldServices services{nullptr, &resources};
 };

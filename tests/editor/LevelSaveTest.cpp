@@ -49,11 +49,11 @@ std::unique_ptr<GameData> startAndFinish() {
 
 TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   TempFolders folders;
-  LightGuard light;
-  worldResources().setShadowLightDir({0.25f, -0.5f, -0.75f});
+  OwnWorldServices own;
+  own.resources.setShadowLightDir({0.25f, -0.5f, -0.75f});
   auto gd = startAndFinish();
   LogCapture log;
-  const editor::SaveLevelResult result = editor::saveLevel(*gd, false, false);
+  const editor::SaveLevelResult result = editor::saveLevel(*gd, own.resources, false, false);
   EXPECT_TRUE(result.ok());
   EXPECT_TRUE(log.contains("[INFO] Saving level"));
   const std::string path = folders.root + "/Documents/level_save_4.dat";
@@ -111,7 +111,8 @@ TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   // Read back through the level reader, into a store that had another level.
   auto back = editorStore();
   back->setLevel_finish_angle(77.0f);
-  ASSERT_EQ(loadLevelFile(*back, path), 0);
+  OwnWorldServices reader;  // the light comes back from the file, not from the writer's resources
+  ASSERT_EQ(loadLevelFile(*back, reader.services, path), 0);
   ASSERT_EQ(back->propCount(), 2);
   EXPECT_EQ(back->level_start().x, 1.5f);
   EXPECT_EQ(back->level_start().y, 2.2f);
@@ -124,12 +125,13 @@ TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   EXPECT_EQ(back->levelWeather(), 1);
   EXPECT_EQ(back->levelName(), "Hill climb");
   EXPECT_EQ(back->editlevel_creator(), "Mara");
-  EXPECT_EQ(worldResources().shadowLightDir().y, -0.5f);
+  EXPECT_EQ(reader.resources.shadowLightDir().y, -0.5f);
   EXPECT_EQ(getElement(*back, 1)->translation.x, 4200.5f);
   EXPECT_EQ(getElement(*back, 1)->translation.y, 180.25f);
 }
 
 TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
+  OwnWorldServices own;
   TempFolders folders;
   auto gd = editorStore();
   std::vector<std::shared_ptr<myElement>> placed;
@@ -149,7 +151,7 @@ TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
   gd->setLevel_start({-30.0f, 1.0f});
   gd->setLevel_finish({50.0f, 1.0f});
   openSlot(*gd, 0);
-  ASSERT_TRUE(editor::saveLevel(*gd, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
 
   const std::string path = editor::levelSavePath(0, "dat");
   const PlistValue level = readLevel(path);
@@ -157,7 +159,7 @@ TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
   EXPECT_FALSE(level.hasKey(std::to_string(placed.size()) + "_type"));
 
   auto back = editorStore();
-  ASSERT_EQ(loadLevelFile(*back, path), 0);
+  ASSERT_EQ(loadLevelFile(*back, own.services, path), 0);
   ASSERT_EQ(back->propCount(), static_cast<std::int32_t>(placed.size()));
   for (std::size_t i = 0; i < placed.size(); ++i) {
     SCOPED_TRACE("kind " + std::to_string(placed[i]->type));
@@ -172,16 +174,17 @@ TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
   // Saving what was read gives the same file again.
   back->setLevel_start({-30.0f, 1.0f});
   openSlot(*back, 1);
-  ASSERT_TRUE(editor::saveLevel(*back, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*back, own.resources, false, false).ok());
   PlistValue again = readLevel(editor::levelSavePath(1, "dat"));
   EXPECT_EQ(again, level);
 }
 
 TEST(LevelSave, ArchiveHoldsTheLevelFileUnderThePassword) {
+  OwnWorldServices own;
   TempFolders folders;
   auto gd = startAndFinish();
   LogCapture log;
-  ASSERT_TRUE(editor::saveLevel(*gd, false, true).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
   const std::string zip = editor::levelSavePath(4, "zip");
   EXPECT_TRUE(log.contains("[INFO] saveLevel: zip file created " + zip));
 
@@ -195,6 +198,7 @@ TEST(LevelSave, ArchiveHoldsTheLevelFileUnderThePassword) {
 }
 
 TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
+  OwnWorldServices own;
   struct Case {
     const char* what;
     std::string name;
@@ -227,7 +231,7 @@ TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
     auto gd = startAndFinish();
     gd->setLevelName(c.name);
     gd->setEditlevel_creator(c.name);
-    ASSERT_TRUE(editor::saveLevel(*gd, false, false).ok());
+    ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
     EXPECT_EQ(editor::getSaveSlotLevelName(*gd, 0), c.slotName);
     const PlistValue level = readLevel(editor::levelSavePath(4, "dat"));
     EXPECT_EQ(level.objectForKey("levelName").stringValue(), c.fileName);
@@ -236,6 +240,7 @@ TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
 }
 
 TEST(LevelSave, FailuresReachTheCaller) {
+  OwnWorldServices own;
   struct Case {
     const char* what;
     bool thumbnail, zip;
@@ -261,7 +266,7 @@ TEST(LevelSave, FailuresReachTheCaller) {
     c.spoil(*gd, documents);
     const xt::GLFunctions saved = xt::gl;
     xt::gl.glReadPixels = nullptr;
-    const editor::SaveLevelResult result = editor::saveLevel(*gd, c.thumbnail, c.zip);
+    const editor::SaveLevelResult result = editor::saveLevel(*gd, own.resources, c.thumbnail, c.zip);
     xt::gl = saved;
     EXPECT_EQ(result.level, c.level);
     EXPECT_EQ(result.thumbnail, c.thumbnailOk);
@@ -277,7 +282,7 @@ TEST(LevelSave, FailuresReachTheCaller) {
   auto gd = startAndFinish();
   const xt::GLFunctions saved = xt::gl;
   xt::gl.glReadPixels = nullptr;
-  EXPECT_FALSE(editor::saveLevelForSharing(*gd));
+  EXPECT_FALSE(editor::saveLevelForSharing(*gd, own.resources));
   xt::gl = saved;
   EXPECT_TRUE(gd->ui_alert_on());
   EXPECT_EQ(gd->ui_alert_title(), "Sharing Failed");
@@ -286,10 +291,11 @@ TEST(LevelSave, FailuresReachTheCaller) {
 }
 
 TEST(LevelSave, MissingDocumentsFolderIsCreated) {
+  OwnWorldServices own;
   TempFolder tmp("docs");
   platform::setDocumentsDirOverride(tmp.file("deep/new/Documents"));
   auto gd = startAndFinish();
-  EXPECT_TRUE(editor::saveLevel(*gd, false, true).ok());
+  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
   platform::setDocumentsDirOverride("");
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.dat")));
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.zip")));

@@ -53,6 +53,7 @@ TEST(SaveSlots, SlotsOutsideTheTableReadAsUnusedAndChangeNothing) {
 }
 
 TEST(SaveSlots, NoTwoSlotsShareAFileNumber) {
+  OwnWorldServices own;
   auto gd = editorStore();
   openSlot(*gd, 0);
   openSlot(*gd, 1);
@@ -64,25 +65,26 @@ TEST(SaveSlots, NoTwoSlotsShareAFileNumber) {
   EXPECT_TRUE(setSaveSlotFileId(*gd, 1, 9));
 
   // A new slot takes the smallest number no slot has: 1 (freed above), then 2, then 4.
-  EXPECT_EQ(newSaveSlot(*gd), 3);
+  EXPECT_EQ(newSaveSlot(*gd, own.resources), 3);
   EXPECT_EQ(getSaveSlotFileId(*gd, 3), 1);
   EXPECT_EQ(getSaveSlotLevelName(*gd, 3), "level_save_1");
   EXPECT_FALSE(isLevelApproved(*gd, 3));
   EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 3), 2147483648.0f);
-  EXPECT_EQ(newSaveSlot(*gd), 4);
+  EXPECT_EQ(newSaveSlot(*gd, own.resources), 4);
   EXPECT_EQ(getSaveSlotFileId(*gd, 4), 2);
-  EXPECT_EQ(newSaveSlot(*gd), 5);
+  EXPECT_EQ(newSaveSlot(*gd, own.resources), 5);
   EXPECT_EQ(getSaveSlotFileId(*gd, 5), 4);
 }
 
 TEST(SaveSlots, AFullTableRefusesNewSlotsAndRemovesWithinItsEntries) {
+  OwnWorldServices own;
   auto gd = editorStore();
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(newSaveSlot(*gd), i);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(newSaveSlot(*gd, own.resources), i);
   EXPECT_EQ(gd->save_slots_count(), 1000);
   EXPECT_EQ(getSaveSlotFileId(*gd, 999), 999);
 
   // Full: refused with a message to the player, nothing written past the table.
-  EXPECT_EQ(newSaveSlot(*gd), -1);
+  EXPECT_EQ(newSaveSlot(*gd, own.resources), -1);
   EXPECT_EQ(gd->save_slots_count(), 1000);
   EXPECT_TRUE(gd->ui_alert_on());
   EXPECT_EQ(gd->ui_alert_title(), "No Free Slot");
@@ -96,15 +98,15 @@ TEST(SaveSlots, AFullTableRefusesNewSlotsAndRemovesWithinItsEntries) {
   EXPECT_EQ(getSaveSlotFileId(*gd, 0), 1);
   EXPECT_EQ(getSaveSlotFileId(*gd, 997), 998);
   // The freed numbers come back, smallest first.
-  EXPECT_EQ(newSaveSlot(*gd), 998);
+  EXPECT_EQ(newSaveSlot(*gd, own.resources), 998);
   EXPECT_EQ(getSaveSlotFileId(*gd, 998), 0);
 
   // A player's limit below the table's is the limit.
   auto small = editorStore();
   small->setLes_max_count(2);
-  EXPECT_EQ(newSaveSlot(*small), 0);
-  EXPECT_EQ(newSaveSlot(*small), 1);
-  EXPECT_EQ(newSaveSlot(*small), -1);
+  EXPECT_EQ(newSaveSlot(*small, own.resources), 0);
+  EXPECT_EQ(newSaveSlot(*small, own.resources), 1);
+  EXPECT_EQ(newSaveSlot(*small, own.resources), -1);
 }
 
 TEST(SaveSlots, RemovingClosesTheGap) {

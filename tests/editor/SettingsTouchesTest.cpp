@@ -57,8 +57,8 @@ class SettingsTouchesTest : public RaceTouchFixture {
  protected:
   void SetUp() override {
     RaceTouchFixture::SetUp();
-    setWorldServices(WorldServices{&sound});
-    setWorldResources(&shadows);
+    services = WorldServices{&sound, &shadows};
+    t.services.world = services;
     platform::setUrlOpener(&opener);
     gd->setGame_state(3);
     gd->setSettings_menu_on(true);

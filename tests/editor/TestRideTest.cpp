@@ -26,7 +26,7 @@ class TestRideTest : public ::testing::Test {
   TestRideTest() : world(b2Vec2(-9.81f, 0.0f)) {
     gd->setMyWorld(&world);
     // A new level from the level list, zoomed out one step, with a few things placed.
-    EXPECT_EQ(editor::editLevel(*gd, 0), 0);
+    EXPECT_EQ(editor::editLevel(*gd, own.services, 0), 0);
     gd->setLe_cam_type(2);
     place(*gd, 15, 400.0f, 150.0f);
     place(*gd, 15, 500.0f, 150.0f)->removed = true;
@@ -47,7 +47,7 @@ class TestRideTest : public ::testing::Test {
   }
 
   TempFolders folders;
-  LightGuard light;
+  OwnWorldServices own;
   b2World world;
   std::unique_ptr<GameData> gd = editorStore();
   LogCapture log;
@@ -61,7 +61,7 @@ TEST_F(TestRideTest, TheRideStartsAtTheGateWithEveryBodyBuilt) {
   b2BodyDef stray;
   world.CreateBody(&stray);
 
-  editor::startLevelTest(*gd);
+  editor::startLevelTest(*gd, own.services);
 
   EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_TRUE(gd->race_starting());
@@ -115,12 +115,13 @@ TEST_F(TestRideTest, TheRideStartsAtTheGateWithEveryBodyBuilt) {
 TEST_F(TestRideTest, TheStoreTakesTheRideBackToTheEditorAsItWas) {
   editor::EditorStore store;
   GameTick tick{};
+  tick.services.world = own.services;
   // Not riding: there is nothing to go back from.
   store.returnToEditor(*gd, tick);
   EXPECT_EQ(gd->game_state(), kStateEditor);
   EXPECT_TRUE(log.contains("[ERROR] returnToEditor: no test ride under way (game state 9)"));
 
-  editor::startLevelTest(*gd);
+  editor::startLevelTest(*gd, own.services);
   // The ride changes the level: a coin picked up, the bike crashed.
   markElementRemovedById(*gd, getElement(*gd, 2)->uid);
   gd->setIsCrashed(true);
@@ -135,7 +136,7 @@ TEST_F(TestRideTest, TheStoreTakesTheRideBackToTheEditorAsItWas) {
   EXPECT_EQ(world.GetBodyCount(), 0);
 
   // And a second ride starts clean.
-  editor::startLevelTest(*gd);
+  editor::startLevelTest(*gd, own.services);
   EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_EQ(gd->race_all_coins_count(), 1);
   EXPECT_FALSE(gd->isCrashed());

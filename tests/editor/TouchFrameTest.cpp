@@ -167,7 +167,7 @@ TEST(TouchFrame, ButtonTestEdgesRetinaAndFlip) {
 
 TEST(TouchFrame, ClickSoundsPressAndRelease) {
   TouchScreen t;
-  playMenuClick(0.8f, true);
-  playMenuClick(0.8f, false);
+  playMenuClick(t.tick, 0.8f, true);
+  playMenuClick(t.tick, 0.8f, false);
   EXPECT_EQ(t.sound.calls, (std::vector<std::string>{"press 0.8", "release 0.8"}));
 }

@@ -75,7 +75,7 @@ struct TouchScreen {
     // The preferences a block saves go to a folder of the test's own.
     platform::setApplicationSupportDirOverride(folder.path() + "/support");
     platform::setDocumentsDirOverride(folder.path() + "/Documents");
-    setWorldServices(WorldServices{&sound});
+    tick.services.world.soundSink = &sound;
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
     setScreen(W, H);
     gd->setSfx_volume(0.5f);
@@ -91,7 +91,6 @@ struct TouchScreen {
   ~TouchScreen() {
     platform::setApplicationSupportDirOverride("");
     platform::setDocumentsDirOverride("");
-    setWorldServices(WorldServices{});
     setGameLogSink({});
   }
   TouchScreen(const TouchScreen&) = delete;

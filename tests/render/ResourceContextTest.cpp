@@ -326,10 +326,12 @@ TEST(RallyvaneTest, OneApplicationObjectThatTakesTheContextWithIt) {
   Rallyvane& a = Rallyvane::instance();
   EXPECT_EQ(&a, &Rallyvane::instance());
   setResourceContext(new ResourceContext());
-  EXPECT_EQ(&worldResources(), resourceContext());
+  const WorldServices world = worldServicesOf(resourceContext());
+  EXPECT_EQ(world.worldResources, resourceContext());
+  EXPECT_EQ(world.elementShadowLink, &resourceContext()->shadowLink());
   Rallyvane::destroyInstance();
   EXPECT_EQ(resourceContext(), nullptr);
-  EXPECT_NE(&worldResources(), nullptr);
+  EXPECT_EQ(worldServicesOf(resourceContext()).worldResources, nullptr);
   // With no context left, destroying another deletes nothing.
   Rallyvane::destroyInstance();
   delete new NullRallyvane();

@@ -51,7 +51,7 @@ class ShadowCasters : public FakeDevice {
     e->type = type;
     e->dynamic = dynamic;
     e->translation = {x, 0.0f, 0.0f};
-    return addElement(*gd, e);
+    return addElement(*gd, e, &context->shadowLink());
   }
   // Reads the volumes, extrudes them and marks every element near enough to cast.
   void prepare() {

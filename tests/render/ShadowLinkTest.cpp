@@ -41,7 +41,7 @@ class ShadowLink : public FakeDevice {
     e->type = type;
     e->dynamic = dynamic;
     e->removed = removed;
-    return addElement(*gd, e);
+    return addElement(*gd, e, &context->shadowLink());
   }
 
   std::unique_ptr<ResourceContext> context;
@@ -93,7 +93,7 @@ TEST_F(ShadowLink, VolumesMoveDownWithTheirElements) {
 
 TEST_F(ShadowLink, CullingWritesTheCastingBytes) {
   ElementShadowLink& link = context->shadowLink();
-  EXPECT_EQ(elementShadowLink(), &link);
+  EXPECT_EQ(worldServicesOf(context.get()).shadowLink(), &link);
   EXPECT_TRUE(link.stencilShadows());
   link.setShadowVisible(2, 4, true);
   ASSERT_EQ(context->elementVisible.size(), 4u);

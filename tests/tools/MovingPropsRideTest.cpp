@@ -107,7 +107,7 @@ TEST_P(MovingPropsRideTest, DrawnAtItsBodyRecordedAndPlayedBack) {
   EXPECT_GT(furthest, 30.0f) << prop.what << " was not pushed: the ride proves nothing";
 
   // The finish saved the run; its recording holds the prop's frames, and they move.
-  ASSERT_EQ(loadReplay(gd, kLuid, false), kReplayLoaded);
+  ASSERT_EQ(loadReplay(gd, game.world().resources(), kLuid, false), kReplayLoaded);
   std::vector<replay_dynamic_frame> frames;
   for (std::int32_t i = 0; i < gd.replay_dynamic_size(); ++i) {
     if (gd.replay_dynamic_at(i)->prop_id == e->uid) frames.push_back(*gd.replay_dynamic_at(i));
@@ -122,7 +122,7 @@ TEST_P(MovingPropsRideTest, DrawnAtItsBodyRecordedAndPlayedBack) {
   // Played back from the saved file into a fresh load of the level: the prop follows its
   // recorded frames, not its still body.
   ASSERT_EQ(game.loadLevel(path, kLuid), kLevelLoaded);
-  ASSERT_EQ(loadReplay(gd, kLuid, false), kReplayLoaded);
+  ASSERT_EQ(loadReplay(gd, game.world().resources(), kLuid, false), kReplayLoaded);
   const std::shared_ptr<myElement> again = propOfKind(gd, prop.type, index);
   ASSERT_TRUE(again);
   gd.setGame_frame_count(0);
@@ -192,7 +192,7 @@ TEST(HostileLevelRide, RefusedFilesLeaveTheGameRunningAndTheNextLevelRides) {
       std::int32_t errors = 0;
       for (const std::string& line : lines) errors += line.rfind("[ERROR] ", 0) == 0 ? 1 : 0;
       EXPECT_EQ(errors, 1);
-      processLevelFileError(gd, code);
+      processLevelFileError(gd, game.world().resources(), code);
       EXPECT_EQ(gd.game_state(), 3);
       ASSERT_TRUE(game.tick());
     }

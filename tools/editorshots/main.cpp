@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
           break;
         }
         shoot(shell, "editor-new-level.png");
-        editor::startLevelTest(gd);
+        editor::startLevelTest(gd, shell.renderer()->worldServices());
         report(gd.game_state() == kStateRiding, "the test ride started");
         shot::pushKey(SDLK_UP, true);
         wait = 30;

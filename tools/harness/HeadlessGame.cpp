@@ -118,13 +118,17 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
     // those of a silent run.
     auto picks = std::make_shared<std::mt19937>(options.seed);
     audio_->sound().setRandomSource([picks]() { return static_cast<std::uint32_t>((*picks)()); });
+    world_.soundSink = &audio_->sound();
   } else {
-    setWorldServices(WorldServices{sound_.get()});
+    world_.soundSink = sound_.get();
   }
 
   // No GL here: the resource singleton loads nothing.
   resources_ = std::make_unique<NullRallyvane>();
-  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, ShellServices{resources_.get()});
+  ShellServices services;
+  services.resources = resources_.get();
+  services.world = world_;
+  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, services);
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);
   loop_->frame();  // the loop's first frame only sets its time
@@ -134,7 +138,6 @@ HeadlessGame::~HeadlessGame() {
   renderer_.reset();
   sounds_.reset();
   audio_.reset();
-  setWorldServices(WorldServices{});
   setGameLogSink(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
@@ -173,7 +176,7 @@ void HeadlessGame::prepareRide() {
 std::int32_t HeadlessGame::loadLevel(const std::string& path, std::int32_t luid) {
   gd_->setActual_luid(luid);
   prepareRide();
-  return ::loadLevel(*gd_, path, true, true);
+  return ::loadLevel(*gd_, world_, path, true, true);
 }
 
 std::int32_t HeadlessGame::startEditorTestRide(const std::string& name) {
@@ -182,7 +185,7 @@ std::int32_t HeadlessGame::startEditorTestRide(const std::string& name) {
   if (name != "ramp") return -3;
   prepareRide();
   GameData& g = *gd_;
-  const std::int32_t made = editor::editLevel(g, g.save_slots_size() + 1);
+  const std::int32_t made = editor::editLevel(g, world_, g.save_slots_size() + 1);
   if (made != 0) return made;
   // Placed as the editor saves what the player placed: one more record in the level file.
   const std::string path = editor::levelSavePath(g.save_slots_at(g.actual_les())->save_file_id, "dat");
@@ -198,9 +201,9 @@ std::int32_t HeadlessGame::startEditorTestRide(const std::string& name) {
   level.setObject(key + "m", platform::PlistValue::integer(0));
   level.setObject("elements_count", platform::PlistValue::integer(n + 1));
   if (!platform::writePlistFile(path, level)) return -1;
-  const std::int32_t opened = editor::editLevel(g, g.actual_les() + 1);
+  const std::int32_t opened = editor::editLevel(g, world_, g.actual_les() + 1);
   if (opened != 0) return opened;
-  editor::startLevelTest(g);
+  editor::startLevelTest(g, world_);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "app/FrameLoop.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 #include "platform/Clock.h"
 #include "tools/harness/KeyScript.h"
 
@@ -76,6 +77,9 @@ class HeadlessGame {
   std::int64_t soundCalls() const;
   // The real sound (null unless asked for).
   GameAudio* audio() { return audio_.get(); }
+  // The level world's services of this game: its sound (the counting sink, or the real
+  // one), the stand-in resources and no shadows.
+  const WorldServices& world() const { return world_; }
 
   // The race as one line: "state 5 x 12.3 y 0.62 angle 0.01 speed 4.2 crashed 0
   // finished 0 frame 90 time_ms 3000 distance 1234 sounds 7", every float written so that
@@ -98,6 +102,7 @@ class HeadlessGame {
   std::string root_;
   std::unique_ptr<GameData> gd_;
   std::unique_ptr<CountingSound> sound_;
+  WorldServices world_;
   std::unique_ptr<GameAudio> audio_;
   std::unique_ptr<ResourceContext> sounds_;  // the sound handles of a real-sound run
   std::unique_ptr<NullRallyvane> resources_;

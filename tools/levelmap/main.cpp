@@ -31,7 +31,7 @@
 #include "game/world/Checkpoints.h"
 #include "game/world/ContactRules.h"
 #include "game/world/LevelLoader.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 #include "platform/Paths.h"
 #include "tools/harness/HeadlessGame.h"
@@ -410,13 +410,18 @@ int main(int argc, char** argv) {
     }
   }
   platform::setResourcesDirOverride(resources);
-  worldResources().setDataPath(resources + "/myResources/");
+  // The levels and models come from the resource folder given; nothing is heard or drawn.
+  WorldResources levelResources;
+  levelResources.setDataPath(resources + "/myResources/");
+  WorldServices services;
+  services.worldResources = &levelResources;
 
   auto gd = std::make_unique<GameData>();
-  if (!levels::registerElementCatalogue(*gd)) std::fprintf(stderr, "levelmap: some models are missing\n");
+  if (!levels::registerElementCatalogue(*gd, levelResources.dataPath()))
+    std::fprintf(stderr, "levelmap: some models are missing\n");
   // One world for every level, as in the game: each load empties it first.
   b2World world(b2Vec2(0.0f, 0.0f));
-  myContactListener listener(*gd);
+  myContactListener listener(*gd, services);
   world.SetContactListener(&listener);
   gd->setMyWorld(&world);
   int failures = 0;
@@ -430,7 +435,7 @@ int main(int argc, char** argv) {
       gd->setMenu_levels_tab(d);
       gd->setPlayer_checkpoints(1);
       const std::string path = resources + "/myResources/Levels/" + stem + ".dat";
-      const std::int32_t code = loadLevel(*gd, path, true, true);
+      const std::int32_t code = loadLevel(*gd, services, path, true, true);
       if (code != kLevelLoaded) {
         std::printf("%s: load failed (%d)\n", stem.c_str(), code);
         ++failures;

@@ -127,11 +127,11 @@ bool pastFinish(GameData& gd) {
 
 }  // namespace
 
-bool registerElementCatalogue(GameData& gd) {
+bool registerElementCatalogue(GameData& gd, const std::string& dataPath) {
   bool complete = true;
   gd.le_objects_clear();
   auto load = [&](const std::string& model) {
-    std::shared_ptr<myElement> t = loadPodToElement(gd, "Constant/" + model);
+    std::shared_ptr<myElement> t = loadPodToElement(gd, dataPath, "Constant/" + model);
     if (!t || t->name.empty()) complete = false;
     return t;
   };

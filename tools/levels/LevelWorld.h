@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class GameData;
@@ -12,10 +13,10 @@ class GameData;
 namespace levels {
 
 // Fills the palette (le_objects) with every catalogue kind, each template read from its
-// generated model under the resource folder the platform points at, and the start and
-// finish templates. Empties the element store, as the game's start-up does. False when a
-// model is missing.
-bool registerElementCatalogue(GameData& gd);
+// generated model under `dataPath` (the resources' data folder, ending in "/"), and the
+// start and finish templates. Empties the element store, as the game's start-up does.
+// False when a model is missing.
+bool registerElementCatalogue(GameData& gd, const std::string& dataPath);
 
 struct HoldRide {
   bool finished = false;

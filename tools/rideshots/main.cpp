@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         gd.setPlayer_character(character);
         const std::string path = platform::resourcesDir() + "/myResources/" + level;
         shot::chooseLevel(gd, path);
-        const std::int32_t code = loadLevel(gd, path, true, true);
+        const std::int32_t code = loadLevel(gd, worldServicesOf(resourceContext()), path, true, true);
         report(code == kLevelLoaded, "loaded " + path);
         if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
         gd.setGame_state(5);

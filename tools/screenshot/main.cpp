@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         }
         const std::string level = platform::resourcesDir() + "/myResources/" + options.level;
         shot::chooseLevel(gd, level);
-        const std::int32_t code = loadLevel(gd, level, true, true);
+        const std::int32_t code = loadLevel(gd, worldServicesOf(resourceContext()), level, true, true);
         report(code == kLevelLoaded, "loaded " + level + " (" + std::to_string(code) + ")");
         const int theme = options.themes[themeIndex];
         if (ResourceContext* context = resourceContext()) context->loadThemeResources(theme, gd.player_character());

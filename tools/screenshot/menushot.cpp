@@ -19,6 +19,7 @@
 #include "game/world/SuspendedGame.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "render/ResourceContext.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/LookShots.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   shots.looks = std::size(kLooks);
   shots.prepare = [](GameData& gd) {
     // A first run opens with a ride: back to the menu, as a level that fails to load goes.
-    if (gd.game_state() != 1 && gd.game_state() != 3) showMainMenuAtStart(gd, true);
+    if (gd.game_state() != 1 && gd.game_state() != 3)
+      showMainMenuAtStart(gd, worldServicesOf(resourceContext()).resources(), true);
     makeProgress(gd);
   };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/GameShell.h"
+#include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Checkpoints.h"
@@ -54,13 +55,13 @@ bool writeLevel() {
 
 // The race as it stands when the player quits: the first gate passed, the first coin
 // taken, the bike further on and moving.
-bool rideMidRace(GameData& gd) {
+bool rideMidRace(GameData& gd, const WorldServices& services) {
   gd.setOnline_level(1);
   gd.setOnline_unofficial_level(0);
   gd.setOnline_level_id(kOnlineId);
   gd.setMenu_levels_tab(4);
   gd.setActual_luid(kOnlineId);
-  if (loadLevel(gd, levelPath(), true, true) != kLevelLoaded || gd.checkpoint_count() != 3) return false;
+  if (loadLevel(gd, services, levelPath(), true, true) != kLevelLoaded || gd.checkpoint_count() != 3) return false;
   checkpoint gate = getCheckpoint(gd, 0);
   gate.checked = true;
   setCheckpoint(gd, 0, gate);
@@ -96,10 +97,10 @@ int main(int argc, char** argv) {
   bool quitAsked = false;
   char expected[128] = "";
   GameData& gd = GameData::instance();
-  options.afterFrame = [&](GameShell&) {
+  options.afterFrame = [&](GameShell& shell) {
     clock.t += 0.05;
     if (!gd.gameStarted() || quitAsked) return;
-    raced = rideMidRace(gd);
+    raced = rideMidRace(gd, shell.renderer()->worldServices());
     const b2Vec2 p = gd.mainBody() ? gd.mainBody()->GetPosition() : b2Vec2(0.0f, 0.0f);
     std::snprintf(expected, sizeof expected, "[INFO] Resumed level %d at (%.3f, %.3f), game_state 6.", kOnlineId, p.x,
                   p.y);

@@ -44,7 +44,7 @@ class AirTimeAndFlipsTest : public RaceResultsFixture {
     update();
   }
 
-  GameTick tick;
+  GameTick tick = tickWith(services);
 };
 
 TEST_F(AirTimeAndFlipsTest, LandingsCountFlips) {
@@ -159,21 +159,21 @@ TEST_F(AirTimeAndFlipsTest, TheTakeOffLineWaitsForItsCoolDown) {
   update();
   EXPECT_TRUE(gd->inAir());
   EXPECT_EQ(voices(), (std::vector<std::string>{"voice 0 24 1.5 0"}));
-  EXPECT_EQ(riderVoiceMemory().takeOffCooldown, 210);
-  EXPECT_EQ(riderVoiceMemory().takeOffPick, 1);
+  EXPECT_EQ(gd->riderVoices().takeOffCooldown, 210);
+  EXPECT_EQ(gd->riderVoices().takeOffPick, 1);
 
   // The cool-down runs only while a wheel is down.
   for (int i = 0; i < 50; ++i) update();
-  EXPECT_EQ(riderVoiceMemory().takeOffCooldown, 210);
+  EXPECT_EQ(gd->riderVoices().takeOffCooldown, 210);
   wheels(true, true);
   for (int i = 0; i < 209; ++i) update();
-  EXPECT_EQ(riderVoiceMemory().takeOffCooldown, 1);
+  EXPECT_EQ(gd->riderVoices().takeOffCooldown, 1);
   wheels(false, false);
   update();
   EXPECT_EQ(voices().size(), 1u);  // still cooling down
   wheels(true, true);
   update();
-  EXPECT_EQ(riderVoiceMemory().takeOffCooldown, 0);
+  EXPECT_EQ(gd->riderVoices().takeOffCooldown, 0);
   wheels(false, false);
   update();  // draws 0: cool-down 150, and line 0 (not the last one, 1)
   EXPECT_EQ(voices().size(), 2u);
@@ -181,14 +181,14 @@ TEST_F(AirTimeAndFlipsTest, TheTakeOffLineWaitsForItsCoolDown) {
   EXPECT_EQ(gd->replay_sfx_size(), 2);
 
   // Without controls the cool-down reloads but nothing is said.
-  riderVoiceMemory().takeOffCooldown = 0;
+  gd->riderVoices().takeOffCooldown = 0;
   gd->setControls_enabled(false);
   wheels(true, true);
   update();
   wheels(false, false);
   update();
   EXPECT_EQ(voices().size(), 2u);
-  EXPECT_EQ(riderVoiceMemory().takeOffCooldown, 150);
+  EXPECT_EQ(gd->riderVoices().takeOffCooldown, 150);
 }
 
 TEST_F(AirTimeAndFlipsTest, StatisticsCountWhileTheControlsAreOn) {

@@ -32,7 +32,7 @@ class CheckpointCrossingTest : public RaceResultsFixture {
   void update() { updateCheckpointsAndCounters(*gd, tick); }
   bool checked(std::int32_t i) { return getCheckpoint(*gd, i).checked; }
 
-  GameTick tick;
+  GameTick tick = tickWith(services);
 };
 
 TEST_F(CheckpointCrossingTest, AGateCrossedCommitsWhatWasCollectedAndKeepsItsTime) {
@@ -168,7 +168,7 @@ TEST_F(CheckpointCrossingTest, TheSameLineNeverPlaysAtTwoGatesInARow) {
   addGateAtBike();
   update();
   EXPECT_EQ(voices().size(), 1u);
-  EXPECT_EQ(riderVoiceMemory().checkpointPick, 0);
+  EXPECT_EQ(gd->riderVoices().checkpointPick, 0);
 }
 
 TEST_F(CheckpointCrossingTest, TheScreenCornersReachWiderOnceCrashed) {

@@ -21,9 +21,9 @@ class ExplosionsTest : public RidingFixture {
   }
   // One riding tick's share of the work: the contacts of the step, then the countdowns.
   void tick() {
-    processPickupContacts(*gd);
+    processPickupContacts(*gd, services.sound());
     gd->clearContacts();
-    updateRemovedElements(*gd);
+    updateRemovedElements(*gd, services.sound());
   }
   std::int32_t countType(std::int32_t type) {
     const auto types = particleTypes(*gd);
@@ -101,7 +101,7 @@ TEST_F(ExplosionsTest, TheBlastPushesDynamicBodiesByDistanceAndNeverAtFour) {
     auto barrel = addProp(*gd, *world, 5, center, physics::kFixtureBarrel);
     setElementRemovedTimerById(*gd, barrel->uid, 0.0f);
     b2Body* box = looseBox(*world, center + c.offset);
-    updateRemovedElements(*gd);
+    updateRemovedElements(*gd, services.sound());
     EXPECT_TRUE(barrel->removed);
     const b2Vec2 f = forceOn(*world, box);
     EXPECT_NEAR(f.Length(), c.force, c.force * 1e-3f + 1e-4f);
@@ -138,7 +138,7 @@ TEST_F(ExplosionsTest, CountdownsRunOnlyWhileTheRaceRuns) {
     gd->setCamera_mode(c.cameraMode);
     auto e = addProp(*gd, *world, 57, b2Vec2(0.0f, 0.0f));
     setElementRemovedTimerById(*gd, e->uid, 1.0f);
-    updateRemovedElements(*gd);
+    updateRemovedElements(*gd, services.sound());
     EXPECT_NEAR(e->remove_timer, c.runs ? 1.0f - 1.0f / 30.0f : 1.0f, 1e-6f);
   }
 }
@@ -147,7 +147,7 @@ TEST_F(ExplosionsTest, AnElementWithoutABodyStillGoesOff) {
   auto e = addProp(*gd, *world, 5, b2Vec2(2.0f, 0.0f), physics::kFixtureBarrel, b2_staticBody, false);
   b2Body* box = looseBox(*world, b2Vec2(2.0f, 1.0f));
   setElementRemovedTimerById(*gd, e->uid, 0.0f);
-  updateRemovedElements(*gd);
+  updateRemovedElements(*gd, services.sound());
   EXPECT_TRUE(e->removed);
   EXPECT_NEAR(forceOn(*world, box).Length(), 97.5f, 0.1f);  // 1 from its placed position
 }
@@ -168,7 +168,7 @@ TEST_F(ExplosionsTest, ABarrelGoingOffBesideTheBikeThrowsTheBikeToo) {
     const b2Vec2 frameAt = gd->mainBody()->GetPosition();
     auto barrel = addProp(*gd, *world, 5, frameAt + b2Vec2(0.0f, 1.5f), physics::kFixtureBarrel);
     if (blast) setElementRemovedTimerById(*gd, barrel->uid, 0.0f);
-    updateRemovedElements(*gd);
+    updateRemovedElements(*gd, services.sound());
     EXPECT_EQ(barrel->removed, blast == 1);
     world->Step(1e-4f, 1, 1);
     for (b2Body* part : {gd->mainBody(), gd->frontWheelBody(), gd->backWheelBody()}) {
@@ -200,7 +200,7 @@ TEST_F(BikeExplosionTest, AtMostTwentyFivePropsAreTornLoose) {
     const float a = static_cast<float>(k) * 0.2f;
     props.push_back(addProp(*gd, *world, 5, b2Vec2(2.0f * std::cos(a), 2.0f * std::sin(a))));
   }
-  explodeAndSpawnDynamicProps(*gd);
+  explodeAndSpawnDynamicProps(*gd, services.sound());
   int loose = 0;
   for (const auto& e : props) {
     if (e->dynamic) {
@@ -244,7 +244,7 @@ TEST_F(BikeExplosionTest, WhichPropsQualifyAndWhichKeepTheirBody) {
     gd->setMainBody(looseBox(*world, b2Vec2(0.0f, 0.0f)));
     gd->setWas_impact_explode(true);
     auto e = addProp(*gd, *world, c.type, b2Vec2(0.0f, c.distance), c.code);
-    explodeAndSpawnDynamicProps(*gd);
+    explodeAndSpawnDynamicProps(*gd, services.sound());
     EXPECT_EQ(e->dynamic, c.marked);
     EXPECT_EQ(e->exploded, c.marked);
     EXPECT_EQ(e->bBody->GetType(), c.madeDynamic ? b2_dynamicBody : b2_staticBody);
@@ -269,7 +269,7 @@ TEST_F(BikeExplosionTest, BodiesWithoutAnElementAreSkippedAndNotCounted) {
     physics::setFixtureCode(fixture, physics::kFixtureStaticSolid);
     body->CreateFixture(&fixture);
   }
-  explodeAndSpawnDynamicProps(*gd);
+  explodeAndSpawnDynamicProps(*gd, services.sound());
   for (const auto& e : props) EXPECT_TRUE(e->dynamic);
   EXPECT_EQ(log.lines.back(), "Added 25 dynamic props");
 }
@@ -277,7 +277,7 @@ TEST_F(BikeExplosionTest, BodiesWithoutAnElementAreSkippedAndNotCounted) {
 TEST_F(BikeExplosionTest, NothingWithoutAnExplosion) {
   gd->setWas_impact_explode(false);
   auto e = addProp(*gd, *world, 5, b2Vec2(1.0f, 0.0f));
-  explodeAndSpawnDynamicProps(*gd);
+  explodeAndSpawnDynamicProps(*gd, services.sound());
   EXPECT_FALSE(e->dynamic);
   EXPECT_TRUE(sound.calls.empty());
   EXPECT_EQ(gd->particle_count(), 0);

@@ -21,7 +21,7 @@ class FinishLineTest : public RaceResultsFixture {
     gd->animator()->setFrame(frame);
     gd->mainBody()->SetLinearVelocity(b2Vec2(0.0f, -speed));
     gd->setLevel_finish({-gd->mainBody()->GetPosition().y - 5.0f, 0.7f});
-    return handleFinishLine(*gd);
+    return handleFinishLine(*gd, services);
   }
   // A new race on the same level and store: the finish not yet taken.
   void nextRace() {
@@ -62,12 +62,12 @@ TEST_F(FinishLineTest, AnyOneOfTheThreeBodiesCrossingFinishes) {
     // The line 3 m ahead of the bike: nobody has crossed it yet.
     const float line = -gd->mainBody()->GetPosition().y + 3.0f;
     gd->setLevel_finish({line, 0.7f});
-    EXPECT_TRUE(handleFinishLine(*gd));
+    EXPECT_TRUE(handleFinishLine(*gd, services));
     EXPECT_FALSE(gd->isFinished());
     // One body alone just past it (the finish runs along the world's -y axis).
     b2Body* b = ((*gd).*body)();
     b->SetTransform(b2Vec2(b->GetPosition().x, -(line + 0.01f)), b->GetAngle());
-    EXPECT_TRUE(handleFinishLine(*gd));
+    EXPECT_TRUE(handleFinishLine(*gd, services));
     EXPECT_TRUE(gd->isFinished());
   }
 }
@@ -96,7 +96,7 @@ TEST_F(FinishLineTest, TheFinishStopsTheRaceAndCelebrates) {
 
   // Once taken, the finish is not taken again.
   sound.calls.clear();
-  EXPECT_TRUE(handleFinishLine(*gd));
+  EXPECT_TRUE(handleFinishLine(*gd, services));
   EXPECT_EQ(gd->total_times_finished(), 5);
   EXPECT_TRUE(sound.calls.empty());
 }
@@ -167,14 +167,14 @@ TEST_F(FinishLineTest, TheGhostIsSavedWhenAskedOrWhenTheRunIsAtLeastAsFast) {
         Case{"as fast", false, 10000, true}, Case{"slower", false, 9000, false}, Case{"asked", true, 9000, true}}) {
     SCOPED_TRACE(c.name);
     restart();
-    std::filesystem::remove(replayFilePath(7));
+    std::filesystem::remove(replayFilePath(services.resources(), 7));
     log.clear();
     gd->setSave_ghost_replay(c.asked);
     gd->setGhost_replay_time(c.ghostTime);
     addReplayFrame(*gd, 1);
     addReplayFrame(*gd, 2);
     finishAt(300, 0.0f);
-    EXPECT_EQ(std::filesystem::exists(replayFilePath(7)), c.saved);
+    EXPECT_EQ(std::filesystem::exists(replayFilePath(services.resources(), 7)), c.saved);
     EXPECT_EQ(logged("[INFO] Saved replay."), c.saved);
     EXPECT_FALSE(gd->save_ghost_replay() && c.saved);
     EXPECT_EQ(gd->ghost_replay_time(), c.saved ? 10000 : c.ghostTime);
@@ -185,8 +185,8 @@ TEST_F(FinishLineTest, TheGhostIsSavedWhenAskedOrWhenTheRunIsAtLeastAsFast) {
 
 TEST_F(FinishLineTest, AGhostThatCannotBeStoredIsNotTakenEither) {
   // The save folder is a file: the replay cannot be written.
-  std::filesystem::remove_all(worldResources().savePath());
-  std::filesystem::path folderAsFile = worldResources().savePath();
+  std::filesystem::remove_all(services.resources().savePath());
+  std::filesystem::path folderAsFile = services.resources().savePath();
   folderAsFile = folderAsFile.parent_path();
   {
     std::FILE* f = std::fopen(folderAsFile.c_str(), "w");
@@ -213,7 +213,7 @@ TEST_F(FinishLineTest, AnEditorLevelOnlyKeepsItsCreatorTime) {
   EXPECT_EQ(gd->save_slots_at(1)->creator_best_time, 9983);
   EXPECT_EQ(gd->save_slots_at(0)->creator_best_time, 0);
   EXPECT_EQ(bestTime(), kNoTime);
-  EXPECT_FALSE(std::filesystem::exists(replayFilePath(450)));
+  EXPECT_FALSE(std::filesystem::exists(replayFilePath(services.resources(), 450)));
   EXPECT_FALSE(gd->save_slots_at(1)->approved);  // only a test ride approves
 
   nextRace();
@@ -268,7 +268,7 @@ TEST_F(FinishLineTest, ATestRideFinishApprovesTheLevelAndReturnsToTheEditor) {
   gd->animator()->setFrame(300);
   gd->setLevel_finish({-gd->mainBody()->GetPosition().y - 5.0f, 0.7f});
 
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
 
   EXPECT_TRUE(gd->save_slots_at(0)->approved);
   EXPECT_EQ(gd->save_slots_at(0)->creator_best_time, 10000);

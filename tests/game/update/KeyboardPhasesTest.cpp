@@ -41,7 +41,7 @@ class KeyboardPhasesTest : public RidingFixture {
     resetKeyUp(*gd);
     gd->setWas_key_down(false);
   }
-  GameTick t;
+  GameTick t = tickWith(services);
 };
 
 TEST_F(KeyboardPhasesTest, ARaceStartsOnlyOnANewKeyAndWakesItsMovingProps) {
@@ -249,7 +249,7 @@ struct RecordingEditor : LevelEditorStore {
   void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
     calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
   }
-  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
   }
   std::vector<std::string> calls;

@@ -39,10 +39,10 @@ struct RecordingEditorStore : LevelEditorStore {
   void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
     calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
   }
-  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
   }
-  std::int32_t editLevel(GameData&, std::int32_t slot) override {
+  std::int32_t editLevel(GameData&, const WorldServices&, std::int32_t slot) override {
     calls.push_back("edit " + std::to_string(slot));
     return editResult;
   }
@@ -58,13 +58,11 @@ class MenuFlowFixture : public RidingFixture {
     platform::setApplicationSupportDirOverride(folder.path() + "/support");
     platform::setDocumentsDirOverride(folder.path() + "/Documents");
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
-    setWorldServices(WorldServices{&snd});
-    setWorldResources(&resources);
+    services = WorldServices{&snd, &resources};
     t.services.editor = &editor;
+    t.services.world = services;
   }
   void TearDown() override {
-    setWorldResources(nullptr);
-    setWorldServices(WorldServices{});
     setGameLogSink(nullptr);
     platform::setApplicationSupportDirOverride("");
     platform::setDocumentsDirOverride("");

@@ -54,7 +54,7 @@ TEST_F(MotorsTest, AcceleratingPushesTheBackWheelByGroundContactAndSpin) {
     gd->setBack_wheel_down_life(c.backDown);
     gd->setFront_wheel_down_life(5);
     gd->backWheelBody()->SetAngularVelocity(c.spin);
-    driveMotors(*gd);
+    driveMotors(*gd, services.sound());
     EXPECT_FALSE(gd->motor_back()->IsMotorEnabled());
     EXPECT_FALSE(gd->motor_front()->IsMotorEnabled());
     // The over-spin brake (+0.5) joins in off the ground past 20 rad/s; none of these.
@@ -83,7 +83,7 @@ TEST_F(MotorsTest, BrakingDrivesTheWheelMotorsBySpin) {
     gd->setBrake_down(true);
     gd->setInAir(c.inAir);
     gd->backWheelBody()->SetAngularVelocity(c.spin);
-    driveMotors(*gd);
+    driveMotors(*gd, services.sound());
     b2WheelJoint* back = gd->motor_back();
     EXPECT_TRUE(back->IsMotorEnabled());
     EXPECT_FLOAT_EQ(back->GetMotorSpeed(), c.speed);
@@ -102,19 +102,19 @@ TEST_F(MotorsTest, AccelerateWinsOverBrakeAndBurningNitroTakesTheThrottleAway) {
   gd->setBack_wheel_down_life(3);
   gd->setAcc_down(true);
   gd->setBrake_down(true);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_FALSE(gd->motor_back()->IsMotorEnabled());
   EXPECT_NEAR(torqueOn(gd->backWheelBody()), -2.35f, 5e-3f);
 
   // Nitro burning with brake held: the brake acts.
   gd->setNitro_fuel_amount(-1.0f);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_TRUE(gd->motor_back()->IsMotorEnabled());
   EXPECT_TRUE(gd->motor_front()->IsMotorEnabled());
 
   // Nitro burning, accelerate alone: motors off, no torque.
   gd->setBrake_down(false);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_FALSE(gd->motor_back()->IsMotorEnabled());
   EXPECT_FALSE(gd->motor_front()->IsMotorEnabled());
   EXPECT_NEAR(torqueOn(gd->backWheelBody()), 0.0f, 1e-3f);
@@ -124,7 +124,7 @@ TEST_F(MotorsTest, OverSpinInTheAirIsBrakedAndTheFrontWheelHelpsAStuckBike) {
   buildGroundAndBike();
   gd->setInAir(true);
   gd->backWheelBody()->SetAngularVelocity(25.0f);
-  driveMotors(*gd);  // no control held: only the over-spin brake
+  driveMotors(*gd, services.sound());  // no control held: only the over-spin brake
   EXPECT_NEAR(torqueOn(gd->backWheelBody()), 0.5f, 2e-3f);
 
   gd->setInAir(false);
@@ -134,7 +134,7 @@ TEST_F(MotorsTest, OverSpinInTheAirIsBrakedAndTheFrontWheelHelpsAStuckBike) {
   gd->backWheelBody()->SetAngularVelocity(0.0f);
   gd->frontWheelBody()->SetLinearVelocity(b2Vec2(0.0f, 0.3f));
   gd->frontWheelBody()->SetAngularVelocity(0.0f);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_NEAR(torqueOn(gd->frontWheelBody()), -0.25f, 2e-3f);
 }
 
@@ -144,14 +144,14 @@ TEST_F(MotorsTest, BrakingSoundsBySurfaceAndDelay) {
   gd->setRandomSource(scriptedDraws({5, 7}));
   gd->backWheelBody()->SetAngularVelocity(25.0f);
   gd->setActual_surface(1);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   gd->setActual_surface(2);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   gd->setActual_surface(3);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   gd->setActual_surface(1);
   gd->setWas_brake_delay(2);  // lowered to 1: still waiting
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_EQ(gd->was_brake_delay(), 1);
   ASSERT_EQ(sound.calls.size(), 2u);
   EXPECT_EQ(sound.calls[0], "sfx 24 0.5 0");  // 23 + 5 mod 2
@@ -206,7 +206,7 @@ TEST_F(MotorsTest, NoStepWithoutControlsOrInCameraModeButStaleFlagsAreCleared) {
     EXPECT_EQ(gd->was_impact_strong(), 0);
     EXPECT_FALSE(gd->was_impact_ragdoll());
     EXPECT_FALSE(gd->was_coin_pickup());
-    playImpactSounds(*gd);
+    playImpactSounds(*gd, services.sound());
     EXPECT_TRUE(sound.calls.empty());
   }
   EXPECT_FLOAT_EQ(gd->player()->prev_pos_x, before.x);
@@ -235,7 +235,7 @@ TEST_F(MotorsTest, BreakUpLeavesLooseWheelsWithTheirMotionAndTheRagdoll) {
   gd->setIsCrashed(true);
   gd->setGame_frame_count(77);
 
-  breakUpBikeOnCrash(*gd);
+  breakUpBikeOnCrash(*gd, services.sound());
   EXPECT_TRUE(gd->driverCreated());
   EXPECT_EQ(gd->motor_front(), nullptr);
   EXPECT_EQ(gd->motor_back(), nullptr);
@@ -288,7 +288,7 @@ TEST_F(MotorsTest, BreakUpLeavesLooseWheelsWithTheirMotionAndTheRagdoll) {
 
   // Once per crash.
   b2Body* front = gd->frontWheelBody();
-  breakUpBikeOnCrash(*gd);
+  breakUpBikeOnCrash(*gd, services.sound());
   EXPECT_EQ(gd->frontWheelBody(), front);
   EXPECT_EQ(sound.calls.size(), 1u);
 
@@ -296,7 +296,7 @@ TEST_F(MotorsTest, BreakUpLeavesLooseWheelsWithTheirMotionAndTheRagdoll) {
   // (spinning at -41 rad/s: the push grows by 41 / 38).
   gd->setAcc_down(true);
   gd->setBack_wheel_down_life(2);
-  driveMotors(*gd);
+  driveMotors(*gd, services.sound());
   EXPECT_NEAR(torqueOn(gd->backWheelBody()), -2.35f * 41.0f / 38.0f, 5e-3f);
 }
 
@@ -306,7 +306,7 @@ TEST_F(MotorsTest, TheGoldenFigureRidesOnlyWithItsTwoCharacters) {
     buildGroundAndBike();
     gd->setPlayer_character(character);
     gd->setIsCrashed(true);
-    breakUpBikeOnCrash(*gd);
+    breakUpBikeOnCrash(*gd, services.sound());
     EXPECT_EQ(gd->pellinoBody() != nullptr, character == 1) << character;
   }
 }
@@ -315,25 +315,25 @@ TEST_F(MotorsTest, StrongImpactsByKindCrashAndCrowdDelay) {
   gd->setRandomSource(scriptedDraws({4, 8, 2}));
   gd->setWas_impact_strong(1);
   gd->setWas_impact(true);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_EQ(gd->was_impact_strong(), 0);
   EXPECT_FALSE(gd->was_impact());  // the tyre hit is swallowed by the strong one
   EXPECT_EQ(gd->was_impact_strong_delay(), 4);
 
   gd->setWas_impact_strong(2);  // the crowd is still waiting: 4 -> 3, no crowd
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_EQ(gd->was_impact_strong_delay(), 3);
 
   gd->setIsCrashed(true);
   gd->setWas_impact_strong_delay(0);
   gd->setWas_impact_strong(1);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
 
   gd->setIsCrashed(false);
   gd->setWas_impact_strong(3);  // no such kind: nothing plays
   gd->setWas_impact_strong_delay(0);
   gd->setIsFinished(true);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
 
   const std::vector<std::string> expected = {"sfx 18 0.5 0", "crowd 0.8", "sfx 22 0.5 0", "sfx 19 0.1 0"};
   EXPECT_EQ(sound.calls, expected);
@@ -344,51 +344,51 @@ TEST_F(MotorsTest, StrongImpactsByKindCrashAndCrowdDelay) {
 TEST_F(MotorsTest, TyreHitWaitsForItsDelay) {
   gd->setWas_impact(true);
   gd->setWas_impact_delay(2);
-  playImpactSounds(*gd);  // 2 -> 1: still waiting, the flag goes anyway
+  playImpactSounds(*gd, services.sound());  // 2 -> 1: still waiting, the flag goes anyway
   EXPECT_FALSE(gd->was_impact());
   gd->setWas_impact(true);
-  playImpactSounds(*gd);  // 1 -> 0
+  playImpactSounds(*gd, services.sound());  // 1 -> 0
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 15 0.5 0"});
 }
 
 TEST_F(MotorsTest, RagdollVoicesNeverRepeatAndFollowTheCharacter) {
-  setLastRagdollVoice(-1);
+  gd->riderVoices().ragdollVoice = -1;
   // 17 voices: 7 plays; then 24 mod 17 = 7 again is drawn over, 3 plays.
   gd->setPlayer_character(0);
   gd->setRandomSource(scriptedDraws({7, 24, 3}));
   gd->setGame_frame_count(12);
   gd->setWas_impact_ragdoll(true);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_FALSE(gd->was_impact_ragdoll());
   gd->setWas_impact_ragdoll(true);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_EQ(sound.calls, (std::vector<std::string>{"voice 0 7 0.5 0", "voice 0 3 0.5 0"}));
   ASSERT_EQ(gd->replay_sfx_size(), 2);
   EXPECT_EQ(gd->replay_sfx_at(1)->sfx_id, 3);
   EXPECT_EQ(gd->replay_sfx_at(1)->frame_time, 12);
-  EXPECT_EQ(lastRagdollVoice(), 3);
+  EXPECT_EQ(gd->riderVoices().ragdollVoice, 3);
 
   // Characters 2 and 4 have nine voices.
   gd->setPlayer_character(4);
   gd->setRandomSource(scriptedDraws({16}));
   gd->setWas_impact_ragdoll(true);
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_EQ(sound.calls.back(), "voice 4 7 0.5 0");
 
   // A source stuck on the last voice cannot hang the tick.
   gd->setRandomSource(scriptedDraws({7}));
   gd->setWas_impact_ragdoll(true);
-  playImpactSounds(*gd);
-  EXPECT_NE(lastRagdollVoice(), 7);
+  playImpactSounds(*gd, services.sound());
+  EXPECT_NE(gd->riderVoices().ragdollVoice, 7);
 
   // Character 5 has no voices: nothing plays, the number is still kept.
   gd->setPlayer_character(5);
   gd->setRandomSource(scriptedDraws({11}));
   gd->setWas_impact_ragdoll(true);
   const auto before = sound.calls.size();
-  playImpactSounds(*gd);
+  playImpactSounds(*gd, services.sound());
   EXPECT_EQ(sound.calls.size(), before);
-  EXPECT_EQ(lastRagdollVoice(), 11);
+  EXPECT_EQ(gd->riderVoices().ragdollVoice, 11);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/update/Pickups.h"
 #include "game/world/HudMessages.h"
 #include "game/world/Replay.h"
 #include "tests/game/update/RaceEffectsTestSupport.h"
@@ -18,10 +17,10 @@ class PickupsTest : public RidingFixture {
   void SetUp() override {
     RidingFixture::SetUp();
     reset(b2Vec2(0.0f, 0.0f));
-    setLastNitroVoice(-1);
+    gd->riderVoices().nitroVoice = -1;
   }
   void TearDown() override {
-    setLastNitroVoice(-1);
+    gd->riderVoices().nitroVoice = -1;
     RidingFixture::TearDown();
   }
   void touch(const std::shared_ptr<myElement>& e) { gd->addContact(e->uid); }
@@ -39,7 +38,7 @@ TEST_F(PickupsTest, ACoinTouchedTwiceInOneStepIsCollectedOnce) {
   b2Body* body = coin->bBody;
   touch(coin);
   touch(coin);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
 
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 13 0.5 0"});
   EXPECT_TRUE(coin->removed);
@@ -76,7 +75,7 @@ TEST_F(PickupsTest, CoinsCountAtOnceInModeOneAndWaitForACheckpointOtherwise) {
     gd->setRace_all_coins_count(9);
     auto coin = addProp(*gd, *world, 15, b2Vec2(0.0f, 0.0f), physics::kFixtureCoin);
     touch(coin);
-    processPickupContacts(*gd);
+    processPickupContacts(*gd, services.sound());
     EXPECT_EQ(gd->race_coins_count(), c.count);
     EXPECT_EQ(gd->race_coins_queued_count(), c.queued);
     EXPECT_EQ(gd->removed_coins_queue_size(), c.queueSize);
@@ -103,7 +102,7 @@ TEST_F(PickupsTest, TheCoinAchievementFollowsTheLifetimeTotalUpTo5000) {
     gd->setTotal_coins_collected(c.before);
     gd->setLe_can_edit(c.ownLevel);
     touch(addProp(*gd, *world, 15, b2Vec2(0.0f, 0.0f), physics::kFixtureCoin));
-    processPickupContacts(*gd);
+    processPickupContacts(*gd, services.sound());
     EXPECT_EQ(gd->total_coins_collected(), c.after);
     EXPECT_NEAR(achievementPercent("achievement.mac.collect_5000_coins"), c.percent, 1e-3f);
   }
@@ -111,7 +110,7 @@ TEST_F(PickupsTest, TheCoinAchievementFollowsTheLifetimeTotalUpTo5000) {
   reset(b2Vec2(0.0f, 0.0f));
   gd->setOnline_unofficial_level(1);
   touch(addProp(*gd, *world, 15, b2Vec2(0.0f, 0.0f), physics::kFixtureCoin));
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_EQ(gd->total_coins_collected(), 0);
 }
 
@@ -120,7 +119,7 @@ TEST_F(PickupsTest, ASecondNitroCanWhileBurningAddsSixtyTicksWithoutASecondCheer
   auto first = addProp(*gd, *world, 17, b2Vec2(0.0f, 0.0f), physics::kFixtureNitro);
   auto second = addProp(*gd, *world, 17, b2Vec2(0.0f, 1.0f), physics::kFixtureNitro);
   touch(first);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_EQ(gd->nitro_fuel_amount(), -60.0f);
   EXPECT_EQ(sound.calls, (std::vector<std::string>{"sfx 13 0.5 0", "voice 1 29 1.5 0"}));
   EXPECT_EQ(getHudMessage(*gd), "NITRO PICKED UP!");
@@ -131,7 +130,7 @@ TEST_F(PickupsTest, ASecondNitroCanWhileBurningAddsSixtyTicksWithoutASecondCheer
   sound.calls.clear();
   gd->setNitro_fuel_amount(-10.0f);  // some of it burnt
   touch(second);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_EQ(gd->nitro_fuel_amount(), -70.0f);
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 13 0.5 0"});
 }
@@ -157,16 +156,16 @@ TEST_F(PickupsTest, NitroCheersNeverRepeatAndFollowTheCharacter) {
     sound.calls.clear();
     gd->setRandomSource(scriptedDraws(c.draws));
     gd->setPlayer_character(c.character);
-    setLastNitroVoice(c.lastVoice);
+    gd->riderVoices().nitroVoice = c.lastVoice;
     touch(addProp(*gd, *world, 17, b2Vec2(0.0f, 0.0f), physics::kFixtureNitro));
-    processPickupContacts(*gd);
+    processPickupContacts(*gd, services.sound());
     if (c.voice) {
       EXPECT_EQ(sound.count("voice"), 1);
       EXPECT_EQ(sound.calls.back(), c.voice);
     } else {
       EXPECT_EQ(sound.count("voice"), 0);
     }
-    EXPECT_EQ(lastNitroVoice(), c.remembered);
+    EXPECT_EQ(gd->riderVoices().nitroVoice, c.remembered);
   }
 }
 
@@ -244,7 +243,7 @@ TEST_F(PickupsTest, APumpkinIsSmashedIntoSevenPieces) {
   b2Body* body = pumpkin->bBody;
   touch(pumpkin);
   touch(pumpkin);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
 
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 55 1.5 0"});
   EXPECT_EQ(getSfxReplayFrame(*gd, 0, 0).sfx_volume, 3.0f);
@@ -264,7 +263,7 @@ TEST_F(PickupsTest, APumpkinIsSmashedIntoSevenPieces) {
 TEST_F(PickupsTest, APumpkinWithoutABodyIsSmashedWhereItWasPlaced) {
   auto pumpkin = addProp(*gd, *world, 56, b2Vec2(1.0f, 2.0f), physics::kFixturePumpkin, b2_staticBody, false);
   touch(pumpkin);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_TRUE(pumpkin->removed);
   ASSERT_EQ(gd->particle_count(), 7);
   // Lowest draws: jitter -0.1 on both axes around (-p.y, -p.x) = (-2, -1).
@@ -280,7 +279,7 @@ TEST_F(PickupsTest, IceCracksAtTheFirstTouchOnly) {
   ice->texture_id = 3;
   touch(ice);
   touch(ice);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 71 1 0"});
   EXPECT_TRUE(ice->to_remove);
   EXPECT_FLOAT_EQ(ice->remove_timer, 0.5f);
@@ -295,7 +294,7 @@ TEST_F(PickupsTest, IceCracksAtTheFirstTouchOnly) {
     e->can_change_texture = true;
     e->texture_id = 3;
     touch(e);
-    processPickupContacts(*gd);
+    processPickupContacts(*gd, services.sound());
     EXPECT_EQ(sound.count("sfx 7"), 0);
     EXPECT_NE(e->remove_timer, 0.5f);
   }
@@ -309,7 +308,7 @@ TEST_F(PickupsTest, AnimalsCallAndStayAndDelayedBreakPropsStartTheirCountdown) {
   touch(sheep);
   touch(moose);
   touch(breaker);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_EQ(sound.calls, (std::vector<std::string>{"sfx 67 0.5 0", "sfx 69 0.5 0"}));
   EXPECT_FALSE(sheep->removed);
   EXPECT_FALSE(moose->removed);
@@ -323,7 +322,7 @@ TEST_F(PickupsTest, TheGoldenFigureIsFoundWithABurst) {
   gd->setActual_luid(28);
   auto figure = addProp(*gd, *world, 59, b2Vec2(0.0f, 0.0f), physics::kFixtureGoldenFigure);
   touch(figure);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_TRUE(gd->isGoldenPellinoUnlocked(28));
   EXPECT_TRUE(figure->removed);
   EXPECT_EQ(sound.calls, std::vector<std::string>{"sfx 13 0.5 0"});
@@ -338,7 +337,7 @@ TEST_F(PickupsTest, ContactsNamingNothingOrSomethingGoneDoNothing) {
   coin->removed = true;
   touch(coin);
   gd->addContact(12345);
-  processPickupContacts(*gd);
+  processPickupContacts(*gd, services.sound());
   EXPECT_TRUE(sound.calls.empty());
   EXPECT_EQ(gd->race_coins_queued_count(), 0);
   EXPECT_NE(coin->bBody, nullptr);

@@ -24,15 +24,13 @@ class RaceResultsFixture : public RidingFixture {
   void SetUp() override {
     RidingFixture::SetUp();
     platform::setApplicationSupportDirOverride(folder.path() + "/support");
-    platform::makeDirectories(worldResources().savePath());
+    platform::makeDirectories(services.resources().savePath());
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
-    riderVoiceMemory() = RiderVoiceMemory{};
     prepare();
   }
   void TearDown() override {
     setGameLogSink(nullptr);
     platform::setApplicationSupportDirOverride("");
-    riderVoiceMemory() = RiderVoiceMemory{};
     RidingFixture::TearDown();
   }
 

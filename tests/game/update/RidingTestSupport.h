@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/update/GamePhases.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
 #include "game/world/ContactRules.h"
@@ -81,7 +82,8 @@ inline GameData::RandomSource scriptedDraws(std::vector<std::uint32_t> draws) {
 // A GameData of its own with a Box2D world (level gravity unless told otherwise) and the
 // contact rules.
 struct RidingWorld {
-  explicit RidingWorld(b2Vec2 gravity = b2Vec2(-9.81f, 0.0f)) : world(std::make_unique<b2World>(gravity)) {
+  explicit RidingWorld(b2Vec2 gravity = b2Vec2(-9.81f, 0.0f), SoundSink* sound = nullptr)
+      : world(std::make_unique<b2World>(gravity)), listener(*gd, WorldServices{sound}) {
     gd->setMyWorld(world.get());
     world->SetContactListener(&listener);
     gd->setSfx_volume(0.5f);
@@ -116,23 +118,29 @@ struct RidingWorld {
 
   std::unique_ptr<GameData> gd = std::make_unique<GameData>();
   std::unique_ptr<b2World> world;
-  myContactListener listener{*gd};
+  myContactListener listener;
 };
+
+// A tick whose level world is `world` (the layers above the update left out).
+inline GameTick tickWith(const WorldServices& world) {
+  GameTick tick;
+  tick.services.world = world;
+  return tick;
+}
 
 class RidingFixture : public ::testing::Test {
  protected:
-  void SetUp() override { setWorldServices(WorldServices{&sound}); }
-  void TearDown() override { setWorldServices(WorldServices{}); }
-
   // Starts over with a new world.
   void reset(b2Vec2 gravity) {
     rw.reset();  // the old GameData lets go of its world first
-    rw = std::make_unique<RidingWorld>(gravity);
+    rw = std::make_unique<RidingWorld>(gravity, &sound);
   }
   void buildGroundAndBike(float levelX = 0.0f) { rw->buildGroundAndBike(levelX); }
 
   RecordingSound sound;
-  std::unique_ptr<RidingWorld> rw = std::make_unique<RidingWorld>();
+  // What the riding phases play through: the recording sink, the stand-in resources.
+  WorldServices services{&sound};
+  std::unique_ptr<RidingWorld> rw = std::make_unique<RidingWorld>(b2Vec2(-9.81f, 0.0f), &sound);
   // Short names for the world's parts (they follow reset()).
   struct GdRef {
     RidingFixture* f;

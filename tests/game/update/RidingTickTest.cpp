@@ -11,7 +11,7 @@ TEST_F(RidingTickTest, PositionFramesFollowTheReplayStep) {
   buildGroundAndBike();
   gd->setControls_enabled(true);
   gd->setReplay_step(3);
-  for (int i = 0; i < 10; ++i) runRidingTick(*gd);
+  for (int i = 0; i < 10; ++i) runRidingTick(*gd, services);
   EXPECT_EQ(gd->game_frame_count(), 10);
   std::vector<std::int32_t> times;
   for (std::int32_t i = 0; i < gd->replay_position_size(); ++i) times.push_back(gd->replay_position_at(i)->frame_time);
@@ -19,30 +19,30 @@ TEST_F(RidingTickTest, PositionFramesFollowTheReplayStep) {
 
   // A step below 1 records every tick instead of dividing by zero.
   gd->setReplay_step(0);
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
   EXPECT_EQ(gd->replay_position_at(gd->replay_position_size() - 1)->frame_time, 11);
 }
 
 TEST_F(RidingTickTest, CountersByRaceState) {
   buildGroundAndBike();
-  runRidingTick(*gd);  // waiting for the start: no clock
+  runRidingTick(*gd, services);  // waiting for the start: no clock
   EXPECT_EQ(gd->game_frame_count(), 0);
   EXPECT_EQ(gd->replay_position_size(), 0);
 
   gd->setControls_enabled(true);
   gd->setCamera_mode(true);
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
   EXPECT_EQ(gd->game_frame_count(), 0);
 
   gd->setCamera_mode(false);
-  runRidingTick(*gd);
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
+  runRidingTick(*gd, services);
   EXPECT_EQ(gd->game_frame_count(), 2);
   EXPECT_EQ(gd->game_fade_timer(), 2);
 
   gd->setIsCrashed(true);
   gd->setIsFinished(true);
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
   EXPECT_EQ(gd->game_frame_count(), 2);
   EXPECT_EQ(gd->game_crash_timer(), 1);
   EXPECT_EQ(gd->game_finished_timer(), 1);
@@ -51,7 +51,7 @@ TEST_F(RidingTickTest, CountersByRaceState) {
 TEST_F(RidingTickTest, WithoutAFrameOnlyTheCountersRun) {
   gd->setControls_enabled(true);
   gd->setWas_impact(true);
-  runRidingTick(*gd);
+  runRidingTick(*gd, services);
   EXPECT_EQ(gd->game_frame_count(), 1);
   EXPECT_TRUE(gd->was_impact());  // the step's flag clearing never ran
   EXPECT_TRUE(sound.calls.empty());
@@ -60,10 +60,10 @@ TEST_F(RidingTickTest, WithoutAFrameOnlyTheCountersRun) {
 TEST_F(RidingTickTest, ARaceOnFlatGroundRollsForwardWithTheThrottle) {
   buildGroundAndBike();
   gd->setControls_enabled(true);
-  for (int i = 0; i < 30; ++i) runRidingTick(*gd);  // settle
+  for (int i = 0; i < 30; ++i) runRidingTick(*gd, services);  // settle
   const float startY = gd->mainBody()->GetPosition().y;
   gd->setAcc_down(true);
-  for (int i = 0; i < 90; ++i) runRidingTick(*gd);
+  for (int i = 0; i < 90; ++i) runRidingTick(*gd, services);
   // Forward along the level is -y in the physics frame.
   EXPECT_LT(gd->mainBody()->GetPosition().y, startY - 3.0f);
   EXPECT_FALSE(gd->isCrashed());

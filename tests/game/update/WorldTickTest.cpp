@@ -25,7 +25,7 @@ class WorldTickTest : public RidingFixture {
     for (std::int32_t i = 0; i < gd->particle_count(); ++i) n += getParticleTextureId(*gd, i) == texture;
     return n;
   }
-  GameTick tick;
+  GameTick tick = tickWith(services);
 };
 
 TEST_F(WorldTickTest, TheRaceClockStandsWhilePausedOrWaitingAndTheInterfaceClockRunsOn) {

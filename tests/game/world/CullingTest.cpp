@@ -165,9 +165,7 @@ TEST_F(Culling, ShadowCastersReachFurtherBelowThanTheView) {
   placed(0.0f, -25.0f);  // below the view (18 x 1.1), outside 20 for shadows
   placed(0.0f, -19.0f);  // in both
   ShadowRecorder shadows;
-  setElementShadowLink(&shadows);
-  updateVisibleElements(*gd);
-  setElementShadowLink(nullptr);
+  updateVisibleElements(*gd, &shadows);
   EXPECT_FALSE(getElement(*gd, 0)->visible);
   EXPECT_FALSE(getElement(*gd, 1)->visible);
   EXPECT_TRUE(getElement(*gd, 2)->visible);

@@ -366,14 +366,13 @@ class RecordingShadowLink : public ElementShadowLink {
 
 TEST(ElementStore, TellsTheShadowsWhenElementsComeAndGo) {
   RecordingShadowLink link;
-  setElementShadowLink(&link);
   auto gd = newStore();
-  addElement(*gd, makeElement(1));
-  addElement(*gd, makeElement(1));
-  removeElement(*gd, 0);
-  removeElement(*gd, 5);  // nothing left the store
-  setElementShadowLink(nullptr);
-  EXPECT_EQ(link.calls, (std::vector<std::string>{"added", "added", "removed 0 of 1"}));
+  addElement(*gd, makeElement(1), &link);
+  addElement(*gd, makeElement(1), &link);
+  addElement(*gd, makeElement(1));  // a store with no shadows tells nobody
+  removeElement(*gd, 0, &link);
+  removeElement(*gd, 5, &link);  // nothing left the store
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"added", "added", "removed 0 of 2"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "platform/PlistFile.h"
 #include "tests/game/world/HostileLevels.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -97,6 +98,9 @@ class LevelFileTest : public ::testing::Test {
     return path;
   }
   TempFolders folders_;
+  // The levels' light lands in resources of the test's own.
+  WorldResources resources;
+  WorldServices services{nullptr, &resources};
 };
 
 std::int32_t countOfType(const GameData& gd, std::int32_t type) {
@@ -180,7 +184,7 @@ TEST_F(LevelFileTest, ResultCodes) {
     addElement(*gd, makeElement(40));
     const std::string path = c.file(*this);
     LogCapture log;
-    EXPECT_EQ(loadLevelFile(*gd, path), c.code);
+    EXPECT_EQ(loadLevelFile(*gd, services, path), c.code);
     EXPECT_TRUE(log.contains("[INFO] Loading level " + path));
     if (c.code != 0) {
       // A refused file leaves the store and the level as they were.
@@ -218,7 +222,7 @@ TEST_F(LevelFileTest, ANumberNoLevelCanHoldRefusesTheFile) {
       addElement(*gd, makeElement(40));
       const std::string path = writeText(hostile);
       LogCapture log;
-      EXPECT_EQ(loadLevelFile(*gd, path), kLevelFileUnreadable);
+      EXPECT_EQ(loadLevelFile(*gd, services, path), kLevelFileUnreadable);
       EXPECT_EQ(gd->propCount(), 1);
       EXPECT_EQ(gd->level_theme(), 4);
       EXPECT_EQ(gd->checkpoint_count(), 0);
@@ -241,7 +245,7 @@ TEST_F(LevelFileTest, NumbersAtTheLevelsExtentStillRead) {
   level.setObject("light_dir_z", real(-10000.0));
   addRecord(level, 2, 40, 1.0e6, -1.0e6, 36000.0);
   auto gd = storeWithPalette({40});
-  EXPECT_EQ(loadLevelFile(*gd, write(level)), kLevelFileOk);
+  EXPECT_EQ(loadLevelFile(*gd, services, write(level)), kLevelFileOk);
   const auto box = firstOfType(*gd, 40);
   ASSERT_TRUE(box);
   EXPECT_EQ(box->translation.x, 1.0e6f);
@@ -257,7 +261,7 @@ TEST_F(LevelFileTest, ElementsAreCopiesOfTheirPaletteTemplates) {
   addRecord(level, 3, 11, 800.0, 50.0, 12.5);
   addRecord(level, 4, 99, 0.0, 0.0);  // a kind this game does not know
   LogCapture log;
-  ASSERT_EQ(loadLevelFile(*gd, write(level)), 0);
+  ASSERT_EQ(loadLevelFile(*gd, services, write(level)), 0);
 
   EXPECT_EQ(gd->propCount(), 4);
   const auto crate = firstOfType(*gd, 40);
@@ -423,13 +427,13 @@ TEST_F(LevelFileTest, ReaderRules) {
          l.setObject("light_dir_y", real(0.0));
          l.setObject("light_dir_z", real(-1.0));
        },
-       nullptr, [&](const GameData&) { EXPECT_EQ(worldResources().shadowLightDir(), fallback); }},
+       nullptr, [&](const GameData&) { EXPECT_EQ(services.resources().shadowLightDir(), fallback); }},
       {"light of the level", nullptr, nullptr,
-       [](const GameData&) {
-         EXPECT_EQ(worldResources().shadowLightDir(), (GameVec3{0.1f, -0.8f, -0.5f}));
+       [&](const GameData&) {
+         EXPECT_EQ(services.resources().shadowLightDir(), (GameVec3{0.1f, -0.8f, -0.5f}));
        }},
       {"missing light keys fall back", [](PlistValue& l) { l.removeObjectForKey("light_dir_z"); }, nullptr,
-       [&](const GameData&) { EXPECT_EQ(worldResources().shadowLightDir(), fallback); }},
+       [&](const GameData&) { EXPECT_EQ(services.resources().shadowLightDir(), fallback); }},
       {"texture 4 loosens crates",
        [](PlistValue& l) {
          addRecord(l, 2, 40, 0.0, 0.0, 0.0, 4);
@@ -478,8 +482,8 @@ TEST_F(LevelFileTest, ReaderRules) {
     PlistValue level = baseLevel();
     level.setObject("levelCreator", PlistValue::string("Bo"));
     if (c.level) c.level(level);
-    worldResources().setShadowLightDir({1.0f, 1.0f, 1.0f});
-    ASSERT_EQ(loadLevelFile(*gd, write(level)), 0);
+    services.resources().setShadowLightDir({1.0f, 1.0f, 1.0f});
+    ASSERT_EQ(loadLevelFile(*gd, services, write(level)), 0);
     c.check(*gd);
   }
 }
@@ -492,7 +496,7 @@ TEST_F(LevelFileTest, GravityFollowsTheTheme) {
     gd->setMyWorld(&world);
     PlistValue level = baseLevel();
     level.setObject("level_theme", integer(theme));
-    ASSERT_EQ(loadLevelFile(*gd, write(level)), 0);
+    ASSERT_EQ(loadLevelFile(*gd, services, write(level)), 0);
     EXPECT_EQ(world.GetGravity().x, theme == 5 ? -3.0f : -9.81f);
     EXPECT_EQ(world.GetGravity().y, 0.0f);
     gd->setMyWorld(nullptr);
@@ -515,7 +519,7 @@ TEST_F(LevelFileTest, NegativeIntegersAndSkullDraw) {
   const std::uint32_t low = static_cast<std::uint32_t>(0.04 * 2147483648.0);
   const std::uint32_t high = static_cast<std::uint32_t>(0.06 * 2147483648.0);
   gd->setRandomSource(scriptedDraws({low, high}));
-  ASSERT_EQ(loadLevelFile(*gd, path), 0);
+  ASSERT_EQ(loadLevelFile(*gd, services, path), 0);
   const auto crate = firstOfType(*gd, 40);
   ASSERT_TRUE(crate);
   EXPECT_EQ(crate->translation.x, -250.0f);
@@ -526,7 +530,7 @@ TEST_F(LevelFileTest, NegativeIntegersAndSkullDraw) {
   EXPECT_TRUE(gd->is_skull());
 
   clearElements(*gd);
-  ASSERT_EQ(loadLevelFile(*gd, path), 0);
+  ASSERT_EQ(loadLevelFile(*gd, services, path), 0);
   EXPECT_FALSE(gd->is_skull());
 }
 
@@ -537,7 +541,7 @@ TEST_F(LevelFileTest, FullStoreRefusesFurtherElementsAndGates) {
   addRecord(level, 4000 - 1, 11, 0.0, 0.0);  // the last record is a gate that no longer fits
   for (std::int32_t i = 0; i < 3; ++i) addElement(*gd, makeElement(40));  // already in the store
   LogCapture log;
-  ASSERT_EQ(loadLevelFile(*gd, write(level)), 0);
+  ASSERT_EQ(loadLevelFile(*gd, services, write(level)), 0);
   EXPECT_EQ(gd->propCount(), 4000);
   EXPECT_EQ(gd->checkpoint_count(), 0);
 }
@@ -592,6 +596,8 @@ TEST_F(LevelFileTest, FileHashContinuesFromTheLevelSeed) {
 }
 
 TEST(LevelFileErrors, BackToTheMainMenuWithTheAlertOfTheCode) {
+  WorldResources resources;
+  const WorldServices services{nullptr, &resources};
   struct Case {
     std::int32_t code;
     const char* message;  // null: no alert
@@ -611,7 +617,7 @@ TEST(LevelFileErrors, BackToTheMainMenuWithTheAlertOfTheCode) {
     gd->setLe_cam_type(2);
     gd->setPhysics_debug_menu_on(true);
     gd->setIngame_debug_menu_on(true);
-    processLevelFileError(*gd, c.code);
+    processLevelFileError(*gd, services.resources(), c.code);
     EXPECT_EQ(gd->game_state(), 3);
     EXPECT_EQ(gd->le_cam_pos(), (GamePoint{12.0f, 2.0f}));
     EXPECT_EQ(gd->le_cam_type(), 0);
@@ -628,7 +634,7 @@ TEST(LevelFileErrors, BackToTheMainMenuWithTheAlertOfTheCode) {
   }
   auto gd = newStore();
   gd->setGame_state(5);
-  processLevelFileError(*gd, 0);
+  processLevelFileError(*gd, services.resources(), 0);
   EXPECT_EQ(gd->game_state(), 5);
   EXPECT_FALSE(gd->ui_alert_on());
 

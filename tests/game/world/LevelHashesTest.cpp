@@ -47,10 +47,10 @@ TEST(LevelHashesTest, TableEntriesOfTheBuiltInLuids) {
 
 class LevelFolder : public ::testing::Test {
  protected:
-  void SetUp() override { worldResources().setDataPath(folders.root + "/data/"); }
-  void TearDown() override { worldResources().setDataPath(""); }
+  void SetUp() override { resources.setDataPath(folders.root + "/data/"); }
   std::string levels() const { return folders.root + "/data/Levels/"; }
   TempFolders folders;
+  WorldResources resources;
 };
 
 TEST_F(LevelFolder, TableTextHasOneLinePerBuiltInLevelInOrder) {
@@ -72,7 +72,7 @@ TEST_F(LevelFolder, TableTextHasOneLinePerBuiltInLevelInOrder) {
 
   // The game's own writer: the same text in Documents, and its line on standard output.
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(writeLevelHashes());
+  ASSERT_TRUE(writeLevelHashes(resources.dataPath()));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrote level_hashes.txt.\n");
   const std::vector<std::uint8_t> written = readBytes(folders.root + "/Documents/level_hashes.txt");
   EXPECT_EQ(std::string(written.begin(), written.end()), text);
@@ -84,21 +84,21 @@ TEST_F(LevelFolder, OnlyBuiltInLuidsInTheGamesOwnFolderAreChecked) {
   writeBytes(folders.root + "/Documents/downloaded_5.dat", bytes);
   const std::uint32_t h = levelFileHashOfFile(levels() + "easy_05.dat");
 
-  EXPECT_TRUE(isBuiltInLevelFile(5, levels() + "easy_05.dat"));
-  EXPECT_TRUE(isBuiltInLevelFile(5, folders.root + "/data//Levels/./easy_05.dat"));
-  EXPECT_FALSE(isBuiltInLevelFile(5, folders.root + "/Documents/downloaded_5.dat"));
-  EXPECT_FALSE(isBuiltInLevelFile(60, levels() + "easy_05.dat"));  // no built-in level 60
+  EXPECT_TRUE(isBuiltInLevelFile(5, levels() + "easy_05.dat", resources.dataPath()));
+  EXPECT_TRUE(isBuiltInLevelFile(5, folders.root + "/data//Levels/./easy_05.dat", resources.dataPath()));
+  EXPECT_FALSE(isBuiltInLevelFile(5, folders.root + "/Documents/downloaded_5.dat", resources.dataPath()));
+  EXPECT_FALSE(isBuiltInLevelFile(60, levels() + "easy_05.dat", resources.dataPath()));  // no built-in level 60
 
   // A downloaded level carrying a built-in luid, and a luid between the difficulties,
   // are never compared with a built-in entry.
-  EXPECT_TRUE(builtInLevelHashMatches(5, folders.root + "/Documents/downloaded_5.dat", h ^ 1));
-  EXPECT_TRUE(builtInLevelHashMatches(60, levels() + "easy_05.dat", h ^ 1));
+  EXPECT_TRUE(builtInLevelHashMatches(5, folders.root + "/Documents/downloaded_5.dat", h ^ 1, resources.dataPath()));
+  EXPECT_TRUE(builtInLevelHashMatches(60, levels() + "easy_05.dat", h ^ 1, resources.dataPath()));
   // The compiled table of this build has no easy_05 (no built-in levels are generated
   // yet), so the game's own copy can never match, whatever its bytes.
   if (builtInLevelHash(5) > 0xFFFFFFFFull) {
-    EXPECT_FALSE(builtInLevelHashMatches(5, levels() + "easy_05.dat", h));
+    EXPECT_FALSE(builtInLevelHashMatches(5, levels() + "easy_05.dat", h, resources.dataPath()));
   } else {
-    EXPECT_EQ(builtInLevelHashMatches(5, levels() + "easy_05.dat", h), builtInLevelHash(5) == h);
+    EXPECT_EQ(builtInLevelHashMatches(5, levels() + "easy_05.dat", h, resources.dataPath()), builtInLevelHash(5) == h);
   }
 }
 

@@ -16,7 +16,7 @@
 #include "game/world/Motorbike.h"
 #include "game/world/Player.h"
 #include "game/world/ReplayFile.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 #include "tests/game/world/GeneratedLevel.h"
 #include "tests/game/world/RaceTestSupport.h"
@@ -39,17 +39,11 @@ class LevelLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gd->setMyWorld(&world);
-    setWorldServices(WorldServices{&sound});
-    setWorldResources(&resources);
-    worldResources().setDataPath(folders.root + "/data/");
+    services.resources().setDataPath(folders.root + "/data/");
     gd->setActual_luid(500);  // a user level unless a test says otherwise
     gd->setMenu_levels_tab(5);
   }
-  void TearDown() override {
-    setWorldResources(nullptr);
-    setWorldServices(WorldServices{});
-    gd->setMyWorld(nullptr);
-  }
+  void TearDown() override { gd->setMyWorld(nullptr); }
 
   std::string write(const GeneratedLevel& level, const std::string& name = "level.dat") {
     const std::string path = folders.root + "/" + name;
@@ -71,13 +65,14 @@ class LevelLoaderTest : public ::testing::Test {
   b2World world{b2Vec2(0.0f, 0.0f)};
   RecordingSound sound;
   RecordingResources resources;
+  WorldServices services{&sound, &resources};
 };
 
 float bodyAngle(const b2Body* body) { return std::atan2(body->GetTransform().q.s, body->GetTransform().q.c); }
 
 TEST_F(LevelLoaderTest, BikeRestsOnFlatGroundAfterNinetyTicks) {
   LogCapture log;
-  ASSERT_EQ(loadLevel(*gd, write({}), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write({}), true, true), kLevelLoaded);
   EXPECT_TRUE(log.contains("[INFO] loadLevel::: finished."));
   EXPECT_EQ(world.GetGravity(), b2Vec2(-9.81f, 0.0f));
   ASSERT_NE(gd->mainBody(), nullptr);
@@ -98,7 +93,7 @@ TEST_F(LevelLoaderTest, BikeRestsOnFlatGroundAfterNinetyTicks) {
 }
 
 TEST_F(LevelLoaderTest, BoundaryBodyHasGroundAndTwoWallsOfCodeOne) {
-  ASSERT_EQ(loadLevel(*gd, write({}), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write({}), true, true), kLevelLoaded);
   const b2Body* edge = gd->edgeBody();
   ASSERT_NE(edge, nullptr);
   EXPECT_EQ(edge->GetType(), b2_staticBody);
@@ -138,7 +133,7 @@ TEST_F(LevelLoaderTest, RaceStartsInItsCountdown) {
   gd->setRace_coins_count(4);
   gd->setSave_ghost_replay(true);
   gd->setLe_selected_element(3);
-  ASSERT_EQ(loadLevel(*gd, write({}), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write({}), true, true), kLevelLoaded);
   EXPECT_EQ(gd->game_state(), 5);
   EXPECT_TRUE(gd->race_starting());
   EXPECT_TRUE(gd->race_countdown());
@@ -166,7 +161,7 @@ TEST_F(LevelLoaderTest, EachLevelTabPlaysItsSoundAtTheLoadVolume) {
   for (const auto& c : cases) {
     sound.calls.clear();
     gd->setMenu_levels_tab(c.tab);
-    ASSERT_EQ(loadLevel(*gd, path, true, true), kLevelLoaded);
+    ASSERT_EQ(loadLevel(*gd, services, path, true, true), kLevelLoaded);
     char expected[48];
     std::snprintf(expected, sizeof expected, "sfx %d %g 0", c.id, 0.74f / 1.85f);
     EXPECT_EQ(sound.count("sfx "), c.id < 0 ? 0 : 1) << c.tab;
@@ -194,7 +189,7 @@ TEST_F(LevelLoaderTest, HeavyLevelsTakeThemeTwoAndTheMoonKeepsItsGravity) {
     // marker: the store holds the props and that one.
     for (int i = 0; i < c.elements; ++i) level.elements.push_back({70, 50.0f * i, 100.0f});
     resources.calls.clear();
-    ASSERT_EQ(loadLevel(*gd, write(level), true, true), kLevelLoaded);
+    ASSERT_EQ(loadLevel(*gd, services, write(level), true, true), kLevelLoaded);
     ASSERT_EQ(gd->propCount(), c.elements + 1);
     EXPECT_EQ(gd->level_theme(), c.expectedTheme) << c.theme << " " << c.elements;
     EXPECT_EQ(world.GetGravity(), b2Vec2(c.gravity, 0.0f)) << c.theme;
@@ -211,7 +206,7 @@ TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {
   gd->setGame_state(4);
   const std::int32_t played = gd->total_games_played();
   LogCapture log;
-  EXPECT_EQ(loadLevel(*gd, own, true, true), kLevelBuiltInAltered);
+  EXPECT_EQ(loadLevel(*gd, services, own, true, true), kLevelBuiltInAltered);
   EXPECT_EQ(gd->game_state(), 4);
   EXPECT_EQ(gd->total_games_played(), played);
   EXPECT_EQ(world.GetBodyCount(), 1);  // only the boundary
@@ -219,12 +214,12 @@ TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {
   EXPECT_EQ(gd->mainBody(), nullptr);
 
   // A downloaded level carrying the same luid, and a luid no built-in level has, load.
-  EXPECT_EQ(loadLevel(*gd, write({}, "Documents/downloaded.dat"), true, true), kLevelLoaded);
+  EXPECT_EQ(loadLevel(*gd, services, write({}, "Documents/downloaded.dat"), true, true), kLevelLoaded);
   gd->setActual_luid(60);
-  EXPECT_EQ(loadLevel(*gd, own, true, true), kLevelLoaded);
+  EXPECT_EQ(loadLevel(*gd, services, own, true, true), kLevelLoaded);
   // An unreadable file answers the reader's code.
   gd->setActual_luid(500);
-  EXPECT_EQ(loadLevel(*gd, folders.root + "/none.dat", true, true), -1);
+  EXPECT_EQ(loadLevel(*gd, services, folders.root + "/none.dat", true, true), -1);
 }
 
 TEST_F(LevelLoaderTest, GhostComesFromTheLevelsReplayOrIsEmpty) {
@@ -232,7 +227,7 @@ TEST_F(LevelLoaderTest, GhostComesFromTheLevelsReplayOrIsEmpty) {
   // A previous level's ghost must not stay.
   gd->replay_ghost_position_append(replay_position_frame{});
   gd->replay_sfx_append({1, 1, 1.0f, false});
-  ASSERT_EQ(loadLevel(*gd, path, true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, path, true, true), kLevelLoaded);
   EXPECT_EQ(gd->ghost_replay_time(), kNoTime);
   EXPECT_EQ(gd->replay_ghost_position_size(), 0);
   EXPECT_EQ(gd->replay_sfx_size(), 0);
@@ -244,8 +239,8 @@ TEST_F(LevelLoaderTest, GhostComesFromTheLevelsReplayOrIsEmpty) {
     gd->replay_position_append(f);
   }
   gd->setRace_finished_time(41.5f);
-  ASSERT_TRUE(saveReplay(*gd, 500));
-  ASSERT_EQ(loadLevel(*gd, path, true, true), kLevelLoaded);
+  ASSERT_TRUE(saveReplay(*gd, services.resources(), 500));
+  ASSERT_EQ(loadLevel(*gd, services, path, true, true), kLevelLoaded);
   EXPECT_EQ(gd->replay_ghost_position_size(), 3);
   EXPECT_EQ(gd->ghost_replay_time(), 41);
   EXPECT_EQ(gd->replay_position_size(), 0);  // the new run starts empty
@@ -261,7 +256,7 @@ TEST_F(LevelLoaderTest, TutorialAtlasLivesOnlyWhileATutorialLevelIsRidden) {
   for (const auto& c : cases) {
     resources.calls.clear();
     gd->setActual_luid(c.luid);
-    ASSERT_EQ(loadLevel(*gd, path, true, true), kLevelLoaded) << c.luid;
+    ASSERT_EQ(loadLevel(*gd, services, path, true, true), kLevelLoaded) << c.luid;
     EXPECT_EQ(resources.calls, (std::vector<std::string>{"theme 0 2", c.call})) << c.luid;
   }
 }
@@ -270,7 +265,7 @@ TEST_F(LevelLoaderTest, OneDebugDrawAndOneSnapshotAcrossLoads) {
   gd->le_objects_append(boxPaletteEntry(40));
   GeneratedLevel five;
   for (int i = 0; i < 5; ++i) five.elements.push_back({40, 300.0f * (i + 1), 200.0f});
-  ASSERT_EQ(loadLevel(*gd, write(five, "five.dat"), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write(five, "five.dat"), true, true), kLevelLoaded);
   b2Draw* draw = gd->bDebug();
   ASSERT_NE(draw, nullptr);
   EXPECT_EQ(draw->GetFlags(), 11u);
@@ -279,7 +274,7 @@ TEST_F(LevelLoaderTest, OneDebugDrawAndOneSnapshotAcrossLoads) {
 
   GeneratedLevel one;
   one.elements.push_back({40, 300.0f, 200.0f});
-  ASSERT_EQ(loadLevel(*gd, write(one, "one.dat"), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write(one, "one.dat"), true, true), kLevelLoaded);
   EXPECT_EQ(gd->bDebug(), draw);
   EXPECT_EQ(gd->elements_saved_size(), gd->propCount());
   EXPECT_TRUE(oldSnapshot.expired());
@@ -294,7 +289,7 @@ TEST_F(LevelLoaderTest, StartPoseAndAnExistingPlayer) {
   turned.start_x = 3.0f;
   turned.start_y = 2.0f;
   turned.start_angle = 270.0f;
-  ASSERT_EQ(loadLevel(*gd, write(turned), true, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write(turned), true, true), kLevelLoaded);
   ASSERT_NE(gd->player(), nullptr);
   EXPECT_FLOAT_EQ(gd->player()->pos_x, 2.0f);
   EXPECT_FLOAT_EQ(gd->player()->pos_y, -3.0f);
@@ -307,13 +302,13 @@ TEST_F(LevelLoaderTest, StartPoseAndAnExistingPlayer) {
   gd->player()->pos_x = 5.0f;
   gd->player()->pos_y = -1.0f;
   gd->player()->angle = 0.0f;
-  ASSERT_EQ(loadLevel(*gd, write({}), false, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write({}), false, true), kLevelLoaded);
   EXPECT_FLOAT_EQ(gd->mainBody()->GetPosition().x, 5.0f);
   EXPECT_FLOAT_EQ(gd->mainBody()->GetPosition().y, -1.0f);
 
   // And with no player at all one is made at the start.
   gd->setPlayer(nullptr);
-  ASSERT_EQ(loadLevel(*gd, write({}), false, true), kLevelLoaded);
+  ASSERT_EQ(loadLevel(*gd, services, write({}), false, true), kLevelLoaded);
   ASSERT_NE(gd->player(), nullptr);
   EXPECT_FLOAT_EQ(gd->player()->pos_x, 0.7f);
 }

@@ -11,6 +11,7 @@
 #include "game/world/LevelFile.h"
 #include "game/world/LevelPalette.h"
 #include "game/world/PropFixtures.h"
+#include "game/world/WorldServices.h"
 #include "tests/game/world/GeneratedLevel.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -42,6 +43,8 @@ TEST(LevelPalette, MovingKindsAreDynamicAndGatesSignAndBackWallStandBack) {
 
 // A prepared palette: the reader gives every element its kind's flag and depth.
 TEST(LevelPalette, LoadedElementsTakeTheTemplatesFlagAndDepth) {
+  WorldResources resources;
+  const WorldServices services{nullptr, &resources};
   TempFolders folders;
   auto gd = newStore();
   gd->setPlayer_checkpoints(0);
@@ -56,7 +59,7 @@ TEST(LevelPalette, LoadedElementsTakeTheTemplatesFlagAndDepth) {
   const std::string path = folders.root + "/level.dat";
   ASSERT_TRUE(writeGeneratedLevel(path, level));
   LogCapture log;
-  ASSERT_EQ(loadLevelFile(*gd, path), kLevelFileOk);
+  ASSERT_EQ(loadLevelFile(*gd, services, path), kLevelFileOk);
   const struct {
     std::int32_t index;
     bool dynamic;

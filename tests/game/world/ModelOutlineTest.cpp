@@ -11,6 +11,7 @@
 #include "game/world/ModelOutline.h"
 #include "game/world/ModelPartNames.h"
 #include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "platform/Paths.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -243,6 +244,8 @@ TEST(ModelOutline, ModelsWithoutCollisionNodesOrOutlineBuilding) {
 }
 
 TEST(ModelOutline, LoadsFromTheResourceFolder) {
+  WorldResources resources;
+  const WorldServices services{nullptr, &resources};
   TempFolders folders;
   platform::setResourcesDirOverride(folders.root);
   std::filesystem::create_directories(folders.root + "/myResources/Constant");
@@ -251,12 +254,12 @@ TEST(ModelOutline, LoadsFromTheResourceFolder) {
 
   auto gd = newStore();
   LogCapture log;
-  auto e = loadPodToElement(*gd, "Constant/box.pod");
+  auto e = loadPodToElement(*gd, services.resources().dataPath(), "Constant/box.pod");
   EXPECT_TRUE(log.contains("[MODEL] Loading pod file Constant/box.pod"));
   EXPECT_EQ(e->edge, kSquareLoop);
   EXPECT_EQ(e->name, "le_box");
 
-  auto missing = loadPodToElement(*gd, "Constant/none.pod", "le_", true);
+  auto missing = loadPodToElement(*gd, services.resources().dataPath(), "Constant/none.pod", "le_", true);
   EXPECT_TRUE(log.contains("[MODEL] Loading element le_ from pod file Constant/none.pod"));
   EXPECT_TRUE(log.contains("[MODEL] could not load file."));
   EXPECT_EQ(missing->edge_count, 0);
@@ -266,11 +269,13 @@ TEST(ModelOutline, LoadsFromTheResourceFolder) {
 
 #ifdef RV_RESOURCES_DIR
 TEST(ModelOutline, GeneratedCrateHasAClosedOutline) {
+  WorldResources resources;
+  const WorldServices services{nullptr, &resources};
   const std::string dir = RV_RESOURCES_DIR;
   if (!std::filesystem::exists(dir + "/myResources/Constant/le_box_01.pod")) GTEST_SKIP() << "resources not built";
   platform::setResourcesDirOverride(dir);
   auto gd = newStore();
-  auto e = loadPodToElement(*gd, "Constant/le_box_01.pod");
+  auto e = loadPodToElement(*gd, services.resources().dataPath(), "Constant/le_box_01.pod");
   platform::setResourcesDirOverride("");
   // A 1 m crate: four sides, each 1 m long, chained.
   ASSERT_EQ(e->edge_count, 4);
@@ -300,7 +305,7 @@ TEST(ModelOutline, EveryGeneratedModelWithACollisionNodeGetsAClosedOutline) {
     auto gd = newStore();
     LogCapture log;
     const std::string file = std::filesystem::relative(entry.path(), dir + "/myResources").string();
-    auto e = loadPodToElement(*gd, file);
+    auto e = loadPodToElement(*gd, WorldResources().dataPath(), file);
     SCOPED_TRACE(file);
     EXPECT_GE(e->edge_count, 3);
     EXPECT_EQ(e->edge.size(), 4 * static_cast<std::size_t>(e->edge_count));

@@ -10,6 +10,7 @@
 #include "game/world/Motorbike.h"
 #include "game/world/Player.h"
 #include "game/world/Ragdoll.h"
+#include "game/world/WorldServices.h"
 #include "tests/game/world/RaceTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -67,7 +68,7 @@ TEST(RaceRestart, FromTheLevelStart) {
   RunningRace running;
   GameData& gd = *running.race.gd;
   const std::int32_t played = gd.total_games_played();
-  resetGame(gd);
+  resetGame(gd, running.race.services.sound());
 
   EXPECT_TRUE(log.contains("reseting game"));
   EXPECT_EQ(gd.total_games_played(), played + 1);
@@ -114,11 +115,11 @@ TEST(RaceRestart, FromTheLevelStart) {
   // A checked gate that is no longer there counts as none.
   gd.setLast_checked_checkpoint(4);
   gd.setGame_frame_count(9);
-  resetGame(gd);
+  resetGame(gd, running.race.services.sound());
   EXPECT_NEAR(gd.mainBody()->GetPosition().x, 1.0f, 1e-6f);
   EXPECT_EQ(gd.game_frame_count(), 0);
   // Restarting twice in a row is harmless.
-  resetGame(gd);
+  resetGame(gd, running.race.services.sound());
   EXPECT_EQ(running.race.world->GetBodyCount(), 1 + 5);
 }
 
@@ -128,7 +129,7 @@ TEST(RaceRestart, FoundGoldenFigureStaysAway) {
   gd.initGoldenPellinos();
   gd.setActual_luid(6);
   gd.setGoldenPellino(6, true);
-  resetGame(gd);
+  resetGame(gd, running.race.services.sound());
   EXPECT_TRUE((*gd.elements_at(1))->removed);
   EXPECT_FALSE((*gd.elements_at(0))->removed);
 }
@@ -146,7 +147,7 @@ TEST(RaceRestart, AtTheLastCheckedCheckpoint) {
     gd.setLast_checked_checkpoint(0);
     gd.setPlayer_character(2);
     gd.setPlayer_checkpoints(1);
-    resetGame(gd);
+    resetGame(gd, running.race.services.sound());
     EXPECT_NEAR(gd.mainBody()->GetPosition().x, c.position.x, 1e-5f) << c.angle;
     EXPECT_NEAR(gd.mainBody()->GetPosition().y, c.position.y, 1e-5f) << c.angle;
     EXPECT_NEAR(gd.player()->angle, -bodyAngle(gd.mainBody()), 1e-6f);
@@ -183,7 +184,7 @@ TEST(RaceRestart, LeavingForTheLevelList) {
     gd.setMenu_levels_slot_orderd(5);
     gd.setEditlevel_slot_id(5);
     gd.setLe_slots_offset(9.0f);
-    leaveRace(gd);
+    leaveRace(gd, running.race.services);
     EXPECT_EQ(gd.game_state(), c.state) << c.tab;
     const float offsets[5] = {gd.easy_level_offset(), gd.medium_level_offset(), gd.hard_level_offset(),
                               gd.extreme_level_offset(), gd.le_slots_offset()};
@@ -210,7 +211,7 @@ TEST(RaceRestart, LeavingATestRideForTheEditor) {
   gd.setLe_prev_cam(2);
   gd.setLe_testing_level(true);
   markElementRemovedById(gd, 1);
-  leaveRaceToEditor(gd);
+  leaveRaceToEditor(gd, running.race.services);
   EXPECT_EQ(gd.game_state(), 9);
   EXPECT_EQ(gd.le_cam_type(), 2);
   EXPECT_FALSE(gd.le_testing_level());

@@ -81,9 +81,7 @@ struct RaceWorld {
     world->SetContactListener(&listener);
     gd->setSfx_volume(0.5f);
     gd->setCrowd_volume(0.8f);
-    setWorldServices(WorldServices{&sound});
   }
-  ~RaceWorld() { setWorldServices(WorldServices{}); }
 
   // A prop body of element `uid` with one box fixture carrying `code`.
   b2Body* prop(std::int32_t uid, std::int32_t code, b2Vec2 center, float hx, float hy, bool sensor = false,
@@ -118,8 +116,10 @@ struct RaceWorld {
 
   std::unique_ptr<GameData> gd = std::make_unique<GameData>();
   std::unique_ptr<b2World> world;
-  myContactListener listener{*gd};
   RecordingSound sound;
+  // What the world plays through: the recording sink, the stand-in resources, no shadows.
+  WorldServices services{&sound};
+  myContactListener listener{*gd, services};
 };
 
 // Sets every bike body (frame, wheels, both probes) moving at `v`.

@@ -1,6 +1,7 @@
 // The replay file: its exact bytes, the reader's answers, and that a refused file changes
 // nothing.
 #include "game/world/ReplayFile.h"
+#include "game/world/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -141,34 +142,38 @@ class ReplayFileTest : public ::testing::Test {
   void SetUp() override { gd->setRandomSource(scriptedDraws({0x12345678u, 0x0badf00du})); }
 
   std::vector<std::uint8_t> savedBytes(std::int32_t luid) {
-    EXPECT_TRUE(saveReplay(*gd, luid));
-    return readBytes(replayFilePath(luid));
+    EXPECT_TRUE(saveReplay(*gd, services.resources(), luid));
+    return readBytes(replayFilePath(services.resources(), luid));
   }
 
   TempFolders folders;
+  WorldResources resources;
+  WorldServices services{nullptr, &resources};
   std::unique_ptr<GameData> gd = newStore();
 };
 
 TEST_F(ReplayFileTest, PathsLiveInTheSaveFolder) {
-  EXPECT_EQ(replayFilePath(12), folders.root + "/support/qd.games.mac.Rallyvane/Data/level_replay_12.dat");
-  EXPECT_EQ(replayFilePath(-1), folders.root + "/support/qd.games.mac.Rallyvane/Data/level_replay_latest.dat");
+  EXPECT_EQ(replayFilePath(services.resources(), 12),
+            folders.root + "/support/qd.games.mac.Rallyvane/Data/level_replay_12.dat");
+  EXPECT_EQ(replayFilePath(services.resources(), -1),
+            folders.root + "/support/qd.games.mac.Rallyvane/Data/level_replay_latest.dat");
 }
 
 // A progress reset takes the ghosts with it: it deletes where the replays are saved.
 TEST_F(ReplayFileTest, ProgressResetDeletesTheSavedReplays) {
   recordRun(*gd);
   gd->unlockLevel(7);
-  ASSERT_TRUE(saveReplay(*gd, 7));
-  ASSERT_TRUE(std::filesystem::exists(replayFilePath(7)));
+  ASSERT_TRUE(saveReplay(*gd, services.resources(), 7));
+  ASSERT_TRUE(std::filesystem::exists(replayFilePath(services.resources(), 7)));
   gd->resetLevelInfos();
-  EXPECT_FALSE(std::filesystem::exists(replayFilePath(7)));
+  EXPECT_FALSE(std::filesystem::exists(replayFilePath(services.resources(), 7)));
 }
 
 TEST_F(ReplayFileTest, BytesFollowTheLayout) {
   recordRun(*gd);
   LogCapture log;
   const std::vector<std::uint8_t> file = savedBytes(7);
-  EXPECT_TRUE(log.contains("[INFO] Saving replay into " + replayFilePath(7)));
+  EXPECT_TRUE(log.contains("[INFO] Saving replay into " + replayFilePath(services.resources(), 7)));
 
   ASSERT_EQ(file.size(), 44u + 160 * 2 + 13 * 1 + 20 * 3 + 8 * 1 + 9 * 2 + 52 * 1 + 16);
   EXPECT_EQ(0, std::memcmp(file.data(), "RVRS", 4));
@@ -218,15 +223,16 @@ TEST_F(ReplayFileTest, BytesFollowTheLayout) {
 
 TEST_F(ReplayFileTest, RoundTripRestoresEveryTrack) {
   recordRun(*gd);
-  ASSERT_TRUE(saveReplay(*gd, 7));
+  ASSERT_TRUE(saveReplay(*gd, services.resources(), 7));
   TrackSnapshot recorded = snapshot(*gd);
   for (auto& f : recorded.position) f = withoutSuspension(f);
 
   auto loaded = newStore();
   loaded->setActual_luid(7);
   LogCapture log;
-  ASSERT_EQ(loadReplay(*loaded, 7, false), kReplayLoaded);
-  EXPECT_TRUE(log.contains("[INFO] Replay loaded from " + replayFilePath(7) + " OK. (2 frames)."));
+  ASSERT_EQ(loadReplay(*loaded, services.resources(), 7, false), kReplayLoaded);
+  EXPECT_TRUE(
+      log.contains("[INFO] Replay loaded from " + replayFilePath(services.resources(), 7) + " OK. (2 frames)."));
   TrackSnapshot got = snapshot(*loaded);
   EXPECT_EQ(got.position, recorded.position);
   EXPECT_EQ(got.ghost, recorded.position);
@@ -241,7 +247,7 @@ TEST_F(ReplayFileTest, RoundTripRestoresEveryTrack) {
   auto ghost = newStore();
   ghost->setActual_luid(7);
   ghost->replay_position_append(positionFrame(99));
-  ASSERT_EQ(loadReplay(*ghost, 7, true), kReplayLoaded);
+  ASSERT_EQ(loadReplay(*ghost, services.resources(), 7, true), kReplayLoaded);
   ASSERT_EQ(ghost->replay_position_size(), 1);
   EXPECT_EQ(ghost->replay_position_at(0)->frame_time, 99);
   EXPECT_EQ(snapshot(*ghost).ghost, recorded.position);
@@ -319,7 +325,7 @@ TEST_F(ReplayFileTest, RefusedFilesLeaveEveryTrackAsItWas) {
     EXPECT_EQ(snapshot(*target), before) << c.name;
     EXPECT_TRUE(log.lines.empty()) << c.name;
   }
-  EXPECT_EQ(loadReplay(*target, 3, false), kReplayUnreadable);  // no such file
+  EXPECT_EQ(loadReplay(*target, services.resources(), 3, false), kReplayUnreadable);  // no such file
   EXPECT_EQ(snapshot(*target), before);
 }
 
@@ -409,7 +415,7 @@ TEST_F(ReplayFileTest, RaceTimesAreStoredAsWholeSeconds) {
 
 TEST_F(ReplayFileTest, LevelGhostComesFromTheFileOrIsCleared) {
   recordRun(*gd);
-  ASSERT_TRUE(saveReplay(*gd, 7));
+  ASSERT_TRUE(saveReplay(*gd, services.resources(), 7));
 
   // A good file: the ghost is loaded and the run is not saved as the next ghost.
   auto loading = newStore();
@@ -417,21 +423,21 @@ TEST_F(ReplayFileTest, LevelGhostComesFromTheFileOrIsCleared) {
   loading->setSave_ghost_replay(true);
   {
     LogCapture log;
-    EXPECT_EQ(loadLevelGhost(*loading), kReplayLoaded);
-    EXPECT_TRUE(log.contains("[INFO] Loading replay for 7 (" + replayFilePath(7) + ")"));
+    EXPECT_EQ(loadLevelGhost(*loading, services.resources()), kReplayLoaded);
+    EXPECT_TRUE(log.contains("[INFO] Loading replay for 7 (" + replayFilePath(services.resources(), 7) + ")"));
   }
   EXPECT_EQ(loading->replay_ghost_position_size(), 2);
   EXPECT_FALSE(loading->save_ghost_replay());
 
   // A level without a file, and one whose file is damaged, both ride without a ghost.
-  std::vector<std::uint8_t> damaged = readBytes(replayFilePath(7));
+  std::vector<std::uint8_t> damaged = readBytes(replayFilePath(services.resources(), 7));
   damaged[30] ^= 0xFF;
-  writeBytes(replayFilePath(8), damaged);
+  writeBytes(replayFilePath(services.resources(), 8), damaged);
   for (std::int32_t luid : {9, 8}) {
     loading->setActual_luid(luid);
     recordRun(*loading);
     loading->setActual_luid(luid);
-    EXPECT_NE(loadLevelGhost(*loading), kReplayLoaded) << luid;
+    EXPECT_NE(loadLevelGhost(*loading, services.resources()), kReplayLoaded) << luid;
     const TrackSnapshot s = snapshot(*loading);
     EXPECT_TRUE(s.ghost.empty() && s.position.empty() && s.sfx.empty() && s.dynamic.empty() && s.pickup.empty() &&
                 s.controls.empty() && s.particle.empty())

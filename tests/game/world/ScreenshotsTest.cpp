@@ -16,7 +16,7 @@ class ScreenshotResources : public WorldResources {
  public:
   void loadScreenshotTexture(const char* path) override {
     asked = path;
-    dataPathDuringCall = worldResources().dataPath();
+    dataPathDuringCall = dataPath();
   }
   std::string asked;
   std::string dataPathDuringCall;
@@ -25,16 +25,14 @@ class ScreenshotResources : public WorldResources {
 TEST(ScreenshotsTest, LoadScreenshotPointsTheHookAtDocumentsAndRestoresTheDataPath) {
   TempFolders folders;
   ScreenshotResources resources;
-  setWorldResources(&resources);
   for (const std::string before : {"", "/somewhere/myResources/"}) {
-    worldResources().setDataPath(before);
-    const std::string shown = worldResources().dataPath();
-    loadScreenshot(*newStore());
+    resources.setDataPath(before);
+    const std::string shown = resources.dataPath();
+    loadScreenshot(*newStore(), resources);
     EXPECT_EQ(resources.asked, folders.root + "/Documents/screenshot.jpg");
     EXPECT_EQ(resources.dataPathDuringCall, folders.root + "/Documents/");
-    EXPECT_EQ(worldResources().dataPath(), shown);
+    EXPECT_EQ(resources.dataPath(), shown);
   }
-  setWorldResources(nullptr);
 }
 
 TEST(ScreenshotsTest, FolderNamesUseEnglishMonthsInAnyLocale) {

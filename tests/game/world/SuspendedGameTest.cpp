@@ -21,7 +21,7 @@
 #include "game/world/LevelLoader.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Ragdoll.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 #include "platform/UserDefaults.h"
 #include "tests/game/world/GeneratedLevel.h"
@@ -78,8 +78,7 @@ class SuspendedGameTest : public ::testing::Test {
   void SetUp() override {
     QXSecureUserDefaults::resetConfigurationForTests();
     QXSecureUserDefaults::setSecret(QXSecureUserDefaults::kGameSecret);
-    setWorldServices(WorldServices{&sound});
-    worldResources().setDataPath(folders.root + "/data/");
+    services.resources().setDataPath(folders.root + "/data/");
     GeneratedLevel level;
     for (int i = 0; i < 5; ++i) level.elements.push_back({kElementCheckpoint, 400.0f * (i + 1), 150.0f});
     level.elements.push_back({kElementCoin, 300.0f, 120.0f});
@@ -90,11 +89,7 @@ class SuspendedGameTest : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(writeGeneratedLevel(path, level));
   }
-  void TearDown() override {
-    worldResources().setDataPath("");
-    setWorldServices(WorldServices{});
-    QXSecureUserDefaults::resetConfigurationForTests();
-  }
+  void TearDown() override { QXSecureUserDefaults::resetConfigurationForTests(); }
 
   std::string defaultsPath() const { return folders.root + "/defaults.plist"; }
   std::string levelPath() const {
@@ -109,7 +104,7 @@ class SuspendedGameTest : public ::testing::Test {
     g.setOnline_level_id(kOnlineId);
     g.setMenu_levels_tab(4);
     g.setActual_luid(kOnlineId);
-    ASSERT_EQ(loadLevel(g, levelPath(), true, true), kLevelLoaded);
+    ASSERT_EQ(loadLevel(g, services, levelPath(), true, true), kLevelLoaded);
     ASSERT_EQ(g.checkpoint_count(), 5);
     g.setGame_state(6);
   }
@@ -137,6 +132,8 @@ class SuspendedGameTest : public ::testing::Test {
 
   TempFolders folders;
   RecordingSound sound;
+  WorldResources resources;
+  WorldServices services{&sound, &resources};
 };
 
 TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
@@ -144,14 +141,14 @@ TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
     GameRun run(defaultsPath());
     run.gd->setGame_state(state);
     LogCapture log;
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
     EXPECT_FALSE(log.contains("[INFO] Saving game state.")) << state;
     EXPECT_TRUE(run.gd->prefs()->dictionaryRepresentation().dictionaryItems().empty()) << state;
   }
   GameRun run(defaultsPath());
   startRace(run);
   LogCapture log;
-  saveGameState(*run.gd);
+  saveGameState(*run.gd, services);
   EXPECT_TRUE(log.contains("[INFO] Saving game state."));
   EXPECT_EQ(storedInt("saved"), 1);
   EXPECT_EQ(storedInt("game_state"), 6);
@@ -171,7 +168,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
     while (g.checkpoint_count() > 3) g.checkpoints_removeAt(g.checkpoint_count() - 1);
     g.setPlayer_checkpoints(c.mode);
     g.setNitro_fuel_amount(37.9f);
-    saveGameState(g);
+    saveGameState(g, services);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(stored("chkpnt_" + std::to_string(i) + "_checked"));
     EXPECT_FALSE(stored("chkpnt_3_checked"));
     EXPECT_EQ(stored("checkpoint_times_queue_0"), c.times) << c.mode;
@@ -205,7 +202,7 @@ TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   moving->bBody->SetAngularVelocity(1.5f);
   moving->to_remove = true;
   moving->remove_timer = 1.75f;
-  saveGameState(g);
+  saveGameState(g, services);
 
   EXPECT_EQ(storedInt("dynamic_elements_count"), 1);
   EXPECT_EQ(storedInt("de0.uid"), movingUid);
@@ -272,13 +269,13 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
     g.setControls_enabled(true);
     g.setRace_countdown(false);
     g.setRace_starting(false);
-    saveGameState(g);
+    saveGameState(g, services);
   }
 
   GameRun next(defaultsPath());
   GameData& g = *next.gd;
   LogCapture log;
-  loadGameState(g);
+  loadGameState(g, services);
   EXPECT_EQ(g.game_state(), 6);
   EXPECT_EQ(g.actual_luid(), kOnlineId);
   EXPECT_EQ(g.actual_level_name(), "GENERATED");
@@ -346,11 +343,11 @@ TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
     run.gd->setRace_finished(true);
     run.gd->setRace_finished_time(41250.0f);
     run.gd->setRace_finished_frame(900);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   GameRun next(defaultsPath());
   next.gd->setRandomSource(scriptedDraws({2147483647u}));
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 5);
   EXPECT_TRUE(next.gd->race_finished());
   EXPECT_FLOAT_EQ(next.gd->race_finished_time(), 41250.0f);
@@ -383,7 +380,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
     for (int k = 0; k < kParts; ++k) poses[k] = parts(g)[k]->GetTransform();
     pellino = g.pellinoBody()->GetTransform();
     torsoVelocity = g.ragdollBody()->GetLinearVelocity();
-    saveGameState(g);
+    saveGameState(g, services);
   }
   EXPECT_EQ(storedInt("driverCreated"), 1);
   EXPECT_TRUE(stored("ragdollLegL2.j.pos_x"));
@@ -391,7 +388,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
 
   GameRun next(defaultsPath());
   next.gd->setPlayer_character(1);
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   EXPECT_TRUE(g.driverCreated());
@@ -421,14 +418,14 @@ TEST_F(SuspendedGameTest, ACrashBeforeTheRagdollKeepsTheRiderPose) {
     run.gd->setDriver_pos({1.0f, 2.0f});
     run.gd->setArme({0.25f, -0.5f});
     run.gd->setDriver_angle_leg_r_s2(0.75f);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   EXPECT_EQ(storedInt("isCrashed"), 1);
   EXPECT_EQ(storedInt("driverCreated"), 0);
   EXPECT_FALSE(stored("ragdollArmR1.pos_x"));
 
   GameRun next(defaultsPath());
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   EXPECT_FALSE(g.driverCreated());
@@ -464,7 +461,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
       g.setLevelName("Canyon");
       g.setLe_cam_type(2);
       g.setGame_state(10);
-      saveGameState(g);
+      saveGameState(g, services);
       EXPECT_EQ(g.elements_saved_size(), size.elements);
     }
     EXPECT_EQ(storedInt("propCountSaved"), size.elements);
@@ -476,7 +473,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
     GameData& g = *next.gd;
     g.setLe_start(makeElement(kElementStart));
     g.setLe_finish(makeElement(kElementFinish));
-    loadGameState(g);
+    loadGameState(g, services);
     EXPECT_EQ(g.game_state(), 10);
     EXPECT_TRUE(g.le_can_edit());
     EXPECT_EQ(g.le_cam_type(), 2);
@@ -504,7 +501,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // The very first run rides level 1 of the easy levels.
     GameRun run(defaultsPath());
     run.gd->setFirst_time_run(true);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_FALSE(run.gd->first_time_run());
     EXPECT_TRUE(run.gd->fade_in());
     EXPECT_EQ(run.gd->fade_function(), 2);
@@ -520,12 +517,12 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // One save is resumed once; the start after that shows the main menu.
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   for (std::int32_t expected : {6, 3}) {
     GameRun run(defaultsPath());
     run.gd->setMenu_pod_center({4.0f, 5.0f});
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), expected);
     EXPECT_EQ(storedInt("saved"), 0);
     if (expected == 3) {
@@ -537,7 +534,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // An online level waits, but this game cannot start one yet: the menu.
     GameRun run(defaultsPath());
     run.gd->setRun_online(true);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), 3);
   }
   {
@@ -547,7 +544,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     run.gd->setRun_online_id(4242);
     run.gd->setRun_online_code("ABCD");
     std::int32_t played = -1;
-    loadGameState(*run.gd, [&](std::int32_t id, bool edit) { played = edit ? -2 : id; });
+    loadGameState(*run.gd, services, [&](std::int32_t id, bool edit) { played = edit ? -2 : id; });
     EXPECT_EQ(played, 4242);
     EXPECT_FALSE(run.gd->run_online());
     EXPECT_EQ(run.gd->online_ids(), "ABCD");
@@ -569,7 +566,7 @@ TEST_F(SuspendedGameTest, ARecordThatCannotBeUsedEndsInTheMainMenu) {
     storeInt("menu_levels_slot", c.slot);
     GameRun run(defaultsPath());
     run.gd->setGame_state(1);
-    loadGameState(*run.gd);
+    loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), 3) << c.what;
     EXPECT_EQ(storedInt("saved"), 0) << c.what;
     if (c.state == 6) {
@@ -582,7 +579,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   {
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd);
+    saveGameState(*run.gd, services);
   }
   storeInt("removed_coins_count", GameData::removed_coins_capacity + 1);
   storeInt("removed_coins_queue_count", -5);
@@ -590,7 +587,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("dynamic_elements_count", GameData::elements_capacity + 1);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 6);
   EXPECT_EQ(next.gd->removed_coins_size(), 0);
   EXPECT_EQ(next.gd->removed_coins_queue_size(), 0);
@@ -605,7 +602,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("game_state", 10);
   storeInt("propCountSaved", GameData::elements_capacity + 1);
   GameRun editor(defaultsPath());
-  loadGameState(*editor.gd);
+  loadGameState(*editor.gd, services);
   EXPECT_EQ(editor.gd->game_state(), 10);
   EXPECT_EQ(editor.gd->propCount(), 0);
 }
@@ -629,12 +626,12 @@ TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
       ASSERT_TRUE(crate && crate->bBody);
       looseUid = crate->uid;
       crate->bBody->SetTransform(crate->bBody->GetPosition() + b2Vec2(0.5f, 0.0f), 0.3f);
-      saveGameState(*run.gd);
+      saveGameState(*run.gd, services);
     }
     storeFloat(c.key, c.value);
     GameRun next(defaultsPath());
     LogCapture log;
-    loadGameState(*next.gd);
+    loadGameState(*next.gd, services);
     GameData& g = *next.gd;
     EXPECT_EQ(g.game_state(), 6);
     std::int32_t errors = 0;
@@ -665,12 +662,12 @@ TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
     createDriver(g, false);
     g.setIsCrashed(true);
     g.setDriverCreated(true);
-    saveGameState(g);
+    saveGameState(g, services);
   }
   storeFloat("ragdollArmR2.pos_y", 1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   GameData& g = *next.gd;
   EXPECT_TRUE(g.isCrashed());
   ASSERT_NE(g.ragdollArmR2(), nullptr);
@@ -690,12 +687,12 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
     GameData& g = *run.gd;
     for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
     g.setGame_state(10);
-    saveGameState(g);
+    saveGameState(g, services);
   }
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
-  loadGameState(*next.gd);
+  loadGameState(*next.gd, services);
   EXPECT_EQ(next.gd->game_state(), 10);
   ASSERT_EQ(next.gd->propCount(), 3);
   EXPECT_EQ(getElement(*next.gd, 2)->translation.x, 300.0f);

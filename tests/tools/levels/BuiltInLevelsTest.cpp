@@ -56,8 +56,8 @@ class BuiltInLevels : public ::testing::Test {
     if (!std::filesystem::exists(std::string(RV_RESOURCES_DIR) + "/myResources/Levels/easy_01.dat"))
       GTEST_SKIP() << "levels not built";
     platform::setResourcesDirOverride(RV_RESOURCES_DIR);
-    worldResources().setDataPath(std::string(RV_RESOURCES_DIR) + "/myResources/");
-    ASSERT_TRUE(levels::registerElementCatalogue(*gd));
+    resources.setDataPath(std::string(RV_RESOURCES_DIR) + "/myResources/");
+    ASSERT_TRUE(levels::registerElementCatalogue(*gd, resources.dataPath()));
     gd->initLevelGoals();
     gd->initGoldenPellinos();
     world.SetContactListener(&listener);
@@ -65,7 +65,6 @@ class BuiltInLevels : public ::testing::Test {
   }
   void TearDown() override {
     gd->setMyWorld(nullptr);
-    worldResources().setDataPath("");
     platform::setResourcesDirOverride("");
   }
 
@@ -73,7 +72,8 @@ class BuiltInLevels : public ::testing::Test {
     gd->setActual_luid(l.luid());
     gd->setMenu_levels_tab(l.d);
     gd->setPlayer_checkpoints(mode);
-    return loadLevel(*gd, std::string(RV_RESOURCES_DIR) + "/myResources/Levels/" + l.stem() + ".dat", true, true);
+    return loadLevel(*gd, services, std::string(RV_RESOURCES_DIR) + "/myResources/Levels/" + l.stem() + ".dat", true,
+                     true);
   }
 
   levels::LevelSource source(const Level& l) {
@@ -123,6 +123,8 @@ class BuiltInLevels : public ::testing::Test {
   }
 
   TempFolders folders;  // the ghost replays are looked for here
+  WorldResources resources;
+  WorldServices services{nullptr, &resources};
   std::unique_ptr<GameData> gd = newStore();
   b2World world{b2Vec2(0.0f, 0.0f)};
   myContactListener listener{*gd};

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
       if (!gd.gameStarted()) return;
       gd.setPlayer_character(character);
       const std::string path = platform::resourcesDir() + "/myResources/" + level;
-      if (loadLevel(gd, path, true, true) != kLevelLoaded) std::fprintf(stderr, "could not load %s\n", path.c_str());
+      if (loadLevel(gd, worldServicesOf(resourceContext()), path, true, true) != kLevelLoaded)
+        std::fprintf(stderr, "could not load %s\n", path.c_str());
       if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
       gd.setGame_state(5);
       loaded = true;

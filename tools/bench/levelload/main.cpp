@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   for (int r = 0; r < runs; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
-    const std::int32_t result = loadLevel(*gd, path, true, true);
+    const std::int32_t result = loadLevel(*gd, WorldServices{}, path, true, true);
     const auto t1 = std::chrono::steady_clock::now();
     if (result != 0) {
       std::fprintf(stderr, "bench_levelload: loadLevel answered %d\n", result);

@@ -20,6 +20,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
+#include "game/world/WorldResources.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -80,8 +81,10 @@ int main(int argc, char** argv) {
   slot.creator_best_time = 2147483647;
   gd->save_slots_append(slot);
   gd->setActual_les(0);
+  // The folders and light every new level starts from; nothing is loaded.
+  const WorldResources resources;
 
-  const Figures level = measure(runs, [&] { return editor::saveLevel(*gd, false, false).ok(); });
+  const Figures level = measure(runs, [&] { return editor::saveLevel(*gd, resources, false, false).ok(); });
   const auto bytes = std::filesystem::file_size(editor::levelSavePath(1, "dat"));
   std::printf("saveLevel(NO, NO), 300 elements: median %.3f ms, p95 %.3f ms over %d runs (%ju bytes)\n", level.median,
               level.p95, runs, static_cast<std::uintmax_t>(bytes));
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
   xt::gl.glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
   xt::gl.glClear(GL_COLOR_BUFFER_BIT);
 
-  const Figures share = measure(runs, [&] { return editor::saveLevel(*gd, true, true).ok(); });
+  const Figures share = measure(runs, [&] { return editor::saveLevel(*gd, resources, true, true).ok(); });
   std::printf("share set (level file + %dx%d thumbnail + archive): median %.3f ms, p95 %.3f ms over %d runs\n", kWidth,
               kHeight, share.median, share.p95, runs);
 
