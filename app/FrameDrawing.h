@@ -10,6 +10,7 @@
 #include "app/ShellServices.h"
 
 class RenderQueue;
+struct RenderServices;
 
 // The shadow map of the light's pass and the light's view box.
 inline constexpr std::int32_t kShadowMapSize = 2048;
@@ -23,6 +24,9 @@ SplashPlacement splashPlacement(float spriteWidth, float spriteHeight, float scr
 
 class GameFrameDrawer final : public FrameDrawer {
  public:
+  // Draws with the services' context and pass state; they must outlive the drawer.
+  explicit GameFrameDrawer(RenderServices& services) : services_(services) {}
+
   // A splash taller than the screen is drawn at the screen's height, keeping its aspect;
   // a smaller one at its own size. Nothing without a resource context or a loaded splash.
   void drawSplash(GameData& gd) override;
@@ -41,9 +45,10 @@ class GameFrameDrawer final : public FrameDrawer {
   // Starts the device and the context's queue once (and again for a new context).
   void startGpu(GameData& gd);
 
+  RenderServices& services_;
   RenderQueue* started_queue_ = nullptr;
 };
 
-// The 2D overlay of the current game_state and panels (the screens draw it); returns at
-// once while shutting down.
-void drawOverlay(GameData& gd);
+// The 2D overlay of the current game_state and panels (the screens draw it) over the
+// services' context; returns at once while shutting down.
+void drawOverlay(const RenderServices& services, GameData& gd);

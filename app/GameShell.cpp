@@ -98,8 +98,14 @@ int GameShell::run() {
   platform::setUrlOpener(&urlOpener);
 
   // Before the renderer: its start-up load and music go to the installed sound.
-  if (options_.sound) audio_ = std::make_unique<GameAudio>();
-  renderer_ = std::make_unique<OpenGLRenderer>(gd_, options_.services, 0);
+  ShellServices services = options_.services;
+  if (options_.sound) {
+    // The game's sound calls play from the handles the renderer's context loaded.
+    audio_ = std::make_unique<GameAudio>(
+        [this]() -> SoundHandles* { return renderer_ ? renderer_->renderServices().context() : nullptr; });
+    if (!services.music) services.music = &audio_->loader();
+  }
+  renderer_ = std::make_unique<OpenGLRenderer>(gd_, services, 0);
   // The first tick computes the projection from the screen size: it must be known first.
   reshape();
   AppDelegate delegate(gd_, options_.services);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/ElementCatalogue.h"
+#include "app/FrameDrawing.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -23,6 +24,7 @@
 #include "game/world/HudMessages.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
+#include "game/world/WorldResources.h"
 #include "platform/Paths.h"
 #include "render/ResourceContext.h"
 #include "render/SoundNames.h"
@@ -117,7 +119,7 @@ bool OpenGLRenderer::TickShellOfRenderer::spriteSize(const std::string& name, fl
 }
 
 void OpenGLRenderer::TickShellOfRenderer::setCameraView(const CameraView& view) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = renderer_.render_.context();
   if (!context) return;
   context->viewMatrix = view.projection;
   context->lightViewMatrix = view.lightView;
@@ -138,6 +140,16 @@ GameDirectories OpenGLRenderer::gameDirectories() {
 
 OpenGLRenderer::OpenGLRenderer(GameData& gd, ShellServices services, std::uint32_t defaultFBO)
     : gd_(gd), services_(withNullFallbacks(services)), default_fbo_(defaultFBO) {
+  if (!services_.resources) {
+    own_app_ = std::make_unique<Rallyvane>(services_.music);
+    services_.resources = own_app_.get();
+  }
+  render_.app = services_.resources;
+  render_.worldPass = &world_pass_;
+  if (!services_.drawer) {
+    own_drawer_ = std::make_unique<GameFrameDrawer>(render_);
+    services_.drawer = own_drawer_.get();
+  }
   gameLog("GL_RENDERER: %s, GL_VERSION: %s", glText(GL_RENDERER), glText(GL_VERSION));
   drainGLErrors(__FILE__, __LINE__);
 }
@@ -156,6 +168,11 @@ OpenGLRenderer::~OpenGLRenderer() {
   gd_.setM_view_unscaled(nullptr);
   gd_.setM_unrotated_view(nullptr);
   if (gd_._self().get() == this) gd_.set_self(nullptr);
+  // The world loses the context with the application object that owns it.
+  if (render_.context()) {
+    setWorldResources(nullptr);
+    setElementShadowLink(nullptr);
+  }
 }
 
 void OpenGLRenderer::setShuttingDown(bool on) { gd_.setShutting_down(on); }
@@ -181,6 +198,11 @@ void OpenGLRenderer::stageA() {
   app_ = services_.resources;
   gd_.setIPad(true);
   app_->createContext(dirs_, gd_.shadows_on());
+  // The level world loads its themes and keeps its shadows through the new context.
+  if (ResourceContext* context = render_.context()) {
+    setWorldResources(context);
+    setElementShadowLink(&context->shadowLink());
+  }
   app_->loadSplash();
   first_stage_done_ = true;
 }
@@ -200,7 +222,7 @@ void OpenGLRenderer::stageB() {
     app_ = nullptr;
   }
   music_track_ = services_.music->loadMusic(dirs_.resource + kMenuMusicFile);
-  if (ResourceContext* context = resourceContext()) context->tavernMusic = music_track_;
+  if (ResourceContext* context = render_.context()) context->tavernMusic = music_track_;
   services_.music->playMusic(music_track_, true, false);
   services_.music->setMusicVolume(gd_.music_volume());
 

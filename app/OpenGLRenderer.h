@@ -14,6 +14,8 @@
 
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
+#include "render/RenderServices.h"
+#include "render/WorldPass.h"
 
 class GameData;
 class b2World;
@@ -58,6 +60,8 @@ class OpenGLRenderer final : public FrameLoop::Target {
   std::uint32_t defaultFBO() const { return default_fbo_; }
   std::int64_t gameUpdates() const { return game_updates_; }
   GameData& gameData() { return gd_; }
+  // What the frame draws with: the application object's context and the world pass state.
+  RenderServices& renderServices() { return render_; }
 
   // The game's folders as this machine has them.
   static GameDirectories gameDirectories();
@@ -83,6 +87,13 @@ class OpenGLRenderer final : public FrameLoop::Target {
 
   GameData& gd_;
   ShellServices services_;
+  // The drawing's services: the application object (the caller's, or our own over the
+  // caller's sound loader), the world pass state, and the game's frame drawer over them
+  // when the caller gives no drawer.
+  std::unique_ptr<Rallyvane> own_app_;
+  WorldPassState world_pass_;
+  RenderServices render_;
+  std::unique_ptr<FrameDrawer> own_drawer_;
   TickShellOfRenderer tick_shell_{*this};
   Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;

@@ -1,6 +1,5 @@
 #include "app/ShellServices.h"
 
-#include "app/FrameDrawing.h"
 #include "editor/EditorStore.h"
 #include "editor/TouchBlocks.h"
 
@@ -20,13 +19,11 @@ void StoredSuspendedGame::saveGameState(GameData& gd) { ::saveGameState(gd); }
 void StoredSuspendedGame::loadGameState(GameData& gd) { ::loadGameState(gd); }
 
 ShellServices withNullFallbacks(ShellServices services) {
-  static GameFrameDrawer drawer;
+  static NullSoundLoader silent;
   static StoredSuspendedGame suspended;
   static editor::EditorStore editor;
   static GameTouchHandlers touch;
-  if (!services.resources) services.resources = &Rallyvane::instance();
-  if (!services.music) services.music = &resourceSound();
-  if (!services.drawer) services.drawer = &drawer;
+  if (!services.music) services.music = &silent;
   if (!services.suspended) services.suspended = &suspended;
   if (!services.editor) services.editor = &editor;
   if (!services.touch) services.touch = &touch;

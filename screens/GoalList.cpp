@@ -16,16 +16,18 @@
 
 namespace {
 
+ResourceContext* g_modelsContext = nullptr;
+
 // ---- The game's models -------------------------------------------------------------------
 class ContextModels final : public OverlayModels {
  public:
   const PodMeshList* model(const char* fileName) override {
-    const ResourceContext* context = resourceContext();
+    const ResourceContext* context = g_modelsContext;
     return context ? overlayModelList(*context, fileName) : nullptr;
   }
 
   const xt::Sprite* meshSprite(const char* textureName) override {
-    ResourceContext* context = resourceContext();
+    ResourceContext* context = g_modelsContext;
     if (context && context->resourceManager && textureName) {
       if (const xt::Sprite* s = context->resourceManager->findSprite(textureName)) return s;
     }
@@ -34,7 +36,7 @@ class ContextModels final : public OverlayModels {
 
   void drawMesh(const PodMeshList& list, std::int32_t mesh, const xt::Sprite* sprite, const xt::Mat4& model,
                 float opacity) override {
-    ResourceContext* context = resourceContext();
+    ResourceContext* context = g_modelsContext;
     if (!context || !context->renderQueue || mesh < 0 || mesh >= list.size()) return;
     // A node without triangles has no geometry to draw.
     if (xt::StaticGeometryGLES2* geometry = list.geometries[static_cast<std::size_t>(mesh)].get()) {
@@ -62,6 +64,10 @@ void drawCentred(OverlayCanvas& canvas, float centre, float y, const OverlayText
 }
 
 }  // namespace
+
+void pointGameModelsAt(ResourceContext* context) { g_modelsContext = context; }
+
+ResourceContext* gameModelsContext() { return g_modelsContext; }
 
 OverlayModels& gameOverlayModels() {
   static ContextModels models;

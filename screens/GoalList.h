@@ -16,6 +16,7 @@
 #include "screens/UiMetrics.h"
 
 class GameData;
+class ResourceContext;
 struct PodMeshList;
 
 // ---- 3D models on the overlay ------------------------------------------------------------
@@ -37,9 +38,12 @@ class OverlayModels {
                         float opacity) = 0;
 };
 
-// The game's models: those of the resource context. With no context (or no render queue)
-// there are none and nothing is drawn.
+// The game's models: those of the resource context the frame drawing points them at before
+// it draws the overlay. With no context (or no render queue) there are none and nothing is
+// drawn.
 OverlayModels& gameOverlayModels();
+void pointGameModelsAt(ResourceContext* context);
+ResourceContext* gameModelsContext();
 
 // Draws a model's meshes, from the last to the first (or the first to the last), each with
 // the sprite of its texture name; outline meshes (a name holding "lee_") are left out.

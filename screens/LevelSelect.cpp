@@ -351,7 +351,7 @@ LevelSelectModels& gameLevelSelectModels() {
 }
 
 std::span<const float> gameCardAngles() {
-  const ResourceContext* context = resourceContext();
+  const ResourceContext* context = gameModelsContext();
   if (!context) return {};
   return std::span<const float>(context->randomAngles.data(), context->randomAngles.size());
 }

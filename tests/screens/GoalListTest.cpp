@@ -417,7 +417,7 @@ TEST_F(GoalListTest, TheGameModelsDrawNothingWithoutAResourceContext) {
 
 TEST_F(GoalListTest, TheGameModelsAreTheContextsModelsByFileName) {
   auto context = std::make_unique<ResourceContext>();
-  setResourceContext(context.get());
+  pointGameModelsAt(context.get());
   OverlayModels& game = gameOverlayModels();
   const struct {
     const char* file;
@@ -438,7 +438,7 @@ TEST_F(GoalListTest, TheGameModelsAreTheContextsModelsByFileName) {
   EXPECT_EQ(game.meshSprite("star.png")->width, -1);
   drawGoalList(*gd, canvas, info, 1.0f, GoalListScreen::kPause);
   EXPECT_EQ(canvas.texts.size(), 6u);
-  setResourceContext(nullptr);
+  pointGameModelsAt(nullptr);
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         shot::chooseLevel(gd, path);
         report(loadLevel(gd, path, true, true) == kLevelLoaded, "loaded " + path);
         const int theme = s.character ? gd.level_theme() : s.index;
-        if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(theme, character);
+        if (ResourceContext* rc = shell.renderer()->renderServices().context())
+          rc->loadThemeResources(theme, character);
         gd.setLevel_theme(theme);
         gd.setGame_state(5);
         wait = 20;

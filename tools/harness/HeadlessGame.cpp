@@ -104,7 +104,7 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
     audio_ =
         std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); },
                                     options.soundLoopback ? GameAudio::Device::kLoopback : GameAudio::Device::kDefault);
-    sounds_ = std::make_unique<ResourceContext>();
+    sounds_ = std::make_unique<ResourceContext>(nullptr, &audio_->loader());
     GameDirectories dirs;
     dirs.resource = options.resources + "/myResources/";
     dirs.platformResource = options.resources + "/myResourcesMAC/";
@@ -124,7 +124,8 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
 
   // No GL here: the resource singleton loads nothing.
   resources_ = std::make_unique<NullRallyvane>();
-  renderer_ = std::make_unique<OpenGLRenderer>(*gd_, ShellServices{resources_.get()});
+  renderer_ =
+      std::make_unique<OpenGLRenderer>(*gd_, ShellServices{resources_.get(), audio_ ? &audio_->loader() : nullptr});
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);
   loop_->frame();  // the loop's first frame only sets its time

@@ -86,8 +86,7 @@ void report(bool ok, const std::string& what) {
 
 // The statistics line and the goal list over the frame just drawn, as the pause screen
 // draws them: the best-time line fully faded in, the middle goal won.
-void drawRacePieces(GameData& gd) {
-  ResourceContext* context = resourceContext();
+void drawRacePieces(ResourceContext* context, GameData& gd) {
   if (!context || !context->renderQueue || !gd.ianimator()) return;
   level_info info = gd.getActualLevelInfo();
   info.goal_unlocked[gd.player_checkpoints()][1] = true;
@@ -101,7 +100,9 @@ void drawRacePieces(GameData& gd) {
   canvas.setMode(8);
   drawRaceStats(gd, canvas, 1.0f);
   canvas.setFont(1);
+  pointGameModelsAt(context);
   drawGoalList(gd, canvas, info, 1.0f, GoalListScreen::kPause);
+  pointGameModelsAt(nullptr);
   canvas.flushAll();
   canvas.flushText(xt::Mat4::identity);
   queue.endFlatQuads();
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
         const std::int32_t code = loadLevel(gd, level, true, true);
         report(code == kLevelLoaded, "loaded " + level + " (" + std::to_string(code) + ")");
         const int theme = options.themes[themeIndex];
-        if (ResourceContext* context = resourceContext()) context->loadThemeResources(theme, gd.player_character());
+        if (ResourceContext* context = shell.renderer()->renderServices().context())
+          context->loadThemeResources(theme, gd.player_character());
         gd.setLevel_theme(theme);
         gd.setIs_night(options.night);
         gd.setGame_state(6);  // paused: the camera follows, nothing moves
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
         }
         if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
           renderSceneryOnly(shell);
-          drawRacePieces(gd);
+          drawRacePieces(shell.renderer()->renderServices().context(), gd);
           const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
           report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),
                  "wrote " + path);
