@@ -32,7 +32,8 @@ void quietEngine(GameData& gd, SoundSink& sound) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(GameData& gd, ShellServices services) : gd_(gd), services_(withNullFallbacks(services)) {}
+AppDelegate::AppDelegate(GameData& gd, ShellServices services, std::function<ResourceContext*()> context)
+    : gd_(gd), services_(withNullFallbacks(services)), context_(std::move(context)) {}
 
 void AppDelegate::applicationDidFinishLaunching(std::shared_ptr<platform::Window> window,
                                                 platform::GameService* service) {
@@ -88,7 +89,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::save_app_state() {
   GameData& g = gd_;
-  const WorldServices world = shellWorldServices(services_);
+  const WorldServices world = shellWorldServices(services_, context_ ? context_() : nullptr);
   const std::int32_t state = g.game_state();
   const bool testRide = (state == kStateRiding || state == kStatePaused) && g.le_can_edit();
   if (state == kStateRiding && !g.le_can_edit()) {

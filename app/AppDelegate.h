@@ -5,6 +5,7 @@
 // once a game has started, and always the suspended race.
 //
 // Everything runs on the game thread; the shell stops ticking before it calls the quit.
+#include <functional>
 #include <memory>
 
 #include "app/ShellServices.h"
@@ -17,7 +18,9 @@ class Window;
 
 class AppDelegate {
  public:
-  AppDelegate(GameData& gd, ShellServices services);
+  // `context` answers the resource context of the moment (the level world's resources at the
+  // save); none when not given.
+  AppDelegate(GameData& gd, ShellServices services, std::function<ResourceContext*()> context = {});
 
   // Hands the window to GameData and starts the sign-in when a game service is there.
   void applicationDidFinishLaunching(std::shared_ptr<platform::Window> window, platform::GameService* service);
@@ -33,5 +36,6 @@ class AppDelegate {
  private:
   GameData& gd_;
   ShellServices services_;
+  std::function<ResourceContext*()> context_;
   platform::GameService* service_ = nullptr;
 };

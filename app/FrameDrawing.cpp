@@ -4,6 +4,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 #include "xt/gl/GLFunctions.h"
@@ -57,12 +58,12 @@ SplashPlacement splashPlacement(float spriteWidth, float spriteHeight, float scr
 }
 
 bool GameFrameDrawer::gpuReady() const {
-  const ResourceContext* context = resourceContext();
+  const ResourceContext* context = services_.context();
   return context && started_queue_ && started_queue_ == context->renderQueue.get();
 }
 
 void GameFrameDrawer::startGpu(GameData& gd) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = services_.context();
   if (!context || !context->renderQueue || gpuReady()) return;
   xt::GraphicsDeviceGLES2::init();
   RenderQueue& queue = *context->renderQueue;
@@ -78,10 +79,10 @@ void GameFrameDrawer::startGpu(GameData& gd) {
   started_queue_ = &queue;
 }
 
-void GameFrameDrawer::init3dGlobals(GameData&) { ::init3dGlobals(); }
+void GameFrameDrawer::init3dGlobals(GameData&) { ::init3dGlobals(services_.pass()); }
 
 void GameFrameDrawer::clearColor(float rgba[4]) const {
-  if (const ResourceContext* context = resourceContext()) {
+  if (const ResourceContext* context = services_.context()) {
     for (int i = 0; i < 4; ++i) rgba[i] = context->clearColour[static_cast<std::size_t>(i)];
     return;
   }
@@ -89,7 +90,7 @@ void GameFrameDrawer::clearColor(float rgba[4]) const {
 }
 
 void GameFrameDrawer::drawSplash(GameData& gd) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = services_.context();
   if (!context || !context->renderQueue) return;
   startGpu(gd);
   const xt::Sprite* splash = context->splashSprite;
@@ -116,7 +117,7 @@ void GameFrameDrawer::drawSplash(GameData& gd) {
 void GameFrameDrawer::drawFrame(GameData& gd, SoundSink& sound) {
   // The caller has cleared the screen; nothing may be touched once the window closes.
   if (gd.shutting_down()) return;
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = services_.context();
   if (!context || !context->renderQueue) return;
   if (context->splashLoaded) {
     // The splash is never shown again: its atlas goes on the first game frame.
@@ -151,7 +152,7 @@ void GameFrameDrawer::drawFrame(GameData& gd, SoundSink& sound) {
     xt::gl.glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     queue.beginLitQuads();
     queue.setMode(RenderMode::ShadowMapOpaque);
-    renderScene(gd, context->lightViewMatrix, lightProj, RenderMode::ShadowMapOpaque, lightMatrix);
+    renderScene(services_, gd, context->lightViewMatrix, lightProj, RenderMode::ShadowMapOpaque, lightMatrix);
     queue.flushAll();
     queue.endLitQuads();
     queue.bindScreen();
@@ -166,9 +167,9 @@ void GameFrameDrawer::drawFrame(GameData& gd, SoundSink& sound) {
     queue.setDepthRange(0.0f, kShadowMapDepthRange);
     queue.setLightMatrix(lightMatrix);
     queue.setShadowMapUniforms(queue.getShadowMap());
-    renderScene(gd, view, projection, RenderMode::OpaqueShadow, lightMatrix);
+    renderScene(services_, gd, view, projection, RenderMode::OpaqueShadow, lightMatrix);
   } else {
-    renderScene(gd, view, projection, RenderMode::Opaque, xt::Mat4::identity);
+    renderScene(services_, gd, view, projection, RenderMode::Opaque, xt::Mat4::identity);
   }
   queue.endLitQuads();
   const xt::DrawStats after3d = xt::GraphicsDeviceGLES2::stats();

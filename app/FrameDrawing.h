@@ -12,6 +12,7 @@
 
 class RenderQueue;
 class ResourceContext;
+struct RenderServices;
 
 // The shadow map of the light's pass and the light's view box.
 inline constexpr std::int32_t kShadowMapSize = 2048;
@@ -25,6 +26,9 @@ SplashPlacement splashPlacement(float spriteWidth, float spriteHeight, float scr
 
 class GameFrameDrawer final : public FrameDrawer {
  public:
+  // Draws with the services' context and pass state; they must outlive the drawer.
+  explicit GameFrameDrawer(RenderServices& services) : services_(services) {}
+
   // A splash taller than the screen is drawn at the screen's height, keeping its aspect;
   // a smaller one at its own size. Nothing without a resource context or a loaded splash.
   void drawSplash(GameData& gd) override;
@@ -46,6 +50,7 @@ class GameFrameDrawer final : public FrameDrawer {
   // Starts the device and the context's queue once (and again for a new context).
   void startGpu(GameData& gd);
 
+  RenderServices& services_;
   RenderQueue* started_queue_ = nullptr;
   UiMetrics metrics_;
 };

@@ -1,18 +1,15 @@
 #include "app/GameAudio.h"
 
-#include "render/ResourceContext.h"
-
 GameAudio::GameAudio(GameSound::HandleSource handles, Device device)
     : loader_(system_),
       sound_(
-          system_, handles ? std::move(handles) : []() -> SoundHandles* { return resourceContext(); }) {
+          system_, handles ? std::move(handles) : []() -> SoundHandles* { return nullptr; }) {
   // A missing device is logged by the sound system itself; the game goes on without sound.
   if (device == Device::kLoopback) {
     system_.initLoopback();
   } else {
     system_.initOpenAL();
   }
-  setResourceSound(&loader_);
 }
 
-GameAudio::~GameAudio() { setResourceSound(nullptr); }
+GameAudio::~GameAudio() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The game's sound for one run: the sound system on the default device, resource loading's
-// sound interface over it (installed where the resource context looks for it) and the
-// game's sound calls, which the shell hands the level world in its WorldServices. Made before the renderer (so the
-// start-up load reaches the real system), dropped after it; the game loop refills the music once per iteration.
+// sound interface over it (the shell hands it to the resource loading) and the game's sound
+// calls, which the shell hands the level world in its WorldServices. Made before the renderer
+// (so the start-up load reaches the real system), dropped after it; the game loop refills the
+// music once per iteration.
 //
 // With no sound device the game runs silent: the sound system says so in one line, loading
 // still hands out handles, and every play answers channel 0.
@@ -17,11 +18,11 @@ class GameAudio {
   // and tools that record the game's sound whatever the machine's speed).
   enum class Device { kDefault, kLoopback };
 
-  // Opens the device and installs the loader (setResourceSound); the sound calls (sound())
-  // play from the handles of the resource context of the day,
-  // or from `handles` when given (a context of the caller's own).
+  // Opens the device; the sound calls (sound()) play from the handles `handles` gives (the
+  // shell's resource context; none, and nothing plays, when not given). The loader is the
+  // caller's to hand to resource loading.
   explicit GameAudio(GameSound::HandleSource handles = {}, Device device = Device::kDefault);
-  // Uninstalls the loader and closes the device.
+  // Closes the device.
   ~GameAudio();
   GameAudio(const GameAudio&) = delete;
   GameAudio& operator=(const GameAudio&) = delete;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/ElementCatalogue.h"
+#include "app/FrameDrawing.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -23,6 +24,7 @@
 #include "game/world/HudMessages.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/Replay.h"
+#include "game/world/WorldResources.h"
 #include "platform/Paths.h"
 #include "render/ResourceContext.h"
 #include "render/SoundNames.h"
@@ -117,7 +119,7 @@ bool OpenGLRenderer::TickShellOfRenderer::spriteSize(const std::string& name, fl
 }
 
 void OpenGLRenderer::TickShellOfRenderer::setCameraView(const CameraView& view) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = renderer_.render_.context();
   if (!context) return;
   context->viewMatrix = view.projection;
   context->lightViewMatrix = view.lightView;
@@ -138,6 +140,16 @@ GameDirectories OpenGLRenderer::gameDirectories() {
 
 OpenGLRenderer::OpenGLRenderer(GameData& gd, ShellServices services, std::uint32_t defaultFBO)
     : gd_(gd), services_(withNullFallbacks(services)), default_fbo_(defaultFBO) {
+  if (!services_.resources) {
+    own_app_ = std::make_unique<Rallyvane>(services_.music);
+    services_.resources = own_app_.get();
+  }
+  render_.app = services_.resources;
+  render_.worldPass = &world_pass_;
+  if (!services_.drawer) {
+    own_drawer_ = std::make_unique<GameFrameDrawer>(render_);
+    services_.drawer = own_drawer_.get();
+  }
   gameLog("GL_RENDERER: %s, GL_VERSION: %s", glText(GL_RENDERER), glText(GL_VERSION));
   drainGLErrors(__FILE__, __LINE__);
 }
@@ -190,7 +202,7 @@ void OpenGLRenderer::stageB() {
   if (ok) {
     if (gd_.musicVolume() > gd_.music_volume()) gd_.setMusicVolume(gd_.music_volume());
     services_.music->setMusicVolume(gd_.musicVolume());
-    registerElementCatalogue(gd_, *app_, shellWorldServices(services_).resources().dataPath());
+    registerElementCatalogue(gd_, *app_, worldServices().resources().dataPath());
     registerDebrisModels(*app_);
   } else {
     // The game runs on without the application object. The resource context stays as it
@@ -200,11 +212,11 @@ void OpenGLRenderer::stageB() {
     app_ = nullptr;
   }
   music_track_ = services_.music->loadMusic(dirs_.resource + kMenuMusicFile);
-  if (ResourceContext* context = resourceContext()) context->tavernMusic = music_track_;
+  if (ResourceContext* context = render_.context()) context->tavernMusic = music_track_;
   services_.music->playMusic(music_track_, true, false);
   services_.music->setMusicVolume(gd_.music_volume());
 
-  services_.suspended->loadGameState(gd_, shellWorldServices(services_));
+  services_.suspended->loadGameState(gd_, worldServices());
   gd_.setGameStarted(true);
   loaded_ = true;
   render();
@@ -218,7 +230,7 @@ void OpenGLRenderer::updateGame() {
   tick.services.shell = &tick_shell_;
   tick.services.editor = services_.editor;
   tick.services.touch = services_.touch;
-  tick.services.world = shellWorldServices(services_);
+  tick.services.world = worldServices();
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);
 }
@@ -226,7 +238,7 @@ void OpenGLRenderer::updateGame() {
 void OpenGLRenderer::startWorld() {
   world_ = std::make_unique<b2World>(b2Vec2(-9.81f, 0.0f));
   world_->SetAllowSleeping(true);
-  contact_listener_ = std::make_unique<myContactListener>(gd_, shellWorldServices(services_));
+  contact_listener_ = std::make_unique<myContactListener>(gd_, worldServices());
   world_->SetContactListener(contact_listener_.get());
   gd_.setMyWorld(world_.get());
 }

@@ -12,8 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
+#include "render/RenderServices.h"
+#include "render/WorldPass.h"
 
 class GameData;
 class b2World;
@@ -59,7 +62,11 @@ class OpenGLRenderer final : public FrameLoop::Target {
   std::int64_t gameUpdates() const { return game_updates_; }
   GameData& gameData() { return gd_; }
   // The level world's services the ticks run with (shellWorldServices of the shell's).
-  WorldServices worldServices() const { return shellWorldServices(services_); }
+  WorldServices worldServices() { return shellWorldServices(services_, render_.context()); }
+  // What the frame draws with: the application object's context and the world pass state.
+  RenderServices& renderServices() { return render_; }
+  // The game's own frame drawer, when the caller gave none (tools read its overlay metrics).
+  GameFrameDrawer* gameFrameDrawer() { return own_drawer_.get(); }
 
   // The game's folders as this machine has them.
   static GameDirectories gameDirectories();
@@ -85,6 +92,13 @@ class OpenGLRenderer final : public FrameLoop::Target {
 
   GameData& gd_;
   ShellServices services_;
+  // The drawing's services: the application object (the caller's, or our own over the
+  // caller's sound loader), the world pass state, and the game's frame drawer over them
+  // when the caller gives no drawer.
+  std::unique_ptr<Rallyvane> own_app_;
+  WorldPassState world_pass_;
+  RenderServices render_;
+  std::unique_ptr<GameFrameDrawer> own_drawer_;
   TickShellOfRenderer tick_shell_{*this};
   Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;

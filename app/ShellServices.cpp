@@ -1,6 +1,5 @@
 #include "app/ShellServices.h"
 
-#include "app/FrameDrawing.h"
 #include "editor/EditorStore.h"
 #include "editor/TouchBlocks.h"
 
@@ -21,25 +20,23 @@ void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world
 void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) { ::loadGameState(gd, world); }
 
 ShellServices withNullFallbacks(ShellServices services) {
-  static GameFrameDrawer drawer;
+  static NullSoundLoader silent;
   static StoredSuspendedGame suspended;
   static editor::EditorStore editor;
   static GameTouchHandlers touch;
-  if (!services.resources) services.resources = &Rallyvane::instance();
-  if (!services.music) services.music = &resourceSound();
-  if (!services.drawer) services.drawer = &drawer;
+  if (!services.music) services.music = &silent;
   if (!services.suspended) services.suspended = &suspended;
   if (!services.editor) services.editor = &editor;
   if (!services.touch) services.touch = &touch;
   return services;
 }
 
-WorldServices shellWorldServices(const ShellServices& services) {
+WorldServices shellWorldServices(const ShellServices& services, ResourceContext* context) {
   WorldServices world = services.world;
   if (!world.worldResources) {
-    const WorldServices context = worldServicesOf(resourceContext());
-    world.worldResources = context.worldResources;
-    if (!world.elementShadowLink) world.elementShadowLink = context.elementShadowLink;
+    const WorldServices own = worldServicesOf(context);
+    world.worldResources = own.worldResources;
+    if (!world.elementShadowLink) world.elementShadowLink = own.elementShadowLink;
   }
   return world;
 }

@@ -73,15 +73,15 @@ class StoredSuspendedGame final : public SuspendedGame {
   void loadGameState(GameData& gd, const WorldServices& world) override;
 };
 
-// `services` with every null member replaced: the resources by the game's own resource
-// singleton (the real loading), the music by the installed sound system (silent until
-// one is installed), the drawing by the game's own frame (GameFrameDrawer of
-// app/FrameDrawing.h), the suspended race by the one kept in the user defaults, the level
-// editor's store by the editor's own (editor/EditorStore.h), the pointer by the game's own
-// handlers.
+// `services` with the null members it can fill replaced: the music by a silent loader, the
+// suspended race by the one kept in the user defaults, the level editor's store by the
+// editor's own (editor/EditorStore.h), the pointer by the game's own handlers. The
+// resources and the drawing stay null: the renderer makes its own application object (the
+// real loading, over the music's loader) and the game's own frame (GameFrameDrawer of
+// app/FrameDrawing.h) over the services it hands down.
 ShellServices withNullFallbacks(ShellServices services);
 
 // The world services a tick, the quit and the suspended race run with: the shell's own,
 // with the resource context (and its element shadow link) standing in for resources not
 // given.
-WorldServices shellWorldServices(const ShellServices& services);
+WorldServices shellWorldServices(const ShellServices& services, ResourceContext* context);

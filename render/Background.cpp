@@ -10,6 +10,7 @@
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "render/MaterialFlags.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 #include "xt/gl/ResourceManager.h"
@@ -47,10 +48,9 @@ const xt::Mat4& nodeMatrix(const PodMeshList& list, std::size_t i) {
 }
 
 // The pass uniforms, given to the effect of the mode the part is drawn in.
-void useMode(RenderQueue& queue, std::int32_t mode) {
-  setPassUniforms(queue);
-  if (mode == worldPass().passMode) return;
-  const WorldPassState& s = worldPass();
+void useMode(RenderQueue& queue, const WorldPassState& s, std::int32_t mode) {
+  setPassUniforms(queue, s);
+  if (mode == s.passMode) return;
   queue.setMode(mode);
   queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
   queue.setLightMatrix(s.lightMatrix);
@@ -59,10 +59,10 @@ void useMode(RenderQueue& queue, std::int32_t mode) {
 
 // A tile wholly outside the view is not queued: it would cost the vertex work of the whole
 // strip and show nothing. Most of a layer's repeats lie beyond the screen's edges.
-bool outsideView(const PodMeshList& list, std::size_t i, const xt::Mat4& modelView) {
+bool outsideView(const WorldPassState& s, const PodMeshList& list, std::size_t i, const xt::Mat4& modelView) {
   if (i >= list.boxes.size()) return false;
   xt::Mat4 clip;
-  xt::Mat4::multiply(clip, worldPass().projection, modelView);
+  xt::Mat4::multiply(clip, s.projection, modelView);
   return boxOutsideView(list.boxes[i], clip);
 }
 
@@ -73,8 +73,8 @@ std::uint32_t flagsOf(const PodMeshList& list, std::size_t i) {
 // The mode a scenery part is drawn in, given the one its layer asks for: a part whose
 // texture cuts its shape (grass, leaves) is alpha-tested where the layer would draw it
 // opaque, so its card never shows; blended layers already drop the clear texels.
-std::int32_t sceneryMode(std::int32_t layerMode, std::uint32_t flags) {
-  const std::int32_t pass = worldPass().passMode;
+std::int32_t sceneryMode(const WorldPassState& s, std::int32_t layerMode, std::uint32_t flags) {
+  const std::int32_t pass = s.passMode;
   if ((flags & rv::material::kAlphaCut) && layerMode == pass && pass != RenderMode::ShadowMapOpaque &&
       pass != RenderMode::OpaqueColorize)
     return RenderMode::AlphaTest;
@@ -134,11 +134,12 @@ std::int32_t cameraTile(float focusY, float width) {
   return static_cast<std::int32_t>(std::clamp(tile, -kLimit, kLimit));
 }
 
-void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
-  ResourceContext* context = resourceContext();
+void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, const SceneTint& tint) {
+  ResourceContext* context = rs.context();
   if (!context || !context->renderQueue) return;
   RenderQueue& queue = *context->renderQueue;
-  const xt::Mat4& view = worldPass().view;
+  const WorldPassState& s = rs.pass();
+  const xt::Mat4& view = s.view;
   const std::int32_t theme = context->loadedTheme() >= 0 ? context->loadedTheme() : gd.level_theme();
   const bool crashed = gd.isCrashed();
   const float red = static_cast<float>(tint.red) / 255.0f;
@@ -166,7 +167,7 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.kind < b.kind; });
   // Each layer is a closed slab seen from the front: its back and underside are hidden by
   // its own front, yet would cost as much fill again. The light's pass keeps every face.
-  queue.state().cullBackFaces = worldPass().passMode != RenderMode::ShadowMapOpaque;
+  queue.state().cullBackFaces = s.passMode != RenderMode::ShadowMapOpaque;
   for (const Layer& layer : layers) {
     const std::size_t i = layer.index;
     const std::int32_t kind = layer.kind;
@@ -182,8 +183,8 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4 model;
       xt::Mat4::multiply(model, view, place);
       model.multiply(nodeMatrix(base, i));
-      if (outsideView(base, i, model)) continue;
-      useMode(queue, sceneryMode(worldPass().passMode, flagsOf(base, i)));
+      if (outsideView(s, base, i, model)) continue;
+      useMode(queue, s, sceneryMode(s, s.passMode, flagsOf(base, i)));
       sceneryColour(queue, flagsOf(base, i), red, green, blue);
       queue.drawMesh(base.geometries[i].get(), sprite, model);
     }
@@ -219,9 +220,10 @@ void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint) {
       xt::Mat4::multiply(model, view, place);
       model.multiply(shear);
       model.multiply(nodeMatrix(decorations, d));
-      if (outsideView(decorations, d, model)) continue;
-      useMode(queue, sceneryMode(look.blended ? RenderMode::AlphaTestAndBlendColorize : worldPass().passMode,
-                                 flagsOf(decorations, d)));
+      if (outsideView(s, decorations, d, model)) continue;
+      useMode(
+          queue, s,
+          sceneryMode(s, look.blended ? RenderMode::AlphaTestAndBlendColorize : s.passMode, flagsOf(decorations, d)));
       sceneryColour(queue, flagsOf(decorations, d), red, green, blue);
       queue.drawMesh(decorations.geometries[d].get(), sprite, model);
     }

@@ -7,51 +7,29 @@
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"
 
-namespace {
-Rallyvane* g_app = nullptr;
-}
-
-Rallyvane& Rallyvane::instance() {
-  if (!g_app) g_app = new Rallyvane();
-  return *g_app;
-}
-
-void Rallyvane::destroyInstance() {
-  Rallyvane* app = g_app;
-  g_app = nullptr;
-  delete app;
-}
-
 Rallyvane::~Rallyvane() {
-  if (g_app == this) g_app = nullptr;
-  if (ResourceContext* context = resourceContext()) {
-    setResourceContext(nullptr);
-    delete context;
-  }
+  context_.reset();
   xt::GraphicsDeviceGLES2::releaseShaders();
 }
 
 void Rallyvane::createContext(const GameDirectories& dirs, bool shadowsOn) {
-  if (ResourceContext* old = resourceContext()) {
-    setResourceContext(nullptr);
-    delete old;
-  }
-  auto* context = new ResourceContext();
+  context_.reset();
+  context_ = std::make_unique<ResourceContext>(nullptr, sound_);
+  ResourceContext* context = context_.get();
   context->lowResAtlases = false;
   context->splashLoaded = false;
   context->stencilShadows = shadowsOn;
   context->setDirectories(dirs);
-  setResourceContext(context);
   context->createResourceManagers();
 }
 
 bool Rallyvane::loadSplash() {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = context_.get();
   return context && context->loadSplash();
 }
 
 bool Rallyvane::loadResources(const std::string&, const std::string&, bool shadowsOn) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = context_.get();
   if (!context) {
     gameLog("[ERROR] No resource context: start-up did not create it.");
     return false;
@@ -61,23 +39,23 @@ bool Rallyvane::loadResources(const std::string&, const std::string&, bool shado
 }
 
 void Rallyvane::addLeObject(int32_t slot, const std::string& modelPath) {
-  if (ResourceContext* context = resourceContext()) context->addLeObject(slot, modelPath.c_str());
+  if (ResourceContext* context = context_.get()) context->addLeObject(slot, modelPath.c_str());
 }
 
 void Rallyvane::addParticleObject(int32_t slot, const std::string& modelPath) {
-  if (ResourceContext* context = resourceContext()) context->addParticleObject(slot, modelPath.c_str());
+  if (ResourceContext* context = context_.get()) context->addParticleObject(slot, modelPath.c_str());
 }
 
 void Rallyvane::loadStartFinish() {
-  if (ResourceContext* context = resourceContext()) context->loadStartFinish();
+  if (ResourceContext* context = context_.get()) context->loadStartFinish();
 }
 
 void Rallyvane::removeTexturesById(uint32_t textureName) {
-  if (ResourceContext* context = resourceContext()) context->textureSystem.removeById(textureName);
+  if (ResourceContext* context = context_.get()) context->textureSystem.removeById(textureName);
 }
 
 bool Rallyvane::spriteSize(const std::string& name, float& width, float& height) {
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = context_.get();
   if (!context) return false;
   const xt::Sprite* sprite = context->interfaceSprite(name.c_str());
   if (!sprite || sprite == xt::ResourceManager::emptySprite() || sprite->width <= 0 || sprite->height <= 0)

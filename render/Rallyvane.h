@@ -1,29 +1,25 @@
 #pragma once
-// The application object: a small polymorphic loader without data whose operations fill
-// the one resource context. Start-up keeps it and calls it in two stages: the context with
-// its folders, managers and splash on the first tick, everything else on the second. Tests
-// and the null version derive from it to record or skip the loading.
+// The application object: a small polymorphic loader that makes the resource context and
+// fills it. The shell owns one and calls it in two stages: the context with its folders,
+// managers and splash on the first tick, everything else on the second. Tests and the null
+// version derive from it to record or skip the loading.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "render/ResourceContext.h"
 
 class Rallyvane {
  public:
-  // The one application object, made on first use.
-  static Rallyvane& instance();
-  // Deletes it (and with it the context); the next instance() makes a new one.
-  static void destroyInstance();
-
-  Rallyvane() = default;
+  // `sound` loads the context's effects, voices and music (not owned; null loads silently).
+  explicit Rallyvane(SoundLoader* sound = nullptr) : sound_(sound) {}
   Rallyvane(const Rallyvane&) = delete;
   Rallyvane& operator=(const Rallyvane&) = delete;
-  // Deletes the context if there is one, clears the global pointer and releases the
-  // graphics device's shader programs.
+  // Deletes the context if there is one and releases the graphics device's shader programs.
   virtual ~Rallyvane();
 
-  // Start-up, first tick: the one context over the game's folders with its two resource
-  // managers, published to the renderer and the level world.
+  // Start-up, first tick: the context over the game's folders with its two resource
+  // managers (a context made before is deleted first).
   virtual void createContext(const GameDirectories& dirs, bool shadowsOn);
   // The splash atlas from the platform resource folder; true when it can be drawn.
   virtual bool loadSplash();
@@ -41,6 +37,13 @@ class Rallyvane {
   // The size in points of a loaded interface sprite ("button_restart.tga"); false when no
   // atlas holds it (nothing is drawn, so there is nothing to press).
   virtual bool spriteSize(const std::string& name, float& width, float& height);
+
+  // The context createContext made; null before it and for the null version.
+  ResourceContext* context() const { return context_.get(); }
+
+ private:
+  SoundLoader* sound_;
+  std::unique_ptr<ResourceContext> context_;
 };
 
 // Loads nothing and says so: the shell runs on with it where no resources are wanted.

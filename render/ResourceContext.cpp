@@ -12,12 +12,6 @@
 #include "xt/Stream.h"
 #include "xt/gl/ResourceManager.h"
 
-namespace {
-
-ResourceContext* g_context = nullptr;
-
-}  // namespace
-
 // The element store's side of the element shadow volumes: they follow the elements as they
 // come, go and move down, and the culling pass says which ones are near enough to cast.
 class ContextShadowLink final : public ElementShadowLink {
@@ -48,10 +42,6 @@ class ContextShadowLink final : public ElementShadowLink {
  private:
   ResourceContext& context_;
 };
-
-ResourceContext* resourceContext() { return g_context; }
-
-void setResourceContext(ResourceContext* context) { g_context = context; }
 
 WorldServices worldServicesOf(ResourceContext* context) {
   WorldServices world;
@@ -91,12 +81,10 @@ ResourceContext::ResourceContext(xt::FileSystem* files, SoundLoader* sound)
       files_(files ? files : &xt::IOSFileSystem::instance()),
       sound_(sound),
       shadowLink_(std::make_unique<ContextShadowLink>(*this)) {
-  GLImage::setFileSystem(files_);
+  textureSystem.files = files_;
 }
 
 ResourceContext::~ResourceContext() {
-  if (g_context == this) setResourceContext(nullptr);
-  GLImage::setFileSystem(nullptr);
   // Geometries and textures first, while the managers and the queue still stand.
   menuSceneMeshes.clear();
   for (auto& m : figureMeshes) m.clear();

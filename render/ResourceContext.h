@@ -1,11 +1,10 @@
 #pragma once
-// Every loaded resource of the game for the whole run, in one object reached through one
-// global pointer: the render queue, the two resource managers, the light and clear colour,
-// the texture system, the folders, every model (menu scene, figures, coin, stars, the 200
-// level-object models, particle pieces, bike, driver, theme base and elements), the sprite
-// handles of every atlas, the sound and voice handles, the music tracks and two tables of
-// random values. The loaders here fill it: once at start-up, per character, per theme and
-// per screen. It is also the level world's resource interface.
+// Every loaded resource of the game for the whole run, in one object the application object
+// owns and the shell hands down (render/RenderServices.h): the render queue, the two resource managers, the light and
+// clear colour, the texture system, the folders, every model (menu scene, figures, coin, stars, the 200 level-object
+// models, particle pieces, bike, driver, theme base and elements), the sprite handles of every atlas, the sound and
+// voice handles, the music tracks and two tables of random values. The loaders here fill it: once at start-up, per
+// character, per theme and per screen. It is also the level world's resource interface.
 //
 // Every file is read through the file layer it was made with, so tests can watch and
 // serve the reads. A file that cannot be read is logged ("[ERROR] Missing resource ...")
@@ -74,8 +73,8 @@ VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride 
 class ResourceContext final : public WorldResources, public SoundHandles {
  public:
   // `files` is where every model, atlas and texture list is read; `sound` loads the effects,
-  // voices and music. Neither is owned; null takes the machine's files and the installed
-  // sound system.
+  // voices and music. Neither is owned; null takes the machine's files and loads no sound
+  // (a silent loader that still hands out handles).
   ResourceContext(xt::FileSystem* files = nullptr, SoundLoader* sound = nullptr);
   ~ResourceContext() override;
   ResourceContext(const ResourceContext&) = delete;
@@ -151,9 +150,8 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   // one lookup of the overlay and of the game's button sizes.
   const xt::Sprite* interfaceSprite(const char* name) const;
   xt::FileSystem& files() const { return *files_; }
-  // The loader given at construction, or else the one installed now (looked up at each use,
-  // so a sound system uninstalled before the context goes is never called).
-  SoundLoader& sound() const { return sound_ ? *sound_ : resourceSound(); }
+  // The loader given at construction, or else the silent one of this context.
+  SoundLoader& sound() const { return sound_ ? *sound_ : silent_; }
   // Whether a prop's mesh node of that name casts a shadow: never an outline ("lee_"); for a
   // static prop, none of the no-shadow patterns either.
   bool nodeCastsShadow(const char* nodeName, bool dynamicProp) const;
@@ -250,6 +248,7 @@ class ResourceContext final : public WorldResources, public SoundHandles {
 
   xt::FileSystem* files_;
   SoundLoader* sound_;
+  mutable NullSoundLoader silent_;
   ResourcePath dataPath_;
   ResourcePath savePath_;
   GameVec3 shadowLightDir_ = kDefaultShadowLightDir;
@@ -260,11 +259,6 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
   std::unique_ptr<ElementShadowLink> shadowLink_;
 };
-
-// The one context; null before start-up creates it and after it is destroyed.
-ResourceContext* resourceContext();
-// Publishes the context (not owned) to the renderer.
-void setResourceContext(ResourceContext* context);
 
 // The level world's services over a context: its resources and its element shadow link
 // (no sound); all empty for no context.

@@ -17,6 +17,7 @@
 #include "render/ElementPose.h"
 #include "render/MaterialFlags.h"
 #include "render/RenderQueue.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/ResourceNames.h"
 #include "render/RiderPose.h"
@@ -255,24 +256,23 @@ ScenePass scenePassFromWorld(const WorldPassState& state) {
   return {state.view, state.passMode, state.lightMatrix, float(state.depthRangeMax)};
 }
 
-// The world pass's hooks: this pass's state and the one resource context.
-void drawElements(GameData& gd, const SceneTint& tint) {
-  if (ResourceContext* rc = resourceContext()) drawElements(*rc, gd, scenePassFromWorld(worldPass()), tint);
+// The world pass's hooks: this pass's state and the services' resource context.
+void drawElements(const RenderServices& rs, GameData& gd, const SceneTint& tint) {
+  if (ResourceContext* rc = rs.context()) drawElements(*rc, gd, scenePassFromWorld(rs.pass()), tint);
 }
 
-void drawParticles(GameData& gd, const std::array<float, 8>& corners, const SceneTint& tint) {
-  if (ResourceContext* rc = resourceContext())
-    drawParticles(*rc, gd, scenePassFromWorld(worldPass()), corners.data(), tint);
+void drawParticles(const RenderServices& rs, GameData& gd, const std::array<float, 8>& corners, const SceneTint& tint) {
+  if (ResourceContext* rc = rs.context()) drawParticles(*rc, gd, scenePassFromWorld(rs.pass()), corners.data(), tint);
 }
 
-void drawBikeAndRider(GameData& gd, const SceneTint& tint, bool ghost, bool replay) {
-  if (ResourceContext* rc = resourceContext())
-    drawBikeAndRider(*rc, gd, scenePassFromWorld(worldPass()), tint, ghost, replay);
+void drawBikeAndRider(const RenderServices& rs, GameData& gd, const SceneTint& tint, bool ghost, bool replay) {
+  if (ResourceContext* rc = rs.context()) drawBikeAndRider(*rc, gd, scenePassFromWorld(rs.pass()), tint, ghost, replay);
 }
 
-void drawRiderParts(GameData& gd, std::int32_t copy, const SceneTint& tint, bool ghost, bool replay) {
-  if (ResourceContext* rc = resourceContext())
-    drawRiderParts(*rc, gd, scenePassFromWorld(worldPass()), copy, tint, ghost, replay);
+void drawRiderParts(const RenderServices& rs, GameData& gd, std::int32_t copy, const SceneTint& tint, bool ghost,
+                    bool replay) {
+  if (ResourceContext* rc = rs.context())
+    drawRiderParts(*rc, gd, scenePassFromWorld(rs.pass()), copy, tint, ghost, replay);
 }
 
 void drawElements(ResourceContext& rc, const GameData& gd, const ScenePass& pass, const SceneTint& tint) {

@@ -18,7 +18,7 @@ class RenderQueue;
 class ResourceContext;
 
 // What the world pass hands every drawing call for one pass. The world pass's hooks
-// (WorldPass.h) take it from worldPass(); tests make their own.
+// (WorldPass.h) take it from the pass state of their RenderServices; tests make their own.
 struct ScenePass {
   xt::Mat4 view = xt::Mat4::identity;
   int32_t mode = 0;  // the pass's render mode (RenderMode)

@@ -158,10 +158,15 @@ float lightDirection(const ResourceContext& context, float out[3]) {
   return 0.0f;
 }
 
-xt::Mat4 withView(const xt::Mat4& pose) {
+xt::Mat4 withView(const WorldPassState& pass, const xt::Mat4& pose) {
   xt::Mat4 m;
-  xt::Mat4::multiply(m, worldPass().view, pose);
+  xt::Mat4::multiply(m, pass.view, pose);
   return m;
+}
+
+// Volumes are queued with the red placeholder sprite: only their stencil counts show.
+void queueVolume(ResourceContext& context, const ShadowVolume& volume, const xt::Mat4& matrix) {
+  if (context.renderQueue) volume.draw(*context.renderQueue, context.sprite("red01.png"), matrix);
 }
 
 // Static: placed, in play, with a kind. Moving ones also skip the giant pumpkin, which
@@ -201,7 +206,7 @@ bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt
   return true;
 }
 
-void bindShadowVolumes(GameData& gd, ResourceContext& context) {
+void bindShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& pass) {
   // The same nodes the drawing found; the bike's are bound again every time, since a new
   // character brings a new bike and its shadow must not keep the last one's shape.
   const RiderNodes nodes = bindRiderNodes(context, gd);
@@ -221,7 +226,7 @@ void bindShadowVolumes(GameData& gd, ResourceContext& context) {
   for (int32_t kind = 0; kind < 3; ++kind)
     bind(context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], context.bikeScene, context.bikeMeshes,
          nodes.bikePart[kind]);
-  worldPass().riderNodesUnbound = false;
+  pass.riderNodesUnbound = false;
   ShadowVolume& figure = context.shadowVolumes[kFigureShadowVolume];
   if (nodes.figureScene >= 0 && nodes.figureScene < kFigureCount) {
     bind(figure, context.figureScenes[size_t(nodes.figureScene)], context.figureMeshes[size_t(nodes.figureScene)],
@@ -231,7 +236,7 @@ void bindShadowVolumes(GameData& gd, ResourceContext& context) {
   }
 }
 
-void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild) {
+void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass, bool rebuild) {
   float light[3];
   lightDirection(context, light);
   const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
@@ -246,7 +251,7 @@ void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool reb
     if (rebuild) {
       volume.update(0, light, pose);
     } else {
-      volume.draw(withView(pose));
+      queueVolume(context, volume, withView(pass, pose));
     }
   }
 }
@@ -275,22 +280,23 @@ void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context) {
   }
 }
 
-void drawBikeShadowVolumes(GameData& gd, ResourceContext& context) {
+void drawBikeShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {
   // Outside the race, pause and replay no bike is drawn, so none casts.
   if (!ridesInThisState(gd)) return;
   for (int32_t part = 0; part < kRiderPartCount; ++part) {
     xt::Mat4 pose;
     riderPartTransforms(gd, pose, part);
-    context.shadowVolumes[size_t(part)].draw(withView(pose));
+    queueVolume(context, context.shadowVolumes[size_t(part)], withView(pass, pose));
   }
   for (int32_t kind = 0; kind < 3; ++kind) {
     xt::Mat4 pose;
     bikePartTransforms(gd, pose, kind);
-    context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)].draw(withView(pose));
+    queueVolume(context, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], withView(pass, pose));
   }
 }
 
-void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z, float angle) {
+void drawPellinoShadowVolume(ResourceContext& context, const WorldPassState& pass, float x, float y, float z,
+                             float angle) {
   float light[3];
   lightDirection(context, light);
   xt::Mat4 pose;
@@ -298,43 +304,44 @@ void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z
   poseMatrix(pose, x, y, z, angle * 180.0f / float(M_PI));
   ShadowVolume& volume = context.shadowVolumes[kFigureShadowVolume];
   volume.update(0, light, pose);
-  volume.draw(withView(pose));
+  queueVolume(context, volume, withView(pass, pose));
 }
 
-void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context) {
+void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {
   const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
   for (int32_t i = 0; i < count; ++i) {
     const std::shared_ptr<myElement> e = getElement(gd, i);
     if (!e || !castsAsDynamic(*e) || !nearEnoughToCast(context, i)) continue;
     xt::Mat4 pose;
-    if (elementShadowPose(gd, context, i, pose)) context.elementShadowVolumes[size_t(i)].draw(withView(pose));
+    if (elementShadowPose(gd, context, i, pose))
+      queueVolume(context, context.elementShadowVolumes[size_t(i)], withView(pass, pose));
   }
 }
 
 // The world pass's two hooks around the volume passes.
 
-void prepareShadowVolumes(GameData& gd, ResourceContext& context) {
+void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& pass) {
   if (context.elementShadowsStale) {
-    bindShadowVolumes(gd, context);
+    bindShadowVolumes(gd, context, pass);
     // Elements added since the level was read have no volume yet: read them all again.
     if (context.elementShadowVolumes.size() != size_t(std::max<int32_t>(gd.elements_size(), 0)))
       context.prepareLevelShadows(gd);
-    updateElementShadowVolumes(gd, context, true);
+    updateElementShadowVolumes(gd, context, pass, true);
     context.elementShadowsStale = false;
     updateVisibleElements(gd, &context.shadowLink());
   }
   updateDynamicShadowVolumes(gd, context);
 }
 
-void queueShadowVolumes(GameData& gd, ResourceContext& context) {
+void queueShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {
   if (gd.game_state() == 9) return;
-  drawBikeShadowVolumes(gd, context);
+  drawBikeShadowVolumes(gd, context, pass);
   if (ridesInThisState(gd) && (gd.player_character() == 0 || gd.player_character() == 1)) {
     float position[2] = {0.0f, 0.0f};
     float angle = 0.0f;
     figureDrawPose(gd, position, &angle);
-    drawPellinoShadowVolume(context, position[0], position[1], 0.0f, angle);
+    drawPellinoShadowVolume(context, pass, position[0], position[1], 0.0f, angle);
   }
-  updateElementShadowVolumes(gd, context, false);
-  drawDynamicShadowVolumes(gd, context);
+  updateElementShadowVolumes(gd, context, pass, false);
+  drawDynamicShadowVolumes(gd, context, pass);
 }

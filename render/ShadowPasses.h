@@ -14,6 +14,7 @@
 class GameData;
 class RenderQueue;
 class ResourceContext;
+struct WorldPassState;
 
 // What the shadowed pixels are multiplied by: a cool grey, so the ground keeps its colour.
 inline constexpr float kShadowColour[3] = {0.55f, 0.55f, 0.62f};
@@ -55,18 +56,19 @@ void endStencilShadows();
 // --- the casters ---
 // Reads the rider, bike and figure volumes from the nodes the drawing binds (bindRiderNodes):
 // the rider's ten parts, the bike's frame and wheels, and the figure the character carries.
-void bindShadowVolumes(GameData& gd, ResourceContext& context);
+void bindShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& pass);
 // rebuild: extrudes every static prop's volume for its pose (once per level or editor
 // change). Otherwise queues the volumes of the static props near enough to cast.
-void updateElementShadowVolumes(GameData& gd, ResourceContext& context, bool rebuild);
+void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass, bool rebuild);
 // The rider's parts, the bike's frame and wheels and the moving props, for this frame.
 void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
 // Queues the rider and bike volumes at the poses they are drawn with.
-void drawBikeShadowVolumes(GameData& gd, ResourceContext& context);
+void drawBikeShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass);
 // The carried figure at (x, y, z) drawing units, turned by `angle` radians about z.
-void drawPellinoShadowVolume(ResourceContext& context, float x, float y, float z, float angle);
+void drawPellinoShadowVolume(ResourceContext& context, const WorldPassState& pass, float x, float y, float z,
+                             float angle);
 // Queues the volumes of the moving props near enough to cast.
-void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass);
 // The pose a prop's volume is extruded and drawn with (no view): the element's pose times
 // its casting node's rest matrix, the golden figure stood up as it is drawn.
 bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt::Mat4& out);

@@ -368,10 +368,4 @@ void ShadowVolume::draw(RenderQueue& queue, const xt::Sprite* sprite, const xt::
   queue.drawMesh(geometry_.get(), sprite, matrix);
 }
 
-void ShadowVolume::draw(const xt::Mat4& matrix) const {
-  ResourceContext* context = resourceContext();
-  if (!context || !context->renderQueue) return;
-  draw(*context->renderQueue, context->sprite("red01.png"), matrix);
-}
-
 void ShadowVolume::releaseGeometry() { geometry_.reset(); }

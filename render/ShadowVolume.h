@@ -60,9 +60,8 @@ class ShadowVolume {
   // previous volume as it was.
   void update(int32_t caps, const float lightDir[3], const xt::Mat4& matrix);
 
-  // Queues the volume (mode DepthlessOpaque, the "red01.png" sprite of the resource context)
-  // when it holds triangles. The stencil state belongs to the caller.
-  void draw(const xt::Mat4& matrix) const;
+  // Queues the volume (mode DepthlessOpaque; the world pass gives the "red01.png" sprite of
+  // its resource context) when it holds triangles. The stencil state belongs to the caller.
   void draw(RenderQueue& queue, const xt::Sprite* sprite, const xt::Mat4& matrix) const;
 
   void releaseGeometry();

@@ -19,14 +19,3 @@ void NullSoundLoader::unloadSound(int32_t handle) {
 int32_t NullSoundLoader::loadMusic(const std::string&) { return ++tracks_; }
 
 int32_t NullSoundLoader::slotsInUse() const { return int32_t(std::count(used_.begin(), used_.end(), true)); }
-
-namespace {
-SoundLoader* g_installed = nullptr;
-}
-
-SoundLoader& resourceSound() {
-  static NullSoundLoader silent;
-  return g_installed ? *g_installed : silent;
-}
-
-void setResourceSound(SoundLoader* sound) { g_installed = sound; }

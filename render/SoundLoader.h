@@ -1,7 +1,7 @@
 #pragma once
 // What resource loading and start-up ask of the sound system: effect slots loaded and
 // released by file name, music tracks opened, started and stopped. The sound system
-// implements it; until one is installed (and in tests) the null version stands in, which
+// implements it; where there is none (and in tests) the null version stands in, which
 // opens no file but keeps the slot accounting of the real one, so a test can see slots
 // leak or come back.
 #include <array>
@@ -62,8 +62,3 @@ struct SoundHandles {
   std::array<int32_t, kThemeMusicCount> themeMusic{};
   int32_t tavernMusic = 0;
 };
-
-// The sound system resource loading and start-up use; never null (a process-wide null
-// version until one is installed). Not owned.
-SoundLoader& resourceSound();
-void setResourceSound(SoundLoader* sound);

@@ -26,16 +26,14 @@ constexpr const char* kTableName = "TextureSystem::hashtable";
 // A decoded image larger than this is refused before it is uploaded.
 constexpr int32_t kMaxImageSide = 8192;
 
-xt::FileSystem* g_files = nullptr;
-
-xt::FileSystem& files() { return g_files ? *g_files : xt::IOSFileSystem::instance(); }
+xt::FileSystem& orMachine(xt::FileSystem* files) { return files ? *files : xt::IOSFileSystem::instance(); }
 
 enum class ReadResult { Ok, Missing, Short };
 
-ReadResult readWhole(const char* path, std::vector<uint8_t>& out) {
+ReadResult readWhole(xt::FileSystem& files, const char* path, std::vector<uint8_t>& out) {
   std::unique_ptr<xt::InStream> stream;
   try {
-    stream.reset(files().openRead(xt::String(path)));
+    stream.reset(files.openRead(xt::String(path)));
   } catch (const std::exception&) {
     return ReadResult::Missing;
   }
@@ -60,9 +58,9 @@ struct Decoded {
   std::string reason;
 };
 
-bool decode(const char* path, Decoded& d) {
+bool decode(xt::FileSystem& files, const char* path, Decoded& d) {
   std::vector<uint8_t> bytes;
-  const ReadResult r = readWhole(path, bytes);
+  const ReadResult r = readWhole(files, path, bytes);
   if (r != ReadResult::Ok) {
     d.reason = r == ReadResult::Missing ? "can't fopen" : "short read";
     return false;
@@ -126,8 +124,6 @@ uint32_t textureNameHash(const char* name) {
 
 // --- GLImage ---
 
-void GLImage::setFileSystem(xt::FileSystem* fileSystem) { g_files = fileSystem; }
-
 uint32_t GLImage::glFormat(int32_t channels) {
   switch (channels) {
     case 1:
@@ -169,7 +165,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
   if (!path) return 0;
   if (std::strstr(path, ".pvr")) {
     std::vector<uint8_t> bytes;
-    const ReadResult r = readWhole(path, bytes);
+    const ReadResult r = readWhole(orMachine(files), path, bytes);
     if (r == ReadResult::Missing) {
       gameLog("GLImage: Could not load file '%s'\n", path);
       return 0;
@@ -202,7 +198,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
     return name;
   }
   Decoded d;
-  if (!decode(path, d)) {
+  if (!decode(orMachine(files), path, d)) {
     gameLog("GLImage::create Could not load file '%s': %s\n", path, d.reason.c_str());
     return 0;
   }
@@ -217,7 +213,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
 uint32_t GLImage::createCombined(const char* colourPath, const char* alphaPath, bool clamp) {
   release();
   Decoded colour;
-  if (!decode(colourPath, colour)) {
+  if (!decode(orMachine(files), colourPath, colour)) {
     gameLog("GLImage::create (1) Could not load file '%s': %s\n", colourPath, colour.reason.c_str());
     return 0;
   }
@@ -226,7 +222,7 @@ uint32_t GLImage::createCombined(const char* colourPath, const char* alphaPath, 
     return 0;
   }
   Decoded alpha;
-  if (!decode(alphaPath, alpha)) {
+  if (!decode(orMachine(files), alphaPath, alpha)) {
     gameLog("GLImage::create (2) Could not load file '%s': %s\n", alphaPath, alpha.reason.c_str());
     return 0;
   }
@@ -349,6 +345,7 @@ bool TextureSystem::getTexture(const char* name, uint32_t* glName, float* matrix
   TextureRecord* t = textures.find(textureNameHash(full.c_str()), full.c_str());
   if (!t) {
     auto record = std::make_unique<TextureRecord>();
+    record->image.files = files;
     if (record->name.assign(full.c_str()) == 0 || record->image.create(full.c_str(), true) == 0) {
       gameLog("TextureSystem: %s could not be loaded!\n", full.c_str());
       return false;
@@ -369,6 +366,7 @@ bool TextureSystem::getTexture2(const char* colourName, const char* alphaName, u
   TextureRecord* t = textures.find(textureNameHash(key.c_str()), key.c_str());
   if (!t) {
     auto record = std::make_unique<TextureRecord>();
+    record->image.files = files;
     if (record->name.assign(key.c_str()) == 0 ||
         record->image.createCombined(colour.c_str(), alpha.c_str(), true) == 0) {
       gameLog("TextureSystem: %s could not be loaded!\n", key.c_str());
@@ -402,7 +400,7 @@ int32_t TextureSystem::subTextureCount() const {
 int32_t TextureSystem::loadList(const char* listFile, uint32_t atlasName, int32_t atlasWidth, int32_t atlasHeight) {
   const std::string path = std::string(basePath.c_str()) + (listFile ? listFile : "");
   std::vector<uint8_t> bytes;
-  const ReadResult r = readWhole(path.c_str(), bytes);
+  const ReadResult r = readWhole(orMachine(files), path.c_str(), bytes);
   if (r == ReadResult::Missing) {
     gameLog("TextureSystem: %s could not be found!\n", path.c_str());
     return -1;

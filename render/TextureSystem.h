@@ -20,6 +20,8 @@ struct GLImage {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t name = 0;  // GL texture name; 0 none
+  // Where the images come from; null is the machine's files. Not owned.
+  xt::FileSystem* files = nullptr;
 
   GLImage() = default;
   GLImage(const GLImage&) = delete;
@@ -38,8 +40,6 @@ struct GLImage {
 
   // 1 luminance, 2 luminance-alpha, 4 RGBA, anything else RGB.
   static uint32_t glFormat(int32_t channels);
-  // Where the images come from; the machine's files unless a test says otherwise.
-  static void setFileSystem(xt::FileSystem* files);
 };
 
 // What getTexture hands out: 23 words that start with the texture matrix.
@@ -112,6 +112,8 @@ class TextureSystem {
   xt::Hashtable<TextureRecord> textures;
   xt::Hashtable<SubTextureRecord> subTextures;
   FixedStringN<512> basePath;
+  // Where textures and lists are read; null is the machine's files. Not owned.
+  xt::FileSystem* files = nullptr;
 
  private:
   TextureRecord* insertTexture(std::unique_ptr<TextureRecord> record);

@@ -7,6 +7,7 @@
 #include "game/world/Player.h"
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/ShadowPasses.h"
 #include "xt/gl/GLFunctions.h"
@@ -16,13 +17,8 @@
 
 namespace {
 
-WorldPassState& passState() {
-  static WorldPassState state;
-  return state;
-}
-
-void trace(const char* step) {
-  if (std::vector<std::string>* t = passState().trace) t->emplace_back(step);
+void trace(const WorldPassState& s, const char* step) {
+  if (std::vector<std::string>* t = s.trace) t->emplace_back(step);
 }
 
 // GL state the device caches goes through the cache as well, or later passes asking for
@@ -44,43 +40,43 @@ bool contains(const std::string& name, const char* part) { return name.find(part
 // volumes counted into the stencil (z-pass: a pixel left at 128 lies outside every
 // volume); the ghost drawn where no shadow falls; and the stencil set up so that what
 // renderScene draws next lands only on the shadowed pixels.
-void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queue) {
-  WorldPassState& s = passState();
+void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& context, RenderQueue& queue) {
+  WorldPassState& s = rs.pass();
   const bool replay = gd.game_state() == 7;
-  trace("background");
-  drawBackground(gd, s.focus, s.tint);
-  trace("elements");
-  drawElements(gd, s.tint);
+  trace(s, "background");
+  drawBackground(rs, gd, s.focus, s.tint);
+  trace(s, "elements");
+  drawElements(rs, gd, s.tint);
   // The casters mark their pixels, so their own shadows pass them by and they are drawn
   // once.
   queue.state().markCasters = true;
-  trace("bikeAndRider");
-  drawBikeAndRider(gd, s.tint, replay, replay);
-  trace("riderParts");
-  drawRiderParts(gd, 0, s.tint, replay, replay);
+  trace(s, "bikeAndRider");
+  drawBikeAndRider(rs, gd, s.tint, replay, replay);
+  trace(s, "riderParts");
+  drawRiderParts(rs, gd, 0, s.tint, replay, replay);
   queue.state().markCasters = false;
-  trace("particles");
-  drawParticles(gd, s.screenCorners, s.tint);
+  trace(s, "particles");
+  drawParticles(rs, gd, s.screenCorners, s.tint);
   // The sky goes behind the opaque scene, before anything blended: drawn last of the
   // opaque, it is shaded only where the scene left the screen empty.
   queue.flushOpaque();
-  trace("sky");
-  drawSkyBackdrop(gd, context);
+  trace(s, "sky");
+  drawSkyBackdrop(gd, context, s);
   xt::GraphicsDeviceGLES2::setProjectionMatrix(s.projection);
   queue.flushAll();
 
-  trace("prepareShadowVolumes");
-  prepareShadowVolumes(gd, context);
+  trace(s, "prepareShadowVolumes");
+  prepareShadowVolumes(gd, context, s);
 
   beginFirstVolumePass(queue);
-  trace("shadowVolumes");
-  queueShadowVolumes(gd, context);
+  trace(s, "shadowVolumes");
+  queueShadowVolumes(gd, context, s);
   queue.flushAll();
 
   beginSecondVolumePass();
-  setPassUniforms(queue);
-  trace("shadowVolumes");
-  queueShadowVolumes(gd, context);
+  setPassUniforms(queue, s);
+  trace(s, "shadowVolumes");
+  queueShadowVolumes(gd, context, s);
   queue.flush(true);
 
   endVolumePasses();
@@ -89,10 +85,10 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
 
   beginLitOnlyPass(queue);
   if (ghostVisible(gd)) {
-    trace("ghostBikeAndRider");
-    drawBikeAndRider(gd, s.tint, true, replay);
-    trace("ghostRiderParts");
-    drawRiderParts(gd, 0, s.tint, true, replay);
+    trace(s, "ghostBikeAndRider");
+    drawBikeAndRider(rs, gd, s.tint, true, replay);
+    trace(s, "ghostRiderParts");
+    drawRiderParts(rs, gd, 0, s.tint, true, replay);
   }
   queue.flushAll();
 
@@ -101,10 +97,7 @@ void drawShadowedOrder(GameData& gd, ResourceContext& context, RenderQueue& queu
 
 }  // namespace
 
-WorldPassState& worldPass() { return passState(); }
-
-void init3dGlobals() {
-  WorldPassState& s = passState();
+void init3dGlobals(WorldPassState& s) {
   std::vector<std::string>* keptTrace = s.trace;
   s = WorldPassState{};
   s.trace = keptTrace;
@@ -169,8 +162,7 @@ bool ghostVisible(const GameData& gd) {
          !gd.le_can_edit();
 }
 
-void setPassUniforms(RenderQueue& queue) {
-  const WorldPassState& s = passState();
+void setPassUniforms(RenderQueue& queue, const WorldPassState& s) {
   queue.setMode(s.passMode);
   queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
   queue.setLightMatrix(s.lightMatrix);
@@ -188,7 +180,7 @@ void drawPlainQuad(RenderQueue& queue, float x, float y, float width, float heig
   drawQuad(queue, x, y, width, height, sprite, color, depth, xt::Mat4::identity);
 }
 
-void drawSkyBackdrop(GameData& gd, ResourceContext& context) {
+void drawSkyBackdrop(GameData& gd, ResourceContext& context, const WorldPassState& s) {
   RenderQueue& queue = *context.renderQueue;
   const auto w = static_cast<float>(gd.screen_max_x());
   const auto h = static_cast<float>(gd.screen_max_y());
@@ -196,7 +188,6 @@ void drawSkyBackdrop(GameData& gd, ResourceContext& context) {
   xt::Mat4::ortho(ortho, 0.0f, w, 0.0f, h, -500.0f, 500.0f);
   xt::GraphicsDeviceGLES2::setProjectionMatrix(ortho);
   queue.setMode(RenderMode::Opaque);
-  const WorldPassState& s = passState();
   queue.setDepthRange(0.0f, static_cast<float>(s.depthRangeMax));
   queue.setLightMatrix(s.lightMatrix);
   queue.setShadowMapUniforms(queue.getShadowMap());
@@ -205,8 +196,7 @@ void drawSkyBackdrop(GameData& gd, ResourceContext& context) {
   queue.flushOpaque();
 }
 
-void drawMainMenuScene(GameData& gd, ResourceContext& context) {
-  WorldPassState& s = passState();
+void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s) {
   RenderQueue& queue = *context.renderQueue;
   const float t = gd.mainMenuTimer();
   s.menuDrift = {120.0f * std::cos(0.3f * t) - 100.0f, 30.0f * std::sin(0.3f * t), 0.0f};
@@ -278,9 +268,9 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context) {
   }
 }
 
-void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection, std::int32_t passMode,
-                 const xt::Mat4& lightMatrix) {
-  WorldPassState& s = passState();
+void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
+                 std::int32_t passMode, const xt::Mat4& lightMatrix) {
+  WorldPassState& s = rs.pass();
   s.view = view;
   s.projection = projection;
   s.passMode = passMode;
@@ -288,7 +278,7 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
   // Nothing may be cleared or drawn while the window closes: the resources may already be
   // gone.
   if (gd.shutting_down()) return;
-  ResourceContext* context = resourceContext();
+  ResourceContext* context = rs.context();
   if (!context || !context->renderQueue) return;
   RenderQueue& queue = *context->renderQueue;
   const std::int32_t state = gd.game_state();
@@ -305,8 +295,8 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
 
   const bool shadowedOrder = usesShadowedOrder(gd, context->stencilShadows);
   if (showsLevel(state) && !shadowedOrder) {
-    trace("sky");
-    drawSkyBackdrop(gd, *context);
+    trace(s, "sky");
+    drawSkyBackdrop(gd, *context, s);
     queue.flushAll();
   }
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
@@ -320,24 +310,24 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
 
   bool afterShadowedOrder = false;
   if (shadowedOrder) {
-    drawShadowedOrder(gd, *context, queue);
+    drawShadowedOrder(rs, gd, *context, queue);
     afterShadowedOrder = true;
   } else if (showsLevel(state)) {
-    trace("background");
-    drawBackground(gd, s.focus, s.tint);
-    trace("elements");
-    drawElements(gd, s.tint);
+    trace(s, "background");
+    drawBackground(rs, gd, s.focus, s.tint);
+    trace(s, "elements");
+    drawElements(rs, gd, s.tint);
   }
   if (!afterShadowedOrder && state == 3) {
-    trace("mainMenu");
-    drawMainMenuScene(gd, *context);
+    trace(s, "mainMenu");
+    drawMainMenuScene(gd, *context, s);
   }
 
-  setPassUniforms(queue);
-  trace("particles");
-  drawParticles(gd, s.screenCorners, s.tint);
+  setPassUniforms(queue, s);
+  trace(s, "particles");
+  drawParticles(rs, gd, s.screenCorners, s.tint);
   if (!gd.first_run() && gd.debug_box2d_on() && gd.myWorld()) {
-    trace("physicsDebug");
+    trace(s, "physicsDebug");
     drawPhysicsDebug(gd);
   }
   // After the shadowed order the bike and rider are drawn already, their pixels marked as
@@ -345,30 +335,30 @@ void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
   if (state == 5 || state == 6 || state == 7) {
     if (state == 7) {
       if (!afterShadowedOrder) {
-        trace("bikeAndRider");
-        drawBikeAndRider(gd, s.tint, true, true);
-        trace("riderParts");
-        drawRiderParts(gd, 0, s.tint, true, true);
+        trace(s, "bikeAndRider");
+        drawBikeAndRider(rs, gd, s.tint, true, true);
+        trace(s, "riderParts");
+        drawRiderParts(rs, gd, 0, s.tint, true, true);
       }
     } else {
       const bool ghost = ghostVisible(gd);
       if (!afterShadowedOrder) {
-        trace("bikeAndRider");
-        drawBikeAndRider(gd, s.tint, false, false);
+        trace(s, "bikeAndRider");
+        drawBikeAndRider(rs, gd, s.tint, false, false);
       }
       if (ghost) {
-        trace("ghostBikeAndRider");
-        drawBikeAndRider(gd, s.tint, true, false);
+        trace(s, "ghostBikeAndRider");
+        drawBikeAndRider(rs, gd, s.tint, true, false);
       }
       const std::int32_t copies = gd.camera_mode() ? 4 : 1;
       for (std::int32_t i = 0; i < copies; ++i) {
         if (i > 0 || !afterShadowedOrder) {
-          trace("riderParts");
-          drawRiderParts(gd, i, s.tint, false, false);
+          trace(s, "riderParts");
+          drawRiderParts(rs, gd, i, s.tint, false, false);
         }
         if (ghost) {
-          trace("ghostRiderParts");
-          drawRiderParts(gd, i, s.tint, true, false);
+          trace(s, "ghostRiderParts");
+          drawRiderParts(rs, gd, i, s.tint, true, false);
         }
       }
     }

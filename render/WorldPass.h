@@ -18,6 +18,7 @@
 class GameData;
 class RenderQueue;
 class ResourceContext;
+struct RenderServices;
 namespace xt {
 struct Sprite;
 }
@@ -33,7 +34,8 @@ inline constexpr SceneTint kDayTint{255, 255, 255};
 inline constexpr SceneTint kNightTint{50, 100, 150};
 
 // What the pass keeps between frames. The view, projection, pass mode and light matrix are
-// those of the last renderScene call; every drawing operation of the pass reads them.
+// those of the last renderScene call; every drawing operation of the pass reads them. The
+// shell owns one and hands it down in its RenderServices; tests make their own.
 struct WorldPassState {
   xt::Mat4 view = xt::Mat4::identity;
   xt::Mat4 projection = xt::Mat4::identity;
@@ -79,10 +81,8 @@ inline constexpr MenuCharacterNode kMenuCharacterNodes[] = {{"TolvarTolvarSelect
                                                             {"ZadodizSelected", 2},      {"SantaSelected", 3},
                                                             {"VazivaduSelected", 4},     {"MrCoolSelected", 5}};
 
-// The one pass state of the program.
-WorldPassState& worldPass();
 // Resets the pass state (at start-up and after every resize); keeps the trace.
-void init3dGlobals();
+void init3dGlobals(WorldPassState& s);
 
 // White by day, and in the editor (9) and its level menu (10) also by night; the night
 // tint in every other state while is_night is set.
@@ -98,25 +98,25 @@ bool usesShadowedOrder(const GameData& gd, bool stencilShadows);
 bool ghostVisible(const GameData& gd);
 
 // The pass mode with its depth range, light matrix and shadow-map uniforms.
-void setPassUniforms(RenderQueue& queue);
+void setPassUniforms(RenderQueue& queue, const WorldPassState& s);
 
 // The 3D content of one frame, seen through view and projection, in render mode passMode
 // (10 for the light's pass of the shadow map), with the light-space matrix. Draws nothing
 // while the game shuts down or when there is no resource context. Afterwards the stencil
 // test is off and depth writes are on, whichever order ran.
-void renderScene(GameData& gd, const xt::Mat4& view, const xt::Mat4& projection, std::int32_t passMode,
-                 const xt::Mat4& lightMatrix);
+void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const xt::Mat4& projection,
+                 std::int32_t passMode, const xt::Mat4& lightMatrix);
 
 // The theme sky over the whole screen, at the far end of the depth range, drawn with what
 // else is opaque and queued; the blended commands stay queued. The projection is left as
 // the sky's: callers set theirs again.
-void drawSkyBackdrop(GameData& gd, ResourceContext& context);
+void drawSkyBackdrop(GameData& gd, ResourceContext& context, const WorldPassState& s);
 // The menu scene of the main menu, drifting, under its flickering light.
-void drawMainMenuScene(GameData& gd, ResourceContext& context);
+void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s);
 
 // The scenery behind the level: the theme's base tiles repeated around the camera and its
 // decorations, swaying. Only the y of the focus point is read.
-void drawBackground(GameData& gd, GamePoint focus, const SceneTint& tint);
+void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, const SceneTint& tint);
 // The repeat counts of base part kinds 0..6 and decoration kinds 0..6 in a theme (0 outside
 // 0..5).
 std::int32_t baseRepeatCount(std::int32_t theme, std::int32_t kind);
@@ -134,18 +134,19 @@ void drawPlainQuad(RenderQueue& queue, float x, float y, float width, float heig
 
 // ---- What other parts of the drawing fill in (empty in WorldPassHooks.cpp until then) ----
 // The level's props.
-void drawElements(GameData& gd, const SceneTint& tint);
+void drawElements(const RenderServices& rs, GameData& gd, const SceneTint& tint);
 // The particles on screen; corners as in WorldPassState::screenCorners.
-void drawParticles(GameData& gd, const std::array<float, 8>& corners, const SceneTint& tint);
+void drawParticles(const RenderServices& rs, GameData& gd, const std::array<float, 8>& corners, const SceneTint& tint);
 // The bike and the rider's body, as the player, the ghost, or the replay.
-void drawBikeAndRider(GameData& gd, const SceneTint& tint, bool ghost, bool replay);
+void drawBikeAndRider(const RenderServices& rs, GameData& gd, const SceneTint& tint, bool ghost, bool replay);
 // The rider's limbs; copy 0..3 (the camera mode draws four).
-void drawRiderParts(GameData& gd, std::int32_t copy, const SceneTint& tint, bool ghost, bool replay);
+void drawRiderParts(const RenderServices& rs, GameData& gd, std::int32_t copy, const SceneTint& tint, bool ghost,
+                    bool replay);
 // The physics world's debug shapes.
 void drawPhysicsDebug(GameData& gd);
 // Before the volume passes of the shadowed order: the element volumes rebuilt when the
 // context marks them stale, and the moving volumes of this frame refreshed.
-void prepareShadowVolumes(GameData& gd, ResourceContext& context);
+void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& pass);
 // The shadow volume set (bike, figure, visible elements, moving props) queued once; the
 // shadowed order queues it for each of its two stencil passes.
-void queueShadowVolumes(GameData& gd, ResourceContext& context);
+void queueShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass);

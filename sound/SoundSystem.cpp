@@ -6,9 +6,6 @@
 
 namespace {
 
-// The instance suspend and resume act on: the last one to open the device.
-SoundSystem* g_instance = nullptr;
-
 constexpr std::uint32_t kMaxMusicBufferBytes = 10485760;
 constexpr std::uint32_t kMinMusicBufferBytes = 4096;
 
@@ -28,7 +25,6 @@ long readLoopingChunk(platform::AudioFile& file, std::int16_t* out, std::size_t 
 SoundSystem::SoundSystem() = default;
 
 SoundSystem::~SoundSystem() {
-  if (g_instance == this) g_instance = nullptr;
   // The buffers and the stream belong to the context: release them before it goes.
   device_.makeCurrent();
   for (int i = kEffectSlots - 1; i >= 0; --i) {
@@ -41,13 +37,11 @@ SoundSystem::~SoundSystem() {
 }
 
 bool SoundSystem::initOpenAL(const char* deviceName) {
-  g_instance = this;
   preInit();
   return opened(device_.open(deviceName));
 }
 
 bool SoundSystem::initLoopback() {
-  g_instance = this;
   preInit();
   return opened(device_.openLoopback());
 }
@@ -422,18 +416,16 @@ void SoundSystem::updateMusic() {
 }
 
 void SoundSystem::suspend() {
-  SoundSystem* s = g_instance;
-  if (!s || s->suspended_) return;
-  s->suspended_ = true;
-  s->stopAllChannels();
-  s->stopAllMusic(true);
-  s->device_.suspend();
+  if (suspended_) return;
+  suspended_ = true;
+  stopAllChannels();
+  stopAllMusic(true);
+  device_.suspend();
 }
 
 void SoundSystem::resume() {
-  SoundSystem* s = g_instance;
-  if (!s || !s->suspended_) return;
-  s->preInit();
-  s->device_.resume();
-  s->suspended_ = false;
+  if (!suspended_) return;
+  preInit();
+  device_.resume();
+  suspended_ = false;
 }

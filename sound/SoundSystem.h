@@ -94,9 +94,10 @@ class SoundSystem {
   bool isMusicStreamPlaying() const { return stream_.isPlaying(); }
   float musicStreamGain() const { return stream_.gain(); }
 
-  // The game going to the background and back; act on the instance that opened the device last.
-  static void suspend();
-  static void resume();
+  // The game going to the background and back: every sound stops, and the device pauses
+  // until resume. A second call of either does nothing.
+  void suspend();
+  void resume();
 
  private:
   struct EffectSlot {

@@ -7,38 +7,25 @@ namespace xt::widgets {
 
 namespace {
 
-WidgetContext& context() {
-  static WidgetContext* instance = [] {
-    auto* c = new WidgetContext;
-    std::memset(c, 0, sizeof *c);
-    return c;
-  }();
-  return *instance;
-}
-
-const WidgetRecord* loggedWidget(std::uint32_t id) {
-  const WidgetContext& c = context();
+const WidgetRecord* loggedWidget(WidgetContext& c, std::uint32_t id) {
   for (std::int32_t i = 0; i < c.widgetCount; ++i)
     if (c.widgets[i].id == id) return &c.widgets[i];
   return nullptr;
 }
 
-void logWidget(const WidgetRecord& record) {
-  WidgetContext& c = context();
+void logWidget(WidgetContext& c, const WidgetRecord& record) {
   if (c.widgetCount >= kMaxWidgets) return;  // the log is full for this frame
   c.widgets[c.widgetCount++] = record;
 }
 
-ScrollState* findScrollState(std::uint32_t id) {
-  WidgetContext& c = context();
+ScrollState* findScrollState(WidgetContext& c, std::uint32_t id) {
   for (std::int32_t i = 0; i < c.scrollStateCount; ++i)
     if (c.scrollStates[i].id == id) return &c.scrollStates[i];
   return nullptr;
 }
 
 // Null when every state is taken: the view then scrolls without inertia or spring.
-ScrollState* addScrollState(std::uint32_t id) {
-  WidgetContext& c = context();
+ScrollState* addScrollState(WidgetContext& c, std::uint32_t id) {
   if (c.scrollStateCount >= kMaxScrollStates) return nullptr;
   ScrollState& s = c.scrollStates[c.scrollStateCount++];
   s = ScrollState{id, 0.0f, 0.0f, 0.0f, 0.0f, false};
@@ -52,14 +39,15 @@ float decayed(float v, float factor) {
 
 // Shared by panel and button: the offset parent's shift, then the clip by the parent.
 // False when the parent clips it away entirely.
-bool placeWidget(WidgetRecord& record, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                 std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
-  if (const WidgetRecord* offsetParent = loggedWidget(offsetParentId)) {
+bool placeWidget(WidgetContext& c, WidgetRecord& record, std::uint32_t id, std::int32_t x, std::int32_t y,
+                 std::int32_t w, std::int32_t h, std::int32_t value1, std::int32_t value2, std::uint32_t parentId,
+                 std::uint32_t offsetParentId) {
+  if (const WidgetRecord* offsetParent = loggedWidget(c, offsetParentId)) {
     x += offsetParent->visible.x;
     y += offsetParent->visible.y;
   }
   record = WidgetRecord{0, id, value1, value2, parentId, {x, y, w, h}, {x, y, w, h}};
-  if (const WidgetRecord* parent = loggedWidget(parentId)) {
+  if (const WidgetRecord* parent = loggedWidget(c, parentId)) {
     if (!clipRect(record.visible, parent->visible)) {
       // Nothing of it shows: an empty rectangle, so no pointer can land on it.
       record.visible.w = 0;
@@ -70,23 +58,22 @@ bool placeWidget(WidgetRecord& record, std::uint32_t id, std::int32_t x, std::in
   return true;
 }
 
-void updateButtonHot(std::uint32_t id, const WidgetRect& r) {
-  WidgetContext& c = context();
+void updateButtonHot(WidgetContext& c, std::uint32_t id, const WidgetRect& r) {
   if (c.dragCaptured) {
-    if (c.hotId == id) setHot(0);
+    if (c.hotId == id) setHot(c, 0);
     return;
   }
   if (c.pointerCount != 1) return;  // left for endFrame
   const bool inside = pointInRect(c.pointers[0].x, c.pointers[0].y, r.x, r.y, r.w, r.h);
   if (inside) {
     if (c.hotId == 0) {
-      setHot(id);
+      setHot(c, id);
     } else if (c.hotId != id) {
-      const WidgetRecord* hot = loggedWidget(c.hotId);
-      if (hot != nullptr && hot->flags == 0) setHot(id);  // a panel or scroll view yields
+      const WidgetRecord* hot = loggedWidget(c, c.hotId);
+      if (hot != nullptr && hot->flags == 0) setHot(c, id);  // a panel or scroll view yields
     }
   } else if (c.hotId == id) {
-    setHot(0);
+    setHot(c, 0);
   }
 }
 
@@ -111,12 +98,9 @@ void moveAxis(float& offset, float lo, float hi, float velocity, float& springVe
 
 }  // namespace
 
-WidgetContext& widgetContext() { return context(); }
+void resetWidgetContext(WidgetContext& c) { std::memset(&c, 0, sizeof(WidgetContext)); }
 
-void resetWidgetContext() { std::memset(&context(), 0, sizeof(WidgetContext)); }
-
-void beginFrame(float dt) {
-  WidgetContext& c = context();
+void beginFrame(WidgetContext& c, float dt) {
   c.dt = dt;
   c.hotChanged = false;
   c.widgetCount = 0;
@@ -137,15 +121,13 @@ void beginFrame(float dt) {
   }
 }
 
-void setPointers(const WidgetPoint* points, std::int32_t n) {
+void setPointers(WidgetContext& c, const WidgetPoint* points, std::int32_t n) {
   if (n < 0 || n >= 2) return;
-  WidgetContext& c = context();
   c.pointerCount = n;
   if (n == 1) c.pointers[0] = points[0];
 }
 
-void endFrame() {
-  WidgetContext& c = context();
+void endFrame(WidgetContext& c) {
   if (c.pointerCount == 0) {
     if (c.hotId != 0) {
       c.hotId = 0;
@@ -156,36 +138,34 @@ void endFrame() {
   c.pointerCount = 0;
 }
 
-void panel(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
-           std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
+void panel(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+           std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
   WidgetRecord record;
-  placeWidget(record, id, x, y, w, h, value1, value2, parentId, offsetParentId);
-  logWidget(record);
+  placeWidget(c, record, id, x, y, w, h, value1, value2, parentId, offsetParentId);
+  logWidget(c, record);
 }
 
-bool button(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
-            std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
+bool button(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+            std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId) {
   WidgetRecord record;
-  if (!placeWidget(record, id, x, y, w, h, value1, value2, parentId, offsetParentId)) return false;
-  updateButtonHot(id, record.visible);
-  const WidgetContext& c = context();
+  if (!placeWidget(c, record, id, x, y, w, h, value1, value2, parentId, offsetParentId)) return false;
+  updateButtonHot(c, id, record.visible);
   record.flags = kWidgetButton | (c.hotId == id ? kWidgetHot : 0u);
-  logWidget(record);
+  logWidget(c, record);
   return c.pointerCount != 1 && c.hotId == id;
 }
 
-bool scrollView(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, float* scrollX,
-                float* scrollY, float minX, float maxX, float minY, float maxY) {
-  WidgetContext& c = context();
+bool scrollView(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                float* scrollX, float* scrollY, float minX, float maxX, float minY, float maxY) {
   const bool onePointer = c.pointerCount == 1;
   const bool inside = onePointer && pointInRect(c.pointers[0].x, c.pointers[0].y, x, y, w, h);
-  ScrollState* state = findScrollState(id);
+  ScrollState* state = findScrollState(c, id);
   if (inside && c.activeId == 0) {
     c.activeId = id;
     c.lastPointerX = float(c.pointers[0].x);
     c.lastPointerY = float(c.pointers[0].y);
     c.dragDeltaX = c.dragDeltaY = 0.0f;
-    if (state == nullptr) state = addScrollState(id);
+    if (state == nullptr) state = addScrollState(c, id);
   } else if (c.activeId == id && !inside) {
     c.activeId = 0;
   }
@@ -211,7 +191,7 @@ bool scrollView(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w
     // A view left outside its limits springs back even when nothing was flung.
     const bool outsideX = minX != maxX && (*scrollX < minX || *scrollX > maxX);
     const bool outsideY = minY != maxY && (*scrollY < minY || *scrollY > maxY);
-    if (outsideX || outsideY) state = addScrollState(id);
+    if (outsideX || outsideY) state = addScrollState(c, id);
   }
 
   ScrollState& s = state != nullptr ? *state : scratch;
@@ -219,14 +199,13 @@ bool scrollView(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w
   moveAxis(*scrollY, minY, maxY, s.dragVelocityY, s.springVelocityY, active, c.dt);
 
   WidgetRecord record{0, id, 0, 0, 0, {roundToInt(*scrollX), roundToInt(*scrollY), w, h}, {x, y, w, h}};
-  logWidget(record);
+  logWidget(c, record);
   return active;
 }
 
-bool isHot(std::uint32_t id) { return context().hotId == id; }
+bool isHot(WidgetContext& c, std::uint32_t id) { return c.hotId == id; }
 
-void setHot(std::uint32_t id) {
-  WidgetContext& c = context();
+void setHot(WidgetContext& c, std::uint32_t id) {
   if (c.hotId != id) c.hotChanged = true;
   c.hotId = id;
 }
@@ -249,25 +228,23 @@ bool clipRect(WidgetRect& rect, const WidgetRect& parent) {
   return true;
 }
 
-bool findWidget(std::uint32_t id, WidgetRecord* out) {
-  const WidgetRecord* found = loggedWidget(id);
+bool findWidget(WidgetContext& c, std::uint32_t id, WidgetRecord* out) {
+  const WidgetRecord* found = loggedWidget(c, id);
   if (found == nullptr) return false;
   if (out != nullptr) *out = *found;
   return true;
 }
 
-std::int32_t collectWidgets(WidgetRecord* out, std::int32_t max, std::int32_t mask) {
-  const WidgetContext& c = context();
+std::int32_t collectWidgets(WidgetContext& c, WidgetRecord* out, std::int32_t max, std::int32_t mask) {
   std::int32_t n = 0;
   for (std::int32_t i = 0; i < c.widgetCount && n < max; ++i)
     if (mask == 0 || (c.widgets[i].value2 & mask) != 0) out[n++] = c.widgets[i];
   return n;
 }
 
-void resetReadCursor() { context().readCursor = 0; }
+void resetReadCursor(WidgetContext& c) { c.readCursor = 0; }
 
-bool nextWidget(WidgetRecord* out) {
-  WidgetContext& c = context();
+bool nextWidget(WidgetContext& c, WidgetRecord* out) {
   if (c.readCursor >= c.widgetCount) return false;
   *out = c.widgets[c.readCursor++];
   return true;

@@ -60,37 +60,37 @@ struct WidgetContext {
   WidgetPoint pointers[kMaxPointers];
 };
 
-// The process-wide context, and a way back to its start (tests, a new screen).
-WidgetContext& widgetContext();
-void resetWidgetContext();
+// Every call works on the caller's context (one per screen, or one per test); reset takes
+// it back to its start.
+void resetWidgetContext(WidgetContext& c);
 
-void beginFrame(float dt);
+void beginFrame(WidgetContext& c, float dt);
 // Only one pointer (or none) is taken; more leave the context unchanged.
-void setPointers(const WidgetPoint* points, std::int32_t n);
-void endFrame();
+void setPointers(WidgetContext& c, const WidgetPoint* points, std::int32_t n);
+void endFrame(WidgetContext& c);
 
-void panel(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
-           std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId);
+void panel(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+           std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId);
 // True when released while hot: it answers whether it is hot whenever there is not exactly
 // one pointer, false otherwise.
-bool button(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t value1,
-            std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId);
+bool button(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+            std::int32_t value1, std::int32_t value2, std::uint32_t parentId, std::uint32_t offsetParentId);
 // Moves *scrollX / *scrollY; answers whether this view is being dragged.
-bool scrollView(std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, float* scrollX,
-                float* scrollY, float minX, float maxX, float minY, float maxY);
+bool scrollView(WidgetContext& c, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                float* scrollX, float* scrollY, float minX, float maxX, float minY, float maxY);
 
-bool isHot(std::uint32_t id);
-void setHot(std::uint32_t id);
+bool isHot(WidgetContext& c, std::uint32_t id);
+void setHot(WidgetContext& c, std::uint32_t id);
 
 bool pointInRect(std::int32_t px, std::int32_t py, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 // False (rect untouched) when the two do not overlap; else rect is cut to parent.
 bool clipRect(WidgetRect& rect, const WidgetRect& parent);
 
-bool findWidget(std::uint32_t id, WidgetRecord* out);
+bool findWidget(WidgetContext& c, std::uint32_t id, WidgetRecord* out);
 // Copies up to max records whose value2 shares a bit with mask (all for mask 0).
-std::int32_t collectWidgets(WidgetRecord* out, std::int32_t max, std::int32_t mask);
-void resetReadCursor();
-bool nextWidget(WidgetRecord* out);
+std::int32_t collectWidgets(WidgetContext& c, WidgetRecord* out, std::int32_t max, std::int32_t mask);
+void resetReadCursor(WidgetContext& c);
+bool nextWidget(WidgetContext& c, WidgetRecord* out);
 
 std::int32_t roundToInt(float f);
 float smoothDamp(float current, float target, float* velocity, float dt, float smoothTime);

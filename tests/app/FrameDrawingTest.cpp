@@ -10,6 +10,7 @@
 #include "FakeDevice.h"
 #include "app/FrameDrawing.h"
 #include "game/state/GameData.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/SoundLoader.h"
 #include "render/WorldPass.h"
@@ -42,15 +43,14 @@ class FrameDrawingTest : public FakeDevice {
     FakeDevice::SetUp();
     context = std::make_unique<ResourceContext>(nullptr, &sound);
     context->createResourceManagers();
-    setResourceContext(context.get());
-    worldPass().trace = &trace;
+    services.resourceContext = context.get();
+    pass.trace = &trace;
     gd.setGame_state(5);
     gd.setScreen_max_x(800);
     gd.setScreen_max_y(600);
     gd.setM_view(view.data());
   }
   void TearDown() override {
-    worldPass().trace = nullptr;
     gd.setM_view(nullptr);
     context.reset();
     FakeDevice::TearDown();
@@ -65,7 +65,9 @@ class FrameDrawingTest : public FakeDevice {
   NullSoundLoader sound;
   std::unique_ptr<ResourceContext> context;
   GameData gd;
-  GameFrameDrawer drawer;
+  WorldPassState pass;
+  RenderServices services{nullptr, nullptr, &pass};
+  GameFrameDrawer drawer{services};
   SoundSink silent;
   std::vector<std::string> trace;
   std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -322,23 +322,32 @@ TEST(VertexBounds, TracksTheExtremesOfEveryPoint) {
   }
 }
 
-TEST(RallyvaneTest, OneApplicationObjectThatTakesTheContextWithIt) {
-  Rallyvane& a = Rallyvane::instance();
-  EXPECT_EQ(&a, &Rallyvane::instance());
-  setResourceContext(new ResourceContext());
-  const WorldServices world = worldServicesOf(resourceContext());
-  EXPECT_EQ(world.worldResources, resourceContext());
-  EXPECT_EQ(world.elementShadowLink, &resourceContext()->shadowLink());
-  Rallyvane::destroyInstance();
-  EXPECT_EQ(resourceContext(), nullptr);
-  EXPECT_EQ(worldServicesOf(resourceContext()).worldResources, nullptr);
-  // With no context left, destroying another deletes nothing.
-  Rallyvane::destroyInstance();
-  delete new NullRallyvane();
-  EXPECT_EQ(resourceContext(), nullptr);
-}
-
 }  // namespace
+
+TEST_F(ResourceContextTest, TheApplicationObjectOwnsTheContextItMakesAndLoadsSoundThroughItsLoader) {
+  const GameDirectories dirs{"/support", "/support/Data/", kData, "/res/myResourcesMAC/"};
+  NullSoundLoader loader;
+  Rallyvane app(&loader);
+  EXPECT_EQ(app.context(), nullptr);
+  app.createContext(dirs, true);
+  ResourceContext* first = app.context();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->stencilShadows);
+  EXPECT_EQ(first->dataPath(), kData);
+  EXPECT_EQ(&first->sound(), &loader);
+  // A second context takes the place of the first.
+  app.createContext(dirs, false);
+  ASSERT_NE(app.context(), nullptr);
+  EXPECT_FALSE(app.context()->stencilShadows);
+  // Without a loader the context loads through a silent one of its own.
+  ResourceContext silent;
+  EXPECT_NE(&silent.sound(), &loader);
+  EXPECT_EQ(silent.sound().loadMusic("any.ogg"), 1);
+
+  NullRallyvane none;
+  none.createContext(dirs, true);
+  EXPECT_EQ(none.context(), nullptr);
+}
 
 TEST_F(ResourceContextTest, InterfaceSpritesWithoutAHandleAreFoundInTheLoadedAtlases) {
   // The character panel's portraits have no loader's handle: only the atlas lists name them.
@@ -357,13 +366,14 @@ TEST_F(ResourceContextTest, InterfaceSpritesWithoutAHandleAreFoundInTheLoadedAtl
   EXPECT_EQ(context->interfaceSprite("Nothing-Of-That-Name.tga"), xt::ResourceManager::emptySprite());
   EXPECT_EQ(context->interfaceSprite(nullptr), xt::ResourceManager::emptySprite());
 
-  // The game's button sizes go through the same lookup.
-  setResourceContext(context.get());
-  Rallyvane game;
+  // The game's button sizes go through the same lookup, in the application object's context.
+  Rallyvane game(&sound);
+  game.createContext({"/support", "/support/Data/", kData, "/res/myResourcesMAC/"}, false);
+  xt::MemoryInStream again(list.data(), static_cast<int32_t>(list.size()));
+  game.context()->resourceManager->loadAtlasInfo(again, nullptr);
   float w = 0.0f, h = 0.0f;
   EXPECT_TRUE(game.spriteSize(portrait, w, h));
   EXPECT_EQ(w, 120.0f);
   EXPECT_EQ(h, 140.0f);
   EXPECT_FALSE(game.spriteSize("Nothing-Of-That-Name.tga", w, h));
-  setResourceContext(nullptr);
 }

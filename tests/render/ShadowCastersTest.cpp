@@ -13,6 +13,7 @@
 #include "ShadowTestSupport.h"
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
+#include "game/world/WorldResources.h"
 #include "render/ResourceContext.h"
 #include "render/ResourceTables.h"
 #include "render/ShadowPasses.h"
@@ -29,8 +30,6 @@ class ShadowCasters : public FakeDevice {
     context = std::make_unique<ResourceContext>();
     for (const char* name : kNoShadowNames) context->noShadowNames.emplace_back(name);
     context->stencilShadows = true;
-    setResourceContext(context.get());
-    worldPass().view = xt::Mat4::identity;
     gd = std::make_unique<GameData>();
     gd->setGame_state(5);
     gd->setPlayer_character(3);  // carries no figure unless a test says so
@@ -42,7 +41,6 @@ class ShadowCasters : public FakeDevice {
   }
   void TearDown() override {
     clearElements(*gd);
-    setResourceContext(nullptr);
     context.reset();
     FakeDevice::TearDown();
   }
@@ -56,7 +54,7 @@ class ShadowCasters : public FakeDevice {
   // Reads the volumes, extrudes them and marks every element near enough to cast.
   void prepare() {
     context->prepareLevelShadows(*gd);
-    updateElementShadowVolumes(*gd, *context, true);
+    updateElementShadowVolumes(*gd, *context, pass, true);
     context->elementShadowsStale = false;
     std::fill(context->elementVisible.begin(), context->elementVisible.end(), 1);
     updateDynamicShadowVolumes(*gd, *context);
@@ -65,7 +63,7 @@ class ShadowCasters : public FakeDevice {
   std::vector<float> queuedVolumes() {
     RenderQueueState& s = context->renderQueue->state();
     for (CommandBucket& b : s.buckets) b.clear();
-    queueShadowVolumes(*gd, *context);
+    queueShadowVolumes(*gd, *context, pass);
     std::vector<float> xs;
     for (const DrawCommand& c : s.buckets[BucketKind::Opaque].commands) xs.push_back(c.modelMatrix.m[12]);
     for (CommandBucket& b : s.buckets) b.clear();
@@ -73,6 +71,7 @@ class ShadowCasters : public FakeDevice {
   }
 
   std::unique_ptr<ResourceContext> context;
+  WorldPassState pass;
   std::unique_ptr<GameData> gd;
 };
 
@@ -122,11 +121,11 @@ TEST_F(ShadowCasters, FallenFigureCastsFromItsOwnBody) {
   gd->setIsCrashed(true);
   gd->setDriverCreated(true);
   prepare();
-  bindShadowVolumes(*gd, *context);
+  bindShadowVolumes(*gd, *context, pass);
   ASSERT_TRUE(context->shadowVolumes[kFigureShadowVolume].initialised());
 
   RenderQueueState& s = context->renderQueue->state();
-  queueShadowVolumes(*gd, *context);
+  queueShadowVolumes(*gd, *context, pass);
   ASSERT_EQ(s.buckets[BucketKind::Opaque].commands.size(), 1u);
   const xt::Mat4& m = s.buckets[BucketKind::Opaque].commands[0].modelMatrix;
   EXPECT_FLOAT_EQ(m.m[12], -200.0f);

@@ -9,6 +9,7 @@
 #include "ShadowTestSupport.h"
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
+#include "game/world/WorldResources.h"
 #include "render/ResourceContext.h"
 #include "render/ResourceTables.h"
 
@@ -21,7 +22,6 @@ class ShadowLink : public FakeDevice {
     context = std::make_unique<ResourceContext>();
     for (const char* name : kNoShadowNames) context->noShadowNames.emplace_back(name);
     context->stencilShadows = true;
-    setResourceContext(context.get());
     gd = std::make_unique<GameData>();
     // Kind 30: an outline, then a sign board, then the post. Kind 31: a plain box.
     fillTestScene(context->modelScenes[30],
@@ -32,7 +32,6 @@ class ShadowLink : public FakeDevice {
   }
   void TearDown() override {
     clearElements(*gd);
-    setResourceContext(nullptr);
     context.reset();
     FakeDevice::TearDown();
   }

@@ -13,7 +13,9 @@
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Player.h"
+#include "game/world/WorldResources.h"
 #include "render/MaterialFlags.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/ShadowPasses.h"
 #include "render/SoundLoader.h"
@@ -28,16 +30,15 @@ class WorldPassTest : public FakeDevice {
   void SetUp() override {
     FakeDevice::SetUp();
     context = std::make_unique<ResourceContext>(nullptr, &sound);
-    setResourceContext(context.get());
-    init3dGlobals();
-    worldPass().trace = &trace;
+    services.resourceContext = context.get();
+    init3dGlobals(pass);
+    pass.trace = &trace;
     gd.setPlayer(std::make_shared<Player>());
     gd.setIanimator(std::make_shared<Animations>());
     gd.setScreen_max_x(800);
     gd.setScreen_max_y(600);
   }
   void TearDown() override {
-    worldPass().trace = nullptr;
     context.reset();
     FakeDevice::TearDown();
   }
@@ -45,7 +46,7 @@ class WorldPassTest : public FakeDevice {
   void render(std::int32_t passMode = 0) {
     trace.clear();
     fake.clearCalls();
-    renderScene(gd, xt::Mat4::identity, xt::Mat4::identity, passMode, xt::Mat4::identity);
+    renderScene(services, gd, xt::Mat4::identity, xt::Mat4::identity, passMode, xt::Mat4::identity);
   }
   std::string steps() const {
     std::string out;
@@ -67,6 +68,8 @@ class WorldPassTest : public FakeDevice {
 
   NullSoundLoader sound;
   std::unique_ptr<ResourceContext> context;
+  WorldPassState pass;
+  RenderServices services{nullptr, nullptr, &pass};
   GameData gd;
   std::vector<std::string> trace;
 };
@@ -229,7 +232,7 @@ TEST_F(WorldPassTest, ScreenCornersAreHandedOnInDrawingUnits) {
   gd.setGame_state(4);
   render();
   const std::array<float, 8> expected = {100, 200, 300, 400, 500, 600, 700, 800};
-  EXPECT_EQ(worldPass().screenCorners, expected);
+  EXPECT_EQ(pass.screenCorners, expected);
 }
 
 TEST(Background, CameraTileMovesOneTilePerTileWidth) {
@@ -270,7 +273,7 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   context->themeBaseDepth = 4.0f;
   gd.setGame_state(5);
   const GamePoint focus{0.0f, -25.0f};  // 2500 units along: tiles 2, 5 and 1
-  drawBackground(gd, focus, kDayTint);
+  drawBackground(services, gd, focus, kDayTint);
   const auto& commands = queued(BucketKind::Opaque);
   // Nearest kind first: part 1 (j = -1 .. 4), part 0 (-1 .. 6), part 2 (-2 .. 1).
   ASSERT_EQ(commands.size(), 6u + 8u + 4u);
@@ -288,16 +291,16 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   for (const DrawCommand& c : commands) EXPECT_TRUE(c.cullBackFaces);
   EXPECT_FALSE(context->renderQueue->state().cullBackFaces);
   context->renderQueue->state().buckets[BucketKind::Opaque].clear();
-  worldPass().passMode = RenderMode::ShadowMapOpaque;
-  drawBackground(gd, focus, kDayTint);
+  pass.passMode = RenderMode::ShadowMapOpaque;
+  drawBackground(services, gd, focus, kDayTint);
   ASSERT_EQ(queued(BucketKind::Opaque).size(), 18u);
   for (const DrawCommand& c : queued(BucketKind::Opaque)) EXPECT_FALSE(c.cullBackFaces);
-  worldPass().passMode = RenderMode::Opaque;
+  pass.passMode = RenderMode::Opaque;
 
   // After a crash one more tile behind the camera.
   context->renderQueue->state().buckets[BucketKind::Opaque].clear();
   gd.setIsCrashed(true);
-  drawBackground(gd, focus, kNightTint);
+  drawBackground(services, gd, focus, kNightTint);
   EXPECT_EQ(queued(BucketKind::Opaque).size(), 10u + 8u + 6u);
   EXPECT_FLOAT_EQ(queued(BucketKind::Opaque)[0].color[1], 100.0f / 255.0f);
 }
@@ -347,8 +350,8 @@ TEST_F(WorldPassTest, SceneryTilesOutsideTheViewAreNotQueued) {
   context->themeBaseWidth = {1000.0f};
   context->themeBaseDepth = 0.0f;
   gd.setGame_state(5);
-  xt::Mat4::ortho(worldPass().projection, -1000.0f, 1000.0f, -500.0f, 500.0f, -100.0f, 100.0f);
-  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+  xt::Mat4::ortho(pass.projection, -1000.0f, 1000.0f, -500.0f, 500.0f, -100.0f, 100.0f);
+  drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
   const auto& commands = queued(BucketKind::Opaque);
   // Tiles -1 and 0 lie in the view and tile 1 touches its edge; 2 .. 6 lie beyond it.
   ASSERT_EQ(commands.size(), 3u);
@@ -358,7 +361,7 @@ TEST_F(WorldPassTest, SceneryTilesOutsideTheViewAreNotQueued) {
   // A part without a box is drawn in every tile, as before.
   context->renderQueue->state().buckets[BucketKind::Opaque].clear();
   context->themeBaseMeshes.boxes = {MeshBox()};
-  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+  drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
   EXPECT_EQ(queued(BucketKind::Opaque).size(), 8u);
 }
 
@@ -394,7 +397,7 @@ TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
   setSwayOffset(gd, 3, 2.0f);
   gd.ianimator()->setFrame(10);  // t = 1 + offset
   gd.setGame_state(5);
-  drawBackground(gd, {0.0f, 0.0f}, kDayTint);
+  drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
 
   const auto& blended = queued(BucketKind::Blended);
   const auto& opaque = queued(BucketKind::Opaque);
@@ -437,9 +440,9 @@ TEST_F(WorldPassTest, SceneryHonoursItsMaterials) {
     addPart(context->themeElementMeshes);
     context->themeElementMeshes.materialFlags = {c.flags};
     context->themeElementGroup = {c.kind};
-    worldPass().passMode = c.passMode;
+    pass.passMode = c.passMode;
     for (auto& b : context->renderQueue->state().buckets) b.clear();
-    drawBackground(gd, {0.0f, 0.0f}, kNightTint);
+    drawBackground(services, gd, {0.0f, 0.0f}, kNightTint);
     for (std::int32_t b = 0; b < BucketKind::Count; ++b) {
       if (b == BucketKind::Batch) continue;
       EXPECT_EQ(queued(b).empty(), b != c.bucket) << c.what << ", bucket " << b;
@@ -462,10 +465,10 @@ TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {
   EXPECT_EQ(fake.count("glDrawElements"), 0);  // no effects loaded: nothing reaches GL
   context->renderQueue->state().buckets[BucketKind::Opaque].clear();
   context->renderQueue->state().buckets[BucketKind::Blended].clear();
-  drawMainMenuScene(gd, *context);
+  drawMainMenuScene(gd, *context, pass);
   EXPECT_EQ(queued(BucketKind::Opaque).size(), 2u);   // the floor and Zadodiz
   EXPECT_EQ(queued(BucketKind::Blended).size(), 1u);  // the flame
-  const float flicker = worldPass().flickerIntensity;
+  const float flicker = pass.flickerIntensity;
   EXPECT_GE(flicker, 0.5f);
   EXPECT_LE(flicker, 1.0f);
 }

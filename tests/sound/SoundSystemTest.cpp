@@ -218,21 +218,21 @@ TEST(SoundSystemNoDevice, RunsSilentWithOneLineAndStillLoads) {
   EXPECT_FALSE(sound.isMusicRunning());
   sound.pauseMusic(true);
   sound.stopAllMusic(true);
-  SoundSystem::suspend();
-  SoundSystem::resume();
+  sound.suspend();
+  sound.resume();
   EXPECT_EQ(log.lines, std::vector<std::string>{"SoundSystem::preInit() audioPlaying=0"});  // from resume
 }
 
 TEST_F(SoundSystemTest, SuspendStopsEverythingOnceAndResumePlaysOnAfterwards) {
   ASSERT_NE(sound.playSound(handle, 1.0f, true), 0);
   const std::uint32_t resets = sound.channelsResetCount();
-  SoundSystem::suspend();
-  SoundSystem::suspend();
+  sound.suspend();
+  sound.suspend();
   EXPECT_EQ(sound.channelsResetCount(), resets + 1);
   EXPECT_EQ(sound.playSound(handle, 1.0f, true), 0);  // nothing starts while suspended
   LogCatcher log;
-  SoundSystem::resume();
-  SoundSystem::resume();
+  sound.resume();
+  sound.resume();
   EXPECT_EQ(log.lines, std::vector<std::string>{"SoundSystem::preInit() audioPlaying=0"});
   EXPECT_EQ(sound.countPlayingChannels(), 0);
   EXPECT_EQ(sound.playSound(handle, 1.0f, true), 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "xt/Widgets.h"
 
@@ -10,103 +11,106 @@ namespace {
 
 class WidgetsTest : public ::testing::Test {
  protected:
-  void SetUp() override { w::resetWidgetContext(); }
-  void TearDown() override { w::resetWidgetContext(); }
+  void SetUp() override { w::resetWidgetContext(c); }
 
-  static void frame(float dt, const w::WidgetPoint* pointer) {
-    w::beginFrame(dt);
-    w::setPointers(pointer, pointer != nullptr ? 1 : 0);
+  // Each test has a context of its own: nothing carries over from the one before.
+  std::unique_ptr<w::WidgetContext> holder = std::make_unique<w::WidgetContext>();
+  w::WidgetContext& c = *holder;
+
+  void frame(float dt, const w::WidgetPoint* pointer) {
+    w::beginFrame(c, dt);
+    w::setPointers(c, pointer, pointer != nullptr ? 1 : 0);
   }
 };
 
 TEST_F(WidgetsTest, LogHoldsAtMost1024WidgetsPerFrame) {
-  w::beginFrame(0.1f);
-  for (std::uint32_t id = 1; id <= 1025; ++id) w::panel(id, 0, 0, 10, 10, 0, 0, 0, 0);
-  EXPECT_EQ(w::widgetContext().widgetCount, 1024);
-  EXPECT_TRUE(w::findWidget(1024, nullptr));
-  EXPECT_FALSE(w::findWidget(1025, nullptr));
+  w::beginFrame(c, 0.1f);
+  for (std::uint32_t id = 1; id <= 1025; ++id) w::panel(c, id, 0, 0, 10, 10, 0, 0, 0, 0);
+  EXPECT_EQ(c.widgetCount, 1024);
+  EXPECT_TRUE(w::findWidget(c, 1024, nullptr));
+  EXPECT_FALSE(w::findWidget(c, 1025, nullptr));
 
-  w::resetReadCursor();
+  w::resetReadCursor(c);
   w::WidgetRecord r;
   int read = 0;
-  while (w::nextWidget(&r)) ++read;
+  while (w::nextWidget(c, &r)) ++read;
   EXPECT_EQ(read, 1024);
-  w::beginFrame(0.1f);  // a new frame starts an empty log
-  EXPECT_EQ(w::widgetContext().widgetCount, 0);
+  w::beginFrame(c, 0.1f);  // a new frame starts an empty log
+  EXPECT_EQ(c.widgetCount, 0);
 }
 
 TEST_F(WidgetsTest, PanelsClipToParentAndShiftByOffsetParent) {
-  w::beginFrame(0.1f);
-  w::panel(1, 10, 10, 100, 100, 0, 4, 0, 0);
-  w::panel(2, 50, 50, 100, 100, 7, 0, 1, 0);  // sticks out right and below
-  w::panel(3, 5, 6, 10, 10, 0, 4, 0, 1);      // placed relative to panel 1
+  w::beginFrame(c, 0.1f);
+  w::panel(c, 1, 10, 10, 100, 100, 0, 4, 0, 0);
+  w::panel(c, 2, 50, 50, 100, 100, 7, 0, 1, 0);  // sticks out right and below
+  w::panel(c, 3, 5, 6, 10, 10, 0, 4, 0, 1);      // placed relative to panel 1
   w::WidgetRecord r;
-  ASSERT_TRUE(w::findWidget(2, &r));
+  ASSERT_TRUE(w::findWidget(c, 2, &r));
   EXPECT_EQ(r.visible.x, 50);
   EXPECT_EQ(r.visible.w, 60);
   EXPECT_EQ(r.visible.h, 60);
   EXPECT_EQ(r.declared.w, 100);
   EXPECT_EQ(r.value1, 7);
   EXPECT_EQ(r.parentId, 1u);
-  ASSERT_TRUE(w::findWidget(3, &r));
+  ASSERT_TRUE(w::findWidget(c, 3, &r));
   EXPECT_EQ(r.visible.x, 15);
   EXPECT_EQ(r.visible.y, 16);
 
   w::WidgetRecord out[4];
-  EXPECT_EQ(w::collectWidgets(out, 4, 4), 2);
+  EXPECT_EQ(w::collectWidgets(c, out, 4, 4), 2);
   EXPECT_EQ(out[1].id, 3u);
-  EXPECT_EQ(w::collectWidgets(out, 4, 0), 3);
-  EXPECT_EQ(w::collectWidgets(out, 1, 0), 1);
+  EXPECT_EQ(w::collectWidgets(c, out, 4, 0), 3);
+  EXPECT_EQ(w::collectWidgets(c, out, 1, 0), 1);
 }
 
 TEST_F(WidgetsTest, ButtonIsHotOnlyWithExactlyOnePointerInside) {
   const w::WidgetPoint inside{15, 15}, outside{200, 200};
   frame(0.1f, &inside);
-  EXPECT_FALSE(w::button(1, 10, 10, 20, 20, 0, 0, 0, 0));
-  EXPECT_TRUE(w::isHot(1));
-  EXPECT_TRUE(w::widgetContext().hotChanged);
+  EXPECT_FALSE(w::button(c, 1, 10, 10, 20, 20, 0, 0, 0, 0));
+  EXPECT_TRUE(w::isHot(c, 1));
+  EXPECT_TRUE(c.hotChanged);
   w::WidgetRecord r;
-  ASSERT_TRUE(w::findWidget(1, &r));
+  ASSERT_TRUE(w::findWidget(c, 1, &r));
   EXPECT_EQ(r.flags, w::kWidgetButton | w::kWidgetHot);
-  w::endFrame();
+  w::endFrame(c);
 
   // Two pointers are refused: the context keeps its one pointer.
-  w::beginFrame(0.1f);
-  w::setPointers(&inside, 1);
+  w::beginFrame(c, 0.1f);
+  w::setPointers(c, &inside, 1);
   const w::WidgetPoint two[2] = {inside, outside};
-  w::setPointers(two, 2);
-  EXPECT_EQ(w::widgetContext().pointerCount, 1);
-  EXPECT_EQ(w::widgetContext().pointers[0].x, 15);
-  w::endFrame();
+  w::setPointers(c, two, 2);
+  EXPECT_EQ(c.pointerCount, 1);
+  EXPECT_EQ(c.pointers[0].x, 15);
+  w::endFrame(c);
 
   // Released while hot: the button fires; endFrame then clears the hot widget.
   frame(0.1f, nullptr);
-  EXPECT_TRUE(w::button(1, 10, 10, 20, 20, 0, 0, 0, 0));
-  w::endFrame();
-  EXPECT_FALSE(w::isHot(1));
+  EXPECT_TRUE(w::button(c, 1, 10, 10, 20, 20, 0, 0, 0, 0));
+  w::endFrame(c);
+  EXPECT_FALSE(w::isHot(c, 1));
 
   // Moving outside takes the hot state away.
   frame(0.1f, &inside);
-  w::button(1, 10, 10, 20, 20, 0, 0, 0, 0);
-  w::endFrame();
+  w::button(c, 1, 10, 10, 20, 20, 0, 0, 0, 0);
+  w::endFrame(c);
   frame(0.1f, &outside);
-  w::button(1, 10, 10, 20, 20, 0, 0, 0, 0);
-  EXPECT_EQ(w::widgetContext().hotId, 0u);
-  w::endFrame();
+  w::button(c, 1, 10, 10, 20, 20, 0, 0, 0, 0);
+  EXPECT_EQ(c.hotId, 0u);
+  w::endFrame(c);
 }
 
 TEST_F(WidgetsTest, ButtonTakesHotFromPanelButNotFromButton) {
   const w::WidgetPoint p{15, 15};
   frame(0.1f, &p);
-  w::panel(9, 0, 0, 100, 100, 0, 0, 0, 0);
-  w::setHot(9);
-  w::button(1, 10, 10, 20, 20, 0, 0, 9, 0);
-  EXPECT_TRUE(w::isHot(1));
-  w::button(2, 10, 10, 20, 20, 0, 0, 9, 0);  // overlapping button: the first keeps it
-  EXPECT_TRUE(w::isHot(1));
+  w::panel(c, 9, 0, 0, 100, 100, 0, 0, 0, 0);
+  w::setHot(c, 9);
+  w::button(c, 1, 10, 10, 20, 20, 0, 0, 9, 0);
+  EXPECT_TRUE(w::isHot(c, 1));
+  w::button(c, 2, 10, 10, 20, 20, 0, 0, 9, 0);  // overlapping button: the first keeps it
+  EXPECT_TRUE(w::isHot(c, 1));
   // A button clipped away entirely is not logged and not hot.
-  EXPECT_FALSE(w::button(3, 200, 200, 10, 10, 0, 0, 9, 0));
-  EXPECT_FALSE(w::findWidget(3, nullptr));
+  EXPECT_FALSE(w::button(c, 3, 200, 200, 10, 10, 0, 0, 9, 0));
+  EXPECT_FALSE(w::findWidget(c, 3, nullptr));
 }
 
 TEST_F(WidgetsTest, Helpers) {
@@ -134,37 +138,37 @@ TEST_F(WidgetsTest, FlingDecaysAndStops) {
   float sx = 0.0f, sy = 0.0f;
   w::WidgetPoint p{50, 50};
   frame(0.1f, &p);
-  EXPECT_TRUE(w::scrollView(1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0));
-  w::endFrame();
+  EXPECT_TRUE(w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0));
+  w::endFrame(c);
   p.x = 40;
   frame(0.1f, &p);
-  w::scrollView(1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0);
+  w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0);
   EXPECT_EQ(sx, -10.0f);
-  EXPECT_TRUE(w::widgetContext().dragCaptured);
-  w::endFrame();
+  EXPECT_TRUE(c.dragCaptured);
+  w::endFrame(c);
 
   // The frame of the release still moves at the drag's speed (the view was active when it
   // began); from then on the velocity decays by powf(0.001, dt) per frame.
   frame(0.1f, nullptr);
-  EXPECT_FALSE(w::scrollView(1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0));
+  EXPECT_FALSE(w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0));
   EXPECT_EQ(sx, -20.0f);
-  w::endFrame();
+  w::endFrame(c);
   float velocity = -10.0f;
   const float factor = std::pow(0.001f, 0.1f);
   int frames = 0;
-  while (w::widgetContext().scrollStateCount > 0 && frames < 200) {
+  while (c.scrollStateCount > 0 && frames < 200) {
     frame(0.1f, nullptr);
-    if (w::widgetContext().scrollStateCount == 0) break;
+    if (c.scrollStateCount == 0) break;
     velocity *= factor;
-    EXPECT_FLOAT_EQ(w::widgetContext().scrollStates[0].dragVelocityX, velocity);
+    EXPECT_FLOAT_EQ(c.scrollStates[0].dragVelocityX, velocity);
     const float before = sx;
-    w::scrollView(1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0);
+    w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, -1000, 1000, 0, 0);
     EXPECT_NEAR(sx - before, velocity, 1e-5f);  // the offset itself rounds
-    w::endFrame();
+    w::endFrame(c);
     ++frames;
   }
   // The state went away once the velocity fell below 0.01.
-  EXPECT_EQ(w::widgetContext().scrollStateCount, 0);
+  EXPECT_EQ(c.scrollStateCount, 0);
   EXPECT_LT(std::fabs(velocity * factor), 0.01f);
   EXPECT_GE(std::fabs(velocity), 0.01f);
 }
@@ -173,13 +177,13 @@ TEST_F(WidgetsTest, DragPastLimitMovesAtQuarterSpeedAndSpringsBack) {
   float sx = 0.0f, sy = 0.0f;
   w::WidgetPoint p{50, 50};
   frame(0.1f, &p);
-  w::scrollView(1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
-  w::endFrame();
+  w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
+  w::endFrame(c);
   for (int i = 0; i < 2; ++i) {
     p.y -= 8;
     frame(0.1f, &p);
-    w::scrollView(1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
-    w::endFrame();
+    w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
+    w::endFrame(c);
   }
   // The first move started inside the limits (full speed), the second beyond (a quarter).
   EXPECT_FLOAT_EQ(sy, -8.0f - 2.0f);
@@ -187,13 +191,13 @@ TEST_F(WidgetsTest, DragPastLimitMovesAtQuarterSpeedAndSpringsBack) {
   int frames = 0;
   do {
     frame(1.0f / 60.0f, nullptr);
-    w::scrollView(1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
-    w::endFrame();
+    w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
+    w::endFrame(c);
   } while (sy != 0.0f && ++frames < 600);
   EXPECT_EQ(sy, 0.0f);  // snapped exactly onto the limit
   EXPECT_LT(frames, 600);
   w::WidgetRecord r;
-  ASSERT_TRUE(w::findWidget(1, &r));
+  ASSERT_TRUE(w::findWidget(c, 1, &r));
   EXPECT_EQ(r.visible.y, 0);
 }
 
@@ -204,19 +208,19 @@ TEST_F(WidgetsTest, FiftyScrollStatesAtMost) {
   for (std::uint32_t id = 1; id <= 51; ++id) {
     w::WidgetPoint p{5, 5};
     frame(0.0f, &p);
-    w::scrollView(id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
-    w::endFrame();
+    w::scrollView(c, id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
+    w::endFrame(c);
     p.x = 9;
     frame(0.0f, &p);  // dt 0: the other states keep their velocity
-    w::scrollView(id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
+    w::scrollView(c, id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
     EXPECT_EQ(offsets[id - 1], 4.0f);  // the drag moves even without a state
-    w::endFrame();
+    w::endFrame(c);
     frame(0.0f, nullptr);
-    w::scrollView(id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
-    w::endFrame();
+    w::scrollView(c, id, 0, 0, 10, 10, &offsets[id - 1], &zero, -1000, 1000, 0, 0);
+    w::endFrame(c);
   }
-  EXPECT_EQ(w::widgetContext().scrollStateCount, 50);
-  for (const w::ScrollState& s : w::widgetContext().scrollStates) EXPECT_NE(s.id, 51u);
+  EXPECT_EQ(c.scrollStateCount, 50);
+  for (const w::ScrollState& s : c.scrollStates) EXPECT_NE(s.id, 51u);
 }
 
 }  // namespace

@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
         gd.setPlayer_character(character);
         const std::string path = platform::resourcesDir() + "/myResources/" + level;
         shot::chooseLevel(gd, path);
-        report(loadLevel(gd, worldServicesOf(resourceContext()), path, true, true) == kLevelLoaded, "loaded " + path);
+        report(loadLevel(gd, shell.renderer()->worldServices(), path, true, true) == kLevelLoaded, "loaded " + path);
         const int theme = s.character ? gd.level_theme() : s.index;
-        if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(theme, character);
+        if (ResourceContext* rc = shell.renderer()->renderServices().context())
+          rc->loadThemeResources(theme, character);
         gd.setLevel_theme(theme);
         gd.setGame_state(5);
         wait = 20;

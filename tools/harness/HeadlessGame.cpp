@@ -104,7 +104,7 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
     audio_ =
         std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); },
                                     options.soundLoopback ? GameAudio::Device::kLoopback : GameAudio::Device::kDefault);
-    sounds_ = std::make_unique<ResourceContext>();
+    sounds_ = std::make_unique<ResourceContext>(nullptr, &audio_->loader());
     GameDirectories dirs;
     dirs.resource = options.resources + "/myResources/";
     dirs.platformResource = options.resources + "/myResourcesMAC/";
@@ -128,6 +128,7 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
   ShellServices services;
   services.resources = resources_.get();
   services.world = world_;
+  if (audio_) services.music = &audio_->loader();
   renderer_ = std::make_unique<OpenGLRenderer>(*gd_, services);
   renderer_->resizeWithWidth(options.width, options.height, 0, 0);
   loop_ = std::make_unique<FrameLoop>(clock_, *renderer_);

@@ -43,7 +43,8 @@ platform::PlistValue onlineEntry(const char* name, std::int64_t id) {
 
 }  // namespace
 
-void photographLevelSelect(GameData& gd, const std::function<void(const std::string&)>& capture) {
+void photographLevelSelect(ResourceContext* context, GameData& gd,
+                           const std::function<void(const std::string&)>& capture) {
   // Example data: this is the tool's scratch game, so nothing is written back to a player's.
   const std::int32_t state = gd.game_state();
   const std::int32_t tab = gd.menu_levels_tab();
@@ -53,7 +54,6 @@ void photographLevelSelect(GameData& gd, const std::function<void(const std::str
   gd.setLevel_difficulty_buttons_offset(0.88f);  // where the level lists bring the cards
   gd.initGoldenPellinos();
   // The game loads the card pictures when it opens a level list, and drops them again.
-  ResourceContext* context = resourceContext();
   if (context) context->loadCardsAtlas();
 
   // Easy: the first eleven cards opened with some stars, level 6 with its golden figure,

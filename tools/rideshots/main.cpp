@@ -59,8 +59,7 @@ void report(bool ok, const std::string& what) {
 }
 
 // A drawing-unit point through the pass's view and projection to top-down pixels.
-bool project(float x, float y, float z, int width, int height, float* px, float* py) {
-  const WorldPassState& s = worldPass();
+bool project(const WorldPassState& s, float x, float y, float z, int width, int height, float* px, float* py) {
   xt::Mat4 m;
   xt::Mat4::multiply(m, s.projection, s.view);
   float p[3] = {x, y, z};
@@ -139,7 +138,7 @@ int main(int argc, char** argv) {
 
   // The back wheel alone against the same frame without the bike.
   auto checkWheel = [&](GameShell& shell) {
-    ResourceContext* rc = resourceContext();
+    ResourceContext* rc = shell.renderer()->renderServices().context();
     const b2Body* wheel = gd.backWheelBody();
     if (!rc || !wheel) return report(false, "a bike to check");
     const int w = shell.window()->width(), h = shell.window()->height();
@@ -173,7 +172,7 @@ int main(int argc, char** argv) {
     }
     const b2Vec2 p = wheel->GetPosition();
     float px = 0, py = 0;
-    project(-100.0f * p.y, 100.0f * p.x, 0.0f, w, h, &px, &py);
+    project(shell.renderer()->renderServices().pass(), -100.0f * p.y, 100.0f * p.x, 0.0f, w, h, &px, &py);
     if (n < 20) return report(false, "the back wheel shows on screen");
     const double dx = sx / n - px, dy = sy / n - py;
     char line[200];
@@ -244,9 +243,10 @@ int main(int argc, char** argv) {
         gd.setPlayer_character(character);
         const std::string path = platform::resourcesDir() + "/myResources/" + level;
         shot::chooseLevel(gd, path);
-        const std::int32_t code = loadLevel(gd, worldServicesOf(resourceContext()), path, true, true);
+        const std::int32_t code = loadLevel(gd, shell.renderer()->worldServices(), path, true, true);
         report(code == kLevelLoaded, "loaded " + path);
-        if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
+        if (ResourceContext* rc = shell.renderer()->renderServices().context())
+          rc->loadThemeResources(gd.level_theme(), character);
         gd.setGame_state(5);
         tick = 0;
         step = Step::Start;
@@ -315,7 +315,9 @@ int main(int argc, char** argv) {
             gd.setKey_lean_forward(keys[3]);
           }
           if (finishedShots) captureFinished(shell);
-          if (levelSelectShots) photographLevelSelect(gd, [&](const std::string& name) { capture(shell, name); });
+          if (levelSelectShots)
+            photographLevelSelect(shell.renderer()->renderServices().context(), gd,
+                                  [&](const std::string& name) { capture(shell, name); });
           if (pauseShots) {
             // The pause screen for one frame per kind of level; the game's own fields are put
             // back before the next tick.

@@ -45,8 +45,6 @@ inline int runLookShots(int argc, char** argv, const LookShots& shots) {
   std::string out = ".";
   GameShell::Options shellOptions;
   shellOptions.window.fullscreen = false;
-  GameFrameDrawer drawer;
-  shellOptions.services.drawer = &drawer;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--size" && i + 1 < argc) {
@@ -80,7 +78,7 @@ inline int runLookShots(int argc, char** argv, const LookShots& shots) {
       platform::Window::requestQuit();
       return;
     }
-    const std::string file = shots.show(shell, gd, drawer.metrics(), next++);
+    const std::string file = shots.show(shell, gd, shell.renderer()->gameFrameDrawer()->metrics(), next++);
     const Image image = readBackBuffer(shell.window()->width(), shell.window()->height());
     const std::string path = (std::filesystem::path(out) / file).string();
     report(writePng(path, image), "wrote " + path);

@@ -21,6 +21,7 @@
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
 #include "screens/DifficultyCards.h"
+#include "screens/GoalList.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/Capture.h"
@@ -55,8 +56,7 @@ void makeProgress(GameData& gd) {
   }
 }
 
-void drawCards(GameData& gd, UiMetrics& m, const Look& look) {
-  ResourceContext* context = resourceContext();
+void drawCards(ResourceContext* context, GameData& gd, UiMetrics& m, const Look& look) {
   if (!context || !context->renderQueue) return;
   RenderQueue& queue = *context->renderQueue;
   QueueCanvas canvas(*context, m);
@@ -67,7 +67,9 @@ void drawCards(GameData& gd, UiMetrics& m, const Look& look) {
   canvas.setProjection(ortho);
   canvas.setFont(0);
   gd.setMenu_levels_tab(look.tab);
+  pointGameModelsAt(context);
   drawDifficultyCards(gd, canvas, look.levelSelect, look.slide, look.opacity);
+  pointGameModelsAt(nullptr);
   canvas.flushAll();
   queue.endFlatQuads();
 }
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
   shots.prepare = makeProgress;
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     shell.renderer()->render();
-    drawCards(gd, metrics, kLooks[i]);
+    drawCards(shell.renderer()->renderServices().context(), gd, metrics, kLooks[i]);
     return std::string(kLooks[i].file);
   };
   return shot::runLookShots(argc, argv, shots);

@@ -89,8 +89,7 @@ void report(bool ok, const std::string& what) {
 
 // The statistics line and the goal list over the frame just drawn, as the pause screen
 // draws them: the best-time line fully faded in, the middle goal won.
-void drawRacePieces(GameData& gd, UiMetrics& metrics) {
-  ResourceContext* context = resourceContext();
+void drawRacePieces(ResourceContext* context, GameData& gd, UiMetrics& metrics) {
   if (!context || !context->renderQueue || !gd.ianimator()) return;
   level_info info = gd.getActualLevelInfo();
   info.goal_unlocked[gd.player_checkpoints()][1] = true;
@@ -136,15 +135,13 @@ int main(int argc, char** argv) {
   GameShell::Options shellOptions;
   shellOptions.clock = &clock;
   shellOptions.window.fullscreen = false;
-  GameFrameDrawer drawer;
-  shellOptions.services.drawer = &drawer;
   GameData& gd = GameData::instance();
 
   Step step = Step::Splash;
   std::size_t themeIndex = 0;
   int wait = 0;
   auto capture = [&](GameShell& shell, const std::string& name) {
-    renderSceneryOnly(shell, drawer.metrics());
+    renderSceneryOnly(shell, shell.renderer()->gameFrameDrawer()->metrics());
     shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
     const std::string path = (std::filesystem::path(options.out) / name).string();
     report(shot::writePng(path, image), "wrote " + path);
@@ -179,10 +176,11 @@ int main(int argc, char** argv) {
         }
         const std::string level = platform::resourcesDir() + "/myResources/" + options.level;
         shot::chooseLevel(gd, level);
-        const std::int32_t code = loadLevel(gd, worldServicesOf(resourceContext()), level, true, true);
+        const std::int32_t code = loadLevel(gd, shell.renderer()->worldServices(), level, true, true);
         report(code == kLevelLoaded, "loaded " + level + " (" + std::to_string(code) + ")");
         const int theme = options.themes[themeIndex];
-        if (ResourceContext* context = resourceContext()) context->loadThemeResources(theme, gd.player_character());
+        if (ResourceContext* context = shell.renderer()->renderServices().context())
+          context->loadThemeResources(theme, gd.player_character());
         gd.setLevel_theme(theme);
         gd.setIs_night(options.night);
         gd.setGame_state(6);  // paused: the camera follows, nothing moves
@@ -206,8 +204,8 @@ int main(int argc, char** argv) {
           report(v.ok, base + ": " + v.detail);
         }
         if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
-          renderSceneryOnly(shell, drawer.metrics());
-          drawRacePieces(gd, drawer.metrics());
+          renderSceneryOnly(shell, shell.renderer()->gameFrameDrawer()->metrics());
+          drawRacePieces(shell.renderer()->renderServices().context(), gd, shell.renderer()->gameFrameDrawer()->metrics());
           const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
           report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),
                  "wrote " + path);

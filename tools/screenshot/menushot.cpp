@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   shots.prepare = [](GameData& gd) {
     // A first run opens with a ride: back to the menu, as a level that fails to load goes.
     if (gd.game_state() != 1 && gd.game_state() != 3)
-      showMainMenuAtStart(gd, worldServicesOf(resourceContext()).resources(), true);
+      showMainMenuAtStart(gd, shell.renderer()->worldServices().resources(), true);
     makeProgress(gd);
   };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/GameShell.h"
+#include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Clock.h"
@@ -42,16 +43,17 @@ int main(int argc, char** argv) {
   GameData& gd = GameData::instance();
   bool loaded = false;
   int tick = 0;
-  options.afterFrame = [&](GameShell&) {
+  options.afterFrame = [&](GameShell& shell) {
     clock.t += 1.0 / 30.0;
     ++tick;
     if (!loaded) {
       if (!gd.gameStarted()) return;
       gd.setPlayer_character(character);
       const std::string path = platform::resourcesDir() + "/myResources/" + level;
-      if (loadLevel(gd, worldServicesOf(resourceContext()), path, true, true) != kLevelLoaded)
+      ResourceContext* rc = shell.renderer()->renderServices().context();
+      if (loadLevel(gd, shell.renderer()->worldServices(), path, true, true) != kLevelLoaded)
         std::fprintf(stderr, "could not load %s\n", path.c_str());
-      if (ResourceContext* rc = resourceContext()) rc->loadThemeResources(gd.level_theme(), character);
+      if (rc) rc->loadThemeResources(gd.level_theme(), character);
       gd.setGame_state(5);
       loaded = true;
       tick = 0;
