@@ -32,7 +32,9 @@ TEST_F(QuitTest, SavedStateByWhereThePlayerWas) {
     gd_->setLe_selected_element(4);
     gd_->setAcc_down(true);
     gd_->animator()->incrementBy(17);
-    AppDelegate delegate(*gd_, {nullptr, nullptr, nullptr, &saved});
+    ShellServices services;
+    services.suspended = &saved;
+    AppDelegate delegate(*gd_, services);
     delegate.applicationWillTerminate();
     ASSERT_EQ(saved.savedStates.size(), 1u);
     EXPECT_EQ(saved.savedStates[0], c.saved) << c.state << " " << c.canEdit;

@@ -104,7 +104,13 @@ class ShellFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  ShellServices services() { return {&resources, &music, nullptr, &suspended}; }
+  ShellServices services() {
+    ShellServices s;
+    s.resources = &resources;
+    s.music = &music;
+    s.suspended = &suspended;
+    return s;
+  }
   // The renderer after its two start-up ticks, sized like a 1440 x 900 screen.
   std::unique_ptr<OpenGLRenderer> startedRenderer();
   bool logged(const std::string& text) const;

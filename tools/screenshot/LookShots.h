@@ -33,7 +33,7 @@ struct LookShots {
   const char* tool = "";
   std::size_t looks = 0;
   // Once start-up has settled: the progress and lists the looks show.
-  std::function<void(GameData&)> prepare;
+  std::function<void(GameShell&, GameData&)> prepare;
   // Sets look `i` up and draws the frame; answers the file name it is saved under. The
   // metrics are those the shell's frame draws the overlay with.
   std::function<std::string(GameShell&, GameData&, UiMetrics&, std::size_t)> show;
@@ -70,7 +70,7 @@ inline int runLookShots(int argc, char** argv, const LookShots& shots) {
     clock.t += 1.0 / 30.0;
     if (!settled) {
       settled = startUpSettled(gd);
-      if (settled) shots.prepare(gd);
+      if (settled) shots.prepare(shell, gd);
       return;
     }
     if (--wait > 0) return;

@@ -67,9 +67,7 @@ void drawCards(ResourceContext* context, GameData& gd, UiMetrics& m, const Look&
   canvas.setProjection(ortho);
   canvas.setFont(0);
   gd.setMenu_levels_tab(look.tab);
-  pointGameModelsAt(context);
   drawDifficultyCards(gd, canvas, look.levelSelect, look.slide, look.opacity);
-  pointGameModelsAt(nullptr);
   canvas.flushAll();
   queue.endFlatQuads();
 }
@@ -80,7 +78,7 @@ int main(int argc, char** argv) {
   shot::LookShots shots;
   shots.tool = "rv_cardshot";
   shots.looks = std::size(kLooks);
-  shots.prepare = makeProgress;
+  shots.prepare = [](GameShell&, GameData& gd) { makeProgress(gd); };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     shell.renderer()->render();
     drawCards(shell.renderer()->renderServices().context(), gd, metrics, kLooks[i]);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   shot::LookShots shots;
   shots.tool = "rv_menushot";
   shots.looks = std::size(kLooks);
-  shots.prepare = [](GameData& gd) {
+  shots.prepare = [](GameShell& shell, GameData& gd) {
     // A first run opens with a ride: back to the menu, as a level that fails to load goes.
     if (gd.game_state() != 1 && gd.game_state() != 3)
       showMainMenuAtStart(gd, shell.renderer()->worldServices().resources(), true);
