@@ -1,6 +1,7 @@
 #include "server/ObjectStore.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -17,6 +18,21 @@ constexpr double kRequestTimeOutSeconds = 60;
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A value for the query of a redirect, every byte but the unreserved ones escaped.
+std::string queryValue(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return out;
 }
 
 std::string hostOf(const std::string& endpoint) { return endpoint.substr(0, endpoint.rfind(':')); }
@@ -92,7 +108,8 @@ bool ObjectStore::open(std::string& error) {
   });
 
   // Made when missing; a bucket that is already ours answers the listing.
-  const net::S3BucketRequestPtr make = prepared(net::S3BucketRequest::PUTRequestWithBucket(settings_.bucket), settings_);
+  const net::S3BucketRequestPtr make =
+      prepared(net::S3BucketRequest::PUTRequestWithBucket(settings_.bucket), settings_);
   ran(make);
   const net::S3BucketRequestPtr list = prepared(net::S3BucketRequest::requestWithBucket(settings_.bucket), settings_);
   list->maxResultCount = 1;
@@ -129,13 +146,19 @@ bool ObjectStore::remove(const std::string& key) {
 }
 
 std::string ObjectStore::presignedUrl(const std::string& key, std::int64_t seconds) const {
-  const std::string expires = std::to_string(static_cast<std::int64_t>(std::time(nullptr)) + seconds);
   const std::string resource = "/" + settings_.bucket + net::S3Request::stringByURLEncodingForS3Path(key);
-  const std::string signature =
-      net::S3Request::HMACSHA1withKey(settings_.secretKey, "GET\n\n\n" + expires + "\n" + resource);
-  return settings_.publicBase + resource +
-         "?AWSAccessKeyId=" + net::S3Request::stringByURLEncodingForS3Query(settings_.accessKey) +
-         "&Expires=" + expires + "&Signature=" + net::S3Request::stringByURLEncodingForS3Query(signature);
+  // Swift's S3 layer reads a "+" of the query as a space even when it comes escaped, and
+  // the Base64 of a signature holds one two times in five. A signature without one is a
+  // second or two of validity away: the expiry moves on until it gives one.
+  std::int64_t expires = static_cast<std::int64_t>(std::time(nullptr)) + seconds;
+  std::string signature;
+  for (int attempt = 0; attempt < 256; ++attempt, ++expires) {
+    signature =
+        net::S3Request::HMACSHA1withKey(settings_.secretKey, "GET\n\n\n" + std::to_string(expires) + "\n" + resource);
+    if (signature.find_first_of("+/") == std::string::npos) break;
+  }
+  return settings_.publicBase + resource + "?AWSAccessKeyId=" + queryValue(settings_.accessKey) +
+         "&Expires=" + std::to_string(expires) + "&Signature=" + queryValue(signature);
 }
 
 }  // namespace levelserver

@@ -153,6 +153,9 @@ bool PostgresIndex::open(std::string& error) {
     error = std::string("cannot reach PostgreSQL: ") + PQerrorMessage(c->conn);
     return false;
   }
+  // "already exists, skipping" and the like are no news to the server's log.
+  PQsetNoticeProcessor(
+      c->conn, [](void*, const char*) {}, nullptr);
   // Processes started together take turns: the lock holds until the transaction ends.
   std::string problem = runScript(c->conn,
                                   "BEGIN; SELECT pg_advisory_xact_lock(7338733);"

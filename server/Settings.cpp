@@ -117,9 +117,12 @@ bool readSettingsFile(const std::string& path, ServerOptions& options, std::stri
 
 bool checkSettings(const ServerOptions& options, std::string& error) {
   if (options.storage != "shared") return true;
-  if (options.shared.postgresql.empty()) error = "a shared store needs postgresql";
-  else if (options.shared.objects.endpoint.empty()) error = "a shared store needs s3_endpoint";
-  else if (options.shared.objects.bucket.empty()) error = "a shared store needs s3_bucket";
+  if (options.shared.postgresql.empty())
+    error = "a shared store needs postgresql";
+  else if (options.shared.objects.endpoint.empty())
+    error = "a shared store needs s3_endpoint";
+  else if (options.shared.objects.bucket.empty())
+    error = "a shared store needs s3_bucket";
   return error.empty();
 }
 

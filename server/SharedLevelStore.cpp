@@ -76,8 +76,7 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     objects_.remove(jpgKey);
   };
   // The note stays: should a delete here fail too, the sweep deletes the objects later.
-  if (!objects_.put(zipKey, archiveScratch, "application/zip") ||
-      !objects_.put(jpgKey, thumbScratch, "image/jpeg")) {
+  if (!objects_.put(zipKey, archiveScratch, "application/zip") || !objects_.put(jpgKey, thumbScratch, "image/jpeg")) {
     dropObjects();
     return done(Refusal{500, "level files not stored"});
   }
@@ -112,9 +111,8 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
     return fetched;
   }
   // A row whose object is gone is the store's fault, not a level that never was.
-  fetched.outcome = objects_.get(keyOf(id, kind), fetched.bytes) == ObjectStore::Got::Found
-                        ? Fetched::Outcome::Bytes
-                        : Fetched::Outcome::Failed;
+  fetched.outcome = objects_.get(keyOf(id, kind), fetched.bytes) == ObjectStore::Got::Found ? Fetched::Outcome::Bytes
+                                                                                            : Fetched::Outcome::Failed;
   return fetched;
 }
 

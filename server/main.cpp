@@ -94,7 +94,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
     return 1;
   }
-  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with data in " + options.dataDir);
+  std::string where = "data in " + options.dataDir;
+  if (options.storage == "shared") {
+    where = "levels in PostgreSQL and the bucket " + options.shared.objects.bucket + " at " +
+            options.shared.objects.endpoint + ", scratch in " + options.dataDir;
+  }
+  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
   std::thread stopper([&server, &stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
