@@ -63,7 +63,8 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   constexpr int kDownloads = 4000;
   constexpr int kThreads = 16;
   std::vector<std::string> archives(kUploads);
-  for (int i = 0; i < kUploads; ++i) archives[static_cast<std::size_t>(i)] = servertest::levelArchive("L" + std::to_string(i));
+  for (int i = 0; i < kUploads; ++i)
+    archives[static_cast<std::size_t>(i)] = servertest::levelArchive("L" + std::to_string(i));
   std::vector<Answer> replies(kUploads);
   std::atomic<int> next{0};
   std::vector<std::thread> threads;

@@ -40,8 +40,8 @@ httplib::Client swiftClient(std::uint16_t port) {
 
 std::string SharedStore::token() const {
   httplib::Client c = swiftClient(swift_.port());
-  const httplib::Result auth = c.Get("/auth/v1.0", {{"X-Auth-User", nettest::SwiftServer::kUser},
-                                                    {"X-Auth-Key", nettest::SwiftServer::kKey}});
+  const httplib::Result auth =
+      c.Get("/auth/v1.0", {{"X-Auth-User", nettest::SwiftServer::kUser}, {"X-Auth-Key", nettest::SwiftServer::kKey}});
   return auth && auth->status == 200 ? auth->get_header_value("X-Auth-Token") : std::string();
 }
 

@@ -118,7 +118,9 @@ std::vector<std::int32_t> benchServer(const char* label, std::uint16_t port, con
   std::vector<ClientPool> storeClients(static_cast<std::size_t>(clients));
   const Result down = runLoad(downloads, clients, [&](int t, int i) {
     const auto k = static_cast<std::size_t>(i % uploads);
-    auto r = levelClients[static_cast<std::size_t>(t)]->Get(("/" + std::to_string(ids[k]) + ".zip").c_str());
+    std::string target = std::to_string(ids[k]) + ".zip";
+    target.insert(target.begin(), '/');
+    auto r = levelClients[static_cast<std::size_t>(t)]->Get(target);
     if (r && r->status == 302) {
       const std::string location = r->get_header_value("Location");
       const std::size_t path = location.find('/', location.find("://") + 3);
