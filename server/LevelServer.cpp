@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game/state/LevelCode.h"
+#include "server/FolderLevelStore.h"
 #include "server/LevelCheck.h"
-#include "server/LevelStore.h"
+#include "server/ScratchFolder.h"
 #include "server/UploadForm.h"
-#include "xt/base/FileIO.h"
 
 namespace levelserver {
 
@@ -52,7 +52,8 @@ struct LevelServer::Impl {
   ServerOptions options;
   RequestLog log;
   httplib::Server http;
-  LevelStore store;
+  ScratchFolder scratch;
+  std::unique_ptr<LevelStore> store;
   LevelCheck check;
 
   Reply upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
@@ -93,8 +94,8 @@ Reply LevelServer::Impl::upload(const httplib::Request& req, httplib::Response& 
   const std::optional<UploadFields> fields = form.finish();
   if (!fields) return refused(form.refusal());
 
-  const std::optional<std::string> archive = store.writeScratch(fields->archive, ".zip");
-  const std::optional<std::string> thumb = store.writeScratch(fields->thumbnail, ".jpg");
+  const std::optional<std::string> archive = scratch.write(fields->archive, ".zip");
+  const std::optional<std::string> thumb = scratch.write(fields->thumbnail, ".jpg");
   auto dropScratch = [&] {
     if (archive) ::unlink(archive->c_str());
     if (thumb) ::unlink(thumb->c_str());
@@ -103,11 +104,11 @@ Reply LevelServer::Impl::upload(const httplib::Request& req, httplib::Response& 
     dropScratch();
     return {507, "no room to store the level"};
   }
-  if (const std::optional<Refusal> bad = check.check(*archive, store.scratchPath(".unpacked"))) {
+  if (const std::optional<Refusal> bad = check.check(*archive, scratch.freshPath(".unpacked"))) {
     dropScratch();
     return refused(*bad);
   }
-  const LevelStore::Added added = store.add(*fields, *archive, *thumb);
+  const LevelStore::Added added = store->add(*fields, *archive, *thumb);
   if (added.refusal) return refused(*added.refusal);
   return {200, "\"success:" + encodeLevelCode(added.id).value_or("") + "\""};
 }
@@ -117,14 +118,26 @@ void LevelServer::Impl::download(const httplib::Request& req, httplib::Response&
   const bool zip = req.matches[2] == "zip";
   std::int32_t id = -1;
   std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  std::vector<std::uint8_t> bytes;
-  if (id < kFirstSharedLevelId || id >= kLevelCodeIdCount ||
-      !readWholeFile(store.levelFile(id, zip ? "zip" : "jpg"), bytes)) {
-    res.status = 404;
-    res.set_content("no such level", "text/plain");
-    return;
+  LevelStore::Fetched fetched;
+  if (id >= kFirstSharedLevelId && id < kLevelCodeIdCount) {
+    fetched = store->fetch(id, zip ? LevelFileKind::Archive : LevelFileKind::Thumbnail);
   }
-  res.set_content(std::string(bytes.begin(), bytes.end()), zip ? "application/zip" : "image/jpeg");
+  switch (fetched.outcome) {
+    case LevelStore::Fetched::Outcome::Missing:
+      res.status = 404;
+      res.set_content("no such level", "text/plain");
+      break;
+    case LevelStore::Fetched::Outcome::Failed:
+      res.status = 503;
+      res.set_content("level store unavailable", "text/plain");
+      break;
+    case LevelStore::Fetched::Outcome::Redirect:
+      res.set_redirect(fetched.location, 302);
+      break;
+    case LevelStore::Fetched::Outcome::Bytes:
+      res.set_content(std::move(fetched.bytes), zip ? "application/zip" : "image/jpeg");
+      break;
+  }
 }
 
 LevelServer::LevelServer(ServerOptions options, RequestLog log) : impl_(std::make_unique<Impl>()) {
@@ -136,8 +149,20 @@ LevelServer::~LevelServer() = default;
 
 bool LevelServer::start() {
   Impl& s = *impl_;
-  if (!s.store.open(s.options.dataDir)) {
-    error_ = s.store.error();
+  // Scratch files of an earlier run are uploads that were never answered.
+  if (!s.scratch.open(s.options.dataDir + "/tmp")) {
+    error_ = "cannot make the folders of " + s.options.dataDir;
+    return false;
+  }
+  if (s.options.storage == "shared") {
+    SharedStoreSettings shared = s.options.shared;
+    shared.connections = std::max(1, s.options.threads);
+    s.store = std::make_unique<SharedLevelStore>(std::move(shared));
+  } else {
+    s.store = std::make_unique<FolderLevelStore>(s.options.dataDir);
+  }
+  if (!s.store->open()) {
+    error_ = s.store->error();
     return false;
   }
   const int threads = std::max(1, s.options.threads);

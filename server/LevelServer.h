@@ -1,13 +1,16 @@
 #pragma once
 // The level server: the upload of a shared level (POST "/rvlup", the game's multipart
 // form, answered "success:<code>" in double quotes), its archive (GET "/<id>.zip") and its
-// thumbnail (GET "/<id>.jpg"), over cpp-httplib, with the levels in a LevelStore. One log
-// line per request.
+// thumbnail (GET "/<id>.jpg"), over cpp-httplib, with the levels in a LevelStore: the
+// folder of this machine, or the shared store of several processes. One log line per
+// request.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "server/SharedLevelStore.h"
 
 namespace levelserver {
 
@@ -17,6 +20,10 @@ struct ServerOptions {
   int port = 8733;  // 0: any free port
   std::size_t maxBodyBytes = 6u << 20;
   int threads = 16;
+  // "folder": the index and files in `dataDir`; "shared": the index in PostgreSQL and the
+  // files in an object store, `dataDir` holding only uploads being checked.
+  std::string storage = "folder";
+  SharedStoreSettings shared;
 };
 
 // One request as the log shows it.

@@ -1,18 +1,15 @@
 #pragma once
-// Where shared levels are kept: one data folder holding the index "levels.sqlite" (SQLite
-// in WAL mode, one row per level) and the files "levels/<id>.zip" and "levels/<id>.jpg".
-// Nothing is ever written outside that folder, and no path is ever made from anything a
-// client sent: files are named by the id the store gives out.
+// Where shared levels are kept, seen from the server: a checked upload goes in and gets its
+// id, a download asks for one of a level's two files. Two stores answer it: the folder on
+// this machine with its SQLite index (FolderLevelStore, the default), and the shared one of
+// a server run as several processes, the index in PostgreSQL and the files in an
+// S3-compatible object store (SharedLevelStore). Everything else of the server is the same
+// for both.
 //
-// A level is added in one step that a crash cannot tear: its files are written and flushed
-// under temporary names, then, with the index locked, the next id is taken, the files are
-// renamed to it, and the row is committed (and flushed) before the id is answered. A crash
-// before the commit leaves files without a row, which the next start removes; so every id a
-// client was given names a level on disk, and no id is ever given twice.
-#include <sqlite3.h>
-
+// Both keep one promise: an id is answered only once the level's files and its index row
+// are durable, and a file written without its row (a crash in between) is never served and
+// is cleaned up later; no id is ever given twice.
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,45 +17,41 @@
 
 namespace levelserver {
 
+enum class LevelFileKind { Archive, Thumbnail };
+
+// "zip" or "jpg".
+const char* extensionOf(LevelFileKind kind);
+
 class LevelStore {
  public:
-  LevelStore() = default;
-  ~LevelStore();
-  LevelStore(const LevelStore&) = delete;
-  LevelStore& operator=(const LevelStore&) = delete;
+  virtual ~LevelStore() = default;
 
-  // Opens (creating when missing) the store in `dataDir`, clears what an earlier run left
-  // half-done. False, with a reason in error(), when the folder or the index cannot be used.
-  bool open(const std::string& dataDir);
+  // Makes the store ready (creating what is missing) and clears what an earlier run left
+  // half-done. False, with a reason in error(), when it cannot be used.
+  virtual bool open() = 0;
   const std::string& error() const { return error_; }
 
-  // A fresh path under the store's scratch folder (nothing there yet).
-  std::string scratchPath(const std::string& suffix);
-  // Writes bytes to a new scratch file and flushes them; the path, or nothing.
-  std::optional<std::string> writeScratch(const std::string& bytes, const std::string& suffix);
-
   // Stores a checked level whose archive and thumbnail wait in scratch files; its id, or
-  // the refusal (the store is full, or the disk failed). The scratch files are gone after.
+  // the refusal (the store is full, or it failed). The scratch files are gone after.
   struct Added {
     std::int32_t id = 0;
     std::optional<Refusal> refusal;
   };
-  Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch);
+  virtual Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) = 0;
 
-  // The file of a stored level: "zip" or "jpg".
-  std::string levelFile(std::int32_t id, const char* extension) const;
-  std::int64_t levelCount();
+  // One file of a stored level, as the download's reply gives it.
+  struct Fetched {
+    enum class Outcome { Missing, Bytes, Redirect, Failed } outcome = Outcome::Missing;
+    std::string bytes;     // Bytes
+    std::string location;  // Redirect: where the player's client fetches it itself
+  };
+  virtual Fetched fetch(std::int32_t id, LevelFileKind kind) = 0;
 
- private:
-  void removeOrphans();
+  // Levels in the index; -1 when it cannot be read.
+  virtual std::int64_t levelCount() = 0;
 
-  std::string dataDir_;
-  std::string levelsDir_;
-  std::string scratchDir_;
+ protected:
   std::string error_;
-  std::mutex mutex_;  // the index: one writer at a time
-  sqlite3* db_ = nullptr;
-  std::uint64_t scratchCounter_ = 0;
 };
 
 }  // namespace levelserver

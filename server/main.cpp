@@ -1,7 +1,7 @@
 // rallyvane-levelserver: the level server players run to share levels. See README.md.
 #include <signal.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -11,69 +11,66 @@
 #include "game/state/GameLog.h"
 #include "platform/Paths.h"
 #include "server/LevelServer.h"
+#include "server/Settings.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: rallyvane-levelserver [options]\n"
+    "Usage: rallyvane-levelserver [--config FILE] [--KEY VALUE]...\n"
     "\n"
     "Keeps the levels players share and hands out their four-character codes.\n"
     "  POST /rvlup      the game's upload form; answers \"success:<code>\" (with the quotes)\n"
     "  GET  /<id>.zip   the level archive of a shared level\n"
     "  GET  /<id>.jpg   its thumbnail\n"
     "\n"
-    "Options:\n"
-    "  --data DIR       data folder (default $XDG_DATA_HOME/rallyvane-levelserver,\n"
-    "                   $XDG_DATA_HOME defaulting to ~/.local/share)\n"
-    "  --host ADDRESS   address to listen on (default 127.0.0.1)\n"
-    "  --port N         port to listen on (default 8733; 0 picks a free one)\n"
-    "  --max-body BYTES largest upload body taken (default 6291456)\n"
-    "  --threads N      requests served at once (default 16)\n"
+    "  --config FILE    read settings from FILE first\n"
     "  --help           this text\n"
+    "\n";
+
+constexpr const char* kUsageEnd =
     "\n"
     "Prints \"listening on http://ADDRESS:PORT\" once it accepts connections, then one line\n"
     "per request: time, client, method, path, status, reply bytes (and the upload's reply).\n"
     "SIGINT or SIGTERM stops it.\n";
 
-template <typename T>
-bool parseNumber(const char* text, T& out) {
-  const char* end = text + std::strlen(text);
-  const auto [at, error] = std::from_chars(text, end, out);
-  return error == std::errc() && at == end;
+void printUsage(std::FILE* to) {
+  std::fputs(kUsage, to);
+  std::fputs(levelserver::settingsHelp(), to);
+  std::fputs(kUsageEnd, to);
+}
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "rallyvane-levelserver: %s\n\n", why.c_str());
+  printUsage(stderr);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   levelserver::ServerOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok = true;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--data" && value) {
-      options.dataDir = value;
-    } else if (arg == "--host" && value) {
-      options.host = value;
-    } else if (arg == "--port" && value) {
-      ok = parseNumber(value, options.port) && options.port >= 0 && options.port <= 65535;
-    } else if (arg == "--max-body" && value) {
-      ok = parseNumber(value, options.maxBodyBytes) && options.maxBodyBytes > 0;
-    } else if (arg == "--threads" && value) {
-      ok = parseNumber(value, options.threads) && options.threads > 0 && options.threads <= 1024;
-    } else {
-      ok = false;
-      value = nullptr;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "rallyvane-levelserver: bad option %s%s%s\n\n%s", arg.c_str(), value ? " " : "",
-                   value ? value : "", kUsage);
+  std::string error;
+  // The file first, wherever --config stands: the command line overrides it.
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--config") == 0 && !levelserver::readSettingsFile(argv[i + 1], options, error)) {
+      std::fprintf(stderr, "rallyvane-levelserver: %s\n", error.c_str());
       return 2;
     }
-    ++i;
   }
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      printUsage(stdout);
+      return 0;
+    }
+    if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return refuse("bad option " + arg);
+    const std::string value = argv[++i];
+    if (arg == "--config") continue;
+    std::string key = arg.substr(2);
+    std::replace(key.begin(), key.end(), '-', '_');
+    if (!levelserver::applySetting(options, key, value, error)) return refuse(error);
+  }
+  if (!levelserver::checkSettings(options, error)) return refuse(error);
   if (options.dataDir.empty()) options.dataDir = platform::applicationSupportDir() + "/rallyvane-levelserver";
 
   // The level reader logs what it reads; the server's log is its request lines.
@@ -97,7 +94,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
     return 1;
   }
-  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with data in " + options.dataDir);
+  std::string where = "data in " + options.dataDir;
+  if (options.storage == "shared") {
+    where = "levels in PostgreSQL and the bucket " + options.shared.objects.bucket + " at " +
+            options.shared.objects.endpoint + ", scratch in " + options.dataDir;
+  }
+  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
   std::thread stopper([&server, &stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -36,6 +36,7 @@ inline const std::vector<Library>& libraryTable() {
       {"gtest", {"gtest/", "gmock/"}},
       {"httplib", {"httplib.h"}},
       {"sqlite", {"sqlite3.h"}},
+      {"libpq", {"libpq-fe.h"}},
   };
   return table;
 }
@@ -45,9 +46,9 @@ inline const std::vector<Layer>& layerTable() {
       "xt/base",    "xt",          "xt/gl", "scene",          "platform", "game/state", "ConvexDecomposition",
       "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
       "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",   "libplist", "openssl", "sdl",     "gl",
-                                                        "stb",     "openal",   "sndfile", "expat",   "zlib",
-                                                        "minizip", "libzip",   "gtest",   "httplib", "sqlite"};
+  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
+                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "libzip",
+                                                        "gtest",  "httplib",  "sqlite",  "libpq"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -81,9 +82,12 @@ inline const std::vector<Layer>& layerTable() {
       // The sound calls play what resource loading loaded (render's sound names, loader
       // interface and handles); the device and files come through the platform layer.
       {"sound", {"render", "game/update", "game/world", "game/state", "xt/base", "platform"}, {}},
-      // The level server checks uploads with the game's archive wrapper and level reader;
-      // nothing of drawing, sound or the screens.
-      {"server", {"editor", "game/world", "game/state", "platform", "xt", "xt/base"}, {"httplib", "sqlite"}},
+      // The level server checks uploads with the game's archive wrapper and level reader and
+      // reaches an object store with the game's S3 requests; nothing of drawing, sound or
+      // the screens.
+      {"server",
+       {"editor", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
+       {"httplib", "sqlite", "libpq"}},
       // The program puts everything together.
       {"app",
        {"editor", "screens", "sound", "render", "net", "game/update", "game/world", "game/state", "ConvexDecomposition",

@@ -1,5 +1,6 @@
 // The level server as players run it: the real binary on a free loopback port, with a data
-// folder of the test's own.
+// folder of the test's own, keeping its levels in that folder or, shared, in a database and
+// a bucket of the test's own (every test runs with both).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "tests/TempFolder.h"
 #include "tests/editor/ZipTestSupport.h"
 #include "tests/server/kit/LevelServerKit.h"
+#include "tests/server/kit/SharedStore.h"
 
 namespace {
 
@@ -48,14 +50,39 @@ std::set<std::string> storedFiles(const std::string& root) {
   return out;
 }
 
-class LevelServerTest : public ::testing::Test {
+enum class Storage { Folder, Shared };
+
+std::string nameOf(const ::testing::TestParamInfo<Storage>& info) {
+  return info.param == Storage::Folder ? "Folder" : "Shared";
+}
+
+class LevelServerTest : public ::testing::TestWithParam<Storage> {
  protected:
+  bool shared() const { return GetParam() == Storage::Shared; }
+  // The settings that put the server on this test's store.
+  std::vector<std::string> storageArgs() {
+    if (!shared()) return {};
+    place_ = servertest::sharedStore().freshPlace(outside_.path());
+    EXPECT_FALSE(place_.settingsFile.empty()) << servertest::sharedStore().problem();
+    return {"--config", place_.settingsFile};
+  }
+  // The level files kept: in "levels/" of the folder, or the objects of the bucket.
+  std::size_t storedFileCount() {
+    return shared() ? servertest::sharedStore().objectNames(place_.bucket).size() : storedFiles(data_).size();
+  }
+
   TempFolder outside_{"levelserver"};
   std::string data_ = outside_.file("data");
-  LevelServerProcess server_{RV_LEVELSERVER_BINARY, data_};
+  servertest::SharedStore::Place place_;
+  std::vector<std::string> storageArgs_ = storageArgs();
+  LevelServerProcess server_{RV_LEVELSERVER_BINARY, data_, storageArgs_};
 };
 
-TEST_F(LevelServerTest, AnUploadGetsACodeWhoseArchiveAndThumbnailComeBack) {
+// Each test program runs the suite on its storages: the folder's tests stand alone, the
+// shared store's share one database server and object store.
+INSTANTIATE_TEST_SUITE_P(Storages, LevelServerTest, ::testing::Values(RV_LEVELSERVER_STORAGES), nameOf);
+
+TEST_P(LevelServerTest, AnUploadGetsACodeWhoseArchiveAndThumbnailComeBack) {
   ASSERT_TRUE(server_.running());
   const std::string archive = zipOfLevel("First ride");
   const Answer first = upload(server_.port(), GameForm::forLevel("First ride", archive));
@@ -162,7 +189,7 @@ const RefusalCase kRefusals[] = {
     {"no thumbnail", 400, "form incomplete", [](GameForm& f) { f.remove("level_thumb"); }},
 };
 
-TEST_F(LevelServerTest, RefusesWhatIsNoLevelAndStoresNothingOfIt) {
+TEST_P(LevelServerTest, RefusesWhatIsNoLevelAndStoresNothingOfIt) {
   ASSERT_TRUE(server_.running());
   const std::set<std::string> before = treeOf(outside_.path());
   for (const RefusalCase& c : kRefusals) {
@@ -174,12 +201,13 @@ TEST_F(LevelServerTest, RefusesWhatIsNoLevelAndStoresNothingOfIt) {
     // Nothing kept, nothing left in scratch, nothing written beside the data folder.
     EXPECT_EQ(treeOf(outside_.path()), before) << c.what;
   }
+  EXPECT_EQ(storedFileCount(), 0u);
   // The server is still there and the first level stored gets the first id.
   const Answer ok = upload(server_.port(), GameForm::forLevel("After", zipOfLevel("After")));
   EXPECT_EQ(servertest::codeOfReply(ok.body), encodeLevelCode(kFirstSharedLevelId)) << ok.body;
 }
 
-TEST_F(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredLevels) {
+TEST_P(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredLevels) {
   ASSERT_TRUE(server_.running());
   const Answer empty = servertest::post(server_.port(), "/rvlup", "", "application/octet-stream");
   EXPECT_EQ(empty.status, 200);
@@ -203,7 +231,7 @@ TEST_F(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredL
   }
 }
 
-TEST_F(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
+TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   ASSERT_TRUE(server_.running());
   constexpr int kUploads = 200;
   constexpr int kDownloads = 2000;
@@ -249,10 +277,10 @@ TEST_F(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_EQ(storedFiles(data_).size(), 2u * kUploads);
+  EXPECT_EQ(storedFileCount(), 2u * kUploads);
 }
 
-TEST_F(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
+TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   ASSERT_TRUE(server_.running());
   const std::uint16_t port = server_.port();
   std::mutex mutex;
@@ -280,7 +308,10 @@ TEST_F(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   killed = true;
   for (std::thread& t : threads) t.join();
 
-  LevelServerProcess again(RV_LEVELSERVER_BINARY, data_);
+  // Started again on the same store; a shared one sweeps every abandoned upload at once.
+  std::vector<std::string> args = storageArgs_;
+  if (shared()) args.insert(args.end(), {"--orphan-grace", "0"});
+  LevelServerProcess again(RV_LEVELSERVER_BINARY, data_, args);
   ASSERT_TRUE(again.running());
   for (const auto& [code, archive] : answered) {
     const Answer a = servertest::get(again.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
@@ -290,27 +321,40 @@ TEST_F(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   // What the killed server had half-stored is gone: scratch is empty and every file left
   // belongs to a level, two files each.
   EXPECT_TRUE(std::filesystem::is_empty(data_ + "/tmp"));
-  const std::set<std::string> files = storedFiles(data_);
-  EXPECT_EQ(files.size() % 2, 0u);
-  EXPECT_GE(files.size(), 2 * answered.size());
-  // The first new level takes the next id after every stored one: no code is given twice.
+  const std::size_t files = storedFileCount();
+  EXPECT_EQ(files % 2, 0u);
+  EXPECT_GE(files, 2 * answered.size());
+  if (shared()) {
+    EXPECT_EQ(std::to_string(files / 2),
+              servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM levels"));
+    EXPECT_EQ("0",
+              servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM pending_uploads"));
+  }
+  // The first new level takes an id no stored one has: no code is given twice. The
+  // folder's ids follow each other; the database's sequence may skip the killed ones.
   const Answer fresh = upload(again.port(), GameForm::forLevel("After", zipOfLevel("After")));
   const std::optional<std::string> code = servertest::codeOfReply(fresh.body);
   ASSERT_TRUE(code) << fresh.body;
   EXPECT_EQ(answered.count(*code), 0u);
-  EXPECT_EQ(static_cast<std::size_t>(*decodeLevelCode(*code)), kFirstSharedLevelId + files.size() / 2);
+  if (!shared()) {
+    EXPECT_EQ(static_cast<std::size_t>(*decodeLevelCode(*code)), kFirstSharedLevelId + files / 2);
+  }
 }
 
+#ifdef RV_LEVELSERVER_PROGRAM_TESTS
 TEST(LevelServerProgram, HelpNamesItsOptions) {
   TempFolder folder("levelserver-help");
   const std::string out = folder.file("help.txt");
   ASSERT_EQ(std::system((std::string(RV_LEVELSERVER_BINARY) + " --help > " + out).c_str()), 0);
   std::ifstream in(out);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (const char* option : {"--data", "--host", "--port", "--max-body", "--threads", "POST /rvlup", "8733"}) {
+  for (const char* option : {"--data", "--host", "--port", "--max-body", "--threads", "POST /rvlup", "8733", "--config",
+                             "--storage", "--postgresql", "--s3-endpoint", "--s3-bucket", "--downloads"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
   EXPECT_NE(std::system((std::string(RV_LEVELSERVER_BINARY) + " --port 70000 2>/dev/null").c_str()), 0);
 }
+
+#endif
 
 }  // namespace

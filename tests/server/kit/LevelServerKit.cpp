@@ -226,9 +226,19 @@ Answer post(std::uint16_t port, const std::string& path, const std::string& body
   return answerOf(c.Post(path.c_str(), body, contentType.c_str()));
 }
 
-Answer get(std::uint16_t port, const std::string& path) {
+Answer get(std::uint16_t port, const std::string& path, bool followRedirects) {
   httplib::Client c = client(port);
-  return answerOf(c.Get(path.c_str()));
+  const httplib::Result r = c.Get(path.c_str());
+  if (!followRedirects || !r || r->status != 302) return answerOf(r);
+  // Followed by hand: the location is sent as it stands, its signature's escapes and all.
+  const std::string location = r->get_header_value("Location");
+  const std::size_t hostStart = location.find("://");
+  const std::size_t pathStart = hostStart == std::string::npos ? hostStart : location.find('/', hostStart + 3);
+  if (pathStart == std::string::npos) return {};
+  httplib::Client store(location.substr(0, pathStart));
+  store.set_url_encode(false);
+  store.set_read_timeout(120, 0);
+  return answerOf(store.Get(location.substr(pathStart).c_str()));
 }
 
 }  // namespace servertest

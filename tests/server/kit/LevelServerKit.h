@@ -77,7 +77,9 @@ struct Answer {
   std::string body;
 };
 Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType);
-Answer get(std::uint16_t port, const std::string& path);
+// With `followRedirects`, as the game fetches a level: a redirect to the object store is
+// followed there.
+Answer get(std::uint16_t port, const std::string& path, bool followRedirects = false);
 
 }  // namespace servertest
 

@@ -1,0 +1,179 @@
+#include "server/FolderLevelStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "game/state/LevelCode.h"
+#include "platform/Files.h"
+#include "xt/base/FileIO.h"
+
+namespace levelserver {
+
+namespace {
+
+bool flushFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// "<digits>.zip" or "<digits>.jpg": the id, else nothing.
+std::optional<std::int64_t> idOfLevelFile(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0 || dot > 9) return std::nullopt;
+  const std::string ext = name.substr(dot);
+  if (ext != ".zip" && ext != ".jpg") return std::nullopt;
+  std::int64_t id = 0;
+  const auto [at, error] = std::from_chars(name.data(), name.data() + dot, id);
+  if (error != std::errc() || at != name.data() + dot) return std::nullopt;
+  return id;
+}
+
+// One statement, run to its end; false on any error.
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+  bool ok() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+FolderLevelStore::FolderLevelStore(std::string dataDir)
+    : dataDir_(std::move(dataDir)), levelsDir_(dataDir_ + "/levels") {}
+
+FolderLevelStore::~FolderLevelStore() {
+  if (db_) sqlite3_close(db_);
+}
+
+bool FolderLevelStore::open() {
+  if (!platform::makeDirectories(levelsDir_)) {
+    error_ = "cannot make the folders of " + dataDir_;
+    return false;
+  }
+  const std::string index = dataDir_ + "/levels.sqlite";
+  if (sqlite3_open_v2(index.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error_ = "cannot open " + index;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 10000);
+  // WAL keeps readers off the writer's back; FULL flushes the log at every commit, so an
+  // answered code survives a power cut too, not only a killed process.
+  if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=FULL") ||
+      !exec(db_,
+            "CREATE TABLE IF NOT EXISTS levels ("
+            " id INTEGER PRIMARY KEY, name TEXT NOT NULL, theme INTEGER NOT NULL, difficulty INTEGER NOT NULL,"
+            " weather INTEGER NOT NULL, edit_time INTEGER NOT NULL, best_time INTEGER NOT NULL,"
+            " save_slot INTEGER NOT NULL, gc_alias TEXT, gc_id TEXT, game_ver TEXT NOT NULL,"
+            " archive_bytes INTEGER NOT NULL, uploaded INTEGER NOT NULL)")) {
+    error_ = std::string("cannot prepare the index: ") + sqlite3_errmsg(db_);
+    return false;
+  }
+  removeOrphans();
+  return true;
+}
+
+void FolderLevelStore::removeOrphans() {
+  Statement has(db_, "SELECT 1 FROM levels WHERE id = ?");
+  for (const std::string& name : platform::listDirectory(levelsDir_)) {
+    const std::optional<std::int64_t> id = idOfLevelFile(name);
+    if (!id || !has.ok()) continue;
+    sqlite3_reset(has.get());
+    sqlite3_bind_int64(has.get(), 1, *id);
+    if (sqlite3_step(has.get()) != SQLITE_ROW) platform::removePath(levelsDir_ + "/" + name);
+  }
+}
+
+std::string FolderLevelStore::levelFile(std::int32_t id, LevelFileKind kind) const {
+  return levelsDir_ + "/" + std::to_string(id) + "." + extensionOf(kind);
+}
+
+LevelStore::Fetched FolderLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
+  Fetched fetched;
+  std::vector<std::uint8_t> bytes;
+  if (readWholeFile(levelFile(id, kind), bytes)) {
+    fetched.outcome = Fetched::Outcome::Bytes;
+    fetched.bytes.assign(bytes.begin(), bytes.end());
+  }
+  return fetched;
+}
+
+std::int64_t FolderLevelStore::levelCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement count(db_, "SELECT COUNT(*) FROM levels");
+  if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return -1;
+  return sqlite3_column_int64(count.get(), 0);
+}
+
+LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string& archiveScratch,
+                                        const std::string& thumbScratch) {
+  Added added;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string zipPath = [&] {
+    Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM levels");
+    std::int64_t next = kFirstSharedLevelId;
+    if (last.ok() && sqlite3_step(last.get()) == SQLITE_ROW) {
+      next = std::max<std::int64_t>(next, sqlite3_column_int64(last.get(), 0) + 1);
+    }
+    added.id = next < kLevelCodeIdCount ? static_cast<std::int32_t>(next) : -1;
+    return added.id < 0 ? std::string() : levelFile(added.id, LevelFileKind::Archive);
+  }();
+  const std::string jpgPath = added.id < 0 ? std::string() : levelFile(added.id, LevelFileKind::Thumbnail);
+  auto fail = [&](int status, const std::string& why) {
+    exec(db_, "ROLLBACK");
+    for (const std::string& path : {archiveScratch, thumbScratch, zipPath, jpgPath}) {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+    added.refusal = Refusal{status, why};
+    return added;
+  };
+  if (added.id < 0) return fail(507, "every level code is taken");
+  if (!exec(db_, "BEGIN IMMEDIATE")) return fail(500, "index busy");
+
+  Statement insert(db_,
+                   "INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot,"
+                   " gc_alias, gc_id, game_ver, archive_bytes, uploaded) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  if (!insert.ok()) return fail(500, "index unusable");
+  sqlite3_stmt* s = insert.get();
+  sqlite3_bind_int(s, 1, added.id);
+  sqlite3_bind_text(s, 2, f.name.data(), static_cast<int>(f.name.size()), SQLITE_TRANSIENT);
+  const std::int32_t numbers[] = {f.theme, f.difficulty, f.weather, f.edit_time, f.best_time, f.save_slot};
+  for (int i = 0; i < 6; ++i) sqlite3_bind_int(s, 3 + i, numbers[i]);
+  if (f.has_gc) {
+    sqlite3_bind_text(s, 9, f.gc_alias.data(), static_cast<int>(f.gc_alias.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 10, f.gc_id.data(), static_cast<int>(f.gc_id.size()), SQLITE_TRANSIENT);
+  }
+  sqlite3_bind_text(s, 11, f.game_ver.data(), static_cast<int>(f.game_ver.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 12, static_cast<std::int64_t>(f.archive.size()));
+  sqlite3_bind_int64(s, 13, static_cast<std::int64_t>(std::time(nullptr)));
+  if (sqlite3_step(s) != SQLITE_DONE) return fail(500, "index write failed");
+
+  // The files are in place and flushed before the row that names them is committed.
+  if (::rename(archiveScratch.c_str(), zipPath.c_str()) != 0 || ::rename(thumbScratch.c_str(), jpgPath.c_str()) != 0 ||
+      !flushFolder(levelsDir_)) {
+    return fail(500, "level files not stored");
+  }
+  if (!exec(db_, "COMMIT")) return fail(500, "index commit failed");
+  return added;
+}
+
+}  // namespace levelserver

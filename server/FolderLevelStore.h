@@ -1,0 +1,41 @@
+#pragma once
+// The store of one server on one machine: in its data folder the index "levels.sqlite"
+// (SQLite in WAL mode, one row per level) and the files "levels/<id>.zip" and
+// "levels/<id>.jpg". Nothing is ever written outside that folder, and no path is ever made
+// from anything a client sent: files are named by the id the store gives out.
+//
+// A level is added in one step that a crash cannot tear: its files wait flushed in scratch,
+// then, with the index locked, the next id is taken, the files are renamed to it, and the
+// row is committed (and flushed) before the id is answered. A crash before the commit
+// leaves files without a row, which the next start removes.
+#include <sqlite3.h>
+
+#include <mutex>
+
+#include "server/LevelStore.h"
+
+namespace levelserver {
+
+class FolderLevelStore : public LevelStore {
+ public:
+  explicit FolderLevelStore(std::string dataDir);
+  ~FolderLevelStore() override;
+  FolderLevelStore(const FolderLevelStore&) = delete;
+  FolderLevelStore& operator=(const FolderLevelStore&) = delete;
+
+  bool open() override;
+  Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
+  Fetched fetch(std::int32_t id, LevelFileKind kind) override;
+  std::int64_t levelCount() override;
+
+ private:
+  void removeOrphans();
+  std::string levelFile(std::int32_t id, LevelFileKind kind) const;
+
+  std::string dataDir_;
+  std::string levelsDir_;
+  std::mutex mutex_;  // the index: one writer at a time
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace levelserver

@@ -1,0 +1,165 @@
+#include "server/Settings.h"
+
+#include <charconv>
+#include <fstream>
+#include <functional>
+
+namespace levelserver {
+
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& text, T& out, T low, T high) {
+  T n{};
+  const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || at != text.data() + text.size() || n < low || n > high) return false;
+  out = n;
+  return true;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+using Setter = std::function<bool(ServerOptions&, const std::string&)>;
+
+struct Key {
+  const char* name;
+  Setter set;
+};
+
+Setter text(std::string ServerOptions::*field) {
+  return [field](ServerOptions& o, const std::string& v) {
+    o.*field = v;
+    return true;
+  };
+}
+
+Setter sharedText(std::string ObjectStoreSettings::*field) {
+  return [field](ServerOptions& o, const std::string& v) {
+    o.shared.objects.*field = v;
+    return true;
+  };
+}
+
+const Key kKeys[] = {
+    {"data", text(&ServerOptions::dataDir)},
+    {"host", text(&ServerOptions::host)},
+    {"port", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.port, 0, 65535); }},
+    {"max_body",
+     [](ServerOptions& o, const std::string& v) {
+       return parseNumber<std::size_t>(v, o.maxBodyBytes, 1, std::size_t{1} << 40);
+     }},
+    {"threads", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.threads, 1, 1024); }},
+    {"storage",
+     [](ServerOptions& o, const std::string& v) {
+       o.storage = v;
+       return v == "folder" || v == "shared";
+     }},
+    {"postgresql",
+     [](ServerOptions& o, const std::string& v) {
+       o.shared.postgresql = v;
+       return true;
+     }},
+    {"s3_endpoint", sharedText(&ObjectStoreSettings::endpoint)},
+    {"s3_bucket", sharedText(&ObjectStoreSettings::bucket)},
+    {"s3_access_key", sharedText(&ObjectStoreSettings::accessKey)},
+    {"s3_secret_key", sharedText(&ObjectStoreSettings::secretKey)},
+    {"s3_public_url", sharedText(&ObjectStoreSettings::publicBase)},
+    {"downloads",
+     [](ServerOptions& o, const std::string& v) {
+       o.shared.redirectDownloads = v == "redirect";
+       return v == "redirect" || v == "stream";
+     }},
+    {"orphan_grace",
+     [](ServerOptions& o, const std::string& v) {
+       return parseNumber(v, o.shared.orphanGraceSeconds, 0, 7 * 24 * 3600);
+     }},
+};
+
+}  // namespace
+
+bool applySetting(ServerOptions& options, const std::string& key, const std::string& value, std::string& error) {
+  for (const Key& k : kKeys) {
+    if (key != k.name) continue;
+    if (k.set(options, value)) return true;
+    error = "bad value for " + key + ": " + value;
+    return false;
+  }
+  error = "unknown setting " + key;
+  return false;
+}
+
+bool readSettingsFile(const std::string& path, ServerOptions& options, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string content = trimmed(line.substr(0, line.find('#')));
+    if (content.empty()) continue;
+    const std::size_t equals = content.find('=');
+    std::string why;
+    if (equals == std::string::npos) {
+      why = "not \"key = value\"";
+    } else if (applySetting(options, trimmed(content.substr(0, equals)), trimmed(content.substr(equals + 1)), why)) {
+      continue;
+    }
+    error = path + ":" + std::to_string(number) + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool checkSettings(const ServerOptions& options, std::string& error) {
+  if (options.storage != "shared") return true;
+  if (options.shared.postgresql.empty())
+    error = "a shared store needs postgresql";
+  else if (options.shared.objects.endpoint.empty())
+    error = "a shared store needs s3_endpoint";
+  else if (options.shared.objects.bucket.empty())
+    error = "a shared store needs s3_bucket";
+  return error.empty();
+}
+
+const char* settingsHelp() {
+  return "Settings, on the command line as below or in the --config file as \"key = value\"\n"
+         "lines with the key's dashes as underscores (\"max_body = 6291456\"; \"#\" starts a\n"
+         "comment). The command line overrides the file.\n"
+         "  --data DIR           data folder (default $XDG_DATA_HOME/rallyvane-levelserver,\n"
+         "                       $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+         "  --host ADDRESS       address to listen on (default 127.0.0.1)\n"
+         "  --port N             port to listen on (default 8733; 0 picks a free one)\n"
+         "  --max-body BYTES     largest upload body taken (default 6291456)\n"
+         "  --threads N          requests served at once (default 16)\n"
+         "  --storage KIND       where the levels are kept:\n"
+         "                         folder  the index (SQLite) and the files in the data folder;\n"
+         "                                 one process owns them (the default)\n"
+         "                         shared  the index in PostgreSQL and the files in an S3-\n"
+         "                                 compatible object store, so that several processes\n"
+         "                                 behind a load balancer serve the same levels; the\n"
+         "                                 data folder holds only uploads being checked\n"
+         "With --storage shared:\n"
+         "  --postgresql TEXT    libpq connection string, e.g. \"host=db port=5432 dbname=levels\n"
+         "                       user=levels\" (its password in ~/.pgpass); the schema is made\n"
+         "                       and brought up to date at the start\n"
+         "  --s3-endpoint HOST[:PORT]  the object store; buckets are addressed as sub-domains\n"
+         "                       of HOST (names the system cannot find are taken to be HOST)\n"
+         "  --s3-bucket NAME     bucket of the files (default rallyvane-levels; made if missing)\n"
+         "  --s3-access-key KEY, --s3-secret-key SECRET  the store's keys (keep them in the\n"
+         "                       file, not on a command line others can see)\n"
+         "  --downloads HOW      stream: the server fetches the file and sends it (default);\n"
+         "                       redirect: answers 302 to a URL of the store signed for 15\n"
+         "                       minutes (the game follows redirects)\n"
+         "  --s3-public-url URL  where players reach the store when redirected\n"
+         "                       (default http://<s3_endpoint>)\n"
+         "  --orphan-grace SECONDS  files of an upload killed between its files and its row\n"
+         "                       are never served; they are deleted once this old (default\n"
+         "                       900; checked at the start and every minute)\n";
+}
+
+}  // namespace levelserver

@@ -1,0 +1,212 @@
+// The shared store as a community runs it: several server processes on one PostgreSQL and
+// one object store, any of them answering any request, one of them killed mid-upload.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/state/LevelCode.h"
+#include "tests/TempFolder.h"
+#include "tests/server/kit/LevelServerKit.h"
+#include "tests/server/kit/SharedStore.h"
+
+namespace {
+
+using servertest::Answer;
+using servertest::GameForm;
+using servertest::LevelServerProcess;
+using servertest::sharedStore;
+
+Answer upload(std::uint16_t port, const std::string& name, const std::string& archive) {
+  return servertest::post(port, "/rvlup", GameForm::forLevel(name, archive).body(), GameForm::contentType());
+}
+
+// The ids of every row of the index.
+std::vector<std::int32_t> indexedIds(const std::string& database) {
+  std::vector<std::int32_t> ids;
+  std::istringstream list(
+      sharedStore().postgres().queryValue(database, "SELECT string_agg(id::text, ' ' ORDER BY id) FROM levels"));
+  for (std::int32_t id; list >> id;) ids.push_back(id);
+  return ids;
+}
+
+class SharedStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sharedStore().running()) << sharedStore().problem();
+    ASSERT_FALSE(place_.settingsFile.empty());
+  }
+  // A server process on this test's store, with settings of its own over the file's.
+  std::unique_ptr<LevelServerProcess> startServer(const std::string& name, std::vector<std::string> extra = {}) {
+    extra.insert(extra.begin(), {"--config", place_.settingsFile});
+    return std::make_unique<LevelServerProcess>(RV_LEVELSERVER_BINARY, folder_.file(name), extra);
+  }
+
+  TempFolder folder_{"levelserver-shared"};
+  servertest::SharedStore::Place place_ = sharedStore().freshPlace(folder_.path());
+};
+
+TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
+  // One streams the files through, the other sends the player to the store.
+  const auto a = startServer("a");
+  const auto b = startServer("b", {"--downloads", "redirect"});
+  ASSERT_TRUE(a->running() && b->running());
+  const std::uint16_t ports[] = {a->port(), b->port()};
+
+  constexpr int kUploads = 400;
+  constexpr int kDownloads = 4000;
+  constexpr int kThreads = 16;
+  std::vector<std::string> archives(kUploads);
+  for (int i = 0; i < kUploads; ++i)
+    archives[static_cast<std::size_t>(i)] = servertest::levelArchive("L" + std::to_string(i));
+  std::vector<Answer> replies(kUploads);
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < kUploads;) {
+        const auto k = static_cast<std::size_t>(i);
+        replies[k] = upload(ports[i % 2], "L" + std::to_string(i), archives[k]);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  threads.clear();
+
+  std::map<std::int32_t, std::size_t> levelOfId;
+  for (std::size_t k = 0; k < replies.size(); ++k) {
+    const std::optional<std::string> code = servertest::codeOfReply(replies[k].body);
+    ASSERT_TRUE(code) << k << ": " << replies[k].status << " " << replies[k].body;
+    EXPECT_TRUE(levelOfId.emplace(*decodeLevelCode(*code), k).second) << "code given twice: " << *code;
+  }
+  ASSERT_EQ(levelOfId.size(), static_cast<std::size_t>(kUploads));
+
+  // Every level from either process, whichever took it.
+  const std::vector<std::pair<std::int32_t, std::size_t>> ids(levelOfId.begin(), levelOfId.end());
+  std::atomic<int> wrong{0};
+  std::mutex mutex;
+  std::vector<std::string> failures;
+  next = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < kDownloads;) {
+        const auto& [id, level] = ids[static_cast<std::size_t>(i / 2) % ids.size()];
+        const bool thumb = i % 7 == 0;
+        const Answer got = servertest::get(ports[i % 2], "/" + std::to_string(id) + (thumb ? ".jpg" : ".zip"), true);
+        if (got.status != 200 || got.body != (thumb ? servertest::thumbnail() : archives[level])) {
+          ++wrong;
+          std::lock_guard<std::mutex> lock(mutex);
+          if (failures.size() < 5) failures.push_back(std::to_string(id) + ": " + std::to_string(got.status));
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0) << ::testing::PrintToString(failures);
+  EXPECT_EQ(indexedIds(place_.database).size(), static_cast<std::size_t>(kUploads));
+  EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2u * kUploads);
+}
+
+TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
+  const auto a = startServer("a");
+  const auto b = startServer("b");
+  ASSERT_TRUE(a->running() && b->running());
+  const std::uint16_t ports[] = {a->port(), b->port()};
+  std::mutex mutex;
+  std::map<std::string, std::string> answered;  // code -> archive
+  std::atomic<bool> stop{false};
+  std::atomic<int> fromA{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; !stop; ++i) {
+        const std::string name = "K" + std::to_string(t) + "-" + std::to_string(i);
+        const std::string archive = servertest::levelArchive(name);
+        const bool toA = (t + i) % 2 == 0;
+        const Answer got = upload(ports[toA ? 0 : 1], name, archive);
+        if (const std::optional<std::string> code = servertest::codeOfReply(got.body)) {
+          std::lock_guard<std::mutex> lock(mutex);
+          EXPECT_TRUE(answered.emplace(*code, archive).second) << *code;
+          if (toA) ++fromA;
+        }
+      }
+    });
+  }
+  // Killed while uploads to it keep coming.
+  while (fromA < 30) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  a->kill9();
+  // The other keeps taking uploads for a while after.
+  const std::size_t atKill = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return answered.size();
+  }();
+  while (true) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (answered.size() >= atKill + 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+
+  // Every answered level, whole, from the survivor.
+  for (const auto& [code, archive] : answered) {
+    const Answer got = servertest::get(b->port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
+    EXPECT_EQ(got.status, 200) << code;
+    EXPECT_TRUE(got.body == archive) << code;
+  }
+  // Every level in the index, answered or not, has both its files; anything else is absent.
+  const std::vector<std::int32_t> ids = indexedIds(place_.database);
+  EXPECT_GE(ids.size(), answered.size());
+  for (std::int32_t id : ids) {
+    EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".zip").status, 200) << id;
+    EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".jpg").status, 200) << id;
+  }
+  // The killed process's abandoned uploads are swept (here at once, by a start with no
+  // grace time): then the store holds exactly the files of the indexed levels.
+  const auto sweeper = startServer("c", {"--orphan-grace", "0"});
+  ASSERT_TRUE(sweeper->running());
+  EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2 * ids.size());
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM pending_uploads"), "0");
+}
+
+TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) {
+  {
+    // The first start makes the schema and the bucket.
+    const auto first = startServer("first");
+    ASSERT_TRUE(first->running());
+  }
+  // Two uploads killed between their files and their row: one long ago, one just now.
+  for (const char* id : {"2100", "2101"}) {
+    ASSERT_TRUE(sharedStore().putObject(place_.bucket, std::string("levels/") + id + ".zip",
+                                        servertest::levelArchive("orphan")));
+    ASSERT_TRUE(sharedStore().putObject(place_.bucket, std::string("levels/") + id + ".jpg", servertest::thumbnail()));
+  }
+  sharedStore().postgres().queryValue(
+      place_.database,
+      "INSERT INTO pending_uploads (id, started) VALUES (2100, now() - interval '1 hour'), (2101, now()) RETURNING id");
+
+  const auto server = startServer("second");
+  ASSERT_TRUE(server->running());
+  for (const char* path : {"/2100.zip", "/2100.jpg", "/2101.zip", "/2101.jpg"}) {
+    EXPECT_EQ(servertest::get(server->port(), path).status, 404) << path;
+  }
+  // The old one's files are gone, the recent one's wait for their grace time.
+  const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
+  // A second start ran no migration again; new levels take ids from the sequence.
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "1");
+  const Answer fresh = upload(server->port(), "After", servertest::levelArchive("After"));
+  ASSERT_TRUE(servertest::codeOfReply(fresh.body)) << fresh.body;
+  EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(fresh.body)), kFirstSharedLevelId);
+}
+
+}  // namespace
