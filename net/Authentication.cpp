@@ -13,8 +13,21 @@ bool isTokenChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (std::isalnum(u)) return true;
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-': case '.':
-    case '^': case '_': case '`': case '|': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
       return true;
     default:
       return false;
@@ -176,8 +189,7 @@ std::vector<Challenge> parseChallenges(const std::vector<std::string>& headerVal
   return challenges;
 }
 
-std::shared_ptr<AuthenticationChallenge> AuthenticationChallenge::fromResponse(int status,
-                                                                               const HeaderList& headers) {
+std::shared_ptr<AuthenticationChallenge> AuthenticationChallenge::fromResponse(int status, const HeaderList& headers) {
   const char* field = status == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
   if (status != 401 && status != 407) return nullptr;
   std::shared_ptr<AuthenticationChallenge> best;
@@ -210,7 +222,8 @@ void AuthenticationChallenge::judgeLaterResponse(int status, const HeaderList& h
   sent_ = false;
   if (method_ == kAuthenticationSchemeDigest) {
     std::shared_ptr<AuthenticationChallenge> fresh = fromResponse(status, headers);
-    if (fresh && fresh->method_ == method_ && equalsIgnoringCase(fresh->challenge_.param("stale").value_or(""), "true")) {
+    if (fresh && fresh->method_ == method_ &&
+        equalsIgnoringCase(fresh->challenge_.param("stale").value_or(""), "true")) {
       // Right credentials, old nonce: answer again with the new one.
       challenge_ = fresh->challenge_;
       nonce_count_ = 0;
@@ -242,9 +255,9 @@ std::optional<std::string> AuthenticationChallenge::authorizationFor(const Crede
     cnonce = platform::hexLower(random, sizeof random);
     std::snprintf(nc, sizeof nc, "%08x", ++nonce_count_);
   }
-  const std::string response = digestResponse(algorithm.empty() ? "MD5" : algorithm, credentials.username, realm,
-                                              credentials.password, nonce, cnonce, nc, qopAuth ? "auth" : "", method,
-                                              uri);
+  const std::string response =
+      digestResponse(algorithm.empty() ? "MD5" : algorithm, credentials.username, realm, credentials.password, nonce,
+                     cnonce, nc, qopAuth ? "auth" : "", method, uri);
   std::string value = "Digest username=" + quoted(credentials.username) + ", realm=" + quoted(realm) +
                       ", nonce=" + quoted(nonce) + ", uri=" + quoted(uri) + ", response=" + quoted(response);
   if (!algorithm.empty()) value += ", algorithm=" + algorithm;

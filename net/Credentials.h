@@ -20,10 +20,10 @@ namespace net {
 struct SessionCredentialEntry {
   std::shared_ptr<AuthenticationChallenge> authentication;  // may be empty (an unchallenged Basic)
   CredentialsPtr credentials;
-  std::optional<Url> url;   // server entries
-  std::string host;         // proxy entries
-  int port = 0;             // proxy entries
-  std::string scheme;       // the authentication scheme
+  std::optional<Url> url;  // server entries
+  std::string host;        // proxy entries
+  int port = 0;            // proxy entries
+  std::string scheme;      // the authentication scheme
   std::optional<std::string> realm;
 };
 

@@ -108,8 +108,7 @@ bool noProxyMatches(const std::string& list, const std::string& host, std::uint1
         entryPort = std::stoi(digits);
       }
       entry = entry.substr(1, close - 1);
-    } else if (const std::size_t colon = entry.rfind(':');
-               colon != std::string::npos && entry.find(':') == colon) {
+    } else if (const std::size_t colon = entry.rfind(':'); colon != std::string::npos && entry.find(':') == colon) {
       const std::string digits = entry.substr(colon + 1);
       if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
       entryPort = std::stoi(digits);
@@ -123,8 +122,7 @@ bool noProxyMatches(const std::string& list, const std::string& host, std::uint1
   return false;
 }
 
-std::optional<std::vector<ProxyDescription>> environmentProxiesForURL(const Url& url,
-                                                                      const EnvironmentLookup& lookup) {
+std::optional<std::vector<ProxyDescription>> environmentProxiesForURL(const Url& url, const EnvironmentLookup& lookup) {
   const EnvironmentLookup env = lookup ? lookup : [](const char* name) -> const char* { return std::getenv(name); };
   if (const char* noProxy = lookUp(env, "no_proxy"); noProxy && noProxyMatches(noProxy, url.host, url.port)) {
     return std::vector<ProxyDescription>{};

@@ -5,7 +5,8 @@
 // also in upper case (the lower-case name wins), and "no_proxy" listing hosts that go
 // direct. A value may name its type ("http://", "socks5://", "socks5h://", "socks://") and
 // carry credentials ("http://user:pass@host:3128"); without a port a proxy is on 1080 for
-// SOCKS and 80 otherwise. A proxy reached over TLS ("https://") cannot be used. "auto_proxy" names a proxy script (PAC) by URL.
+// SOCKS and 80 otherwise. A proxy reached over TLS ("https://") cannot be used. "auto_proxy" names a proxy script (PAC)
+// by URL.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -117,12 +117,11 @@ void HTTPRequest::saveCredentialsForProxy(const Credentials& credentials, const 
   CredentialStorage::shared().setDefaultCredential(ProtectionSpace{true, host, port, "", realm}, credentials);
 }
 std::optional<Credentials> HTTPRequest::savedCredentialsForHost(const std::string& host, int port,
-                                                                const std::string& protocol,
-                                                                const std::string& realm) {
+                                                                const std::string& protocol, const std::string& realm) {
   return CredentialStorage::shared().defaultCredential(ProtectionSpace{false, host, port, protocol, realm});
 }
-std::optional<Credentials> HTTPRequest::savedCredentialsForProxy(const std::string& host, int port,
-                                                                 const std::string&, const std::string& realm) {
+std::optional<Credentials> HTTPRequest::savedCredentialsForProxy(const std::string& host, int port, const std::string&,
+                                                                 const std::string& realm) {
   return CredentialStorage::shared().defaultCredential(ProtectionSpace{true, host, port, "", realm});
 }
 void HTTPRequest::removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
@@ -250,8 +249,8 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
   }
   if (!s.authentication) {
     cancelLoad();
-    return failWithError(
-        requestError(kInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers"));
+    return failWithError(requestError(kInternalErrorWhileApplyingCredentialsType,
+                                      "Failed to get authentication object from response headers"));
   }
   s.realm.reset();
   if (!s.authentication->requiresAccountDomain()) s.realm = s.authentication->realm();
@@ -288,9 +287,9 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
     if (s.scheme == kAuthenticationSchemeNTLM && s.retry_count == 2) {
       return failWithError(sharedError(kAuthenticationErrorType));
     }
-    return failWithError(requestError(kInternalErrorWhileApplyingCredentialsType,
-                                      proxy ? "Failed to apply proxy credentials to request"
-                                            : "Failed to apply credentials to request"));
+    return failWithError(
+        requestError(kInternalErrorWhileApplyingCredentialsType, proxy ? "Failed to apply proxy credentials to request"
+                                                                       : "Failed to apply credentials to request"));
   }
   if (!s.authentication->requiresUserNameAndPassword()) {
     // A method that needs no password (Negotiate) is not one we can answer.
@@ -306,9 +305,9 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
   }
   if (CredentialsPtr found = findCredentials(proxy)) {
     if (applyCredentials(proxy, found)) return startRequest();
-    return failWithError(requestError(kInternalErrorWhileApplyingCredentialsType,
-                                      proxy ? "Failed to apply proxy credentials to request"
-                                            : "Failed to apply credentials to request"));
+    return failWithError(
+        requestError(kInternalErrorWhileApplyingCredentialsType, proxy ? "Failed to apply proxy credentials to request"
+                                                                       : "Failed to apply credentials to request"));
   }
   if (willAskDelegateForCredentials(proxy)) return;
   failWithError(sharedError(kAuthenticationErrorType));
@@ -445,8 +444,8 @@ bool HTTPRequest::willAskDelegateForCredentials(bool proxy) {
   HTTPRequestDelegate* asked = delegate_ ? delegate_ : queue_.get();
   const bool responds =
       asked && (proxy ? asked->respondsToProxyAuthenticationNeeded() : asked->respondsToAuthenticationNeeded());
-  const bool hasBlock = proxy ? static_cast<bool>(proxy_authentication_needed_block_)
-                              : static_cast<bool>(authentication_needed_block_);
+  const bool hasBlock =
+      proxy ? static_cast<bool>(proxy_authentication_needed_block_) : static_cast<bool>(authentication_needed_block_);
   if (!responds && !hasBlock) return false;
   performOnMainThread([proxy](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);

@@ -19,6 +19,7 @@ struct ContextCache {
   // The context of connections without a client identity, shared; it is made again when
   // the trust anchors change.
   SSL_CTX* shared_verifying = nullptr;
+  unsigned generation = 0;
 };
 
 ContextCache& contexts() {
@@ -74,6 +75,13 @@ void setExtraTrustAnchors(std::vector<std::string> pemFiles) {
   cache.anchors = std::move(pemFiles);
   if (cache.shared_verifying) SSL_CTX_free(cache.shared_verifying);  // sessions hold their own reference
   cache.shared_verifying = nullptr;
+  ++cache.generation;
+}
+
+unsigned trustGeneration() {
+  ContextCache& cache = contexts();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.generation;
 }
 
 std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, const TlsSettings& settings,

@@ -39,6 +39,8 @@ struct TlsSettings {
 // PEM files of certificates trusted beside the system's store, for every later connection
 // (a test's own certificate authority). Empty puts the system's store back alone.
 void setExtraTrustAnchors(std::vector<std::string> pemFiles);
+// Counts the changes of trust: a connection checked under other anchors is not reused.
+unsigned trustGeneration();
 
 // The secure-transport status codes the client reports its TLS failures with (domain
 // "NSOSStatusErrorDomain"), so the request tells them as SSL problems.

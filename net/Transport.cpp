@@ -234,6 +234,7 @@ std::string HttpStream::poolKey() const {
   if (options_.proxy.active()) via += "|via " + options_.proxy.key();
   if (message_.url.scheme == "https" && options_.tls.identity) via += "|as " + options_.tls.identity->certificate_file;
   if (message_.url.scheme == "https" && !options_.tls.validates_certificate) via += "|unchecked";
+  if (message_.url.scheme == "https") via += "|trust " + std::to_string(trustGeneration());
   return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + via + "#" +
          options_.stream_id;
 }
