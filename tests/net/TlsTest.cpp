@@ -83,8 +83,7 @@ TEST_F(Tls, CertificateChecksDecideWhoIsTalkedTo) {
        "signed"},
       {"the same server without the test authority", signedByTest.url("/a.txt"), false, true, false, ""},
       {"its certificate's other name", "https://rv.test:" + signedPort + "/a.txt", true, true, true, "signed"},
-      {"a name the certificate does not carry", "https://localhost:" + signedPort + "/a.txt", true, true, false,
-       ""},
+      {"a name the certificate does not carry", "https://localhost:" + signedPort + "/a.txt", true, true, false, ""},
   };
   // "rv.test" is only the test's own name for the loopback.
   net::setResolver([](const std::string& host, std::uint16_t port) {

@@ -184,8 +184,7 @@ std::string TinyproxyServer::log() const { return readFile(folder_ + "/tinyproxy
 DanteServer::DanteServer() : folder_(makeTempFolder("dante")), port_(refusedPort()) {
   const std::string& d = folder_;
   // Started as root, dante drops to "nobody" for its work.
-  writeFile(d + "/danted.conf", "logoutput: " + d + "/danted.log\ninternal: 127.0.0.1 port = " +
-                                    std::to_string(port_) +
+  writeFile(d + "/danted.conf", "logoutput: " + d + "/danted.log\ninternal: 127.0.0.1 port = " + std::to_string(port_) +
                                     "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
                                     "user.privileged: root\nuser.unprivileged: nobody\n"
                                     "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"

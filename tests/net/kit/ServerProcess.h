@@ -38,8 +38,8 @@ void writeFile(const std::string& path, const std::string& text);
 // Certificates for 127.0.0.1, made once per test program.
 struct TestCertificates {
   std::string folder;
-  std::string ca;            // the test authority (PEM): the anchor a test trusts
-  std::string server_cert;   // signed by it, for IP 127.0.0.1 and the name "rv.test"
+  std::string ca;           // the test authority (PEM): the anchor a test trusts
+  std::string server_cert;  // signed by it, for IP 127.0.0.1 and the name "rv.test"
   std::string server_key;
   std::string self_signed_cert;  // for 127.0.0.1, signed by nobody
   std::string self_signed_key;
