@@ -39,8 +39,10 @@ TEST(Challenges, AreReadFromWhatServersWrite) {
     std::string realmOfFirst;
   } cases[] = {
       {"one Basic", {"Basic realm=\"rv\""}, {"Basic"}, "rv"},
-      {"two in one field", {"Basic realm=\"a, b\", Digest realm=\"d\", nonce=\"n\", qop=\"auth,auth-int\""},
-       {"Basic", "Digest"}, "a, b"},
+      {"two in one field",
+       {"Basic realm=\"a, b\", Digest realm=\"d\", nonce=\"n\", qop=\"auth,auth-int\""},
+       {"Basic", "Digest"},
+       "a, b"},
       {"two fields", {"NTLM", "Negotiate abc123=="}, {"NTLM", "Negotiate"}, ""},
       {"a quoted quote", {"Basic realm=\"say \\\"hi\\\"\""}, {"Basic"}, "say \"hi\""},
       {"rubbish between", {"Basic realm=x, ===, Digest nonce=1"}, {"Basic", "Digest"}, "x"},
@@ -65,10 +67,10 @@ TEST(Challenges, AreReadFromWhatServersWrite) {
 
 TEST(Challenges, DigestAnswersTheKnownExample) {
   // The worked example of RFC 2617, section 3.5.
-  EXPECT_EQ(net::digestResponse("MD5", "Mufasa", "testrealm@host.com", "Circle Of Life",
-                                "dcd98b7102dd2f0e8b11d0f600bfb0c093", "0a4f113b", "00000001", "auth", "GET",
-                                "/dir/index.html"),
-            "6629fae49393a05397450978507c4ef1");
+  EXPECT_EQ(
+      net::digestResponse("MD5", "Mufasa", "testrealm@host.com", "Circle Of Life", "dcd98b7102dd2f0e8b11d0f600bfb0c093",
+                          "0a4f113b", "00000001", "auth", "GET", "/dir/index.html"),
+      "6629fae49393a05397450978507c4ef1");
   EXPECT_EQ(net::basicAuthorization("u", "p"), "Basic dTpw");
 }
 
@@ -132,8 +134,7 @@ TEST_F(Credentials, CredentialsInTheUrlAnswerBasicAndAreOfferedFirstToTheSameSer
 
   // Another path of the same server: the stored credentials go with the first attempt.
   RecordingDelegate plain;
-  net::RequestPtr second =
-      net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/b");
+  net::RequestPtr second = net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/b");
   ASSERT_TRUE(nettest::runToEnd(game, second, plain));
   ASSERT_EQ(server.received().size(), 3u);
   EXPECT_EQ(server.received()[2].path, "/b");
@@ -210,13 +211,15 @@ TEST_F(Credentials, ARequestWithItsOwnCredentialsNeverTakesAnotherUsersFromTheSt
     const char* what;
     std::function<net::RequestPtr()> make;
   } cases[] = {
-      {"its own fields", [&] {
+      {"its own fields",
+       [&] {
          net::RequestPtr r = net::HTTPRequest::requestWithURL("http://127.0.0.1:" + port + "/a");
          r->username = "v";
          r->password = "q";
          return r;
        }},
-      {"credentials in its URL", [&] { return net::HTTPRequest::requestWithURL("http://v:q@127.0.0.1:" + port + "/a"); }},
+      {"credentials in its URL",
+       [&] { return net::HTTPRequest::requestWithURL("http://v:q@127.0.0.1:" + port + "/a"); }},
   };
   std::size_t seen = before;
   for (const Case& k : cases) {
@@ -316,7 +319,8 @@ TEST_F(Credentials, AStaleDigestNonceIsAnsweredAgainWithTheNewOne) {
     if (a.find("nonce=\"first\"") != std::string::npos) {
       return challenge("Digest realm=\"rv\", nonce=\"second\", qop=\"auth\", stale=true");
     }
-    return a.find("nonce=\"second\"") != std::string::npos ? ok("fresh") : challenge("Digest realm=\"rv\", nonce=\"x\"");
+    return a.find("nonce=\"second\"") != std::string::npos ? ok("fresh")
+                                                           : challenge("Digest realm=\"rv\", nonce=\"x\"");
   });
   RecordingDelegate delegate;
   net::RequestPtr request =
@@ -328,16 +332,18 @@ TEST_F(Credentials, AStaleDigestNonceIsAnsweredAgainWithTheNewOne) {
   // Each answer counts and names the request it is for.
   EXPECT_NE(got[1].header("authorization").find("uri=\"/a?b=1\""), std::string::npos);
   EXPECT_NE(got[2].header("authorization").find("nc=00000001"), std::string::npos);
-  EXPECT_NE(got[2].header("authorization").find(
-                "response=\"" +
-                net::digestResponse("MD5", "u", "rv", "p", "second",
-                                    [&] {
-                                      const std::string h = got[2].header("authorization");
-                                      const std::size_t at = h.find("cnonce=\"") + 8;
-                                      return h.substr(at, h.find('"', at) - at);
-                                    }(),
-                                    "00000001", "auth", "GET", "/a?b=1") +
-                "\""),
+  EXPECT_NE(got[2]
+                .header("authorization")
+                .find("response=\"" +
+                      net::digestResponse(
+                          "MD5", "u", "rv", "p", "second",
+                          [&] {
+                            const std::string h = got[2].header("authorization");
+                            const std::size_t at = h.find("cnonce=\"") + 8;
+                            return h.substr(at, h.find('"', at) - at);
+                          }(),
+                          "00000001", "auth", "GET", "/a?b=1") +
+                      "\""),
             std::string::npos);
 }
 
