@@ -361,6 +361,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::optional<SessionCredentialEntry> findSessionAuthenticationCredentials(bool proxy);
   bool willAskDelegateForCredentials(bool proxy);
   void failAuthentication();
+  void postToRequestThread(std::function<void(HTTPRequest&)> work);
   void requestFinishedOnRequestThread();
   void markAsFinished();
   void cancelOnRequestThread();

@@ -123,20 +123,13 @@ void HTTPRequest::finishedDownloadingPACFile(HTTPRequest& scriptRequest) {
   // On the network thread, in the script request's own end: the rest runs on the next turn.
   std::optional<std::string> text;
   if (!scriptRequest.error_) text = scriptRequest.responseString();
-  RequestPtr self = shared_from_this();
-  std::shared_ptr<RunLoop::Inbox> inbox;
-  {
-    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-    inbox = inbox_;
-  }
-  if (!inbox) return;
-  inbox->post([self, text] {
-    std::lock_guard<std::recursive_mutex> lock(self->cancelled_lock_);
-    if (!self->pac_file_request_) return;  // given up in the meantime
-    self->runPACScript(text);
-    self->stopPACFetch();
-    if (self->cancelled_ || self->error_) return;
-    self->startRequest();
+  postToRequestThread([text](HTTPRequest& self) {
+    std::lock_guard<std::recursive_mutex> lock(self.cancelled_lock_);
+    if (!self.pac_file_request_) return;  // given up in the meantime
+    self.runPACScript(text);
+    self.stopPACFetch();
+    if (self.cancelled_ || self.error_) return;
+    self.startRequest();
   });
 }
 

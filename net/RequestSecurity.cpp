@@ -467,18 +467,16 @@ bool HTTPRequest::willAskDelegateForCredentials(bool proxy) {
   return true;
 }
 
+// The delegate answers from any thread; the answer is worked on the request's own.
 void HTTPRequest::retryUsingSuppliedCredentials() {
-  RequestPtr self = shared_from_this();
-  std::shared_ptr<RunLoop::Inbox> inbox;
-  {
-    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-    if (!inbox_) return;
-    inbox = inbox_;
-  }
-  inbox->post([self] { self->attemptToApplyCredentialsAndResume(); });
+  postToRequestThread([](HTTPRequest& r) { r.attemptToApplyCredentialsAndResume(); });
 }
 
 void HTTPRequest::cancelAuthentication() {
+  postToRequestThread([](HTTPRequest& r) { r.failAuthentication(); });
+}
+
+void HTTPRequest::postToRequestThread(std::function<void(HTTPRequest&)> work) {
   RequestPtr self = shared_from_this();
   std::shared_ptr<RunLoop::Inbox> inbox;
   {
@@ -486,7 +484,7 @@ void HTTPRequest::cancelAuthentication() {
     if (!inbox_) return;
     inbox = inbox_;
   }
-  inbox->post([self] { self->failAuthentication(); });
+  inbox->post([self, work = std::move(work)] { work(*self); });
 }
 
 void HTTPRequest::failAuthentication() {

@@ -104,6 +104,7 @@ class Credentials : public ::testing::Test {
 // A delegate that answers requests for credentials with what it is given, on the game
 // thread, and counts how often it was asked.
 struct AnsweringDelegate : RecordingDelegate {
+  explicit AnsweringDelegate(std::string u = "", std::string p = "") : user(std::move(u)), pass(std::move(p)) {}
   std::string user, pass;
   int asked = 0;
   bool asked_off_game_thread = false;
@@ -170,11 +171,8 @@ TEST_F(Credentials, TheDelegateIsAskedOnTheGameThreadAndItsAnswerIsUsed) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     net::HTTPRequest::clearSession();
-    AnsweringDelegate delegate;
-    delegate.user = k.user;
-    delegate.pass = k.pass;
-    net::RequestPtr request =
-        net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/a");
+    AnsweringDelegate delegate(k.user, k.pass);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
     EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.finishes);
     EXPECT_EQ(delegate.asked, 1);
     EXPECT_FALSE(delegate.asked_off_game_thread);
@@ -185,11 +183,8 @@ TEST_F(Credentials, TheDelegateIsAskedOnTheGameThreadAndItsAnswerIsUsed) {
 
 TEST_F(Credentials, ADelegateThatKeepsGivingAWrongPasswordIsNotAskedForEver) {
   RecordingServer server(basicServer);
-  AnsweringDelegate delegate;
-  delegate.user = "u";
-  delegate.pass = "nope";
-  net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/a");
+  AnsweringDelegate delegate("u", "nope");
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kAuthenticationErrorType);
@@ -254,8 +249,7 @@ TEST_F(Credentials, CredentialsNeverFollowARedirectToAnotherServer) {
 TEST_F(Credentials, NtlmIsRecognisedButCannotBeAnswered) {
   RecordingServer server([](const ReceivedRequest&, int) { return challenge("NTLM"); });
   RecordingDelegate delegate;
-  net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/a");
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
   request->username = "DOMAIN\\u";
   request->password = "p";
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
@@ -349,11 +343,8 @@ TEST_F(Credentials, AStaleDigestNonceIsAnsweredAgainWithTheNewOne) {
 
 TEST_F(Credentials, ASynchronousRequestNeverAsksTheDelegate) {
   RecordingServer server(basicServer);
-  AnsweringDelegate delegate;
-  delegate.user = "u";
-  delegate.pass = "p";
-  net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/a");
+  AnsweringDelegate delegate("u", "p");
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
   request->setDelegate(&delegate);
   request->startSynchronous();
   ASSERT_TRUE(request->error());

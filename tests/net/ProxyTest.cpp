@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "net/HTTPRequest.h"
-#include "net/ProxyScript.h"
 #include "net/Proxies.h"
+#include "net/ProxyScript.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/kit/NginxServer.h"
 #include "tests/net/kit/ServerProcess.h"
@@ -28,6 +28,19 @@ ProxyDescription proxy(const char* type, std::uint16_t port) {
   return d;
 }
 
+ProxyDescription scriptAt(const std::string& url) {
+  ProxyDescription d;
+  d.type = net::kProxyTypeAutoConfigurationURL;
+  d.script_url = url;
+  return d;
+}
+
+// A server that reads a request and never answers.
+void holdEveryRequest(nettest::FaultConnection& conn) {
+  conn.readHead();
+  conn.hold();
+}
+
 TEST(ProxySettings, TheEnvironmentIsReadLikeOtherTools) {
   struct Case {
     const char* what;
@@ -40,22 +53,28 @@ TEST(ProxySettings, TheEnvironmentIsReadLikeOtherTools) {
   ProxyDescription withUser = http;
   withUser.username = "me";
   withUser.password = "pw";
-  ProxyDescription script;
-  script.type = net::kProxyTypeAutoConfigurationURL;
-  script.script_url = "http://127.0.0.1/p.pac";
+  const ProxyDescription script = scriptAt("http://127.0.0.1/p.pac");
   const std::vector<Case> cases = {
       {"nothing set", {}, "http://a.test/", std::vector<ProxyDescription>{}},
       {"http_proxy", {{"http_proxy", "http://127.0.0.1:3128/"}}, "http://a.test/", std::vector{http}},
       {"upper case", {{"HTTP_PROXY", "127.0.0.1:3128"}}, "http://a.test/", std::vector{http}},
-      {"https takes its own", {{"http_proxy", "127.0.0.1:9"}, {"https_proxy", "127.0.0.1:3128"}}, "https://a.test/",
+      {"https takes its own",
+       {{"http_proxy", "127.0.0.1:9"}, {"https_proxy", "127.0.0.1:3128"}},
+       "https://a.test/",
        std::vector{http}},
       {"all_proxy as the fallback", {{"all_proxy", "socks5h://127.0.0.1"}}, "https://a.test/", std::vector{socks}},
       {"credentials", {{"http_proxy", "http://me:pw@127.0.0.1:3128"}}, "http://a.test/", std::vector{withUser}},
-      {"no_proxy by domain", {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "x.test, .a.test"}}, "http://b.a.test/",
+      {"no_proxy by domain",
+       {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "x.test, .a.test"}},
+       "http://b.a.test/",
        std::vector<ProxyDescription>{}},
-      {"no_proxy elsewhere", {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "a.test"}}, "http://ba.test/",
+      {"no_proxy elsewhere",
+       {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "a.test"}},
+       "http://ba.test/",
        std::vector{http}},
-      {"no_proxy *", {{"http_proxy", "127.0.0.1:3128"}, {"NO_PROXY", "*"}}, "http://a.test/",
+      {"no_proxy *",
+       {{"http_proxy", "127.0.0.1:3128"}, {"NO_PROXY", "*"}},
+       "http://a.test/",
        std::vector<ProxyDescription>{}},
       {"a script", {{"auto_proxy", "http://127.0.0.1/p.pac"}}, "http://a.test/", std::vector{script}},
       {"unreadable", {{"http_proxy", "ftp://127.0.0.1:3128"}}, "http://a.test/", std::nullopt},
@@ -78,11 +97,16 @@ TEST(ProxySettings, NoProxyMatchesHostsPortsAndAddresses) {
     std::uint16_t port;
     bool matches;
   } cases[] = {
-      {"example.com", "example.com", 80, true},       {"example.com", "www.example.com", 80, true},
-      {"example.com", "notexample.com", 80, false},   {".example.com", "example.com", 80, true},
-      {"127.0.0.1", "127.0.0.1", 8080, true},         {"127.0.0.1:8080", "127.0.0.1", 8081, false},
-      {"localhost,127.0.0.1", "127.0.0.1", 1, true},  {"[::1]:80", "::1", 80, true},
-      {"", "a", 80, false},                           {" , ,", "a", 80, false},
+      {"example.com", "example.com", 80, true},
+      {"example.com", "www.example.com", 80, true},
+      {"example.com", "notexample.com", 80, false},
+      {".example.com", "example.com", 80, true},
+      {"127.0.0.1", "127.0.0.1", 8080, true},
+      {"127.0.0.1:8080", "127.0.0.1", 8081, false},
+      {"localhost,127.0.0.1", "127.0.0.1", 1, true},
+      {"[::1]:80", "::1", 80, true},
+      {"", "a", 80, false},
+      {" , ,", "a", 80, false},
       {"EXAMPLE.com", "www.Example.COM", 443, true},
   };
   for (const Case& k : cases) {
@@ -105,10 +129,13 @@ TEST(ProxyScripts, TheCommonShapesAreReadAndTheRestRefused) {
       {"SOCKS", "SOCKS 127.0.0.1:1080", std::vector{s}},
       {"a quoted list", "\"SOCKS5 127.0.0.1:1080; PROXY 127.0.0.1:3128\";", std::vector{s, a}},
       {"a constant function",
-       "// the office\nfunction FindProxyForURL(url, host) {\n  /* always */ return \"PROXY 127.0.0.1:3128; DIRECT\";\n}\n",
+       "// the office\nfunction FindProxyForURL(url, host) {\n  /* always */ return \"PROXY 127.0.0.1:3128; "
+       "DIRECT\";\n}\n",
        std::vector{a, direct}},
       {"joined strings", "function FindProxyForURL(u,h){return 'PROXY 127.0.0.1:' + '3128';}", std::vector{a}},
-      {"a condition", "function FindProxyForURL(url, host) { if (isPlainHostName(host)) return \"DIRECT\"; return \"PROXY 127.0.0.1:3128\"; }",
+      {"a condition",
+       "function FindProxyForURL(url, host) { if (isPlainHostName(host)) return \"DIRECT\"; return \"PROXY "
+       "127.0.0.1:3128\"; }",
        std::nullopt},
       {"a variable", "function FindProxyForURL(url, host) { var p = \"DIRECT\"; return p; }", std::nullopt},
       {"another function", "function Other(url, host) { return \"DIRECT\"; }", std::nullopt},
@@ -151,15 +178,12 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
   secure.putFile("level.txt", "secure level");
   net::setExtraTrustAnchors({c.ca});
   const std::string scriptFolder = nettest::makeTempFolder("pac");
-  nettest::writeFile(scriptFolder + "/office.pac",
-                     "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
-                         std::to_string(tinyproxy.port()) + "\"; }\n");
+  nettest::writeFile(scriptFolder + "/office.pac", "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
+                                                       std::to_string(tinyproxy.port()) + "\"; }\n");
   nettest::writeFile(scriptFolder + "/garbage.pac", "}}} this is no script");
-  ProxyDescription officeScript, garbageScript, missingScript;
-  officeScript.type = garbageScript.type = missingScript.type = net::kProxyTypeAutoConfigurationURL;
-  officeScript.script_url = "file://" + scriptFolder + "/office.pac";
-  garbageScript.script_url = "file://" + scriptFolder + "/garbage.pac";
-  missingScript.script_url = "file://" + scriptFolder + "/missing.pac";
+  const ProxyDescription officeScript = scriptAt("file://" + scriptFolder + "/office.pac");
+  const ProxyDescription garbageScript = scriptAt("file://" + scriptFolder + "/garbage.pac");
+  const ProxyDescription missingScript = scriptAt("file://" + scriptFolder + "/missing.pac");
   // Rows that must go direct name a proxy nobody listens on behind their script: the
   // request only gets through if it did go direct.
   const ProxyDescription nowhere = proxy(net::kProxyTypeHTTP, nettest::refusedPort());
@@ -172,16 +196,36 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
     std::string tinyproxySees;  // a line tinyproxy logs, or ""
     bool danteSees;
   } cases[] = {
-      {"http through tinyproxy", web.url("/level.txt"), {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
-       "plain level", "GET " + web.url("/level.txt") + " HTTP/1.1", false},
-      {"https through CONNECT", secure.url("/level.txt"), {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
-       "secure level", "CONNECT 127.0.0.1:" + std::to_string(secure.port()), false},
-      {"http through dante", web.url("/level.txt"), {proxy(net::kProxyTypeSOCKS, dante.port())}, "plain level", "",
+      {"http through tinyproxy",
+       web.url("/level.txt"),
+       {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
+       "plain level",
+       "GET " + web.url("/level.txt") + " HTTP/1.1",
+       false},
+      {"https through CONNECT",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
+       "secure level",
+       "CONNECT 127.0.0.1:" + std::to_string(secure.port()),
+       false},
+      {"http through dante",
+       web.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS, dante.port())},
+       "plain level",
+       "",
        true},
-      {"https through dante", secure.url("/level.txt"), {proxy(net::kProxyTypeSOCKS, dante.port())},
-       "secure level", "", true},
-      {"a script naming tinyproxy", web.url("/level.txt?pac"), {officeScript}, "plain level",
-       "GET " + web.url("/level.txt?pac"), false},
+      {"https through dante",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS, dante.port())},
+       "secure level",
+       "",
+       true},
+      {"a script naming tinyproxy",
+       web.url("/level.txt?pac"),
+       {officeScript},
+       "plain level",
+       "GET " + web.url("/level.txt?pac"),
+       false},
       {"a garbage script goes direct", web.url("/level.txt"), {garbageScript, nowhere}, "plain level", "", false},
       {"a missing script goes direct", web.url("/level.txt"), {missingScript, nowhere}, "plain level", "", false},
       {"no proxy", web.url("/level.txt"), {}, "plain level", "", false},
@@ -309,13 +353,8 @@ TEST_F(Proxies, AScriptFetchedOverHttpGetsAPlaceOfItsOwnInTheQueue) {
   ASSERT_TRUE(tinyproxy.running() && web.running());
   web.putFile("office.pac", "PROXY 127.0.0.1:" + std::to_string(tinyproxy.port()));
   web.putFile("a.txt", "after the script");
-  nettest::FaultServer staller([](nettest::FaultConnection& conn) {
-    conn.readHead();
-    conn.hold();
-  });
-  ProxyDescription script;
-  script.type = net::kProxyTypeAutoConfigurationURL;
-  script.script_url = web.url("/office.pac");
+  nettest::FaultServer staller(holdEveryRequest);
+  const ProxyDescription script = scriptAt(web.url("/office.pac"));
   // Three requests hold their places; the fourth needs the script, whose request is a fifth.
   std::vector<net::RequestPtr> stalled;
   settings(std::vector<ProxyDescription>{});
@@ -337,13 +376,8 @@ TEST_F(Proxies, AScriptFetchedOverHttpGetsAPlaceOfItsOwnInTheQueue) {
 }
 
 TEST_F(Proxies, CancellingARequestWaitingForItsScriptGivesItsExtraPlaceBack) {
-  nettest::FaultServer staller([](nettest::FaultConnection& conn) {
-    conn.readHead();
-    conn.hold();
-  });
-  ProxyDescription script;
-  script.type = net::kProxyTypeAutoConfigurationURL;
-  script.script_url = staller.url("/slow.pac");
+  nettest::FaultServer staller(holdEveryRequest);
+  const ProxyDescription script = scriptAt(staller.url("/slow.pac"));
   settings(std::vector{script});
   RecordingDelegate delegate;
   net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:9/never");

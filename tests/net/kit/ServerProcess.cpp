@@ -133,9 +133,19 @@ const TestCertificates& TestCertificates::shared() {
   return certificates;
 }
 
-// ---- lighttpd ----
+// ---- the servers ----
 
-LighttpdServer::LighttpdServer() : folder_(makeTempFolder("lighttpd")), port_(refusedPort()) {
+KitServer::KitServer(const std::string& stem, std::string logName)
+    : folder_(makeTempFolder(stem)), port_(refusedPort()), log_name_(std::move(logName)) {}
+
+KitServer::~KitServer() {
+  process_.stop();
+  removeFolder(folder_);
+}
+
+std::string KitServer::log() const { return readFile(folder_ + "/" + log_name_); }
+
+LighttpdServer::LighttpdServer() : KitServer("lighttpd", "error.log") {
   const std::string& d = folder_;
   writeFile(d + "/www/index.txt", "open\n");
   // htdigest lines: user, realm and MD5 of "user:realm:password" ("u:rv:p").
@@ -151,11 +161,6 @@ LighttpdServer::LighttpdServer() : folder_(makeTempFolder("lighttpd")), port_(re
   process_.start({"lighttpd", "-D", "-f", d + "/lighttpd.conf"}, d, port_);
 }
 
-LighttpdServer::~LighttpdServer() {
-  process_.stop();
-  removeFolder(folder_);
-}
-
 std::string LighttpdServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -163,7 +168,7 @@ std::string LighttpdServer::url(const std::string& path) const {
 // ---- tinyproxy ----
 
 TinyproxyServer::TinyproxyServer(const std::string& user, const std::string& password)
-    : folder_(makeTempFolder("tinyproxy")), port_(refusedPort()) {
+    : KitServer("tinyproxy", "tinyproxy.log") {
   const std::string& d = folder_;
   std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout 600\nLogFile \"" + d +
                      "/tinyproxy.log\"\nLogLevel Connect\nMaxClients 50\nPidFile \"" + d + "/tinyproxy.pid\"\n";
@@ -172,16 +177,9 @@ TinyproxyServer::TinyproxyServer(const std::string& user, const std::string& pas
   process_.start({"tinyproxy", "-d", "-c", d + "/tinyproxy.conf"}, d, port_);
 }
 
-TinyproxyServer::~TinyproxyServer() {
-  process_.stop();
-  removeFolder(folder_);
-}
-
-std::string TinyproxyServer::log() const { return readFile(folder_ + "/tinyproxy.log"); }
-
 // ---- dante ----
 
-DanteServer::DanteServer() : folder_(makeTempFolder("dante")), port_(refusedPort()) {
+DanteServer::DanteServer() : KitServer("dante", "danted.log") {
   const std::string& d = folder_;
   // Started as root, dante drops to "nobody" for its work.
   writeFile(d + "/danted.conf", "logoutput: " + d + "/danted.log\ninternal: 127.0.0.1 port = " + std::to_string(port_) +
@@ -191,12 +189,5 @@ DanteServer::DanteServer() : folder_(makeTempFolder("dante")), port_(refusedPort
                                     "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: connect }\n");
   process_.start({"danted", "-f", d + "/danted.conf", "-p", d + "/danted.pid"}, d, port_);
 }
-
-DanteServer::~DanteServer() {
-  process_.stop();
-  removeFolder(folder_);
-}
-
-std::string DanteServer::log() const { return readFile(folder_ + "/danted.log"); }
 
 }  // namespace nettest

@@ -50,53 +50,46 @@ struct TestCertificates {
   static const TestCertificates& shared();
 };
 
-// lighttpd with Digest (MD5, qop=auth) over "/private/" for the user "u", password "p",
-// realm "rv"; files under root().
-class LighttpdServer {
+// A server of the kit run from a folder of its own on a free port, its log kept there;
+// stopped and its folder removed when it goes.
+class KitServer {
  public:
-  LighttpdServer();
-  ~LighttpdServer();
+  ~KitServer();
+  KitServer(const KitServer&) = delete;
+  KitServer& operator=(const KitServer&) = delete;
   bool running() const { return process_.running(); }
   std::uint16_t port() const { return port_; }
-  std::string url(const std::string& path) const;
-  std::string root() const { return folder_ + "/www"; }
+  std::string log() const;
 
- private:
+ protected:
+  KitServer(const std::string& stem, std::string logName);
   std::string folder_;
   std::uint16_t port_ = 0;
   ServerProcess process_;
+  std::string log_name_;
+};
+
+// lighttpd with Digest (MD5, qop=auth) over "/private/" for the user "u", password "p",
+// realm "rv"; files under root().
+class LighttpdServer : public KitServer {
+ public:
+  LighttpdServer();
+  std::string url(const std::string& path) const;
+  std::string root() const { return folder_ + "/www"; }
 };
 
 // tinyproxy, forwarding http and opening CONNECT tunnels to any port; with `user` set it
 // asks for proxy Basic credentials (407). Its log names each request line it received.
-class TinyproxyServer {
+class TinyproxyServer : public KitServer {
  public:
   explicit TinyproxyServer(const std::string& user = "", const std::string& password = "");
-  ~TinyproxyServer();
-  bool running() const { return process_.running(); }
-  std::uint16_t port() const { return port_; }
-  std::string log() const;
-
- private:
-  std::string folder_;
-  std::uint16_t port_ = 0;
-  ServerProcess process_;
 };
 
 // dante as a SOCKS5 proxy for 127.0.0.1, without authentication; its log names each
 // connection it passed.
-class DanteServer {
+class DanteServer : public KitServer {
  public:
   DanteServer();
-  ~DanteServer();
-  bool running() const { return process_.running(); }
-  std::uint16_t port() const { return port_; }
-  std::string log() const;
-
- private:
-  std::string folder_;
-  std::uint16_t port_ = 0;
-  ServerProcess process_;
 };
 
 }  // namespace nettest
