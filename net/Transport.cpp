@@ -559,7 +559,8 @@ void HttpStream::onSocket(short revents) {
 void HttpStream::readSome() {
   std::weak_ptr<int> alive = alive_;
   // A few reads per wake-up keep one fast stream from starving the others on the loop.
-  for (int turn = 0; (turn < 4 || connection_->pending()) && phase_ == Phase::Exchanging; ++turn) {
+  // Bytes TLS has already decrypted are read on: no poll() would wake us for them.
+  for (int turn = 0; phase_ == Phase::Exchanging && (turn < 4 || connection_->pending()); ++turn) {
     if (read_buffer_.size() != read_buffer_size_) read_buffer_.assign(read_buffer_size_, 0);
     const long n = connection_->recv(read_buffer_.data(), read_buffer_.size());
     if (n < 0) {
