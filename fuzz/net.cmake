@@ -8,3 +8,6 @@ rv_add_fuzzer(fuzz_multipart SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_multipart.
   ${CMAKE_SOURCE_DIR}/tests/net/kit/MultipartParser.cpp LIBS net)
 # The storage services' XML answers and listings.
 rv_add_fuzzer(fuzz_storage_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_storage_xml.cpp LIBS net)
+# Authentication challenges servers and proxies send, and proxy scripts.
+rv_add_fuzzer(fuzz_auth_challenge SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_auth_challenge.cpp LIBS net)
+rv_add_fuzzer(fuzz_proxy_script SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_proxy_script.cpp LIBS net)

@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 namespace net {
 
@@ -92,13 +93,34 @@ class RequestQueue {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(waiting_.size());
   }
+  // A proxy script request goes first and gets a place of its own, so that the request
+  // waiting for it never blocks it by holding the last place.
+  void addFirstWithExtraPlace(RequestPtr request) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++extra_places_;
+      waiting_.push_front(std::move(request));
+    }
+    pump();
+  }
+  void removeExtraPlace() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --extra_places_;
+    }
+    pump();
+  }
+  int limit() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return HTTPRequest::kMaxConcurrentRequests + extra_places_;
+  }
 
  private:
   void pump() {
     std::vector<RequestPtr> starting;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      while (running_ < HTTPRequest::kMaxConcurrentRequests && !waiting_.empty()) {
+      while (running_ < HTTPRequest::kMaxConcurrentRequests + extra_places_ && !waiting_.empty()) {
         ++running_;
         starting.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
@@ -110,6 +132,7 @@ class RequestQueue {
   std::mutex mutex_;
   std::deque<RequestPtr> waiting_;
   int running_ = 0;
+  int extra_places_ = 0;
 };
 
 // Hands the transport's events to the request, under its lock; what follows a finished
@@ -295,6 +318,15 @@ int HTTPRequest::runningRequestCount() { return RequestQueue::shared().running()
 
 int HTTPRequest::waitingRequestCount() { return RequestQueue::shared().waiting(); }
 
+int HTTPRequest::concurrentRequestLimit() { return RequestQueue::shared().limit(); }
+
+void HTTPRequest::startFirstWithExtraPlace(const RequestPtr& request) {
+  request->queued_ = true;
+  RequestQueue::shared().addFirstWithExtraPlace(request);
+}
+
+void HTTPRequest::releaseExtraPlace() { RequestQueue::shared().removeExtraPlace(); }
+
 std::optional<std::string> HTTPRequest::defaultUserAgentString() {
   std::lock_guard<std::mutex> lock(userAgentLock());
   if (storedUserAgent()) return storedUserAgent();
@@ -348,6 +380,8 @@ void HTTPRequest::clearSession() {
     sessionCookieList().clear();
   }
   CookieJar::shared().clear();
+  SessionCredentialStore::servers().clear();
+  SessionCredentialStore::proxies().clear();
 }
 
 std::vector<ConnectionRecord> HTTPRequest::persistentConnectionPool() {
@@ -592,7 +626,8 @@ void HTTPRequest::startSynchronous() {
       inbox_ = loop.inbox();
     }
     main();
-    loop.runUntil([this] { return complete_.load(); });
+    // An attempt answered with a request for credentials is followed by another.
+    loop.runUntil([this] { return complete_.load() && (error_ || !authentication_needed_); });
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
     cancelLoad();
     retired_streams_.clear();
@@ -702,6 +737,7 @@ void HTTPRequest::prepareAndStart() {
   buildPostBody();
   if (setup_error_) return failWithError(setup_error_);
   if (!have_built_request_headers_) buildRequestHeaders();
+  if (!configureProxies()) return;
   startRequest();
 }
 
@@ -717,6 +753,7 @@ void HTTPRequest::buildRequestHeaders() {
   if (shouldCompressRequestBody) addRequestHeader("Content-Encoding", "gzip");
   updatePartialDownloadSize();
   if (partial_download_size_ > 0) addRequestHeader("Range", "bytes=" + std::to_string(partial_download_size_) + "-");
+  applyAuthorizationHeader();
 }
 
 void HTTPRequest::applyCookieHeader() {
@@ -780,10 +817,6 @@ void HTTPRequest::releaseConnectionRecord(bool keep) {
 
 void HTTPRequest::startRequest() {
   if (cancelled_) return;
-  if (url_->scheme != "http") {
-    // Secure connections join the transport later; until then they cannot be made.
-    return failWithError(requestError(kInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection"));
-  }
   deliverStarted();
   complete_ = false;
   if (redirect_count_ == 0) original_url_ = url_;
@@ -827,6 +860,7 @@ void HTTPRequest::startRequest() {
   }
   options.attempt_persistent = shouldAttemptPersistentConnection;
   options.persistent_seconds = persistentConnectionTimeoutSeconds;
+  applyTransportSettings(options);
 
   last_activity_ = RunLoop::Clock::now();
   stream_client_ = std::make_unique<StreamClient>(*this);
@@ -888,6 +922,7 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
   response_status_code_ = head.status;
   response_status_message_ = head.status_line;
   response_headers_ = head.headers;
+  noteAuthenticationChallenge();
   response_encoding_ = defaultResponseEncoding;
   parseMimeType(response_headers_.get("Content-Type"), nullptr, &response_encoding_);
   response_cookies_ = cookiesFromResponseHeaders(response_headers_, *url_);
@@ -946,6 +981,7 @@ bool HTTPRequest::willRedirect() {
     username.clear();
     password.clear();
     domain.clear();
+    forgetServerCredentials();
   }
   needs_redirect_ = true;
   requestCookies.clear();
@@ -1000,6 +1036,11 @@ void HTTPRequest::afterStreamEvent() {
   {
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
     redirect = needs_redirect_ && !error_ && !cancelled_;
+    if (!redirect && authentication_needed_ && complete_ && !error_ && !cancelled_) {
+      RequestPtr self = shared_from_this();
+      inbox_->post([self] { self->attemptToApplyCredentialsAndResume(); });
+      return;
+    }
   }
   if (!redirect || willAskDelegateToConfirmRedirect()) return;
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
@@ -1010,8 +1051,8 @@ void HTTPRequest::afterStreamEvent() {
 void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
   total_bytes_read_ += size;
   last_activity_ = RunLoop::Clock::now();
-  // The body of a redirect is nobody's answer.
-  if (needs_redirect_) return;
+  // The body of a redirect, or of a request for credentials, is nobody's answer.
+  if (needs_redirect_ || authentication_needed_) return;
   const bool inflateNow = isResponseCompressed() && !shouldWaitToInflateCompressedResponses;
   Bytes inflated;
   if (inflateNow) {
@@ -1112,6 +1153,12 @@ void HTTPRequest::handleStreamComplete() {
   complete_ = true;
   if (content_length_ == 0) content_length_ = total_bytes_read_;
   decompressor_.reset();
+  if (authentication_needed_) {
+    // The same request goes again with credentials, or fails; afterStreamEvent decides.
+    releaseConnectionRecord(true);
+    retireStream();
+    return;
+  }
   ErrorPtr fileError;
   if (!downloadDestinationPath.empty() && !needs_redirect_) {
     if (download_fd_ < 0 && download_temp_path_.empty() && !openDownloadFiles()) return;
@@ -1203,12 +1250,14 @@ bool HTTPRequest::removeFileAtPath(const std::string& path, ErrorPtr* error) {
 }
 
 void HTTPRequest::cancelLoad() {
+  stopPACFetch();
   retireStream();
   if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
   status_timer_ = 0;
   decompressor_.reset();
   if (!complete_ || error_) removeTemporaryDownloadFiles();
-  if (!will_retry_) removeTemporaryUploadFile();
+  // A body on disk is still needed while the request waits to go again with credentials.
+  if (!will_retry_ && !authentication_needed_) removeTemporaryUploadFile();
 }
 
 void HTTPRequest::failWithError(ErrorPtr error) {
@@ -1239,6 +1288,7 @@ void HTTPRequest::requestFinishedOnRequestThread() {
 void HTTPRequest::markAsFinished() {
   const bool wasFinished = finished_.exchange(true);
   in_progress_ = false;
+  if (on_request_thread_end_) std::exchange(on_request_thread_end_, nullptr)(*this);
   if (!wasFinished && queued_) RequestQueue::shared().finished();
   if (self_keep_) {
     // Let go on the next turn of the network loop, not while this call is on the stack.
@@ -1258,7 +1308,8 @@ void HTTPRequest::cancel() {
 
 void HTTPRequest::cancelOnRequestThread() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  if (cancelled_ || complete_) return;
+  // A request waiting for credentials has completed an attempt but not its work.
+  if (cancelled_ || (complete_ && (!authentication_needed_ || error_))) return;
   failWithError(sharedError(kRequestCancelledErrorType));
   complete_ = true;
   cancelLoad();
@@ -1462,6 +1513,8 @@ RequestPtr HTTPRequest::copy() const {
   c->use_http_version_one_ = use_http_version_one_;
   c->shouldRedirect = shouldRedirect;
   c->validatesSecureCertificate = validatesSecureCertificate;
+  c->clientCertificateIdentity = clientCertificateIdentity;
+  c->clientCertificates = clientCertificates;
   c->PACurl = PACurl;
   c->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
   c->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;

@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "net/Authentication.h"
 #include "net/Cookies.h"
+#include "net/Credentials.h"
 #include "net/GzipCodec.h"
 #include "net/HTTPRequestError.h"
 #include "net/HttpFields.h"
 #include "net/HttpHead.h"
+#include "net/Proxies.h"
+#include "net/Tls.h"
 #include "net/Transport.h"
 #include "net/Url.h"
 #include "platform/MainQueue.h"
@@ -44,6 +48,14 @@ class HTTPRequestDelegate {
   virtual void requestFinished(HTTPRequest&) {}
   virtual void requestFailed(HTTPRequest&) {}
   virtual void requestDidReceiveData(HTTPRequest&, const Bytes&) {}
+  // Credentials for a server (or a proxy) that asked for them. A delegate that can answer
+  // says so; it is then asked on the game thread and answers whenever it likes by setting
+  // the request's username and password (or proxy ones) and calling
+  // `retryUsingSuppliedCredentials`, or by calling `cancelAuthentication`.
+  virtual bool respondsToAuthenticationNeeded() const { return false; }
+  virtual void authenticationNeededForRequest(HTTPRequest&) {}
+  virtual bool respondsToProxyAuthenticationNeeded() const { return false; }
+  virtual void proxyAuthenticationNeededForRequest(HTTPRequest&) {}
 };
 
 // The delegate operation a request sends for its start, finish and failure; nullptr sends
@@ -89,6 +101,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // How many requests of the shared queue run now, and how many wait.
   static int runningRequestCount();
   static int waitingRequestCount();
+  // How many may run at once now: 4, and one more while a proxy script is fetched for a
+  // request that holds a place.
+  static int concurrentRequestLimit();
   static constexpr int kMaxConcurrentRequests = 4;
 
   // The "User-Agent" of requests that set none: the game's name and version, the system and
@@ -214,6 +229,48 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // that grows past it, fails the request instead of the game's memory.
   std::uint64_t maxResponseBytesInMemory = 256ull * 1024 * 1024;
 
+  // ---- security, proxies and credentials (RequestSecurity.cpp) ----
+  // A client certificate for servers that ask for one, and the chain sent after it.
+  std::optional<TlsIdentity> clientCertificateIdentity;
+  std::vector<std::string> clientCertificates;
+  // This request fetches a proxy script for another: it never goes through a proxy.
+  bool isPACFileRequest = false;
+  // 0 none, 1 the server asked for credentials (401), 2 the proxy did (407).
+  int authenticationNeeded() const;
+  int authenticationRetryCount() const;
+  int proxyAuthenticationRetryCount() const;
+  std::string authenticationScheme() const;
+  std::optional<std::string> authenticationRealm() const;
+  std::string proxyAuthenticationScheme() const;
+  std::optional<std::string> proxyAuthenticationRealm() const;
+  // For the delegate, from any thread: go on with the credentials now set, or give up
+  // (code 3).
+  void retryUsingSuppliedCredentials();
+  void retryUsingSuppliedProxyCredentials() { retryUsingSuppliedCredentials(); }
+  void cancelAuthentication();
+  void addBasicAuthenticationHeaderWithUsername(const std::string& user, const std::string& pass);
+  // Credentials applied at most this often per request (server and proxy each): a wrong
+  // password supplied again and again ends in code 3 instead of asking for ever.
+  static constexpr int kMaxAuthenticationAttempts = 5;
+  static std::vector<SessionCredentialEntry> sessionCredentialsStore();
+  static std::vector<SessionCredentialEntry> sessionProxyCredentialsStore();
+  static void storeAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry);
+  static void storeProxyAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry);
+  static void removeAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
+  static void removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
+  // The permanent store (kept for the life of the process: there is no keychain).
+  static void saveCredentials(const Credentials& credentials, const std::string& host, int port,
+                              const std::string& protocol, const std::string& realm);
+  static void saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
+                                      const std::string& realm);
+  static std::optional<Credentials> savedCredentialsForHost(const std::string& host, int port,
+                                                            const std::string& protocol, const std::string& realm);
+  static std::optional<Credentials> savedCredentialsForProxy(const std::string& host, int port,
+                                                             const std::string& protocol, const std::string& realm);
+  static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                       const std::string& realm);
+  static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
+
   // ---- run state ----
   bool inProgress() const { return in_progress_; }
   bool complete() const { return complete_; }
@@ -276,6 +333,35 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void prepareAndStart();
   void startRequest();
   void failWithError(ErrorPtr error);
+
+  // Proxies and proxy scripts (RequestProxies.cpp).
+  bool configureProxies();
+  void fetchPACFile();
+  void readPACFile();
+  void timeOutPACRead();
+  void endPACFileRead(bool atEnd);
+  void runPACScript(const std::optional<std::string>& script);
+  void finishedDownloadingPACFile(HTTPRequest& scriptRequest);
+  void stopPACFetch();
+  void takeProxy(const ProxyDescription& proxy);
+  // The shared queue's extra place for a script request (HTTPRequest.cpp, beside the queue).
+  static void startFirstWithExtraPlace(const RequestPtr& request);
+  static void releaseExtraPlace();
+  // Security, credentials and the proxy on the stream (RequestSecurity.cpp).
+  struct AuthSide;
+  AuthSide side(bool proxy);
+  void applyTransportSettings(StreamOptions& options);
+  void applyAuthorizationHeader();
+  void noteAuthenticationChallenge();
+  void forgetServerCredentials();
+  void attemptToApplyCredentialsAndResume();
+  void attemptToApplyCredentialsAndResume(bool proxy);
+  bool applyCredentials(bool proxy, const CredentialsPtr& credentials);
+  CredentialsPtr findCredentials(bool proxy);
+  std::optional<SessionCredentialEntry> findSessionAuthenticationCredentials(bool proxy);
+  bool willAskDelegateForCredentials(bool proxy);
+  void failAuthentication();
+  void postToRequestThread(std::function<void(HTTPRequest&)> work);
   void requestFinishedOnRequestThread();
   void markAsFinished();
   void cancelOnRequestThread();
@@ -315,6 +401,23 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void deliverWillRedirect(const Url& url);
   void deliverData(Bytes data);
   void releaseBlocksOnMainThread();
+
+  // Credentials and proxy scripts.
+  int authentication_needed_ = 0;
+  std::shared_ptr<AuthenticationChallenge> request_authentication_, proxy_authentication_;
+  CredentialsPtr request_credentials_, proxy_credentials_;
+  int authentication_retry_count_ = 0, proxy_authentication_retry_count_ = 0;
+  std::string authentication_scheme_, proxy_authentication_scheme_;
+  std::optional<std::string> authentication_realm_, proxy_authentication_realm_;
+  std::string proxy_authorization_;  // goes to the proxy alone
+  RequestPtr pac_file_request_;
+  int pac_fd_ = -1;
+  RunLoop::Id pac_watch_ = 0, pac_timer_ = 0;
+  std::string pac_file_data_;
+  bool pac_limit_raised_ = false;
+  // Run on the request's own thread when it has finished or failed (a script request tells
+  // the request waiting for it there, not through the game thread).
+  std::function<void(HTTPRequest&)> on_request_thread_end_;
 
   mutable std::recursive_mutex cancelled_lock_;
   std::optional<Url> url_;

@@ -44,6 +44,7 @@ enum HTTPRequestErrorCode : int {
 inline constexpr int kCFNetworkCannotFindHost = -1003;
 inline constexpr int kCFNetworkConnectionLost = -1005;
 inline constexpr int kCFNetworkBadServerResponse = -1011;
+inline constexpr int kCFNetworkProxyConnectionFailure = 310;
 
 ErrorPtr makeError(const std::string& domain, int code, std::string description, ErrorPtr underlying = nullptr);
 // An error of "HTTPRequestErrorDomain".

@@ -82,6 +82,7 @@ std::string HttpMessage::serializeHead() const {
   head.reserve(256);
   head += method;
   head += ' ';
+  if (absolute_form) head += url.scheme + "://" + url.hostHeader();
   head += url.path;
   head += http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n";
   if (!headers.has("Host")) head += "Host: " + url.hostHeader() + "\r\n";

@@ -42,6 +42,8 @@ struct HttpMessage {
   Url url;
   bool http10 = false;
   HeaderList headers;
+  // The request line names the whole URL, as a forwarding proxy needs it.
+  bool absolute_form = false;
 
   // "METHOD /path HTTP/1.x\r\n" + fields + "\r\n"; adds Host when missing.
   std::string serializeHead() const;

@@ -59,6 +59,11 @@ std::optional<SocketAddress> numericAddress(const std::string& host, std::uint16
   return std::nullopt;
 }
 
+ErrorPtr tunnelError(const std::string& why) {
+  return makeError(kCFNetworkErrorDomain, kCFNetworkProxyConnectionFailure,
+                   "The proxy tunnel could not be opened: " + why);
+}
+
 bool isDeadConnectionErrno(int code) { return code == EPIPE || code == ECONNRESET || code == ENOTCONN; }
 
 }  // namespace
@@ -124,15 +129,18 @@ bool FileBody::rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
 // ---- connections ----
 
 Connection::~Connection() {
+  tls_.reset();  // its farewell goes out on the socket before the socket goes
   if (fd_ >= 0) ::close(fd_);
 }
 
 long Connection::send(const std::uint8_t* bytes, std::size_t size) {
+  if (tls_) return tls_->send(bytes, size);
   // A server that goes away mid-upload must end the request, not the process.
   return static_cast<long>(::send(fd_, bytes, size, MSG_NOSIGNAL));
 }
 
 long Connection::recv(std::uint8_t* buffer, std::size_t size) {
+  if (tls_) return tls_->recv(buffer, size);
   return static_cast<long>(::recv(fd_, buffer, size, 0));
 }
 
@@ -221,8 +229,22 @@ HttpStream::~HttpStream() { close(); }
 
 std::string HttpStream::poolKey() const {
   if (options_.stream_id.empty()) return {};
-  return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + "#" +
+  // A connection through a proxy, or with another client identity, is another connection.
+  std::string via;
+  if (options_.proxy.active()) via += "|via " + options_.proxy.key();
+  if (message_.url.scheme == "https" && options_.tls.identity) via += "|as " + options_.tls.identity->certificate_file;
+  if (message_.url.scheme == "https" && !options_.tls.validates_certificate) via += "|unchecked";
+  if (message_.url.scheme == "https") via += "|trust " + std::to_string(trustGeneration());
+  return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + via + "#" +
          options_.stream_id;
+}
+
+const std::string& HttpStream::connectHost() const {
+  return options_.proxy.active() ? options_.proxy.host : message_.url.host;
+}
+
+std::uint16_t HttpStream::connectPort() const {
+  return options_.proxy.active() ? options_.proxy.port : message_.url.port;
 }
 
 void HttpStream::open() {
@@ -236,8 +258,7 @@ void HttpStream::open() {
       return;
     }
   }
-  // The connection goes to the URL's host; a proxy will change this target.
-  if (std::optional<SocketAddress> numeric = numericAddress(message_.url.host, message_.url.port)) {
+  if (std::optional<SocketAddress> numeric = numericAddress(connectHost(), connectPort())) {
     phase_ = Phase::Resolving;
     resolved(ResolveResult{{*numeric}, 0});
     return;
@@ -253,7 +274,7 @@ void HttpStream::open() {
   // through the loop, dropped when the stream has gone in the meantime.
   std::weak_ptr<int> alive = alive_;
   std::weak_ptr<RunLoop::Inbox> inbox = loop_.inbox();
-  std::thread([resolver, host = message_.url.host, port = message_.url.port, alive, inbox, this] {
+  std::thread([resolver, host = connectHost(), port = connectPort(), alive, inbox, this] {
     ResolveResult result = resolver(host, port);
     if (std::shared_ptr<RunLoop::Inbox> target = inbox.lock()) {
       target->post([this, alive, result = std::move(result)]() mutable {
@@ -287,11 +308,7 @@ void HttpStream::connectNext() {
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0) {
-      connection_ = std::make_unique<Connection>(fd);
-      startExchange();
-      return;
-    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0) return connected(fd);
     if (errno != EINPROGRESS) {
       last_errno_ = errno;
       ::close(fd);
@@ -318,8 +335,121 @@ void HttpStream::connectFinished(short) {
     connectNext();
     return;
   }
+  connected(fd);
+}
+
+void HttpStream::connected(int fd) {
   connection_ = std::make_unique<Connection>(fd);
+  const ProxySettings& proxy = options_.proxy;
+  const bool secure = message_.url.scheme == "https";
+  if (proxy.active() && (proxy.type == ProxySettings::Type::Socks || secure)) {
+    if (proxy.type == ProxySettings::Type::Socks) {
+      tunnel_ = std::make_unique<Socks5Handshake>(message_.url.host, message_.url.port, proxy.socks_username,
+                                                  proxy.socks_password);
+    } else {
+      tunnel_ = std::make_unique<ConnectHandshake>(message_.url.host, message_.url.port, proxy.authorization,
+                                                   message_.headers.get("User-Agent").value_or(""));
+    }
+    phase_ = Phase::Tunnelling;
+    watch_ = loop_.watch(fd, POLLOUT, [this](short revents) { onTunnel(revents); });
+    return;
+  }
+  if (secure) return beginTls();
   startExchange();
+}
+
+void HttpStream::onTunnel(short) {
+  if (tunnel_->state() == TunnelHandshake::State::Sending) {
+    const std::string& out = tunnel_->output();
+    const long n = ::send(connection_->fd(), out.data(), out.size(), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n < 0) return fail(posixError(errno));
+    tunnel_->outputSent(static_cast<std::size_t>(n));
+    if (tunnel_->state() != TunnelHandshake::State::Sending) loop_.setEvents(watch_, POLLIN);
+    return;
+  }
+  std::uint8_t buffer[4096];
+  // One byte at a time while the tunnel opens: what follows it is the server's (TLS) and
+  // must stay in the socket.
+  const bool exact = dynamic_cast<Socks5Handshake*>(tunnel_.get()) != nullptr;
+  const long n = ::recv(connection_->fd(), buffer, exact ? 1 : sizeof buffer, exact ? 0 : MSG_PEEK);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n < 0) return fail(posixError(errno));
+  if (n == 0) return fail(tunnelError("the proxy closed the connection"));
+  std::size_t used = tunnel_->feed(buffer, static_cast<std::size_t>(n));
+  if (!exact) {
+    // Only what the handshake took leaves the socket.
+    std::uint8_t discard[4096];
+    if (used > 0 && ::recv(connection_->fd(), discard, used, 0) != static_cast<long>(used)) {
+      return fail(posixError(errno ? errno : EIO));
+    }
+  }
+  switch (tunnel_->state()) {
+    case TunnelHandshake::State::Sending:
+      loop_.setEvents(watch_, POLLOUT);
+      return;
+    case TunnelHandshake::State::Reading:
+      return;
+    case TunnelHandshake::State::Open:
+      return tunnelOpen();
+    case TunnelHandshake::State::Refused:
+      return readRefusedTunnel();
+    case TunnelHandshake::State::Failed:
+      return fail(tunnelError(tunnel_->problem()));
+  }
+}
+
+void HttpStream::tunnelOpen() {
+  loop_.unwatch(watch_);
+  watch_ = 0;
+  tunnel_.reset();
+  if (message_.url.scheme == "https") return beginTls();
+  startExchange();
+}
+
+void HttpStream::readRefusedTunnel() {
+  // The proxy's answer to CONNECT is the request's answer; the connection ends with it.
+  loop_.unwatch(watch_);
+  watch_ = 0;
+  const std::string received = static_cast<ConnectHandshake*>(tunnel_.get())->received();
+  tunnel_.reset();
+  tunnel_refused_ = true;
+  startExchange();
+  send_buffer_.clear();
+  body_done_ = true;
+  send_done_ = true;
+  updateInterest();
+  any_response_byte_ = true;
+  consume(reinterpret_cast<const std::uint8_t*>(received.data()), received.size());
+}
+
+void HttpStream::beginTls() {
+  ErrorPtr error;
+  handshaking_ = TlsSession::make(connection_->fd(), message_.url.host, options_.tls, &error);
+  if (!handshaking_) return fail(error);
+  phase_ = Phase::Handshaking;
+  if (watch_) loop_.unwatch(watch_);
+  watch_ = loop_.watch(connection_->fd(), POLLOUT, [this](short revents) { onHandshake(revents); });
+}
+
+void HttpStream::onHandshake(short) {
+  ErrorPtr error;
+  switch (handshaking_->handshake(&error)) {
+    case TlsSession::Step::WantRead:
+      loop_.setEvents(watch_, POLLIN);
+      return;
+    case TlsSession::Step::WantWrite:
+      loop_.setEvents(watch_, POLLOUT);
+      return;
+    case TlsSession::Step::Failed:
+      return fail(error);
+    case TlsSession::Step::Done:
+      loop_.unwatch(watch_);
+      watch_ = 0;
+      connection_->secure(std::move(handshaking_));
+      startExchange();
+      return;
+  }
 }
 
 void HttpStream::startExchange() {
@@ -337,6 +467,14 @@ void HttpStream::startExchange() {
     }
   }
   if (!options_.attempt_persistent && !sent.headers.has("Connection")) sent.headers.set("Connection", "close");
+  const bool forwarded =
+      options_.proxy.active() && options_.proxy.type == ProxySettings::Type::Http && message_.url.scheme == "http";
+  if (forwarded) {
+    // A proxy that forwards the request reads the whole URL from its request line, and
+    // only it sees its credentials.
+    sent.absolute_form = true;
+    if (!options_.proxy.authorization.empty()) sent.headers.set("Proxy-Authorization", options_.proxy.authorization);
+  }
   send_buffer_ = sent.serializeHead();
   send_offset_ = 0;
   body_done_ = !options_.body;
@@ -421,7 +559,8 @@ void HttpStream::onSocket(short revents) {
 void HttpStream::readSome() {
   std::weak_ptr<int> alive = alive_;
   // A few reads per wake-up keep one fast stream from starving the others on the loop.
-  for (int turn = 0; turn < 4 && phase_ == Phase::Exchanging; ++turn) {
+  // Bytes TLS has already decrypted are read on: no poll() would wake us for them.
+  for (int turn = 0; phase_ == Phase::Exchanging && (turn < 4 || connection_->pending()); ++turn) {
     if (read_buffer_.size() != read_buffer_size_) read_buffer_.assign(read_buffer_size_, 0);
     const long n = connection_->recv(read_buffer_.data(), read_buffer_.size());
     if (n < 0) {
@@ -561,7 +700,7 @@ void HttpStream::headComplete() {
 
 void HttpStream::finishBody() {
   // An answer that came before the upload ended leaves the connection mid-message.
-  if (!send_done_ || send_errno_) reusable_ = false;
+  if (!send_done_ || send_errno_ || tunnel_refused_) reusable_ = false;
   phase_ = Phase::Done;
   if (watch_) loop_.unwatch(watch_);
   watch_ = 0;
@@ -580,7 +719,7 @@ bool HttpStream::retryOnFreshConnection() {
   dropSocket();
   reused_ = false;
   phase_ = Phase::Resolving;
-  if (std::optional<SocketAddress> numeric = numericAddress(message_.url.host, message_.url.port)) {
+  if (std::optional<SocketAddress> numeric = numericAddress(connectHost(), connectPort())) {
     resolved(ResolveResult{{*numeric}, 0});
     return true;
   }
@@ -597,6 +736,8 @@ void HttpStream::dropSocket() {
   watch_ = 0;
   if (connecting_fd_ >= 0) ::close(connecting_fd_);
   connecting_fd_ = -1;
+  tunnel_.reset();
+  handshaking_.reset();  // before the socket it runs on
   connection_.reset();
 }
 

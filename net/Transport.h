@@ -5,8 +5,9 @@
 // known), skips interim 1xx answers, reads the response head with bounds, and passes the
 // body on as it arrives: by Content-Length, chunked, or until the server closes. Streams
 // with the same stream id share one persistent connection; a pooled connection found dead
-// is replaced without the caller noticing. Plain TCP only for now: the connection type is
-// the seam where TLS and proxies will join.
+// is replaced without the caller noticing. https goes over TLS (net/Tls.h); a proxy is
+// reached first and, for SOCKS and for https through an HTTP proxy, a tunnel opened through
+// it (net/ProxyTunnel.h) before the handshake and the exchange.
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -20,7 +21,9 @@
 #include "net/ChunkedDecoder.h"
 #include "net/HTTPRequestError.h"
 #include "net/HttpHead.h"
+#include "net/ProxyTunnel.h"
 #include "net/RunLoop.h"
+#include "net/Tls.h"
 
 namespace net {
 
@@ -88,7 +91,8 @@ class FileBody : public BodySource {
 
 // ---- connections ----
 
-// One socket to a server. TLS will be another kind of connection over the same socket.
+// One socket to a server (or to the proxy on the way to it), plain or, once `secure` has
+// been given a finished TLS session, encrypted.
 class Connection {
  public:
   explicit Connection(int fd) : fd_(fd) {}
@@ -99,8 +103,13 @@ class Connection {
   // As send(2)/recv(2); never raises SIGPIPE.
   virtual long send(const std::uint8_t* bytes, std::size_t size);
   virtual long recv(std::uint8_t* buffer, std::size_t size);
+  void secure(std::unique_ptr<TlsSession> session) { tls_ = std::move(session); }
+  TlsSession* tls() const { return tls_.get(); }
+  // Bytes already read from the socket and not yet handed out (inside TLS).
+  bool pending() const { return tls_ && tls_->pending(); }
 
  private:
+  std::unique_ptr<TlsSession> tls_;  // goes before the socket it runs on
   int fd_;
 };
 
@@ -145,6 +154,8 @@ struct StreamOptions {
   // A pooled connection that turns out dead is replaced once without the client noticing;
   // off, the client hears of it (a lost connection, or EPIPE/ECONNRESET) and decides itself.
   bool retry_dead_connection = true;
+  TlsSettings tls;      // for https
+  ProxySettings proxy;  // none: straight to the server
 };
 
 // The size of one read of a body: 16 KiB, 64 KiB above 64 KiB announced, 256 KiB above 256 KiB.
@@ -172,12 +183,18 @@ class HttpStream {
   std::size_t readBufferSize() const { return read_buffer_size_; }
 
  private:
-  enum class Phase { Idle, Resolving, Connecting, Exchanging, Done };
+  enum class Phase { Idle, Resolving, Connecting, Tunnelling, Handshaking, Exchanging, Done };
   enum class Framing { None, Length, Chunked, UntilClose };
 
   void resolved(ResolveResult result);
   void connectNext();
   void connectFinished(short revents);
+  void connected(int fd);
+  void onTunnel(short revents);
+  void tunnelOpen();
+  void readRefusedTunnel();
+  void beginTls();
+  void onHandshake(short revents);
   void startExchange();
   void onSocket(short revents);
   void sendSome();
@@ -190,6 +207,9 @@ class HttpStream {
   bool retryOnFreshConnection();
   void updateInterest();
   std::string poolKey() const;
+  // Where the socket goes: the proxy when there is one, else the server.
+  const std::string& connectHost() const;
+  std::uint16_t connectPort() const;
   void dropSocket();
 
   RunLoop& loop_;
@@ -204,6 +224,9 @@ class HttpStream {
   int last_errno_ = 0;
   int connecting_fd_ = -1;
   std::unique_ptr<Connection> connection_;
+  std::unique_ptr<TunnelHandshake> tunnel_;
+  std::unique_ptr<TlsSession> handshaking_;
+  bool tunnel_refused_ = false;
   RunLoop::Id watch_ = 0;
   bool reused_ = false;
   bool retried_ = false;

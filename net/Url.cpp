@@ -5,6 +5,24 @@
 
 namespace net {
 
+namespace {
+
+std::string percentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<Url> Url::parse(const std::string& text) {
   if (text.empty() || text.size() > 8192) return std::nullopt;
   for (unsigned char c : text) {
@@ -22,7 +40,13 @@ std::optional<Url> Url::parse(const std::string& text) {
   std::size_t authorityEnd = text.find_first_of("/?#", authorityStart);
   if (authorityEnd == std::string::npos) authorityEnd = text.size();
   std::string authority = text.substr(authorityStart, authorityEnd - authorityStart);
-  if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos) {
+    const std::string userInfo = authority.substr(0, at);
+    const std::size_t split = userInfo.find(':');
+    url.user = percentDecoded(userInfo.substr(0, split));
+    if (split != std::string::npos) url.password = percentDecoded(userInfo.substr(split + 1));
+    authority.erase(0, at + 1);
+  }
   std::string portText;
   if (!authority.empty() && authority[0] == '[') {
     const std::size_t close = authority.find(']');

@@ -15,6 +15,10 @@ struct Url {
   bool port_given = false;
   std::string path;  // "/" at least, with the query
   std::string text;  // the URL as given
+  // The user name and password written into the URL ("http://user:pass@host/"), decoded;
+  // empty when it carries none.
+  std::string user;
+  std::string password;
 
   static std::optional<Url> parse(const std::string& text);
 

@@ -18,7 +18,7 @@
 
 namespace nettest {
 
-NginxServer::NginxServer() {
+NginxServer::NginxServer(const NginxOptions& options) : https_(!options.certificate_file.empty()) {
   std::string pattern = "/tmp/rv-nginx-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
@@ -29,6 +29,19 @@ NginxServer::NginxServer() {
   // A port nothing listens on now; nginx takes it a moment later.
   port_ = refusedPort();
   const std::string& d = prefix_;
+  std::string extra;
+  if (https_) {
+    extra +=
+        "    ssl_certificate " + options.certificate_file + ";\n    ssl_certificate_key " + options.key_file + ";\n";
+    if (!options.client_ca_file.empty()) {
+      extra += "    ssl_client_certificate " + options.client_ca_file + ";\n    ssl_verify_client on;\n";
+    }
+  }
+  if (!options.basic_user.empty()) {
+    // nginx reads plain passwords marked as such.
+    std::ofstream(d + "/htpasswd") << options.basic_user << ":{PLAIN}" << options.basic_password << "\n";
+    extra += "    location /basic/ { auth_basic \"rv\"; auth_basic_user_file " + d + "/htpasswd; }\n";
+  }
   std::ofstream(d + "/nginx.conf")
       << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
       << "events { worker_connections 256; }\n"
@@ -37,8 +50,8 @@ NginxServer::NginxServer() {
       << "  fastcgi_temp_path " << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
       << "  scgi_temp_path " << d << "/tmp/scgi;\n"
       << "  default_type application/octet-stream;\n  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
-      << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n"
-      << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
+      << "  server {\n    listen 127.0.0.1:" << port_ << (https_ ? " ssl" : "") << ";\n    root " << d << "/www;\n"
+      << extra << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
       << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
 
       << "  }\n}\n";
@@ -74,7 +87,7 @@ NginxServer::~NginxServer() {
 }
 
 std::string NginxServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 void NginxServer::putFile(const std::string& relative, const std::string& bytes) const {

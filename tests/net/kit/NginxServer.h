@@ -10,9 +10,20 @@
 
 namespace nettest {
 
+// HTTPS and Basic credentials, for the tests that need them.
+struct NginxOptions {
+  std::string certificate_file;  // with its key: the server speaks https only
+  std::string key_file;
+  std::string client_ca_file;  // clients must show a certificate this authority signed
+  // Files under /basic/ need Basic credentials of this user and password.
+  std::string basic_user;
+  std::string basic_password;
+};
+
 class NginxServer {
  public:
-  NginxServer();
+  NginxServer() : NginxServer(NginxOptions{}) {}
+  explicit NginxServer(const NginxOptions& options);
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -30,6 +41,7 @@ class NginxServer {
   std::string prefix_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
+  bool https_ = false;
 };
 
 }  // namespace nettest

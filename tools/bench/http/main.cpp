@@ -2,6 +2,8 @@
 //   1. a 256 MiB download to a file (the game's download path: an asynchronous request with
 //      a destination file, its events drained on the calling thread as the game loop does);
 //   2. 2000 small GETs one after another over one persistent connection;
+//   2b. the same download over https (TLS 1.3 with a certificate of the bench's own
+//      authority, which both sides are told to trust);
 //   3. a 64 MiB file sent as a multipart form (the level upload's path; curl -F). nginx's
 //      DAV module takes it as a PUT and stores it, so the whole body is read before the
 //      answer (a POST to a `return` location would be answered before the body is in).
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -25,8 +28,10 @@
 
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
+#include "net/Tls.h"
 #include "platform/MainQueue.h"
 #include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/ServerProcess.h"
 
 namespace {
 
@@ -122,13 +127,19 @@ void report(const char* what, const Run& ours, const Run& curl) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--download") return download(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--download-tls") {
+    net::setExtraTrustAnchors({argv[4]});
+    return download(argv[2], argv[3]);
+  }
   if (argc == 4 && std::string(argv[1]) == "--small") return smallGets(argv[2], std::atoi(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--upload") return upload(argv[2], argv[3]);
   const int mib = argc > 1 ? std::max(1, std::atoi(argv[1])) : 256;
   const int gets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
 
   nettest::NginxServer nginx;
-  if (!nginx.running()) {
+  const nettest::TestCertificates& certificates = nettest::TestCertificates::shared();
+  nettest::NginxServer secure(nettest::NginxOptions{certificates.server_cert, certificates.server_key, "", "", ""});
+  if (!nginx.running() || !secure.running() || !certificates.ok) {
     std::fprintf(stderr, "bench_http: nginx did not start\n");
     return 1;
   }
@@ -138,6 +149,8 @@ int main(int argc, char** argv) {
     for (char& c : block) c = static_cast<char>(rng());
     std::ofstream big(nginx.root() + "/big.bin", std::ios::binary);
     for (int i = 0; i < mib; ++i) big.write(block.data(), static_cast<std::streamsize>(block.size()));
+    big.close();
+    std::filesystem::create_symlink(nginx.root() + "/big.bin", secure.root() + "/big.bin");
     nginx.putFile("small.txt", std::string(64, 's'));
     std::ofstream form(nginx.prefix() + "/form.bin", std::ios::binary);
     for (int i = 0; i < 64; ++i) form.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -154,11 +167,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < gets; ++i) config << "url = \"" << smallUrl << "\"\noutput = \"/dev/null\"\n";
   }
 
-  std::vector<Run> oursBig, curlBig, oursSmall, curlSmall, oursUp, curlUp;
+  const std::string secureUrl = secure.url("/big.bin");
+  std::vector<Run> oursBig, curlBig, oursTls, curlTls, oursSmall, curlSmall, oursUp, curlUp;
   for (int round = 0; round < 3; ++round) {
     oursBig.push_back(runChild({self, "--download", bigUrl, out}));
     ::unlink(out.c_str());
     curlBig.push_back(runChild({"curl", "-s", "-f", "-o", out, bigUrl}));
+    ::unlink(out.c_str());
+    oursTls.push_back(runChild({self, "--download-tls", secureUrl, out, certificates.ca}));
+    ::unlink(out.c_str());
+    curlTls.push_back(runChild({"curl", "-s", "-f", "--cacert", certificates.ca, "-o", out, secureUrl}));
     ::unlink(out.c_str());
     oursSmall.push_back(runChild({self, "--small", smallUrl, std::to_string(gets)}));
     curlSmall.push_back(runChild({"curl", "-s", "-f", "-K", curlConfig}));
@@ -169,6 +187,8 @@ int main(int argc, char** argv) {
   char title[128];
   std::snprintf(title, sizeof title, "download of %d MiB to a file (median of 3)", mib);
   report(title, median(oursBig), median(curlBig));
+  std::snprintf(title, sizeof title, "download of %d MiB to a file over https (median of 3)", mib);
+  report(title, median(oursTls), median(curlTls));
   std::snprintf(title, sizeof title, "%d small GETs over one persistent connection (median of 3)", gets);
   report(title, median(oursSmall), median(curlSmall));
   report("64 MiB multipart upload of a file (median of 3)", median(oursUp), median(curlUp));

@@ -1,0 +1,144 @@
+#include "net/Proxies.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+namespace net {
+
+namespace {
+
+std::mutex& sourceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ProxySource& currentSource() {
+  static ProxySource source;
+  return source;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+const char* lookUp(const EnvironmentLookup& lookup, const char* lowerName) {
+  const char* value = lookup(lowerName);
+  if (value && *value) return value;
+  const std::string upper = [&] {
+    std::string u = lowerName;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  }();
+  value = lookup(upper.c_str());
+  return value && *value ? value : nullptr;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+void setProxySource(ProxySource source) {
+  std::lock_guard<std::mutex> lock(sourceMutex());
+  currentSource() = std::move(source);
+}
+
+std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url) {
+  ProxySource source;
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex());
+    source = currentSource();
+  }
+  if (source) return source(url);
+  return environmentProxiesForURL(url);
+}
+
+std::optional<ProxyDescription> parseProxyValue(const std::string& value) {
+  std::string text = value;
+  text.erase(0, text.find_first_not_of(" \t"));
+  text.erase(text.find_last_not_of(" \t") + 1);
+  if (text.empty()) return std::nullopt;
+  ProxyDescription d;
+  d.type = kProxyTypeHTTP;
+  int defaultPort = 80;
+  if (const std::size_t scheme = text.find("://"); scheme != std::string::npos) {
+    const std::string name = lower(text.substr(0, scheme));
+    if (name == "socks5" || name == "socks5h" || name == "socks") {
+      d.type = kProxyTypeSOCKS;
+      defaultPort = 1080;
+    } else if (name != "http") {
+      // A proxy spoken to over TLS ("https://") is not one we can reach.
+      return std::nullopt;
+    }
+    text.erase(0, scheme + 3);
+  }
+  if (const std::size_t slash = text.find('/'); slash != std::string::npos) text.erase(slash);
+  // Parsed as an http URL for its user, host and port.
+  const std::optional<Url> url = Url::parse("http://" + text);
+  if (!url) return std::nullopt;
+  d.host = url->host;
+  d.port = url->port_given ? url->port : defaultPort;
+  d.username = url->user;
+  d.password = url->password;
+  return d;
+}
+
+bool noProxyMatches(const std::string& list, const std::string& host, std::uint16_t port) {
+  const std::string h = lower(host);
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find_first_of(", \t", start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = lower(list.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty()) continue;
+    if (entry == "*") return true;
+    // "host:port" (an IPv6 entry is written in brackets to carry a port).
+    std::optional<int> entryPort;
+    if (entry[0] == '[') {
+      const std::size_t close = entry.find(']');
+      if (close == std::string::npos) continue;
+      if (close + 1 < entry.size() && entry[close + 1] == ':') {
+        const std::string digits = entry.substr(close + 2);
+        if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+        entryPort = std::stoi(digits);
+      }
+      entry = entry.substr(1, close - 1);
+    } else if (const std::size_t colon = entry.rfind(':'); colon != std::string::npos && entry.find(':') == colon) {
+      const std::string digits = entry.substr(colon + 1);
+      if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+      entryPort = std::stoi(digits);
+      entry.erase(colon);
+    }
+    if (entryPort && *entryPort != port) continue;
+    if (entry[0] == '.') entry.erase(0, 1);
+    if (entry.empty()) continue;
+    if (h == entry || endsWith(h, "." + entry)) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<ProxyDescription>> environmentProxiesForURL(const Url& url, const EnvironmentLookup& lookup) {
+  const EnvironmentLookup env = lookup ? lookup : [](const char* name) -> const char* { return std::getenv(name); };
+  if (const char* noProxy = lookUp(env, "no_proxy"); noProxy && noProxyMatches(noProxy, url.host, url.port)) {
+    return std::vector<ProxyDescription>{};
+  }
+  if (const char* script = lookUp(env, "auto_proxy")) {
+    ProxyDescription d;
+    d.type = kProxyTypeAutoConfigurationURL;
+    d.script_url = script;
+    return std::vector<ProxyDescription>{d};
+  }
+  const char* value = lookUp(env, url.scheme == "https" ? "https_proxy" : "http_proxy");
+  if (!value) value = lookUp(env, "all_proxy");
+  if (!value) return std::vector<ProxyDescription>{};
+  std::optional<ProxyDescription> d = parseProxyValue(value);
+  if (!d) return std::nullopt;
+  return std::vector<ProxyDescription>{*d};
+}
+
+}  // namespace net

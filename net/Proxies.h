@@ -1,0 +1,57 @@
+#pragma once
+// Which proxy a request takes. The system's settings come from one injectable source; on
+// Linux the default reads the environment as curl and most tools do: "http_proxy" for http
+// URLs, "https_proxy" for https ones, "all_proxy" for either when those are not set, each
+// also in upper case (the lower-case name wins), and "no_proxy" listing hosts that go
+// direct. A value may name its type ("http://", "socks5://", "socks5h://", "socks://") and
+// carry credentials ("http://user:pass@host:3128"); without a port a proxy is on 1080 for
+// SOCKS and 80 otherwise. A proxy reached over TLS ("https://") cannot be used. "auto_proxy" names a proxy script (PAC)
+// by URL.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Url.h"
+
+namespace net {
+
+// The platform's proxy type names, as a request keeps them in `proxyType`.
+inline constexpr const char* kProxyTypeNone = "kCFProxyTypeNone";
+inline constexpr const char* kProxyTypeHTTP = "kCFProxyTypeHTTP";
+inline constexpr const char* kProxyTypeHTTPS = "kCFProxyTypeHTTPS";
+inline constexpr const char* kProxyTypeSOCKS = "kCFProxyTypeSOCKS";
+inline constexpr const char* kProxyTypeAutoConfigurationURL = "kCFProxyTypeAutoConfigurationURL";
+
+// One proxy, in order of preference: a type, a host and port, and for a script its URL.
+struct ProxyDescription {
+  std::string type = kProxyTypeNone;
+  std::string host;
+  int port = 0;
+  std::string script_url;  // kProxyTypeAutoConfigurationURL only
+  std::string username, password;
+  bool operator==(const ProxyDescription&) const = default;
+};
+
+// The proxies for a URL; nullopt when the settings cannot be read (the request then fails
+// with code 6); an empty list means direct.
+using ProxySource = std::function<std::optional<std::vector<ProxyDescription>>(const Url&)>;
+
+// Replaces the source for every later request; nullptr puts the environment back.
+void setProxySource(ProxySource source);
+std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url);
+
+using EnvironmentLookup = std::function<const char*(const char*)>;
+// The environment's answer for `url` (through `lookup`, getenv by default). A proxy value
+// that cannot be read gives nullopt.
+std::optional<std::vector<ProxyDescription>> environmentProxiesForURL(const Url& url,
+                                                                      const EnvironmentLookup& lookup = nullptr);
+// Whether `no_proxy`'s list sends this host and port direct: "*" matches every host; an
+// entry matches the host itself and the names under it (a leading dot is allowed); an
+// entry with ":port" only that port.
+bool noProxyMatches(const std::string& list, const std::string& host, std::uint16_t port);
+// One proxy value ("host:port", "socks5://user:pw@host:1080", ...); nullopt when unreadable.
+std::optional<ProxyDescription> parseProxyValue(const std::string& value);
+
+}  // namespace net

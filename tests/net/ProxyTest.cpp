@@ -1,0 +1,396 @@
+// Requests through proxies: tinyproxy forwarding http and tunnelling https, dante for
+// SOCKS5, the environment's settings, proxy scripts from a file or over HTTP, and the
+// proxy's own request for credentials.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net/HTTPRequest.h"
+#include "net/Proxies.h"
+#include "net/ProxyScript.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/ServerProcess.h"
+
+namespace {
+
+using net::ProxyDescription;
+using nettest::GameThread;
+using nettest::RecordingDelegate;
+
+ProxyDescription proxy(const char* type, std::uint16_t port) {
+  ProxyDescription d;
+  d.type = type;
+  d.host = "127.0.0.1";
+  d.port = port;
+  return d;
+}
+
+ProxyDescription scriptAt(const std::string& url) {
+  ProxyDescription d;
+  d.type = net::kProxyTypeAutoConfigurationURL;
+  d.script_url = url;
+  return d;
+}
+
+// A server that reads a request and never answers.
+void holdEveryRequest(nettest::FaultConnection& conn) {
+  conn.readHead();
+  conn.hold();
+}
+
+TEST(ProxySettings, TheEnvironmentIsReadLikeOtherTools) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    const char* url;
+    std::optional<std::vector<ProxyDescription>> expected;
+  };
+  ProxyDescription http = proxy(net::kProxyTypeHTTP, 3128);
+  ProxyDescription socks = proxy(net::kProxyTypeSOCKS, 1080);
+  ProxyDescription withUser = http;
+  withUser.username = "me";
+  withUser.password = "pw";
+  const ProxyDescription script = scriptAt("http://127.0.0.1/p.pac");
+  const std::vector<Case> cases = {
+      {"nothing set", {}, "http://a.test/", std::vector<ProxyDescription>{}},
+      {"http_proxy", {{"http_proxy", "http://127.0.0.1:3128/"}}, "http://a.test/", std::vector{http}},
+      {"upper case", {{"HTTP_PROXY", "127.0.0.1:3128"}}, "http://a.test/", std::vector{http}},
+      {"https takes its own",
+       {{"http_proxy", "127.0.0.1:9"}, {"https_proxy", "127.0.0.1:3128"}},
+       "https://a.test/",
+       std::vector{http}},
+      {"all_proxy as the fallback", {{"all_proxy", "socks5h://127.0.0.1"}}, "https://a.test/", std::vector{socks}},
+      {"credentials", {{"http_proxy", "http://me:pw@127.0.0.1:3128"}}, "http://a.test/", std::vector{withUser}},
+      {"no_proxy by domain",
+       {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "x.test, .a.test"}},
+       "http://b.a.test/",
+       std::vector<ProxyDescription>{}},
+      {"no_proxy elsewhere",
+       {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "a.test"}},
+       "http://ba.test/",
+       std::vector{http}},
+      {"no_proxy *",
+       {{"http_proxy", "127.0.0.1:3128"}, {"NO_PROXY", "*"}},
+       "http://a.test/",
+       std::vector<ProxyDescription>{}},
+      {"a script", {{"auto_proxy", "http://127.0.0.1/p.pac"}}, "http://a.test/", std::vector{script}},
+      {"unreadable", {{"http_proxy", "ftp://127.0.0.1:3128"}}, "http://a.test/", std::nullopt},
+      {"a TLS proxy", {{"https_proxy", "https://127.0.0.1:3128"}}, "https://a.test/", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto lookup = [&](const char* name) -> const char* {
+      const auto it = k.env.find(name);
+      return it == k.env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(net::environmentProxiesForURL(*net::Url::parse(k.url), lookup), k.expected);
+  }
+}
+
+TEST(ProxySettings, NoProxyMatchesHostsPortsAndAddresses) {
+  struct Case {
+    const char* list;
+    const char* host;
+    std::uint16_t port;
+    bool matches;
+  } cases[] = {
+      {"example.com", "example.com", 80, true},
+      {"example.com", "www.example.com", 80, true},
+      {"example.com", "notexample.com", 80, false},
+      {".example.com", "example.com", 80, true},
+      {"127.0.0.1", "127.0.0.1", 8080, true},
+      {"127.0.0.1:8080", "127.0.0.1", 8081, false},
+      {"localhost,127.0.0.1", "127.0.0.1", 1, true},
+      {"[::1]:80", "::1", 80, true},
+      {"", "a", 80, false},
+      {" , ,", "a", 80, false},
+      {"EXAMPLE.com", "www.Example.COM", 443, true},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(net::noProxyMatches(k.list, k.host, k.port), k.matches) << k.list << " / " << k.host;
+  }
+}
+
+TEST(ProxyScripts, TheCommonShapesAreReadAndTheRestRefused) {
+  const net::Url url = *net::Url::parse("http://level.test/1.zip");
+  const ProxyDescription a = proxy(net::kProxyTypeHTTP, 3128);
+  const ProxyDescription s = proxy(net::kProxyTypeSOCKS, 1080);
+  const ProxyDescription direct;
+  struct Case {
+    const char* what;
+    std::string script;
+    std::optional<std::vector<ProxyDescription>> expected;
+  } cases[] = {
+      {"a bare list", "PROXY 127.0.0.1:3128; DIRECT", std::vector{a, direct}},
+      {"DIRECT", "DIRECT", std::vector{direct}},
+      {"SOCKS", "SOCKS 127.0.0.1:1080", std::vector{s}},
+      {"a quoted list", "\"SOCKS5 127.0.0.1:1080; PROXY 127.0.0.1:3128\";", std::vector{s, a}},
+      {"a constant function",
+       "// the office\nfunction FindProxyForURL(url, host) {\n  /* always */ return \"PROXY 127.0.0.1:3128; "
+       "DIRECT\";\n}\n",
+       std::vector{a, direct}},
+      {"joined strings", "function FindProxyForURL(u,h){return 'PROXY 127.0.0.1:' + '3128';}", std::vector{a}},
+      {"a condition",
+       "function FindProxyForURL(url, host) { if (isPlainHostName(host)) return \"DIRECT\"; return \"PROXY "
+       "127.0.0.1:3128\"; }",
+       std::nullopt},
+      {"a variable", "function FindProxyForURL(url, host) { var p = \"DIRECT\"; return p; }", std::nullopt},
+      {"another function", "function Other(url, host) { return \"DIRECT\"; }", std::nullopt},
+      {"unclosed", "function FindProxyForURL(url, host) { return \"DIRECT\";", std::nullopt},
+      {"garbage", "\x01\x02 not a script at all {{{", std::nullopt},
+      {"a bad port", "PROXY 127.0.0.1:99999", std::nullopt},
+      {"HTTPS proxies", "HTTPS 127.0.0.1:443", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(net::evaluateProxyScript(k.script, url), k.expected);
+  }
+}
+
+class Proxies : public ::testing::Test {
+ protected:
+  void SetUp() override { net::HTTPRequest::clearSession(); }
+  void TearDown() override {
+    net::setProxySource(nullptr);
+    net::setExtraTrustAnchors({});
+    net::HTTPRequest::clearSession();
+  }
+  // The system's settings, as a test sets them.
+  static void settings(std::optional<std::vector<ProxyDescription>> list) {
+    net::setProxySource([list](const net::Url&) { return list; });
+  }
+  GameThread game;
+};
+
+TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
+  const nettest::TestCertificates& c = nettest::TestCertificates::shared();
+  ASSERT_TRUE(c.ok);
+  nettest::NginxServer web;
+  nettest::NginxServer secure(nettest::NginxOptions{c.server_cert, c.server_key, "", "", ""});
+  nettest::TinyproxyServer tinyproxy;
+  nettest::DanteServer dante;
+  ASSERT_TRUE(web.running() && secure.running() && tinyproxy.running() && dante.running());
+  web.putFile("level.txt", "plain level");
+  secure.putFile("level.txt", "secure level");
+  net::setExtraTrustAnchors({c.ca});
+  const std::string scriptFolder = nettest::makeTempFolder("pac");
+  nettest::writeFile(scriptFolder + "/office.pac", "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
+                                                       std::to_string(tinyproxy.port()) + "\"; }\n");
+  nettest::writeFile(scriptFolder + "/garbage.pac", "}}} this is no script");
+  const ProxyDescription officeScript = scriptAt("file://" + scriptFolder + "/office.pac");
+  const ProxyDescription garbageScript = scriptAt("file://" + scriptFolder + "/garbage.pac");
+  const ProxyDescription missingScript = scriptAt("file://" + scriptFolder + "/missing.pac");
+  // Rows that must go direct name a proxy nobody listens on behind their script: the
+  // request only gets through if it did go direct.
+  const ProxyDescription nowhere = proxy(net::kProxyTypeHTTP, nettest::refusedPort());
+
+  struct Case {
+    const char* what;
+    std::string url;
+    std::vector<ProxyDescription> settings;
+    const char* body;
+    std::string tinyproxySees;  // a line tinyproxy logs, or ""
+    bool danteSees;
+  } cases[] = {
+      {"http through tinyproxy",
+       web.url("/level.txt"),
+       {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
+       "plain level",
+       "GET " + web.url("/level.txt") + " HTTP/1.1",
+       false},
+      {"https through CONNECT",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeHTTP, tinyproxy.port())},
+       "secure level",
+       "CONNECT 127.0.0.1:" + std::to_string(secure.port()),
+       false},
+      {"http through dante",
+       web.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS, dante.port())},
+       "plain level",
+       "",
+       true},
+      {"https through dante",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS, dante.port())},
+       "secure level",
+       "",
+       true},
+      {"a script naming tinyproxy",
+       web.url("/level.txt?pac"),
+       {officeScript},
+       "plain level",
+       "GET " + web.url("/level.txt?pac"),
+       false},
+      {"a garbage script goes direct", web.url("/level.txt"), {garbageScript, nowhere}, "plain level", "", false},
+      {"a missing script goes direct", web.url("/level.txt"), {missingScript, nowhere}, "plain level", "", false},
+      {"no proxy", web.url("/level.txt"), {}, "plain level", "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string tinyBefore = tinyproxy.log();
+    const std::string danteBefore = dante.log();
+    settings(k.settings);
+    RecordingDelegate delegate;
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    request->timeOutSeconds = 60;
+    EXPECT_TRUE(nettest::runToEnd(game, request, delegate));
+    EXPECT_EQ(request->responseString().value_or(""), k.body);
+    const std::string tinyNew = tinyproxy.log().substr(tinyBefore.size());
+    if (!k.tinyproxySees.empty()) {
+      EXPECT_NE(tinyNew.find(k.tinyproxySees), std::string::npos) << tinyNew;
+    } else {
+      EXPECT_EQ(tinyNew.find("Request"), std::string::npos) << tinyNew;
+    }
+    // dante writes its log as it goes; a passed connection shows as "pass".
+    if (k.danteSees) {
+      game.drainUntil([&] { return dante.log().size() > danteBefore.size(); }, 30);
+      EXPECT_NE(dante.log().substr(danteBefore.size()).find("pass"), std::string::npos);
+    }
+  }
+  nettest::removeFolder(scriptFolder);
+}
+
+TEST_F(Proxies, NoProxyInTheEnvironmentSendsTheRequestDirect) {
+  nettest::NginxServer web;
+  ASSERT_TRUE(web.running());
+  web.putFile("a.txt", "direct");
+  const std::string deadProxy = "127.0.0.1:" + std::to_string(nettest::refusedPort());
+  const std::map<std::string, std::string> env = {{"http_proxy", deadProxy}, {"no_proxy", "localhost,127.0.0.1"}};
+  net::setProxySource([&](const net::Url& url) {
+    return net::environmentProxiesForURL(url, [&](const char* name) -> const char* {
+      const auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    });
+  });
+  RecordingDelegate delegate;
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
+  EXPECT_EQ(request->responseString().value_or(""), "direct");
+  EXPECT_TRUE(request->proxyHost.empty());
+}
+
+TEST_F(Proxies, SettingsThatCannotBeReadFailTheRequestWithCode6) {
+  settings(std::nullopt);
+  RecordingDelegate delegate;
+  net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:9/");
+  EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
+  ASSERT_TRUE(request->error());
+  EXPECT_EQ(request->error()->code, net::kInternalErrorWhileBuildingRequestType);
+  EXPECT_EQ(request->error()->description, "Unable to obtain information on proxy servers needed for request");
+  EXPECT_EQ(delegate.failed, 1);
+
+  // A caller's own proxy never reads the settings at all.
+  nettest::TinyproxyServer tinyproxy;
+  nettest::NginxServer web;
+  ASSERT_TRUE(tinyproxy.running() && web.running());
+  web.putFile("a.txt", "through");
+  net::RequestPtr own = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  own->proxyHost = "127.0.0.1";
+  own->proxyPort = tinyproxy.port();
+  RecordingDelegate ownDelegate;
+  ASSERT_TRUE(nettest::runToEnd(game, own, ownDelegate));
+  EXPECT_EQ(own->responseString().value_or(""), "through");
+}
+
+TEST_F(Proxies, AProxyAskingForCredentialsGetsTheProxyOnes) {
+  const nettest::TestCertificates& c = nettest::TestCertificates::shared();
+  nettest::TinyproxyServer tinyproxy("rider", "s3cret");
+  nettest::NginxServer web;
+  nettest::NginxServer secure(nettest::NginxOptions{c.server_cert, c.server_key, "", "", ""});
+  ASSERT_TRUE(tinyproxy.running() && web.running() && secure.running());
+  web.putFile("a.txt", "plain");
+  secure.putFile("a.txt", "secure");
+  net::setExtraTrustAnchors({c.ca});
+  settings(std::vector{proxy(net::kProxyTypeHTTP, tinyproxy.port())});
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string user, pass;
+    bool finishes;
+    int code;
+    const char* body;
+  } cases[] = {
+      {"http", web.url("/a.txt"), "rider", "s3cret", true, 0, "plain"},
+      {"https through CONNECT", secure.url("/a.txt"), "rider", "s3cret", true, 0, "secure"},
+      {"without credentials", web.url("/a.txt"), "", "", false, net::kAuthenticationErrorType, ""},
+      {"with wrong ones", secure.url("/a.txt"), "rider", "nope", false, net::kAuthenticationErrorType, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    net::HTTPRequest::clearSession();
+    RecordingDelegate delegate;
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    request->proxyUsername = k.user;
+    request->proxyPassword = k.pass;
+    EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.finishes);
+    EXPECT_EQ(request->error() ? request->error()->code : 0, k.code);
+    EXPECT_EQ(request->responseString().value_or(""), k.finishes ? k.body : request->responseString().value_or(""));
+    if (k.finishes) {
+      EXPECT_EQ(request->proxyAuthenticationScheme(), "Basic");
+    }
+  }
+  // What the proxy took is offered to it first by the next request, and only to it.
+  net::HTTPRequest::clearSession();
+  RecordingDelegate d1, d2;
+  net::RequestPtr first = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  first->proxyUsername = "rider";
+  first->proxyPassword = "s3cret";
+  ASSERT_TRUE(nettest::runToEnd(game, first, d1));
+  EXPECT_EQ(net::HTTPRequest::sessionProxyCredentialsStore().size(), 1u);
+  net::RequestPtr second = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  ASSERT_TRUE(nettest::runToEnd(game, second, d2));
+  EXPECT_EQ(second->proxyAuthenticationRetryCount(), 0);
+}
+
+TEST_F(Proxies, AScriptFetchedOverHttpGetsAPlaceOfItsOwnInTheQueue) {
+  nettest::TinyproxyServer tinyproxy;
+  nettest::NginxServer web;
+  ASSERT_TRUE(tinyproxy.running() && web.running());
+  web.putFile("office.pac", "PROXY 127.0.0.1:" + std::to_string(tinyproxy.port()));
+  web.putFile("a.txt", "after the script");
+  nettest::FaultServer staller(holdEveryRequest);
+  const ProxyDescription script = scriptAt(web.url("/office.pac"));
+  // Three requests hold their places; the fourth needs the script, whose request is a fifth.
+  std::vector<net::RequestPtr> stalled;
+  settings(std::vector<ProxyDescription>{});
+  for (int i = 0; i < 3; ++i) {
+    stalled.push_back(net::HTTPRequest::requestWithURL(staller.url("/hold")));
+    stalled.back()->timeOutSeconds = 600;
+    stalled.back()->startAsynchronous();
+  }
+  ASSERT_TRUE(staller.waitForConnections(3));
+  settings(std::vector{script});
+  RecordingDelegate delegate;
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  EXPECT_TRUE(nettest::runToEnd(game, request, delegate));
+  EXPECT_EQ(request->responseString().value_or(""), "after the script");
+  EXPECT_EQ(request->proxyPort, tinyproxy.port());
+  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
+  for (const net::RequestPtr& r : stalled) r->clearDelegatesAndCancel();
+  game.drainUntil([&] { return net::HTTPRequest::runningRequestCount() == 0; });
+}
+
+TEST_F(Proxies, CancellingARequestWaitingForItsScriptGivesItsExtraPlaceBack) {
+  nettest::FaultServer staller(holdEveryRequest);
+  const ProxyDescription script = scriptAt(staller.url("/slow.pac"));
+  settings(std::vector{script});
+  RecordingDelegate delegate;
+  net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:9/never");
+  request->timeOutSeconds = 600;
+  request->setDelegate(&delegate);
+  request->startAsynchronous();
+  ASSERT_TRUE(staller.waitForConnections(1));
+  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests + 1);
+  request->cancel();
+  ASSERT_TRUE(game.drainUntil([&] { return delegate.failed == 1 && request->isFinished(); }));
+  EXPECT_EQ(delegate.last_error_code, net::kRequestCancelledErrorType);
+  ASSERT_TRUE(game.drainUntil([&] { return net::HTTPRequest::runningRequestCount() == 0; }));
+  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
+}
+
+}  // namespace

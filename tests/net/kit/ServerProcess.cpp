@@ -1,0 +1,193 @@
+#include "tests/net/kit/ServerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/net/kit/FaultServer.h"
+
+namespace nettest {
+
+ServerProcess::~ServerProcess() { stop(); }
+
+bool ServerProcess::start(const std::vector<std::string>& argv, const std::string& folder, std::uint16_t port) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (::chdir(folder.c_str()) != 0) std::_Exit(126);
+    const int out = ::open((folder + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  // Generous: a loaded machine may take a while to start it.
+  for (int i = 0; i < 600 && !acceptsOnLoopback(port); ++i) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      std::fprintf(stderr, "%s ended at start; see %s/output.txt:\n%s\n", argv[0].c_str(), folder.c_str(),
+                   readFile(folder + "/output.txt").c_str());
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!acceptsOnLoopback(port)) {
+    std::fprintf(stderr, "%s never listened on %u\n", argv[0].c_str(), port);
+    stop();
+    return false;
+  }
+  return true;
+}
+
+void ServerProcess::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+std::string makeTempFolder(const std::string& stem) {
+  std::string pattern = "/tmp/rv-" + stem + "-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+void removeFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// ---- certificates ----
+
+namespace {
+
+bool run(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  if (status != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+  return status == 0;
+}
+
+TestCertificates makeCertificates() {
+  TestCertificates c;
+  c.folder = makeTempFolder("certs");
+  const std::string& d = c.folder;
+  c.ca = d + "/ca.pem";
+  c.server_cert = d + "/server.pem";
+  c.server_key = d + "/server.key";
+  c.self_signed_cert = d + "/self.pem";
+  c.self_signed_key = d + "/self.key";
+  c.client_cert = d + "/client.pem";
+  c.client_key = d + "/client.key";
+  const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+  writeFile(d + "/server.ext", "subjectAltName=IP:127.0.0.1,DNS:rv.test\nextendedKeyUsage=serverAuth\n");
+  writeFile(d + "/client.ext", "extendedKeyUsage=clientAuth\n");
+  c.ok = run("openssl req -x509" + key + " -keyout " + d + "/ca.key -out " + c.ca +
+             " -days 30 -subj '/CN=Rallyvane Test Authority'"
+             " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign") &&
+         run("openssl req" + key + " -keyout " + c.server_key + " -out " + d + "/server.csr -subj /CN=127.0.0.1") &&
+         run("openssl x509 -req -in " + d + "/server.csr -CA " + c.ca + " -CAkey " + d +
+             "/ca.key -CAcreateserial -days 30 -extfile " + d + "/server.ext -out " + c.server_cert) &&
+         run("openssl req -x509" + key + " -keyout " + c.self_signed_key + " -out " + c.self_signed_cert +
+             " -days 30 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1") &&
+         run("openssl req" + key + " -keyout " + c.client_key + " -out " + d + "/client.csr -subj /CN=rider") &&
+         run("openssl x509 -req -in " + d + "/client.csr -CA " + c.ca + " -CAkey " + d +
+             "/ca.key -CAcreateserial -days 30 -extfile " + d + "/client.ext -out " + c.client_cert);
+  return c;
+}
+
+}  // namespace
+
+const TestCertificates& TestCertificates::shared() {
+  static const TestCertificates certificates = makeCertificates();
+  static const struct Remover {
+    ~Remover() { removeFolder(certificates.folder); }
+  } remover;
+  return certificates;
+}
+
+// ---- the servers ----
+
+KitServer::KitServer(const std::string& stem, std::string logName)
+    : folder_(makeTempFolder(stem)), port_(refusedPort()), log_name_(std::move(logName)) {}
+
+KitServer::~KitServer() {
+  process_.stop();
+  removeFolder(folder_);
+}
+
+std::string KitServer::log() const { return readFile(folder_ + "/" + log_name_); }
+
+LighttpdServer::LighttpdServer() : KitServer("lighttpd", "error.log") {
+  const std::string& d = folder_;
+  writeFile(d + "/www/index.txt", "open\n");
+  // htdigest lines: user, realm and MD5 of "user:realm:password" ("u:rv:p").
+  writeFile(d + "/digest.users", "u:rv:d2b4f45e24e9714ff921af3a8cbf3280\n");
+  writeFile(d + "/lighttpd.conf",
+            "server.document-root = \"" + d + "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " +
+                std::to_string(port_) + "\nserver.errorlog = \"" + d + "/error.log\"\n" +
+                "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
+                "auth.backend = \"htdigest\"\nauth.backend.htdigest.userfile = \"" +
+                d + "/digest.users\"\n" +
+                "auth.require = (\"/private/\" => (\"method\" => \"digest\", \"realm\" => \"rv\", "
+                "\"require\" => \"valid-user\"))\n");
+  process_.start({"lighttpd", "-D", "-f", d + "/lighttpd.conf"}, d, port_);
+}
+
+std::string LighttpdServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+// ---- tinyproxy ----
+
+TinyproxyServer::TinyproxyServer(const std::string& user, const std::string& password)
+    : KitServer("tinyproxy", "tinyproxy.log") {
+  const std::string& d = folder_;
+  std::string conf = "Port " + std::to_string(port_) + "\nListen 127.0.0.1\nTimeout 600\nLogFile \"" + d +
+                     "/tinyproxy.log\"\nLogLevel Connect\nMaxClients 50\nPidFile \"" + d + "/tinyproxy.pid\"\n";
+  if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
+  writeFile(d + "/tinyproxy.conf", conf);
+  process_.start({"tinyproxy", "-d", "-c", d + "/tinyproxy.conf"}, d, port_);
+}
+
+// ---- dante ----
+
+DanteServer::DanteServer() : KitServer("dante", "danted.log") {
+  const std::string& d = folder_;
+  // Started as root, dante drops to "nobody" for its work.
+  writeFile(d + "/danted.conf", "logoutput: " + d + "/danted.log\ninternal: 127.0.0.1 port = " + std::to_string(port_) +
+                                    "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
+                                    "user.privileged: root\nuser.unprivileged: nobody\n"
+                                    "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                    "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: connect }\n");
+  process_.start({"danted", "-f", d + "/danted.conf", "-p", d + "/danted.pid"}, d, port_);
+}
+
+}  // namespace nettest
