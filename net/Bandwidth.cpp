@@ -97,7 +97,8 @@ unsigned long BandwidthMeter::maxUploadReadLength() {
 std::size_t BandwidthMeter::maxDownloadReadLength(std::size_t bufferSize) {
   std::lock_guard<std::mutex> lock(lock_);
   if (max_per_second_ == 0) return bufferSize;
-  const std::int64_t remaining = static_cast<std::int64_t>(max_per_second_) - static_cast<std::int64_t>(used_this_second_);
+  const std::int64_t remaining =
+      static_cast<std::int64_t>(max_per_second_) - static_cast<std::int64_t>(used_this_second_);
   std::size_t size = bufferSize;
   if (remaining < 0) {
     size = 1;

@@ -143,8 +143,8 @@ std::string DownloadCache::extensionForURL(const Url& url) {
 }
 
 std::string DownloadCache::storeFolder(int storagePolicy) const {
-  return storage_path_ + "/" + (storagePolicy == kCacheForSessionDurationCacheStoragePolicy ? kSessionStore
-                                                                                             : kPermanentStore);
+  return storage_path_ + "/" +
+         (storagePolicy == kCacheForSessionDurationCacheStoragePolicy ? kSessionStore : kPermanentStore);
 }
 
 std::string DownloadCache::pathToFile(const std::string& name) {

@@ -33,7 +33,10 @@ enum CachePolicy : int {
   kFallbackToCacheIfLoadFailsCachePolicy = 64,
 };
 // Storage policy: 0 keeps an answer for the session, anything else for good.
-enum CacheStoragePolicy : int { kCacheForSessionDurationCacheStoragePolicy = 0, kCachePermanentlyCacheStoragePolicy = 1 };
+enum CacheStoragePolicy : int {
+  kCacheForSessionDurationCacheStoragePolicy = 0,
+  kCachePermanentlyCacheStoragePolicy = 1
+};
 
 // A stored answer's headers as read back from its property list.
 struct CachedHeaders {

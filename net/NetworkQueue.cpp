@@ -211,11 +211,11 @@ void NetworkQueue::pump() {
       // The ready request of the highest priority, the earliest added among equals.
       auto best = waiting_.end();
       for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-        const bool ready = std::all_of(it->dependencies.begin(), it->dependencies.end(),
-                                       [](const std::weak_ptr<HTTPRequest>& d) {
-                                         RequestPtr dep = d.lock();
-                                         return !dep || dep->isFinished();
-                                       });
+        const bool ready =
+            std::all_of(it->dependencies.begin(), it->dependencies.end(), [](const std::weak_ptr<HTTPRequest>& d) {
+              RequestPtr dep = d.lock();
+              return !dep || dep->isFinished();
+            });
         if (ready && (best == waiting_.end() || it->priority > best->priority)) best = it;
       }
       if (best == waiting_.end()) break;

@@ -40,7 +40,8 @@ class QueueOperation {
 // the caller's, never a network failure.
 class NetworkQueueException : public std::logic_error {
  public:
-  NetworkQueueException(std::string name, const std::string& reason) : std::logic_error(reason), name(std::move(name)) {}
+  NetworkQueueException(std::string name, const std::string& reason)
+      : std::logic_error(reason), name(std::move(name)) {}
   std::string name;
 };
 

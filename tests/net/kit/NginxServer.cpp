@@ -18,7 +18,7 @@
 
 namespace nettest {
 
-NginxServer::NginxServer() {
+NginxServer::NginxServer(const std::string& locations) {
   std::string pattern = "/tmp/rv-nginx-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
@@ -32,7 +32,7 @@ NginxServer::NginxServer() {
   std::ofstream(d + "/nginx.conf")
       << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
       << "events { worker_connections 256; }\n"
-      << "http {\n  access_log off;\n"
+      << "http {\n  log_format rv '$request_method $request_uri $status';\n  access_log " << d << "/access.log rv;\n"
       << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
       << "  fastcgi_temp_path " << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
       << "  scgi_temp_path " << d << "/tmp/scgi;\n"
@@ -40,6 +40,7 @@ NginxServer::NginxServer() {
       << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n"
       << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
       << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
+      << locations << "\n"
 
       << "  }\n}\n";
   pid_ = ::fork();
@@ -75,6 +76,16 @@ NginxServer::~NginxServer() {
 
 std::string NginxServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int NginxServer::hits(const std::string& path) const {
+  std::ifstream log(accessLog());
+  int count = 0;
+  for (std::string line; std::getline(log, line);) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos && line.compare(space + 1, path.size() + 1, path + " ") == 0) ++count;
+  }
+  return count;
 }
 
 void NginxServer::putFile(const std::string& relative, const std::string& bytes) const {

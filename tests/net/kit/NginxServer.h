@@ -12,7 +12,10 @@ namespace nettest {
 
 class NginxServer {
  public:
-  NginxServer();
+  NginxServer() : NginxServer(std::string()) {}
+  // `locations` is more of the server block ("location /x/ { ... }"). Every request is
+  // logged, one line each, to accessLog().
+  explicit NginxServer(const std::string& locations);
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -25,6 +28,9 @@ class NginxServer {
   // Writes a file under the document root.
   void putFile(const std::string& relative, const std::string& bytes) const;
   const std::string& prefix() const { return prefix_; }
+  std::string accessLog() const { return prefix_ + "/access.log"; }
+  // How many requests for `path` (the request line's target) the log holds.
+  int hits(const std::string& path) const;
 
  private:
   std::string prefix_;
