@@ -29,6 +29,23 @@ using QueueRequestSelector = void (NetworkQueueDelegate::*)(HTTPRequest&);
 using QueueHeadersSelector = void (NetworkQueueDelegate::*)(HTTPRequest&, const HeaderList&);
 using QueueRedirectSelector = void (NetworkQueueDelegate::*)(HTTPRequest&, const Url&);
 using QueueSelector = void (NetworkQueueDelegate::*)(NetworkQueue&);
+// A delegate's own operation as a selector of the queue: `queueSelector(&Mine::done)`.
+template <class D>
+QueueRequestSelector queueSelector(void (D::*op)(HTTPRequest&)) {
+  return static_cast<QueueRequestSelector>(op);
+}
+template <class D>
+QueueHeadersSelector queueSelector(void (D::*op)(HTTPRequest&, const HeaderList&)) {
+  return static_cast<QueueHeadersSelector>(op);
+}
+template <class D>
+QueueRedirectSelector queueSelector(void (D::*op)(HTTPRequest&, const Url&)) {
+  return static_cast<QueueRedirectSelector>(op);
+}
+template <class D>
+QueueSelector queueSelector(void (D::*op)(NetworkQueue&)) {
+  return static_cast<QueueSelector>(op);
+}
 
 // Anything else a plain operation queue could run. A network queue takes requests only.
 class QueueOperation {

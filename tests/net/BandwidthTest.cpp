@@ -18,7 +18,9 @@ struct FakeClock {
   BandwidthMeter::Now source() {
     return [this] { return now; };
   }
-  void advance(std::chrono::duration<double> d) { now += std::chrono::duration_cast<BandwidthMeter::Clock::duration>(d); }
+  void advance(std::chrono::duration<double> d) {
+    now += std::chrono::duration_cast<BandwidthMeter::Clock::duration>(d);
+  }
 };
 
 double secondsBetween(BandwidthMeter::TimePoint a, BandwidthMeter::TimePoint b) {
@@ -79,7 +81,8 @@ TEST(Bandwidth, ABodyReadTakesAQuarterOfTheBudgetAtMostAndAtLeastOneByte) {
     meter.incrementBandwidthUsedInLastSecond(c.used);
     std::vector<std::uint8_t> body(8192, 'x');
     int throttled = 0;
-    net::InputStream stream(std::make_shared<net::MemoryBody>(body), [&] { ++throttled; }, meter);
+    net::InputStream stream(
+        std::make_shared<net::MemoryBody>(body), [&] { ++throttled; }, meter);
     std::vector<std::uint8_t> buffer(c.asked);
     EXPECT_EQ(stream.read(buffer.data(), buffer.size()), static_cast<long>(c.given));
     // What was asked for is counted, and the request is asked to throttle itself.
@@ -104,7 +107,7 @@ TEST(Bandwidth, AnswerReadsAreCutToAQuarterOfWhatIsLeft) {
     std::size_t buffer, read;
   };
   const Case cases[] = {
-      {8192, 0, 16384, 2048}, {8192, 8000, 16384, 48}, {8192, 8190, 16384, 1},
+      {8192, 0, 16384, 2048}, {8192, 8000, 16384, 48},    {8192, 8190, 16384, 1},
       {8192, 9000, 16384, 1}, {1 << 30, 0, 16384, 16384}, {0, 0, 16384, 16384},
   };
   for (const Case& c : cases) {

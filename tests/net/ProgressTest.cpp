@@ -95,10 +95,10 @@ TEST(Progress, SignalsFollowTheTransferAsATable) {
        {{Kind::BytesReceived, 400, 400, 1000, 1000}, {Kind::BytesReceived, 600, 1000, 1000, 1000}}},
       {"a resumed download counts what was on disk",
        {with([](auto& in) {
-          in.content_length = 600;
-          in.partial_download_size = 400;
-          in.total_bytes_read = 100;
-        })},
+         in.content_length = 600;
+         in.partial_download_size = 400;
+         in.total_bytes_read = 100;
+       })},
        false,
        {{Kind::BytesReceived, 500, 500, 1000, 1000}}},
       {"inexact: one step of 1 each way, at completion only",
