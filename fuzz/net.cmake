@@ -8,3 +8,5 @@ rv_add_fuzzer(fuzz_multipart SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_multipart.
   ${CMAKE_SOURCE_DIR}/tests/net/kit/MultipartParser.cpp LIBS net)
 # The storage services' XML answers and listings.
 rv_add_fuzzer(fuzz_storage_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_storage_xml.cpp LIBS net)
+# The download cache's stored headers, read back from disk.
+rv_add_fuzzer(fuzz_cache_headers SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_cache_headers.cpp LIBS net)
