@@ -84,7 +84,8 @@ TEST(DownloadCache, KeysFoldersAndPolicies) {
   const Case cases[] = {
       {"http://example.org/a/b", upper},
       {"http://example.org/a/b/", upper},  // one trailing slash is dropped
-      {"http://example.org/a/b//", [] {
+      {"http://example.org/a/b//",
+       [] {
          std::string k = platform::md5Hex(std::string("http://example.org/a/b/"));
          for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          return k;
@@ -206,8 +207,9 @@ TEST(DownloadCache, ADamagedHeadersFileIsNoStoredAnswer) {
   const net::Url url = *net::Url::parse(s.nginx.url("/age60/hurt.txt"));
   const std::string headersPath = temp.cache->pathToCachedResponseHeadersForURL(url);
   ASSERT_FALSE(headersPath.empty());
-  for (const std::string& damage : {std::string("<?xml version=\"1.0\"?><plist><dict><key>"), std::string("\x00\xff", 2),
-                                   std::string("<plist version=\"1.0\"><array/></plist>")}) {
+  for (const std::string& damage :
+       {std::string("<?xml version=\"1.0\"?><plist><dict><key>"), std::string("\x00\xff", 2),
+        std::string("<plist version=\"1.0\"><array/></plist>")}) {
     std::ofstream(headersPath, std::ios::binary | std::ios::trunc) << damage;
     EXPECT_FALSE(temp.cache->cachedResponseHeadersForURL(url));
     net::RequestPtr again = s.fetch("/age60/hurt.txt", temp.cache, net::kOnlyLoadIfNotCachedCachePolicy);
