@@ -361,6 +361,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // Progress, the cache and queues (Progress.cpp, DownloadCache.cpp, NetworkQueue.cpp).
   void resetProgressForStart();
+  void incrementSizeBy(std::int64_t amount, bool upload);
   bool answerFromCacheBeforeLoading();
   bool useDataFromCache();
   void storeAnswerInCache();

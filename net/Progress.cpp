@@ -158,30 +158,26 @@ void HTTPRequest::updateProgressIndicators() {
   });
 }
 
-void HTTPRequest::incrementDownloadSizeBy(std::int64_t amount) {
-  performOnMainThread([amount](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    std::shared_ptr<HTTPRequestDelegate> keepQueue = r.queue_;
-    ProgressDelegate* q = asProgressDelegate(r.queue_);
-    ProgressDelegate* d = r.download_progress_delegate_;
-    AmountBlock block = r.download_size_incremented_block_;
-    lock.unlock();
-    if (q) q->requestIncrementDownloadSizeBy(r, amount);
-    if (d) d->requestIncrementDownloadSizeBy(r, amount);
-    if (block) block(amount);
-  });
-}
+void HTTPRequest::incrementDownloadSizeBy(std::int64_t amount) { incrementSizeBy(amount, false); }
 
-void HTTPRequest::incrementUploadSizeBy(std::int64_t amount) {
-  performOnMainThread([amount](HTTPRequest& r) {
+void HTTPRequest::incrementUploadSizeBy(std::int64_t amount) { incrementSizeBy(amount, true); }
+
+void HTTPRequest::incrementSizeBy(std::int64_t amount, bool upload) {
+  performOnMainThread([amount, upload](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     std::shared_ptr<HTTPRequestDelegate> keepQueue = r.queue_;
     ProgressDelegate* q = asProgressDelegate(r.queue_);
-    ProgressDelegate* d = r.upload_progress_delegate_;
-    AmountBlock block = r.upload_size_incremented_block_;
+    ProgressDelegate* d = upload ? r.upload_progress_delegate_ : r.download_progress_delegate_;
+    AmountBlock block = upload ? r.upload_size_incremented_block_ : r.download_size_incremented_block_;
     lock.unlock();
-    if (q) q->requestIncrementUploadSizeBy(r, amount);
-    if (d) d->requestIncrementUploadSizeBy(r, amount);
+    for (ProgressDelegate* receiver : {q, d}) {
+      if (!receiver) continue;
+      if (upload) {
+        receiver->requestIncrementUploadSizeBy(r, amount);
+      } else {
+        receiver->requestIncrementDownloadSizeBy(r, amount);
+      }
+    }
     if (block) block(amount);
   });
 }

@@ -400,6 +400,8 @@ bool HttpStream::fillSendBuffer() {
 
 void HttpStream::sendSome() {
   while (!send_done_) {
+    // A pause taken while the body was read holds the rest of it.
+    if (paused_ && send_offset_ >= send_buffer_.size()) break;
     if (send_offset_ >= send_buffer_.size() && !fillSendBuffer()) {
       send_done_ = true;
       break;

@@ -279,3 +279,27 @@ TEST(Progress, AThrottledDownloadKeepsToTheMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Progress, AThrottledUploadKeepsToTheMaximum) {
+  nettest::GameThread game;
+  nettest::RecordingServer server(
+      [](const nettest::ReceivedRequest& r, int) { return nettest::FaultServer::response(200, std::to_string(r.body.size())); });
+  const std::size_t length = 20 * 1024;
+  net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/up"));
+  request->setPostBody(net::Bytes(length, 'u'));
+  nettest::RecordingDelegate delegate;
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = nettest::runToEnd(game, request, delegate);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  net::HTTPRequest::setMaxBandwidthPerSecond(0);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(request->responseString().value_or(""), std::to_string(length));
+  // Two and a half budgets: at least two periods; generous on the slow side.
+  EXPECT_GE(seconds, 1.5);
+  EXPECT_LE(seconds, 10.0);
+}
+
+}  // namespace
