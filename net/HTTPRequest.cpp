@@ -1,5 +1,8 @@
 #include "net/HTTPRequest.h"
 
+#include "net/Bandwidth.h"
+#include "net/InputStream.h"
+
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,12 +149,14 @@ class HTTPRequest::StreamClient : public HttpStreamClient {
     if (request_.complete_) return;
     request_.last_activity_ = RunLoop::Clock::now();
     request_.readResponseHeaders(head);
+    request_.performThrottling();
   }
 
   void streamReceivedBytes(const std::uint8_t* bytes, std::size_t size) override {
     std::lock_guard<std::recursive_mutex> lock(request_.cancelled_lock_);
     if (request_.complete_) return;
     request_.handleBytes(bytes, size);
+    request_.performThrottling();
   }
 
   void streamEnded() override {
@@ -283,6 +288,7 @@ HTTPRequest::HTTPRequest(const std::optional<Url>& url) {
   persistentConnectionTimeoutSeconds = 60.0;
   timeOutSeconds = g_default_time_out.load();
   setURL(url);
+  downloadCache = defaultCache();
 }
 
 RequestPtr HTTPRequest::requestWithURL(const std::optional<Url>& url) { return RequestPtr(new HTTPRequest(url)); }
@@ -382,6 +388,10 @@ void HTTPRequest::clearSession() {
   CookieJar::shared().clear();
   SessionCredentialStore::servers().clear();
   SessionCredentialStore::proxies().clear();
+  // What the default cache kept for this session goes with it.
+  if (std::shared_ptr<CacheDelegate> cache = defaultCache()) {
+    cache->clearCachedResponsesForStoragePolicy(kCacheForSessionDurationCacheStoragePolicy);
+  }
 }
 
 std::vector<ConnectionRecord> HTTPRequest::persistentConnectionPool() {
@@ -729,14 +739,17 @@ void HTTPRequest::prepareAndStart() {
     return;
   }
   complete_ = false;
+  did_use_cached_response_ = false;
   retired_streams_.clear();
   if (setup_error_) return failWithError(setup_error_);
   prepareURLAndSignature();
   if (setup_error_) return failWithError(setup_error_);
   if (!url_) return failWithError(sharedError(kUnableToCreateRequestErrorType));
-  buildPostBody();
+  // A HEAD twin sends no body of its own.
+  if (!is_head_twin_) buildPostBody();
   if (setup_error_) return failWithError(setup_error_);
   if (!have_built_request_headers_) buildRequestHeaders();
+  if (answerFromCacheBeforeLoading()) return;
   if (!configureProxies()) return;
   startRequest();
 }
@@ -825,10 +838,14 @@ void HTTPRequest::startRequest() {
   response_headers_ = HeaderList();
   response_cookies_.clear();
   raw_response_data_.clear();
+  progress_marks_.last_bytes_read = 0;
+  // A body sent again takes back the progress of the attempt before.
+  if (progress_marks_.last_bytes_sent > 0) removeUploadProgressSoFar();
+  progress_marks_.last_bytes_sent = 0;
+  progress_marks_.upload_buffer_size = 0;
   total_bytes_read_ = 0;
   total_bytes_sent_ = 0;
   content_length_ = 0;
-  upload_buffer_size_ = 0;
   connection_can_be_reused_ = false;
   decompressor_.reset();
 
@@ -851,6 +868,13 @@ void HTTPRequest::startRequest() {
   } else if (!post_body_.empty() || request_method_ == "POST" || request_method_ == "PUT") {
     options.body = std::make_shared<MemoryBody>(compressed_post_body_.empty() ? post_body_ : compressed_post_body_);
   }
+  if (options.body) {
+    // Every body is read through the bandwidth budget.
+    std::weak_ptr<HTTPRequest> weak = weak_from_this();
+    options.body = std::make_shared<InputStream>(options.body, [weak] {
+      if (RequestPtr self = weak.lock()) self->performThrottling();
+    });
+  }
 
   expirePersistentConnections();
   if (url_->host.empty()) shouldAttemptPersistentConnection = false;
@@ -865,9 +889,13 @@ void HTTPRequest::startRequest() {
   last_activity_ = RunLoop::Clock::now();
   stream_client_ = std::make_unique<StreamClient>(*this);
   stream_ = std::make_unique<HttpStream>(*loop_, std::move(message), std::move(options), stream_client_.get());
+  stream_->setReadLimit([](std::size_t size) { return BandwidthMeter::shared().maxDownloadReadLength(size); });
+  // A pause in force holds a new exchange too, until the budget has room.
+  if (BandwidthMeter::shared().isBandwidthThrottled() && BandwidthMeter::shared().isPaused()) stream_->setPaused(true);
   if (status_timer_) loop_->cancelTimer(status_timer_);
   armStatusTimer();
   stream_->open();
+  resetProgressForStart();
 }
 
 void HTTPRequest::armStatusTimer() {
@@ -878,11 +906,13 @@ void HTTPRequest::armStatusTimer() {
 }
 
 bool HTTPRequest::shouldTimeOut() const {
-  if (!stream_ || timeOutSeconds <= 0) return false;
+  // A stream paused by throttling is quiet on purpose.
+  if (!stream_ || stream_->paused() || timeOutSeconds <= 0) return false;
   const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
   if (idle <= timeOutSeconds) return false;
   // A body whose first buffer-full is not yet confirmed as sent gets half as long again.
-  return postLength == 0 || (upload_buffer_size_ != 0 && total_bytes_sent_ > upload_buffer_size_) ||
+  return postLength == 0 ||
+         (progress_marks_.upload_buffer_size != 0 && total_bytes_sent_ > progress_marks_.upload_buffer_size) ||
          idle > 1.5 * timeOutSeconds;
 }
 
@@ -890,6 +920,7 @@ void HTTPRequest::checkRequestStatus() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   status_timer_ = 0;
   if (cancelled_ || complete_ || !loop_) return;
+  performThrottling();
   if (shouldTimeOut()) {
     if (numberOfTimesToRetryOnTimeout > retry_count_) {
       ++retry_count_;
@@ -910,11 +941,13 @@ void HTTPRequest::checkRequestStatus() {
     return;
   }
   if (stream_ && postLength != 0) {
+    // The bytes themselves were counted against the budget as the body was read.
     const std::uint64_t sent = stream_->bodyBytesSent();
+    progress_marks_.last_bytes_sent = total_bytes_sent_;
     if (sent > total_bytes_sent_) last_activity_ = RunLoop::Clock::now();
     total_bytes_sent_ = sent;
-    if (upload_buffer_size_ == 0 && sent != 0 && sent != postLength) upload_buffer_size_ = sent;
   }
+  if (stream_) updateProgressIndicators();
   armStatusTimer();
 }
 
@@ -923,6 +956,12 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
   response_status_message_ = head.status_line;
   response_headers_ = head.headers;
   noteAuthenticationChallenge();
+  // Only a "not modified" answer lets the cache answer now: any other one is the server's
+  // newer answer, and that is what the request gets.
+  if (downloadCache && response_status_code_ == 304 && downloadCache->canUseCachedDataForRequest(*this)) {
+    downloadCache->updateExpiryForRequest(*this, secondsToCache);
+    if (useDataFromCache()) return;
+  }
   response_encoding_ = defaultResponseEncoding;
   parseMimeType(response_headers_.get("Content-Type"), nullptr, &response_encoding_);
   response_cookies_ = cookiesFromResponseHeaders(response_headers_, *url_);
@@ -931,8 +970,23 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
     for (const HTTPCookie& cookie : response_cookies_) addSessionCookie(cookie);
   }
   if (!willRedirect()) {
+    // A HEAD twin measures for its main request.
+    RequestPtr main = is_head_twin_ ? main_request_.lock() : nullptr;
+    HTTPRequest& target = main ? *main : *this;
+    const bool resetSize = showAccurateProgress && shouldResetDownloadProgress;
     if (const auto length = response_headers_.get("Content-Length")) {
-      content_length_ = std::strtoull(length->c_str(), nullptr, 0);
+      const std::uint64_t value = std::strtoull(length->c_str(), nullptr, 0);
+      if (main && allowCompressedResponse && value == 20 && resetSize) {
+        // 20 bytes is a gzip-encoded nothing: the real size is unknown, so one step it is.
+        main->showAccurateProgress = false;
+        main->incrementDownloadSizeBy(1);
+      } else {
+        target.content_length_ = value;
+        if (resetSize) target.incrementDownloadSizeBy(target.content_length_ + target.partial_download_size_);
+      }
+    } else if (resetSize) {
+      target.showAccurateProgress = false;
+      target.incrementDownloadSizeBy(1);
     }
     const bool inMemory = downloadDestinationPath.empty() && !didReceiveDataSelector && !data_received_block_;
     if (inMemory && content_length_ > maxResponseBytesInMemory) {
@@ -1050,6 +1104,7 @@ void HTTPRequest::afterStreamEvent() {
 
 void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
   total_bytes_read_ += size;
+  BandwidthMeter::shared().incrementBandwidthUsedInLastSecond(size);
   last_activity_ = RunLoop::Clock::now();
   // The body of a redirect, or of a request for credentials, is nobody's answer.
   if (needs_redirect_ || authentication_needed_) return;
@@ -1149,9 +1204,11 @@ void HTTPRequest::removeTemporaryDownloadFiles() {
 void HTTPRequest::handleStreamComplete() {
   if (status_timer_ && loop_) loop_->cancelTimer(status_timer_);
   status_timer_ = 0;
+  progress_marks_.last_bytes_sent = total_bytes_sent_;
   total_bytes_sent_ = stream_ ? stream_->bodyBytesSent() : 0;
   complete_ = true;
   if (content_length_ == 0) content_length_ = total_bytes_read_;
+  updateProgressIndicators();
   decompressor_.reset();
   if (authentication_needed_) {
     // The same request goes again with credentials, or fails; afterStreamEvent decides.
@@ -1164,6 +1221,7 @@ void HTTPRequest::handleStreamComplete() {
     if (download_fd_ < 0 && download_temp_path_.empty() && !openDownloadFiles()) return;
     fileError = finishDownloadFile();
   }
+  if (!fileError) storeAnswerInCache();
   releaseConnectionRecord(true);
   retireStream();
   if (needs_redirect_) return;
@@ -1262,6 +1320,10 @@ void HTTPRequest::cancelLoad() {
 
 void HTTPRequest::failWithError(ErrorPtr error) {
   complete_ = true;
+  if (downloadCache && (cachePolicy & kFallbackToCacheIfLoadFailsCachePolicy) && !cancelled_ && !error_ &&
+      downloadCache->canUseCachedDataForRequest(*this) && useDataFromCache()) {
+    return;
+  }
   needs_redirect_ = false;
   if (error && error->code != kAuthenticationErrorType && error->code != kTooMuchRedirectionErrorType) {
     releaseConnectionRecord(false);
@@ -1275,7 +1337,16 @@ void HTTPRequest::failWithError(ErrorPtr error) {
   // A request tells of one failure at most.
   if (cancelled_ || error_) return;
   error_ = std::move(error);
-  deliverFailure();
+  if (RequestPtr main = is_head_twin_ ? main_request_.lock() : nullptr) {
+    // A twin's failure is its main request's: told once, by the main request.
+    std::lock_guard<std::recursive_mutex> mainLock(main->cancelled_lock_);
+    if (!main->error_) {
+      main->error_ = error_;
+      main->deliverFailure();
+    }
+  } else {
+    deliverFailure();
+  }
   if (in_progress_) markAsFinished();
 }
 
@@ -1290,6 +1361,10 @@ void HTTPRequest::markAsFinished() {
   in_progress_ = false;
   if (on_request_thread_end_) std::exchange(on_request_thread_end_, nullptr)(*this);
   if (!wasFinished && queued_) RequestQueue::shared().finished();
+  if (!wasFinished && operation_finished_) {
+    std::function<void(HTTPRequest&)> told = operation_finished_;
+    told(*this);
+  }
   if (self_keep_) {
     // Let go on the next turn of the network loop, not while this call is on the stack.
     networkLoop().post([keep = std::move(self_keep_)] {});
@@ -1321,6 +1396,8 @@ void HTTPRequest::clearDelegatesAndCancel() {
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
     delegate_ = nullptr;
     queue_.reset();
+    upload_progress_delegate_ = nullptr;
+    download_progress_delegate_ = nullptr;
     releaseBlocksOnMainThread();
   }
   cancel();
@@ -1343,6 +1420,7 @@ void HTTPRequest::performOnMainThread(std::function<void(HTTPRequest&)> call) {
 }
 
 void HTTPRequest::deliverStarted() {
+  if (is_head_twin_) return;
   performOnMainThread([](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
@@ -1358,6 +1436,7 @@ void HTTPRequest::deliverStarted() {
 }
 
 void HTTPRequest::deliverHeaders() {
+  if (is_head_twin_) return;
   performOnMainThread([headers = response_headers_](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
@@ -1372,6 +1451,7 @@ void HTTPRequest::deliverHeaders() {
 }
 
 void HTTPRequest::deliverFinished() {
+  if (is_head_twin_) return;
   performOnMainThread([](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     HTTPRequestDelegate* d = r.delegate_;
@@ -1400,6 +1480,7 @@ void HTTPRequest::deliverFailure() {
 }
 
 void HTTPRequest::deliverRedirected() {
+  if (is_head_twin_) return;
   performOnMainThread([](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
@@ -1414,6 +1495,7 @@ void HTTPRequest::deliverRedirected() {
 }
 
 void HTTPRequest::deliverWillRedirect(const Url& url) {
+  if (is_head_twin_) return;
   performOnMainThread([url](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
@@ -1479,6 +1561,8 @@ RequestPtr HTTPRequest::copy() const {
   c->post_body_file_path_ = post_body_file_path_;
   c->request_headers_ = request_headers_;
   c->requestCookies = requestCookies;
+  c->upload_progress_delegate_ = upload_progress_delegate_;
+  c->download_progress_delegate_ = download_progress_delegate_;
   c->useCookiePersistence = useCookiePersistence;
   c->useKeychainPersistence = useKeychainPersistence;
   c->useSessionPersistence = useSessionPersistence;
@@ -1527,6 +1611,43 @@ RequestPtr HTTPRequest::copy() const {
   c->maxResponseBytesInMemory = maxResponseBytesInMemory;
   copyFieldsTo(*c);
   return c;
+}
+
+RequestPtr HTTPRequest::HEADRequest() {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  RequestPtr h = makeEmptyCopy();
+  h->request_headers_ = request_headers_;
+  h->requestCookies = requestCookies;
+  h->useCookiePersistence = useCookiePersistence;
+  h->useKeychainPersistence = useKeychainPersistence;
+  h->useSessionPersistence = useSessionPersistence;
+  h->allowCompressedResponse = allowCompressedResponse;
+  h->username = username;
+  h->password = password;
+  h->domain = domain;
+  h->proxyUsername = proxyUsername;
+  h->proxyPassword = proxyPassword;
+  h->proxyDomain = proxyDomain;
+  h->proxyHost = proxyHost;
+  h->proxyPort = proxyPort;
+  h->proxyType = proxyType;
+  h->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
+  h->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
+  h->timeOutSeconds = timeOutSeconds.load();
+  h->use_http_version_one_ = use_http_version_one_;
+  h->validatesSecureCertificate = validatesSecureCertificate;
+  h->PACurl = PACurl;
+  h->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
+  h->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
+  h->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
+  h->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
+  h->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  h->request_method_ = "HEAD";
+  h->main_request_ = weak_from_this();
+  h->is_head_twin_ = true;
+  // The twin asks for sizes only; what is cached belongs to the main request.
+  h->downloadCache.reset();
+  return h;
 }
 
 }  // namespace net

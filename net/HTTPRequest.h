@@ -19,10 +19,12 @@
 #include "net/Authentication.h"
 #include "net/Cookies.h"
 #include "net/Credentials.h"
+#include "net/DownloadCache.h"
 #include "net/GzipCodec.h"
 #include "net/HTTPRequestError.h"
 #include "net/HttpFields.h"
 #include "net/HttpHead.h"
+#include "net/Progress.h"
 #include "net/Proxies.h"
 #include "net/Tls.h"
 #include "net/Transport.h"
@@ -305,6 +307,46 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // The body as UTF-8 text, read in the answer's encoding; nullopt when there is none.
   std::optional<std::string> responseString() const;
 
+  // ---- progress and bandwidth (Progress.cpp) ----
+  // Progress bars are not owned, like the delegate; each is set to run from 0 to 1.
+  ProgressDelegate* uploadProgressDelegate() const;
+  void setUploadProgressDelegate(ProgressDelegate* delegate);
+  ProgressDelegate* downloadProgressDelegate() const;
+  void setDownloadProgressDelegate(ProgressDelegate* delegate);
+  // Tells the receivers what moved since the last time (the request's thread).
+  void updateProgressIndicators();
+  void incrementDownloadSizeBy(std::int64_t amount);
+  void incrementUploadSizeBy(std::int64_t amount);
+  // An upload starting again first takes back what it had sent.
+  void removeUploadProgressSoFar();
+  static void updateProgressIndicator(ProgressDelegate* indicator, std::uint64_t progress, std::uint64_t total);
+  // The process-wide budget of `BandwidthMeter::shared()`; 0 bytes a second throttles nothing.
+  static bool isBandwidthThrottled();
+  static unsigned long maxBandwidthPerSecond();
+  static void setMaxBandwidthPerSecond(unsigned long bytes);
+  static unsigned long averageBandwidthUsedPerSecond();
+  // Pauses the transfer while the budget is spent and resumes it after.
+  void performThrottling();
+  static bool isNetworkInUse();
+
+  // ---- HEAD twin and queues ----
+  // A HEAD request that learns this one's sizes for its progress; it tells nothing itself.
+  RequestPtr HEADRequest();
+  RequestPtr mainRequest() const { return main_request_.lock(); }
+  // Higher runs first in a `NetworkQueue`.
+  int queuePriority = 0;
+
+  // ---- download cache (DownloadCache.cpp) ----
+  static RequestPtr requestWithURL(const std::string& url, std::shared_ptr<CacheDelegate> cache, int policy = 0);
+  // Requests made later take this cache.
+  static void setDefaultCache(std::shared_ptr<CacheDelegate> cache);
+  static std::shared_ptr<CacheDelegate> defaultCache();
+  std::shared_ptr<CacheDelegate> downloadCache;
+  int cachePolicy = kUseDefaultCachePolicy;
+  int cacheStoragePolicy = kCacheForSessionDurationCacheStoragePolicy;
+  double secondsToCache = 0;
+  bool didUseCachedResponse() const { return did_use_cached_response_; }
+
  protected:
   explicit HTTPRequest(const std::optional<Url>& url);
   // Builds the body before the message; form requests build their form here. An exception
@@ -327,6 +369,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   class StreamClient;
   friend class StreamClient;
   friend class RequestQueue;
+  friend class NetworkQueue;
 
   void start();
   void main();
@@ -418,6 +461,20 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Run on the request's own thread when it has finished or failed (a script request tells
   // the request waiting for it there, not through the game thread).
   std::function<void(HTTPRequest&)> on_request_thread_end_;
+  // Progress, the cache and queues (Progress.cpp, DownloadCache.cpp, NetworkQueue.cpp).
+  void resetProgressForStart();
+  void incrementSizeBy(std::int64_t amount, bool upload);
+  bool answerFromCacheBeforeLoading();
+  bool useDataFromCache();
+  void storeAnswerInCache();
+  ProgressDelegate* upload_progress_delegate_ = nullptr;
+  ProgressDelegate* download_progress_delegate_ = nullptr;
+  ProgressMarks progress_marks_;
+  std::weak_ptr<HTTPRequest> main_request_;
+  bool is_head_twin_ = false;
+  bool did_use_cached_response_ = false;
+  // Told once when the request is finished, whoever ran it (a queue of the caller's).
+  std::function<void(HTTPRequest&)> operation_finished_;
 
   mutable std::recursive_mutex cancelled_lock_;
   std::optional<Url> url_;
@@ -480,7 +537,6 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::uint64_t partial_download_size_ = 0;
   Bytes compressed_post_body_;
   std::string compressed_post_body_file_path_;
-  std::uint64_t upload_buffer_size_ = 0;
   int response_encoding_ = kISOLatin1StringEncoding;
   std::vector<HTTPCookie> response_cookies_;
 

@@ -487,7 +487,21 @@ void HttpStream::startExchange() {
   chunked_ = ChunkedDecoder();
   read_buffer_size_ = readBufferSizeFor(0);
   client_keep_.reset();
-  watch_ = loop_.watch(connection_->fd(), POLLIN | POLLOUT, [this](short revents) { onSocket(revents); });
+  if (!paused_) watch_ = loop_.watch(connection_->fd(), POLLIN | POLLOUT, [this](short revents) { onSocket(revents); });
+}
+
+void HttpStream::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // A paused stream leaves the loop altogether: a socket whose peer hung up would wake an
+  // idle watch at once, again and again.
+  if (paused && watch_ && phase_ == Phase::Exchanging) {
+    loop_.unwatch(watch_);
+    watch_ = 0;
+  } else if (!paused && !watch_ && connection_ && phase_ == Phase::Exchanging) {
+    watch_ = loop_.watch(connection_->fd(), send_done_ ? POLLIN : (POLLIN | POLLOUT),
+                         [this](short revents) { onSocket(revents); });
+  }
 }
 
 void HttpStream::updateInterest() {
@@ -524,6 +538,8 @@ bool HttpStream::fillSendBuffer() {
 
 void HttpStream::sendSome() {
   while (!send_done_) {
+    // A pause taken while the body was read holds the rest of it.
+    if (paused_ && send_offset_ >= send_buffer_.size()) break;
     if (send_offset_ >= send_buffer_.size() && !fillSendBuffer()) {
       send_done_ = true;
       break;
@@ -560,9 +576,12 @@ void HttpStream::readSome() {
   std::weak_ptr<int> alive = alive_;
   // A few reads per wake-up keep one fast stream from starving the others on the loop.
   // Bytes TLS has already decrypted are read on: no poll() would wake us for them.
-  for (int turn = 0; phase_ == Phase::Exchanging && (turn < 4 || connection_->pending()); ++turn) {
+  for (int turn = 0; phase_ == Phase::Exchanging && !paused_ && (turn < 4 || connection_->pending()); ++turn) {
     if (read_buffer_.size() != read_buffer_size_) read_buffer_.assign(read_buffer_size_, 0);
-    const long n = connection_->recv(read_buffer_.data(), read_buffer_.size());
+    const std::size_t size = read_limit_
+                                 ? std::clamp<std::size_t>(read_limit_(read_buffer_.size()), 1, read_buffer_.size())
+                                 : read_buffer_.size();
+    const long n = connection_->recv(read_buffer_.data(), size);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;

@@ -181,6 +181,11 @@ class HttpStream {
   // is told: the transport keeps it only when its own framing allows too.
   void setConnectionReuse(bool keep, double seconds);
   std::size_t readBufferSize() const { return read_buffer_size_; }
+  // A paused stream neither sends nor reads until it is resumed (bandwidth throttling).
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+  // Cuts each read of the answer to what `limit` allows of the buffer's size (at least 1).
+  void setReadLimit(std::function<std::size_t(std::size_t)> limit) { read_limit_ = std::move(limit); }
 
  private:
   enum class Phase { Idle, Resolving, Connecting, Tunnelling, Handshaking, Exchanging, Done };
@@ -249,6 +254,8 @@ class HttpStream {
   std::optional<bool> client_keep_;
   std::vector<std::uint8_t> read_buffer_;
   std::size_t read_buffer_size_ = 16384;
+  bool paused_ = false;
+  std::function<std::size_t(std::size_t)> read_limit_;
 };
 
 }  // namespace net

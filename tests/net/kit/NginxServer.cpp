@@ -45,7 +45,7 @@ NginxServer::NginxServer(const NginxOptions& options) : https_(!options.certific
   std::ofstream(d + "/nginx.conf")
       << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
       << "events { worker_connections 256; }\n"
-      << "http {\n  access_log off;\n"
+      << "http {\n  log_format rv '$request_method $request_uri $status';\n  access_log " << d << "/access.log rv;\n"
       << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
       << "  fastcgi_temp_path " << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
       << "  scgi_temp_path " << d << "/tmp/scgi;\n"
@@ -53,6 +53,7 @@ NginxServer::NginxServer(const NginxOptions& options) : https_(!options.certific
       << "  server {\n    listen 127.0.0.1:" << port_ << (https_ ? " ssl" : "") << ";\n    root " << d << "/www;\n"
       << extra << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
       << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
+      << options.locations << "\n"
 
       << "  }\n}\n";
   pid_ = ::fork();
@@ -88,6 +89,16 @@ NginxServer::~NginxServer() {
 
 std::string NginxServer::url(const std::string& path) const {
   return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+}
+
+int NginxServer::hits(const std::string& path) const {
+  std::ifstream log(accessLog());
+  int count = 0;
+  for (std::string line; std::getline(log, line);) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos && line.compare(space + 1, path.size() + 1, path + " ") == 0) ++count;
+  }
+  return count;
 }
 
 void NginxServer::putFile(const std::string& relative, const std::string& bytes) const {

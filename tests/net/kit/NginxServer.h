@@ -18,12 +18,17 @@ struct NginxOptions {
   // Files under /basic/ need Basic credentials of this user and password.
   std::string basic_user;
   std::string basic_password;
+  // More of the server block ("location /x/ { ... }"). Every request is logged, one line
+  // each, to accessLog().
+  std::string locations;
 };
 
 class NginxServer {
  public:
   NginxServer() : NginxServer(NginxOptions{}) {}
   explicit NginxServer(const NginxOptions& options);
+  // `locations` is more of the server block ("location /x/ { ... }").
+  explicit NginxServer(const std::string& locations) : NginxServer(withLocations(locations)) {}
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -36,8 +41,16 @@ class NginxServer {
   // Writes a file under the document root.
   void putFile(const std::string& relative, const std::string& bytes) const;
   const std::string& prefix() const { return prefix_; }
+  std::string accessLog() const { return prefix_ + "/access.log"; }
+  // How many requests for `path` (the request line's target) the log holds.
+  int hits(const std::string& path) const;
 
  private:
+  static NginxOptions withLocations(const std::string& locations) {
+    NginxOptions options;
+    options.locations = locations;
+    return options;
+  }
   std::string prefix_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
