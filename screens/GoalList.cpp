@@ -24,6 +24,12 @@ class ContextModels final : public OverlayModels {
     return context ? overlayModelList(*context, fileName) : nullptr;
   }
 
+  const PodMeshList* kindModel(std::int32_t kind) override {
+    const ResourceContext* context = resourceContext();
+    if (!context || kind < 0 || kind >= kModelSlots) return nullptr;
+    return &context->modelMeshes[static_cast<std::size_t>(kind)];
+  }
+
   const xt::Sprite* meshSprite(const char* textureName) override {
     ResourceContext* context = resourceContext();
     if (context && context->resourceManager && textureName) {
