@@ -29,12 +29,12 @@ struct DrawerSwap {
 
 }  // namespace
 
-bool physicsDebugLineQuad(const b2Vec2& a, const b2Vec2& b, float width, float corners[12]) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
+bool physicsDebugLineQuad(float ax, float ay, float bx, float by, float width, float corners[12]) {
+  const float dx = bx - ax, dy = by - ay;
   const float length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0.0f) || !std::isfinite(length)) return false;
   const float nx = -dy / length * 0.5f * width, ny = dx / length * 0.5f * width;
-  const float quad[12] = {a.x - nx, a.y - ny, 0, b.x - nx, b.y - ny, 0, b.x + nx, b.y + ny, 0, a.x + nx, a.y + ny, 0};
+  const float quad[12] = {ax - nx, ay - ny, 0, bx - nx, by - ny, 0, bx + nx, by + ny, 0, ax + nx, ay + ny, 0};
   for (int i = 0; i < 12; ++i) corners[i] = quad[i];
   return true;
 }
@@ -58,7 +58,7 @@ void drawPhysicsDebugShapes(ResourceContext& rc, b2World& world, b2Draw* previou
       const b2Vec2& a = v[i];
       const b2Vec2& b = mode == kDebugLines ? v[i + 1] : v[(i + 1) % count];
       float corners[12];
-      if (physicsDebugLineQuad(a, b, kPhysicsDebugLineWidth, corners))
+      if (physicsDebugLineQuad(a.x, a.y, b.x, b.y, kPhysicsDebugLineWidth, corners))
         q.addSprite(corners, 4, white, pass.view, colour, nullptr);
     }
   });
