@@ -28,8 +28,10 @@ EditorLayout editorLayout(const UiMetrics& m, SpriteSizes& sizes, bool snapOn) {
     const float w = 1.2f * z.w * m.uiScale, h = 1.2f * z.h * m.uiScale;
     l.zoom.area = {0.55f * W, h, w, h};
   }
-  l.snap = placed(m, sizes, snapOn ? kEditorSnapOn : kEditorSnapOff, snapOn ? kEditorSnapOnPressed : kEditorSnapOffPressed,
-                  [&](float w, float h) { return OverlayRect{0.1f * W, h, w, h}; });
+  l.snap = placed(m, sizes, snapOn ? kEditorSnapOn : kEditorSnapOff,
+                  snapOn ? kEditorSnapOnPressed : kEditorSnapOffPressed, [&](float w, float h) {
+                    return OverlayRect{0.1f * W, h, w, h};
+                  });
   {
     const OverlaySize on = sizes.spriteSize(kEditorSnapOn);
     l.snap.area = {0.1f * W, on.h * m.uiScale, on.w * m.uiScale, on.h * m.uiScale};

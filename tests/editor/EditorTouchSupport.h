@@ -51,8 +51,8 @@ inline std::shared_ptr<PodScene> squareModel(float half, const std::string& name
   scene->meshes = allocate<SPODMesh>(1);
   scene->nodes = allocate<PodNode>(1);
   SPODMesh& m = scene->meshes[0];
-  for (CPODData* d : {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx,
-                      &m.sBoneWeight, &m.sFaces})
+  for (CPODData* d :
+       {&m.sVertex, &m.sNormals, &m.sTangents, &m.sBinormals, &m.sVtxColours, &m.sBoneIdx, &m.sBoneWeight, &m.sFaces})
     CPODData::reset(*d);
   const float u = 100.0f * half;
   const float positions[12] = {-u, -u, 0, u, -u, 0, u, u, 0, -u, u, 0};

@@ -109,8 +109,8 @@ TEST(EditorTextures, EachKindCyclesThroughItsLooks) {
     bool dynamic;
   };
   const Case cases[] = {
-      {40, 0, 1, false}, {40, 1, 2, false}, {40, 2, 3, false}, {40, 3, 4, true},  {51, 4, 0, false},
-      {29, 0, 1, false}, {29, 1, 2, false}, {29, 2, 0, false}, {16, 0, 1, false}, {16, 1, 2, false},
+      {40, 0, 1, false}, {40, 1, 2, false}, {40, 2, 3, false},   {40, 3, 4, true},   {51, 4, 0, false},
+      {29, 0, 1, false}, {29, 1, 2, false}, {29, 2, 0, false},   {16, 0, 1, false},  {16, 1, 2, false},
       {16, 2, 5, false}, {16, 5, 6, false}, {16, 23, 24, false}, {16, 24, 0, false},
   };
   for (const Case& c : cases) {
@@ -148,9 +148,9 @@ TEST(EditorPicking, ExactHitsBeatNearOnesAndPropsLieOverGatesWallsAndSigns) {
   struct Case {
     const char* what;
     std::int32_t first, second;
-    float secondX;   // the second element's x; the first stands at 0
-    float pressX;    // where the press lands (y 2)
-    int picked;      // 0 the first, 1 the second, -1 none
+    float secondX;  // the second element's x; the first stands at 0
+    float pressX;   // where the press lands (y 2)
+    int picked;     // 0 the first, 1 the second, -1 none
   };
   const Case cases[] = {
       {"a box over a checkpoint", 11, 40, 0.0f, 0.0f, 1},
@@ -328,8 +328,8 @@ TEST(EditorTurning, GatesCoinsAndACrashedRiderDoNotTurnTheSameWay) {
     bool crashed, snap, turns, snaps;
   };
   const Case cases[] = {
-      {"the finish", 8, false, true, false, false},  {"a coin", 15, false, true, false, false},
-      {"after a crash", 40, true, true, false, false}, {"the start gate", 7, false, true, true, false},
+      {"the finish", 8, false, true, false, false},       {"a coin", 15, false, true, false, false},
+      {"after a crash", 40, true, true, false, false},    {"the start gate", 7, false, true, true, false},
       {"a box, snap off", 40, false, false, true, false}, {"a checkpoint", 11, false, true, true, true},
   };
   for (const Case& c : cases) {

@@ -105,7 +105,8 @@ TEST_F(EditorHud, TheOverlayFadesAwayDuringADrag) {
       const float expected = q.sprite == "white01.png" && q.maxX() - q.minX() > 0.1f * kH ? 0.4f * c.alpha : c.alpha;
       EXPECT_NEAR(q.colour[3], expected, 1e-5f) << q.sprite;
     }
-    for (const KindModels::Drawn& d : models.drawn) EXPECT_NEAR(d.opacity, std::floor(255.0f * c.alpha) / 255.0f, 1e-5f);
+    for (const KindModels::Drawn& d : models.drawn)
+      EXPECT_NEAR(d.opacity, std::floor(255.0f * c.alpha) / 255.0f, 1e-5f);
   }
 }
 
