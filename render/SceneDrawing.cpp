@@ -10,6 +10,7 @@
 #include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
+#include "game/world/EditorHandles.h"
 #include "game/world/Particles.h"
 #include "game/world/Player.h"
 #include "game/world/myElement.h"
@@ -125,6 +126,58 @@ SceneTint elementTint(const GameData& gd, const ElementPlace& place, const Scene
   return {std::min(255, tint.red + add), std::min(255, tint.green + add), std::min(255, tint.blue + add)};
 }
 
+// A flat sprite quad centred on (x, y, z) (drawing units), `half` units from its centre
+// to each edge, turned by `angle` degrees about the view axis.
+void queueFlatQuad(RenderQueue& q, const ScenePass& pass, const xt::Sprite* sprite, float x, float y, float z,
+                   float half, float angle, float alpha) {
+  const xt::Mat4 at = times(pass.view, elementMatrix({x, y, z, angle}, false, false));
+  const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+  const float quad[12] = {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0};
+  q.addSprite(quad, 4, sprite, at, colour, nullptr);
+}
+
+// The handle sprites are 96 pixels wide with their ring 40 pixels from the centre: a quad
+// this many times the ring's radius puts the drawn ring where the press finds it.
+constexpr float kHandleQuadPerRing = 48.0f / 40.0f;
+// The checkpoint marker: half a metre across, half seen through.
+constexpr float kCheckpointMarkerHalf = 50.0f;
+
+// What the editor draws in the world for one element: the selected element's handles (the
+// ring that moves it inside and, for kinds that turn, the turning arrows on its rim), both
+// exactly where a press grabs them; and for a checkpoint the marker at its gate's place,
+// which follows the snap the selection would settle on.
+void drawEditorMarks(ResourceContext& rc, const GameData& gd, ModeState& modes, const ScenePass& pass,
+                     const myElement& e, int32_t index, const ElementPlace& place) {
+  const bool editor = gd.game_state() == 9 || gd.game_state() == 10;
+  if (!editor) return;
+  RenderQueue& q = *rc.renderQueue;
+  const bool selected = gd.le_selected_element() == index;
+  if (selected && e.material_id >= 0) {
+    const xt::Sprite* move = rc.sprite("le_halo3_norotate.png");
+    const xt::Sprite* turn = rc.sprite("le_halo3.png");
+    const float zoom = editorZoomFactor(gd.le_cam_type());
+    const float half = 100.0f * editorRingRadius(e.bs_radius, zoom) * kHandleQuadPerRing;
+    const float angle = e.mirrored ? -place.angle : place.angle;
+    modes.use(5);
+    if (move && move->width > 0) queueFlatQuad(q, pass, move, place.x, place.y, place.z + 30.0f, half, angle, 1.0f);
+    if (turn && turn->width > 0 && editorKindTurns(e.type))
+      queueFlatQuad(q, pass, turn, place.x, place.y, place.z + 31.0f, half, angle, 1.0f);
+  }
+  if (e.type == kElementCheckpoint || e.type == kElementCheckpointAlt) {
+    std::int32_t at = -1;
+    const checkpoint c = getCheckpointByPropUid(gd, e.uid, &at);
+    const xt::Sprite* marker = rc.sprite("le_halo3_norotate.png");
+    if (at < 0 || !marker || marker->width <= 0) return;
+    float x = 100.0f * c.position.x, y = 100.0f * c.position.y;
+    if (selected && gd.le_snap_on()) {
+      x -= gd.le_selected_element_snap_position().x;
+      y -= gd.le_selected_element_snap_position().y;
+    }
+    modes.use(5);
+    queueFlatQuad(q, pass, marker, x, y, place.z + 32.0f, kCheckpointMarkerHalf, 0.0f, 0.5f);
+  }
+}
+
 void drawElement(ResourceContext& rc, const GameData& gd, ModeState& modes, const ScenePass& pass,
                  const SceneTint& tint, const myElement& e, int32_t index) {
   RenderQueue& q = *rc.renderQueue;
@@ -133,12 +186,16 @@ void drawElement(ResourceContext& rc, const GameData& gd, ModeState& modes, cons
     logMissingOnce("element type " + std::to_string(type) + ": no model loaded");
     return;
   }
-  if (type == kElementStart) return;  // only its editor handles are drawn
   const PodMeshList& model = rc.modelMeshes[size_t(type)];
   const bool editor = gd.game_state() == 9 || gd.game_state() == 10;
 
   ElementPlace place = elementPlace(gd, e, index);
   place.z += elementDepthOffset(index);
+  if (type == kElementStart) {
+    // Only its editor handles are drawn: the bike standing there shows the start.
+    drawEditorMarks(rc, gd, modes, pass, e, index, place);
+    return;
+  }
   xt::Mat4 pose = times(pass.view, elementMatrix(place, e.mirrored, false));
   if (type == kElementCoin || type == 17) {
     const int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
@@ -219,26 +276,7 @@ void drawElement(ResourceContext& rc, const GameData& gd, ModeState& modes, cons
     queueMesh(q, mesh, sprite, times(pose, nodeFrame(model, node, checkpoint ? checkpointFrame : 0)), colour, 255);
   }
 
-  if (editor && gd.le_selected_element() == index && e.material_id >= 0) {
-    // The move handle round the element and, but for the finish and coins, the rotate
-    // handle beside it; both turn with the element.
-    const xt::Sprite* handle = rc.sprite("le_halo3.png");
-    if (!handle || handle->width <= 0) return;
-    const float zoom = gd.le_cam_type() == 2 ? 1.6470588f : gd.le_cam_type() == 3 ? 0.5882353f : 1.0f;
-    const float scale = std::min(1.35f * zoom, std::max(1.2f * zoom, e.bs_radius / 240.0f * 1.3f * zoom));
-    const float hw = scale * float(handle->width), hh = scale * float(handle->height);
-    modes.use(5);
-    const float angle = e.mirrored ? -place.angle : place.angle;
-    const xt::Mat4 at = times(pass.view, elementMatrix({place.x, place.y, place.z + 30.0f, angle}, false, false));
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const float quad[12] = {-hw, -hh, 0, hw, -hh, 0, hw, hh, 0, -hw, hh, 0};
-    q.addSprite(quad, 4, handle, at, white, nullptr);
-    if (type != kElementFinish && type != kElementCoin) {
-      const float r = std::max(e.bs_radius, hw) + hw;
-      const float side[12] = {r - hw, -hh, 0, r + hw, -hh, 0, r + hw, hh, 0, r - hw, hh, 0};
-      q.addSprite(side, 4, handle, at, white, nullptr);
-    }
-  }
+  drawEditorMarks(rc, gd, modes, pass, e, index, place);
 }
 
 // The copies of the bike: 0 live; 1-3 the camera-mode trail.

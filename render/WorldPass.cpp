@@ -328,7 +328,7 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
   drawParticles(rs, gd, s.screenCorners, s.tint);
   if (!gd.first_run() && gd.debug_box2d_on() && gd.myWorld()) {
     trace(s, "physicsDebug");
-    drawPhysicsDebug(gd);
+    drawPhysicsDebug(rs, gd);
   }
   // After the shadowed order the bike and rider are drawn already, their pixels marked as
   // the casters' and never darkened; only the ghost and the camera-mode trail follow.

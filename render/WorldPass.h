@@ -143,7 +143,7 @@ void drawBikeAndRider(const RenderServices& rs, GameData& gd, const SceneTint& t
 void drawRiderParts(const RenderServices& rs, GameData& gd, std::int32_t copy, const SceneTint& tint, bool ghost,
                     bool replay);
 // The physics world's debug shapes.
-void drawPhysicsDebug(GameData& gd);
+void drawPhysicsDebug(const RenderServices& services, GameData& gd);
 // Before the volume passes of the shadowed order: the element volumes rebuilt when the
 // context marks them stale, and the moving volumes of this frame refreshed.
 void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& pass);

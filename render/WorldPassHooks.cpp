@@ -1,5 +1,13 @@
-// The drawing the world pass calls that is not written yet. Each draws nothing; the file
-// that writes one takes its empty body out of here.
+// The world pass's physics debug hook.
+#include "game/state/GameData.h"
+#include "render/PhysicsDebugShapes.h"
+#include "render/RenderServices.h"
+#include "render/ResourceContext.h"
 #include "render/WorldPass.h"
 
-void drawPhysicsDebug(GameData&) {}
+void drawPhysicsDebug(const RenderServices& services, GameData& gd) {
+  ResourceContext* rc = services.context();
+  b2World* world = gd.myWorld();
+  if (!rc || !world) return;
+  drawPhysicsDebugShapes(*rc, *world, gd.bDebug(), scenePassFromWorld(services.pass()));
+}

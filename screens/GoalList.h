@@ -28,6 +28,12 @@ class OverlayModels {
   // The meshes of a model loaded at start-up, by its file name ("star_silverborder.pod");
   // null when no model of that name is loaded.
   virtual const PodMeshList* model(const char* fileName) = 0;
+  // The meshes of a level element kind's model (the editor's palette strip shows them);
+  // null for a kind without one.
+  virtual const PodMeshList* kindModel(std::int32_t kind) {
+    (void)kind;
+    return nullptr;
+  }
   // The sprite of a mesh's texture name, as the first resource manager finds it (its
   // extension dropped); never null: the empty sprite when there is none.
   virtual const xt::Sprite* meshSprite(const char* textureName) = 0;

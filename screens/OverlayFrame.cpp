@@ -54,7 +54,7 @@ const OverlayScreens& gameScreens() {
                                       withoutServices<drawHud>,
                                       drawLevelFinished,
                                       drawPauseMenu,
-                                      withoutServices<drawEditorHud>,
+                                      drawEditorHud,
                                       withoutServices<drawUserLevels>,
                                       withoutServices<drawLevelShareMenu>,
                                       withoutServices<drawSettingsPanel>,

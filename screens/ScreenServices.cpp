@@ -32,6 +32,11 @@ class ContextOverlayModels final : public OverlayModels {
 
   const PodMeshList* model(const char* fileName) override { return overlayModelList(context_, fileName); }
 
+  const PodMeshList* kindModel(std::int32_t kind) override {
+    if (kind < 0 || kind >= kModelSlots) return nullptr;
+    return &context_.modelMeshes[static_cast<std::size_t>(kind)];
+  }
+
   const xt::Sprite* meshSprite(const char* textureName) override {
     if (context_.resourceManager && textureName) {
       if (const xt::Sprite* s = context_.resourceManager->findSprite(textureName)) return s;

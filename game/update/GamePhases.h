@@ -38,6 +38,11 @@ struct GameTick {
   std::function<void(const char* name, GameData& gd)> beforePhase;
 };
 
+// The editor camera raised to the lowest height of its zoom level: the camera pan, the
+// edge scrolling of a drag and a zoom step all stop there.
+float lowestEditorCameraHeight(const GameData& gd);
+void keepEditorCameraAboveLowest(GameData& gd);
+
 // Fills the shared values of a new tick from the screen fields.
 void beginGameTick(const GameData& gd, GameTick& tick);
 

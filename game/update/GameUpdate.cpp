@@ -30,6 +30,10 @@ bool stateIn(std::int32_t state, std::initializer_list<std::int32_t> states) {
   return false;
 }
 
+bool editorDragHeld(const GameData& gd) { return gd.le_drag_down() || gd.le_move_down() || gd.le_rotate_down(); }
+
+}  // namespace
+
 // The lowest height of the editor camera for its type (a desktop screen counts as a large
 // tablet's, so the tablet heights apply).
 float lowestEditorCameraHeight(const GameData& gd) {
@@ -51,10 +55,6 @@ void keepEditorCameraAboveLowest(GameData& gd) {
     gd.setLe_cam_pos(cam);
   }
 }
-
-bool editorDragHeld(const GameData& gd) { return gd.le_drag_down() || gd.le_move_down() || gd.le_rotate_down(); }
-
-}  // namespace
 
 void beginGameTick(const GameData& gd, GameTick& tick) {
   tick.screenMaxX = static_cast<float>(gd.screen_max_x());

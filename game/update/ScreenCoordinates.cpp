@@ -50,10 +50,14 @@ TouchPoint windowToTouchPoint(const GameData& gd, GamePoint window) {
 }
 
 GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch) {
+  return tryScreenToWorldPoint(gd, touch).value_or(GamePoint{});
+}
+
+std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch) {
   const float* projection = gd.m_unrotated_plane_projection();
   const float* view = gd.m_unrotated_view();
   const float* viewUnscaled = gd.m_view_unscaled();
-  if (!projection || !view || !viewUnscaled) return {};
+  if (!projection || !view || !viewUnscaled) return std::nullopt;
 
   int viewport[4];
   touchViewport(gd, viewport);
@@ -62,10 +66,10 @@ GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch) {
   float near[3];
   if (!unproject(touch.y, static_cast<float>(gd.touch_max_x()) - touch.x, 0.0f, Matrix4(view), Matrix4(projection),
                  viewport, &near[0], &near[1], &near[2]))
-    return {};
+    return std::nullopt;
 
   Matrix4 camera(viewUnscaled);
-  if (!camera.inverseGeneral()) return {};
+  if (!camera.inverseGeneral()) return std::nullopt;
   const Vector3<float> origin(camera.m[12], camera.m[13], camera.m[14]);
   Vector3<float> direction = Vector3<float>(near[0], near[1], near[2]) - origin;
   normalize(direction);
@@ -77,7 +81,9 @@ GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch) {
   const float d[3] = {direction.x, direction.y, direction.z};
   float t = 0.0f;
   if (!rayPlaneIntersection(o, d, ground, &t) || t < 0.0f) t = 100.0f;
-  return {origin.x + t * direction.x, origin.y + t * direction.y};
+  const GamePoint world{origin.x + t * direction.x, origin.y + t * direction.y};
+  if (!std::isfinite(world.x) || !std::isfinite(world.y)) return std::nullopt;
+  return world;
 }
 
 GamePoint worldToScreenPoint(const GameData& gd, const float world[3]) {

@@ -11,6 +11,7 @@
 //
 // Every conversion between them goes through the functions here.
 #include <cstdint>
+#include <optional>
 
 #include "game/state/GameRecords.h"
 
@@ -37,6 +38,9 @@ std::int32_t touchCoordinate(float value);
 // pointing away) ends 100 units from the camera. (0, 0) when a matrix is missing or cannot
 // be inverted.
 GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch);
+// The same, with no point at all (rather than the origin) when the camera gives none or the
+// point is not finite: what an editor drag must not move an element to.
+std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch);
 // A world point projected to the screen, answered as (window y, window x); (0, 0) when it
 // cannot be projected.
 GamePoint worldToScreenPoint(const GameData& gd, const float world[3]);

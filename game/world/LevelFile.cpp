@@ -109,38 +109,6 @@ std::optional<InsaneNumber> firstInsaneNumber(const LevelHeaderNumbers& h, const
   return std::nullopt;
 }
 
-// A new element of the template's kind placed at (x, y): the fields every copy takes
-// from its template. The outline turns with the level frame: (x, y) becomes (-y, -x).
-std::shared_ptr<myElement> copyOfTemplate(const myElement& t, float x, float y) {
-  auto e = std::make_shared<myElement>();
-  e->setTranslation(x, y, t.translation.z);
-  e->mesh = t.mesh;
-  e->model = t.model;  // the mesh record points into the template's model
-  e->material_id = t.material_id;
-  e->bs_center = t.bs_center;
-  e->bs_radius = t.bs_radius;
-  e->tri_count = t.tri_count;
-  e->name = t.name;
-  e->can_change_texture = t.can_change_texture;
-  e->vbo_index = t.vbo_index;
-  e->ibo_index = t.ibo_index;
-  e->dynamic = t.dynamic;
-  e->exploded = t.exploded;
-  e->removed = t.removed;
-  e->to_remove = t.to_remove;
-  e->remove_timer = t.remove_timer;
-  // Only as many segments as the template's buffer really holds.
-  const auto segments = static_cast<std::int32_t>(
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(t.edge_count, 0)), t.edge.size() / 4));
-  e->initEdge(4 * segments);
-  for (std::int32_t k = 0; k < segments; ++k) {
-    const float* s = &t.edge[4 * static_cast<std::size_t>(k)];
-    e->setEdge(k, -s[1], -s[0], -s[3], -s[2]);
-  }
-  e->edge_count = segments;
-  return e;
-}
-
 // The start or finish marker added to a level that has none.
 std::shared_ptr<myElement> marker(const std::shared_ptr<myElement>& templ, float x, float y, std::int32_t type,
                                   std::int32_t userData) {
@@ -324,6 +292,38 @@ std::int32_t loadLevelDictionary(GameData& gd, const WorldServices& world, const
 }
 
 }  // namespace
+
+// A new element of the template's kind placed at (x, y): the fields every copy takes
+// from its template. The outline turns with the level frame: (x, y) becomes (-y, -x).
+std::shared_ptr<myElement> copyOfTemplate(const myElement& t, float x, float y) {
+  auto e = std::make_shared<myElement>();
+  e->setTranslation(x, y, t.translation.z);
+  e->mesh = t.mesh;
+  e->model = t.model;  // the mesh record points into the template's model
+  e->material_id = t.material_id;
+  e->bs_center = t.bs_center;
+  e->bs_radius = t.bs_radius;
+  e->tri_count = t.tri_count;
+  e->name = t.name;
+  e->can_change_texture = t.can_change_texture;
+  e->vbo_index = t.vbo_index;
+  e->ibo_index = t.ibo_index;
+  e->dynamic = t.dynamic;
+  e->exploded = t.exploded;
+  e->removed = t.removed;
+  e->to_remove = t.to_remove;
+  e->remove_timer = t.remove_timer;
+  // Only as many segments as the template's buffer really holds.
+  const auto segments = static_cast<std::int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(t.edge_count, 0)), t.edge.size() / 4));
+  e->initEdge(4 * segments);
+  for (std::int32_t k = 0; k < segments; ++k) {
+    const float* s = &t.edge[4 * static_cast<std::size_t>(k)];
+    e->setEdge(k, -s[1], -s[0], -s[3], -s[2]);
+  }
+  e->edge_count = segments;
+  return e;
+}
 
 void applyLevelGravity(GameData& gd) {
   if (b2World* world = gd.myWorld()) world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));

@@ -10,10 +10,12 @@
 // reads as 0 or as no text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/state/GameData.h"
 #include "game/world/WorldServices.h"
+#include "game/world/myElement.h"
 
 // Results of reading a level file.
 inline constexpr std::int32_t kLevelFileOk = 0;
@@ -32,6 +34,12 @@ std::int32_t loadLevelFile(GameData& gd, const WorldServices& world, const std::
 // The same on the bytes of a level file; `name` only names it in the log.
 std::int32_t loadLevelData(GameData& gd, const WorldServices& world, const void* bytes, std::size_t size,
                            const std::string& name);
+
+// A new element of the template's kind at (x, y) (level units): the fields every placed
+// copy takes from its template (model, mesh, bounding sphere, name, texture and physics
+// flags), its outline turned into the level frame. Kind, angle, texture, mirroring and
+// fixture code are the caller's.
+std::shared_ptr<myElement> copyOfTemplate(const myElement& t, float x, float y);
 
 // Single header values: the text of "levelName", "levelCreator" or "levelEditor"; empty
 // when the file or the key is missing.

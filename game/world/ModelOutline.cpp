@@ -121,6 +121,44 @@ std::vector<float> chainSegments(const std::vector<float>& segments, const std::
   }
 }
 
+// Bounding box of a mesh's positions, whatever their encoding.
+struct Box {
+  float lo[3] = {0.0f, 0.0f, 0.0f};
+  float hi[3] = {0.0f, 0.0f, 0.0f};
+};
+Box meshBox(const SPODMesh& mesh) {
+  Box box;
+  const std::uint8_t* data = mesh.dataOf(mesh.sVertex);
+  const int components = static_cast<int>(std::min<std::uint32_t>(mesh.sVertex.n, 3));
+  if (!data || mesh.nNumVertex == 0 || components == 0) return box;
+  const std::uint64_t stride = mesh.sVertex.nStride;
+  for (std::uint32_t i = 0; i < mesh.nNumVertex; ++i) {
+    float v[4];
+    readVertexValue(v, data + i * stride, mesh.sVertex.eType, components);
+    for (int k = 0; k < components; ++k) {
+      if (i == 0 || v[k] < box.lo[k]) box.lo[k] = v[k];
+      if (i == 0 || v[k] > box.hi[k]) box.hi[k] = v[k];
+    }
+  }
+  return box;
+}
+
+// z of the mesh's first vertex; 0 when it has none.
+float firstVertexZ(const SPODMesh& mesh) {
+  const std::uint8_t* data = mesh.dataOf(mesh.sVertex);
+  if (!data || mesh.nNumVertex == 0 || mesh.sVertex.n < 3) return 0.0f;
+  float v[4];
+  readVertexValue(v, data, mesh.sVertex.eType, 3);
+  return v[2];
+}
+
+const SPODMesh* nodeMesh(const PodScene& scene, const PodNode& node) {
+  if (node.objectIndex < 0 || static_cast<std::uint32_t>(node.objectIndex) >= scene.meshCount) return nullptr;
+  return &scene.meshes[node.objectIndex];
+}
+
+}  // namespace
+
 // Positions (x, y, z per vertex) of a float, 3-component mesh.
 std::vector<float> floatPositions(const SPODMesh& mesh) {
   std::vector<float> positions;
@@ -168,44 +206,6 @@ std::vector<std::uint32_t> triangleIndices(const SPODMesh& mesh) {
   }
   return triangles;
 }
-
-// Bounding box of a mesh's positions, whatever their encoding.
-struct Box {
-  float lo[3] = {0.0f, 0.0f, 0.0f};
-  float hi[3] = {0.0f, 0.0f, 0.0f};
-};
-Box meshBox(const SPODMesh& mesh) {
-  Box box;
-  const std::uint8_t* data = mesh.dataOf(mesh.sVertex);
-  const int components = static_cast<int>(std::min<std::uint32_t>(mesh.sVertex.n, 3));
-  if (!data || mesh.nNumVertex == 0 || components == 0) return box;
-  const std::uint64_t stride = mesh.sVertex.nStride;
-  for (std::uint32_t i = 0; i < mesh.nNumVertex; ++i) {
-    float v[4];
-    readVertexValue(v, data + i * stride, mesh.sVertex.eType, components);
-    for (int k = 0; k < components; ++k) {
-      if (i == 0 || v[k] < box.lo[k]) box.lo[k] = v[k];
-      if (i == 0 || v[k] > box.hi[k]) box.hi[k] = v[k];
-    }
-  }
-  return box;
-}
-
-// z of the mesh's first vertex; 0 when it has none.
-float firstVertexZ(const SPODMesh& mesh) {
-  const std::uint8_t* data = mesh.dataOf(mesh.sVertex);
-  if (!data || mesh.nNumVertex == 0 || mesh.sVertex.n < 3) return 0.0f;
-  float v[4];
-  readVertexValue(v, data, mesh.sVertex.eType, 3);
-  return v[2];
-}
-
-const SPODMesh* nodeMesh(const PodScene& scene, const PodNode& node) {
-  if (node.objectIndex < 0 || static_cast<std::uint32_t>(node.objectIndex) >= scene.meshCount) return nullptr;
-  return &scene.meshes[node.objectIndex];
-}
-
-}  // namespace
 
 std::vector<float> buildModelOutline(const std::vector<float>& positions, const std::vector<std::uint32_t>& triangles,
                                      const std::string& nodeName) {

@@ -26,6 +26,13 @@
 std::vector<float> buildModelOutline(const std::vector<float>& positions, const std::vector<std::uint32_t>& triangles,
                                      const std::string& nodeName = {});
 
+// The positions (x, y, z per vertex) of a mesh of float positions; empty when it has none.
+std::vector<float> floatPositions(const SPODMesh& mesh);
+// The mesh's triangles as three indices each (strips unrolled, each triangle keeping its
+// direction); empty when the indices are not 16-bit. Indices are not checked against the
+// vertices.
+std::vector<std::uint32_t> triangleIndices(const SPODMesh& mesh);
+
 // Loads the model `file` (below `dataPath`, the resources' data folder) into a new element: its visible
 // mesh, material, placement and bounding sphere, and with `buildOutline` its collision
 // outline. With a `prefix`, only nodes whose name begins with it are visible parts;

@@ -1,0 +1,189 @@
+// The level editor's overlay over the recording canvas: the fade while an element is
+// dragged, the help pictures of a new level, the palette strip's models, badges, backdrop
+// and scroll bar, and the buttons of the selected element.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingCanvas.h"
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "game/world/ElementStore.h"
+#include "game/world/myElement.h"
+#include "render/RenderQueue.h"
+#include "screens/EditorHud.h"
+#include "screens/EditorLayout.h"
+#include "screens/GoalList.h"
+
+namespace {
+
+constexpr float kW = 1024.0f, kH = 768.0f;
+
+// Every kind has a model of two meshes: its visible part and its pick shape.
+class KindModels final : public OverlayModels {
+ public:
+  KindModels() {
+    list.geometries.resize(2);
+    list.names = {"le_box", "lee_box"};
+    list.textureNames = {"box.png", ""};
+    list.matrices.resize(2);
+  }
+  const PodMeshList* model(const char*) override { return nullptr; }
+  const PodMeshList* kindModel(std::int32_t) override { return &list; }
+  const xt::Sprite* meshSprite(const char*) override { return &sprite; }
+  void drawMesh(const PodMeshList& l, std::int32_t mesh, const xt::Sprite* s, const xt::Mat4&, float opacity) override {
+    drawn.push_back({l.names[static_cast<std::size_t>(mesh)], s == &sprite ? "own" : "other", opacity});
+  }
+  struct Drawn {
+    std::string mesh, texture;
+    float opacity;
+  };
+  PodMeshList list;
+  xt::Sprite sprite;
+  std::vector<Drawn> drawn;
+};
+
+class EditorHud : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gd = std::make_unique<GameData>();
+    gd->setScreen_max_x(static_cast<int>(kW));
+    gd->setScreen_max_y(static_cast<int>(kH));
+    gd->setGame_state(9);
+    gd->setLe_selected_element(-1);
+    gd->setIanimator(std::make_shared<Animations>());
+    m.screenWidth = kW;
+    m.screenHeight = kH;
+    m.uiScale = kH / 768.0f;
+    m.baseFontSize = 0.06f * kH;
+    m.pointerFromTop = -1000.0f;
+    m.pointerFromLeft = -1000.0f;
+    models.sprite.width = 64;
+    models.sprite.height = 64;
+    for (std::int32_t uid : {40, 11, 15}) {
+      le_object entry;
+      entry.uid = uid;
+      entry.visible = true;
+      entry.element = std::make_shared<myElement>();
+      entry.element->bs_radius = 100.0f;
+      entry.element->can_change_texture = uid == 40;
+      gd->le_objects_append(entry);
+    }
+  }
+  void draw() {
+    canvas.clear();
+    models.drawn.clear();
+    drawEditorHud(*gd, canvas, m, models);
+  }
+  std::shared_ptr<myElement> place(std::int32_t type, bool texture) {
+    auto e = std::make_shared<myElement>();
+    e->type = type;
+    e->can_change_texture = texture;
+    addElement(*gd, e);
+    return e;
+  }
+
+  std::unique_ptr<GameData> gd;
+  RecordingCanvas canvas;
+  KindModels models;
+  UiMetrics m;
+};
+
+TEST_F(EditorHud, TheOverlayFadesAwayDuringADrag) {
+  struct Case {
+    std::int32_t ticks;
+    float alpha;
+  };
+  for (const Case c : {Case{0, 1.0f}, Case{10, 1.0f}, Case{12, 0.6f}, Case{16, 0.0f}, Case{40, 0.0f}}) {
+    SCOPED_TRACE(c.ticks);
+    gd->setElement_selected_timer(c.ticks);
+    draw();
+    for (const RecordedQuad& q : canvas.quads) {
+      const float expected = q.sprite == "white01.png" && q.maxX() - q.minX() > 0.1f * kH ? 0.4f * c.alpha : c.alpha;
+      EXPECT_NEAR(q.colour[3], expected, 1e-5f) << q.sprite;
+    }
+    for (const KindModels::Drawn& d : models.drawn)
+      EXPECT_NEAR(d.opacity, std::floor(255.0f * c.alpha) / 255.0f, 1e-5f);
+  }
+}
+
+TEST_F(EditorHud, HelpShowsOnlyOnANewLevel) {
+  gd->setShow_le_help(true);
+  place(7, false);
+  place(8, false);
+  draw();
+  EXPECT_EQ(canvas.quadsOf("Tutorial-Screen-03.tga").size(), 1u);
+  EXPECT_EQ(canvas.quadsOf("Tutorial-Screen-04.tga").size(), 1u);
+  place(40, true);
+  draw();
+  EXPECT_TRUE(canvas.quadsOf("Tutorial-Screen-03.tga").empty());
+  EXPECT_TRUE(canvas.quadsOf("Tutorial-Screen-04.tga").empty());
+}
+
+TEST_F(EditorHud, TheStripShowsEveryKindWithoutItsPickShapeAndCountsWhatIsLeft) {
+  gd->le_objects_at(1)->max_count = 25;
+  gd->le_objects_at(1)->current_count = 25;
+  gd->le_objects_at(2)->max_count = 3;
+  gd->le_objects_at(2)->current_count = 1;
+  draw();
+  // Each kind: its part and the white rim behind it, never the pick shape.
+  ASSERT_EQ(models.drawn.size(), 6u);
+  for (const KindModels::Drawn& d : models.drawn) EXPECT_EQ(d.mesh, "le_box");
+  // The box changes texture: shown in wood, not its own; the rim is white.
+  EXPECT_EQ(models.drawn[0].texture, "other");
+  EXPECT_EQ(models.drawn[2].texture, "own");
+  // The checkpoints are used up: faint.
+  EXPECT_NEAR(models.drawn[2].opacity, 35.0f / 255.0f, 1e-6f);
+  ASSERT_NE(canvas.textOf("0"), nullptr);
+  ASSERT_NE(canvas.textOf("2"), nullptr);
+  EXPECT_EQ(canvas.quadsOf("Menu-Item-NotificationBubble.tga").size(), 2u);
+}
+
+TEST_F(EditorHud, TheScrollBarStartsAtTheTopAndShowsTheShareInView) {
+  draw();
+  // Three slots of 90 are shorter than the screen: the bar is longer than the screen.
+  const auto whites = canvas.quadsOf("white01.png");
+  ASSERT_EQ(whites.size(), 2u);
+  const RecordedQuad& backdrop = whites[0];
+  EXPECT_EQ(backdrop.maxY(), kH);
+  EXPECT_NEAR(backdrop.maxX(), 0.12f * kH, 1e-3f);
+  const RecordedQuad& bar = whites[1];
+  EXPECT_EQ(bar.maxY(), kH);
+  EXPECT_NEAR(bar.maxY() - bar.minY(), kH * kH / 270.0f, 1e-2f);
+}
+
+TEST_F(EditorHud, TheSelectionsButtonsFollowWhatItIs) {
+  struct Case {
+    std::int32_t type;
+    bool texture, deleteButton;
+  };
+  for (const Case c : {Case{7, false, false}, Case{8, true, false}, Case{40, true, true}, Case{15, false, true}}) {
+    SCOPED_TRACE(c.type);
+    clearElements(*gd);
+    place(c.type, c.texture);
+    gd->setLe_selected_element(0);
+    draw();
+    EXPECT_EQ(canvas.quadsOf(kEditorDelete).size(), c.deleteButton ? 1u : 0u);
+    EXPECT_EQ(canvas.quadsOf(kEditorTexture).size(), c.texture ? 1u : 0u);
+  }
+}
+
+TEST_F(EditorHud, TheSnapButtonShowsItsState) {
+  gd->setLe_snap_on(true);
+  draw();
+  EXPECT_EQ(canvas.quadsOf(kEditorSnapOn).size(), 1u);
+  EXPECT_TRUE(canvas.quadsOf(kEditorSnapOff).empty());
+  gd->setLe_snap_on(false);
+  draw();
+  EXPECT_EQ(canvas.quadsOf(kEditorSnapOff).size(), 1u);
+  // Pressed under the pointer, with its own pressed picture.
+  m.pointerFromTop = kH - 10.0f;
+  m.pointerFromLeft = 0.1f * kW + 10.0f;
+  draw();
+  EXPECT_EQ(canvas.quadsOf(kEditorSnapOffPressed).size(), 1u);
+}
+
+}  // namespace
