@@ -69,8 +69,13 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   const float P = 1.15f * H;
 
   canvas.setTextColor(kDark, kDark, kDark, 1.0f);
+  // Our capitals are wider than the layout's: the label keeps clear of the panel's edge on
+  // its left and of the name field on its right.
+  const float labelX = 0.5f * W - 2.28f * P / 6.0f;
+  const float room = std::min(labelX - 0.5f * (W - 1.2f * H), l.name.x - labelX) - 0.03f * H;
   canvas.setTextScale(F);
-  drawCentred(canvas, "LEVEL NAME:", 0.5f * W - 2.28f * P / 6.0f, 0.86f * H);
+  canvas.setTextScale(fitTextScale(F, canvas.textWidth("LEVEL NAME:"), 2.0f * std::max(room, 0.0f)));
+  drawCentred(canvas, "LEVEL NAME:", labelX, 0.86f * H);
 
   drawPlainQuad(canvas, l.name.x, l.name.y, l.name.w, l.name.h, canvas.sprite(kLevelNameField), kOverlayWhite, 6.0f);
   canvas.setTextScale(1.05f * F);

@@ -59,7 +59,8 @@ LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSi
   }
   const std::int32_t difficulty = gd.levelDifficulty();
   OverlaySize icon;
-  if (difficulty >= 0 && difficulty < 4) icon = scaled(sizes, kDifficultyIcons[static_cast<std::size_t>(difficulty)], s);
+  if (difficulty >= 0 && difficulty < 4)
+    icon = scaled(sizes, kDifficultyIcons[static_cast<std::size_t>(difficulty)], s);
   out.difficulty = {0.5f * W + 2.35f * P / 6.0f - 0.5f * icon.w, 0.87f * H, icon.w, icon.h};
 
   const float bw = 0.3f * H;
@@ -122,10 +123,10 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
     card.create = {{cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h},
                    {cx - 0.5f * createPressed.w, cy + 1.03f * createPressed.h, createPressed.w, createPressed.h},
                    {cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h}};
-    card.download = {{cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h},
-                     {cx - 0.5f * downloadPressed.w, cy - 0.03f * downloadPressed.h, downloadPressed.w,
-                      downloadPressed.h},
-                     {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h}};
+    card.download = {
+        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h},
+        {cx - 0.5f * downloadPressed.w, cy - 0.03f * downloadPressed.h, downloadPressed.w, downloadPressed.h},
+        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h}};
     return card;
   }
 

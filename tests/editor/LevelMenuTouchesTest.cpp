@@ -121,10 +121,21 @@ TEST(LevelCodes, TypedCodeTable) {
   const char* kLength = "Level code must be four characters long.";
   const char* kAlphabet = "Level codes use the letters a to z without l and the digits 2 to 9.";
   const Case cases[] = {
-      {"abcd", 1158, nullptr},   {"aaab", 1, nullptr},     {"aaaa", 0, nullptr},       {"9999", 1185920, nullptr},
-      {"abc", -1, kLength},      {"abcde", -1, kLength},   {"", -1, kLength},          {"ab0d", -1, kAlphabet},
-      {"a1cd", -1, kAlphabet},   {"abld", -1, kAlphabet},  {"ab d", -1, kAlphabet},    {"ab-d", -1, kAlphabet},
-      {"\xc3\xa9" "ab", -1, kAlphabet},
+      {"abcd", 1158, nullptr},
+      {"aaab", 1, nullptr},
+      {"aaaa", 0, nullptr},
+      {"9999", 1185920, nullptr},
+      {"abc", -1, kLength},
+      {"abcde", -1, kLength},
+      {"", -1, kLength},
+      {"ab0d", -1, kAlphabet},
+      {"a1cd", -1, kAlphabet},
+      {"abld", -1, kAlphabet},
+      {"ab d", -1, kAlphabet},
+      {"ab-d", -1, kAlphabet},
+      {"\xc3\xa9"
+       "ab",
+       -1, kAlphabet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -147,8 +158,8 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
     const char* typed;
     std::int32_t id;  // -1: refused
   };
-  const Case cases[] = {{"ABCD", 1158}, {"aaab", 1}, {"9999", 1185920}, {"abc", -1}, {"abcde", -1}, {"ab0d", -1},
-                        {"l234", -1}};
+  const Case cases[] = {{"ABCD", 1158}, {"aaab", 1},  {"9999", 1185920}, {"abc", -1},
+                        {"abcde", -1},  {"ab0d", -1}, {"l234", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TouchScreen t;
@@ -432,14 +443,10 @@ TEST(UserLevelsTouches, CardArithmetic) {
     std::int32_t index;
   };
   const Case cases[] = {
-      {0.0f, 0.5f * kCard, 1, UserLevelCardKind::Menu, -1},
-      {0.0f, kCard, 2, UserLevelCardKind::Own, 0},
-      {0.0f, 2.5f * kCard, 3, UserLevelCardKind::Own, 1},
-      {0.0f, 3.0f * kCard, 4, UserLevelCardKind::Fetched, 0},
-      {0.0f, 5.9f * kCard, 6, UserLevelCardKind::Fetched, 2},
-      {0.0f, 6.0f * kCard, 7, UserLevelCardKind::None, -1},
-      {-400.0f, 0.5f * kCard, 3, UserLevelCardKind::Own, 1},
-      {100.0f, 50.0f, 0, UserLevelCardKind::None, -1},
+      {0.0f, 0.5f * kCard, 1, UserLevelCardKind::Menu, -1},   {0.0f, kCard, 2, UserLevelCardKind::Own, 0},
+      {0.0f, 2.5f * kCard, 3, UserLevelCardKind::Own, 1},     {0.0f, 3.0f * kCard, 4, UserLevelCardKind::Fetched, 0},
+      {0.0f, 5.9f * kCard, 6, UserLevelCardKind::Fetched, 2}, {0.0f, 6.0f * kCard, 7, UserLevelCardKind::None, -1},
+      {-400.0f, 0.5f * kCard, 3, UserLevelCardKind::Own, 1},  {100.0f, 50.0f, 0, UserLevelCardKind::None, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.along);
