@@ -18,35 +18,8 @@
 set -u
 game=$1
 out=$2
-mkdir -p "$out"
-rm -f "$out"/user-levels-*.png
-data=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
-run=0
-log=
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$data"/game*.log; do
-    [ -f "$f" ] || continue
-    echo "---- $(basename "$f") (without model lines) ----"
-    grep -v '^\[MODEL\]' "$f" | tail -n 40
-  done
-  exit 1
-}
-
-# count and wait_more.
-source "$(dirname "$0")/log_waits.sh"
-
-start_game() {
-  run=$((run + 1))
-  log=$data/game$run.log
-  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
-  pid=$!
-  wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
-  sleep 3
-}
+shots=user-levels
+source "$(dirname "$0")/journey_kit.sh"
 
 # The game asked to quit the way the desktop asks (SDL turns the signal into its quit event):
 # it saves on its way out.
@@ -57,23 +30,6 @@ quit_game() {
   pid=
   [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
   grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
-}
-
-step=0
-shot() {
-  step=$((step + 1))
-  import -window root "$(printf '%s/user-levels-%02d-%s.png' "$out" "$step" "$1")" || fail "no screenshot of $1"
-}
-
-# A press held for a few ticks, then released where it was (a loaded machine runs the
-# sanitizer build at a few frames a second).
-click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.8
-  xdotool mouseup 1
-  sleep 1
 }
 
 key() {
@@ -109,10 +65,19 @@ download_x=512 download_y=392        # the menu card's DOWNLOAD, once the row ha
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
 sleep 2
-key p
-prefs=$(count 'Saving user prefs\.')
-key Left
-wait_more 'Saving user prefs\.' "$prefs" "the level list"
+# P pauses and the lean-back key leaves for the list. A key lost on its way in (the race's
+# first key only starts it) is pressed again, until the list shows.
+listed=no
+for _ in 1 2 3 4; do
+  key p
+  prefs=$(count 'Saving user prefs\.')
+  key Left
+  if wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try; then
+    listed=yes
+    break
+  fi
+done
+[ "$listed" = yes ] || fail "P and the lean-back key never led to the level list"
 sleep 2
 click $editor_tab_x $editor_tab_y
 sleep 4
