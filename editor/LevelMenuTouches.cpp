@@ -3,8 +3,6 @@
 // release, on the rectangles the screens draw.
 #include "editor/LevelMenuTouches.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -20,6 +18,7 @@
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
+#include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
 #include "screens/LevelSelect.h"
@@ -75,10 +74,7 @@ void openWaitBox(GameData& gd) { openAlert(gd, -1, "Sharing Level", "Please Wait
 
 // Out of the menu, back to editing the level.
 void returnToEditor(GameData& gd) {
-  if (b2Body* edge = gd.edgeBody()) {
-    if (b2World* world = gd.myWorld()) world->DestroyBody(edge);
-    gd.setEdgeBody(nullptr);
-  }
+  destroyEdgeBody(gd);
   gd.setLe_2fingers_prev({static_cast<float>(gd.menu_touch_start_x()), static_cast<float>(gd.menu_touch_start_y())});
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
