@@ -30,7 +30,7 @@ constexpr float kPi = 3.14159265358979323846f;
 
 bool isCheckpointKind(std::int32_t type) { return type == 11 || type == 58; }
 
-void pressClick(const GameData& gd) { playMenuClick(gd.sfx_volume(), true); }
+void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), true); }
 
 std::shared_ptr<myElement> selectedElement(const GameData& gd) { return getElement(gd, gd.le_selected_element()); }
 
@@ -118,33 +118,33 @@ void changeTexture(GameData& gd, GameTick& tick, myElement& e) {
 // The tool buttons in the order they are tried; true when one took the press.
 bool pressToolButton(GameData& gd, GameTick& tick, const TouchAt& at, const EditorLayout& l) {
   if (isPointInRect(gd, at, l.testRide.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     testRide(gd);
     return true;
   }
   if (isPointInRect(gd, at, l.menu.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     openLevelMenu(gd, tick.services.world.sound());
     return true;
   }
   if (gd.le_selected_element() >= 0 && isPointInRect(gd, at, l.remove.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     deleteSelected(gd, tick);
     return true;
   }
   if (isPointInRect(gd, at, l.snap.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     gd.setLe_snap_on(!gd.le_snap_on());
     gd.setLe_keep_element_selected(true);
     return true;
   }
   if (isPointInRect(gd, at, l.locations.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     nextLocation(gd);
     return true;
   }
   if (isPointInRect(gd, at, l.zoom.area)) {
-    pressClick(gd);
+    pressClick(gd, tick);
     zoomStep(gd);
     return true;
   }
@@ -175,7 +175,7 @@ bool pressHandles(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e)
   }
   if (std::fabs(R - D) < editorRingHalfWidth(zoom)) {
     if (!gd.isCrashed() && editorKindTurns(e.type)) {
-      pressClick(gd);
+      pressClick(gd, tick);
       gd.setLe_rotate_down(true);
       gd.setLe_move_down(false);
       gd.setLe_drag_down(false);
@@ -183,7 +183,7 @@ bool pressHandles(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e)
       gd.setLe_rotate_start_angle(std::atan2(Q.y - my, Q.x - mx) * 180.0f / kPi);
     }
   } else if (D < R) {
-    pressClick(gd);
+    pressClick(gd, tick);
     gd.setLe_move_prev(P);
     gd.setLe_move_down(true);
     gd.setLe_rotate_down(false);
@@ -192,14 +192,14 @@ bool pressHandles(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e)
   return false;
 }
 
-void pick(GameData& gd, const TouchAt& at) {
+void pick(GameData& gd, const GameTick& tick, const TouchAt& at) {
   gd.setLe_selected_element(-1);
   gd.setElement_selected_timer(0);
   const std::int32_t candidate = findPickCandidate(gd, turnedTouch(gd, at));
   if (candidate < 0 || inPaletteStrip(gd, at)) return;
   const std::shared_ptr<myElement> e = getElement(gd, candidate);
   if (!e) return;
-  pressClick(gd);
+  pressClick(gd, tick);
   gd.setLe_selected_element(candidate);
   gd.setElement_selected_timer(0);
   gd.setLe_selected_element_position(
@@ -253,13 +253,13 @@ void editorTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!handled) {
     const std::shared_ptr<myElement> e = selectedElement(gd);
     if (e && e->can_change_texture && isPointInRect(gd, at, l.texture.area)) {
-      pressClick(gd);
+      pressClick(gd, tick);
       changeTexture(gd, tick, *e);
       handled = true;
     }
   }
   if (!handled && selectedElement(gd)) handled = pressHandles(gd, tick, at, *selectedElement(gd));
-  if (!handled && !gd.le_rotate_down() && !gd.le_move_down()) pick(gd, at);
+  if (!handled && !gd.le_rotate_down() && !gd.le_move_down()) pick(gd, tick, at);
 
   // A press that started nothing is the start of a camera pan, from where the mouse is.
   if (!gd.le_move_down() && !gd.le_drag_down() && !gd.le_rotate_down() && !gd.le_keep_element_selected() &&

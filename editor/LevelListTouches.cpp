@@ -1,6 +1,7 @@
 // The level selection (state 4): the back button, the tabs, and the row of cards that is
 // dragged, flung and tapped. A tap plays a level, or unlocks a locked one with a star; the
 // joker levels open only once every star before them is won.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,13 +24,11 @@ constexpr float kTapSlop = 10.0f;
 // A row still gliding faster than this (pixels a tick) is not tapped.
 constexpr float kGlideStill = 0.01f;
 
-// What can be pressed on the screen. The back button is where the screen draws it; the tabs
-// are the difficulty cards at their full height on the bottom edge, the user levels tab the
-// editor card, as wide as it is drawn, at the bar's right end (as wide as a difficulty card
-// it would reach over the extreme tab); the row answers a band of the screen's height.
+// What can be pressed on the screen: the back button where the screen draws it, the tabs
+// (levelTabRects) and the row, which answers a band of the screen's height.
 struct ListButtons {
   OverlayRect back;
-  OverlayRect tabs[5];
+  std::array<OverlayRect, 5> tabs;
   OverlayRect list;
 };
 
@@ -38,32 +37,12 @@ ListButtons listButtons(const GameData& gd, const GameTick& tick, const TouchAt&
   TickSpriteSizes sizes(tick);
   ListButtons out;
   out.back = levelSelectBackButton(m, sizes).area;
-  const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, 1.0f);
-  const float T = cards.cards[0].h;
-  for (std::size_t i = 0; i < 4; ++i) out.tabs[i] = {cards.cards[i].x, T, cards.cards[i].w, T};
-  const float t = cards.editor.w;
-  out.tabs[kUserLevelsTab] = {0.5f * at.W + 0.5f * cards.bar.w - t, T, t, T};
+  out.tabs = levelTabRects(gd, tick, at);
   out.list = {0.0f, 0.9f * at.H, at.W, (gd.iPad() ? 0.75f : 0.65f) * at.H};
   return out;
 }
 
 bool isDifficultyTab(std::int32_t tab) { return tab >= 0 && tab < kUserLevelsTab; }
-
-void backToMainMenu(GameData& gd, const GameTick& tick) {
-  playMenuClick(tick, gd.sfx_volume(), false);
-  gd.setLe_cam_pos(gd.menu_pod_center());
-  gd.setPhysics_debug_menu_on(false);
-  gd.setIngame_debug_menu_on(false);
-  gd.setLe_cam_type(0);
-  clearParticles(gd);
-  WorldResources& resources = tick.services.world.resources();
-  resources.unloadCardsAtlas();
-  resources.loadMainMenuScene(gd);
-  gd.setTimer_pause(false);
-  gd.setRace_countdown(false);
-  gd.setCamera_mode(false);
-  gd.setGame_state(kStateMainMenu);
-}
 
 void playBuiltInLevel(GameData& gd, std::int32_t tab, std::int32_t n, std::int32_t k) {
   const std::string path = gd.getFullLevelPath(tab, n);
@@ -202,7 +181,8 @@ void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   // Buttons act only for a press made on this screen as it is drawn now.
   if (at.pressedHere) {
     if (isPointInRect(gd, at, buttons.back)) {
-      backToMainMenu(gd, tick);
+      playMenuClick(tick, gd.sfx_volume(), false);
+      leaveListToMainMenu(gd, tick.services.world.resources());
       consumed = true;
     }
     if (!gd.le_drag_down()) {

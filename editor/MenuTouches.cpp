@@ -8,6 +8,7 @@
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
+#include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
 
 OverlaySize TickSpriteSizes::spriteSize(const char* name) {
@@ -48,6 +49,32 @@ float dragStep(GameData& gd, const TouchAt& at) {
   const GamePoint start = gd.le_drag_start();
   if (std::fabs(at.d - start.x) > kTapSlop || std::fabs(at.x - start.y) > kTapSlop) gd.setLe_drag_start(kDraggedMark);
   return step;
+}
+
+std::array<OverlayRect, 5> levelTabRects(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+  const UiMetrics m = touchMetrics(gd, at);
+  TickSpriteSizes sizes(tick);
+  const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, 1.0f);
+  const float T = cards.cards[0].h;
+  std::array<OverlayRect, 5> tabs;
+  for (std::size_t i = 0; i < 4; ++i) tabs[i] = {cards.cards[i].x, T, cards.cards[i].w, T};
+  const float t = cards.editor.w;
+  tabs[4] = {0.5f * at.W + 0.5f * cards.bar.w - t, T, t, T};
+  return tabs;
+}
+
+void leaveListToMainMenu(GameData& gd, WorldResources& resources) {
+  gd.setLe_cam_pos(gd.menu_pod_center());
+  gd.setPhysics_debug_menu_on(false);
+  gd.setIngame_debug_menu_on(false);
+  gd.setLe_cam_type(0);
+  clearParticles(gd);
+  resources.unloadCardsAtlas();
+  resources.loadMainMenuScene(gd);
+  gd.setTimer_pause(false);
+  gd.setRace_countdown(false);
+  gd.setCamera_mode(false);
+  gd.setGame_state(kStateMainMenu);
 }
 
 void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab) {

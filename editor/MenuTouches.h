@@ -1,6 +1,7 @@
 #pragma once
 // What the menus' pointer blocks share: the layouts' rectangles at the screen's size with
 // the pictures the shell has loaded, and the ways into the level lists.
+#include <array>
 #include <cstdint>
 
 #include "editor/TouchBlocks.h"
@@ -8,6 +9,7 @@
 #include "screens/Layout.h"
 
 class GameData;
+class WorldResources;
 struct GameTick;
 
 // The sizes of the interface pictures as the shell has them loaded (0 x 0 for one that is
@@ -36,6 +38,16 @@ void beginDrag(GameData& gd, const TouchAt& at);
 float dragStep(GameData& gd, const TouchAt& at);
 // What le_drag_start holds once a press became a drag.
 inline constexpr GamePoint kDraggedMark{-100.0f, -100.0f};
+
+// The tabs of the level lists (easy .. extreme, then the user levels' editor card), where
+// the difficulty cards stand: the difficulty cards at their full height on the bottom edge,
+// the user levels tab the editor card, as wide as it is drawn, at the bar's right end (as
+// wide as a difficulty card it would reach over the extreme tab).
+std::array<OverlayRect, 5> levelTabRects(const GameData& gd, const GameTick& tick, const TouchAt& at);
+
+// From a level list back to the main menu: the cards' atlas swapped for the menu's scene,
+// the camera at the menu pod, the race flags and particles cleared; game state 3.
+void leaveListToMainMenu(GameData& gd, WorldResources& resources);
 
 // The level list of one difficulty tab (0 easy .. 3 extreme), entered from the main menu.
 void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab);

@@ -14,6 +14,7 @@
 #include "screens/EditorLayout.h"
 #include "screens/GoalList.h"
 #include "screens/OverlayToolkit.h"
+#include "screens/ScreenServices.h"
 
 namespace {
 

@@ -1,4 +1,204 @@
-// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
+// The editor's level menu: the level page (name, theme, difficulty, the three buttons) and
+// the sharing panel with its two steps, test ride first and sharing second.
 #include "screens/LevelShareMenu.h"
 
-void drawLevelShareMenu(GameData&, OverlayCanvas&) {}
+#include <algorithm>
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/UserLevelsLayout.h"
+
+namespace {
+
+constexpr float kDark = 0.04f;
+constexpr float kDarkLines = 0.047f;
+constexpr float kDimmedText = 0.4f;
+constexpr float kDimmedIcon = 100.0f;
+constexpr float kUnlitTheme = 170.0f / 255.0f;
+// Our capitals are wider than the layout's font: a step's lines keep to this share of the
+// distance between the two columns, so the columns never run into each other.
+constexpr float kStepLineWidth = 0.92f;
+
+OverlaySize drawnSize(OverlayCanvas& canvas, const char* name, float s) {
+  const OverlaySize size = canvas.spriteSize(name);
+  return {size.w * s, size.h * s};
+}
+
+void drawCentred(OverlayCanvas& canvas, const std::string& text, float x, float y) {
+  canvas.drawText(x - 0.5f * canvas.textWidth(text.c_str()), y, text.c_str());
+}
+
+// Lines centred on x from y down by `pitch`, all at the one scale that keeps the widest
+// within `allowed`.
+void drawCentredLines(OverlayCanvas& canvas, std::initializer_list<const char*> lines, float scale, float x, float y,
+                      float pitch, float allowed) {
+  float widest = 0.0f;
+  canvas.setTextScale(scale);
+  for (const char* line : lines) widest = std::max(widest, canvas.textWidth(line));
+  canvas.setTextScale(fitTextScale(scale, widest, allowed));
+  for (const char* line : lines) {
+    drawCentred(canvas, line, x, y);
+    y -= pitch;
+  }
+}
+
+bool pressed(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
+  return gd.settings_menu_drag_on() == 0 && pointerInRect(gd, m, r);
+}
+
+void drawThickButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
+                     const OverlayRect& r) {
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed(gd, m, r), 0.0f, 255.0f, 7.0f);
+}
+
+void drawThinButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
+                    const LayoutButton& b, float alpha) {
+  const OverlayRect& r = b.drawn;
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pressed(gd, m, b.area), 0.0f, alpha,
+             5.0f);
+}
+
+std::int32_t cursorFrame(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
+
+void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float F = m.baseFontSize;
+  const float P = 1.15f * H;
+
+  canvas.setTextColor(kDark, kDark, kDark, 1.0f);
+  // Our capitals are wider than the layout's: the label keeps clear of the panel's edge on
+  // its left and of the name field on its right.
+  const float labelX = 0.5f * W - 2.28f * P / 6.0f;
+  const float room = std::min(labelX - 0.5f * (W - 1.2f * H), l.name.x - labelX) - 0.03f * H;
+  canvas.setTextScale(F);
+  canvas.setTextScale(fitTextScale(F, canvas.textWidth("LEVEL NAME:"), 2.0f * std::max(room, 0.0f)));
+  drawCentred(canvas, "LEVEL NAME:", labelX, 0.86f * H);
+
+  drawPlainQuad(canvas, l.name.x, l.name.y, l.name.w, l.name.h, canvas.sprite(kLevelNameField), kOverlayWhite, 6.0f);
+  canvas.setTextScale(1.05f * F);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+  std::string name = gd.levelName();
+  float shift = 0.0f;
+  // The cursor shows 8 ticks of 15; the name keeps its place while it blinks.
+  if (cursorFrame(gd) % 15 <= 7) {
+    name += "_";
+    shift = 0.5f * canvas.textWidth("_");
+  }
+  // A long name shrinks into its field rather than running over the theme row's edges.
+  canvas.setTextScale(fitTextScale(1.05f * F, canvas.textWidth(name.c_str()), 0.96f * l.name.w));
+  canvas.drawText(0.5f * W + 0.05f * P / 6.0f - 0.5f * canvas.textWidth(name.c_str()) + shift, 0.863f * H,
+                  name.c_str());
+
+  for (std::size_t k = 0; k < l.themes.size(); ++k) {
+    const std::int32_t theme = kLevelMenuThemes[k];
+    const OverlayRect& r = l.themes[k];
+    const float alpha = theme == gd.level_theme() ? 1.0f : kUnlitTheme;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(kThemeIcons[static_cast<std::size_t>(theme)]),
+                  {1.0f, 1.0f, 1.0f, alpha}, 7.0f);
+    if (theme != 5) continue;
+    const float v = gd.level_theme() == 5 ? 1.0f : 0.85f;
+    canvas.setTextColor(v, v, v, v);
+    canvas.setTextScale(F);
+    canvas.setFont(1);
+    // Within the icon, so the words never reach into the next one.
+    canvas.setTextScale(fitTextScale(F, canvas.textWidth("GRAVITY"), r.w - 15.0f * m.uiScale));
+    canvas.drawText(r.x + 10.0f * m.uiScale, 0.74f * H, "LOW");
+    canvas.drawText(r.x + 10.0f * m.uiScale, 0.74f * H - 0.85f * F, "GRAVITY");
+    canvas.setFont(0);
+  }
+
+  const std::int32_t difficulty = gd.levelDifficulty();
+  // A level file may hold a difficulty the menu never offers: it shows no icon.
+  if (difficulty >= 0 && difficulty < 4) {
+    drawPlainQuad(canvas, l.difficulty.x, l.difficulty.y, l.difficulty.w, l.difficulty.h,
+                  canvas.sprite(kDifficultyIcons[static_cast<std::size_t>(difficulty)]), kOverlayWhite, 6.8f);
+  }
+
+  drawThickButton(canvas, gd, m, "SHARE", l.share);
+  drawThickButton(canvas, gd, m, "BACKUP", l.copy);
+  drawThickButton(canvas, gd, m, "QUIT", l.quit);
+}
+
+void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float F = m.baseFontSize;
+  const float s = m.uiScale;
+  const float column = kStepLineWidth * (l.stepTwo - l.stepOne);
+
+  drawPlainQuad(canvas, l.close.x, l.close.y, l.close.w, l.close.h, canvas.sprite(kMenuBack), kOverlayWhite, 10.0f);
+
+  canvas.setTextColor(kDark, kDark, kDark, 1.0f);
+  const std::string title = "Share \"" + gd.levelName() + "\"";
+  canvas.setTextScale(1.3f * F);
+  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), 1.1f * H));
+  drawCentred(canvas, title, 0.5f * W, 0.88f * H);
+
+  const std::int32_t slot = gd.actual_les();
+  const SharingStep step = sharingStep(gd, slot);
+  const bool approved = step != SharingStep::TestFirst;
+
+  // Step 1: prove in a test ride that the level can be finished.
+  const float a1 = approved ? kDimmedIcon : 255.0f;
+  canvas.setTextColor(kDark, kDark, kDark, approved ? kDimmedText : 1.0f);
+  const OverlaySize one = drawnSize(canvas, kStepOneIcon, s);
+  drawPlainQuad(canvas, l.stepOne - 0.5f * one.w, 0.75f * H, one.w, one.h, canvas.sprite(kStepOneIcon),
+                {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 10.0f);
+  drawCentredLines(canvas, {"BEFORE YOU CAN", "SHARE THE LEVEL,", "PLEASE TEST THAT", "IT CAN BE FINISHED."}, F,
+                   l.stepOne, 0.6f * H, 0.05f * H, column);
+  if (approved) {
+    const OverlaySize ok = drawnSize(canvas, kStepDoneIcon, s);
+    drawPlainQuad(canvas, l.stepOne - 0.5f * ok.w, 0.25f * H, ok.w, ok.h, canvas.sprite(kStepDoneIcon),
+                  {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 5.0f);
+  } else {
+    drawThinButton(canvas, gd, m, "TEST LEVEL", l.test, a1);
+  }
+
+  // Step 2: share it, or pass its code on once shared.
+  const float a2 = approved ? 255.0f : kDimmedIcon;
+  canvas.setTextColor(kDark, kDark, kDark, approved ? 1.0f : kDimmedText);
+  const OverlaySize two = drawnSize(canvas, kStepTwoIcon, s);
+  drawPlainQuad(canvas, l.stepTwo - 0.5f * two.w, 0.75f * H, two.w, two.h, canvas.sprite(kStepTwoIcon),
+                {1.0f, 1.0f, 1.0f, a2 / 255.0f}, 10.0f);
+  drawCentredLines(canvas, {"SHARE YOUR LEVEL WITH", "YOUR FRIENDS!"}, F, l.stepTwo, 0.6f * H, 0.05f * H, column);
+  if (step == SharingStep::Shared) {
+    const save_slot_info* info = gd.save_slots_at(slot);
+    const std::string line = "LEVEL CODE: " + (info ? info->level_uid : std::string());
+    canvas.setTextScale(F);
+    canvas.setTextScale(fitTextScale(F, canvas.textWidth(line.c_str()), column));
+    drawCentred(canvas, line, l.stepTwo, 0.47f * H);
+    drawThinButton(canvas, gd, m, "EMAIL FRIEND", l.upload, a2);
+  } else {
+    canvas.setTextColor(kDarkLines, kDarkLines, kDarkLines, approved ? 1.0f : kDimmedText);
+    drawCentredLines(canvas, {"*IF WE LIKE YOUR LEVEL,", "IT WILL BE SHARED WITH", "ALL PLAYERS!"}, F, l.stepTwo,
+                     0.47f * H, 0.05f * H, column);
+    drawThinButton(canvas, gd, m, "SHARE LEVEL", l.upload, a2);
+  }
+}
+
+}  // namespace
+
+void drawLevelShareMenu(GameData& gd, OverlayCanvas& canvas) { drawLevelShareMenu(gd, canvas, canvas.metrics()); }
+
+void drawLevelShareMenu(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float s = m.uiScale;
+
+  const OverlaySize pause = drawnSize(canvas, kLevelMenuButton, s);
+  drawPlainQuad(canvas, W - pause.w, H, pause.w, pause.h, canvas.sprite(kLevelMenuButton), kOverlayWhite, 6.8f);
+  const xt::Sprite* panel = canvas.sprite(kLevelMenuPanel);
+  drawNinePatch(canvas, {0.5f * (W - 1.2f * H), 0.5f * (H + 0.9f * H)}, 1.2f * H, 0.9f * H,
+                0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f, kOverlayWhite);
+
+  SpriteSizes& sizes = canvas;
+  const LevelMenuLayout layout = levelMenuLayout(gd, m, sizes);
+  if (gd.le_sharing_menu_on()) {
+    drawSharingPanel(gd, canvas, m, layout);
+  } else {
+    drawLevelPage(gd, canvas, m, layout);
+  }
+}

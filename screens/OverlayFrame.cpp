@@ -55,7 +55,7 @@ const OverlayScreens& gameScreens() {
                                       drawLevelFinished,
                                       drawPauseMenu,
                                       drawEditorHud,
-                                      withoutServices<drawUserLevels>,
+                                      drawUserLevels,
                                       withoutServices<drawLevelShareMenu>,
                                       withoutServices<drawSettingsPanel>,
                                       withoutServices<drawAboutPanel>,

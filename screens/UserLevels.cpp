@@ -1,4 +1,214 @@
-// Not drawn yet: the frame already calls it, so the screen only has to fill this in.
+// The player's own levels: the row of wobbling cards (the menu card with create and
+// download, one card per save slot, one per level fetched by its code), the back button,
+// and the two panels over the row (a level code shown for sharing again, a code typed in).
 #include "screens/UserLevels.h"
 
-void drawUserLevels(GameData&, OverlayCanvas&) {}
+#include <string>
+
+#include "game/state/GameData.h"
+#include "game/world/Animations.h"
+#include "screens/DifficultyCards.h"
+#include "screens/LevelSelect.h"
+#include "screens/OverlayToolkit.h"
+#include "screens/ScreenServices.h"
+#include "screens/UserLevelsLayout.h"
+
+namespace {
+
+constexpr float kShadowScale = 1.08306f;
+constexpr float kCardScale = 1.03f;
+constexpr float kPanelDim = 0.78f;
+constexpr float kFaded = 80.0f;
+// Where the footers send the player for more codes.
+constexpr const char* kCodesAddress = "THE RALLYVANE LEVEL SERVER";
+
+std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
+
+void drawCentred(OverlayCanvas& canvas, const char* text, float x, float y) {
+  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
+}
+
+// A sprite button at its drawn rectangle, or its pressed one under the pointer.
+void drawSpriteButton(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LayoutButton& b,
+                      const char* normal, const char* down, float z, const xt::Mat4& transform) {
+  const bool on = pointerInRect(gd, m, b.area);
+  const OverlayRect& r = on ? b.pressed : b.drawn;
+  drawQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(on ? down : normal), kOverlayWhite, z, transform);
+}
+
+// A text flushed at a card-local point, turned with the card.
+void flushAtCardPoint(OverlayCanvas& canvas, const UserLevelCard& card, float lx, float ly) {
+  xt::Mat4 at = card.transform;
+  at.multiply(overlayTranslation(lx, ly, 0.0f));
+  canvas.flushText(at);
+}
+
+std::string cardTitle(const GameData& gd, const UserLevelCard& card) {
+  const std::int32_t slots = gd.save_slots_count();
+  if (card.k <= slots) {
+    const save_slot_info* info = gd.save_slots_at(card.k - 1);
+    return info && info->used ? info->level_name : std::string();
+  }
+  const platform::PlistValue entry = gd.getDownloadedLevel(4, card.k - 1 - slots);
+  return entry.isNone() ? std::string() : entry.objectForKey("name").stringValue();
+}
+
+void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+  const OverlaySize face = canvas.spriteSize(kCardUserMenu);
+  const float w = face.w * m.uiScale;
+  const float h = face.h * m.uiScale;
+  drawQuad(canvas, -0.5f * w, 0.5f * kCardScale * card.P * 40.0f / 35.0f, w, h, canvas.sprite(kCardUserMenu),
+           kOverlayWhite, z + 0.0075f, card.transform);
+  // The two buttons turn with the card as drawn; their press areas stay upright.
+  auto local = [&](LayoutButton b) {
+    for (OverlayRect* r : {&b.drawn, &b.pressed}) {
+      r->x -= card.centre.x;
+      r->y -= card.centre.y;
+    }
+    return b;
+  };
+  drawSpriteButton(gd, canvas, m, local(card.create), kCreateButton, kCreateButtonPressed, z + 0.0085f, card.transform);
+  drawSpriteButton(gd, canvas, m, local(card.download), kDownloadButton, kDownloadButtonPressed, z + 0.0085f,
+                   card.transform);
+}
+
+void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+  const float P = card.P;
+  const float C = card.C;
+  const bool own = card.k <= gd.save_slots_count();
+  drawQuad(canvas, -0.5f * kShadowScale * P, 0.5f * kShadowScale * C, kShadowScale * P, kShadowScale * C,
+           canvas.sprite(kCardShadow), kOverlayWhite, z + 0.005f, card.transform);
+  drawQuad(canvas, -0.5f * kCardScale * P, 0.5f * kCardScale * C, kCardScale * P, kCardScale * C,
+           canvas.sprite(kCardUser), kOverlayWhite, z + 0.0075f, card.transform);
+
+  const char* tag = own ? kTagMyLevel : kTagDownloaded;
+  const OverlaySize t = canvas.spriteSize(tag);
+  drawQuad(canvas, 0.02f * kCardScale * P, 1.01f * 0.5f * kCardScale * C, t.w * m.uiScale, t.h * m.uiScale,
+           canvas.sprite(tag), kOverlayWhite, z + 0.0085f, card.transform);
+  const OverlayRect& x = card.remove.drawn;
+  drawQuad(canvas, x.x, x.y, x.w, x.h, canvas.sprite(kDeleteIcon), kOverlayWhite, z + 0.009f, card.transform);
+  if (!own) {
+    const OverlayRect& e = card.edit.drawn;
+    drawQuad(canvas, e.x, e.y, e.w, e.h, canvas.sprite(kEditIcon), kOverlayWhite, z + 0.05f, card.transform);
+  }
+
+  float lowerAlpha = 255.0f;
+  if (own) {
+    const std::int32_t slot = card.k - 1;
+    lowerAlpha = sharingStep(gd, slot) == SharingStep::Shared ? 255.0f : kFaded;
+  }
+  const OverlayPoint pivot = card.centre;
+  drawButton(canvas, own ? "PLAY/EDIT" : "PLAY", {-0.5f * card.bw, -0.45f * card.bh}, pivot, card.bw, card.bh,
+             m.uiScale, 1, pointerInRect(gd, m, card.upper), card.angle, 255.0f, z + 0.0095f);
+  drawButton(canvas, own ? "SHARE" : "RESHARE", {-0.5f * card.bw, -1.4f * card.bh}, pivot, card.bw, card.bh, m.uiScale,
+             1, pointerInRect(gd, m, card.lower), card.angle, lowerAlpha, z + 0.0095f);
+
+  // The texts lie over the card's quads.
+  canvas.flushAll();
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+  const std::string title = cardTitle(gd, card);
+  const float B = m.baseFontSize;
+  canvas.setTextScale(0.9f * B);
+  canvas.setTextScale(fitTextScale(0.9f * B, canvas.textWidth(title.c_str()), 0.95f * P));
+  const float tw = canvas.textWidth(title.c_str());
+  canvas.drawText(0.0f, 0.0f, title.c_str());
+  flushAtCardPoint(canvas, card, -0.5f * tw, -0.4f * C);
+
+  canvas.setTextScale(1.2f * B);
+  const std::string number = std::to_string(card.k);
+  canvas.drawText(0.0f, 0.0f, number.c_str());
+  flushAtCardPoint(canvas, card, -0.45f * P, 0.5f * C);
+}
+
+void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float width, const char* title) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite("black.png"), {1.0f, 1.0f, 1.0f, kPanelDim}, 9.9f);
+  drawNinePatch(canvas, {0.5f * (W - width), 0.9f * H}, width, 0.55f * H, 0.3f * canvas.spriteSize(kLevelMenuPanel).w,
+                canvas.sprite(kLevelMenuPanel), gd.iRetina(), 10.0f, kOverlayWhite);
+  canvas.setTextScale(1.3f * m.baseFontSize);
+  canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
+  drawCentred(canvas, title, 0.5f * W, 0.85f * H);
+  drawPlainQuad(canvas, 0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.09f * H, canvas.sprite("white01.png"),
+                {0.4f, 0.4f, 0.4f, 1.0f}, 10.5f);
+}
+
+void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  canvas.setTextColor(0.58f, 0.58f, 0.58f, 1.0f);
+  canvas.setTextScale(m.baseFontSize);
+  canvas.setTextScale(fitTextScale(m.baseFontSize, canvas.textWidth(kCodesAddress), 0.9f * width));
+  drawCentred(canvas, "GET MORE CODES AT", 0.5f * W, 0.5f * H);
+  drawCentred(canvas, kCodesAddress, 0.5f * W, 0.45f * H);
+}
+
+void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code, bool cursor) {
+  canvas.setTextScale(1.55f * m.baseFontSize);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+  const std::string text = cursor ? code + "_" : code;
+  const float shift = cursor ? 0.5f * canvas.textWidth("_") : 0.0f;
+  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(text.c_str()) + shift, 0.75f * m.screenHeight,
+                  text.c_str());
+}
+
+}  // namespace
+
+void drawUserLevels(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
+  drawUserLevels(gd, canvas, canvas.metrics(), services.cardAngles);
+}
+
+void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, std::span<const float> cardAngles) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kLevelSelectBackground), kOverlayWhite, 1.0f);
+  drawDifficultyCards(gd, canvas, true, gd.level_difficulty_buttons_offset(), 1.0f);
+  canvas.setTextScale(m.baseFontSize);
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+  const std::int32_t frame = frameOf(gd);
+  const std::int32_t cards = userLevelCardCount(gd);
+  const float P = gd.polaroid_width();
+  const float offset = gd.le_slots_offset();
+  SpriteSizes& sizes = canvas;
+  // A panel over the row takes the pointer: the row's buttons show no pressed look under it.
+  const bool panel = gd.le_download_menu_on() || gd.le_reshare_menu_on();
+  UiMetrics rowMetrics = m;
+  if (panel) rowMetrics.pointerFromTop = rowMetrics.pointerFromLeft = -1.0e9f;
+  for (std::int32_t k = 0; k < cards; ++k) {
+    const auto fk = static_cast<float>(k);
+    // Only the cards reaching onto the screen.
+    if (!((fk + 1.2f) * P + offset > 0.0f && offset + fk * P < W)) continue;
+    const UserLevelCard card = userLevelCard(gd, m, sizes, cardAngles, k, frame);
+    const float z = 6.0f - fk / 100.0f;
+    if (k == 0) {
+      drawMenuCard(gd, canvas, rowMetrics, card, z);
+    } else {
+      drawLevelCard(gd, canvas, rowMetrics, card, z);
+    }
+  }
+  canvas.flushAll();
+
+  const LayoutButton back = levelSelectBackButton(m, sizes);
+  const bool backOn = !panel && pointerInRect(gd, m, back.area);
+  drawPlainQuad(canvas, back.drawn.x, back.drawn.y, back.drawn.w, back.drawn.h,
+                canvas.sprite(backOn ? kLevelSelectBackPressed : kLevelSelectBack), kOverlayWhite, 9.8f);
+
+  const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
+  if (gd.le_reshare_menu_on()) {
+    drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE");
+    drawSpriteButton(gd, canvas, m, panels.shareClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawCode(canvas, m, gd.le_reshare_code(), false);
+    const OverlayRect& r = panels.shareMail;
+    drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pointerInRect(gd, m, r), 0.0f,
+               255.0f, 10.5f);
+    drawFooter(canvas, m, 0.67f * W);
+  }
+  if (gd.le_download_menu_on()) {
+    drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE");
+    drawSpriteButton(gd, canvas, m, panels.codeClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
+    drawSpriteButton(gd, canvas, m, panels.codeOk, kCodeOkButton, kCodeOkButtonPressed, 10.5f, xt::Mat4::identity);
+    drawFooter(canvas, m, 0.6f * W);
+  }
+}

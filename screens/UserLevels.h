@@ -1,7 +1,15 @@
 #pragma once
-// The player's own levels (game state 12).
+// The player's own levels (game state 12): the card row (the menu card with create and
+// download, one card per save slot, one per level fetched by its code), the back button,
+// the difficulty strip, and the reshare and code-entry panels over the row. Every
+// pressable rectangle comes from UserLevelsLayout.h.
+#include <span>
+
 #include "screens/OverlayCanvas.h"
+#include "screens/UiMetrics.h"
 
 class GameData;
+struct ScreenServices;
 
-void drawUserLevels(GameData& gd, OverlayCanvas& canvas);
+void drawUserLevels(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
+void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, std::span<const float> cardAngles);

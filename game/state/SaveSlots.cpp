@@ -12,7 +12,20 @@ constexpr std::int32_t kNoCreatorTime = 2147483647;
 }  // namespace
 
 void GameData::removeSaveSlot(std::int32_t slot) {
-  if (!save_slots_removeAt(slot)) gameLog("[ERROR] removeSaveSlot: no save slot %d", slot);
+  // The used slots close up behind the one removed, so every slot held by its place in the
+  // table (the one being edited, an upload waiting for its code, a code on show) moves
+  // down with its level: an answer for one level must never land on the next.
+  const auto follow = [slot](std::int32_t held) { return held > slot ? held - 1 : held == slot ? -1 : held; };
+  if (!save_slots_removeAt(slot)) {
+    gameLog("[ERROR] removeSaveSlot: no save slot %d", slot);
+    return;
+  }
+  // The slot just removed is no slot for the upload or the reshare panel any more; the
+  // edited slot keeps its place (the next level there is the one now nearest the list's
+  // scroll).
+  setActual_save_slot_id(follow(actual_save_slot_id()));
+  setLe_reshare_slot_id(follow(le_reshare_slot_id()));
+  if (actual_les() > slot) setActual_les(actual_les() - 1);
 }
 
 void GameData::setLevelApproved(std::int32_t slot, bool approved) {

@@ -97,6 +97,7 @@ void endTestRide(GameData& gd, const WorldServices& world) {
   SoundSink& sound = world.sound();
   sound.stopEngineSound();
   gd.setLevelApproved(gd.actual_les(), true);
+  gameLog("[INFO] Test ride finished: save slot %d approved.", gd.actual_les());
   gd.setLe_testing_level(false);
   gd.setLe_sharing_menu_on(true);
 

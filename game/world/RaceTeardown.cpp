@@ -50,6 +50,8 @@ void destroyRagdoll(GameData& gd) {
 
 void destroyPellino(GameData& gd) { destroyBody(gd, &GameData::pellinoBody, &GameData::setPellinoBody); }
 
+void destroyEdgeBody(GameData& gd) { destroyBody(gd, &GameData::edgeBody, &GameData::setEdgeBody); }
+
 void destroyRaceWorld(GameData& gd) {
   destroyBikeBodies(gd);
   destroyRagdoll(gd);

@@ -10,6 +10,8 @@ void destroyBikeBodies(GameData& gd);
 void destroyRagdoll(GameData& gd);
 // The golden figure.
 void destroyPellino(GameData& gd);
+// The level's boundary (edgeBody).
+void destroyEdgeBody(GameData& gd);
 // Everything of the race: the bike, the ragdoll, the golden figure, the boundary, every
 // prop body and any other body left in the world; every element loses its body pointer.
 void destroyRaceWorld(GameData& gd);

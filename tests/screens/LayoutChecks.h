@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordingCanvas.h"
+#include "game/state/GameData.h"
 #include "screens/Layout.h"
 
 // The bounding box of some quads as a rectangle hanging from its top-left corner.
@@ -62,6 +63,19 @@ struct ScreenSize {
 };
 // The sizes every layout is checked at.
 inline constexpr ScreenSize kLayoutSizes[] = {{1024, 768}, {1280, 720}};
+// The store and the overlay's metrics at screen size `s` (the card width the shell gives it),
+// no pointer, and the canvas emptied.
+inline void layoutScreen(GameData& gd, RecordingCanvas& canvas, const ScreenSize& s) {
+  gd.setScreen_max_x(s.w);
+  gd.setScreen_max_y(s.h);
+  gd.setTouch_max_x(s.h);
+  gd.setTouch_max_y(s.w);
+  gd.setPolaroid_width(static_cast<float>(s.h) * 0.55f * 0.69f);
+  initUiMetrics(canvas.metrics(), gd, 0.0);
+  noPointer(canvas.metrics());
+  canvas.metrics().textAlpha = 255;
+  canvas.clear();
+}
 inline std::string at(const ScreenSize& s, const char* what) {
   return std::string(what) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
 }

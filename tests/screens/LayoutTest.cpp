@@ -30,17 +30,7 @@ namespace {
 
 class Layout : public ::testing::Test {
  protected:
-  void resize(const ScreenSize& s) {
-    gd.setScreen_max_x(s.w);
-    gd.setScreen_max_y(s.h);
-    gd.setTouch_max_x(s.h);
-    gd.setTouch_max_y(s.w);
-    gd.setPolaroid_width(static_cast<float>(s.h) * 0.55f * 0.69f);
-    initUiMetrics(canvas.metrics(), gd, 0.0);
-    noPointer(canvas.metrics());
-    canvas.metrics().textAlpha = 255;
-    canvas.clear();
-  }
+  void resize(const ScreenSize& s) { layoutScreen(gd, canvas, s); }
 
   GameData gd;
   RecordingCanvas canvas;

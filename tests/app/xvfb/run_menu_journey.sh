@@ -18,35 +18,8 @@
 set -u
 game=$1
 out=$2
-mkdir -p "$out"
-rm -f "$out"/menu-journey-*.png
-data=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
-run=0
-log=
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$data"/game*.log; do
-    [ -f "$f" ] || continue
-    echo "---- $(basename "$f") (without model lines) ----"
-    grep -v '^\[MODEL\]' "$f" | tail -n 40
-  done
-  exit 1
-}
-
-# count and wait_more.
-source "$(dirname "$0")/log_waits.sh"
-
-start_game() {
-  run=$((run + 1))
-  log=$data/game$run.log
-  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
-  pid=$!
-  wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
-  sleep 2
-}
+shots=menu-journey
+source "$(dirname "$0")/journey_kit.sh"
 
 # The game must leave by itself (the quit confirmed in the menu) and save on its way out.
 wait_quit() {
@@ -61,24 +34,6 @@ wait_quit() {
   [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after YES"
   grep -q '^applicationWillTerminate' "$log" || fail "run $run: the shell's quit path did not run"
   grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
-}
-
-step=0
-shot() {
-  step=$((step + 1))
-  import -window root "$(printf '%s/menu-journey-%02d-%s.png' "$out" "$step" "$1")" || fail "no screenshot of $1"
-}
-
-# A press held for a few ticks, then released where it was. The holds are long: a loaded
-# machine runs the sanitizer build at a few frames a second, and a press and its release
-# that reach the game between two frames would be one event to it.
-click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.8
-  xdotool mouseup 1
-  sleep 1
 }
 
 # A drag along y = $2 from x = $1 to x = $3, held still at its end before the release, so

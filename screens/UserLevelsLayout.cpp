@@ -1,0 +1,186 @@
+#include "screens/UserLevelsLayout.h"
+
+#include <cmath>
+
+#include "game/state/GameData.h"
+#include "screens/LevelSelect.h"
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29577951308232f;
+// The tab of the levels fetched by their code.
+constexpr std::int32_t kFetchedTab = 4;
+// The label buttons of a level card: 0.75 of the card's drawn width, 0.285 of that high.
+constexpr float kCardDrawnScale = 1.03f;
+constexpr float kLabelWidth = 0.75f;
+constexpr float kLabelHeight = 0.285f;
+// The delete icon is pressed on a square half as large again as it is drawn.
+constexpr float kDeleteAreaScale = 1.5f;
+
+OverlaySize scaled(SpriteSizes& sizes, const char* name, float s) {
+  const OverlaySize size = sizes.spriteSize(name);
+  return {size.w * s, size.h * s};
+}
+
+// The upright w x h rectangle centred on the card-local point (ox, oy) turned with the card.
+OverlayRect turnedRect(const UserLevelCard& card, float ox, float oy, float w, float h) {
+  const float c = std::cos(card.angle);
+  const float s = std::sin(card.angle);
+  const float x = card.centre.x + ox * c - oy * s;
+  const float y = card.centre.y + ox * s + oy * c;
+  return {x - 0.5f * w, y + 0.5f * h, w, h};
+}
+
+}  // namespace
+
+bool hasLevelCode(const std::string& code) { return !code.empty() && code != "0" && code != "(null)"; }
+
+SharingStep sharingStep(const GameData& gd, std::int32_t slot) {
+  const save_slot_info* info = gd.save_slots_at(slot);
+  if (info == nullptr || !info->approved) return SharingStep::TestFirst;
+  return hasLevelCode(info->level_uid) ? SharingStep::Shared : SharingStep::ReadyToShare;
+}
+
+LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float s = m.uiScale;
+  // The columns are laid out in a width of 1.15 screen heights.
+  const float P = 1.15f * H;
+  LevelMenuLayout out;
+
+  const OverlaySize name = scaled(sizes, kLevelNameField, s);
+  out.name = {0.5f * W - 0.5f * name.w, 0.89f * H, name.w, name.h};
+  float x = 0.5f * W - 0.5f * P;
+  for (std::size_t k = 0; k < out.themes.size(); ++k) {
+    const OverlaySize icon = scaled(sizes, kThemeIcons[static_cast<std::size_t>(kLevelMenuThemes[k])], s);
+    out.themes[k] = {x, 0.75f * H, 0.957f * icon.w, 0.957f * icon.h};
+    x += out.themes[k].w;
+  }
+  const std::int32_t difficulty = gd.levelDifficulty();
+  OverlaySize icon;
+  if (difficulty >= 0 && difficulty < 4)
+    icon = scaled(sizes, kDifficultyIcons[static_cast<std::size_t>(difficulty)], s);
+  out.difficulty = {0.5f * W + 2.35f * P / 6.0f - 0.5f * icon.w, 0.87f * H, icon.w, icon.h};
+
+  const float bw = 0.3f * H;
+  const float bh = sizes.spriteSize(kThickButton).h * s;
+  out.share = {0.5f * W + P / 3.0f - 0.5f * bw, 0.25f * H, bw, bh};
+  // 2.1, not 2: the copy button sits a little right of the centre.
+  out.copy = {0.5f * W - bw / 2.1f, 0.25f * H, bw, bh};
+  out.quit = {0.5f * W - 0.5f * bw - bw, 0.25f * H, bw, bh};
+
+  const OverlaySize back = scaled(sizes, kMenuBack, s);
+  out.close = {0.025f * W, 0.95f * H, back.w, back.h};
+  out.stepOne = 0.5f * W - 0.85f * P / 3.0f;
+  out.stepTwo = 0.5f * W + 0.65f * P / 3.0f;
+  const float thin = sizes.spriteSize(kThinButton).h * s;
+  // The steps' buttons are drawn low in their column and released on a taller area above.
+  const float testW = 0.4f * H;
+  out.test.drawn = out.test.pressed = {out.stepOne - 0.5f * testW, 0.25f * H, testW, thin};
+  out.test.area = {out.stepOne - 0.2f * H, 0.3f * H, 0.4f * H, 0.2f * H};
+  const float uploadW = sharingStep(gd, gd.actual_les()) == SharingStep::Shared ? 0.35f * H : 0.4f * H;
+  out.upload.drawn = out.upload.pressed = {out.stepTwo - 0.5f * uploadW, 0.25f * H, uploadW, thin};
+  const float L = out.stepTwo - 0.2f * H;
+  out.upload.area = {L, 0.3f * H, 0.4f * H, 0.2f * H};
+  out.tweet = {L, 0.38f * H, 0.4f * H, 0.11f * H};
+  out.mail = {L, 0.26f * H, 0.4f * H, 0.11f * H};
+  return out;
+}
+
+std::int32_t fetchedLevelCount(const GameData& gd) {
+  std::int32_t n = 0;
+  for (const platform::PlistValue& entry : gd.downloaded_levels_entries())
+    n += entry.objectForKey("difficulty").intValue() == kFetchedTab ? 1 : 0;
+  return n;
+}
+
+std::int32_t userLevelCardCount(const GameData& gd) { return 1 + gd.save_slots_count() + fetchedLevelCount(gd); }
+
+UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
+                            std::span<const float> cardAngles, std::int32_t k, std::int32_t frame) {
+  UserLevelCard card;
+  card.k = k;
+  card.P = gd.polaroid_width();
+  card.C = card.P / 0.69f;
+  const float H = m.screenHeight;
+  const float s = m.uiScale;
+  card.centre = {gd.le_slots_offset() + card.P * (static_cast<float>(k) + 0.55f), 0.83f * H - 0.5f * card.C};
+  // Past the angle table a card stands upright.
+  const float base = cardBaseTilt(cardAngles, k);
+  card.angle = base + 0.01f * std::sin(static_cast<float>(frame) * base / 10.0f);
+  if (!std::isfinite(card.angle)) card.angle = 0.0f;
+  card.transform = overlayTranslation(card.centre.x, card.centre.y, 0.0f);
+  card.transform.multiply(overlayRotationZ(card.angle * kDegreesPerRadian));
+
+  if (k == 0) {
+    const OverlaySize create = scaled(sizes, kCreateButton, s);
+    const OverlaySize createPressed = scaled(sizes, kCreateButtonPressed, s);
+    const OverlaySize download = scaled(sizes, kDownloadButton, s);
+    const OverlaySize downloadPressed = scaled(sizes, kDownloadButtonPressed, s);
+    const float cx = card.centre.x;
+    const float cy = card.centre.y;
+    card.create = {{cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h},
+                   {cx - 0.5f * createPressed.w, cy + 1.03f * createPressed.h, createPressed.w, createPressed.h},
+                   {cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h}};
+    card.download = {
+        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h},
+        {cx - 0.5f * downloadPressed.w, cy - 0.03f * downloadPressed.h, downloadPressed.w, downloadPressed.h},
+        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h}};
+    return card;
+  }
+
+  card.bw = kLabelWidth * kCardDrawnScale * card.P;
+  card.bh = kLabelHeight * card.bw;
+  card.upper = turnedRect(card, 0.0f, -0.95f * card.bh, card.bw, card.bh);
+  card.lower = turnedRect(card, 0.0f, -1.9f * card.bh, card.bw, card.bh);
+
+  const float x = sizes.spriteSize(kDeleteIcon).w * s;
+  const float q = kDeleteAreaScale * x;
+  // Drawn card-local (it turns with the card); pressed on an upright square around the
+  // turned corner.
+  card.remove.drawn = card.remove.pressed = {0.515f * card.P - 0.7f * x, 0.515f * card.C + 0.3f * x, x, x};
+  card.remove.area = turnedRect(card, 0.515f * card.P - 0.2f * q, 0.515f * card.C - 0.2f * q, q, q);
+
+  const float e = sizes.spriteSize(kEditIcon).w * s;
+  card.edit.drawn = card.edit.pressed = {-0.5f * e, 0.515f * card.C + 0.3f * e, e, e};
+  card.edit.area = turnedRect(card, 0.0f, 0.515f * card.C - 0.2f * card.bh, card.bw, card.bh);
+  return card;
+}
+
+std::int32_t userLevelCardAt(const GameData& gd, float along) {
+  const float pw = gd.polaroid_width();
+  const float o = gd.le_slots_offset();
+  // No card width yet (no screen), or an offset gone wild: no card.
+  if (!(pw > 0.0f)) return 0;
+  const double n = gd.iRetina() ? std::floor((along - o / 2.0) / (pw / 2.0)) : std::floor((along - o) / pw);
+  if (!std::isfinite(n) || n < -1.0e6 || n > 1.0e6) return 0;
+  return static_cast<std::int32_t>(n) + 1;
+}
+
+UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth;
+  const float H = m.screenHeight;
+  const float s = m.uiScale;
+  UserLevelPanels out;
+  const OverlaySize back = scaled(sizes, kMenuBack, s);
+  const OverlaySize backPressed = scaled(sizes, kMenuBackPressed, s);
+  out.codeClose = {{0.18f * W, 0.93f * H, back.w, back.h},
+                   {0.18f * W, 0.93f * H, backPressed.w, backPressed.h},
+                   {0.18f * W, 0.93f * H, back.w, back.h}};
+  out.shareClose = {{0.15f * W, 0.93f * H, back.w, back.h},
+                    {0.15f * W, 0.93f * H, backPressed.w, backPressed.h},
+                    {0.15f * W, 0.93f * H, back.w, back.h}};
+  out.codeField = {0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.1f * H};
+  const OverlaySize ok = scaled(sizes, kCodeOkButton, s);
+  const OverlaySize okPressed = scaled(sizes, kCodeOkButtonPressed, s);
+  out.codeOk = {{0.5f * (W - ok.w), 0.65f * H, ok.w, ok.h},
+                {0.5f * (W - okPressed.w), 0.65f * H, okPressed.w, okPressed.h},
+                {0.5f * (W - ok.w), 0.65f * H, ok.w, ok.h}};
+  const float mailW = 0.28f * W;
+  const float thin = sizes.spriteSize(kThinButton).h * s;
+  out.shareMail = gd.twitter_supported() ? OverlayRect{0.5f * W - 0.01f * W - mailW, 0.65f * H, mailW, thin}
+                                         : OverlayRect{0.5f * (W - mailW), 0.65f * H, mailW, thin};
+  out.shareTweet = {0.5f * W + 0.01f * W, 0.65f * H, mailW, thin};
+  return out;
+}

@@ -1,0 +1,52 @@
+# What the whole-game journeys share: a fresh data folder for the game, its runs and logs,
+# screenshots numbered in order, and a click as a player makes it. The script sets `game`,
+# `out` and `shots` (the screenshots' name prefix) before sourcing this file; the game is
+# killed and the data folder removed when the script ends.
+mkdir -p "$out"
+rm -f "$out/$shots"-*.png
+data=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+run=0
+log=
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$data"/game*.log; do
+    [ -f "$f" ] || continue
+    echo "---- $(basename "$f") (without model lines) ----"
+    grep -v '^\[MODEL\]' "$f" | tail -n 40
+  done
+  exit 1
+}
+
+# count and wait_more.
+source "$(dirname "${BASH_SOURCE[0]}")/log_waits.sh"
+
+# The game started once more on the same data folder, its log in a file of its own.
+start_game() {
+  run=$((run + 1))
+  log=$data/game$run.log
+  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
+  pid=$!
+  wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
+  sleep 2
+}
+
+step=0
+shot() {
+  step=$((step + 1))
+  import -window root "$(printf '%s/%s-%02d-%s.png' "$out" "$shots" "$step" "$1")" || fail "no screenshot of $1"
+}
+
+# A press held for a few ticks, then released where it was. The holds are long: a loaded
+# machine runs the sanitizer build at a few frames a second, and a press and its release
+# that reach the game between two frames would be one event to it.
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.8
+  xdotool mouseup 1
+  sleep 1
+}

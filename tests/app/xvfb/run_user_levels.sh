@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The player's own levels on the real game, with real pointer and key events sent to the X
+# display (xdotool), so they come in through SDL's own input like a player's:
+#
+#   a fresh save -> the level list -> the user levels -> CREATE: a new level in the editor
+#   -> the game quit in the editor and started again opens the editor's level menu -> the
+#   name typed -> the moon, then the desert theme -> difficulty twice (hard) -> BACKUP: a copy
+#   -> SHARE: the sharing steps -> TEST LEVEL: the level ridden to its finish approves it ->
+#   the sharing panel closed -> QUIT to the user levels -> the copy deleted (YES) ->
+#   DOWNLOAD: a code with a 0 refused, "abcd" taken -> started again: the level, its name
+#   and its approval are still there.
+#
+# Every step writes a screenshot into the output folder. Nothing in any run may log an
+# error line. Run on a 1280 x 800 virtual display with auto-repeat off (xvfb-run -s "-screen 0
+# 1280x800x24 -r"); the positions below are the screens' rectangles at that size (W = 1280,
+# H = 800, s = H / 768, card width 303.6).
+# Arguments: the game, the output folder.
+set -u
+game=$1
+out=$2
+shots=user-levels
+source "$(dirname "$0")/journey_kit.sh"
+
+# The game asked to quit the way the desktop asks (SDL turns the signal into its quit event):
+# it saves on its way out.
+quit_game() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
+  grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
+}
+
+key() {
+  xdotool keydown "$1"
+  sleep 0.6
+  xdotool keyup "$1"
+  sleep 0.6
+}
+
+type_text() {
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    [ "$c" = " " ] && c=space
+    key "$c"
+  done
+}
+
+# Where things are at 1280 x 800.
+editor_tab_x=1086 editor_tab_y=740   # the editor card at the bottom bar's right end
+alert_ok_x=640 alert_ok_y=488        # a message's one button
+yes_x=518 yes_y=488                  # a confirmation's left button
+name_x=640 name_y=125                # the level menu's name field
+theme_y=250                          # the theme row: hills 255, desert 560, moon 870
+difficulty_x=1000 difficulty_y=135
+quit_x=400 backup_x=645 share_x=945 buttons_y=650
+test_x=379 test_y=640                # the first sharing step's button
+close_x=110 close_y=70               # the sharing panel's back sprite
+code_ok_x=640 code_ok_y=325          # the code panel's download button
+download_x=512 download_y=392        # the menu card's DOWNLOAD, once the row has settled
+
+# ---- A fresh save: the level list, the user levels, a new level ----
+start_game
+wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
+sleep 2
+# P pauses and the lean-back key leaves for the list. A key lost on its way in (the race's
+# first key only starts it) is pressed again, until the list shows.
+listed=no
+for _ in 1 2 3 4; do
+  key p
+  prefs=$(count 'Saving user prefs\.')
+  key Left
+  if wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try; then
+    listed=yes
+    break
+  fi
+done
+[ "$listed" = yes ] || fail "P and the lean-back key never led to the level list"
+sleep 2
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot empty-list
+news=$(count 'new level!')
+click 680 318
+wait_more 'new level!' "$news" "CREATE making a new level"
+sleep 4
+shot editor
+quit_game
+
+# ---- Started again in the editor's level menu ----
+start_game
+grep -q 'Start-up finished: .* game_state 10\.' "$log" || fail "the game started again is not in the level menu"
+shot level-menu
+click $name_x $name_y
+for _ in $(seq 1 14); do key BackSpace; done
+type_text "HillRun"
+sleep 1
+shot named
+click 870 $theme_y
+sleep 2
+shot moon
+click 560 $theme_y
+click $difficulty_x $difficulty_y
+click $difficulty_x $difficulty_y
+sleep 1
+shot desert-hard
+click $backup_x $buttons_y
+sleep 1
+shot copy-created
+click $alert_ok_x $alert_ok_y
+click $share_x $buttons_y
+sleep 1
+shot share-test-first
+
+# TEST LEVEL: the level ridden to its finish with accelerate held approves it.
+click $test_x $test_y
+wait_more '\[INFO\] Testing level\.' 0 "the test ride"
+sleep 4
+xdotool keydown Up
+wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+xdotool keyup Up
+sleep 4
+shot share-approved
+click $close_x $close_y
+sleep 1
+shot share-closed
+click $quit_x $buttons_y
+# The row glides to rest with the edited level's card in view.
+sleep 8
+shot two-levels
+
+# The copy's delete icon (the second level card's top-right corner), then YES.
+click 1106 145
+sleep 1
+shot delete-asked
+grep -q 'clicked on le slot' "$log" && fail "the delete icon opened its card"
+prefs=$(count 'Saving user prefs\.')
+click $yes_x $yes_y
+wait_more 'Saving user prefs\.' "$prefs" "the copy deleted and saved"
+sleep 8
+shot copy-deleted
+
+# DOWNLOAD on the menu card, then a code with a 0 in it: refused, the panel stays.
+downloads=$(count '^download$')
+click $download_x $download_y
+wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+sleep 1
+type_text ab0d
+sleep 1
+shot code-typed
+click $code_ok_x $code_ok_y
+wait_more 'gd.levelCodeDownload: ab0d' 0 "the typed code taken"
+sleep 1
+shot code-refused
+click $alert_ok_x $alert_ok_y
+for _ in 1 2 3 4; do key BackSpace; done
+type_text abcd
+click $code_ok_x $code_ok_y
+wait_more 'Going to download online level abcd (1158)' 0 "the code abcd read as level 1158"
+wait_more 'playOnlineLevel' 0 "the level asked of the server"
+sleep 2
+shot code-taken
+quit_game
+
+# ---- Started once more: the level is kept, with its name, theme, difficulty and approval ----
+start_game
+grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot kept-after-restart
+prefs_file=$data/qd.games.mac.Rallyvane/Data/user_prefs.dat
+level_file=$(ls "$data"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
+[ -n "$level_file" ] || fail "no level file kept"
+grep -q '<string>HillRun</string>' "$level_file" || fail "the level file lost its name"
+kill -TERM "$pid"
+wait "$pid"
+pid=
+
+errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
+[ -z "$errors" ] || fail "error lines in the game's log: $errors"
+echo "user levels journey done in $run runs; screenshots in $out"

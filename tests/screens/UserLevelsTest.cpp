@@ -1,0 +1,212 @@
+// The editor's level menu and the user levels over the recording canvas: every pressable
+// thing drawn on the rectangle its layout publishes for the click handlers, the sharing
+// steps by the slot's approval and code, the card row with its culling, and the panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "LayoutChecks.h"
+#include "RecordingCanvas.h"
+#include "game/state/GameData.h"
+#include "platform/Plist.h"
+#include "screens/LevelShareMenu.h"
+#include "screens/UserLevels.h"
+#include "screens/UserLevelsLayout.h"
+
+namespace {
+
+class UserLevelScreens : public ::testing::Test {
+ protected:
+  void resize(const ScreenSize& s) { layoutScreen(gd, canvas, s); }
+  void addSlot(const char* name, bool approved, const char* code) {
+    save_slot_info slot;
+    slot.used = true;
+    slot.save_file_id = gd.save_slots_size();
+    slot.level_name = name;
+    slot.approved = approved;
+    slot.level_uid = code;
+    gd.save_slots_append(slot);
+  }
+  void addFetched(std::int32_t id, const char* name) {
+    gd.addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
+                                                                  {"id", platform::PlistValue::integer(id)},
+                                                                  {"name", platform::PlistValue::string(name)}}));
+  }
+  bool hasText(const std::string& text) const {
+    for (const RecordedText& t : canvas.texts)
+      if (t.text == text) return true;
+    return false;
+  }
+  const RecordedText* text(const std::string& text) const {
+    for (const RecordedText& t : canvas.texts)
+      if (t.text == text) return &t;
+    return nullptr;
+  }
+
+  GameData gd;
+  RecordingCanvas canvas;
+};
+
+}  // namespace
+
+TEST_F(UserLevelScreens, LevelPageIsDrawnOnItsRectangles) {
+  for (const ScreenSize& s : kLayoutSizes) {
+    resize(s);
+    addSlot("Hill", false, "");
+    gd.setLevelDifficulty(2);
+    gd.setLevel_theme(5);
+    drawLevelShareMenu(gd, canvas, canvas.metrics());
+    const LevelMenuLayout l = levelMenuLayout(gd, canvas.metrics(), canvas);
+    for (std::size_t k = 0; k < 6; ++k) {
+      const char* icon = kThemeIcons[static_cast<std::size_t>(kLevelMenuThemes[k])];
+      expectSameRect(quadOf(canvas, icon), l.themes[k], at(s, icon));
+      // The chosen theme lit, the others dimmed.
+      EXPECT_FLOAT_EQ(canvas.quadsOf(icon).at(0).colour[3], kLevelMenuThemes[k] == 5 ? 1.0f : 170.0f / 255.0f);
+    }
+    expectSameRect(quadOf(canvas, kDifficultyIcons[2]), l.difficulty, at(s, "difficulty"));
+    EXPECT_TRUE(canvas.quadsOf(kDifficultyIcons[0]).empty());
+    expectSameRect(quadOf(canvas, kLevelNameField), l.name, at(s, "name field"));
+    expectSameRect(barOf(canvas, kThickButton, 0), l.share, at(s, "SHARE"));
+    expectSameRect(barOf(canvas, kThickButton, 1), l.copy, at(s, "BACKUP"));
+    expectSameRect(barOf(canvas, kThickButton, 2), l.quit, at(s, "QUIT"));
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+  }
+}
+
+TEST_F(UserLevelScreens, LevelPageDifficultyOutsideTheCycleShowsNoIcon) {
+  resize({1024, 768});
+  addSlot("Hill", false, "");
+  gd.setLevelDifficulty(7);
+  drawLevelShareMenu(gd, canvas, canvas.metrics());
+  for (const char* icon : kDifficultyIcons) EXPECT_TRUE(canvas.quadsOf(icon).empty()) << icon;
+}
+
+// The sharing panel's three states: a test ride first, the upload, the code.
+TEST_F(UserLevelScreens, SharingStepsFollowTheSlot) {
+  struct Case {
+    bool approved;
+    const char* code;
+    const char* button;  // the second step's
+    bool testButton;
+  };
+  const Case cases[] = {{false, "", "SHARE LEVEL", true},
+                        {true, "", "SHARE LEVEL", false},
+                        {true, "0", "SHARE LEVEL", false},
+                        {true, "(null)", "SHARE LEVEL", false},
+                        {true, "QX7A", "EMAIL FRIEND", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    resize({1024, 768});
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+    addSlot("Hill", c.approved, c.code);
+    gd.setLevelName("Hill");
+    gd.setLe_sharing_menu_on(true);
+    drawLevelShareMenu(gd, canvas, canvas.metrics());
+    const LevelMenuLayout l = levelMenuLayout(gd, canvas.metrics(), canvas);
+    EXPECT_TRUE(hasText("Share \"Hill\""));
+    EXPECT_TRUE(hasText(c.button));
+    EXPECT_EQ(hasText("TEST LEVEL"), c.testButton);
+    EXPECT_EQ(canvas.quadsOf(kStepDoneIcon).empty(), c.testButton);
+    EXPECT_EQ(hasText("LEVEL CODE: QX7A"), std::string(c.code) == "QX7A");
+    // The thin bars: the test button's first when shown, then the second step's.
+    const std::size_t second = c.testButton ? 1 : 0;
+    if (c.testButton) expectSameRect(barOf(canvas, kThinButton, 0), l.test.drawn, "TEST LEVEL");
+    expectSameRect(barOf(canvas, kThinButton, second), l.upload.drawn, c.button);
+    EXPECT_FLOAT_EQ(canvas.quadsOf(kThinButton).at(3 * second).colour[3], c.approved ? 1.0f : 100.0f / 255.0f);
+    expectSameRect(quadOf(canvas, kMenuBack), l.close, "close");
+  }
+}
+
+TEST_F(UserLevelScreens, EmptyListShowsOnlyTheMenuCard) {
+  resize({1024, 768});
+  drawUserLevels(gd, canvas, canvas.metrics(), {});
+  EXPECT_EQ(canvas.quadsOf(kCardUserMenu).size(), 1u);
+  EXPECT_TRUE(canvas.quadsOf(kCardUser).empty());
+  EXPECT_TRUE(canvas.quadsOf("Card-Shadow.png").empty());
+  EXPECT_TRUE(canvas.quadsOf(kDeleteIcon).empty());
+  const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, {}, 0, 0);
+  expectSameRect(quadOf(canvas, kCreateButton), card.create.drawn, "create");
+  expectSameRect(quadOf(canvas, kDownloadButton), card.download.drawn, "download");
+}
+
+// Own levels, then fetched ones: their titles, tags, the faded SHARE of a level without a
+// code, and the delete icon drawn where its pressed square is centred.
+TEST_F(UserLevelScreens, CardsOfOwnAndFetchedLevels) {
+  for (const ScreenSize& s : kLayoutSizes) {
+    resize(s);
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+    gd.downloaded_levels_clear();
+    gd.setDownloaded_levels_count(0);
+    addSlot("Hill", true, "QX7A");
+    addSlot("Dunes", true, "0");
+    addFetched(1158, "Friend's level");
+    const float angles[] = {0.01f, -0.03f, 0.02f, 0.04f};
+    drawUserLevels(gd, canvas, canvas.metrics(), angles);
+    EXPECT_EQ(canvas.quadsOf(kCardUser).size(), 3u);
+    EXPECT_EQ(canvas.quadsOf(kTagMyLevel).size(), 2u);
+    EXPECT_EQ(canvas.quadsOf(kTagDownloaded).size(), 1u);
+    EXPECT_EQ(canvas.quadsOf(kEditIcon).size(), 1u);
+    for (const char* title : {"Hill", "Dunes", "Friend's level", "PLAY/EDIT", "RESHARE", "1", "2", "3"})
+      EXPECT_TRUE(hasText(title)) << at(s, title);
+    for (std::int32_t k = 1; k <= 3; ++k) {
+      const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, angles, k, 0);
+      const RecordedQuad icon = canvas.quadsOf(kDeleteIcon).at(static_cast<std::size_t>(k - 1));
+      const float cx = 0.5f * (icon.minX() + icon.maxX());
+      const float cy = 0.5f * (icon.minY() + icon.maxY());
+      // The drawn icon and its larger pressed square share a corner's neighbourhood: the
+      // icon's centre lies inside the square.
+      EXPECT_GT(cx, card.remove.area.x) << at(s, "delete icon");
+      EXPECT_LT(cx, card.remove.area.x + card.remove.area.w) << at(s, "delete icon");
+      EXPECT_LT(cy, card.remove.area.y) << at(s, "delete icon");
+      EXPECT_GT(cy, card.remove.area.y - card.remove.area.h) << at(s, "delete icon");
+    }
+    // SHARE of "Dunes" (no code) is faded; of "Hill" (coded) it is not.
+    std::vector<float> shareAlphas;
+    for (const RecordedText& t : canvas.texts)
+      if (t.text == "SHARE") shareAlphas.push_back(t.colour[3]);
+    ASSERT_EQ(shareAlphas.size(), 2u);
+    EXPECT_GT(shareAlphas[0], shareAlphas[1]);
+  }
+}
+
+TEST_F(UserLevelScreens, CardsOffTheScreenAreNotDrawn) {
+  resize({1024, 768});
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"}) addSlot(name, false, "");
+  gd.setLe_slots_offset(-2.5f * gd.polaroid_width());
+  drawUserLevels(gd, canvas, canvas.metrics(), {});
+  EXPECT_TRUE(canvas.quadsOf(kCardUserMenu).empty());
+  EXPECT_FALSE(hasText("A"));
+  EXPECT_TRUE(hasText("B"));
+  EXPECT_FALSE(hasText("H"));
+}
+
+TEST_F(UserLevelScreens, CodePanelShowsTheTypedCodeAndItsButtons) {
+  resize({1024, 768});
+  gd.setLe_download_menu_on(true);
+  gd.setLevelCodeDownload("abc");
+  drawUserLevels(gd, canvas, canvas.metrics(), {});
+  const UserLevelPanels p = userLevelPanels(gd, canvas.metrics(), canvas);
+  EXPECT_TRUE(hasText("ENTER LEVEL CODE"));
+  // Frame 0: the cursor is on.
+  EXPECT_TRUE(hasText("abc_"));
+  expectSameRect(quadOf(canvas, kCodeOkButton), p.codeOk.drawn, "download");
+  expectSameRect(quadOf(canvas, kMenuBack, 1), p.codeClose.drawn, "close");
+}
+
+TEST_F(UserLevelScreens, ResharePanelShowsTheCode) {
+  resize({1024, 768});
+  gd.setLe_reshare_menu_on(true);
+  gd.setLe_reshare_code("QX7A");
+  drawUserLevels(gd, canvas, canvas.metrics(), {});
+  const UserLevelPanels p = userLevelPanels(gd, canvas.metrics(), canvas);
+  EXPECT_TRUE(hasText("SHARE LEVEL CODE"));
+  EXPECT_TRUE(hasText("QX7A"));
+  expectSameRect(barOf(canvas, kThinButton, 0), p.shareMail, "EMAIL FRIEND");
+  // Without tweets the mail button stands alone from 0.36 W to 0.64 W.
+  EXPECT_NEAR(p.shareMail.x, 0.36f * 1024.0f, 1e-3f);
+  EXPECT_NEAR(p.shareMail.w, 0.28f * 1024.0f, 1e-3f);
+}
