@@ -118,6 +118,12 @@ bool OpenGLRenderer::TickShellOfRenderer::spriteSize(const std::string& name, fl
   return renderer_.services_.resources->spriteSize(name, width, height);
 }
 
+std::span<const float> OpenGLRenderer::TickShellOfRenderer::cardAngles() const {
+  const ResourceContext* context = renderer_.render_.context();
+  if (!context) return {};
+  return std::span<const float>(context->randomAngles.data(), context->randomAngles.size());
+}
+
 void OpenGLRenderer::TickShellOfRenderer::setCameraView(const CameraView& view) {
   ResourceContext* context = renderer_.render_.context();
   if (!context) return;

@@ -84,6 +84,7 @@ class OpenGLRenderer final : public FrameLoop::Target {
     explicit TickShellOfRenderer(OpenGLRenderer& renderer) : renderer_(renderer) {}
     bool spriteSize(const std::string& name, float& width, float& height) override;
     void setCameraView(const CameraView& view) override;
+    std::span<const float> cardAngles() const override;
     void drawFrameNow() override { renderer_.render(); }
 
    private:

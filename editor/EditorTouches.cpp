@@ -41,12 +41,12 @@ EditorLayout layoutAt(const GameData& gd, const GameTick& tick, const TouchAt& a
 
 // ---- The tool buttons ----
 
-void testRide(GameData& gd) {
+void testRide(GameData& gd, const GameTick& tick) {
   recalculateCheckpointsEndPoints(gd, true);
   gd.setGame_fade_timer(0);
   gd.setGame_crash_timer(0);
   gd.setGame_finished_timer(0);
-  startLevelTest(gd);
+  startLevelTest(gd, tick.services.world);
 }
 
 void openLevelMenu(GameData& gd, SoundSink& sound) {
@@ -119,7 +119,7 @@ void changeTexture(GameData& gd, GameTick& tick, myElement& e) {
 bool pressToolButton(GameData& gd, GameTick& tick, const TouchAt& at, const EditorLayout& l) {
   if (isPointInRect(gd, at, l.testRide.area)) {
     pressClick(gd, tick);
-    testRide(gd);
+    testRide(gd, tick);
     return true;
   }
   if (isPointInRect(gd, at, l.menu.area)) {
@@ -277,7 +277,7 @@ void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt&) {
   gd.setElement_selected_timer(0);
   bool edited = false;
   if (gd.le_move_down() || gd.le_rotate_down()) {
-    playMenuClick(gd.sfx_volume(), false);
+    playMenuClick(tick, gd.sfx_volume(), false);
     edited = true;
   }
   gd.setLe_drag_down(false);

@@ -40,7 +40,7 @@ struct Screen {
       : tick(tick),
         at(at),
         sizes(tick),
-        angles(gameCardAngles()),
+        angles(tick.services.shell ? tick.services.shell->cardAngles() : std::span<const float>()),
         frame(gd.ianimator() ? gd.ianimator()->getFrame() : 0) {
     m = touchMetrics(gd, at);
   }
@@ -89,26 +89,27 @@ void returnToEditor(GameData& gd) {
   gd.setGame_state_start(animatorFrame(gd));
 }
 
-void chooseTheme(GameData& gd, LevelEditorStore& editor, WorldResources& resources, std::int32_t theme) {
+void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& world, std::int32_t theme) {
+  WorldResources& resources = world.resources();
   const std::int32_t old = gd.level_theme();
   gd.setLevel_theme(theme);
   // Nothing without a world: the level reader sets it when the level is ridden.
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   resources.loadThemeResources(theme, gd.player_character());
-  editor.saveLevel(gd, false, false);
+  editor.saveLevel(gd, world, false, false);
 }
 
-void nextDifficulty(GameData& gd, LevelEditorStore& editor) {
+void nextDifficulty(GameData& gd, LevelEditorStore& editor, const WorldServices& world) {
   gd.setLevelDifficulty((gd.levelDifficulty() + 1) % 4);
   // A level file may have held any number: it starts the cycle again from easy.
   if (gd.levelDifficulty() < 0) gd.setLevelDifficulty(0);
-  editor.saveLevel(gd, false, false);
+  editor.saveLevel(gd, world, false, false);
 }
 
 // A copy of the level being edited in a new slot, bound to its own file number; the menu
 // stays on the original.
-void copyLevel(GameData& gd, LevelEditorStore& editor) {
+void copyLevel(GameData& gd, LevelEditorStore& editor, const WorldServices& world) {
   const std::int32_t source = gd.actual_les();
   if (!editor::isSlotUsed(gd, source)) {
     gameLog("[ERROR] copy: the edited slot %d is not in use", source);
@@ -117,7 +118,7 @@ void copyLevel(GameData& gd, LevelEditorStore& editor) {
   const std::int32_t sourceFile = editor::getSaveSlotFileId(gd, source);
   // A new slot with the smallest free file number, cleared of whatever an earlier level of
   // that number left (its approval, code, best time, progress). A full table says so.
-  const std::int32_t copy = editor::newSaveSlot(gd);
+  const std::int32_t copy = editor::newSaveSlot(gd, world.resources());
   if (copy < 0) return;
   // The name the player sees in the menu is the level's; the one it was opened under may
   // be older.
@@ -125,7 +126,7 @@ void copyLevel(GameData& gd, LevelEditorStore& editor) {
   const std::string keep = gd.levelName();
   gd.setLevelName(levelCopyName(shown));
   gd.setActual_les(copy);
-  editor.saveLevel(gd, false, false);
+  editor.saveLevel(gd, world, false, false);
   editor::addSaveSlotEditTime(gd, copy, editor::getSaveSlotEditTime(gd, source));
   gd.setLevelName(keep);
   // Back on the original, found by its file number.
@@ -146,7 +147,7 @@ void shareLevel(GameData& gd) {
 
 // Back from the menu to the player's levels, the edited level's card in view.
 void leaveMenuToUserLevels(GameData& gd, const GameTick& tick, LevelEditorStore& editor, WorldResources& resources) {
-  editor.saveLevel(gd, false, false);
+  editor.saveLevel(gd, tick.services.world, false, false);
   gd.setMenu_levels_tab(kUserLevelsTab);
   gd.setDrag_fade(0.0f);
   gd.setLe_can_edit(false);
@@ -174,7 +175,7 @@ void sharingPanelEnded(GameData& gd, const GameTick& tick, const Screen& screen,
     releaseClick(gd, tick);
     gameLog("[INFO] Testing level.");
     gd.setLe_testing_level(true);
-    editor::startLevelTest(gd);
+    editor::startLevelTest(gd, tick.services.world);
     return;
   }
   gameLog("[INFO] Sharing level.");
@@ -204,16 +205,16 @@ void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, co
   for (std::size_t k = 0; k < layout.themes.size(); ++k) {
     if (!isPointInRect(gd, at, layout.themes[k])) continue;
     releaseClick(gd, tick);
-    chooseTheme(gd, editor, resources, kLevelMenuThemes[k]);
+    chooseTheme(gd, editor, tick.services.world, kLevelMenuThemes[k]);
     break;
   }
   if (isPointInRect(gd, at, layout.difficulty)) {
     releaseClick(gd, tick);
-    nextDifficulty(gd, editor);
+    nextDifficulty(gd, editor, tick.services.world);
   }
   if (isPointInRect(gd, at, layout.copy)) {
     releaseClick(gd, tick);
-    copyLevel(gd, editor);
+    copyLevel(gd, editor, tick.services.world);
   }
   if (isPointInRect(gd, at, layout.share)) {
     releaseClick(gd, tick);

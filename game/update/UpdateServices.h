@@ -4,6 +4,7 @@
 // shell fills in; every one has a version that does nothing, so a test drives a tick with
 // no window, no pictures and no editor.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "game/world/WorldServices.h"
@@ -74,6 +75,9 @@ class TickShell {
   virtual bool spriteSize(const std::string& name, float& width, float& height);
   // The camera of the tick, kept for the drawing of the next frames.
   virtual void setCameraView(const CameraView& view);
+  // The lean of each card of the card rows (the random angle table of the loaded
+  // resources); empty when nothing is loaded.
+  virtual std::span<const float> cardAngles() const { return {}; }
   // Draws a frame at once (the sharing case shows its progress while it works).
   virtual void drawFrameNow() {}
 };

@@ -29,7 +29,7 @@ class CountingStore : public LevelEditorStore {
     gd.setLevelApproved(slot, approved);
     approvals.push_back(approved);
   }
-  void saveLevel(GameData&, bool thumbnail, bool zip) override {
+  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     ++saves;
     if (thumbnail || zip) ++packedSaves;
   }

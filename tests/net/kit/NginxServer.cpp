@@ -18,7 +18,7 @@
 
 namespace nettest {
 
-NginxServer::NginxServer(const NginxOptions& options) : https_(!options.certificate_file.empty()) {
+NginxServer::NginxServer(const NginxOptions& options, const std::string& locations) : https_(!options.certificate_file.empty()) {
   std::string pattern = "/tmp/rv-nginx-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
@@ -53,7 +53,7 @@ NginxServer::NginxServer(const NginxOptions& options) : https_(!options.certific
       << "  server {\n    listen 127.0.0.1:" << port_ << (https_ ? " ssl" : "") << ";\n    root " << d << "/www;\n"
       << extra << "    location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 512m; }\n"
       << "    location /gz/ { gzip on; gzip_types *; gzip_min_length 0; gzip_http_version 1.0; }\n"
-      << options.locations << "\n"
+      << locations << "\n"
 
       << "  }\n}\n";
   pid_ = ::fork();

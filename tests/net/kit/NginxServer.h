@@ -18,17 +18,16 @@ struct NginxOptions {
   // Files under /basic/ need Basic credentials of this user and password.
   std::string basic_user;
   std::string basic_password;
-  // More of the server block ("location /x/ { ... }"). Every request is logged, one line
-  // each, to accessLog().
-  std::string locations;
 };
 
 class NginxServer {
  public:
   NginxServer() : NginxServer(NginxOptions{}) {}
-  explicit NginxServer(const NginxOptions& options);
+  // `locations` is more of the server block ("location /x/ { ... }"). Every request is
+  // logged, one line each, to accessLog().
+  explicit NginxServer(const NginxOptions& options, const std::string& locations = {});
   // `locations` is more of the server block ("location /x/ { ... }").
-  explicit NginxServer(const std::string& locations) : NginxServer(withLocations(locations)) {}
+  explicit NginxServer(const std::string& locations) : NginxServer(NginxOptions{}, locations) {}
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -46,11 +45,6 @@ class NginxServer {
   int hits(const std::string& path) const;
 
  private:
-  static NginxOptions withLocations(const std::string& locations) {
-    NginxOptions options;
-    options.locations = locations;
-    return options;
-  }
   std::string prefix_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
