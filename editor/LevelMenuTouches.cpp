@@ -195,7 +195,8 @@ void sharingPanelEnded(GameData& gd, const GameTick& tick, const Screen& screen,
   gameLog("[INFO] Level code %s: passing it on is left to the player", editor::getSaveSlotLevelUid(gd, slot).c_str());
 }
 
-void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, const LevelMenuLayout& layout, WorldResources& resources) {
+void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, const LevelMenuLayout& layout,
+                    WorldResources& resources) {
   const TouchAt& at = screen.at;
   LevelEditorStore& editor = levelEditor(screen.tick);
   if (isPointInRect(gd, at, layout.name)) {

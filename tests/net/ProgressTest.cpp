@@ -284,8 +284,9 @@ namespace {
 
 TEST(Progress, AThrottledUploadKeepsToTheMaximum) {
   nettest::GameThread game;
-  nettest::RecordingServer server(
-      [](const nettest::ReceivedRequest& r, int) { return nettest::FaultServer::response(200, std::to_string(r.body.size())); });
+  nettest::RecordingServer server([](const nettest::ReceivedRequest& r, int) {
+    return nettest::FaultServer::response(200, std::to_string(r.body.size()));
+  });
   const std::size_t length = 20 * 1024;
   net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
   net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/up"));

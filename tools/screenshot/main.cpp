@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
         }
         if (step == Step::ShotStart && options.racePieces && themeIndex == 0) {
           renderSceneryOnly(shell, shell.renderer()->gameFrameDrawer()->metrics());
-          drawRacePieces(shell.renderer()->renderServices().context(), gd, shell.renderer()->gameFrameDrawer()->metrics());
+          drawRacePieces(shell.renderer()->renderServices().context(), gd,
+                         shell.renderer()->gameFrameDrawer()->metrics());
           const std::string path = (std::filesystem::path(options.out) / "race-pieces.png").string();
           report(shot::writePng(path, shot::readBackBuffer(shell.window()->width(), shell.window()->height())),
                  "wrote " + path);

@@ -18,7 +18,8 @@
 
 namespace nettest {
 
-NginxServer::NginxServer(const NginxOptions& options, const std::string& locations) : https_(!options.certificate_file.empty()) {
+NginxServer::NginxServer(const NginxOptions& options, const std::string& locations)
+    : https_(!options.certificate_file.empty()) {
   std::string pattern = "/tmp/rv-nginx-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
