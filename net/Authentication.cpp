@@ -194,7 +194,8 @@ std::shared_ptr<AuthenticationChallenge> AuthenticationChallenge::fromResponse(i
   if (status != 401 && status != 407) return nullptr;
   std::shared_ptr<AuthenticationChallenge> best;
   int bestRank = 0;
-  for (Challenge& c : parseChallenges(headers.getAll(field))) {
+  std::vector<Challenge> challenges = parseChallenges(headers.getAll(field));
+  for (Challenge& c : challenges) {
     const std::string method = canonicalMethod(c.scheme);
     int r = rank(method);
     if (method == kAuthenticationSchemeDigest && !digestSpoken(c)) r = 0;
@@ -204,6 +205,16 @@ std::shared_ptr<AuthenticationChallenge> AuthenticationChallenge::fromResponse(i
       best->method_ = method;
       bestRank = r;
     }
+  }
+  if (!best && !challenges.empty()) {
+    // A challenge, but in a method we do not speak: an object that can never be answered,
+    // so the request fails as one that needs authentication rather than as a broken answer.
+    best = std::make_shared<AuthenticationChallenge>();
+    const std::string known = canonicalMethod(challenges.front().scheme);
+    best->method_ = known.empty() ? challenges.front().scheme : known;
+    best->challenge_ = std::move(challenges.front());
+    best->valid_ = false;
+    best->invalid_reason_ = kAuthenticationTypeUnsupported;
   }
   return best;
 }

@@ -25,6 +25,8 @@ inline constexpr const char* kAuthenticationSchemeNegotiate = "Negotiate";
 // The stream-error codes of a challenge that says the credentials sent were wrong.
 inline constexpr int kAuthenticationBadUserName = -1001;
 inline constexpr int kAuthenticationBadPassword = -1002;
+// A challenge whose method we do not speak ("Swift realm=..."): there is nothing to answer.
+inline constexpr int kAuthenticationTypeUnsupported = -1000;
 
 struct Challenge {
   std::string scheme;                         // as the server wrote it

@@ -257,6 +257,13 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
   // However the credentials come, a request stops asking after a few refusals.
   const bool exhausted = s.retry_count >= kMaxAuthenticationAttempts;
 
+  if (!s.authentication->isValid() && s.authentication->invalidReason() != kAuthenticationBadUserName &&
+      s.authentication->invalidReason() != kAuthenticationBadPassword) {
+    // A method we cannot answer: nobody is asked.
+    s.authentication.reset();
+    cancelLoad();
+    return failWithError(sharedError(kAuthenticationErrorType));
+  }
   if (!s.authentication->isValid()) {
     // The credentials sent were refused.
     s.authentication.reset();

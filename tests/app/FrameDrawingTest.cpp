@@ -130,6 +130,7 @@ TEST_F(FrameDrawingTest, ClearColourIsTheContextsOrSlateWithoutOne) {
   EXPECT_FLOAT_EQ(rgba[0], 0.5f);
   EXPECT_FLOAT_EQ(rgba[1], 1.0f);
   context.reset();
+  services.resourceContext = nullptr;
   drawer.clearColor(rgba);
   float slate[4];
   NullFrameDrawer().clearColor(slate);

@@ -75,23 +75,33 @@ TEST(Challenges, DigestAnswersTheKnownExample) {
 }
 
 TEST(Challenges, TheStrongestSpokenMethodIsChosen) {
+  // A challenge only in methods we do not speak still gives an object, one that can never
+  // be answered: the request then fails as needing authentication.
   struct Case {
     const char* header;
-    const char* method;  // "" for none
+    const char* method;
+    bool valid;
   } cases[] = {
-      {"Basic realm=\"a\", Digest realm=\"b\", nonce=\"n\"", "Digest"},
-      {"Digest realm=\"b\", nonce=\"n\", algorithm=SHA-256, Basic realm=\"a\"", "Basic"},
-      {"Digest realm=\"b\", nonce=\"n\", qop=\"auth-int\"", ""},
-      {"NTLM", "NTLM"},
-      {"Bearer realm=\"x\"", ""},
+      {"Basic realm=\"a\", Digest realm=\"b\", nonce=\"n\"", "Digest", true},
+      {"Digest realm=\"b\", nonce=\"n\", algorithm=SHA-256, Basic realm=\"a\"", "Basic", true},
+      {"Digest realm=\"b\", nonce=\"n\", qop=\"auth-int\"", "Digest", false},
+      {"NTLM", "NTLM", true},
+      {"Bearer realm=\"x\"", "Bearer", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.header);
     net::HeaderList headers;
     headers.set("WWW-Authenticate", k.header);
     auto c = net::AuthenticationChallenge::fromResponse(401, headers);
-    EXPECT_EQ(c ? c->method() : std::string(), k.method);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->method(), k.method);
+    EXPECT_EQ(c->isValid(), k.valid);
+    if (!k.valid) {
+      EXPECT_EQ(c->invalidReason(), net::kAuthenticationTypeUnsupported);
+    }
   }
+  // No challenge header at all: nothing to build an object from.
+  EXPECT_EQ(net::AuthenticationChallenge::fromResponse(401, net::HeaderList()), nullptr);
 }
 
 class Credentials : public ::testing::Test {

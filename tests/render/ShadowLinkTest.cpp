@@ -79,7 +79,7 @@ TEST_F(ShadowLink, VolumesMoveDownWithTheirElements) {
   context->elementShadowsStale = false;
   ASSERT_STREQ(context->elementShadowVolumes[1].name(), "le_post");
 
-  ASSERT_TRUE(removeElement(*gd, 0));
+  ASSERT_TRUE(removeElement(*gd, 0, &context->shadowLink()));
   ASSERT_EQ(context->elementShadowVolumes.size(), 2u);
   EXPECT_STREQ(context->elementShadowVolumes[0].name(), "le_post");
   EXPECT_STREQ(context->elementShadowVolumes[1].name(), "le_box");
