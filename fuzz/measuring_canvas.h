@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "screens/OverlayCanvas.h"
+#include "screens/UiMetrics.h"
 
 // Measures a text as its bytes at the current scale; draws nothing.
 class MeasuringCanvas final : public OverlayCanvas {
@@ -31,7 +32,9 @@ class MeasuringCanvas final : public OverlayCanvas {
   void drawText(float, float, const char*) override {}
   void flushText(const xt::Mat4&) override {}
   OverlayDrawCounters counters() const override { return {}; }
+  UiMetrics& metrics() override { return metrics_; }
 
  private:
   float scale_ = 1.0f;
+  UiMetrics metrics_;
 };
