@@ -151,7 +151,11 @@ bool SwiftServer::start() {
   for (const auto& [kind, port] : servers) {
     std::ofstream(d + "/" + kind + ".conf")
         << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << port << "\nworkers = 0\ndevices = " << d
-        << "/srv\nmount_check = false\nswift_dir = " << d << "\nlog_address = /nonexistent\nlog_level = WARNING\n"
+        << "/srv\nmount_check = false\nswift_dir = " << d
+        << "\nlog_address = /nonexistent\nlog_level = WARNING\n"
+        // No disk reserve: a test's few small objects must not fail on a machine whose disk
+        // happens to be nearly full.
+        << "fallocate_reserve = 0\n"
         << "[pipeline:main]\npipeline = " << kind << "-server\n[app:" << kind << "-server]\nuse = egg:swift#" << kind
         << "\n[" << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
   }
