@@ -77,6 +77,11 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
          r.maxResultCount = 2;
        }),
        "http://rides.s3.example.com?prefix=a/&marker=a/1&delimiter=/&max-keys=2", "/rides/"},
+      {"a plus in a prefix or marker is escaped, or the store would read a space", bucket([](S3BucketRequest& r) {
+         r.prefix = "c+d/";
+         r.marker = "c+d/1+2";
+       }),
+       "http://rides.s3.example.com?prefix=c%2Bd/&marker=c%2Bd/1%2B2", "/rides/"},
       {"a sub-resource with options", bucket([](S3BucketRequest& r) {
          r.subResource = "acl";
          r.prefix = "p";

@@ -114,6 +114,31 @@ TEST_F(S3OnSwift, ListingPagesWithPrefixMarkerAndMaxKeys) {
   EXPECT_NE(std::find(names.begin(), names.end(), "pages"), names.end());
 }
 
+// The store reads a bare "+" in a query as a space: a prefix holding one must still find
+// only its own keys, and a key holding one must come back under its own name.
+TEST_F(S3OnSwift, APlusInAKeyOrAPrefixIsAPlus) {
+  makeBucket("plus");
+  for (const char* key : {"c+d/1", "c d/1", "c/1"}) {
+    ASSERT_EQ(run(S3ObjectRequest::PUTRequestForData(net::Bytes{'x'}, "plus", key)), "");
+  }
+  auto listing = S3BucketRequest::requestWithBucket("plus");
+  listing->prefix = "c+";
+  ASSERT_EQ(run(listing), "");
+  ASSERT_EQ(listing->objects.size(), 1u);
+  EXPECT_EQ(listing->objects[0].key, "c+d/1");
+
+  auto after = S3BucketRequest::requestWithBucket("plus");
+  after->marker = "c+d/1";
+  after->prefix = "c";
+  ASSERT_EQ(run(after), "");
+  ASSERT_EQ(after->objects.size(), 1u);
+  EXPECT_EQ(after->objects[0].key, "c/1");
+
+  auto get = S3ObjectRequest::requestWithBucket("plus", "c+d/1");
+  ASSERT_EQ(run(get), "");
+  EXPECT_EQ(body(get), "x");
+}
+
 TEST_F(S3OnSwift, ServiceErrorsFailWithTheirMessage) {
   makeBucket("errors");
   auto wrong = S3ObjectRequest::requestWithBucket("errors", "any");
