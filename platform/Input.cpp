@@ -32,6 +32,8 @@ std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t
   const bool shift = (sdlModifiers & KMOD_SHIFT) != 0;
   const bool capitals = shift != ((sdlModifiers & KMOD_CAPS) != 0);
 
+  // A level's name may hold spaces; Shift does not change what the bar types.
+  if (sdlKeycode == SDLK_SPACE) return static_cast<std::uint16_t>(' ');
   if (sdlKeycode >= 'a' && sdlKeycode <= 'z') {
     return static_cast<std::uint16_t>(capitals ? sdlKeycode - 'a' + 'A' : sdlKeycode);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard and mouse, as the game expects them: key presses become the game's UTF-16 key
-// codes (letters and digits as themselves, the arrows and the two delete keys as the
-// codes saved key bindings rely on) and mouse positions are window points with the origin
-// at the bottom left. Everything else a keyboard can do (space, Return, Escape,
+// codes (letters, digits and the space bar as themselves, the arrows and the two delete
+// keys as the codes saved key bindings rely on) and mouse positions are window points with
+// the origin at the bottom left. Everything else a keyboard can do (Return, Escape,
 // punctuation, function keys, shortcuts with Control, Alt or the Super key) never reaches
 // the game.
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,7 +66,10 @@ TEST(InputTest, KeyTranslationTable) {
       {SDLK_a, KMOD_RALT, std::nullopt},
       {SDLK_a, KMOD_LGUI, std::nullopt},
       {SDLK_a, KMOD_MODE, std::nullopt},
-      {SDLK_SPACE, KMOD_NONE, std::nullopt},
+      {SDLK_SPACE, KMOD_NONE, ' '},  // a level's name may hold spaces
+      {SDLK_SPACE, KMOD_LSHIFT, ' '},
+      {SDLK_SPACE, KMOD_CAPS, ' '},
+      {SDLK_SPACE, KMOD_LCTRL, std::nullopt},
       {SDLK_RETURN, KMOD_NONE, std::nullopt},
       {SDLK_ESCAPE, KMOD_NONE, std::nullopt},
       {SDLK_COMMA, KMOD_NONE, std::nullopt},
@@ -75,6 +79,30 @@ TEST(InputTest, KeyTranslationTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(platform::translateKey(c.sym, c.mod), c.code) << "key " << c.sym << " mod " << c.mod;
   }
+}
+
+// A level name typed key by key, Shift for the capital, reaches the game with its space.
+TEST(InputTest, ANameWithASpaceTypesThrough) {
+  struct Stroke {
+    SDL_Keycode sym;
+    SDL_Scancode scan;
+    Uint16 mod;
+  };
+  const Stroke strokes[] = {{SDLK_m, SDL_SCANCODE_M, KMOD_LSHIFT},       {SDLK_y, SDL_SCANCODE_Y, KMOD_NONE},
+                            {SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE}, {SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LSHIFT},
+                            {SDLK_r, SDL_SCANCODE_R, KMOD_NONE},         {SDLK_1, SDL_SCANCODE_1, KMOD_NONE}};
+  Input input;
+  std::vector<InputEvent> out;
+  for (const Stroke& s : strokes) {
+    input.translate(keyEvent(SDL_KEYDOWN, s.sym, s.scan, s.mod), 800, out);
+    input.translate(keyEvent(SDL_KEYUP, s.sym, s.scan, s.mod), 800, out);
+  }
+  std::string typed;
+  for (const InputEvent& e : out) {
+    if (e.kind == Kind::KeyDown) typed += static_cast<char>(e.key);
+  }
+  EXPECT_EQ(typed, "My  r1");
+  EXPECT_EQ(input.keysDown(), 0u);
 }
 
 TEST(InputTest, KeyReleaseReportsWhatItsPressReported) {
@@ -97,8 +125,8 @@ TEST(InputTest, KeyReleaseReportsWhatItsPressReported) {
 
   // Ignored keys leave nothing, down or up.
   out.clear();
-  input.translate(keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE), 800, out);
-  input.translate(keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE), 800, out);
   input.translate(keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL), 800, out);
   EXPECT_TRUE(out.empty());
 }
