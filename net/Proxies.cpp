@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace net {
@@ -17,6 +19,29 @@ std::mutex& sourceMutex() {
 ProxySource& currentSource() {
   static ProxySource source;
   return source;
+}
+
+// The proxy variables as they stood when last read, by name; only these are ever asked for.
+using EnvironmentCopy = std::map<std::string, std::string>;
+constexpr const char* kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "auto_proxy"};
+
+std::shared_ptr<const EnvironmentCopy> readProxyEnvironment() {
+  auto copy = std::make_shared<EnvironmentCopy>();
+  for (const char* name : kProxyVariables) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& n : {std::string(name), upper}) {
+      if (const char* value = std::getenv(n.c_str())) copy->emplace(n, value);
+    }
+  }
+  return copy;
+}
+
+// Kept under sourceMutex(); a request holds its own reference while it reads, so a refresh
+// on another thread never pulls the text from under it.
+std::shared_ptr<const EnvironmentCopy>& environmentCopy() {
+  static std::shared_ptr<const EnvironmentCopy> copy;
+  return copy;
 }
 
 std::string lower(std::string text) {
@@ -49,12 +74,32 @@ void setProxySource(ProxySource source) {
 
 std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url) {
   ProxySource source;
+  std::shared_ptr<const EnvironmentCopy> env;
   {
     std::lock_guard<std::mutex> lock(sourceMutex());
     source = currentSource();
+    if (!source) {
+      // getenv on every request would race a setenv elsewhere in the process and let the
+      // proxy change half-way through a queue; one reading holds until it is refreshed.
+      if (!environmentCopy()) environmentCopy() = readProxyEnvironment();
+      env = environmentCopy();
+    }
   }
   if (source) return source(url);
-  return environmentProxiesForURL(url);
+  return environmentProxiesForURL(url, [&env](const char* name) -> const char* {
+    const auto it = env->find(name);
+    return it == env->end() ? nullptr : it->second.c_str();
+  });
+}
+
+ProxySource directProxySource() {
+  return [](const Url&) { return std::optional<std::vector<ProxyDescription>>(std::vector<ProxyDescription>{}); };
+}
+
+void refreshProxyEnvironment() {
+  auto fresh = readProxyEnvironment();
+  std::lock_guard<std::mutex> lock(sourceMutex());
+  environmentCopy() = std::move(fresh);
 }
 
 std::optional<ProxyDescription> parseProxyValue(const std::string& value) {

@@ -41,6 +41,12 @@ using ProxySource = std::function<std::optional<std::vector<ProxyDescription>>(c
 // Replaces the source for every later request; nullptr puts the environment back.
 void setProxySource(ProxySource source);
 std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url);
+// The source that sends every request direct, whatever the environment says: what a test
+// talking to its own servers on 127.0.0.1 sets, so a machine's own proxy cannot reach it.
+ProxySource directProxySource();
+// The environment's proxy variables are read once, at the first request that asks the
+// default source; this reads them again (after the player's settings changed, say).
+void refreshProxyEnvironment();
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 // The environment's answer for `url` (through `lookup`, getenv by default). A proxy value

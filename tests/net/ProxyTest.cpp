@@ -3,6 +3,7 @@
 // proxy's own request for credentials.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,7 +156,7 @@ class Proxies : public ::testing::Test {
  protected:
   void SetUp() override { net::HTTPRequest::clearSession(); }
   void TearDown() override {
-    net::setProxySource(nullptr);
+    net::setProxySource(net::directProxySource());
     net::setExtraTrustAnchors({});
     net::HTTPRequest::clearSession();
   }
@@ -272,6 +273,68 @@ TEST_F(Proxies, NoProxyInTheEnvironmentSendsTheRequestDirect) {
   ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
   EXPECT_EQ(request->responseString().value_or(""), "direct");
   EXPECT_TRUE(request->proxyHost.empty());
+}
+
+// The process's proxy variables for one test, put back (and read back) when it ends.
+class ProxyVariables {
+ public:
+  ProxyVariables() {
+    for (const char* name : kNames) {
+      if (const char* value = std::getenv(name)) saved_[name] = value;
+      ::unsetenv(name);
+    }
+  }
+  ~ProxyVariables() {
+    for (const char* name : kNames) ::unsetenv(name);
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    net::refreshProxyEnvironment();
+  }
+  ProxyVariables(const ProxyVariables&) = delete;
+  ProxyVariables& operator=(const ProxyVariables&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                           "ALL_PROXY",  "no_proxy",   "NO_PROXY",    "auto_proxy",  "AUTO_PROXY"};
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(Proxies, TheEnvironmentIsReadOnceUntilRefreshed) {
+  nettest::NginxServer web;
+  nettest::TinyproxyServer tinyproxy;
+  ASSERT_TRUE(web.running() && tinyproxy.running());
+  web.putFile("a.txt", "through the proxy");
+  ProxyVariables variables;
+  ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(tinyproxy.port())).c_str(), 1);
+  net::setProxySource(nullptr);
+  net::refreshProxyEnvironment();
+
+  auto fetch = [&] {
+    RecordingDelegate delegate;
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+    nettest::runToEnd(game, request, delegate);
+    return request;
+  };
+  net::RequestPtr first = fetch();
+  EXPECT_EQ(first->responseString().value_or(""), "through the proxy");
+  EXPECT_EQ(first->proxyPort, tinyproxy.port());
+
+  // Changed under the running game: the reading it started with still holds.
+  const std::uint16_t nobody = nettest::refusedPort();
+  ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(nobody)).c_str(), 1);
+  net::RequestPtr second = fetch();
+  EXPECT_EQ(second->responseString().value_or(""), "through the proxy");
+  EXPECT_EQ(second->proxyPort, tinyproxy.port());
+
+  net::refreshProxyEnvironment();
+  net::RequestPtr third = fetch();
+  EXPECT_TRUE(third->error());
+  EXPECT_EQ(third->proxyPort, nobody);
+
+  ::setenv("no_proxy", "127.0.0.1", 1);
+  net::refreshProxyEnvironment();
+  net::RequestPtr fourth = fetch();
+  EXPECT_EQ(fourth->responseString().value_or(""), "through the proxy");
+  EXPECT_TRUE(fourth->proxyHost.empty());
 }
 
 TEST_F(Proxies, SettingsThatCannotBeReadFailTheRequestWithCode6) {

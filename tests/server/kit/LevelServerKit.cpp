@@ -137,6 +137,11 @@ LevelServerProcess::LevelServerProcess(const std::string& binary, const std::str
   if (pid_ == 0) {
     // Never outlive a test that died.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Its store is on 127.0.0.1: a machine's own proxy must not stand between them.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "auto_proxy", "AUTO_PROXY"}) {
+      ::unsetenv(name);
+    }
     ::dup2(fds[1], 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
