@@ -1,7 +1,10 @@
 #include "tests/net/kit/ServerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +62,50 @@ void ServerProcess::stop() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+ServerUser::ServerUser(const std::vector<std::string>& names) {
+  if (::geteuid() != 0) return;
+  for (const std::string& name : names) {
+    if (const passwd* user = ::getpwnam(name.c_str())) {
+      uid_ = user->pw_uid;
+      gid_ = user->pw_gid;
+      drop_ = true;
+      return;
+    }
+  }
+  available_ = false;
+}
+
+void ServerUser::handOver(const std::string& folder) const {
+  if (!drop_) return;
+  std::error_code ec;
+  (void)::chown(folder.c_str(), uid_, gid_);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    (void)::lchown(entry.path().c_str(), uid_, gid_);
+  }
+}
+
+pid_t ServerUser::spawn(const std::vector<std::string>& argv, const std::string& log,
+                        const std::vector<std::pair<std::string, std::string>>& env, int deathSignal) const {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out >= 0) {
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+  }
+  const int null = ::open("/dev/null", O_RDONLY);
+  if (null >= 0) ::dup2(null, 0);
+  if (drop_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) std::_Exit(126);
+  // Set after the change of user, which clears it.
+  ::prctl(PR_SET_PDEATHSIG, deathSignal);
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  std::_Exit(127);
 }
 
 std::string makeTempFolder(const std::string& stem) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nettest {
@@ -27,6 +28,31 @@ class ServerProcess {
 
  private:
   pid_t pid_ = -1;
+};
+
+// Who a fixture's server runs as. Under a test program run as root (a container, a CI
+// job) a database or an object store refuses to start or should not be trusted with root,
+// so it gets an unprivileged user's identity for good; otherwise it runs as the tests do.
+class ServerUser {
+ public:
+  // As root, the first of `names` that exists (none: `available` is false); else the
+  // test's own user, nothing to drop.
+  explicit ServerUser(const std::vector<std::string>& names);
+  bool available() const { return available_; }
+  // Gives `folder` and everything in it to the server's user.
+  void handOver(const std::string& folder) const;
+  // Starts argv (found on the PATH unless it names a path) as the server's user, stdin
+  // from /dev/null, stdout and stderr appended to `log`, `env` set on top of the test's
+  // own, `deathSignal` sent to it should the test program die first. The child's id, or
+  // -1 when fork failed.
+  pid_t spawn(const std::vector<std::string>& argv, const std::string& log,
+              const std::vector<std::pair<std::string, std::string>>& env, int deathSignal) const;
+
+ private:
+  bool available_ = true;
+  bool drop_ = false;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
 };
 
 // A fresh folder in /tmp named after `stem`, removed by its owner.

@@ -2,11 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,14 +41,6 @@ std::string httpGet(std::uint16_t port, const std::string& path) {
   return answer;
 }
 
-void chownTree(const std::string& folder, uid_t uid, gid_t gid) {
-  std::error_code ec;
-  (void)::chown(folder.c_str(), uid, gid);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
-    (void)::lchown(entry.path().c_str(), uid, gid);
-  }
-}
-
 }  // namespace
 
 SwiftServer::SwiftServer() {
@@ -82,26 +71,8 @@ bool SwiftServer::run(const std::vector<std::string>& argv) {
 }
 
 pid_t SwiftServer::spawn(const std::vector<std::string>& argv, const std::string& log) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (out >= 0) {
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-  }
-  const int null = ::open("/dev/null", O_RDONLY);
-  if (null >= 0) ::dup2(null, 0);
-  // The servers never run as root: they get the swift user's identity for good.
-  if (drop_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) std::_Exit(126);
-  // A test program that dies takes its servers with it (set after the change of user,
-  // which clears it).
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  ::setenv("HOME", folder_.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  std::_Exit(127);
+  // A test program that dies takes its servers with it.
+  return user_.spawn(argv, log, {{"HOME", folder_}}, SIGTERM);
 }
 
 bool SwiftServer::start() {
@@ -111,19 +82,14 @@ bool SwiftServer::start() {
     return false;
   }
   folder_ = pattern;
-  if (::geteuid() == 0) {
-    const passwd* user = ::getpwnam("swift");
-    if (!user) {
-      problem_ = "no swift user (is the swift package installed?)";
-      return false;
-    }
-    uid_ = user->pw_uid;
-    gid_ = user->pw_gid;
-    drop_ = true;
+  // The servers never run as root: they get the swift user's identity for good.
+  if (!user_.available()) {
+    problem_ = "no swift user (is the swift package installed?)";
+    return false;
   }
   const std::string& d = folder_;
   std::filesystem::create_directories(d + "/srv/d1");
-  if (drop_) chownTree(d, uid_, gid_);
+  user_.handOver(d);
   const std::uint16_t account = refusedPort(), container = refusedPort(), object = refusedPort();
   const std::uint16_t memcache = refusedPort();
   proxy_port_ = refusedPort();
@@ -175,7 +141,7 @@ bool SwiftServer::start() {
       << "[filter:proxy-logging]\nuse = egg:swift#proxy_logging\n"
       << "[filter:listing_formats]\nuse = egg:swift#listing_formats\n"
       << "[filter:copy]\nuse = egg:swift#copy\n[filter:slo]\nuse = egg:swift#slo\n[filter:dlo]\nuse = egg:swift#dlo\n";
-  if (drop_) chownTree(d, uid_, gid_);
+  user_.handOver(d);
 
   pids_.push_back(
       spawn({"memcached", "-l", "127.0.0.1", "-p", std::to_string(memcache), "-U", "0"}, d + "/memcached.log"));

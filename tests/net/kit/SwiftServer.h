@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/net/kit/ServerProcess.h"
+
 namespace nettest {
 
 class SwiftServer {
@@ -45,9 +47,7 @@ class SwiftServer {
   std::vector<pid_t> pids_;
   bool running_ = false;
   std::string problem_;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
-  bool drop_ = false;
+  ServerUser user_{{"swift"}};
 };
 
 }  // namespace nettest

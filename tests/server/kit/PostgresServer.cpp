@@ -1,11 +1,8 @@
 #include "tests/server/kit/PostgresServer.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <libpq-fe.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,26 +79,8 @@ PostgresServer::~PostgresServer() {
 }
 
 pid_t PostgresServer::spawn(const std::vector<std::string>& argv, const std::string& log) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (out >= 0) {
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-  }
-  const int null = ::open("/dev/null", O_RDONLY);
-  if (null >= 0) ::dup2(null, 0);
-  if (drop_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) std::_Exit(126);
-  // Set after the change of user, which clears it: a test program that dies takes the
-  // database with it.
-  ::prctl(PR_SET_PDEATHSIG, SIGINT);
-  ::setenv("HOME", folder_.c_str(), 1);
-  ::setenv("LC_ALL", "C", 1);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execv(args[0], args.data());
-  std::_Exit(127);
+  // A test program that dies takes the database with it.
+  return user_.spawn(argv, log, {{"HOME", folder_}, {"LC_ALL", "C"}}, SIGINT);
 }
 
 bool PostgresServer::start(bool durable) {
@@ -116,21 +95,11 @@ bool PostgresServer::start(bool durable) {
     problem_ = "no initdb (is postgresql-15 installed?)";
     return false;
   }
-  if (::geteuid() == 0) {
-    const passwd* user = ::getpwnam("postgres");
-    if (!user) user = ::getpwnam("nobody");
-    if (!user) {
-      problem_ = "no unprivileged user to run PostgreSQL as";
-      return false;
-    }
-    uid_ = user->pw_uid;
-    gid_ = user->pw_gid;
-    drop_ = true;
-    if (::chown(folder_.c_str(), uid_, gid_) != 0) {
-      problem_ = "cannot hand the folder over";
-      return false;
-    }
+  if (!user_.available()) {
+    problem_ = "no unprivileged user to run PostgreSQL as";
+    return false;
   }
+  user_.handOver(folder_);
   const std::string data = folder_ + "/data";
   const pid_t init = spawn({bin_ + "/initdb", "-D", data, "-U", kUser, "-A", "trust", "-E", "UTF8", "--locale=C",
                             "--no-sync", "--no-instructions"},

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/net/kit/ServerProcess.h"
+
 namespace servertest {
 
 class PostgresServer {
@@ -41,9 +43,7 @@ class PostgresServer {
   std::string bin_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
-  bool drop_ = false;
+  nettest::ServerUser user_{{"postgres", "nobody"}};
   std::string problem_;
 };
 
