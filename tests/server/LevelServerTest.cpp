@@ -20,6 +20,7 @@
 #include "tests/editor/ZipTestSupport.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
+#include "tests/server/kit/UploadStorm.h"
 
 namespace {
 
@@ -236,22 +237,10 @@ TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   constexpr int kUploads = 200;
   constexpr int kDownloads = 2000;
   constexpr int kThreads = 20;
-  std::vector<std::string> archives(kUploads);
-  for (int i = 0; i < kUploads; ++i) archives[static_cast<std::size_t>(i)] = zipOfLevel("Level " + std::to_string(i));
-
-  std::vector<std::string> replies(kUploads);
-  std::atomic<int> next{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i; (i = next++) < kUploads;) {
-        const auto k = static_cast<std::size_t>(i);
-        replies[k] = upload(server_.port(), GameForm::forLevel("Level " + std::to_string(i), archives[k])).body;
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  threads.clear();
+  const servertest::UploadRound round = servertest::uploadAtOnce({server_.port()}, kUploads, kThreads, "Level ");
+  const std::vector<std::string>& archives = round.archives;
+  std::vector<std::string> replies;
+  for (const Answer& a : round.replies) replies.push_back(a.body);
 
   std::map<std::int32_t, std::size_t> levelOfId;
   for (std::size_t k = 0; k < replies.size(); ++k) {
@@ -265,48 +254,23 @@ TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
 
   const std::vector<std::pair<std::int32_t, std::size_t>> ids(levelOfId.begin(), levelOfId.end());
   std::atomic<int> wrong{0};
-  next = 0;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i; (i = next++) < kDownloads;) {
-        const auto& [id, level] = ids[static_cast<std::size_t>(i) % ids.size()];
-        const Answer a = servertest::get(server_.port(), "/" + std::to_string(id) + ".zip");
-        if (a.status != 200 || a.body != archives[level]) ++wrong;
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  servertest::inParallel(kThreads, kDownloads, [&](int i) {
+    const auto& [id, level] = ids[static_cast<std::size_t>(i) % ids.size()];
+    const Answer a = servertest::get(server_.port(), "/" + std::to_string(id) + ".zip");
+    if (a.status != 200 || a.body != archives[level]) ++wrong;
+  });
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(storedFileCount(), 2u * kUploads);
 }
 
 TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   ASSERT_TRUE(server_.running());
-  const std::uint16_t port = server_.port();
-  std::mutex mutex;
-  std::map<std::string, std::string> answered;  // code -> archive
-  std::atomic<bool> killed{false};
-  std::atomic<int> count{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; !killed; ++i) {
-        const std::string name = "K" + std::to_string(t) + "-" + std::to_string(i);
-        const std::string archive = zipOfLevel(name);
-        const Answer a = upload(port, GameForm::forLevel(name, archive));
-        if (const std::optional<std::string> code = servertest::codeOfReply(a.body)) {
-          std::lock_guard<std::mutex> lock(mutex);
-          EXPECT_TRUE(answered.emplace(*code, archive).second) << *code;
-          ++count;
-        }
-      }
-    });
-  }
+  servertest::EndlessUploads uploads({server_.port()}, 8);
   // Killed while the uploads keep coming, not between them.
-  while (count < 40) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(uploads.waitUntil([&] { return uploads.answered() >= 40; }));
   server_.kill9();
-  killed = true;
-  for (std::thread& t : threads) t.join();
+  const std::map<std::string, std::string> answered = uploads.stop();
+  EXPECT_EQ(uploads.codesGivenTwice(), 0);
 
   // Started again on the same store; a shared one sweeps every abandoned upload at once.
   std::vector<std::string> args = storageArgs_;

@@ -15,6 +15,7 @@
 #include "tests/TempFolder.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
+#include "tests/server/kit/UploadStorm.h"
 
 namespace {
 
@@ -62,22 +63,9 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   constexpr int kUploads = 400;
   constexpr int kDownloads = 4000;
   constexpr int kThreads = 16;
-  std::vector<std::string> archives(kUploads);
-  for (int i = 0; i < kUploads; ++i)
-    archives[static_cast<std::size_t>(i)] = servertest::levelArchive("L" + std::to_string(i));
-  std::vector<Answer> replies(kUploads);
-  std::atomic<int> next{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i; (i = next++) < kUploads;) {
-        const auto k = static_cast<std::size_t>(i);
-        replies[k] = upload(ports[i % 2], "L" + std::to_string(i), archives[k]);
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  threads.clear();
+  const servertest::UploadRound round = servertest::uploadAtOnce({ports[0], ports[1]}, kUploads, kThreads, "L");
+  const std::vector<std::string>& archives = round.archives;
+  const std::vector<Answer>& replies = round.replies;
 
   std::map<std::int32_t, std::size_t> levelOfId;
   for (std::size_t k = 0; k < replies.size(); ++k) {
@@ -92,22 +80,16 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   std::atomic<int> wrong{0};
   std::mutex mutex;
   std::vector<std::string> failures;
-  next = 0;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i; (i = next++) < kDownloads;) {
-        const auto& [id, level] = ids[static_cast<std::size_t>(i / 2) % ids.size()];
-        const bool thumb = i % 7 == 0;
-        const Answer got = servertest::get(ports[i % 2], "/" + std::to_string(id) + (thumb ? ".jpg" : ".zip"), true);
-        if (got.status != 200 || got.body != (thumb ? servertest::thumbnail() : archives[level])) {
-          ++wrong;
-          std::lock_guard<std::mutex> lock(mutex);
-          if (failures.size() < 5) failures.push_back(std::to_string(id) + ": " + std::to_string(got.status));
-        }
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  servertest::inParallel(kThreads, kDownloads, [&](int i) {
+    const auto& [id, level] = ids[static_cast<std::size_t>(i / 2) % ids.size()];
+    const bool thumb = i % 7 == 0;
+    const Answer got = servertest::get(ports[i % 2], "/" + std::to_string(id) + (thumb ? ".jpg" : ".zip"), true);
+    if (got.status != 200 || got.body != (thumb ? servertest::thumbnail() : archives[level])) {
+      ++wrong;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (failures.size() < 5) failures.push_back(std::to_string(id) + ": " + std::to_string(got.status));
+    }
+  });
   EXPECT_EQ(wrong.load(), 0) << ::testing::PrintToString(failures);
   EXPECT_EQ(indexedIds(place_.database).size(), static_cast<std::size_t>(kUploads));
   EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2u * kUploads);
@@ -117,44 +99,15 @@ TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
   const auto a = startServer("a");
   const auto b = startServer("b");
   ASSERT_TRUE(a->running() && b->running());
-  const std::uint16_t ports[] = {a->port(), b->port()};
-  std::mutex mutex;
-  std::map<std::string, std::string> answered;  // code -> archive
-  std::atomic<bool> stop{false};
-  std::atomic<int> fromA{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; !stop; ++i) {
-        const std::string name = "K" + std::to_string(t) + "-" + std::to_string(i);
-        const std::string archive = servertest::levelArchive(name);
-        const bool toA = (t + i) % 2 == 0;
-        const Answer got = upload(ports[toA ? 0 : 1], name, archive);
-        if (const std::optional<std::string> code = servertest::codeOfReply(got.body)) {
-          std::lock_guard<std::mutex> lock(mutex);
-          EXPECT_TRUE(answered.emplace(*code, archive).second) << *code;
-          if (toA) ++fromA;
-        }
-      }
-    });
-  }
+  servertest::EndlessUploads uploads({a->port(), b->port()}, 8);
   // Killed while uploads to it keep coming.
-  while (fromA < 30) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(uploads.waitUntil([&] { return uploads.answeredBy(0) >= 30; }));
   a->kill9();
   // The other keeps taking uploads for a while after.
-  const std::size_t atKill = [&] {
-    std::lock_guard<std::mutex> lock(mutex);
-    return answered.size();
-  }();
-  while (true) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (answered.size() >= atKill + 20) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  stop = true;
-  for (std::thread& t : threads) t.join();
+  const std::size_t atKill = uploads.answered();
+  ASSERT_TRUE(uploads.waitUntil([&] { return uploads.answered() >= atKill + 20; }));
+  const std::map<std::string, std::string> answered = uploads.stop();
+  EXPECT_EQ(uploads.codesGivenTwice(), 0);
 
   // Every answered level, whole, from the survivor.
   for (const auto& [code, archive] : answered) {
