@@ -22,14 +22,11 @@
 #include "platform/Window.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
+#include "tools/screenshot/ShotRun.h"
 
 namespace {
 
-int failures = 0;
-void report(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
+shot::Checks report;
 
 enum class Step { Wait, Open, Editor, Ride, Finish, Press, Back, Check, Done };
 
@@ -41,20 +38,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path data = shot::useScratchGameData("rv_editorshots", RV_RESOURCES_DIR);
 
   platform::ManualClock clock;
-  GameShell::Options options;
-  options.clock = &clock;
-  options.window.fullscreen = false;
+  GameShell::Options options = shot::windowedOnClock(clock);
   GameData& gd = GameData::instance();
   Step step = Step::Wait;
   int wait = 0;
 
-  const auto shoot = [&](GameShell& shell, const std::string& name) {
-    shell.renderer()->render();
-    const shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
-    const std::string path = (std::filesystem::path(out) / name).string();
-    report(shot::writePng(path, image), "wrote " + path);
-    report(shot::distinctColours(image) > 100, name + " is a picture, not a plain screen");
-  };
+  const auto shoot = [&](GameShell& shell, const std::string& name) { shot::shootPicture(shell, out, name, report); };
 
   options.afterFrame = [&](GameShell& shell) {
     clock.t += 1.0 / 30.0;
@@ -136,5 +125,5 @@ int main(int argc, char** argv) {
   report(rc == 0, "the shell quit cleanly");
   report(step == Step::Done, "every shot was taken");
   std::filesystem::remove_all(data);
-  return failures == 0 ? 0 : 1;
+  return report.exitStatus();
 }

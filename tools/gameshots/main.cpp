@@ -27,14 +27,11 @@
 #include "render/ResourceTables.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
+#include "tools/screenshot/ShotRun.h"
 
 namespace {
 
-int failures = 0;
-void report(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
+shot::Checks report;
 
 // "driver_youngtolvar.pod" -> "youngtolvar".
 std::string characterName(int character) {
@@ -109,9 +106,7 @@ int main(int argc, char** argv) {
   std::vector<shot::Image> taken;
 
   platform::ManualClock clock;
-  GameShell::Options options;
-  options.clock = &clock;
-  options.window.fullscreen = false;
+  GameShell::Options options = shot::windowedOnClock(clock);
   GameData& gd = GameData::instance();
   Step step = Step::Wait;
   size_t next = 0;
@@ -155,14 +150,9 @@ int main(int argc, char** argv) {
         break;
       case Step::Shoot: {
         const Shot& s = plan[next];
-        shell.renderer()->render();
-        shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
         const std::string name =
             s.character ? "character-" + characterName(s.index) + ".png" : "theme-" + themeName(s.index) + ".png";
-        const std::string path = (std::filesystem::path(out) / name).string();
-        report(shot::writePng(path, image), "wrote " + path);
-        report(shot::distinctColours(image) > 100, name + " is a picture, not a plain screen");
-        taken.push_back(std::move(image));
+        taken.push_back(shot::shootPicture(shell, out, name, report));
         shot::pushKey(SDLK_UP, false);
         ++next;
         step = Step::Load;
@@ -180,5 +170,5 @@ int main(int argc, char** argv) {
   const std::string sheet = (std::filesystem::path(out) / "game-shots.png").string();
   report(shot::writePng(sheet, contactSheet(taken)), "wrote " + sheet);
   std::filesystem::remove_all(data);
-  return failures == 0 ? 0 : 1;
+  return report.exitStatus();
 }

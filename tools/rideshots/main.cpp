@@ -49,14 +49,11 @@
 #include "tools/rideshots/PanelShots.h"
 #include "tools/screenshot/Capture.h"
 #include "tools/screenshot/ShellDriving.h"
+#include "tools/screenshot/ShotRun.h"
 
 namespace {
 
-int failures = 0;
-void report(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
+shot::Checks report;
 
 // A drawing-unit point through the pass's view and projection to top-down pixels.
 bool project(const WorldPassState& s, float x, float y, float z, int width, int height, float* px, float* py) {
@@ -118,9 +115,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path data = shot::useScratchGameData("rv_rideshots", RV_RESOURCES_DIR);
 
   platform::ManualClock clock;
-  GameShell::Options options;
-  options.clock = &clock;
-  options.window.fullscreen = false;
+  GameShell::Options options = shot::windowedOnClock(clock);
   options.window.width = windowWidth;
   options.window.height = windowHeight;
   GameData& gd = GameData::instance();
@@ -128,13 +123,7 @@ int main(int argc, char** argv) {
   int tick = 0, crashTick = -1;
   bool airShot = false;
 
-  auto capture = [&](GameShell& shell, const std::string& name) {
-    shell.renderer()->render();
-    shot::Image image = shot::readBackBuffer(shell.window()->width(), shell.window()->height());
-    const std::string path = (std::filesystem::path(out) / name).string();
-    report(shot::writePng(path, image), "wrote " + path);
-    return image;
-  };
+  auto capture = [&](GameShell& shell, const std::string& name) { return shot::shootFrame(shell, out, name, report); };
 
   // The back wheel alone against the same frame without the bike.
   auto checkWheel = [&](GameShell& shell) {
@@ -401,5 +390,5 @@ int main(int argc, char** argv) {
   report(rc == 0, "the shell quit cleanly");
   report(step == Step::Done, "the ride ran to the end");
   std::filesystem::remove_all(data);
-  return failures == 0 ? 0 : 1;
+  return report.exitStatus();
 }
