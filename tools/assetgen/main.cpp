@@ -1,7 +1,10 @@
 // assetgen: writes the game's generated resource tree. Run by the build with the
-// resource folder as its argument ("<build>/app/Resources"), and optionally
-// "--cache <folder>" where slow encodings are kept between runs; the same sources always
-// give the same bytes, and files whose bytes did not change are left untouched.
+// resource folder as its argument ("<build>/app/Resources"), optionally "--cache <folder>"
+// where slow encodings are kept between runs, and optionally "--icons <folder>" where the
+// desktop icon goes, one "rallyvane-<size>.png" per size the install puts in the icon
+// theme; the same
+// sources always give the same bytes, and files whose bytes did not change are left
+// untouched.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/assetgen/AppIcon.h"
 #include "tools/assetgen/Atlases.h"
 #include "tools/assetgen/Effects.h"
 #include "tools/assetgen/Fonts.h"
@@ -21,10 +25,19 @@
 #include "tools/assetgen/Textures.h"
 
 int main(int argc, char** argv) {
-  std::string cacheDir;
-  if (argc == 4 && std::string(argv[2]) == "--cache") cacheDir = argv[3];
-  if (argc != 2 && cacheDir.empty()) {
-    std::fprintf(stderr, "usage: assetgen <resource folder> [--cache <folder>]\n");
+  std::string cacheDir, iconDir;
+  bool usage = argc < 2 || argc % 2 != 0;
+  for (int i = 2; !usage && i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--cache")
+      cacheDir = argv[i + 1];
+    else if (option == "--icons")
+      iconDir = argv[i + 1];
+    else
+      usage = true;
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: assetgen <resource folder> [--cache <folder>] [--icons <folder>]\n");
     return 2;
   }
   try {
@@ -86,6 +99,12 @@ int main(int argc, char** argv) {
         count(assetgen::writeModel(file.model, (data / file.file).string()));
       } catch (const std::exception& e) {
         throw std::runtime_error(file.file + ": " + e.what());
+      }
+    if (!iconDir.empty())
+      for (const int size : assetgen::kAppIconSizes) {
+        fs::create_directories(iconDir);
+        count(assetgen::writeIfChanged((fs::path(iconDir) / ("rallyvane-" + std::to_string(size) + ".png")).string(),
+                                       assetgen::paintAppIcon(size).png()));
       }
     // Last: the atlases carry the textures of every model written above.
     assetgen::writeAtlases(root, textures, count);

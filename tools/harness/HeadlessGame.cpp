@@ -84,8 +84,14 @@ void mixInt(std::uint64_t& h, std::int32_t v) { mix(h, &v, sizeof v); }
 }  // namespace
 
 HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpointMode_(options.checkpointMode) {
-  platform::setApplicationSupportDirOverride(root_ + "/support");
-  platform::setDocumentsDirOverride(root_ + "/Documents");
+  if (options.home.empty()) {
+    platform::setApplicationSupportDirOverride(root_ + "/support");
+    platform::setDocumentsDirOverride(root_ + "/Documents");
+  } else {
+    // The real game's folders under that data home (platform/Paths).
+    platform::setApplicationSupportDirOverride(options.home);
+    platform::setDocumentsDirOverride(options.home + "/" + platform::kBundleFolder + "/Documents");
+  }
   platform::setResourcesDirOverride(options.resources.empty() ? root_ + "/no-resources" : options.resources);
   if (options.log) {
     setGameLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });

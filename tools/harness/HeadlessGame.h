@@ -40,6 +40,10 @@ class HeadlessGame {
     // game's own choice. The mode changes more than the goals: the bike's pick-up reach,
     // the rider's size and which checkpoints stand all follow it.
     std::int32_t checkpointMode = -1;
+    // A data folder to play in, as the game's XDG_DATA_HOME: the start-up reads the saves
+    // found there and saveUserPrefs() writes back into it, where the real game finds them.
+    // Empty: a scratch folder, removed with the game.
+    std::string home;
   };
 
   explicit HeadlessGame(const Options& options);

@@ -17,6 +17,9 @@
 //   --resources DIR    the resource folder holding myResources/ (default: the build's)
 //   --no-resources     start without models (only box palettes then have bodies)
 //   --luid N           the level's luid (default 1000, a level of no list)
+//   --home DIR         ride in this data folder (the game's XDG_DATA_HOME): start from the
+//                      saves found there and save the game's progress back after the ride,
+//                      where the real game started on that folder finds it
 //   --log              the game's log lines to stderr
 //   --sounds           print the sound frames the race recorded ("sfx <tick> <id> <volume>")
 //   --expect-forward M fail unless the bike ends at least M metres further along the level
@@ -67,7 +70,8 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr,
                "harness: %s\nusage: harness LEVEL [--script FILE | --keys TEXT] [--ticks N] [--seed N] "
-               "[--every] [--resources DIR | --no-resources] [--luid N] [--log] [--sounds] [--checkpoint-mode LIST] "
+               "[--every] [--resources DIR | --no-resources] [--luid N] [--home DIR] [--log] [--sounds] "
+               "[--checkpoint-mode LIST] "
                "[--expect-forward M] [--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
                "[--expect-goals [M:]G[,G]...]... [--expect-state N] [--expect-creator-time]\n",
                why);
@@ -91,7 +95,7 @@ struct Goal {
 };
 
 struct Run {
-  std::string level, resources;
+  std::string level, resources, home;
   std::uint32_t seed = 1;
   std::int32_t luid = 1000;
   bool every = false, log = false, sounds = false;
@@ -112,6 +116,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   options.resources = run.resources;
   options.log = run.log;
   options.checkpointMode = mode;
+  options.home = run.home;
   HeadlessGame game(options);
   if (!game.startUp()) {
     std::fprintf(stderr, "harness: the game did not start\n");
@@ -190,6 +195,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
                 slot->creator_best_time, slot->approved ? 1 : 0);
   }
   std::printf("digest %016" PRIx64 "\n", game.digest());
+  if (!run.home.empty()) game.gd().saveUserPrefs();
 
   int status = 0;
   const auto fail = [&](const std::string& why) {
@@ -275,6 +281,8 @@ int main(int argc, char** argv) {
       run.luid = std::atoi(value("--luid"));
     } else if (a == "--sounds") {
       run.sounds = true;
+    } else if (a == "--home") {
+      run.home = value("--home");
     } else if (a == "--log") {
       run.log = true;
     } else if (a == "--checkpoint-mode") {
