@@ -227,7 +227,8 @@ void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double ti
   gd.setLevelWeather(level.objectForKey("levelWeather").intValue());
   applyLevelGravity(gd);
   const float editTime = getSaveSlotEditTime(gd, slot);
-  const auto bestTime = static_cast<std::int32_t>(getSaveSlotCreatorBestTime(gd, slot));
+  // The whole milliseconds as the slot keeps them: "no time yet" does not survive a float.
+  const std::int32_t bestTime = gd.save_slots_at(slot)->creator_best_time;
   gd.setLevelName(level.objectForKey("levelName").stringValue());
   const std::string name = gd.levelName().empty() ? fileName(fileId, "") : gd.levelName();
 
