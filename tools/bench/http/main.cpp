@@ -28,6 +28,7 @@
 
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
+#include "net/Proxies.h"
 #include "net/Tls.h"
 #include "platform/MainQueue.h"
 #include "tests/net/kit/NginxServer.h"
@@ -126,6 +127,8 @@ void report(const char* what, const Run& ours, const Run& curl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every server it measures is its own on 127.0.0.1: the machine's proxy must not be measured too.
+  net::setProxySource(net::directProxySource());
   if (argc == 4 && std::string(argv[1]) == "--download") return download(argv[2], argv[3]);
   if (argc == 5 && std::string(argv[1]) == "--download-tls") {
     net::setExtraTrustAnchors({argv[4]});
