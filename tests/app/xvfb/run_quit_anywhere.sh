@@ -83,8 +83,12 @@ click $editor_tab_x $editor_tab_y
 sleep 4
 shot user-levels-empty
 news=$(count 'new level!')
+loads=$(count 'loadLevel::: finished')
 click $create_x $create_y
 wait_more 'new level!' "$news" "CREATE making a new level"
+# The editor builds the new level's world behind its loading picture; the window is closed
+# once the editor shows (or, on a machine too slow for that, in the middle of its loading).
+wait_more 'loadLevel::: finished' "$loads" "the new level in the editor" 120 try
 sleep 4
 shot editor
 close_window

@@ -128,9 +128,16 @@ done
   fail "the star count after the restart is not the one right after the reset"
 [ "$(differ "$data/stars-before.png" "$data/stars-restart.png")" -gt 100 ] ||
   fail "the star count looks as before the reset"
-click $options_x $options_y
-sleep 2
-shot panel-after-restart
+# The main menu may still be settling after the start: OPTIONS is clicked again until the
+# panel's title shows where it showed the first time.
+crop "$first_look" 300x60+490+65 "$data/title-first.png"
+for _ in 1 2 3 4; do
+  click $options_x $options_y
+  sleep 2
+  shot panel-after-restart
+  crop "$(last_shot)" 300x60+490+65 "$data/title-now.png"
+  [ "$(differ "$data/title-first.png" "$data/title-now.png")" -lt 300 ] && break
+done
 panel=600x520+340+120
 crop "$first_look" $panel "$data/panel-first.png"
 crop "$set_look" $panel "$data/panel-set.png"
