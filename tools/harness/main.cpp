@@ -132,6 +132,9 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
     if (!writeHarnessLevel(name, path)) return usage(("unknown generated level " + name).c_str());
     if (name == "props300") useBoxPalette(game.gd());
   }
+  // Riding in a player's home, a level of the lists is one the player opened first: its
+  // card shows the stars the ride wins.
+  if (!run.home.empty() && !editorLevel) game.gd().unlockLevel(run.luid);
   const std::int32_t loaded =
       editorLevel ? game.startEditorTestRide(run.level.substr(edited.size())) : game.loadLevel(path, run.luid);
   if (loaded != 0) {

@@ -38,7 +38,7 @@ leave_by_exit_button() {
 # A fresh save starts on level 1: ridden to its finish with accelerate held, then the level
 # list (the lean-back key) and its back button lead to the main menu.
 ride_level1_to_main_menu() {
-  local finished prefs
+  local finished prefs menus
   finished=$(count 'level_replay_1.dat')
   xdotool keydown Up
   wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
@@ -48,6 +48,41 @@ ride_level1_to_main_menu() {
   key Left
   wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1"
   sleep 2
+  menus=$(count 'Loading main menu atlas')
   click $back_x $back_y
+  wait_more 'Loading main menu atlas' "$menus" "the main menu after the level list"
   sleep 2
+}
+
+# A drag along y = $2 from x = $1 to x = $3, held still at its end before the release, so
+# that a row or a knob follows the pointer and does not fly on.
+drag() {
+  local x=$1 y=$2 to=$3 i
+  xdotool mousemove "$x" "$y"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.8
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((x + (to - x) * i / 10)) "$y"
+    sleep 0.15
+  done
+  sleep 1.5
+  xdotool mouseup 1
+  sleep 1
+}
+
+# From a race to the level list: P pauses, the lean-back key leaves. A key lost on its way
+# in (the race's first key only starts it) is pressed again, until the list shows. With an
+# argument, the first pause is photographed under that name.
+race_to_level_list() {
+  local attempt prefs
+  for attempt in 1 2 3 4; do
+    key p
+    sleep 1
+    [ "$attempt" = 1 ] && [ -n "${1:-}" ] && shot "$1"
+    prefs=$(count 'Saving user prefs\.')
+    key Left
+    wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 30 try && return 0
+  done
+  fail "P and the lean-back key never led to the level list"
 }

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A player's first sitting, on the real game with real pointer and key events (xdotool):
+#
+#   a fresh home starts on the tutorial level -> ridden to its finish (accelerate held) ->
+#   the finish screen's NEXT -> the next level -> paused and left for the level list -> the
+#   main menu -> every tab of the strip (easy, medium, hard, extreme, the editor) -> exit.
+#   Then the stars: the nine extreme levels ahead of the tab's joker level in its row are
+#   ridden by their stored key scripts, three stars each, through the harness, which plays the game headless in the very same home and saves its
+#   progress there (the real game takes no scripted ride, and key timing through the X
+#   server is not exact enough to win three stars). Started again, the extreme tab shows
+#   its hidden joker level uncovered by those stars, and a tap on it starts its ride.
+#
+# Every step writes a screenshot into the output folder; no run may log an error line. Run
+# on a 1280 x 800 virtual display with auto-repeat off (xvfb-run -s "-screen 0 1280x800x24
+# -r"). Arguments: the game, the harness, the resource folder, the stored rides' folder,
+# the output folder.
+set -u
+game=$1
+harness=$2
+resources=$3
+rides=$4
+out=$5
+shots=first-sitting
+source "$(dirname "$0")/journey_kit.sh"
+source "$(dirname "$0")/journey_steps.sh"
+
+# The strip along the bottom: the four difficulty cards and the editor card (x).
+tab_y=760      # on the main menu
+list_tab_y=740 # under the level list
+tabs=("easy 250" "medium 470" "hard 690" "extreme 910" "editor 1085")
+row_y=350 # the level cards' band
+# The extreme row in menu order: the joker level (3) is its tenth card, uncovered once
+# every star of the nine ahead of it is won.
+extreme_ahead_of_joker="4 1 10 9 2 5 7 6 8"
+joker_slot=10
+joker_x=840 # the joker card once the row rests at its end
+
+# ---- A fresh home: the tutorial level, its finish, NEXT ----
+start_game
+wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
+grep -q '^\[INFO\] Loading level .*/easy_01\.dat$' "$log" || fail "a fresh home did not start on the tutorial level"
+sleep 2
+shot tutorial-level
+xdotool keydown Up
+wait_more 'level_replay_1.dat' 0 "the tutorial level finished with accelerate held"
+xdotool keyup Up
+sleep 3
+shot tutorial-finished
+
+# NEXT, right of the finish screen's row: the buttons answer only once the screen has been
+# up a while, so a click that came early is made again.
+loads=$(count 'loadLevel::: finished')
+next=no
+for _ in 1 2 3 4 5 6; do
+  click 940 660
+  if wait_more 'is_next: 1' 0 "the NEXT button" 10 try; then
+    next=yes
+    break
+  fi
+done
+[ "$next" = yes ] || fail "the finish screen's NEXT never answered"
+wait_more '^\[INFO\] Loading level .*/easy_02\.dat$' 0 "NEXT loading easy level 2" 60
+wait_more 'loadLevel::: finished' "$loads" "the next level loaded"
+sleep 3
+shot next-level
+
+race_to_level_list next-level-paused
+sleep 2
+shot level-list
+click $back_x $back_y
+sleep 2
+shot main-menu
+
+# Every tab of the strip: the easy tab from the main menu, then each other card of the
+# strip under the level list. The editor card leads to the user levels, whose back button
+# leads to the main menu.
+click 250 $tab_y
+sleep 3
+shot tab-easy
+for t in "${tabs[@]:1}"; do
+  read -r name x <<<"$t"
+  click "$x" $list_tab_y
+  sleep 3
+  shot "tab-$name"
+done
+click $back_x $back_y
+sleep 3
+shot main-menu-after-tabs
+leave_by_exit_button
+
+# ---- Stars won by the stored rides, in the same home ----
+for level in $extreme_ahead_of_joker; do
+  file=$(printf 'extreme_%02d' "$level")
+  "$harness" "$resources/myResources/Levels/$file.dat" --script "$rides/$file.keys" --luid $((300 + level)) \
+    --seed 1 --checkpoint-mode 1 --expect-finish --expect-goals 1:0,1,2 --home "$data" >"$data/harness-$file.txt" 2>&1 ||
+    { cat "$data/harness-$file.txt"; fail "the stored ride of $file did not win its three stars"; }
+  grep '^result' "$data/harness-$file.txt"
+done
+
+# ---- Started again: the extreme tab's joker level, uncovered, and its ride ----
+start_game
+grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
+shot main-menu-with-stars
+# The main menu may still be settling after the start: the card is tapped again until the
+# level list's back button stands where the menu's OPTIONS was.
+convert "$(ls "$out/$shots"-*.png | tail -n 1)" -crop 240x100+0+0 +repage "$data/corner-menu.png"
+for _ in 1 2 3 4; do
+  click 910 $tab_y
+  sleep 3
+  shot extreme-tab
+  convert "$(ls "$out/$shots"-*.png | tail -n 1)" -crop 240x100+0+0 +repage "$data/corner-now.png"
+  moved=$(compare -metric AE -fuzz 8% "$data/corner-menu.png" "$data/corner-now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+  [ "$moved" -gt 500 ] && break
+done
+[ "$moved" -gt 500 ] || fail "the extreme card never opened its tab"
+# The row dragged to its end, where it comes to rest with its last cards in view.
+for _ in 1 2 3; do drag 1200 $row_y 100; done
+sleep 3
+shot extreme-tab-joker-uncovered
+slots=$(count "clicked on level slot #$joker_slot")
+click $joker_x $row_y
+wait_more "clicked on level slot #$joker_slot" "$slots" "a tap on the joker card"
+wait_more 'actual_luid: 303' 0 "the joker level started"
+loads=$(count 'loadLevel::: finished')
+wait_more 'loadLevel::: finished' "$loads" "the joker level loaded"
+sleep 3
+shot joker-level
+xdotool keydown Up
+sleep 4
+shot joker-ride
+xdotool keyup Up
+kill -TERM "$pid"
+wait "$pid"
+pid=
+
+errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
+[ -z "$errors" ] || fail "error lines in the game's log: $errors"
+echo "first sitting done in $run runs: tutorial, next level, every tab, the extreme joker uncovered and ridden; screenshots in $out"
