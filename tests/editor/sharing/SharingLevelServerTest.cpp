@@ -1,23 +1,46 @@
 // A level shared with the real level server, started on a free loopback port with a data
-// folder of the test's own: the code it answers lands in the slot, upper case, and stays
-// there in the saved preferences; the level it keeps is the one posted.
+// folder of the test's own, straight or over https through nginx in front of it: the code
+// it answers lands in the slot, upper case, and stays there in the saved preferences; the
+// level it keeps is the one posted.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "editor/SaveSlots.h"
 #include "editor/Sharing.h"
 #include "game/state/LevelCode.h"
+#include "net/Tls.h"
 #include "tests/editor/sharing/SharingTestSupport.h"
+#include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/ServerProcess.h"
 #include "tests/server/kit/LevelServerKit.h"
 
 namespace {
 
-TEST(SharingLevelServer, SharedLevelGetsItsCode) {
+class SharingLevelServer : public ::testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override { net::setExtraTrustAnchors({}); }
+};
+
+TEST_P(SharingLevelServer, SharedLevelGetsItsCode) {
+  const bool https = GetParam();
   TempFolder data("levelserver");
   servertest::LevelServerProcess server(RV_LEVELSERVER_BINARY, data.path());
   ASSERT_TRUE(server.running());
-  sharingtest::SharingGame game("http://127.0.0.1:" + std::to_string(server.port()));
+  std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+  std::unique_ptr<nettest::NginxServer> tls;
+  if (https) {
+    const nettest::TestCertificates& c = nettest::TestCertificates::shared();
+    ASSERT_TRUE(c.ok);
+    net::setExtraTrustAnchors({c.ca});
+    tls = std::make_unique<nettest::NginxServer>(
+        nettest::NginxOptions{c.server_cert, c.server_key, "", "", ""},
+        "location /levels/ { proxy_pass " + address + "/; client_max_body_size 16m; }");
+    ASSERT_TRUE(tls->running());
+    address = "https://127.0.0.1:" + std::to_string(tls->port()) + "/levels";
+  }
+  sharingtest::SharingGame game(address);
   constexpr std::int32_t kFileId = 4;
   sharingtest::addSlot(*game.gd, 1);
   sharingtest::addSlot(*game.gd, kFileId, 61.0f, 35500);
@@ -42,9 +65,13 @@ TEST(SharingLevelServer, SharedLevelGetsItsCode) {
   EXPECT_EQ(editor::getSaveSlotLevelUid(*reread, 1), code);
 
   // The server keeps the archive posted, under the id the code names.
-  const servertest::Answer stored = servertest::get(server.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
+  const servertest::Answer stored =
+      servertest::get(server.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
   EXPECT_EQ(stored.status, 200);
   EXPECT_EQ(stored.body, archive);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sharing, SharingLevelServer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "https" : "http"; });
 
 }  // namespace

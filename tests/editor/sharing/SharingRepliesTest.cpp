@@ -142,23 +142,23 @@ const Step kEmpty = reply("\"empty\"");
 
 INSTANTIATE_TEST_SUITE_P(
     Sharing, UploadReplies,
-    ::testing::Values(ReplyCase{"success", {reply("\"success:abcd\"")}, false, 20.0, 1, "ABCD"},
-                      ReplyCase{"upper_case_code", {reply("\"success:K7VQ\"")}, false, 20.0, 1, "K7VQ"},
-                      ReplyCase{"success_after_one_empty", {kEmpty, reply("\"success:wxyz\"")}, false, 20.0, 2, "WXYZ"},
-                      ReplyCase{"success_after_two_empty", {kEmpty, kEmpty, reply("\"success:a2b3\"")}, false, 20.0,
-                                3, "A2B3"},
-                      ReplyCase{"three_empty", {kEmpty, kEmpty, kEmpty, reply("\"success:abcd\"")}, false, 20.0, 3, ""},
-                      ReplyCase{"success_prefix_alone", {reply("\"success:")}, false, 20.0, 1, ""},
-                      ReplyCase{"empty_code", {reply("\"success:\"")}, false, 20.0, 1, ""},
-                      ReplyCase{"five_characters", {reply("\"success:abcde\"")}, false, 20.0, 1, ""},
-                      ReplyCase{"outside_the_alphabet", {reply("\"success:ab1l\"")}, false, 20.0, 1, ""},
-                      ReplyCase{"no_closing_quote", {reply("\"success:abcd")}, false, 20.0, 1, ""},
-                      ReplyCase{"not_found", {reply("\"success:abcd\"", 404)}, false, 20.0, 1, ""},
-                      ReplyCase{"html_page", {reply("<html><body>It works!</body></html>")}, false, 20.0, 1, ""},
-                      ReplyCase{"garbage", {act(Step::Garbage)}, false, 20.0, 1, ""},
-                      ReplyCase{"stalled_server", {act(Step::Stall)}, false, 1.0, 1, ""},
-                      ReplyCase{"refused_port", {reply("\"success:abcd\"")}, true, 20.0, 0, ""},
-                      ReplyCase{"closed_mid_reply", {act(Step::Cut)}, false, 20.0, 1, ""}),
+    ::testing::Values(
+        ReplyCase{"success", {reply("\"success:abcd\"")}, false, 20.0, 1, "ABCD"},
+        ReplyCase{"upper_case_code", {reply("\"success:K7VQ\"")}, false, 20.0, 1, "K7VQ"},
+        ReplyCase{"success_after_one_empty", {kEmpty, reply("\"success:wxyz\"")}, false, 20.0, 2, "WXYZ"},
+        ReplyCase{"success_after_two_empty", {kEmpty, kEmpty, reply("\"success:a2b3\"")}, false, 20.0, 3, "A2B3"},
+        ReplyCase{"three_empty", {kEmpty, kEmpty, kEmpty, reply("\"success:abcd\"")}, false, 20.0, 3, ""},
+        ReplyCase{"success_prefix_alone", {reply("\"success:")}, false, 20.0, 1, ""},
+        ReplyCase{"empty_code", {reply("\"success:\"")}, false, 20.0, 1, ""},
+        ReplyCase{"five_characters", {reply("\"success:abcde\"")}, false, 20.0, 1, ""},
+        ReplyCase{"outside_the_alphabet", {reply("\"success:ab1l\"")}, false, 20.0, 1, ""},
+        ReplyCase{"no_closing_quote", {reply("\"success:abcd")}, false, 20.0, 1, ""},
+        ReplyCase{"not_found", {reply("\"success:abcd\"", 404)}, false, 20.0, 1, ""},
+        ReplyCase{"html_page", {reply("<html><body>It works!</body></html>")}, false, 20.0, 1, ""},
+        ReplyCase{"garbage", {act(Step::Garbage)}, false, 20.0, 1, ""},
+        ReplyCase{"stalled_server", {act(Step::Stall)}, false, 1.0, 1, ""},
+        ReplyCase{"refused_port", {reply("\"success:abcd\"")}, true, 20.0, 0, ""},
+        ReplyCase{"closed_mid_reply", {act(Step::Cut)}, false, 20.0, 1, ""}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 // The form carries the twelve fields in the order they are added (a multipart body holds
@@ -312,14 +312,14 @@ TEST(SharingLevelList, FillsTheOnlineListsByDifficulty) {
        "<level id=\"5003\" difficulty=\"weird\"/><level id=\"5004\"/><other difficulty=\"Hard\"/>"
        "<level id=\"5005\" difficulty=\"Hard\"/></levels>",
        {2, 1, 0, 1, 1}},
-      {"entity", "<!DOCTYPE levels [<!ENTITY x \"boom\">]><levels><level name=\"&x;\" difficulty=\"Easy\"/></levels>",
+      {"entity",
+       "<!DOCTYPE levels [<!ENTITY x \"boom\">]><levels><level name=\"&x;\" difficulty=\"Easy\"/></levels>",
        {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    nettest::RecordingServer server([&](const nettest::ReceivedRequest&, int) {
-      return nettest::FaultServer::response(200, c.xml);
-    });
+    nettest::RecordingServer server(
+        [&](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, c.xml); });
     SharingGame game(server.url(""));
     const net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/levels.xml"));
     request->setTag(editor::kLevelListTag);
