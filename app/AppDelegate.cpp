@@ -32,8 +32,8 @@ void quietEngine(GameData& gd, SoundSink& sound) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(GameData& gd, ShellServices services, std::function<ResourceContext*()> context)
-    : gd_(gd), services_(withNullFallbacks(services)), context_(std::move(context)) {}
+AppDelegate::AppDelegate(GameData& gd, ShellServices services, std::function<WorldServices()> world)
+    : gd_(gd), services_(withNullFallbacks(services, fallbacks_)), world_(std::move(world)) {}
 
 void AppDelegate::applicationDidFinishLaunching(std::shared_ptr<platform::Window> window,
                                                 platform::GameService* service) {
@@ -89,7 +89,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::save_app_state() {
   GameData& g = gd_;
-  const WorldServices world = shellWorldServices(services_, context_ ? context_() : nullptr);
+  const WorldServices world = world_ ? world_() : services_.world;
   const std::int32_t state = g.game_state();
   const bool testRide = (state == kStateRiding || state == kStatePaused) && g.le_can_edit();
   if (state == kStateRiding && !g.le_can_edit()) {

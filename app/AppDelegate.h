@@ -18,9 +18,9 @@ class Window;
 
 class AppDelegate {
  public:
-  // `context` answers the resource context of the moment (the level world's resources at the
-  // save); none when not given.
-  AppDelegate(GameData& gd, ShellServices services, std::function<ResourceContext*()> context = {});
+  // `world` answers the level world's services of the moment (the renderer's, at the save);
+  // when not given, the services' own world.
+  AppDelegate(GameData& gd, ShellServices services, std::function<WorldServices()> world = {});
 
   // Hands the window to GameData and starts the sign-in when a game service is there.
   void applicationDidFinishLaunching(std::shared_ptr<platform::Window> window, platform::GameService* service);
@@ -35,7 +35,8 @@ class AppDelegate {
 
  private:
   GameData& gd_;
+  ShellFallbacks fallbacks_;
   ShellServices services_;
-  std::function<ResourceContext*()> context_;
+  std::function<WorldServices()> world_;
   platform::GameService* service_ = nullptr;
 };

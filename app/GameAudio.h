@@ -1,14 +1,14 @@
 #pragma once
-// The game's sound for one run: the sound system on the default device, resource loading's
-// sound interface over it (the shell hands it to the resource loading) and the game's sound
-// calls, which the shell hands the level world in its WorldServices. Made before the renderer
+// The game's sound for one run: the sound system on the default device, the sound bank's
+// loader over it (the shell hands it to the bank) and the game's sound calls, which the shell
+// hands the level world in its WorldServices. Made before the renderer
 // (so the start-up load reaches the real system), dropped after it; the game loop refills the
 // music once per iteration.
 //
 // With no sound device the game runs silent: the sound system says so in one line, loading
 // still hands out handles, and every play answers channel 0.
-#include "render/SoundLoader.h"
 #include "sound/GameSound.h"
+#include "sound/SoundLoader.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemLoader.h"
 
@@ -19,8 +19,8 @@ class GameAudio {
   enum class Device { kDefault, kLoopback };
 
   // Opens the device; the sound calls (sound()) play from the handles `handles` gives (the
-  // shell's resource context; none, and nothing plays, when not given). The loader is the
-  // caller's to hand to resource loading.
+  // shell's sound bank; none, and nothing plays, when not given). The loader is the caller's
+  // to hand to the bank.
   explicit GameAudio(GameSound::HandleSource handles = {}, Device device = Device::kDefault);
   // Closes the device.
   ~GameAudio();

@@ -104,9 +104,9 @@ int GameShell::run() {
   // Before the renderer: its start-up load and music go to the installed sound.
   ShellServices services = options_.services;
   if (options_.sound) {
-    // The game's sound calls play from the handles the renderer's context loaded.
+    // The game's sound calls play from the handles the renderer's sound bank loaded.
     audio_ = std::make_unique<GameAudio>(
-        [this]() -> SoundHandles* { return renderer_ ? renderer_->renderServices().context() : nullptr; });
+        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; });
     if (!services.music) services.music = &audio_->loader();
     // The level world plays through the game's sound unless the caller brought its own.
     if (!services.world.soundSink) services.world.soundSink = &audio_->sound();
@@ -114,7 +114,7 @@ int GameShell::run() {
   renderer_ = std::make_unique<OpenGLRenderer>(gd_, services, 0);
   // The first tick computes the projection from the screen size: it must be known first.
   reshape();
-  AppDelegate delegate(gd_, services, [this] { return renderer_ ? renderer_->renderServices().context() : nullptr; });
+  AppDelegate delegate(gd_, services, [this] { return renderer_->worldServices(); });
   delegate.applicationDidFinishLaunching(window_, &gameService);
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });

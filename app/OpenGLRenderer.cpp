@@ -27,7 +27,6 @@
 #include "game/world/WorldResources.h"
 #include "platform/Paths.h"
 #include "render/ResourceContext.h"
-#include "render/SoundNames.h"
 #include "xt/Mat4.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
@@ -145,9 +144,9 @@ GameDirectories OpenGLRenderer::gameDirectories() {
 }
 
 OpenGLRenderer::OpenGLRenderer(GameData& gd, ShellServices services, std::uint32_t defaultFBO)
-    : gd_(gd), services_(withNullFallbacks(services)), default_fbo_(defaultFBO) {
+    : gd_(gd), services_(withNullFallbacks(services, fallbacks_)), default_fbo_(defaultFBO) {
   if (!services_.resources) {
-    own_app_ = std::make_unique<Rallyvane>(services_.music);
+    own_app_ = std::make_unique<Rallyvane>(files_);
     services_.resources = own_app_.get();
   }
   render_.app = services_.resources;
@@ -205,6 +204,11 @@ void OpenGLRenderer::stageA() {
 
 void OpenGLRenderer::stageB() {
   const bool ok = app_ && app_->loadResources(dirs_.resource, dirs_.save, gd_.shadows_on());
+  // The sounds are loaded with the resources, whether or not all of those were there.
+  if (app_ && render_.context()) {
+    sounds_.loadCharacterVoices(0, dirs_.resource);
+    sounds_.loadSounds(dirs_.resource);
+  }
   if (ok) {
     if (gd_.musicVolume() > gd_.music_volume()) gd_.setMusicVolume(gd_.music_volume());
     services_.music->setMusicVolume(gd_.musicVolume());
@@ -217,9 +221,8 @@ void OpenGLRenderer::stageB() {
     std::fflush(stdout);
     app_ = nullptr;
   }
-  music_track_ = services_.music->loadMusic(dirs_.resource + kMenuMusicFile);
-  if (ResourceContext* context = render_.context()) context->tavernMusic = music_track_;
-  services_.music->playMusic(music_track_, true, false);
+  sounds_.loadMenuMusic(dirs_.resource);
+  sounds_.startMenuMusic();
   services_.music->setMusicVolume(gd_.music_volume());
 
   services_.suspended->loadGameState(gd_, worldServices());

@@ -15,8 +15,11 @@
 #include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
+#include "app/ShellWorldResources.h"
 #include "render/RenderServices.h"
 #include "render/WorldPass.h"
+#include "sound/SoundBank.h"
+#include "xt/FileSystem.h"
 
 class GameData;
 class b2World;
@@ -62,9 +65,11 @@ class OpenGLRenderer final : public FrameLoop::Target {
   std::int64_t gameUpdates() const { return game_updates_; }
   GameData& gameData() { return gd_; }
   // The level world's services the ticks run with (shellWorldServices of the shell's).
-  WorldServices worldServices() { return shellWorldServices(services_, render_.context()); }
+  WorldServices worldServices() { return shellWorldServices(services_, world_resources_, render_.context()); }
   // What the frame draws with: the application object's context and the world pass state.
   RenderServices& renderServices() { return render_; }
+  // The game's sounds by name, loaded on the second tick with the resources.
+  SoundBank& soundBank() { return sounds_; }
   // The game's own frame drawer, when the caller gave none (tools read its overlay metrics).
   GameFrameDrawer* gameFrameDrawer() { return own_drawer_.get(); }
 
@@ -92,14 +97,20 @@ class OpenGLRenderer final : public FrameLoop::Target {
   };
 
   GameData& gd_;
+  ShellFallbacks fallbacks_;
   ShellServices services_;
+  // The machine's files, which the resources and the sounds are read from.
+  xt::IOSFileSystem files_;
   // The drawing's services: the application object (the caller's, or our own over the
-  // caller's sound loader), the world pass state, and the game's frame drawer over them
-  // when the caller gives no drawer.
+  // machine's files), the world pass state, and the game's frame drawer over them when the
+  // caller gives no drawer.
   std::unique_ptr<Rallyvane> own_app_;
   WorldPassState world_pass_;
   RenderServices render_;
   std::unique_ptr<GameFrameDrawer> own_drawer_;
+  // The sounds, over the caller's sound loader; the level world's resources over both.
+  SoundBank sounds_{files_, *services_.music};
+  ShellWorldResources world_resources_{render_, sounds_};
   TickShellOfRenderer tick_shell_{*this};
   Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;
@@ -107,7 +118,6 @@ class OpenGLRenderer final : public FrameLoop::Target {
   bool first_stage_done_ = false;
   std::int64_t game_updates_ = 0;
   GameDirectories dirs_;
-  std::int32_t music_track_ = -1;
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<myContactListener> contact_listener_;

@@ -19,24 +19,31 @@ void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world
 
 void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) { ::loadGameState(gd, world); }
 
-ShellServices withNullFallbacks(ShellServices services) {
-  static NullSoundLoader silent;
-  static StoredSuspendedGame suspended;
-  static editor::EditorStore editor;
-  static GameTouchHandlers touch;
-  if (!services.music) services.music = &silent;
-  if (!services.suspended) services.suspended = &suspended;
-  if (!services.editor) services.editor = &editor;
-  if (!services.touch) services.touch = &touch;
+struct ShellFallbacks::Parts {
+  NullSoundLoader silent;
+  StoredSuspendedGame suspended;
+  editor::EditorStore editor;
+  GameTouchHandlers touch;
+};
+
+ShellFallbacks::ShellFallbacks() : parts_(std::make_unique<Parts>()) {}
+
+ShellFallbacks::~ShellFallbacks() = default;
+
+ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks) {
+  ShellFallbacks::Parts& own = *fallbacks.parts_;
+  if (!services.music) services.music = &own.silent;
+  if (!services.suspended) services.suspended = &own.suspended;
+  if (!services.editor) services.editor = &own.editor;
+  if (!services.touch) services.touch = &own.touch;
   return services;
 }
 
-WorldServices shellWorldServices(const ShellServices& services, ResourceContext* context) {
+WorldServices shellWorldServices(const ShellServices& services, WorldResources& resources, ResourceContext* context) {
   WorldServices world = services.world;
   if (!world.worldResources) {
-    const WorldServices own = worldServicesOf(context);
-    world.worldResources = own.worldResources;
-    if (!world.elementShadowLink) world.elementShadowLink = own.elementShadowLink;
+    world.worldResources = &resources;
+    if (!world.elementShadowLink) world.elementShadowLink = worldServicesOf(context).elementShadowLink;
   }
   return world;
 }

@@ -5,16 +5,17 @@
 // leave out and let start-up go on, so the game starts, ticks and quits before those
 // layers exist; the suspended race falls back to the one kept in the user defaults.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/update/UpdateServices.h"
 #include "render/Rallyvane.h"
-#include "render/SoundLoader.h"
+#include "sound/SoundLoader.h"
 
 class GameData;
 
-// The resource singleton (`Rallyvane`, with `GameDirectories`) and the sound system's
-// loading and music calls (`SoundLoader`) are the renderer's: one interface each for the
+// The application object (`Rallyvane`, with `GameDirectories`) is the drawing's, the sound
+// system's loading and music calls (`SoundLoader`) the sound's: one interface each for the
 // game, its tests and the shell.
 
 // The drawing of a frame and the drawing state that follows the screen size.
@@ -48,8 +49,9 @@ struct ShellServices {
   SuspendedGame* suspended = nullptr;
   LevelEditorStore* editor = nullptr;
   TouchHandlers* touch = nullptr;
-  // The level world's sound, resources and shadow link. Resources and link left empty
-  // are the resource context's once start-up has made one (shellWorldServices).
+  // The level world's sound, resources and shadow link. Resources and link left empty are
+  // the shell's: its pictures-and-sounds resources and the resource context's shadow link
+  // (shellWorldServices).
   WorldServices world;
 };
 
@@ -73,15 +75,31 @@ class StoredSuspendedGame final : public SuspendedGame {
   void loadGameState(GameData& gd, const WorldServices& world) override;
 };
 
-// `services` with the null members it can fill replaced: the music by a silent loader, the
-// suspended race by the one kept in the user defaults, the level editor's store by the
-// editor's own (editor/EditorStore.h), the pointer by the game's own handlers. The
-// resources and the drawing stay null: the renderer makes its own application object (the
-// real loading, over the music's loader) and the game's own frame (GameFrameDrawer of
-// app/FrameDrawing.h) over the services it hands down.
-ShellServices withNullFallbacks(ShellServices services);
+// The objects that stand in for the services a caller leaves null, owned by whoever fills
+// them in (the renderer, the quit): each game has its own, so nothing one run leaves in them
+// (the silent loader's slots, the screen a held press began on) reaches the next.
+class ShellFallbacks {
+ public:
+  ShellFallbacks();
+  ~ShellFallbacks();
+  ShellFallbacks(const ShellFallbacks&) = delete;
+  ShellFallbacks& operator=(const ShellFallbacks&) = delete;
 
-// The world services a tick, the quit and the suspended race run with: the shell's own,
-// with the resource context (and its element shadow link) standing in for resources not
-// given.
-WorldServices shellWorldServices(const ShellServices& services, ResourceContext* context);
+ private:
+  friend ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks);
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// `services` with the null members it can fill replaced by those of `fallbacks`: the music
+// by a silent loader, the suspended race by the one kept in the user defaults, the level
+// editor's store by the editor's own (editor/EditorStore.h), the pointer by the game's own
+// handlers. The resources and the drawing stay null: the renderer makes its own application
+// object (the real loading, over its file system) and the game's own frame (GameFrameDrawer
+// of app/FrameDrawing.h) over the services it hands down.
+ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks);
+
+// The world services a tick, the quit and the suspended race run with: the shell's own, with
+// `resources` (the shell's ShellWorldResources) and the element shadow link of `context`
+// (when there is one) standing in for resources not given.
+WorldServices shellWorldServices(const ShellServices& services, WorldResources& resources, ResourceContext* context);

@@ -34,8 +34,6 @@ constexpr std::int32_t kLiveEveryFrames = 3;
 enum Slider : std::int32_t { kNone = 0, kEffects = 1, kMusic = 2, kCrowd = 3, kControls = 4 };
 constexpr float kKnobTops[4] = {0.815f, 0.705f, 0.595f, 0.485f};  // x H, sliders 1..4
 
-std::int32_t previewChannel = 0;
-
 // The track of every slider: its length and its left end.
 struct Track {
   float length = 0.0f, base = 0.0f;
@@ -80,9 +78,9 @@ bool pageOpen(const GameData& gd) {
   return gd.about_on() || gd.statistics_on() || gd.debug_menu_on() || gd.configuration_on();
 }
 
-void stopPreview(SoundSink& sound) {
-  if (previewChannel != 0) sound.stopSound(previewChannel);
-  previewChannel = 0;
+void stopPreview(GameData& gd, SoundSink& sound) {
+  if (gd.settings_preview_channel() != 0) sound.stopSound(gd.settings_preview_channel());
+  gd.setSettings_preview_channel(0);
 }
 
 void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
@@ -95,11 +93,13 @@ void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
     if (!isPointInRect(gd, at, {left, kKnobTops[slider - 1] * at.H, 2.0f * k, 1.13f * at.s * knob.h})) continue;
     gd.setSettings_menu_drag_on(slider);
     if (slider == kEffects) {
-      stopPreview(tick.services.world.sound());
-      previewChannel = tick.services.world.sound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true);
+      stopPreview(gd, tick.services.world.sound());
+      gd.setSettings_preview_channel(
+          tick.services.world.sound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true));
     } else if (slider == kCrowd) {
-      stopPreview(tick.services.world.sound());
-      previewChannel = tick.services.world.sound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true);
+      stopPreview(gd, tick.services.world.sound());
+      gd.setSettings_preview_channel(
+          tick.services.world.sound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true));
     } else if (slider == kMusic) {
       tick.services.world.sound().setMusicVolume(gd.music_volume());
     }
@@ -199,7 +199,7 @@ void releaseClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick
 
 }  // namespace
 
-std::int32_t settingsPreviewChannel() { return previewChannel; }
+std::int32_t settingsPreviewChannel(const GameData& gd) { return gd.settings_preview_channel(); }
 
 std::string settingsLinkAddress(std::int32_t link) {
   if (link < 1 || link > 3) return std::string();
@@ -238,11 +238,11 @@ void settingsTouchMoved(GameData& gd, GameTick& tick, const TouchAt& at) {
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
   if (frame % kLiveEveryFrames != 0) return;
   if (slider == kEffects) {
-    tick.services.world.sound().setSoundVolume(previewChannel, gd.sfx_volume());
+    tick.services.world.sound().setSoundVolume(gd.settings_preview_channel(), gd.sfx_volume());
   } else if (slider == kMusic) {
     tick.services.world.sound().setMusicVolume(gd.music_volume());
   } else if (slider == kCrowd) {
-    tick.services.world.sound().setSoundVolume(previewChannel, gd.crowd_volume());
+    tick.services.world.sound().setSoundVolume(gd.settings_preview_channel(), gd.crowd_volume());
   }
 }
 
@@ -250,7 +250,7 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   // The end of a slider drag, wherever the pointer is let go: the preview stops and nothing
   // else of the panel takes this release.
   if (const std::int32_t slider = gd.settings_menu_drag_on(); slider != kNone) {
-    if (slider == kEffects || slider == kCrowd) stopPreview(tick.services.world.sound());
+    if (slider == kEffects || slider == kCrowd) stopPreview(gd, tick.services.world.sound());
     if (slider == kMusic) {
       // The live volume follows the drag only every few frames: the value let go of is the
       // one the music keeps.

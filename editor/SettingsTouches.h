@@ -1,11 +1,13 @@
 #pragma once
-// What the settings panel's pointer blocks (SettingsTouches.cpp) keep and open besides
-// GameData: the channel of a volume slider's preview loop, and the link buttons' addresses.
+// What the settings panel's pointer blocks (SettingsTouches.cpp) tell and open: the channel of
+// a volume slider's preview loop (kept in GameData), and the link buttons' addresses.
 #include <cstdint>
 #include <string>
 
+class GameData;
+
 // The looping preview of the effects or crowd slider while it is held; 0 when none plays.
-std::int32_t settingsPreviewChannel();
+std::int32_t settingsPreviewChannel(const GameData& gd);
 
 // The address link button `link` (1..3, top to bottom) opens; "" for any other number.
 //

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   xt::MemoryInStream in(data, int32_t(size));
-  xt::ResourceManager manager(&xt::IOSFileSystem::instance(), "");
+  xt::IOSFileSystem files;
+  xt::ResourceManager manager(&files, "");
   manager.loadAtlasInfo(in, nullptr);
   for (auto pos = manager.sprites.begin(); !pos.atEnd(); pos = manager.sprites.next(pos)) {
     const xt::Sprite* sprite = manager.findSpriteOrNull(manager.sprites.keyAt(pos).c_str());

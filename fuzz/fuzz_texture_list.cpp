@@ -7,6 +7,7 @@
 
 #include "game/state/GameLog.h"
 #include "render/TextureSystem.h"
+#include "xt/FileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > (1u << 20)) return 0;
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t w = 0, h = 0;
   std::memcpy(&w, data, 2);
   std::memcpy(&h, data + 2, 2);
-  TextureSystem store;
+  xt::IOSFileSystem files;
+  TextureSystem store(files);
   store.loadListText(reinterpret_cast<const char*>(data + 4), size - 4, "fuzz", 1, w, h);
   for (SubTextureRecord* s = store.subTextures.next(nullptr); s; s = store.subTextures.next(s)) {
     if (!store.findSubTexture(s->name.c_str())) __builtin_trap();

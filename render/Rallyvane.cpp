@@ -14,7 +14,8 @@ Rallyvane::~Rallyvane() {
 
 void Rallyvane::createContext(const GameDirectories& dirs, bool shadowsOn) {
   context_.reset();
-  context_ = std::make_unique<ResourceContext>(nullptr, sound_);
+  if (!files_) return;
+  context_ = std::make_unique<ResourceContext>(*files_);
   ResourceContext* context = context_.get();
   context->lowResAtlases = false;
   context->splashLoaded = false;

@@ -9,10 +9,14 @@
 
 #include "render/ResourceContext.h"
 
+namespace xt {
+class FileSystem;
+}
+
 class Rallyvane {
  public:
-  // `sound` loads the context's effects, voices and music (not owned; null loads silently).
-  explicit Rallyvane(SoundLoader* sound = nullptr) : sound_(sound) {}
+  // The context reads every file through `files` (not owned; it must outlive this object).
+  explicit Rallyvane(xt::FileSystem& files) : files_(&files) {}
   Rallyvane(const Rallyvane&) = delete;
   Rallyvane& operator=(const Rallyvane&) = delete;
   // Deletes the context if there is one and releases the graphics device's shader programs.
@@ -41,14 +45,19 @@ class Rallyvane {
   // The context createContext made; null before it and for the null version.
   ResourceContext* context() const { return context_.get(); }
 
+ protected:
+  // For a version that makes no context, and so reads no file.
+  Rallyvane() = default;
+
  private:
-  SoundLoader* sound_;
+  xt::FileSystem* files_ = nullptr;
   std::unique_ptr<ResourceContext> context_;
 };
 
 // Loads nothing and says so: the shell runs on with it where no resources are wanted.
 class NullRallyvane final : public Rallyvane {
  public:
+  NullRallyvane() = default;
   void createContext(const GameDirectories& dirs, bool shadowsOn) override;
   bool loadSplash() override;
   // Logs that nothing was loaded and answers true: the game runs on without pictures.

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "game/state/GameLog.h"
-#include "render/SoundLoader.h"
 #include "xt/FileSystem.h"
 #include "xt/Stream.h"
 #include "xt/gl/ResourceManager.h"
@@ -76,13 +75,11 @@ VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride)
   return b;
 }
 
-ResourceContext::ResourceContext(xt::FileSystem* files, SoundLoader* sound)
+ResourceContext::ResourceContext(xt::FileSystem& files)
     : renderQueue(std::make_unique<RenderQueue>()),
-      files_(files ? files : &xt::IOSFileSystem::instance()),
-      sound_(sound),
-      shadowLink_(std::make_unique<ContextShadowLink>(*this)) {
-  textureSystem.files = files_;
-}
+      textureSystem(files),
+      files_(files),
+      shadowLink_(std::make_unique<ContextShadowLink>(*this)) {}
 
 ResourceContext::~ResourceContext() {
   // Geometries and textures first, while the managers and the queue still stand.
@@ -120,8 +117,8 @@ void ResourceContext::setDataPath(const std::string& path) {
 }
 
 void ResourceContext::createResourceManagers() {
-  resourceManager = std::make_unique<xt::ResourceManager>(files_, xt::String(homePath.c_str()));
-  macResourceManager = std::make_unique<xt::ResourceManager>(files_, xt::String(macDataPath.c_str()));
+  resourceManager = std::make_unique<xt::ResourceManager>(&files_, xt::String(homePath.c_str()));
+  macResourceManager = std::make_unique<xt::ResourceManager>(&files_, xt::String(macDataPath.c_str()));
   // The queue ensures model textures through the first manager from the first load on,
   // before the first frame initialises the rest of it.
   renderQueue->state().resources = resourceManager.get();
@@ -178,7 +175,7 @@ void ResourceContext::refillRandomTables() {
   }
 }
 
-// --- files, atlases, sprites, sounds ---
+// --- files, atlases, sprites ---
 
 bool ResourceContext::loadModel(const char* file, PodMeshList& list, PodScene& scene, const char* errorLine) {
   list.clear();
@@ -187,7 +184,7 @@ bool ResourceContext::loadModel(const char* file, PodMeshList& list, PodScene& s
   std::vector<uint8_t> bytes;
   bool read = false;
   try {
-    std::unique_ptr<xt::InStream> stream(files_->openRead(xt::String(path.c_str())));
+    std::unique_ptr<xt::InStream> stream(files_.openRead(xt::String(path.c_str())));
     const int64_t size = stream ? stream->size() : -1;
     if (size > 0 && size < int64_t(INT32_MAX)) {
       bytes.resize(size_t(size));
@@ -246,7 +243,7 @@ bool ResourceContext::loadAtlas(xt::ResourceManager& manager, const char* name) 
     missing(std::string("atlas ") + manager.basePath.c_str() + name + " (" + e.what() + ")");
     return false;
   }
-  if (!files_->exists(xt::String((std::string(manager.basePath.c_str()) + "/" + name + ".atlas").c_str()))) {
+  if (!files_.exists(xt::String((std::string(manager.basePath.c_str()) + "/" + name + ".atlas").c_str()))) {
     missing(std::string("atlas list ") + manager.basePath.c_str() + name + ".atlas");
   }
   return true;
@@ -285,37 +282,12 @@ const xt::Sprite* ResourceContext::interfaceSprite(const char* name) const {
   return s;
 }
 
-int32_t ResourceContext::loadSoundFile(const char* file) {
-  const std::string path = std::string(dataPath_.c_str()) + file;
-  if (!files_->exists(xt::String(path.c_str()))) {
-    missing("file " + path);
-    return 0;
-  }
-  const int32_t handle = sound().loadSound(path);
-  if (handle == 0) failedResources.push_back("sound " + path);
-  return handle;
-}
-
-void ResourceContext::unloadVoices(int32_t* handles, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (handles[i] != 0) sound().unloadSound(handles[i]);
-    handles[i] = 0;
-  }
-}
-
-void ResourceContext::loadVoices(const char* const* files, int32_t* handles, int32_t count) {
-  // The set's own slots go back first: reloading it must not take 32 or 25 more of the
-  // 512 effect slots each time the rider changes.
-  unloadVoices(handles, count);
-  for (int32_t i = 0; i < count; ++i) handles[i] = loadSoundFile(files[i]);
-}
-
 // --- start-up ---
 
 std::vector<std::string> ResourceContext::missingEssentialFiles() const {
   std::vector<std::string> out;
   auto check = [&](const std::string& file) {
-    if (!files_->exists(xt::String((std::string(homePath.c_str()) + file).c_str()))) out.push_back(file);
+    if (!files_.exists(xt::String((std::string(homePath.c_str()) + file).c_str()))) out.push_back(file);
   };
   for (int32_t slot = 0; slot < EffectSlot::Count; ++slot) check(std::string(EffectSlot::fileName(slot)) + ".xtfx");
   for (const char* f : kEssentialFontFiles) check(f);
@@ -332,8 +304,6 @@ bool ResourceContext::loadResources() {
   loadUiAtlases();
   loadMacAtlas();
 
-  humanVoices.fill(0);
-  zadodizVoices.fill(0);
   loadCharacter(0);
   const bool bikeLoaded = bikeScene.nodeCount > 0;
 
@@ -348,8 +318,6 @@ bool ResourceContext::loadResources() {
   gameLog("[DEBUG] Loading star scenes.");
   loadStarScenes();
   loadEmptyStarScenes();
-
-  loadSounds();
 
   noShadowNames.clear();
   for (const char* name : kNoShadowNames) noShadowNames.emplace_back(name);
@@ -366,25 +334,6 @@ bool ResourceContext::loadResources() {
     return false;
   }
   return true;
-}
-
-void ResourceContext::loadSounds() {
-  themeMusic.fill(0);
-  for (int32_t theme = 0; theme < kThemeCount; ++theme) {
-    const std::string path = std::string(dataPath_.c_str()) + kThemes[size_t(theme)].music;
-    if (!files_->exists(xt::String(path.c_str()))) {
-      missing("file " + path);  // that theme rides in silence
-      continue;
-    }
-    themeMusic[size_t(theme)] = sound().loadMusic(path);
-  }
-
-  // A second start-up load must not keep the first one's slots.
-  unloadVoices(effects.data(), kSoundEffectCount);
-  for (int32_t id = 0; id < kSoundEffectCount; ++id) effects[size_t(id)] = loadSoundFile(kSoundEffectFiles[size_t(id)]);
-
-  engineIdleChannel = -1;
-  engineUpChannel = 0;
 }
 
 void ResourceContext::addLeObject(int32_t slot, const char* modelPath) {

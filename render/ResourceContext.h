@@ -2,9 +2,9 @@
 // Every loaded resource of the game for the whole run, in one object the application object
 // owns and the shell hands down (render/RenderServices.h): the render queue, the two resource managers, the light and
 // clear colour, the texture system, the folders, every model (menu scene, figures, coin, stars, the 200 level-object
-// models, particle pieces, bike, driver, theme base and elements), the sprite handles of every atlas, the sound and
-// voice handles, the music tracks and two tables of random values. The loaders here fill it: once at start-up, per
-// character, per theme and per screen. It is also the level world's resource interface.
+// models, particle pieces, bike, driver, theme base and elements), the sprite handles of every atlas and two tables
+// of random values. The loaders here fill it: once at start-up, per character, per theme and per screen. It is also
+// the pictures half of the level world's resource interface (the shell adds the sounds of the sound bank).
 //
 // Every file is read through the file layer it was made with, so tests can watch and
 // serve the reads. A file that cannot be read is logged ("[ERROR] Missing resource ...")
@@ -25,7 +25,6 @@
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
 #include "render/ShadowVolume.h"
-#include "render/SoundLoader.h"
 #include "render/TextureSystem.h"
 #include "scene/PodScene.h"
 #include "xt/Mat4.h"
@@ -70,12 +69,11 @@ struct VertexBounds {
 };
 VertexBounds vertexBounds(const float* positions, int32_t count, int32_t stride = 3);
 
-class ResourceContext final : public WorldResources, public SoundHandles {
+class ResourceContext final : public WorldResources {
  public:
-  // `files` is where every model, atlas and texture list is read; `sound` loads the effects,
-  // voices and music. Neither is owned; null takes the machine's files and loads no sound
-  // (a silent loader that still hands out handles).
-  ResourceContext(xt::FileSystem* files = nullptr, SoundLoader* sound = nullptr);
+  // `files` is where every model, atlas and texture list is read; not owned, it must outlive
+  // the context.
+  explicit ResourceContext(xt::FileSystem& files);
   ~ResourceContext() override;
   ResourceContext(const ResourceContext&) = delete;
   ResourceContext& operator=(const ResourceContext&) = delete;
@@ -97,12 +95,6 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   void addParticleObject(int32_t slot, const char* modelPath);
   void loadStartFinish();
 
-  // The sound steps of the start-up load: the theme tracks and the 74 effects (slots held
-  // before are given back first); the engine loops start out stopped.
-  void loadSounds();
-  // The rider's voice set (characters 0, 1, 3 human; 2, 4 zadodiz); the other set's slots
-  // go back. Character 5 and numbers out of range keep what is loaded.
-  void loadCharacterVoices(int32_t character);
   void loadCharacter(int32_t character);
   void unloadRiderResources();
   void loadUiAtlases();
@@ -140,7 +132,6 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   void loadCardsAtlas() override;
   void unloadCardsAtlas() override;
   void loadLevelEditorAtlas() override;
-  void startMenuMusic() override;
 
   // The handle a loader looked up under this name, or the empty sprite (never null).
   const xt::Sprite* sprite(const char* name) const;
@@ -149,9 +140,7 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   // in the loaded interface atlases; the empty sprite when neither has it (never null). The
   // one lookup of the overlay and of the game's button sizes.
   const xt::Sprite* interfaceSprite(const char* name) const;
-  xt::FileSystem& files() const { return *files_; }
-  // The loader given at construction, or else the silent one of this context.
-  SoundLoader& sound() const { return sound_ ? *sound_ : silent_; }
+  xt::FileSystem& files() const { return files_; }
   // Whether a prop's mesh node of that name casts a shadow: never an outline ("lee_"); for a
   // static prop, none of the no-shadow patterns either.
   bool nodeCastsShadow(const char* nodeName, bool dynamicProp) const;
@@ -217,8 +206,6 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   std::vector<float> groupMinX, groupMaxX, groupWidth;
   float themeElementsDepth = 0.0f;
 
-  // The sound and voice handles, music tracks and engine channels are the SoundHandles
-  // this context is.
   std::array<float, kRandomTableSize> randomAngles{};
   std::array<int32_t, kRandomTableSize> randomOffsets{};
 
@@ -239,16 +226,11 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   void unloadAtlas(xt::ResourceManager& manager, const char* name);
   const xt::Sprite* lookUp(xt::ResourceManager& manager, const char* name);
   void forgetSprite(xt::ResourceManager& manager, const char* name);
-  int32_t loadSoundFile(const char* file);
-  void unloadVoices(int32_t* handles, int32_t count);
-  void loadVoices(const char* const* files, int32_t* handles, int32_t count);
   void releaseTheme();
   void missing(const std::string& what);
   friend class ContextShadowLink;
 
-  xt::FileSystem* files_;
-  SoundLoader* sound_;
-  mutable NullSoundLoader silent_;
+  xt::FileSystem& files_;
   ResourcePath dataPath_;
   ResourcePath savePath_;
   GameVec3 shadowLightDir_ = kDefaultShadowLightDir;

@@ -5,7 +5,6 @@
 #include "game/state/GameLog.h"
 #include "game/world/ModelPartNames.h"
 #include "render/ResourceContext.h"
-#include "render/SoundLoader.h"
 #include "scene/VertexData.h"
 #include "xt/gl/ResourceManager.h"
 
@@ -138,21 +137,9 @@ void ResourceContext::loadEmptyStarScenes() {
 
 // --- the rider ---
 
-void ResourceContext::loadCharacterVoices(int32_t character) {
-  const CharacterResources* c = characterResources(character);
-  if (c && c->voices == VoiceSet::Human) {
-    unloadVoices(zadodizVoices.data(), kZadodizVoiceCount);
-    loadVoices(kHumanVoiceFiles.data(), humanVoices.data(), kHumanVoiceCount);
-  } else if (c && c->voices == VoiceSet::Zadodiz) {
-    unloadVoices(humanVoices.data(), kHumanVoiceCount);
-    loadVoices(kZadodizVoiceFiles.data(), zadodizVoices.data(), kZadodizVoiceCount);
-  }
-}
-
 void ResourceContext::loadCharacter(int32_t character) {
   const CharacterResources* c = characterResources(character);
   if (!c) gameLog("[ERROR] Character %d is out of range: the default rider without voices", character);
-  loadCharacterVoices(character);
   if (resourceManager) loadAtlas(*resourceManager, kBikeWheelAtlas);
   const char* driverModel = "driver_tolvar.pod";
   const char* bikeModel = "bike_red.pod";
@@ -216,7 +203,6 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
     gameLog("[ERROR] Level theme %d is out of range (0 to 5); the theme stays as it is", theme);
     return false;
   }
-  sound().stopAllMusic(true);
   unloadRiderResources();
   loadCharacter(character);
   // A theme loaded over another (the editor opens one save slot after another) gives the
@@ -276,14 +262,10 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
     gameLog("width for %d: %f\n", g, double(groupWidth[size_t(g)]));
   }
   scene.destroy();
-
-  sound().playMusic(themeMusic[size_t(theme)], true, true);
-  sound().setMusicVolume(0.0f);  // the game update raises it
   return true;
 }
 
 bool ResourceContext::unloadThemeResources(int theme) {
-  sound().stopAllMusic(true);
   if (!themeResources(theme)) {
     gameLog("[ERROR] Level theme %d is out of range (0 to 5); nothing to unload", theme);
     return false;
@@ -357,5 +339,3 @@ void ResourceContext::loadLevelEditorAtlas() {
     }
   }
 }
-
-void ResourceContext::startMenuMusic() { sound().playMusic(tavernMusic, true, false); }

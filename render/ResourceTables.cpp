@@ -4,26 +4,26 @@
 
 const std::array<ThemeResources, kThemeCount> kThemes = {{
     {"GreenHills", "ThemeGreenHillsAtlas", "Theme-GreenHills-Sky.png", "level_base_greenhills.pod",
-     "level_elements_greenhills.pod", "Level-Editor-Theme-GreenHills.tga", kThemeMusicFiles[0]},
+     "level_elements_greenhills.pod", "Level-Editor-Theme-GreenHills.tga"},
     {"ColdMountains", "ThemeColdMountainsAtlas", "ColdMountains-Sky.png", "level_base_coldmountains.pod",
-     "level_elements_coldmountains.pod", "Level-Editor-Theme-ColdMountains.tga", kThemeMusicFiles[1]},
+     "level_elements_coldmountains.pod", "Level-Editor-Theme-ColdMountains.tga"},
     {"Desert", "ThemeDesertAtlas", "Desert-Sky.png", "level_base_desert.pod", "level_elements_desert.pod",
-     "Level-Editor-Theme-Desert.tga", kThemeMusicFiles[2]},
+     "Level-Editor-Theme-Desert.tga"},
     {"BlueNight", "ThemeBlueNightAtlas", "BlueNight-Sky.png", "level_base_bluenight.pod",
-     "level_elements_bluenight.pod", "Level-Editor-Theme-BlueNight.tga", kThemeMusicFiles[3]},
+     "level_elements_bluenight.pod", "Level-Editor-Theme-BlueNight.tga"},
     {"HardRocks", "ThemeHardRocksAtlas", "HardRocks-Sky.png", "level_base_hardrocks.pod",
-     "level_elements_hardrocks.pod", "Level-Editor-Theme-HardRocks.tga", kThemeMusicFiles[4]},
+     "level_elements_hardrocks.pod", "Level-Editor-Theme-HardRocks.tga"},
     {"Moon", "ThemeMoonAtlas", "Moon-Sky.png", "level_base_moon.pod", "level_elements_moon.pod",
-     "Level-Editor-Theme-Moon.tga", kThemeMusicFiles[5]},
+     "Level-Editor-Theme-Moon.tga"},
 }};
 
 const std::array<CharacterResources, kCharacterCount> kCharacters = {{
-    {"driver_youngtolvar.pod", "bike_american.pod", "20/YoungTolvarAndBikeAtlas", VoiceSet::Human},
-    {"driver_tolvar.pod", "bike_red.pod", "20/RallyvaneAndBikeAtlas", VoiceSet::Human},
-    {"driver_zadodiz.pod", "bike_yellow.pod", "20/ZadodizAndBikeAtlas", VoiceSet::Zadodiz},
-    {"driver_santa.pod", "bike_white.pod", "20/SantaAndBikeAtlas", VoiceSet::Human},
-    {"driver_vazivadu.pod", "bike_black.pod", "20/VazivaduAndBikeAtlas", VoiceSet::Zadodiz},
-    {"driver_mrcool.pod", "bike_cool.pod", "20/MrCoolAndBikeAtlas", VoiceSet::None},
+    {"driver_youngtolvar.pod", "bike_american.pod", "20/YoungTolvarAndBikeAtlas"},
+    {"driver_tolvar.pod", "bike_red.pod", "20/RallyvaneAndBikeAtlas"},
+    {"driver_zadodiz.pod", "bike_yellow.pod", "20/ZadodizAndBikeAtlas"},
+    {"driver_santa.pod", "bike_white.pod", "20/SantaAndBikeAtlas"},
+    {"driver_vazivadu.pod", "bike_black.pod", "20/VazivaduAndBikeAtlas"},
+    {"driver_mrcool.pod", "bike_cool.pod", "20/MrCoolAndBikeAtlas"},
 }};
 
 const ThemeResources* themeResources(int32_t theme) {

@@ -1,13 +1,11 @@
 #pragma once
-// The fixed tables resource loading reads: level themes, characters, the sound files of the
-// effect table and the two rider voice sets (render/SoundNames.h), the sprite names looked up per atlas, and the
-// node names that cast no shadow. File names are relative to the resource folder; atlas
-// names to the resource manager's base, without extension.
+// The fixed tables resource loading reads: level themes, characters, the sprite names looked
+// up per atlas, and the node names that cast no shadow (the sounds are the sound bank's). File names are relative to
+// the resource folder; atlas names to the resource manager's base, without extension.
 #include <array>
 #include <cstdint>
 
 #include "render/ResourceNames.h"
-#include "render/SoundNames.h"
 
 inline constexpr int32_t kThemeCount = 6;
 inline constexpr int32_t kCharacterCount = 6;
@@ -19,16 +17,12 @@ struct ThemeResources {
   const char* baseModel;
   const char* elementsModel;
   const char* editorIcon;
-  const char* music;
 };
-
-enum class VoiceSet : int32_t { Human, Zadodiz, None };
 
 struct CharacterResources {
   const char* driverModel;
   const char* bikeModel;
   const char* atlas;
-  VoiceSet voices;
 };
 
 // Null outside 0..5: a theme or character number may come from a level file or a

@@ -26,14 +26,14 @@ constexpr const char* kTableName = "TextureSystem::hashtable";
 // A decoded image larger than this is refused before it is uploaded.
 constexpr int32_t kMaxImageSide = 8192;
 
-xt::FileSystem& orMachine(xt::FileSystem* files) { return files ? *files : xt::IOSFileSystem::instance(); }
-
 enum class ReadResult { Ok, Missing, Short };
 
-ReadResult readWhole(xt::FileSystem& files, const char* path, std::vector<uint8_t>& out) {
+// No file layer reads nothing: every file is missing.
+ReadResult readWhole(xt::FileSystem* files, const char* path, std::vector<uint8_t>& out) {
+  if (!files) return ReadResult::Missing;
   std::unique_ptr<xt::InStream> stream;
   try {
-    stream.reset(files.openRead(xt::String(path)));
+    stream.reset(files->openRead(xt::String(path)));
   } catch (const std::exception&) {
     return ReadResult::Missing;
   }
@@ -58,7 +58,7 @@ struct Decoded {
   std::string reason;
 };
 
-bool decode(xt::FileSystem& files, const char* path, Decoded& d) {
+bool decode(xt::FileSystem* files, const char* path, Decoded& d) {
   std::vector<uint8_t> bytes;
   const ReadResult r = readWhole(files, path, bytes);
   if (r != ReadResult::Ok) {
@@ -165,7 +165,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
   if (!path) return 0;
   if (std::strstr(path, ".pvr")) {
     std::vector<uint8_t> bytes;
-    const ReadResult r = readWhole(orMachine(files), path, bytes);
+    const ReadResult r = readWhole(files, path, bytes);
     if (r == ReadResult::Missing) {
       gameLog("GLImage: Could not load file '%s'\n", path);
       return 0;
@@ -198,7 +198,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
     return name;
   }
   Decoded d;
-  if (!decode(orMachine(files), path, d)) {
+  if (!decode(files, path, d)) {
     gameLog("GLImage::create Could not load file '%s': %s\n", path, d.reason.c_str());
     return 0;
   }
@@ -213,7 +213,7 @@ uint32_t GLImage::create(const char* path, bool clamp) {
 uint32_t GLImage::createCombined(const char* colourPath, const char* alphaPath, bool clamp) {
   release();
   Decoded colour;
-  if (!decode(orMachine(files), colourPath, colour)) {
+  if (!decode(files, colourPath, colour)) {
     gameLog("GLImage::create (1) Could not load file '%s': %s\n", colourPath, colour.reason.c_str());
     return 0;
   }
@@ -222,7 +222,7 @@ uint32_t GLImage::createCombined(const char* colourPath, const char* alphaPath, 
     return 0;
   }
   Decoded alpha;
-  if (!decode(orMachine(files), alphaPath, alpha)) {
+  if (!decode(files, alphaPath, alpha)) {
     gameLog("GLImage::create (2) Could not load file '%s': %s\n", alphaPath, alpha.reason.c_str());
     return 0;
   }
@@ -253,7 +253,7 @@ uint32_t GLImage::createCombined(const char* colourPath, const char* alphaPath, 
 
 // --- TextureSystem ---
 
-TextureSystem::TextureSystem() { allocateTables(); }
+TextureSystem::TextureSystem(xt::FileSystem& fileLayer) : files(&fileLayer) { allocateTables(); }
 
 void TextureSystem::allocateTables() {
   gameLog("allocate... %s", kTableName);
@@ -400,7 +400,7 @@ int32_t TextureSystem::subTextureCount() const {
 int32_t TextureSystem::loadList(const char* listFile, uint32_t atlasName, int32_t atlasWidth, int32_t atlasHeight) {
   const std::string path = std::string(basePath.c_str()) + (listFile ? listFile : "");
   std::vector<uint8_t> bytes;
-  const ReadResult r = readWhole(orMachine(files), path.c_str(), bytes);
+  const ReadResult r = readWhole(files, path.c_str(), bytes);
   if (r == ReadResult::Missing) {
     gameLog("TextureSystem: %s could not be found!\n", path.c_str());
     return -1;

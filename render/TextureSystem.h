@@ -20,7 +20,7 @@ struct GLImage {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t name = 0;  // GL texture name; 0 none
-  // Where the images come from; null is the machine's files. Not owned.
+  // Where the images come from; with none, no file can be read. Not owned.
   xt::FileSystem* files = nullptr;
 
   GLImage() = default;
@@ -82,7 +82,8 @@ class TextureSystem {
  public:
   static constexpr int32_t kTableEntries = 200;
 
-  TextureSystem();
+  // Textures and lists are read through `files` (not owned; it must outlive the store).
+  explicit TextureSystem(xt::FileSystem& files);
   ~TextureSystem();
   TextureSystem(const TextureSystem&) = delete;
   TextureSystem& operator=(const TextureSystem&) = delete;
@@ -112,8 +113,8 @@ class TextureSystem {
   xt::Hashtable<TextureRecord> textures;
   xt::Hashtable<SubTextureRecord> subTextures;
   FixedStringN<512> basePath;
-  // Where textures and lists are read; null is the machine's files. Not owned.
-  xt::FileSystem* files = nullptr;
+  // Where textures and lists are read (never null). Not owned.
+  xt::FileSystem* files;
 
  private:
   TextureRecord* insertTexture(std::unique_ptr<TextureRecord> record);

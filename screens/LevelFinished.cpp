@@ -210,7 +210,7 @@ std::int32_t levelFinishedButtons(const GameData& gd, const UiMetrics& m, std::a
 }
 
 void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models, SoundSink& sound,
-                       StarAwardSoundLatch& latch) {
+                       award_sound_latch& latch) {
   const float a = levelFinishedFade(gd.game_finished_timer());
 
   drawBackdrop(canvas, a);
@@ -234,6 +234,5 @@ void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels&
 }
 
 void drawLevelFinished(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
-  static StarAwardSoundLatch latch;
-  drawLevelFinished(gd, canvas, services.overlay(), services.sound(), latch);
+  drawLevelFinished(gd, canvas, services.overlay(), services.sound(), gd.star_award_sound);
 }

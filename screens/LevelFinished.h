@@ -19,7 +19,7 @@
 class GameData;
 class OverlayModels;
 class SoundSink;
-class StarAwardSoundLatch;
+struct award_sound_latch;
 struct ScreenServices;
 
 inline constexpr std::array<const char*, 36> kPraiseWords = {
@@ -82,6 +82,7 @@ std::int32_t levelFinishedButtons(const GameData& gd, const UiMetrics& m, std::a
 
 // The game's screen: the models and the sound of the services.
 void drawLevelFinished(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
-// The same with its models, sound and award-sound memory handed in.
+// The same with its models, sound and award-sound memory handed in (the game's is GameData's
+// `star_award_sound`).
 void drawLevelFinished(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models, SoundSink& sound,
-                       StarAwardSoundLatch& latch);
+                       award_sound_latch& latch);

@@ -309,14 +309,12 @@ constexpr CounterFigure kFigures[3] = {
     {"le_goldenpellino.pod", 0.35f, 30.0f, 30.0f, 0.7f, 0.016f, 0.02f},
 };
 
-// Kept for the life of the process: the figures go on swinging across visits to the menu.
-FigureSwing gFigureSwing[3];
-
-void drawCounterFigure(const GameData& gd, OverlayCanvas& canvas, std::int32_t f, float mAlpha) {
+// The swing is kept in GameData: the figures go on swinging across visits to the menu.
+void drawCounterFigure(GameData& gd, OverlayCanvas& canvas, std::int32_t f, float mAlpha) {
   const UiMetrics& m = canvas.metrics();
   const float H = m.screenHeight;
   const CounterFigure& fig = kFigures[f];
-  const float phase = swingFigure(gFigureSwing[f], gd.iPad() ? fig.stepPad : fig.stepOther);
+  const float phase = swingFigure(gd.main_menu_figure_swing[f], gd.iPad() ? fig.stepPad : fig.stepOther);
   const float degrees = phase * 180.0f / 3.14159265358979f;
 
   const float scale = fig.scale * m.uiScale;

@@ -10,9 +10,11 @@
 // over the second.
 //
 // It only draws: the pointer gives the buttons their pressed look and nothing more. The
-// figures' swing is the one thing kept from frame to frame. Render thread only.
+// figures' swing (kept in GameData) is the one thing carried from frame to frame. Render
+// thread only.
 #include <cstdint>
 
+#include "game/state/GameRecords.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/UiMetrics.h"
 
@@ -54,12 +56,9 @@ float carouselShift(float offset, float step);
 void topListRowText(OverlayText& out, std::int32_t rank, const char* name);
 void cutTopListRow(OverlayText& text);
 
-// One figure's swing: it turns back and forth between about -0.5 and +0.5 radians.
-struct FigureSwing {
-  float phase = 0.0f;
-  float step = 0.0f;
-  bool started = false;
-};
+// One figure's swing: it turns back and forth between about -0.5 and +0.5 radians. The
+// game's three are GameData's `main_menu_figure_swing`.
+using FigureSwing = figure_swing;
 // Advances the swing by one frame at this step magnitude and answers the new phase.
 float swingFigure(FigureSwing& swing, float magnitude);
 

@@ -49,12 +49,6 @@ StarAwardLook starAwardLook(std::int32_t award, std::int32_t newStars, std::int3
   return look;
 }
 
-bool StarAwardSoundLatch::firstFrameAt(std::int32_t t) {
-  const bool first = t != last_;
-  last_ = t;
-  return first;
-}
-
 void drawStarAward(const GameData& gd, OverlayCanvas& canvas, OverlayModels& models, const level_info& info,
                    float alpha, SoundSink& sound, StarAwardSoundLatch& latch) {
   if (!goalListShown(gd, info)) return;

@@ -11,7 +11,6 @@
 // twice within a tick starts an award's sound once, not twice.
 //
 // Render thread only.
-#include <climits>
 #include <cstdint>
 
 #include "game/state/GameRecords.h"
@@ -41,18 +40,9 @@ bool starAwardOver(std::int32_t newStars, std::int32_t t);
 // does not exist, the column is in its final state.
 StarAwardLook starAwardLook(std::int32_t award, std::int32_t newStars, std::int32_t t);
 
-// Which award tick last started its sound. The screen is drawn at the display's rate, which
-// can be faster than the game's 30 ticks a second: without this a star's sound would start
-// again in every frame drawn at its tick.
-class StarAwardSoundLatch {
- public:
-  // True the first time a frame at tick `t` asks; false for every further frame at that tick.
-  bool firstFrameAt(std::int32_t t);
-  void reset() { last_ = INT_MIN; }
-
- private:
-  std::int32_t last_ = INT_MIN;
-};
+// Which award tick last started its sound (game/state/GameRecords.h); the game's own is
+// GameData's `star_award_sound`.
+using StarAwardSoundLatch = award_sound_latch;
 
 // The goal columns of the level-finished screen with the award, at opacity `alpha` (the
 // screen's fade-in). Starts the sound of an award in the first frame drawn at its tick,

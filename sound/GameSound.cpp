@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "game/state/GameLog.h"
-#include "render/ResourceTables.h"
+#include "sound/SoundNames.h"
 
 GameSound::GameSound(SoundSystem& system, HandleSource handles)
     : system_(system), source_(std::move(handles)), channels_reset_seen_(system.channelsResetCount()) {}
@@ -43,10 +43,10 @@ int GameSound::playSfx(int id, float volume, bool loop) {
 }
 
 int GameSound::playVoice(int character, int voice, float volume, bool loop) {
-  const CharacterResources* c = characterResources(character);
-  if (!c || c->voices == VoiceSet::None) return 0;
+  const VoiceSet voices = characterVoices(character);
+  if (voices == VoiceSet::None) return 0;
   SoundHandles& h = handles();
-  const bool human = c->voices == VoiceSet::Human;
+  const bool human = voices == VoiceSet::Human;
   const int32_t* set = human ? h.humanVoices.data() : h.zadodizVoices.data();
   const int count = human ? kHumanVoiceCount : kZadodizVoiceCount;
   // A voice the set does not have (a number past its end) says nothing; one not loaded has

@@ -5,13 +5,13 @@
 // world and the game update talk to; tests put a recording sink in its place.
 //
 // It loads nothing itself: the handles and the kept channels are the SoundHandles of the
-// resource context (one copy, filled by the one loader), reached through a source because the
-// context is made after the sound is installed and may be made again.
+// sound bank (one copy, filled by the one loader), reached through a source because the bank
+// is made after the sound is installed.
 #include <cstdint>
 #include <functional>
 
 #include "game/world/WorldServices.h"
-#include "render/SoundLoader.h"
+#include "sound/SoundLoader.h"
 #include "sound/SoundSystem.h"
 
 class GameSound : public SoundSink {

@@ -1,11 +1,11 @@
 #pragma once
-// Resource loading's sound interface over the real sound system: the effects, voices and
-// music tracks the resource context loads go into the sound system's slots and tracks, and
-// start-up's music calls reach its one stream.
+// The sound bank's loader over the real sound system: the effects, voices and music tracks
+// the bank loads go into the sound system's slots and tracks, and its music calls reach the
+// one stream.
 #include <cstdint>
 #include <string>
 
-#include "render/SoundLoader.h"
+#include "sound/SoundLoader.h"
 #include "sound/SoundSystem.h"
 
 class SoundSystemLoader final : public SoundLoader {

@@ -5,11 +5,6 @@
 
 namespace xt {
 
-IOSFileSystem& IOSFileSystem::instance() {
-  static IOSFileSystem fileSystem;
-  return fileSystem;
-}
-
 void IOSFileSystem::watchDirectory(const String&, DirectoryListener*) {}
 
 void IOSFileSystem::unwatch(const String&, DirectoryListener*) {}

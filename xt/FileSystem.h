@@ -1,6 +1,7 @@
 #pragma once
-// The engine's access to files: existence, size, and opening files as streams. The game
-// hands IOSFileSystem::instance() to its resource managers.
+// The engine's access to files: existence, size, and opening files as streams. The game's
+// shell owns one IOSFileSystem and hands it to its resource managers, texture store and sound
+// bank; tests and tools make their own (it holds no state) or serve files from memory.
 #include <cstdint>
 
 #include "xt/String.h"
@@ -34,9 +35,6 @@ class FileSystem {
 // Files through stdio; paths go to the C library unchanged.
 class IOSFileSystem : public FileSystem {
  public:
-  // The one instance, made on first use (safe from any thread).
-  static IOSFileSystem& instance();
-
   // Nothing watches the disk: these do nothing.
   void watchDirectory(const String& path, DirectoryListener* listener) override;
   void unwatch(const String& path, DirectoryListener* listener) override;

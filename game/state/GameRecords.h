@@ -37,6 +37,30 @@ struct GamePoint {
   bool operator==(const GamePoint&) const = default;
 };
 
+// The swing of one of the main menu's turning figures: back and forth between about -0.5 and
+// +0.5 radians, one step per frame drawn.
+struct figure_swing {
+  float phase = 0.0f;  // [rad]
+  float step = 0.0f;   // [rad] per frame drawn
+  bool started = false;
+};
+
+// Which tick of the level-finished screen last started a star award's sound: the screen is
+// drawn at the display's rate, which can be faster than the game's 30 ticks a second, and
+// without this a star's sound would start again in every frame drawn at its tick.
+struct award_sound_latch {
+  // True the first time a frame at tick `t` asks; false for every further frame at that tick.
+  bool firstFrameAt(std::int32_t t) {
+    const bool first = !latched || t != tick;
+    tick = t;
+    latched = true;
+    return first;
+  }
+  void reset() { latched = false; }
+  std::int32_t tick = 0;  // [ticks]
+  bool latched = false;   // `tick` holds a tick
+};
+
 struct GameVec3 {
   float x = 0.0f;
   float y = 0.0f;

@@ -12,8 +12,8 @@
 #include "game/state/GameData.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
-#include "render/SoundLoader.h"
 #include "render/WorldPass.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class FrameDrawingTest : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    context = std::make_unique<ResourceContext>(nullptr, &sound);
+    context = std::make_unique<ResourceContext>(files);
     context->createResourceManagers();
     services.resourceContext = context.get();
     pass.trace = &trace;
@@ -62,7 +62,7 @@ class FrameDrawingTest : public FakeDevice {
     return out;
   }
 
-  NullSoundLoader sound;
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> context;
   GameData gd;
   WorldPassState pass;

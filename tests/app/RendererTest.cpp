@@ -36,6 +36,19 @@ TEST_F(RendererTest, ErrorDrainEndsOnADriverThatNeverRunsOut) {
   EXPECT_TRUE(logged("GLError GL_INVALID_OPERATION set in File:here.cpp Line:12"));
 }
 
+TEST_F(RendererTest, EachRendererHasStandInsOfItsOwnSoASecondGameStartsClean) {
+  ShellServices bare;
+  bare.resources = &resources;
+  auto first = std::make_unique<OpenGLRenderer>(*gd_, bare, 0);
+  SoundLoader& firstSilent = first->soundBank().loader();
+  for (int i = 0; i < 3; ++i) firstSilent.loadSound("sfx/coin_pickup.caf");
+  OpenGLRenderer second(*gd_, bare, 0);
+  EXPECT_NE(&second.soundBank().loader(), &firstSilent);
+  // The first game's slots are the first game's: the second hands out slot 1 again.
+  EXPECT_EQ(second.soundBank().loader().loadSound("sfx/coin_pickup.caf"), 1);
+  first.reset();
+}
+
 TEST_F(RendererTest, FirstTickStartsSecondLoadsAndRunsTheFirstGameUpdate) {
   OpenGLRenderer r(*gd_, services(), 0);
   r.resizeWithWidth(1440, 900, 0, 0);

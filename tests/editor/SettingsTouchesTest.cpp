@@ -110,7 +110,7 @@ TEST_F(SettingsTouchesTest, ASliderHoldsAtTheEndsOfItsTrackAndItsPreviewStopsWhe
   // each release, outside the panel included.
   EXPECT_EQ(sound.count("sfx 1 0.51 1"), 2);
   EXPECT_EQ(sound.count("stop 7"), 2);
-  EXPECT_EQ(settingsPreviewChannel(), 0);
+  EXPECT_EQ(settingsPreviewChannel(*gd), 0);
   // The music's grab, its drag on frame 0 (a multiple of 3) and its release.
   EXPECT_EQ(sound.count("music-volume 0.5"), 3);
 }

@@ -79,9 +79,10 @@ inline const std::vector<Layer>& layerTable() {
        {"screens", "sound", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt",
         "xt/base", "platform"},
        {"gl", "stb", "libzip"}},
-      // The sound calls play what resource loading loaded (render's sound names, loader
-      // interface and handles); the device and files come through the platform layer.
-      {"sound", {"render", "game/update", "game/world", "game/state", "xt/base", "platform"}, {}},
+      // The sound owns its names, loading, handles and music, beside the drawing and
+      // knowing nothing of it; the device and files come through the platform layer, the
+      // file layer from the engine.
+      {"sound", {"game/update", "game/world", "game/state", "xt", "xt/base", "platform"}, {}},
       // The level server checks uploads with the game's archive wrapper and level reader and
       // reaches an object store with the game's S3 requests; nothing of drawing, sound or
       // the screens.
@@ -95,9 +96,9 @@ inline const std::vector<Layer>& layerTable() {
        {"sdl", "gl", "box2d"}},
       // The resource generator writes models through the toolkit, images through stb and
       // sounds through libsndfile; it reads the list of resource names the game asks for
-      // (render/ResourceNames.h and render/SoundNames.h, headers of names only) so that both
+      // (render/ResourceNames.h and sound/SoundNames.h, headers of names only) so that both
       // sides share one list.
-      {"tools/assetgen", {"scene", "render"}, {"stb", "sndfile"}},
+      {"tools/assetgen", {"scene", "render", "sound"}, {"stb", "sndfile"}},
       {"tools", everything, allLibraries},
       {"tests", everything, allLibraries},
       {"fuzz", everything, allLibraries},

@@ -50,7 +50,7 @@ class QueueEgl : public ::testing::Test {
     xt::Mat4::ortho(ortho, 0, kWidth, 0, kHeight, -100, 100);
     GraphicsDeviceGLES2::setProjectionMatrix(ortho);
 
-    resources = std::make_unique<xt::ResourceManager>(&xt::IOSFileSystem::instance(), xt::String(RV_RESOURCES_DIR));
+    resources = std::make_unique<xt::ResourceManager>(&files, xt::String(RV_RESOURCES_DIR));
     queue = std::make_unique<RenderQueue>();
     ASSERT_EQ(queue->init(resources.get(), RV_RESOURCES_DIR), 0);
     queue->setLight(&light);
@@ -86,6 +86,7 @@ class QueueEgl : public ::testing::Test {
   }
 
   EglContext* context = nullptr;
+  xt::IOSFileSystem files;  // the disk, read by the resource manager
   std::unique_ptr<xt::ResourceManager> resources;
   std::unique_ptr<RenderQueue> queue;
   LightRecord light;

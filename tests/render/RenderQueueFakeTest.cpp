@@ -331,7 +331,7 @@ class TextFake : public QueueFake {
   void SetUp() override {
     QueueFake::SetUp();
     if (HasFatalFailure()) return;
-    resources = std::make_unique<xt::ResourceManager>(&xt::IOSFileSystem::instance(), xt::String(RV_RESOURCES_DIR));
+    resources = std::make_unique<xt::ResourceManager>(&files, xt::String(RV_RESOURCES_DIR));
     queue.state().resources = resources.get();
     ASSERT_EQ(queue.loadFonts(RV_RESOURCES_DIR "Fonts/"), 0);
   }
@@ -347,6 +347,7 @@ class TextFake : public QueueFake {
   int32_t glyphCount(int font) const { return queue.state().fonts[size_t(font)].batch->recordCount; }
   const xt::Glyph& glyph(uint32_t c) const { return *queue.state().fonts[0].font->glyphs.find(c); }
 
+  xt::IOSFileSystem files;  // the disk, read by the resource manager
   std::unique_ptr<xt::ResourceManager> resources;
 };
 
@@ -496,7 +497,7 @@ class FontFolder : public QueueFake {
     fs::create_directories(dir + "Fonts");
     for (const char* f : {"FontAtlas.png", "FontAtlas.atlas", "Aldo_0.fnt", "Aldo_outline_0.fnt"})
       fs::copy_file(std::string(RV_RESOURCES_DIR "Fonts/") + f, dir + "Fonts/" + f);
-    resources = std::make_unique<xt::ResourceManager>(&xt::IOSFileSystem::instance(), xt::String(dir.c_str()));
+    resources = std::make_unique<xt::ResourceManager>(&files, xt::String(dir.c_str()));
   }
   void TearDown() override {
     queue.shutdown();
@@ -505,6 +506,7 @@ class FontFolder : public QueueFake {
     QueueFake::TearDown();
   }
   std::string dir;
+  xt::IOSFileSystem files;  // the disk, read by the resource manager
   std::unique_ptr<xt::ResourceManager> resources;
 };
 

@@ -1,6 +1,6 @@
-// The resource context over a file layer that serves and records every read, a recording
-// sound system and the recording GL: what start-up, themes and characters load, in which
-// order, what a missing file does, and that switching back and forth leaks nothing.
+// The resource context over a file layer that serves and records every read and the
+// recording GL: what start-up, themes and characters load, in which order, what a missing
+// file does, and that switching back and forth leaks nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ class ResourceContextTest : public FakeDevice {
     FakeDevice::SetUp();
     files.defaultModel = restest::modelFile({restest::box("le_body", -50, 50, 0)});
     ASSERT_FALSE(files.defaultModel.empty());
-    context = std::make_unique<ResourceContext>(&files, &sound);
+    context = std::make_unique<ResourceContext>(files);
     context->setDirectories({"/support", "/support/Data/", kData, "/res/myResourcesMAC/"});
     context->createResourceManagers();
   }
@@ -74,7 +74,6 @@ class ResourceContextTest : public FakeDevice {
   LogCapture gameLines;
   CallLog log;
   restest::RecordingFiles files{log, kRoot};
-  restest::RecordingSound sound{log, kData};
   std::unique_ptr<ResourceContext> context;
 };
 
@@ -83,7 +82,6 @@ TEST_F(ResourceContextTest, StartUpLoadOpensEveryFileInItsOrder) {
 
   std::vector<std::string> expected = {"atlas 20/ButtonsAndUIAtlas", "atlas 20/ButtonsAndUIAtlas2",
                                        "atlas 20/ButtonsAndUIAtlas3", "atlas MacAtlas"};
-  for (const char* f : kHumanVoiceFiles) expected.push_back(std::string("sound ") + f);
   for (const char* e :
        {"atlas 20/BikeWheelAtlas", "atlas 20/YoungTolvarAndBikeAtlas", "model bike_american.pod",
         "model driver_youngtolvar.pod", "atlas 20/ElementsAndSpritesAtlas", "atlas 20/ElementsAndSpritesAtlas2",
@@ -92,8 +90,6 @@ TEST_F(ResourceContextTest, StartUpLoadOpensEveryFileInItsOrder) {
         "model star_silverborder.pod", "model star_empty.pod", "model star_silverborder_empty.pod"}) {
     expected.push_back(e);
   }
-  for (const ThemeResources& t : kThemes) expected.push_back(std::string("music ") + t.music);
-  for (const char* f : kSoundEffectFiles) expected.push_back(std::string("sound ") + f);
   EXPECT_EQ(log, expected);
 
   const LightRecord& l = context->light;
@@ -112,11 +108,6 @@ TEST_F(ResourceContextTest, StartUpLoadOpensEveryFileInItsOrder) {
                                              "le_checkpoint_active_light_01", "le_checkpoint_active_light_02",
                                              "le_checkpoint_active_handle_01", "le_Tavern-Hat", "le_Tavern-Stool-05",
                                              "le_Tavern-Mug", "le_Tavern-Zadodiz", "le_Tavern-Counter", "Glow"}));
-  EXPECT_EQ(context->engineIdleChannel, -1);
-  EXPECT_EQ(context->engineUpChannel, 0);
-  EXPECT_EQ(sound.slotsInUse(), kHumanVoiceCount + kSoundEffectCount);
-  EXPECT_TRUE(std::none_of(context->effects.begin(), context->effects.end(), [](int32_t h) { return h == 0; }));
-  EXPECT_TRUE(std::none_of(context->themeMusic.begin(), context->themeMusic.end(), [](int32_t t) { return t == 0; }));
   EXPECT_TRUE(context->failedResources.empty());
   EXPECT_TRUE(context->missingSprites.empty());
   EXPECT_EQ(context->materialSprites.size(), 5u);
@@ -134,23 +125,14 @@ TEST_F(ResourceContextTest, LowResolutionLoadsOnlyTheLowElementAtlas) {
 }
 
 TEST_F(ResourceContextTest, MissingResourcesAreLoggedAndStartUpGoesOnWithoutThem) {
-  files.missing = {"star.pod", "mus/Desert_atmo_loop.mp3", "20/Skull.png", "sfx/coin_pickup.caf",
-                   "20/CardsAtlas.atlas"};
+  files.missing = {"star.pod", "20/Skull.png", "20/CardsAtlas.atlas"};
   ASSERT_TRUE(context->loadResources());
   EXPECT_TRUE(gameLines.has("[ERROR] Could not load star.pod file"));
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource file /res/myResources/star.pod"));
-  EXPECT_TRUE(gameLines.has("[ERROR] Missing resource file /res/myResources/mus/Desert_atmo_loop.mp3"));
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource atlas /res/myResources/20/Skull"));
-  EXPECT_TRUE(gameLines.has("[ERROR] Missing resource file /res/myResources/sfx/coin_pickup.caf"));
   EXPECT_EQ(context->starMeshes.size(), 0);
-  EXPECT_EQ(context->themeMusic[2], 0);            // the desert rides in silence
-  EXPECT_EQ(context->effects[13], 0);              // the coin plays nothing
-  EXPECT_EQ(context->failedResources.size(), 7u);  // the desert track is asked for four times
+  EXPECT_EQ(context->failedResources.size(), 2u);
 
-  // A theme whose track is missing still loads, and plays track 0: nothing.
-  log.clear();
-  EXPECT_TRUE(context->loadThemeResources(2, 0));
-  EXPECT_EQ(entries({"play"}), (std::vector<std::string>{"play 0 stop rewind"}));
   // An atlas without its list keeps its texture and names the list.
   context->loadCardsAtlas();
   EXPECT_TRUE(gameLines.has("[ERROR] Missing resource atlas list /res/myResources/20/CardsAtlas.atlas"));
@@ -182,16 +164,16 @@ TEST_F(ResourceContextTest, ThemesOutsideTheTableAreRefused) {
     SCOPED_TRACE(theme);
     log.clear();
     EXPECT_FALSE(context->loadThemeResources(theme, 0));
-    EXPECT_TRUE(log.empty());  // the music goes on, nothing is read
+    EXPECT_TRUE(log.empty());  // nothing is read
     EXPECT_EQ(context->themeBaseMeshes.size(), baseNodes);
     EXPECT_EQ(context->loadedTheme(), 1);
     EXPECT_FALSE(context->unloadThemeResources(theme));
-    EXPECT_EQ(log, (std::vector<std::string>{"stop queue"}));  // the unload stops the music first
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(context->loadedTheme(), 1);
   }
 }
 
-TEST_F(ResourceContextTest, AThemeLoadsItsAtlasSkyModelsAndMusic) {
+TEST_F(ResourceContextTest, AThemeLoadsItsAtlasSkyAndModels) {
   // Elements: group G1 twice (one moved by its node), G3 once with the edge; no G2.
   files.served["level_elements_desert.pod"] =
       restest::modelFile({restest::box("G1_rock", -10, 10, 0, 100), restest::box("G1_bush", -40, -20, 0),
@@ -202,11 +184,9 @@ TEST_F(ResourceContextTest, AThemeLoadsItsAtlasSkyModelsAndMusic) {
   log.clear();
   ASSERT_TRUE(context->loadThemeResources(2, 0));
 
-  const auto reads = entries({"atlas 20/Theme", "model level_", "play", "volume", "stop"});
-  EXPECT_EQ(reads, (std::vector<std::string>{"stop queue", "atlas 20/ThemeDesertAtlas", "model level_base_desert.pod",
-                                             "model level_elements_desert.pod",
-                                             "play " + std::to_string(context->themeMusic[2]) + " stop rewind",
-                                             "volume 0.000000"}));
+  const auto reads = entries({"atlas 20/Theme", "model level_"});
+  EXPECT_EQ(reads, (std::vector<std::string>{"atlas 20/ThemeDesertAtlas", "model level_base_desert.pod",
+                                             "model level_elements_desert.pod"}));
   ASSERT_NE(context->skySprite, nullptr);
   EXPECT_NE(context->skySprite->texture, nullptr);
   EXPECT_EQ(context->themeBaseMeshes.size(), 2);
@@ -233,47 +213,29 @@ TEST_F(ResourceContextTest, AThemeLoadsItsAtlasSkyModelsAndMusic) {
   EXPECT_EQ(context->resourceManager->findSpriteOrNull("Desert-Sky.png"), nullptr);
 }
 
-TEST_F(ResourceContextTest, CharactersLoadTheirVoiceSetModelsAndAtlas) {
+TEST_F(ResourceContextTest, CharactersLoadTheirModelsAndAtlas) {
   context->loadCharacter(0);
-  std::vector<int32_t> human(context->humanVoices.begin(), context->humanVoices.end());
-  ASSERT_EQ(std::count(human.begin(), human.end(), 0), 0);
-  log.clear();
-  context->loadCharacter(2);
-  std::vector<std::string> expected;
-  for (int32_t h : human) expected.push_back("unload " + std::to_string(h));
-  for (const char* f : kZadodizVoiceFiles) expected.push_back(std::string("sound ") + f);
-  EXPECT_EQ(entries({"unload", "sound"}), expected);
-  EXPECT_EQ(sound.slotsInUse(), kZadodizVoiceCount);
-
   log.clear();
   context->unloadRiderResources();
   context->loadCharacter(5);
-  EXPECT_EQ(entries({"unload", "sound"}), std::vector<std::string>{});
   EXPECT_EQ(
       entries({"model", "atlas 20/MrCool"}),
       (std::vector<std::string>{"atlas 20/MrCoolAndBikeAtlas", "model bike_cool.pod", "model driver_mrcool.pod"}));
 
-  // Outside the table: the default rider, no character atlas, the voices as they are.
+  // Outside the table: the default rider, no character atlas.
   for (int32_t c : {6, -1}) {
     SCOPED_TRACE(c);
     log.clear();
     context->unloadRiderResources();
     context->loadCharacter(c);
-    EXPECT_EQ(entries({"model", "atlas", "sound", "unload"}),
+    EXPECT_EQ(entries({"model", "atlas"}),
               (std::vector<std::string>{"atlas 20/BikeWheelAtlas", "model bike_red.pod", "model driver_tolvar.pod"}));
   }
-  EXPECT_EQ(sound.slotsInUse(), kZadodizVoiceCount);
 }
 
-TEST_F(ResourceContextTest, ReloadingTheSameVoiceSetGivesItsSlotsBackFirst) {
-  for (int i = 0; i < 40; ++i) context->loadCharacter(i % 2 == 0 ? 0 : 3);
-  EXPECT_EQ(sound.slotsInUse(), kHumanVoiceCount);
-}
-
-TEST_F(ResourceContextTest, FiftyThemeAndCharacterSwitchesLeaveSlotsAndTexturesAsTheyWere) {
+TEST_F(ResourceContextTest, FiftyThemeAndCharacterSwitchesLeaveTexturesAsTheyWere) {
   ASSERT_TRUE(context->loadResources());
   ASSERT_TRUE(context->loadThemeResources(0, 0));
-  const int32_t slots = sound.slotsInUse();
   const int32_t textures = textureCount();
   for (int i = 1; i <= 50; ++i) {
     if (i % 3 == 0) context->unloadThemeResources(context->loadedTheme());  // left for the menus
@@ -281,7 +243,6 @@ TEST_F(ResourceContextTest, FiftyThemeAndCharacterSwitchesLeaveSlotsAndTexturesA
   }
   context->unloadThemeResources(context->loadedTheme());
   ASSERT_TRUE(context->loadThemeResources(0, 0));
-  EXPECT_EQ(sound.slotsInUse(), slots);
   EXPECT_EQ(textureCount(), textures);
 }
 
@@ -324,25 +285,21 @@ TEST(VertexBounds, TracksTheExtremesOfEveryPoint) {
 
 }  // namespace
 
-TEST_F(ResourceContextTest, TheApplicationObjectOwnsTheContextItMakesAndLoadsSoundThroughItsLoader) {
+TEST_F(ResourceContextTest, TheApplicationObjectOwnsTheContextItMakesOverItsFiles) {
   const GameDirectories dirs{"/support", "/support/Data/", kData, "/res/myResourcesMAC/"};
-  NullSoundLoader loader;
-  Rallyvane app(&loader);
+  Rallyvane app(files);
   EXPECT_EQ(app.context(), nullptr);
   app.createContext(dirs, true);
   ResourceContext* first = app.context();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->stencilShadows);
   EXPECT_EQ(first->dataPath(), kData);
-  EXPECT_EQ(&first->sound(), &loader);
+  EXPECT_EQ(&first->files(), &files);
+  EXPECT_EQ(first->textureSystem.files, &files);
   // A second context takes the place of the first.
   app.createContext(dirs, false);
   ASSERT_NE(app.context(), nullptr);
   EXPECT_FALSE(app.context()->stencilShadows);
-  // Without a loader the context loads through a silent one of its own.
-  ResourceContext silent;
-  EXPECT_NE(&silent.sound(), &loader);
-  EXPECT_EQ(silent.sound().loadMusic("any.ogg"), 1);
 
   NullRallyvane none;
   none.createContext(dirs, true);
@@ -367,7 +324,7 @@ TEST_F(ResourceContextTest, InterfaceSpritesWithoutAHandleAreFoundInTheLoadedAtl
   EXPECT_EQ(context->interfaceSprite(nullptr), xt::ResourceManager::emptySprite());
 
   // The game's button sizes go through the same lookup, in the application object's context.
-  Rallyvane game(&sound);
+  Rallyvane game(files);
   game.createContext({"/support", "/support/Data/", kData, "/res/myResourcesMAC/"}, false);
   xt::MemoryInStream again(list.data(), static_cast<int32_t>(list.size()));
   game.context()->resourceManager->loadAtlasInfo(again, nullptr);

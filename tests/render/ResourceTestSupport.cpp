@@ -122,33 +122,6 @@ xt::OutStream* RecordingFiles::openWrite(const xt::String& path) {
   throw xt::IOException(xt::String::formatted("read-only: %s", path.c_str()));
 }
 
-std::string RecordingSound::strip(const std::string& path) const {
-  return path.rfind(root_, 0) == 0 ? path.substr(root_.size()) : path;
-}
-
-int32_t RecordingSound::loadSound(const std::string& path) {
-  log_.push_back("sound " + strip(path));
-  return NullSoundLoader::loadSound(path);
-}
-
-void RecordingSound::unloadSound(int32_t handle) {
-  log_.push_back("unload " + std::to_string(handle));
-  NullSoundLoader::unloadSound(handle);
-}
-
-int32_t RecordingSound::loadMusic(const std::string& path) {
-  log_.push_back("music " + strip(path));
-  return NullSoundLoader::loadMusic(path);
-}
-
-void RecordingSound::playMusic(int32_t track, bool stopFirst, bool rewind) {
-  log_.push_back("play " + std::to_string(track) + (stopFirst ? " stop" : "") + (rewind ? " rewind" : ""));
-}
-
-void RecordingSound::stopAllMusic(bool andQueue) { log_.push_back(andQueue ? "stop queue" : "stop"); }
-
-void RecordingSound::setMusicVolume(float volume) { log_.push_back("volume " + std::to_string(volume)); }
-
 NodeSpec box(const std::string& name, float minX, float maxX, float z, float tx) {
   NodeSpec s;
   s.name = name;

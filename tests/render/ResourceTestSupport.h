@@ -1,7 +1,6 @@
 #pragma once
 // What the resource tests share: a file layer that serves every resource the game asks for
-// from memory and writes down each file it opens, a sound system that writes down what it
-// is asked to load and play, and small POD scenes made in memory.
+// from memory and writes down each file it opens, and small POD scenes made in memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "render/SoundLoader.h"
 #include "scene/PodScene.h"
 #include "xt/FileSystem.h"
 
 namespace restest {
 
-// The one log both the file layer and the sound system write into, in call order:
-// "atlas <name>" (at its sprite list), "model <file>", "sound <file>", "music <file>",
-// "unload <handle>", "play <track> stop rewind", "volume <v>", "stop".
+// The log the file layer writes into, in call order: "atlas <name>" (at its sprite list),
+// "model <file>".
 using CallLog = std::vector<std::string>;
 
 class RecordingFiles : public xt::FileSystem {
@@ -50,22 +47,6 @@ class RecordingFiles : public xt::FileSystem {
   std::vector<uint8_t> png_;
   std::vector<uint8_t> atlasList_;
   std::deque<std::vector<uint8_t>> kept_;
-};
-
-class RecordingSound : public NullSoundLoader {
- public:
-  explicit RecordingSound(CallLog& log, std::string root) : log_(log), root_(std::move(root)) {}
-  int32_t loadSound(const std::string& path) override;
-  void unloadSound(int32_t handle) override;
-  int32_t loadMusic(const std::string& path) override;
-  void playMusic(int32_t track, bool stopFirst, bool rewind) override;
-  void stopAllMusic(bool andQueue) override;
-  void setMusicVolume(float volume) override;
-
- private:
-  std::string strip(const std::string& path) const;
-  CallLog& log_;
-  std::string root_;
 };
 
 struct NodeSpec {

@@ -1,6 +1,7 @@
 // The resource loaders over the generated resource tree on a real Mesa context: the full
 // start-up load, the start and finish models, the menu, card, tutorial and editor atlases,
-// then every theme with every character. The first test lists what the tree still lacks
+// then every theme with every character, and the sound bank's start-up load and every voice
+// set beside them. The first test lists what the tree still lacks
 // and checks that every failure is a file that truly is not there; the second demands a
 // clean load and waits (skipped, saying for what) while files are missing.
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@
 #include "EglContext.h"
 #include "game/state/GameLog.h"
 #include "render/ResourceContext.h"
-#include "render/SoundLoader.h"
+#include "sound/SoundBank.h"
+#include "xt/FileSystem.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"
 
@@ -36,8 +38,8 @@ TreeRun loadEverything() {
     if (line.find("[ERROR]") != std::string::npos) run.errors.push_back(line);
   });
   {
-    NullSoundLoader sound;
-    auto context = std::make_unique<ResourceContext>(nullptr, &sound);
+    xt::IOSFileSystem files;
+    auto context = std::make_unique<ResourceContext>(files);
     const std::string data = RV_RESOURCES_DIR;
     const std::string root = std::filesystem::path(data).parent_path().parent_path().string();
     context->setDirectories({"/tmp", "/tmp/Data/", data, root + "/myResourcesMAC/"});
@@ -57,6 +59,13 @@ TreeRun loadEverything() {
       context->unloadThemeResources(theme);
     }
     run.failed = context->failedResources;
+    // The sounds the game loads beside the pictures, from the same folder.
+    NullSoundLoader silent;
+    SoundBank sounds(files, silent);
+    sounds.loadCharacterVoices(0, data);
+    sounds.loadSounds(data);
+    for (int32_t character = 0; character < kCharacterCount; ++character) sounds.loadCharacterVoices(character, data);
+    run.failed.insert(run.failed.end(), sounds.failedResources.begin(), sounds.failedResources.end());
     run.missingSprites = context->missingSprites;
     context->renderQueue->shutdown();
   }

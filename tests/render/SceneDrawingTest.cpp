@@ -25,6 +25,7 @@
 #include "render/ResourceContext.h"
 #include "render/RiderPose.h"
 #include "render/SceneDrawing.h"
+#include "xt/FileSystem.h"
 #include "xt/gl/EffectFile.h"
 #include "xt/gl/GraphicsDevice.h"
 
@@ -43,7 +44,7 @@ class SceneFake : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    rc = std::make_unique<ResourceContext>();
+    rc = std::make_unique<ResourceContext>(files);
     RenderQueue& q = *rc->renderQueue;
     for (int32_t slot = 0; slot < EffectSlot::Count; ++slot) {
       const std::string text = "Effect E" + std::to_string(slot) + R"( { Technique GLES2 { Pass P { Source = "// )" +
@@ -113,6 +114,7 @@ class SceneFake : public FakeDevice {
     return n;
   }
 
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> rc;
   std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
   std::unique_ptr<GameData> gd = std::make_unique<GameData>();

@@ -18,6 +18,7 @@
 #include "render/ResourceTables.h"
 #include "render/ShadowPasses.h"
 #include "render/WorldPass.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class ShadowCasters : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    context = std::make_unique<ResourceContext>();
+    context = std::make_unique<ResourceContext>(files);
     for (const char* name : kNoShadowNames) context->noShadowNames.emplace_back(name);
     context->stencilShadows = true;
     gd = std::make_unique<GameData>();
@@ -70,6 +71,7 @@ class ShadowCasters : public FakeDevice {
     return xs;
   }
 
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> context;
   WorldPassState pass;
   std::unique_ptr<GameData> gd;

@@ -12,6 +12,7 @@
 #include "game/world/WorldResources.h"
 #include "render/ResourceContext.h"
 #include "render/ResourceTables.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class ShadowLink : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    context = std::make_unique<ResourceContext>();
+    context = std::make_unique<ResourceContext>(files);
     for (const char* name : kNoShadowNames) context->noShadowNames.emplace_back(name);
     context->stencilShadows = true;
     gd = std::make_unique<GameData>();
@@ -43,6 +44,7 @@ class ShadowLink : public FakeDevice {
     return addElement(*gd, e, &context->shadowLink());
   }
 
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> context;
   std::unique_ptr<GameData> gd;
 };

@@ -56,7 +56,7 @@ class ShadowEgl : public ::testing::Test {
     xt::Mat4::ortho(projection, 0, kWidth, 0, kHeight, -100, 100);
     GraphicsDeviceGLES2::setProjectionMatrix(projection);
 
-    resources = std::make_unique<xt::ResourceManager>(&xt::IOSFileSystem::instance(), xt::String(RV_RESOURCES_DIR));
+    resources = std::make_unique<xt::ResourceManager>(&files, xt::String(RV_RESOURCES_DIR));
     queue = std::make_unique<RenderQueue>();
     ASSERT_EQ(queue->init(resources.get(), RV_RESOURCES_DIR), 0);
 
@@ -137,6 +137,7 @@ class ShadowEgl : public ::testing::Test {
 
   EglContext* context = nullptr;
   xt::Mat4 projection;
+  xt::IOSFileSystem files;  // the disk, read by the resource manager
   std::unique_ptr<xt::ResourceManager> resources;
   std::unique_ptr<RenderQueue> queue;
   PodScene scene;

@@ -11,6 +11,7 @@
 #include "FakeDevice.h"
 #include "game/state/GameLog.h"
 #include "render/TextureSystem.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ class TextureSystemTest : public FakeDevice {
 
   LogCapture log;
   std::filesystem::path dir;
-  TextureSystem store;
+  xt::IOSFileSystem files;
+  TextureSystem store{files};
 };
 
 TEST_F(TextureSystemTest, ListsSkipLeadingCommentsAndGivePixelSizes) {
@@ -95,7 +97,7 @@ TEST_F(TextureSystemTest, AnEntryCutShortOrOutOfRangeEndsTheList) {
        {"c.tga a.png 0 0 0.1 0.1 0 0.1\nd.tga a.png 0 0 0 0 0 0.1 0.1\n", "c.tga a.png 0 0 nan 0.1 0 0.1 0.1\n",
         "c.tga a.png 0 0 0.1 0.1 0 1e30 0.1\n", "c.tga a.png 0 0 0.1 -0.5 0 0.1 0.1\n"}) {
     SCOPED_TRACE(bad);
-    TextureSystem s;
+    TextureSystem s{files};
     const std::string text = std::string("b.tga a.png 0 0 0 0 0 1 1\n") + bad;
     EXPECT_EQ(s.loadListText(text.data(), text.size(), "bad.txt", 1, 64, 64), 1);
     EXPECT_TRUE(log.has("TextureSystem: Syntax error in bad.txt!"));
@@ -145,7 +147,7 @@ TEST_F(TextureSystemTest, CombinedImagesTakeAlphaFromTheirSecondImage) {
   for (const Case& c : {Case{1, {7, 9}, {7, 9}}, Case{2, {100, 1, 200, 2}, {100, 200}},
                         Case{3, {30, 60, 91, 0, 0, 3}, {60, 1}}, Case{4, {3, 3, 3, 0, 255, 255, 254, 0}, {3, 254}}}) {
     SCOPED_TRACE(c.channels);
-    TextureSystem s;
+    TextureSystem s{files};
     s.basePath.assign(store.basePath.c_str());
     png("alpha" + std::to_string(c.channels) + ".png", 1, 2, c.channels, c.pixels);
     ASSERT_TRUE(s.getTexture2("colour.png", ("alpha" + std::to_string(c.channels) + ".png").c_str(), nullptr, nullptr,
@@ -163,6 +165,7 @@ TEST_F(TextureSystemTest, CombinedImagesRefuseWhatCannotBeCombined) {
   png("rgb.png", 1, 1, 3, {1, 2, 3});
   png("big.png", 2, 1, 1, {1, 2});
   GLImage image;
+  image.files = &files;
   EXPECT_EQ(image.createCombined((dir / "grey.png").c_str(), (dir / "rgb.png").c_str(), true), 0u);
   EXPECT_TRUE(log.has("because the former is not RGB or RGBA"));
   EXPECT_EQ(image.createCombined((dir / "rgb.png").c_str(), (dir / "big.png").c_str(), true), 0u);
@@ -184,7 +187,8 @@ TEST(GLImageTest, FormatsFollowTheChannelCount) {
 TEST(TextureSystemDeathTest, AllocatingTheTablesTwiceEndsTheProcess) {
   EXPECT_EXIT(
       {
-        TextureSystem s;
+        xt::IOSFileSystem files;
+        TextureSystem s{files};
         s.allocateTables();
       },
       ::testing::ExitedWithCode(1), "Classes/xHashtable.*'TextureSystem::hashtable': allocated twice");

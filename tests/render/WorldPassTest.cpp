@@ -18,8 +18,8 @@
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/ShadowPasses.h"
-#include "render/SoundLoader.h"
 #include "render/WorldPass.h"
+#include "xt/FileSystem.h"
 #include "xt/gl/GeometryBuffers.h"
 #include "xt/gl/GraphicsDevice.h"
 
@@ -29,7 +29,7 @@ class WorldPassTest : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    context = std::make_unique<ResourceContext>(nullptr, &sound);
+    context = std::make_unique<ResourceContext>(files);
     services.resourceContext = context.get();
     init3dGlobals(pass);
     pass.trace = &trace;
@@ -66,7 +66,7 @@ class WorldPassTest : public FakeDevice {
     return context->renderQueue->state().buckets[bucket].commands;
   }
 
-  NullSoundLoader sound;
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> context;
   WorldPassState pass;
   RenderServices services{nullptr, nullptr, &pass};

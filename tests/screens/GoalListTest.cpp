@@ -23,6 +23,7 @@
 #include "screens/LevelSelect.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -425,7 +426,8 @@ TEST_F(GoalListTest, ServicesLeftEmptyDrawNoModelsAndPlayNothing) {
 }
 
 TEST_F(GoalListTest, TheGameServicesAreTheContextsModelsByFileNameAndItsCardAngles) {
-  auto context = std::make_unique<ResourceContext>();
+  xt::IOSFileSystem files;
+  auto context = std::make_unique<ResourceContext>(files);
   context->randomAngles[0] = 7.5f;
   SoundSink sound;
   const GameScreenServices game(*context, sound);

@@ -17,6 +17,8 @@
 #include "game/world/Animations.h"
 #include "screens/LevelFinished.h"
 #include "screens/OverlayToolkit.h"
+#include "screens/ScreenServices.h"
+#include "screens/StarAward.h"
 
 namespace {
 
@@ -492,6 +494,30 @@ TEST_F(LevelFinishedTest, TheButtonRowIsDrawnOnItsRectangles) {
       expectSameRect(quadOf(canvas, b.pressed), layout.pressed, at(s, b.pressed));
     }
   }
+}
+
+TEST_F(FinishedScreenFixture, EachGameKeepsItsOwnMemoryOfTheAwardSounds) {
+  winNow({1});
+  ScreenServices services;
+  services.overlayModels = &models;
+  services.soundSink = &sound;
+  const std::int32_t t = starAwardSoundTick(0);
+  gd->setGame_finished_timer(t);
+  for (int frame = 0; frame < 3; ++frame) {
+    canvas.clear();
+    drawLevelFinished(*gd, canvas, services);
+  }
+  ASSERT_EQ(sound.played.size(), 1u);  // one sound however many frames the tick is drawn
+
+  // A second game in the same process, at the same tick: its star sounds too.
+  auto first = std::move(gd);
+  SetUp();
+  winNow({1});
+  gd->setGame_finished_timer(t);
+  canvas.clear();
+  drawLevelFinished(*gd, canvas, services);
+  EXPECT_EQ(sound.played.size(), 2u);
+  EXPECT_EQ(first->star_award_sound.tick, t);
 }
 
 }  // namespace

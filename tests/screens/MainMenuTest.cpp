@@ -369,6 +369,31 @@ TEST_F(MainMenu, FiguresDrawTheirMeshesBackwardsWithoutOutlinesInModelMode) {
                                              "mesh", "mode 8"}));
 }
 
+TEST_F(MainMenu, EachGameStartsItsFiguresSwingingAfresh) {
+  canvas.models["star.pod"] = {"star_body"};
+  gd.setCharacter_menu_on(false);
+  gd.setLe_cam_change_duration(20.0f);
+  gd.setLe_cam_change_timer(5.0f);
+  draw();
+  ASSERT_EQ(canvas.meshes.size(), 1u);
+  const xt::Mat4 firstFrame = canvas.meshes[0].transform;
+  draw();
+  EXPECT_FLOAT_EQ(gd.main_menu_figure_swing[0].phase, -0.06f);  // kept from frame to frame
+
+  // A second game in the same process: its star starts from the first frame's turn.
+  GameData second;
+  second.setScreen_max_x(static_cast<int>(kW));
+  second.setScreen_max_y(static_cast<int>(kH));
+  second.setLevel_difficulty_buttons_offset(1.0f);
+  second.setLe_cam_change_duration(20.0f);
+  second.setLe_cam_change_timer(5.0f);
+  canvas.clear();
+  drawMainMenu(second, canvas, nullptr);
+  ASSERT_EQ(canvas.meshes.size(), 1u);
+  EXPECT_FLOAT_EQ(second.main_menu_figure_swing[0].phase, -0.03f);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(canvas.meshes[0].transform.m[i], firstFrame.m[i]) << i;
+}
+
 TEST(MainMenuSwing, SwingsBetweenAboutMinusAndPlusHalfARadian) {
   FigureSwing s;
   float lo = 0.0f, hi = 0.0f;

@@ -10,12 +10,12 @@
 #include "game/world/WorldServices.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
-#include "render/SoundLoader.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/OverlayFrame.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiMetrics.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class QueueCanvasTest : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
-    context = std::make_unique<ResourceContext>(nullptr, &sound);
+    context = std::make_unique<ResourceContext>(files);
     context->renderQueue = std::make_unique<RenderQueue>();
     ASSERT_EQ(context->renderQueue->createBatches(), 0);
     ASSERT_EQ(context->renderQueue->createNullTexture(), 0);
@@ -41,7 +41,7 @@ class QueueCanvasTest : public FakeDevice {
     return reinterpret_cast<const QuadVertex*>(context->renderQueue->state().batches[0].desc.vertices);
   }
 
-  NullSoundLoader sound;
+  xt::IOSFileSystem files;
   std::unique_ptr<ResourceContext> context;
   std::unique_ptr<GameData> gd;
   UiMetrics metrics;

@@ -1,6 +1,6 @@
 // The game's sound calls on a real sound system: which effect each call plays, at which
 // volume, the engine loops' channels, the voices of each character, and the game's own
-// sound files loaded through resource loading's interface and played.
+// sound files loaded through the sound bank and played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "render/SoundNames.h"
 #include "sound/GameSound.h"
+#include "sound/SoundBank.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundSystemLoader.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "xt/FileSystem.h"
 
 namespace {
 
@@ -258,15 +260,22 @@ TEST(GameSoundFiles, EveryGeneratedSoundLoadsAndTheMusicPlays) {
   ASSERT_TRUE(std::filesystem::exists(data + "sfx/bike_engine_idle.caf")) << data;
   SoundSystem system;
   ASSERT_TRUE(system.initLoopback());
-  SoundHandles handles;
-  GameSound calls(system, handles);
   SoundSystemLoader loader(system);
+  // Loaded as the game loads them: through the sound bank, both voice sets in turn.
+  xt::IOSFileSystem files;
+  SoundBank bank(files, loader);
+  SoundHandles& handles = bank.handles();
+  GameSound calls(system, handles);
   LogCatcher log;
-  loadAll(loader, data, handles);
+  bank.loadCharacterVoices(2, data);
+  for (int h : handles.zadodizVoices) EXPECT_NE(h, 0);
+  bank.loadCharacterVoices(0, data);
+  bank.loadSounds(data);
+  bank.loadMenuMusic(data);
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_TRUE(bank.failedResources.empty());
   for (int h : handles.effects) EXPECT_NE(h, 0);
   for (int h : handles.humanVoices) EXPECT_NE(h, 0);
-  for (int h : handles.zadodizVoices) EXPECT_NE(h, 0);
   for (int t : handles.themeMusic) EXPECT_NE(t, 0);
   // Themes 2 to 5 share a file, each as a track of its own.
   EXPECT_EQ(handles.themeMusic[5], handles.themeMusic[2] + 3);

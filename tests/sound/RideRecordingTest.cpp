@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/SoundNames.h"
 #include "sound/GameSound.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundSystemLoader.h"
 #include "tests/sound/SoundTestSupport.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/AudioFile.h"
-#include "render/SoundNames.h"
+#include "sound/SoundNames.h"
 
 namespace {
 
 const std::string kData = std::string(RV_RESOURCES_DIR) + "/myResources/";
 
-// The names the game loads (render/SoundNames.h): the effect table by sound id, the two
+// The names the game loads (sound/SoundNames.h): the effect table by sound id, the two
 // voice sets, the menu track and the theme tracks (each file once).
 const std::vector<std::string> kEffects(kSoundEffectFiles.begin(), kSoundEffectFiles.end());
 const std::vector<std::string> kHumanVoices(kHumanVoiceFiles.begin(), kHumanVoiceFiles.end());

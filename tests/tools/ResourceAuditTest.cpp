@@ -106,8 +106,9 @@ fs::path folderOf(names::Folder f) { return f == names::Folder::Mac ? kMac : kDa
 
 class ResourceAudit : public FakeDevice {
  protected:
-  xt::ResourceManager data{&xt::IOSFileSystem::instance(), xt::String((kData.string() + "/").c_str())};
-  xt::ResourceManager mac{&xt::IOSFileSystem::instance(), xt::String((kMac.string() + "/").c_str())};
+  xt::IOSFileSystem files;
+  xt::ResourceManager data{&files, xt::String((kData.string() + "/").c_str())};
+  xt::ResourceManager mac{&files, xt::String((kMac.string() + "/").c_str())};
   xt::ResourceManager& manager(names::Folder f) { return f == names::Folder::Mac ? mac : data; }
 };
 

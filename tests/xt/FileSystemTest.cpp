@@ -29,7 +29,7 @@ class FileSystemTest : public testing::Test {
 
   TempFolder temp{"fs"};
   std::string dir = temp.path();
-  xt::IOSFileSystem& fs = xt::IOSFileSystem::instance();
+  xt::IOSFileSystem fs;
 };
 
 TEST_F(FileSystemTest, ExistenceAndSize) {
@@ -44,7 +44,6 @@ TEST_F(FileSystemTest, ExistenceAndSize) {
   EXPECT_EQ(fs.fileSize(five.c_str()), 5);
   EXPECT_EQ(fs.fileSize(missing.c_str()), -1);
   EXPECT_EQ(fs.fileSize(dir.c_str()), -1);
-  EXPECT_EQ(&xt::IOSFileSystem::instance(), &fs);
 }
 
 TEST_F(FileSystemTest, OpenWriteThenRead) {

@@ -1,11 +1,11 @@
 #pragma once
 // The sound files the game loads, by the names and in the order it loads them: the game's
-// own table (render/SoundNames.h), seen from the generator. Paths are relative to the game's
+// own table (sound/SoundNames.h), seen from the generator. Paths are relative to the game's
 // data folder ("Resources/myResources/").
 #include <array>
 #include <string_view>
 
-#include "render/SoundNames.h"
+#include "sound/SoundNames.h"
 
 namespace assetgen {
 

@@ -22,7 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 #include "render/Rallyvane.h"
-#include "render/ResourceContext.h"
+#include "sound/SoundBank.h"
 #include "tests/game/world/GeneratedLevel.h"
 
 // Null sound that counts what it was asked to play.
@@ -105,20 +105,16 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
   gd_->setRandomSource([generator]() { return static_cast<std::uint32_t>((*generator)()); });
   sound_ = std::make_unique<CountingSound>();
   if (options.sound) {
-    // The sound steps of resource loading into a context of our own (nothing drawn, so no
-    // pictures), and the game's sound calls playing from it.
+    // A sound bank of our own (nothing is drawn, so the renderer loads no resources and no
+    // sounds), and the game's sound calls playing from it.
     audio_ =
-        std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_.get(); },
+        std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_ ? &sounds_->handles() : nullptr; },
                                     options.soundLoopback ? GameAudio::Device::kLoopback : GameAudio::Device::kDefault);
-    sounds_ = std::make_unique<ResourceContext>(nullptr, &audio_->loader());
-    GameDirectories dirs;
-    dirs.resource = options.resources + "/myResources/";
-    dirs.platformResource = options.resources + "/myResourcesMAC/";
-    dirs.save = root_ + "/support/";
-    sounds_->setDirectories(dirs);
-    sounds_->loadCharacterVoices(gd_->player_character());
-    sounds_->loadSounds();
-    sounds_->tavernMusic = audio_->loader().loadMusic(dirs.resource + kMenuMusicFile);
+    sounds_ = std::make_unique<SoundBank>(files_, audio_->loader());
+    const std::string folder = options.resources + "/myResources/";
+    sounds_->loadCharacterVoices(gd_->player_character(), folder);
+    sounds_->loadSounds(folder);
+    sounds_->loadMenuMusic(folder);
     // The sound's own picks (engine samples, crowd) from a generator of their own: the C
     // library's rand() is seeded from the clock at start-up, and the game's draws must stay
     // those of a silent run.

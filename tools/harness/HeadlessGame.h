@@ -17,7 +17,7 @@
 class CountingSound;
 class GameAudio;
 class NullRallyvane;
-class ResourceContext;
+class SoundBank;
 
 class HeadlessGame {
  public:
@@ -108,7 +108,8 @@ class HeadlessGame {
   std::unique_ptr<CountingSound> sound_;
   WorldServices world_;
   std::unique_ptr<GameAudio> audio_;
-  std::unique_ptr<ResourceContext> sounds_;  // the sound handles of a real-sound run
+  xt::IOSFileSystem files_;            // the machine's files, for the sound bank
+  std::unique_ptr<SoundBank> sounds_;  // the sound handles of a real-sound run
   std::unique_ptr<NullRallyvane> resources_;
   std::unique_ptr<OpenGLRenderer> renderer_;
   VirtualClock clock_;

@@ -23,7 +23,8 @@ using xt::Sprite;
 struct RecordingFileSystem : xt::FileSystem {
   std::vector<std::string> opened;
 
-  xt::FileSystem& disk() { return xt::IOSFileSystem::instance(); }
+  xt::IOSFileSystem disk_;
+  xt::FileSystem& disk() { return disk_; }
   void watchDirectory(const xt::String&, xt::DirectoryListener*) override {}
   void unwatch(const xt::String&, xt::DirectoryListener*) override {}
   bool exists(const xt::String& path) override { return disk().exists(path); }

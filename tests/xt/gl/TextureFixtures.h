@@ -91,7 +91,8 @@ class TextureFiles : public ::testing::Test {
   xt::String base(const char* name) const { return xt::String(dir.path(name).c_str()); }
 
   TempDir dir;
-  xt::TextureLoader loader{&xt::IOSFileSystem::instance()};
+  xt::IOSFileSystem files;
+  xt::TextureLoader loader{&files};
 };
 
 // PVR version 3 pixel formats: channel letters in the low word, bit counts in the high one.

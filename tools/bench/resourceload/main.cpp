@@ -1,7 +1,7 @@
 // bench_resourceload: the time of the full start-up resource load (effects and fonts, then
-// every atlas, model, voice, track and effect) and the median time of one theme switch
-// (leaving a theme for the menus, then loading the next theme with the next character),
-// on a headless Mesa context over the generated resource tree, with a silent sound system.
+// every atlas and model) and the median time of one theme switch (leaving a theme for the
+// menus, then loading the next theme with the next character), on a headless Mesa context
+// over the generated resource tree. The sounds are the sound bank's and not timed here.
 //
 //   bench_resourceload [switches] [resource folder]     (default 30, the build's tree)
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include "EglContext.h"
 #include "game/state/GameLog.h"
 #include "render/ResourceContext.h"
-#include "render/SoundLoader.h"
+#include "xt/FileSystem.h"
 #include "xt/gl/GraphicsDevice.h"
 
 namespace {
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   int errors = 0;
   setGameLogSink([&](const std::string& line) { errors += line.find("[ERROR]") != std::string::npos; });
 
-  NullSoundLoader sound;
-  auto context = std::make_unique<ResourceContext>(nullptr, &sound);
+  xt::IOSFileSystem files;
+  auto context = std::make_unique<ResourceContext>(files);
   const std::string root = std::filesystem::path(data).parent_path().parent_path().string();
   context->setDirectories({"/tmp", "/tmp/Data/", data, root + "/myResourcesMAC/"});
 

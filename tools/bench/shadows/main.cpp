@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   GraphicsDeviceGLES2::init();
   GraphicsDeviceGLES2::setViewport({0, 0, kWidth, kHeight});
 
-  xt::ResourceManager resources(&xt::IOSFileSystem::instance(), xt::String(RV_RESOURCES_DIR));
+  xt::IOSFileSystem files;
+  xt::ResourceManager resources(&files, xt::String(RV_RESOURCES_DIR));
   RenderQueue queue;
   if (queue.init(&resources, RV_RESOURCES_DIR) != 0) {
     std::fprintf(stderr, "bench_shadows: the render queue did not start\n");

@@ -1,5 +1,5 @@
 #pragma once
-// What resource loading and start-up ask of the sound system: effect slots loaded and
+// What the sound bank and start-up ask of the sound system: effect slots loaded and
 // released by file name, music tracks opened, started and stopped. The sound system
 // implements it; where there is none (and in tests) the null version stands in, which
 // opens no file but keeps the slot accounting of the real one, so a test can see slots
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/SoundNames.h"
+#include "sound/SoundNames.h"
 
 class SoundLoader {
  public:
@@ -49,8 +49,8 @@ class NullSoundLoader : public SoundLoader {
 };
 
 // What loading gave out and the sound calls play: the handle of every effect and voice of
-// render/SoundNames.h, the theme and menu tracks, and the channels of the engine loops and
-// the last one-shot engine or crowd sound kept between calls. The resource context holds the
+// sound/SoundNames.h, the theme and menu tracks, and the channels of the engine loops and
+// the last one-shot engine or crowd sound kept between calls. The sound bank holds the
 // game's one copy (it loads them); the game's sound calls read and keep them there.
 struct SoundHandles {
   std::array<int32_t, kHumanVoiceCount> humanVoices{};

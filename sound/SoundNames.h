@@ -3,7 +3,7 @@
 // rider voice sets (index = voice number), the theme tracks (index = level theme) and the
 // menu track, relative to the resource folder. Resource loading loads exactly these, the
 // sound calls play them by the ids below, and the resource generator writes files of these
-// names. Plain constant data, like render/ResourceNames.h: the generator includes it.
+// names. Plain constant data: the generator includes it.
 #include <array>
 #include <cstdint>
 
@@ -138,3 +138,13 @@ inline constexpr std::array<const char*, kThemeMusicCount> kThemeMusicFiles = {
     "mus/Desert_atmo_loop.mp3",      "mus/Desert_atmo_loop.mp3",         "mus/Desert_atmo_loop.mp3"};
 
 inline constexpr const char* kMenuMusicFile = "mus/Tavern.mp3";
+
+// Which voice set a rider speaks with, by character 0..5; numbers outside the table (from a
+// preferences file made anywhere) have none.
+enum class VoiceSet : int32_t { Human, Zadodiz, None };
+inline constexpr std::array<VoiceSet, 6> kCharacterVoices = {VoiceSet::Human, VoiceSet::Human,   VoiceSet::Zadodiz,
+                                                             VoiceSet::Human, VoiceSet::Zadodiz, VoiceSet::None};
+inline constexpr VoiceSet characterVoices(int32_t character) {
+  return character >= 0 && character < int32_t(kCharacterVoices.size()) ? kCharacterVoices[size_t(character)]
+                                                                        : VoiceSet::None;
+}

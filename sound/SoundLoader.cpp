@@ -1,4 +1,4 @@
-#include "render/SoundLoader.h"
+#include "sound/SoundLoader.h"
 
 #include <algorithm>
 
