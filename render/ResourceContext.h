@@ -22,6 +22,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "render/LevelThumbnails.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
 #include "render/ShadowVolume.h"
@@ -149,6 +150,8 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   // in the loaded interface atlases; the empty sprite when neither has it (never null). The
   // one lookup of the overlay and of the game's button sizes.
   const xt::Sprite* interfaceSprite(const char* name) const;
+  // The own levels' thumbnails the user levels screen shows on their cards.
+  LevelThumbnails& levelThumbnails() { return levelThumbnails_; }
   xt::FileSystem& files() const { return *files_; }
   // The loader given at construction, or else the silent one of this context.
   SoundLoader& sound() const { return sound_ ? *sound_ : silent_; }
@@ -258,6 +261,7 @@ class ResourceContext final : public WorldResources, public SoundHandles {
   std::vector<std::string> themeTextures_;  // loose textures the theme's models brought
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
   std::unique_ptr<ElementShadowLink> shadowLink_;
+  LevelThumbnails levelThumbnails_;
 };
 
 // The level world's services over a context: its resources and its element shadow link
