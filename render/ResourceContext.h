@@ -22,6 +22,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "render/LevelThumbnails.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
 #include "render/ShadowVolume.h"
@@ -141,6 +142,8 @@ class ResourceContext final : public WorldResources {
   // one lookup of the overlay and of the game's button sizes.
   const xt::Sprite* interfaceSprite(const char* name) const;
   xt::FileSystem& files() const { return files_; }
+  // The own levels' thumbnails the user levels screen shows on their cards.
+  LevelThumbnails& levelThumbnails() { return levelThumbnails_; }
   // Whether a prop's mesh node of that name casts a shadow: never an outline ("lee_"); for a
   // static prop, none of the no-shadow patterns either.
   bool nodeCastsShadow(const char* nodeName, bool dynamicProp) const;
@@ -240,6 +243,7 @@ class ResourceContext final : public WorldResources {
   std::vector<std::string> themeTextures_;  // loose textures the theme's models brought
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
   std::unique_ptr<ElementShadowLink> shadowLink_;
+  LevelThumbnails levelThumbnails_;
 };
 
 // The level world's services over a context: its resources and its element shadow link

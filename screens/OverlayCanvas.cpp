@@ -88,6 +88,10 @@ OverlayDrawCounters QueueCanvas::counters() const {
   return {context_.triangles3d, context_.drawCalls3d, context_.triangles2d, context_.drawCalls2d};
 }
 
+const xt::Sprite* QueueCanvas::levelThumbnail(std::int32_t fileId) { return context_.levelThumbnails().sprite(fileId); }
+
+void QueueCanvas::releaseLevelThumbnails() { context_.levelThumbnails().release(); }
+
 const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName) {
   if (!fileName) return nullptr;
   const std::string name(fileName);

@@ -82,6 +82,12 @@ class OverlayCanvas : public SpriteSizes {
 
   virtual OverlayDrawCounters counters() const = 0;
 
+  // The thumbnail of the own level kept under that file number, or null when there is none
+  // to show (the card keeps its plain face). The canvas keeps them loaded until
+  // releaseLevelThumbnails, which the overlay calls once the user levels screen is closed.
+  virtual const xt::Sprite* levelThumbnail(std::int32_t /*fileId*/) { return nullptr; }
+  virtual void releaseLevelThumbnails() {}
+
   // 3D models inside the overlay (the main menu's turning figures), by the file name the
   // resource context loaded them under ("star.pod", "star_empty.pod", "star_silverborder.pod",
   // "star_silverborder_empty.pod", "le_coin_gold.pod", "le_goldenpellino.pod"). A model it
@@ -142,6 +148,8 @@ class QueueCanvas final : public OverlayCanvas {
   void drawText(float x, float y, const char* text) override;
   void flushText(const xt::Mat4& model) override;
   OverlayDrawCounters counters() const override;
+  const xt::Sprite* levelThumbnail(std::int32_t fileId) override;
+  void releaseLevelThumbnails() override;
   std::int32_t modelMeshCount(const char* model) override;
   const char* modelMeshName(const char* model, std::int32_t mesh) override;
   void drawModelMesh(const char* model, std::int32_t mesh, const xt::Mat4& transform, float opacity) override;

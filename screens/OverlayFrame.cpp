@@ -174,7 +174,12 @@ void drawScreens(GameData& gd, OverlayCanvas& canvas, const ScreenServices& serv
   }
   if (state == 6) screens.pauseMenu(gd, canvas, services);
   if (state == 9) screens.editorHud(gd, canvas, services);
-  if (state == 12) screens.userLevels(gd, canvas, services);
+  if (state == 12) {
+    screens.userLevels(gd, canvas, services);
+  } else {
+    // The own levels' thumbnails are only on that screen: let their textures go.
+    canvas.releaseLevelThumbnails();
+  }
   if (state == 10) screens.levelShareMenu(gd, canvas, services);
   if (gd.settings_menu_on()) {
     if (gd.about_on())

@@ -22,6 +22,12 @@ constexpr float kFaded = 80.0f;
 // Where the footers send the player for more codes.
 constexpr const char* kCodesAddress = "THE RALLYVANE LEVEL SERVER";
 
+// The card face's picture window, as shares of the face: 18 of its 276 pixels in from
+// either side, from 18 to 196 of its 400 pixels down from the top.
+constexpr float kWindowSide = 18.0f / 276.0f;
+constexpr float kWindowTop = 18.0f / 400.0f;
+constexpr float kWindowBottom = 196.0f / 400.0f;
+
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
 void drawCentred(OverlayCanvas& canvas, const char* text, float x, float y) {
@@ -72,6 +78,18 @@ void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m,
                    card.transform);
 }
 
+// An own level's thumbnail (the picture the editor took when it last saved the level with
+// one) in the card face's window; without one the face stays as it is.
+void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCard& card, float z) {
+  const save_slot_info* info = gd.save_slots_at(card.k - 1);
+  if (!info || !info->used || info->save_file_id < 0) return;
+  const xt::Sprite* picture = canvas.levelThumbnail(info->save_file_id);
+  if (!picture) return;
+  const float w = kCardScale * card.P, h = kCardScale * card.C;
+  drawQuad(canvas, (kWindowSide - 0.5f) * w, (0.5f - kWindowTop) * h, (1.0f - 2.0f * kWindowSide) * w,
+           (kWindowBottom - kWindowTop) * h, picture, kOverlayWhite, z + 0.008f, card.transform);
+}
+
 void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
   const float P = card.P;
   const float C = card.C;
@@ -80,6 +98,7 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
            canvas.sprite(kCardShadow), kOverlayWhite, z + 0.005f, card.transform);
   drawQuad(canvas, -0.5f * kCardScale * P, 0.5f * kCardScale * C, kCardScale * P, kCardScale * C,
            canvas.sprite(kCardUser), kOverlayWhite, z + 0.0075f, card.transform);
+  if (own) drawThumbnail(gd, canvas, card, z);
 
   const char* tag = own ? kTagMyLevel : kTagDownloaded;
   const OverlaySize t = canvas.spriteSize(tag);

@@ -50,3 +50,33 @@ click() {
   xdotool mouseup 1
   sleep 1
 }
+
+# A key held for a few ticks (auto-repeat is off: it is one press).
+key() {
+  xdotool keydown "$1"
+  sleep 0.6
+  xdotool keyup "$1"
+  sleep 0.6
+}
+
+# A press at ($1, $2) carried in $5 even steps (default 10) to ($3, $4) and let go there:
+# a loaded machine sees every step as a move of its own.
+drag() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.6
+  drag_on "$@"
+}
+
+# The held pointer carried on from ($1, $2) to ($3, $4) in $5 steps, then let go.
+drag_on() {
+  local steps=${5:-10} i
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
+    sleep 0.25
+  done
+  sleep 0.6
+  xdotool mouseup 1
+  sleep 1
+}
