@@ -16,11 +16,11 @@ namespace {
 
 // A prism more than this much larger (side view) than what it stands for is split.
 constexpr double kLooseFit = 1.25;
-constexpr int kMaxSplits = 5;
+constexpr int kMaxSplits = 4;
 constexpr std::size_t kMaxCorners = 8;
-constexpr std::size_t kHullPoints = 28;
+constexpr std::size_t kHullPoints = 16;
 // A piece split off a larger one is a short stretch of it: a simpler hull fits.
-constexpr std::size_t kSplitHullPoints = 12;
+constexpr std::size_t kSplitHullPoints = 8;
 // Pieces smaller than this (square units, a fraction of a pixel at the game's zoom) cast
 // nothing anyone could see.
 constexpr double kSmallestArea = 0.5;
