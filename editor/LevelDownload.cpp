@@ -311,8 +311,10 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request) {
 }
 
 void levelDownloadFailed(GameData& gd, net::HTTPRequest& request) {
-  const net::ErrorPtr error = request.error();
-  gameLog("Error downloading level: %s", error ? error->description.c_str() : "(no error)");
+  // The error and what lies under it, down to the cause a player's log can be read by.
+  std::string why;
+  for (net::ErrorPtr e = request.error(); e; e = e->underlying) why += (why.empty() ? "" : ": ") + e->description;
+  gameLog("Error downloading level: %s", why.empty() ? "(no error)" : why.c_str());
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);

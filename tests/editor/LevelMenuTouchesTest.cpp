@@ -173,7 +173,10 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
 
     EXPECT_EQ(t.sound.count("release"), 1);
     if (c.id >= 0) {
-      EXPECT_FALSE(t.gd->ui_alert_on());
+      // The level is fetched behind the wait box.
+      EXPECT_TRUE(t.gd->ui_alert_on());
+      EXPECT_EQ(t.gd->ui_alert_title(), "Downloading Level");
+      EXPECT_EQ(t.gd->ui_alert_ok_button_title(), "");
       EXPECT_EQ(t.gd->online_id(), c.id);
       EXPECT_EQ(t.gd->online_unofficial_level(), 1);
       EXPECT_FALSE(t.gd->online_edit());

@@ -72,7 +72,7 @@ TEST(OnlineLevelPlay, AnArchiveThatCannotBeUnpackedGoesWithItsFolder) {
     const char* what;
     std::string archive;
   } cases[] = {
-      {"not a zip after PK", std::string("PK\x03\x04 this is no archive at all", 33)},
+      {"not a zip after PK", std::string("PK\x03\x04") + " this is no archive at all"},
       {"climbs out", levelArchiveBytes({{"../../escaped.dat", downloadLevelXml("Evil")}})},
       {"no level file", levelArchiveBytes({{"level.dat", "just some words"}})},
       {"a folder first", levelArchiveBytes({{"sub/", ""}, {"sub/level.dat", downloadLevelXml("Deep")}})},

@@ -71,19 +71,23 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
     std::string reply;
     bool hold;
     const char* title;
+    const char* why;  // what the game's log says of it
   } cases[] = {
       {"traversal entries",
        FaultServer::response(200, levelArchiveBytes({{"../../../outside.dat", downloadLevelXml("Out")},
                                                      {"/tmp/rv-download-escape.dat", downloadLevelXml("Abs")}})),
-       false, kInvalid},
-      {"a zip bomb", FaultServer::response(200, zipBombBytes()), false, kInvalid},
+       false, kInvalid, "error unzipping file"},
+      {"a zip bomb", FaultServer::response(200, zipBombBytes()), false, kInvalid, "error unzipping file"},
       {"no zip after PK", FaultServer::response(200, std::string("PK\x03\x04") + std::string(4000, 'x')), false,
-       kInvalid},
-      {"2 GB announced", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nPK\x03\x04", true, kTransport},
+       kInvalid, "[ERROR] Level download failed"},
+      {"2 GB announced", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nPK\x03\x04", true, kTransport,
+       "announced 2147483648 bytes"},
+      {"grows past the bound", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nPK\x03\x04" + std::string(17u << 20, 'x'),
+       false, kTransport, "grew past"},
       {"a level file the reader rejects", FaultServer::response(200, levelArchiveBytes({{"level.dat", "<plist"}})),
-       false, kInvalid},
-      {"a 404", FaultServer::response(404, "PK\x03\x04 not found"), false, kInvalid},
-      {"garbage", FaultServer::response(200, "<html>hello</html>"), false, kInvalid},
+       false, kInvalid, "is no level file"},
+      {"a 404", FaultServer::response(404, "PK\x03\x04 not found"), false, kInvalid, "(status 404)"},
+      {"garbage", FaultServer::response(200, "<html>hello</html>"), false, kInvalid, "(status 200)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,6 +105,7 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
     EXPECT_TRUE(p.gd->ui_alert_on());
     EXPECT_EQ(p.gd->ui_alert_title(), c.title);
     EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "OK");
+    EXPECT_TRUE(p.logged(c.why));
     EXPECT_EQ(p.gd->downloaded_levels_size(), 0);
     EXPECT_EQ(p.gd->fade_function(), 0);
     EXPECT_EQ(p.filesOutside(p.levelFolder(kId)), std::vector<std::string>());
