@@ -148,6 +148,11 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
   DownloadPlayer p;
   GameReplies replies(*p.gd);
   editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(levelServer.port()));
+  // What a broken earlier attempt left in the folder is no archive: it goes, and the level
+  // is fetched again.
+  fs::create_directories(p.levelFolder(*id));
+  const std::string stale = "<html>gateway timeout</html>";
+  ASSERT_TRUE(writeFileAtomic(p.levelFolder(*id) + std::to_string(*id) + ".zip", stale.data(), stale.size()));
   p.askFor(*id, *code);
   playOnlineLevel(*p.gd, p.resources, *id, false);
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
