@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/LevelCode.h"
 #include "game/world/Animations.h"
 #include "screens/DifficultyCards.h"
 #include "screens/GoalList.h"
@@ -284,7 +285,8 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
     }
     setOverlayText(card.title, entry.objectForKey("name").stringValue().c_str());
     card.luid = entry.objectForKey(idKey).intValue();
-    card.played = gd.getLevelInfo(card.luid).played;
+    // A downloaded level's records live under a luid of its own, never a built-in level's.
+    card.played = gd.getLevelInfo(row.online > 0 ? card.luid : downloadedLevelLuid(card.luid)).played;
   }
 
   if (slot < 4 && tab == 0) {

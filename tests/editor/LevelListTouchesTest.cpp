@@ -89,7 +89,8 @@ TEST(LevelListTouches, TapOnACard) {
     t.tap(100, kRowY);
 
     EXPECT_EQ(t.gd->fade_in() && t.gd->fade_function() == 2, c.outcome == Outcome::Plays);
-    EXPECT_EQ(t.gd->ui_alert_on(), c.outcome == Outcome::Alert);
+    // A downloaded level not on disk yet is fetched behind the wait box.
+    EXPECT_EQ(t.gd->ui_alert_on(), c.outcome == Outcome::Alert || c.outcome == Outcome::Online);
     EXPECT_EQ(t.sound.count("sfx 57"), c.outcome == Outcome::Unlocks ? 1 : 0);
     EXPECT_EQ(t.gd->stars_bank(), c.outcome == Outcome::Unlocks ? c.bank - 1 : c.bank);
     EXPECT_EQ(std::filesystem::exists(GameData::userPrefsPath()), c.outcome == Outcome::Unlocks);
@@ -119,10 +120,11 @@ TEST(LevelListTouches, TapOnACard) {
       case Outcome::Online:
         EXPECT_EQ(t.gd->online_id(), c.luid);
         EXPECT_EQ(t.gd->online_ids(), "QX7A");
-        EXPECT_TRUE(t.logged("playOnlineLevel"));
+        EXPECT_TRUE(t.logged("play online level"));
+        EXPECT_EQ(t.gd->ui_alert_title(), "Downloading Level");
         break;
       case Outcome::Nothing:
-        EXPECT_FALSE(t.logged("playOnlineLevel"));
+        EXPECT_FALSE(t.logged("play online level"));
         break;
     }
     EXPECT_EQ(t.errorLines(), 0);
