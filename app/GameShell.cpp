@@ -10,6 +10,7 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "net/HTTPRequest.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
@@ -93,6 +94,9 @@ int GameShell::run() {
   platform::Clock& clock = options_.clock ? *options_.clock : monotonic;
   platform::MainQueue mainQueue;
   platform::LocalGameService gameService(mainQueue);
+  // Every reply of the HTTP client (the level sharing's) reaches the game through this
+  // queue, on this thread, between ticks.
+  net::HTTPRequest::setMainQueue(&mainQueue);
   // The settings panel's link buttons hand their pages to the desktop.
   platform::SystemUrlOpener urlOpener;
   platform::setUrlOpener(&urlOpener);
@@ -140,6 +144,8 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
+  // A reply still on its way is dropped rather than posted to a queue that is gone.
+  net::HTTPRequest::setMainQueue(nullptr);
   platform::setUrlOpener(nullptr);
   gd_.setGameService(nullptr);
   gd_.setMac_window(nullptr);

@@ -2,6 +2,7 @@
 
 #include "editor/EditLevel.h"
 #include "editor/LevelSave.h"
+#include "editor/Sharing.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -20,6 +21,10 @@ void EditorStore::saveLevel(GameData& gd, const WorldServices& world, bool thumb
 
 std::int32_t EditorStore::editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {
   return editor::editLevel(gd, world, slot);
+}
+
+void EditorStore::uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot) {
+  editor::uploadLevel(gd, fileId, slot);
 }
 
 void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {

@@ -4,20 +4,24 @@
 // replies come back to it through the main queue, so every handler here writes GameData
 // without a lock and never while a tick runs.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class GameData;
 namespace net {
 class HTTPRequest;
 }
+namespace platform {
+class UserDefaults;
+}
 
 namespace editor {
 
 // The tag each request of the game carries, read back when its reply arrives.
 enum SharingTag : int {
-  kLevelListTag = 1,       // an XML list of levels (no request of ours asks for one)
-  kLevelDownloadTag = 2,   // GET "<id>.zip"
-  kLevelUploadTag = 10,    // POST "/rvlup"
+  kLevelListTag = 1,      // an XML list of levels (no request of ours asks for one)
+  kLevelDownloadTag = 2,  // GET "<id>.zip"
+  kLevelUploadTag = 10,   // POST "/rvlup"
 };
 
 // The user-defaults key that names the level server ("http://host:port", optionally with
@@ -27,10 +31,34 @@ inline constexpr const char* kLevelServerKey = "level_server";
 inline constexpr const char* kDefaultLevelServer = "http://127.0.0.1:8733";
 
 // The level server's address without a trailing slash: the setting, or the default when
-// it is missing or not an http(s) address.
+// it is missing or not an http(s) address. Read from the game's user defaults (GameData's
+// `prefs`), or from the store given; the forms without a store read those of
+// GameData::instance().
+std::string levelServerAddress(const platform::UserDefaults* defaults);
+std::string levelServerAddress(const GameData& gd);
 std::string levelServerAddress();
 // `path` ("/rvlup", "/1234.zip") on the level server.
+std::string levelServerURL(const GameData& gd, const std::string& path);
 std::string levelServerURL(const std::string& path);
+
+// How long an upload may go without progress before it fails.
+inline constexpr double kUploadTimeOutSeconds = 20.0;
+
+// Posts the level of save slot `slot`, whose file number is `fileId`, to the level server
+// (tag 10); the answer is bound to that file number, not to the slot's place in the list.
+// A slot that is not in use or has another file number is refused with the "Upload Failed"
+// alert, so nothing is ever posted under a file number no slot has.
+void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds = kUploadTimeOutSeconds);
+
+// Starts a sharing request made by the caller (its tag set): its reply goes to
+// sharingRequestFinished / sharingRequestFailed with `gd`, on the game thread, and its
+// progress (upload for tag 10, download for the others) to the wait box's bar.
+void startSharingRequest(GameData& gd, const std::shared_ptr<net::HTTPRequest>& request);
+
+// The wait box's progress bar: shown from 0 (showWaitBoxProgress), moved on (a fraction
+// of the work, held to 0..1), hidden again when the wait box closes.
+void showWaitBoxProgress(GameData& gd);
+void setWaitBoxProgress(GameData& gd, double fraction);
 
 // The replies of every sharing request, dispatched on the request's tag (upload and level
 // list here, the download in LevelDownload). Called on the game thread.

@@ -219,6 +219,21 @@ void drawFade(GameData& gd, OverlayCanvas& canvas) {
   drawCentred(canvas, tip.second, m.screenHeight * 0.15f - 0.9f * canvas.textScale());
 }
 
+// The wait box's bar: how much of the request it waits for is done.
+void drawAlertProgress(const GameData& gd, OverlayCanvas& canvas, float W, float H) {
+  const UiMetrics& m = canvas.metrics();
+  const float w = 0.6f * W;
+  const float h = std::max(4.0f, 0.04f * H);
+  const float left = std::floor((m.screenWidth - w) / 2.0f);
+  const float top = std::floor(m.screenHeight * 0.5f - 0.2f * H);
+  const xt::Sprite* white = canvas.sprite("white01.png");
+  drawQuad(canvas, left, top, w, h, white, {0.0f, 0.0f, 0.0f, 0.25f}, 100.5f, xt::Mat4::identity);
+  const float done = std::clamp(gd.ui_alert_progress(), 0.0f, 1.0f);
+  if (done > 0.0f) {
+    drawQuad(canvas, left, top, w * done, h, white, {0.95f, 0.55f, 0.1f, 1.0f}, 101.0f, xt::Mat4::identity);
+  }
+}
+
 void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   UiMetrics& m = canvas.metrics();
   const AlertBoxSize box = alertBoxSize(m.screenHeight, m.uiScale);
@@ -246,6 +261,7 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   }
 
   const AlertButtons buttons = alertButtons(gd, m);
+  if (buttons.count == 0 && gd.ui_alert_progress_on()) drawAlertProgress(gd, canvas, W, H);
   for (std::int32_t i = 0; i < buttons.count; ++i) {
     const auto n = static_cast<std::size_t>(i);
     const OverlayRect& r = buttons.rects[n];

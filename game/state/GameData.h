@@ -206,6 +206,9 @@ class GameData : public GameDataFields {
   platform::PlistValue getDownloadedLevel(std::int32_t difficulty, std::int32_t index) const;
   // Removes the index-th downloaded level of difficulty 4; nothing past the end.
   void removeUnofficialLevelFromDownloadedList(std::int32_t index);
+  // Appends a copy of a level-list entry (its XML attributes) to online list `list` (0-4);
+  // refused (logged) for another list or when the list is full.
+  void addLevelToOnlineList(std::int32_t list, const platform::PlistValue& entry);
 
   // ==== Start-up loading, achievement progress and leaderboards ==========================
   // ---- Preference loading at start-up ----------------------------------------------------
