@@ -5,6 +5,7 @@
 // cannot be read.
 // Argument: the preferences file (".../qd.games.mac.Rallyvane/Data/user_prefs.dat").
 #include <cstdio>
+#include <memory>
 
 #include "game/state/GameData.h"
 
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s USER_PREFS\n", argv[0]);
     return 2;
   }
-  GameData gd;
+  // The game's whole state is far too large for the stack.
+  const auto data = std::make_unique<GameData>();
+  GameData& gd = *data;
   const std::int32_t read = gd.loadUserPrefs(argv[1], false);
   if (read != 0) {
     std::fprintf(stderr, "%s: not read (%d)\n", argv[1], read);

@@ -40,12 +40,14 @@ stop_servers() {
 }
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; stop_servers; rm -rf "$data"' EXIT
 
-# Waits for a line matching $2 in the file $1 for at most $3 seconds, then prints it.
+# Prints the first line matching $2 in the file $1, waiting for it at most $3 seconds;
+# answers 1 (the file's end on standard error) when none came. Called in $(...), so the
+# caller fails.
 wait_line() {
-  local file=$1 pattern=$2 limit=$3 what=$4 line
+  local file=$1 pattern=$2 limit=$3 line
   local deadline=$((SECONDS + limit))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    line=$(grep -m 1 -- "$pattern" "$file" 2>/dev/null) && {
+    line=$(grep -a -m 1 -- "$pattern" "$file" 2>/dev/null) && {
       echo "$line"
       return 0
     }
@@ -53,7 +55,7 @@ wait_line() {
   done
   echo "---- $(basename "$file") ----" >&2
   tail -n 30 "$file" >&2
-  fail "no sign within $limit seconds of: $what"
+  return 1
 }
 
 # The level server on a free loopback port, its levels in the data folder; sets `server_url`.
@@ -61,7 +63,7 @@ start_levelserver() {
   "$levelserver" --host 127.0.0.1 --port 0 --data "$data/levelserver" "$@" >"$data/levelserver.log" 2>&1 &
   server_pid=$!
   local line
-  line=$(wait_line "$data/levelserver.log" '^listening on http://' 300 "the level server listening")
+  line=$(wait_line "$data/levelserver.log" '^listening on http://' 300) || fail "the level server did not start"
   server_url=$(echo "$line" | sed -E 's|^listening on (http://[^ ]+) .*|\1|')
 }
 
@@ -70,7 +72,7 @@ case $mode in
   shared)
     "$fixture" "$data" >"$data/store.log" 2>&1 &
     fixture_pid=$!
-    line=$(wait_line "$data/store.log" '^\(ready\|failed\) ' 600 "PostgreSQL and Swift started")
+    line=$(wait_line "$data/store.log" '^\(ready\|failed\) ' 600) || fail "PostgreSQL and Swift did not start"
     case $line in ready\ *) ;; *) fail "the shared store did not start: $line" ;; esac
     start_levelserver --config "${line#ready }"
     ;;
@@ -168,6 +170,7 @@ level1_x=200 row_y=350               # level 1's card on the easy list at its st
 code_ok_x=640 code_ok_y=325          # the code panel's download button
 download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited level's card in view
 alone_x=676 alone_y=395              # the same with no level of the player's own
+fetched_edit_x=980 fetched_edit_y=142 # a fetched level's EDIT, on its card's top edge
 
 # ---- Player A: a new level built and approved ----
 # The user levels, CREATE, palette objects dragged in, the level named, SHARE and the test
@@ -287,7 +290,7 @@ if [ "$mode" = none ]; then
   grep -q '^slot 0 .* approved 1 code  name Crates$' "$data/a-slots.txt" ||
     fail "A's level is not kept approved without a code: $(cat "$data/a-slots.txt")"
   grep -q '^fetched ' "$data/a-slots.txt" && fail "a failed download was registered: $(cat "$data/a-slots.txt")"
-  errors=$(grep -h '\[ERROR\]' "$data"/game*.log | grep -v 'Level download failed')
+  errors=$(grep -ah '\[ERROR\]' "$data"/game*.log | grep -v 'Level download failed')
   [ -z "$errors" ] || fail "error lines in the game's log: $errors"
   echo "sharing without a level server: both alerts shown, level 1 ridden; screenshots in $out"
   exit 0
@@ -295,8 +298,11 @@ fi
 
 # ---- The code: answered by the server, shown on the sharing panel, kept in A's save ----
 wait_more 'SUCCESS!' 0 "the upload answered with a code" 120
-code=$(sed -nE 's|.* POST /rvlup 200 [0-9]+ "success:([a-z2-9]{4})"$|\1|p' "$data/levelserver.log" | tail -n 1)
-[ -n "$code" ] || fail "no code in the level server's log: $(tail -n 5 "$data/levelserver.log")"
+# The code as the game read it; the level server's log must show the upload stored (its line
+# comes once the answer is out, so it may follow the game's).
+code=$(grep -a 'RESPONSE with tag: 10 is: "success:' "$log" | tail -n 1 | sed -nE 's|.*"success:([a-z2-9]{4})"$|\1|p')
+[ -n "$code" ] || fail "no code in the upload's answer: $(grep -a 'RESPONSE with tag: 10' "$log")"
+wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60 >/dev/null || fail "no upload in the level server's log"
 CODE=$(echo "$code" | tr a-z A-Z)
 sleep 2
 shot a-code-shown
@@ -334,5 +340,30 @@ grep -q "^fetched [0-9]* code $code name Crates\$" "$data/b-slots.txt" ||
 
 # ---- Player B started again: the fetched level copied into the editor ----
 start_game
-sleep 2
-shot b-restarted
+if ! grep -q 'Start-up finished: .* game_state 3\.' "$log"; then
+  to_level_list
+  sleep 2
+fi
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot b-fetched-card
+edits=$(count 'EDIT DOWNLOADED!!')
+click $fetched_edit_x $fetched_edit_y
+wait_more 'EDIT DOWNLOADED!!' "$edits" "the fetched level's EDIT"
+wait_more 'Level creator: ' 0 "the fetched level copied into a new slot"
+sleep 6
+shot b-editor
+quit_game
+"$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
+grep -q '^slot 0 .* name Crates$' "$data/b-slots.txt" || fail "no slot of B holds the copy: $(cat "$data/b-slots.txt")"
+copy=$(ls "$home"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
+[ -n "$copy" ] || fail "no level file of B's copy"
+kept=$(sed -n '/<key>levelCreator<\/key>/{n;s|.*<string>\(.*\)</string>.*|\1|p}' "$copy")
+# The level's maker as A's file names it; a level made without a player name is credited to
+# its code.
+want=${creator:-$CODE}
+[ "$kept" = "$want" ] || fail "B's copy says it was made by \"$kept\", not \"$want\""
+
+errors=$(grep -ah '\[ERROR\]' "$data"/game*.log)
+[ -z "$errors" ] || fail "error lines in the game's log: $errors"
+echo "sharing ($mode): A shared \"Crates\" as $CODE, B rode it and copied it (by \"$kept\"); screenshots in $out"
