@@ -1,6 +1,7 @@
 #include "app/ShellServices.h"
 
 #include "editor/EditorStore.h"
+#include "editor/OnlineLevelPlay.h"
 #include "editor/TouchBlocks.h"
 
 #include "game/state/GameData.h"
@@ -17,7 +18,11 @@ void NullFrameDrawer::clearColor(float rgba[4]) const {
 
 void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world) { ::saveGameState(gd, world); }
 
-void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) { ::loadGameState(gd, world); }
+void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) {
+  // A level fetched by its code that was being ridden is fetched (or read) again.
+  ::loadGameState(gd, world,
+                  [&gd, &world](std::int32_t id, bool edit) { playOnlineLevel(gd, world.resources(), id, edit); });
+}
 
 ShellServices withNullFallbacks(ShellServices services) {
   static NullSoundLoader silent;

@@ -66,7 +66,8 @@ class NullFrameDrawer final : public FrameDrawer {
 };
 
 // The suspended race in the user defaults, through the level world's saveGameState and
-// loadGameState. No downloaded level can be started yet: a waiting one yields the menu.
+// loadGameState. A downloaded level that was being ridden starts again through
+// playOnlineLevel.
 class StoredSuspendedGame final : public SuspendedGame {
  public:
   void saveGameState(GameData& gd, const WorldServices& world) override;

@@ -88,7 +88,8 @@ void refuseUnlock(GameData& gd, bool hidden) {
   }
 }
 
-void playDownloadedLevel(GameData& gd, std::int32_t tab, std::int32_t k, std::int32_t count) {
+void playDownloadedLevel(GameData& gd, WorldResources& resources, std::int32_t tab, std::int32_t k,
+                         std::int32_t count) {
   const std::int32_t i = k - count - 1;
   gameLog("clicked on download for slot #%d, (%d)", k - count, i);
   gd.setActual_les(i);
@@ -99,7 +100,7 @@ void playDownloadedLevel(GameData& gd, std::int32_t tab, std::int32_t k, std::in
   gd.setOnline_ids(entry.objectForKey("ids").stringValue());
   gd.setOnline_name("");
   gd.setOnline_edit(false);
-  playOnlineLevel(gd, gd.online_id(), gd.online_edit());
+  playOnlineLevel(gd, resources, gd.online_id(), gd.online_edit());
   gd.setOnline_unofficial_level(0);
 }
 
@@ -122,7 +123,7 @@ void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
 
   const std::int32_t count = levelCountOfDifficulty(tab);
   if (k > count) {
-    playDownloadedLevel(gd, tab, k, count);
+    playDownloadedLevel(gd, tick.services.world.resources(), tab, k, count);
     return;
   }
   const std::int32_t n = levelMenuOrder(tab)[k - 1];

@@ -1,11 +1,44 @@
-// Riding a level fetched from the level server. Sharing is not in the game yet: a card of a
-// downloaded level says so in the log rather than doing something half-way.
+// Riding a shared level by its id: from the disk when it is there, else fetched first.
 #include "editor/OnlineLevelPlay.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "editor/LevelDownload.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 
-void playOnlineLevel(GameData&, std::int32_t id, bool edit) {
-  gameLog("[INFO] playOnlineLevel: level %d%s is not fetched: sharing is not in this build", id,
-          edit ? " (to edit)" : "");
+void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, bool edit) {
+  gameLog("play online level: %d", id);
+  const std::string level = editor::downloadedLevelPath(id);
+  const std::string archive = editor::downloadedArchivePath(id);
+  std::error_code ec;
+  bool onDisk = std::filesystem::is_regular_file(level, ec);
+  if (onDisk) {
+    gameLog("[INFO] Level already downloaded and unzipped, let's play then..");
+  } else if (std::filesystem::exists(archive, ec) && editor::isZipValid(archive)) {
+    gameLog("[INFO] Level is downloaded, but not unzipped, let's unzip it then..");
+    if (!editor::unpackDownloadedLevel(id)) {
+      editor::showDownloadFailureAlert(gd);
+      return;
+    }
+    onDisk = true;
+  } else if (std::filesystem::exists(archive, ec)) {
+    // Whatever came instead of an archive is no use: it is fetched again.
+    gameLog("deleting file.. %s", archive.c_str());
+    std::filesystem::remove(archive, ec);
+  }
+  if (!onDisk) {
+    editor::startLevelDownload(gd, resources, id);
+    return;
+  }
+
+  const std::string name = editor::registerDownloadedLevel(gd, id);
+  gd.setActual_level_name(name);
+  gameLog("lname: %s", name.c_str());
+  if (edit) {
+    editor::editDownloadedLevel(gd, resources, id, true);
+  } else {
+    editor::rideDownloadedLevel(gd, id);
+  }
 }

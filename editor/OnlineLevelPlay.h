@@ -1,9 +1,12 @@
 #pragma once
-// Riding a level from the level server by its id.
+// Riding a level from the level server by its id (the number its level code stands for).
 #include <cstdint>
 
 class GameData;
+class WorldResources;
 
-// Fetches level `id` from the level server and rides it (or, with `edit`, opens it in the
-// editor). Until sharing is in the game this only says what was asked.
-void playOnlineLevel(GameData& gd, std::int32_t id, bool edit);
+// Rides shared level `id` or, with `edit`, copies it into a free save slot and opens it in
+// the editor. A level already on disk is used as it is; otherwise its archive is fetched
+// into "downloaded/<id>/" behind the "Downloading Level" wait box, and the reply
+// (LevelDownload) registers and rides it.
+void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, bool edit);

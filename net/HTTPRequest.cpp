@@ -989,6 +989,12 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
       target.incrementDownloadSizeBy(1);
     }
     const bool inMemory = downloadDestinationPath.empty() && !didReceiveDataSelector && !data_received_block_;
+    if (!downloadDestinationPath.empty() && maxResponseBytesInFile > 0 && content_length_ > maxResponseBytesInFile) {
+      return failWithError(connectionFailureError(
+          makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+                    "The answer announced " + std::to_string(content_length_) + " bytes, more than the " +
+                        std::to_string(maxResponseBytesInFile) + " this download may write")));
+    }
     if (inMemory && content_length_ > maxResponseBytesInMemory) {
       return failWithError(connectionFailureError(
           makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
@@ -1122,6 +1128,11 @@ void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
     return;
   }
   if (!downloadDestinationPath.empty()) {
+    if (maxResponseBytesInFile > 0 && total_bytes_read_ > maxResponseBytesInFile) {
+      return failWithError(connectionFailureError(makeError(
+          kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+          "The answer grew past the " + std::to_string(maxResponseBytesInFile) + " bytes this download may write")));
+    }
     if (download_fd_ < 0 && !openDownloadFiles()) return;
     if (!writeDownload(download_fd_, download_temp_path_, bytes, size)) return;
     if (inflateNow) writeDownload(inflated_fd_, inflated_temp_path_, inflated.data(), inflated.size());
@@ -1609,6 +1620,7 @@ RequestPtr HTTPRequest::copy() const {
   c->willRedirectSelector = willRedirectSelector;
   c->userAgent = userAgent;
   c->maxResponseBytesInMemory = maxResponseBytesInMemory;
+  c->maxResponseBytesInFile = maxResponseBytesInFile;
   copyFieldsTo(*c);
   return c;
 }

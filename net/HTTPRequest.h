@@ -230,6 +230,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // An answer kept in memory may not grow past this: a larger announced length, or a body
   // that grows past it, fails the request instead of the game's memory.
   std::uint64_t maxResponseBytesInMemory = 256ull * 1024 * 1024;
+  // The same bound for an answer written to `downloadDestinationPath`; 0 bounds nothing.
+  // A larger announced length, or a body that grows past it, fails the request and its
+  // partial file goes.
+  std::uint64_t maxResponseBytesInFile = 0;
 
   // ---- security, proxies and credentials (RequestSecurity.cpp) ----
   // A client certificate for servers that ask for one, and the chain sent after it.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/state/GameDataFields.gen.h"
 #include "game/state/GameRecords.h"
@@ -199,16 +200,37 @@ class GameData : public GameDataFields {
   // Keeps the better of the slot's creator time (a stored value below 1 counts as none)
   // and `milliseconds`, in whole milliseconds.
   void setSaveSlotCreatorBestTime(std::int32_t slot, float milliseconds);
-  // Appends a copy of a downloaded-level entry; refused (logged) when the list is full.
+  // The downloaded levels: dictionaries "id", "ids" (the code as typed), "name",
+  // "difficulty" (the level-list tab, 4 = fetched by level code) and "date_downloaded".
+  // Appends a copy of an entry unchanged; refused (logged) when the list is full.
   void addLevelToDownloadedList(const platform::PlistValue& entry);
-  // The index-th downloaded level whose "difficulty" is `difficulty` (4 = fetched by level
-  // code); a none value past the end.
+  // Registers an entry: every entry with the same "ids" is replaced in place (keeping its
+  // name when the new one has none), else it is appended; with `stamp` the copy is dated
+  // now. A full list takes no new entry (logged).
+  void addLevelToDownloadedList(const platform::PlistValue& entry, bool stamp);
+  // Entries of a difficulty, and their list positions in list order.
+  std::int32_t getDownloadedLevelsCount(std::int32_t difficulty) const;
+  std::vector<std::int32_t> getDownloadedLevelsIds(std::int32_t difficulty) const;
+  // The index-th downloaded level whose "difficulty" is `difficulty`; a none value past
+  // the end.
   platform::PlistValue getDownloadedLevel(std::int32_t difficulty, std::int32_t index) const;
-  // Removes the index-th downloaded level of difficulty 4; nothing past the end.
+  // A copy of the entry at list position `index` with "addded_ago" (how long ago it came,
+  // "just now" .. "%d years ago"); a none value outside the list.
+  platform::PlistValue getLevelFromDownloadedList(std::int32_t index) const;
+  // Remove by list position, or the index-th level of difficulty 4; later entries move
+  // down one place; nothing past the end.
+  void removeLevelFromDownloadedList(std::int32_t index);
   void removeUnofficialLevelFromDownloadedList(std::int32_t index);
-  // Appends a copy of a level-list entry (its XML attributes) to online list `list` (0-4);
-  // refused (logged) for another list or when the list is full.
-  void addLevelToOnlineList(std::int32_t list, const platform::PlistValue& entry);
+  // Whether some entry has "id" `id`.
+  bool isDownloadedLevel(std::int32_t id) const;
+  // Newest first; undated entries last.
+  void orderDownloadedLevels();
+  // The lists of levels the level server offers, one per difficulty 0..4; appends refused
+  // (logged) past 1000 entries or for another list.
+  void addLevelToOnlineList(std::int32_t list, const platform::PlistValue& attributes);
+  std::int32_t getOnlineLevelsCount(std::int32_t list) const;
+  platform::PlistValue getLevelFromOnlineList(std::int32_t list, std::int32_t index) const;
+  void clearOnlineLevelsList();
 
   // ==== Start-up loading, achievement progress and leaderboards ==========================
   // ---- Preference loading at start-up ----------------------------------------------------
@@ -291,6 +313,10 @@ inline constexpr int kTotalStars = 3 * kBuiltInLevelCount;  // 417
 
 // Each operation below has two forms: one on a given store, and the one the game calls,
 // which works on GameData::instance().
+
+// How long ago a downloaded level came, from the whole seconds since (or until) its date:
+// "just now", "%d seconds ago", "a minute ago" .. "%d years ago".
+std::string downloadedAgeText(std::int64_t seconds);
 
 // True for the levels that open once every star before them in their difficulty is won:
 // 7, 14 (easy), 107, 115 (medium), 206, 212 (hard), 303 (extreme).

@@ -23,6 +23,17 @@ inline constexpr std::int32_t kLevelCodeIdCount = 33 * 33 * 33 * 33;
 inline constexpr std::int32_t kFirstSharedLevelId = 2000;
 static_assert(kFirstSharedLevelId > kEditorLevelFirstLuid + kEditorFileNumbers);
 
+// The luid a downloaded level keeps its progress, records and replays under. Whatever id a
+// server (ours or another) gave it, and whatever a player typed, it lands in a range of its
+// own from kFirstSharedLevelId on, never on a built-in or an editor level's luid; -1 (no
+// record kept) for an id no code can name.
+constexpr std::int32_t downloadedLevelLuid(std::int32_t onlineId) {
+  return onlineId >= 0 && onlineId < kLevelCodeIdCount ? kFirstSharedLevelId + onlineId : -1;
+}
+constexpr bool isDownloadedLevelLuid(std::int32_t luid) {
+  return luid >= kFirstSharedLevelId && luid < kFirstSharedLevelId + kLevelCodeIdCount;
+}
+
 // The id a typed code names: exactly four characters of the alphabet, either case.
 // Nothing for any other length or for a character outside the alphabet (0, 1, l, a space).
 std::optional<std::int32_t> decodeLevelCode(std::string_view code);

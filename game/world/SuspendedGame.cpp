@@ -10,6 +10,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
@@ -651,7 +652,7 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
   if (gd.online_level() != 0) {
     const std::int32_t id = gd.online_level_id();
     path = platform::documentsDir() + indexed("/downloaded/%d/", id) + indexed("%d.dat", id);
-    gd.setActual_luid(id);
+    gd.setActual_luid(downloadedLevelLuid(id));
     gd.setActual_level_name(loadLevelName(path));
   } else {
     const std::int32_t tab = gd.menu_levels_tab();

@@ -119,10 +119,10 @@ TEST(LevelListTouches, TapOnACard) {
       case Outcome::Online:
         EXPECT_EQ(t.gd->online_id(), c.luid);
         EXPECT_EQ(t.gd->online_ids(), "QX7A");
-        EXPECT_TRUE(t.logged("playOnlineLevel"));
+        EXPECT_TRUE(t.logged("play online level"));
         break;
       case Outcome::Nothing:
-        EXPECT_FALSE(t.logged("playOnlineLevel"));
+        EXPECT_FALSE(t.logged("play online level"));
         break;
     }
     EXPECT_EQ(t.errorLines(), 0);

@@ -177,7 +177,7 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
       EXPECT_EQ(t.gd->online_id(), c.id);
       EXPECT_EQ(t.gd->online_unofficial_level(), 1);
       EXPECT_FALSE(t.gd->online_edit());
-      EXPECT_TRUE(t.logged("playOnlineLevel"));
+      EXPECT_TRUE(t.logged("play online level"));
       EXPECT_FALSE(t.gd->le_download_menu_on());
       EXPECT_EQ(t.gd->menu_levels_tab(), 4);
     } else {
@@ -186,7 +186,7 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
       EXPECT_EQ(t.gd->ui_alert_action(), -1);
       EXPECT_EQ(t.gd->ui_alert_ok_button_title(), "OK");
       EXPECT_EQ(t.gd->ui_alert_cancel_button_title(), "");
-      EXPECT_FALSE(t.logged("playOnlineLevel"));
+      EXPECT_FALSE(t.logged("play online level"));
       EXPECT_TRUE(t.gd->le_download_menu_on());
     }
     // Stored back in lower case, as the log shows it.

@@ -159,7 +159,7 @@ for _ in 1 2 3 4; do key BackSpace; done
 type_text abcd
 click $code_ok_x $code_ok_y
 wait_more 'Going to download online level abcd (1158)' 0 "the code abcd read as level 1158"
-wait_more 'playOnlineLevel' 0 "the level asked of the server"
+wait_more 'play online level: 1158' 0 "the level asked of the server"
 sleep 2
 shot code-taken
 quit_game

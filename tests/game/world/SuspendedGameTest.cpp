@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
@@ -103,7 +104,7 @@ class SuspendedGameTest : public ::testing::Test {
     g.setOnline_level(1);
     g.setOnline_level_id(kOnlineId);
     g.setMenu_levels_tab(4);
-    g.setActual_luid(kOnlineId);
+    g.setActual_luid(downloadedLevelLuid(kOnlineId));
     ASSERT_EQ(loadLevel(g, services, levelPath(), true, true), kLevelLoaded);
     ASSERT_EQ(g.checkpoint_count(), 5);
     g.setGame_state(6);
@@ -277,7 +278,9 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
   LogCapture log;
   loadGameState(g, services);
   EXPECT_EQ(g.game_state(), 6);
-  EXPECT_EQ(g.actual_luid(), kOnlineId);
+  // Level 77 resumed keeps its records under a downloaded level's luid, not easy level 77's.
+  EXPECT_EQ(g.online_level_id(), kOnlineId);
+  EXPECT_EQ(g.actual_luid(), downloadedLevelLuid(kOnlineId));
   EXPECT_EQ(g.actual_level_name(), "GENERATED");
   ASSERT_EQ(g.checkpoint_count(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(getCheckpoint(g, i).checked, i < 2) << i;

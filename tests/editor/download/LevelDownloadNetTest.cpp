@@ -1,0 +1,170 @@
+// Fetching a level by its code over the loopback: what a hostile or broken server sends
+// ends in an alert with nothing left outside the level's folder (and nothing of it left
+// inside), and a level shared through the real level server is fetched, registered and
+// ridden.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/LevelDownload.h"
+#include "editor/OnlineLevelPlay.h"
+#include "editor/Sharing.h"
+#include "game/state/LevelCode.h"
+#include "tests/editor/DownloadTestSupport.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/server/kit/LevelServerKit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the game's request delegate does with a download's reply: the wait box closes, then
+// the download's own handler runs.
+struct GameReplies : net::HTTPRequestDelegate {
+  explicit GameReplies(GameData& gd) : gd(gd) { editor::setLevelDownloadDelegate(this); }
+  ~GameReplies() override {
+    editor::setLevelDownloadDelegate(nullptr);
+    editor::setLevelDownloadServer("");
+  }
+  void requestFinished(net::HTTPRequest& r) override {
+    closeWaitBox();
+    editor::levelDownloadFinished(gd, r);
+    ++replies;
+  }
+  void requestFailed(net::HTTPRequest& r) override {
+    closeWaitBox();
+    editor::levelDownloadFailed(gd, r);
+    ++replies;
+  }
+  void closeWaitBox() {
+    gd.setUi_alert_action(-1);
+    gd.setUi_alert_on(false);
+  }
+  GameData& gd;
+  int replies = 0;
+};
+
+// A server that answers every request with the same bytes, then closes (or, with `hold`,
+// keeps the connection open as a server still sending would).
+nettest::FaultServer answering(std::string bytes, bool hold = false) {
+  return nettest::FaultServer([bytes = std::move(bytes), hold](nettest::FaultConnection& c) {
+    if (!c.readRequest()) return;
+    c.send(bytes);
+    if (hold) c.hold();
+    c.close();
+  });
+}
+
+std::string zipBombBytes() {
+  const std::vector<std::uint8_t> bomb = zipBomb(200, 200u << 20);
+  return std::string(bomb.begin(), bomb.end());
+}
+
+TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
+  constexpr std::int32_t kId = 3001;
+  using nettest::FaultServer;
+  const char* kInvalid = "Level Download Failed";
+  const char* kTransport = "Error Downloading Level";
+  const struct {
+    const char* what;
+    std::string reply;
+    bool hold;
+    const char* title;
+  } cases[] = {
+      {"traversal entries",
+       FaultServer::response(200, levelArchiveBytes({{"../../../outside.dat", downloadLevelXml("Out")},
+                                                     {"/tmp/rv-download-escape.dat", downloadLevelXml("Abs")}})),
+       false, kInvalid},
+      {"a zip bomb", FaultServer::response(200, zipBombBytes()), false, kInvalid},
+      {"no zip after PK", FaultServer::response(200, std::string("PK\x03\x04") + std::string(4000, 'x')), false,
+       kInvalid},
+      {"2 GB announced", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nPK\x03\x04", true, kTransport},
+      {"a level file the reader rejects", FaultServer::response(200, levelArchiveBytes({{"level.dat", "<plist"}})),
+       false, kInvalid},
+      {"a 404", FaultServer::response(404, "PK\x03\x04 not found"), false, kInvalid},
+      {"garbage", FaultServer::response(200, "<html>hello</html>"), false, kInvalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    nettest::GameThread game;
+    DownloadPlayer p;
+    GameReplies replies(*p.gd);
+    FaultServer server = answering(c.reply, c.hold);
+    editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(server.port()));
+    p.askFor(kId, "abcd");
+    playOnlineLevel(*p.gd, p.resources, kId, false);
+    EXPECT_EQ(p.gd->ui_alert_title(), "Downloading Level");
+    EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "");
+    ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
+
+    EXPECT_TRUE(p.gd->ui_alert_on());
+    EXPECT_EQ(p.gd->ui_alert_title(), c.title);
+    EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "OK");
+    EXPECT_EQ(p.gd->downloaded_levels_size(), 0);
+    EXPECT_EQ(p.gd->fade_function(), 0);
+    EXPECT_EQ(p.filesOutside(p.levelFolder(kId)), std::vector<std::string>());
+    // Nothing of it stays, so the next attempt downloads again.
+    EXPECT_FALSE(fs::exists(p.levelFolder(kId)));
+    EXPECT_FALSE(fs::exists("/tmp/rv-download-escape.dat"));
+    server.stop();
+  }
+}
+
+TEST(LevelDownloadNet, ARefusedPortTellsOfTheConnection) {
+  nettest::GameThread game;
+  DownloadPlayer p;
+  GameReplies replies(*p.gd);
+  editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(nettest::refusedPort()));
+  p.askFor(42, "aabq");
+  playOnlineLevel(*p.gd, p.resources, 42, false);
+  ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
+  EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
+  EXPECT_EQ(p.gd->ui_alert_message(), "Make sure your connection is ok, and try again later.");
+  EXPECT_TRUE(p.logged("Error downloading level: "));
+  EXPECT_FALSE(fs::exists(p.levelFolder(42)));
+}
+
+// A level shared through the real level server's own form comes back by its code.
+TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) {
+  TempFolder data("download-server");
+  servertest::LevelServerProcess levelServer(RV_LEVELSERVER_BINARY, data.path());
+  ASSERT_TRUE(levelServer.running());
+  const std::string archive = servertest::levelArchive("Shared Hill");
+  const servertest::GameForm form = servertest::GameForm::forLevel("Shared Hill", archive);
+  const servertest::Answer posted =
+      servertest::post(levelServer.port(), "/rvlup", form.body(), servertest::GameForm::contentType());
+  const std::optional<std::string> code = servertest::codeOfReply(posted.body);
+  ASSERT_TRUE(code) << posted.body;
+  const std::optional<std::int32_t> id = decodeLevelCode(*code);
+  ASSERT_TRUE(id);
+
+  nettest::GameThread game;
+  DownloadPlayer p;
+  GameReplies replies(*p.gd);
+  editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(levelServer.port()));
+  p.askFor(*id, *code);
+  playOnlineLevel(*p.gd, p.resources, *id, false);
+  ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
+
+  EXPECT_FALSE(p.gd->ui_alert_on()) << p.gd->ui_alert_title();
+  const std::string level = p.levelFolder(*id) + std::to_string(*id) + ".dat";
+  EXPECT_TRUE(fs::exists(level));
+  EXPECT_FALSE(fs::exists(p.levelFolder(*id) + std::to_string(*id) + ".zip"));
+  ASSERT_EQ(p.gd->downloaded_levels_size(), 1);
+  EXPECT_EQ(p.gd->downloaded_levels_at(0)->objectForKey("name").stringValue(), "Shared Hill");
+  EXPECT_EQ(p.gd->actual_level_name(), "Shared Hill");
+  EXPECT_EQ(p.gd->actual_luid(), downloadedLevelLuid(*id));
+  EXPECT_EQ(p.gd->loadlevel_a_file_path(), level);
+  EXPECT_EQ(p.gd->fade_function(), 2);
+  EXPECT_EQ(p.filesOutside(p.levelFolder(*id)), std::vector<std::string>());
+
+  // Asked again, the level is on disk: no second request.
+  p.gd->setFade_function(0);
+  playOnlineLevel(*p.gd, p.resources, *id, false);
+  EXPECT_EQ(p.gd->fade_function(), 2);
+  EXPECT_EQ(p.gd->downloaded_levels_size(), 1);
+  EXPECT_EQ(replies.replies, 1);
+}
+
+}  // namespace
