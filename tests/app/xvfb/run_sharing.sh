@@ -170,7 +170,7 @@ level1_x=200 row_y=350               # level 1's card on the easy list at its st
 code_ok_x=640 code_ok_y=325          # the code panel's download button
 download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited level's card in view
 alone_x=676 alone_y=395              # the same with no level of the player's own
-fetched_edit_x=980 fetched_edit_y=142 # a fetched level's EDIT, on its card's top edge
+fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its card beside the menu card
 
 # ---- Player A: a new level built and approved ----
 # The user levels, CREATE, palette objects dragged in, the level named, SHARE and the test
