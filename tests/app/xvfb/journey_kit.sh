@@ -23,11 +23,14 @@ fail() {
 # count and wait_more.
 source "$(dirname "${BASH_SOURCE[0]}")/log_waits.sh"
 
-# The game started once more on the same data folder, its log in a file of its own.
+# The game started once more on the same data folder, its log in a file of its own. A
+# journey with several players sets `home` to a folder of its own for each (inside `$data`,
+# so it goes with it); the logs stay in `$data`.
+home=
 start_game() {
   run=$((run + 1))
   log=$data/game$run.log
-  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
+  XDG_DATA_HOME=${home:-$data} "$game" >"$log" 2>&1 &
   pid=$!
   wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
   sleep 2

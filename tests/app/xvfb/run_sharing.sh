@@ -1,0 +1,369 @@
+#!/usr/bin/env bash
+# Two players sharing a level through a level server, on the real game with real pointer
+# and key events sent to the X display (xdotool):
+#
+#   player A (a home of its own): a fresh save -> the user levels -> CREATE -> palette objects
+#   dragged into the new level -> the level menu -> the name typed -> SHARE -> TEST LEVEL:
+#   ridden to its finish -> the upload -> the level's code on screen and in A's save;
+#   player B (another home): the user levels -> DOWNLOAD -> A's code typed -> the level
+#   downloaded and ridden to its finish -> started again: the fetched level's EDIT copies it
+#   into the editor, keeping who made it ("levelCreator").
+#
+# The mode names the level server the homes are pointed at (their "level_server" default):
+#   folder  a level server with its levels in a folder, started here on a free port;
+#   shared  the same with its index in PostgreSQL and its files in Swift's S3 layer (the
+#           store fixture, the fifth argument, starts those);
+#   none    a loopback port nobody listens on: the share shows "Upload Failed", a code
+#           "Level Download Failed", and the game goes on: the menus, a level ridden.
+#
+# Every step writes a screenshot into the output folder. Nothing in any run may log an
+# error line but the failures the mode "none" expects. Run on a 1280 x 800 virtual display
+# with auto-repeat off (xvfb-run -s "-screen 0 1280x800x24 -r").
+# Arguments: the game, the level server, the preferences reader (SavedSlots.cpp), the output
+# folder, the mode, [the store fixture].
+set -u
+game=$1
+levelserver=$2
+saved_slots=$3
+out=$4
+mode=$5
+fixture=${6:-}
+shots=sharing-$mode
+source "$(dirname "$0")/journey_kit.sh"
+
+server_pid=
+fixture_pid=
+stop_servers() {
+  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid"
+  [ -n "$fixture_pid" ] && kill -TERM "$fixture_pid" 2>/dev/null && wait "$fixture_pid"
+  server_pid= fixture_pid=
+}
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; stop_servers; rm -rf "$data"' EXIT
+
+# Prints the first line matching $2 in the file $1, waiting for it at most $3 seconds;
+# answers 1 (the file's end on standard error) when none came. Called in $(...), so the
+# caller fails.
+wait_line() {
+  local file=$1 pattern=$2 limit=$3 line
+  local deadline=$((SECONDS + limit))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    line=$(grep -a -m 1 -- "$pattern" "$file" 2>/dev/null) && {
+      echo "$line"
+      return 0
+    }
+    sleep 0.2
+  done
+  echo "---- $(basename "$file") ----" >&2
+  tail -n 30 "$file" >&2
+  return 1
+}
+
+# The level server on a free loopback port, its levels in the data folder; sets `server_url`.
+start_levelserver() {
+  "$levelserver" --host 127.0.0.1 --port 0 --data "$data/levelserver" "$@" >"$data/levelserver.log" 2>&1 &
+  server_pid=$!
+  local line
+  line=$(wait_line "$data/levelserver.log" '^listening on http://' 300) || fail "the level server did not start"
+  server_url=$(echo "$line" | sed -E 's|^listening on (http://[^ ]+) .*|\1|')
+}
+
+case $mode in
+  folder) start_levelserver ;;
+  shared)
+    "$fixture" "$data" >"$data/store.log" 2>&1 &
+    fixture_pid=$!
+    line=$(wait_line "$data/store.log" '^\(ready\|failed\) ' 600) || fail "PostgreSQL and Swift did not start"
+    case $line in ready\ *) ;; *) fail "the shared store did not start: $line" ;; esac
+    start_levelserver --config "${line#ready }"
+    ;;
+  none)
+    # A port that was free a moment ago and that nobody listens on any more.
+    start_levelserver
+    stop_servers
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+echo "level server: $server_url ($mode)"
+
+# A fresh home for a player, whose user defaults name the level server.
+new_home() {
+  home=$data/$1
+  mkdir -p "$home/qd.games.mac.Rallyvane"
+  cat >"$home/qd.games.mac.Rallyvane/defaults.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>level_server</key>
+	<string>$server_url</string>
+</dict>
+</plist>
+PLIST
+}
+
+quit_game() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
+}
+
+key() {
+  xdotool keydown "$1"
+  sleep 0.6
+  xdotool keyup "$1"
+  sleep 0.6
+}
+
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do key "${text:i:1}"; done
+}
+
+# A press at one point, the pointer moved there in steps while held, released at the other.
+drag() {
+  local x0=$1 y0=$2 x1=$3 y1=$4 i
+  xdotool mousemove "$x0" "$y0"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.8
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((x0 + (x1 - x0) * i / 8)) $((y0 + (y1 - y0) * i / 8))
+    sleep 0.4
+  done
+  sleep 0.8
+  xdotool mouseup 1
+  sleep 1
+}
+
+# From a fresh save's first level to the level list: P pauses and the lean-back key leaves.
+# A key lost on its way in (the race's first key only starts it) is pressed again.
+to_level_list() {
+  wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
+  sleep 2
+  local _ prefs
+  for _ in 1 2 3 4; do
+    key p
+    prefs=$(count 'Saving user prefs\.')
+    key Left
+    wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try && return 0
+  done
+  fail "P and the lean-back key never led to the level list"
+}
+
+# Where things are at 1280 x 800.
+editor_tab_x=1086 editor_tab_y=740   # the editor card at the bottom bar's right end
+create_x=680 create_y=318            # the menu card's CREATE
+menu_x=1238 menu_y=40                # the editor's menu button, top right
+goto_x=880 goto_y=750                # the editor's GO TO: the finish, then the start
+palette_x=25                         # the palette strip, items 90 pixels apart from y 30
+alert_ok_x=640 alert_ok_y=488        # a message's one button
+name_x=640 name_y=125                # the level menu's name field
+share_x=945 buttons_y=650            # the level menu's SHARE
+test_x=379 test_y=640                # the sharing steps: test ride, then upload
+upload_x=839 upload_y=640
+close_x=110 close_y=70               # the sharing panel's back sprite
+quit_x=400                           # the level menu's QUIT (on the buttons' row)
+back_x=150 back_y=50                 # the user levels' and level list's back button
+easy_x=250 easy_y=760                # the main menu's easy card, on the bottom edge
+level1_x=200 row_y=350               # level 1's card on the easy list at its start
+code_ok_x=640 code_ok_y=325          # the code panel's download button
+download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited level's card in view
+alone_x=676 alone_y=395              # the same with no level of the player's own
+fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its card beside the menu card
+
+# ---- Player A: a new level built and approved ----
+# The user levels, CREATE, palette objects dragged in, the level named, SHARE and the test
+# ride to the finish: the sharing panel then offers the upload.
+build_and_approve() {
+  start_game
+  to_level_list
+  sleep 2
+  click $editor_tab_x $editor_tab_y
+  sleep 4
+  shot a-user-levels
+  local news saves
+  news=$(count 'new level!')
+  click $create_x $create_y
+  wait_more 'new level!' "$news" "CREATE making a new level"
+  sleep 4
+  shot a-editor
+  # GO TO shows the finish first: what is dragged in right of it stays off the ride. Each
+  # object dropped is saved with the level at once.
+  click $goto_x $goto_y
+  sleep 3
+  saves=$(count '\[INFO\] Saving level')
+  drag $palette_x 45 620 480
+  drag $palette_x 135 820 480
+  drag $palette_x 610 1040 520
+  wait_more '\[INFO\] Saving level' $((saves + 2)) "three objects dropped and saved"
+  sleep 2
+  shot a-objects-placed
+  click $goto_x $goto_y
+  sleep 3
+  shot a-start
+  click $menu_x $menu_y
+  sleep 3
+  shot a-level-menu
+  click $name_x $name_y
+  for _ in $(seq 1 14); do key BackSpace; done
+  type_text "Crates"
+  sleep 1
+  click $share_x $buttons_y
+  sleep 1
+  shot a-share-steps
+  click $test_x $test_y
+  wait_more '\[INFO\] Testing level\.' 0 "the test ride"
+  sleep 4
+  xdotool keydown Up
+  wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+  xdotool keyup Up
+  sleep 4
+  shot a-approved
+}
+
+# An alert's one button, once its text has been looked at.
+dismiss() {
+  shot "$1"
+  click $alert_ok_x $alert_ok_y
+  sleep 1
+}
+
+# The user levels' code panel: DOWNLOAD on the menu card (at $3 $4), the code ($1) typed,
+# OK; the screenshot's name starts with $2.
+enter_code() {
+  local downloads
+  downloads=$(count '^download$')
+  click "$3" "$4"
+  wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+  sleep 1
+  type_text "$1"
+  sleep 1
+  shot "$2-code-typed"
+  click $code_ok_x $code_ok_y
+  wait_more "Going to download online level $1 " 0 "the code $1 taken"
+}
+
+new_home a
+build_and_approve
+uploads=$(count 'Uploading level\.\.')
+click $upload_x $upload_y
+wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
+shot a-uploading
+
+if [ "$mode" = none ]; then
+  # ---- No level server: the alerts, and the game goes on ----
+  wait_more 'requestFailed!' 0 "the upload failing" 120
+  sleep 2
+  dismiss a-upload-failed
+  shot a-after-upload-failed
+  click $close_x $close_y
+  sleep 1
+  click $quit_x $buttons_y
+  sleep 8
+  shot a-user-levels-again
+  enter_code abcd a $download_x $download_y
+  wait_more 'requestFailed!' 1 "the download failing" 120
+  sleep 2
+  dismiss a-download-failed
+  sleep 4
+  shot a-after-download-failed
+  # Back to the main menu, the easy levels, level 1 ridden to its finish.
+  click $back_x $back_y
+  sleep 4
+  shot a-main-menu
+  click $easy_x $easy_y
+  sleep 4
+  shot a-easy-levels
+  loads=$(count 'loadLevel::: finished')
+  click $level1_x $row_y
+  wait_more 'actual_luid: 1$' 0 "easy level 1 started"
+  wait_more 'loadLevel::: finished' "$loads" "easy level 1 loaded"
+  sleep 3
+  xdotool keydown Up
+  wait_more 'level_replay_1.dat' 0 "easy level 1 finished with accelerate held" 240
+  xdotool keyup Up
+  sleep 3
+  shot a-level-1-finished
+  quit_game
+  "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/a-slots.txt" || fail "A's preferences unreadable"
+  grep -q '^slot 0 .* approved 1 code  name Crates$' "$data/a-slots.txt" ||
+    fail "A's level is not kept approved without a code: $(cat "$data/a-slots.txt")"
+  grep -q '^fetched ' "$data/a-slots.txt" && fail "a failed download was registered: $(cat "$data/a-slots.txt")"
+  errors=$(grep -ah '\[ERROR\]' "$data"/game*.log | grep -v 'Level download failed')
+  [ -z "$errors" ] || fail "error lines in the game's log: $errors"
+  echo "sharing without a level server: both alerts shown, level 1 ridden; screenshots in $out"
+  exit 0
+fi
+
+# ---- The code: answered by the server, shown on the sharing panel, kept in A's save ----
+wait_more 'SUCCESS!' 0 "the upload answered with a code" 120
+# The code as the game read it; the level server's log must show the upload stored (its line
+# comes once the answer is out, so it may follow the game's).
+code=$(grep -a 'RESPONSE with tag: 10 is: "success:' "$log" | tail -n 1 | sed -nE 's|.*"success:([a-z2-9]{4})"$|\1|p')
+[ -n "$code" ] || fail "no code in the upload's answer: $(grep -a 'RESPONSE with tag: 10' "$log")"
+wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60 >/dev/null || fail "no upload in the level server's log"
+CODE=$(echo "$code" | tr a-z A-Z)
+sleep 2
+shot a-code-shown
+quit_game
+"$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/a-slots.txt" || fail "A's preferences unreadable"
+grep -q "^slot 0 .* approved 1 code $CODE name Crates\$" "$data/a-slots.txt" ||
+  fail "A's save does not keep the code $CODE: $(cat "$data/a-slots.txt")"
+creator=$(sed -n '/<key>levelCreator<\/key>/{n;s|.*<string>\(.*\)</string>.*|\1|p}' \
+  "$home"/qd.games.mac.Rallyvane/Documents/level_save_*.dat)
+echo "A shared \"Crates\" as $CODE (creator \"$creator\")"
+
+# ---- Player B: the code typed, the level downloaded and ridden to its finish ----
+new_home b
+start_game
+to_level_list
+sleep 2
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot b-user-levels
+loads=$(count 'loadLevel::: finished')
+enter_code "$code" b $alone_x $alone_y
+wait_more 'loadLevel::: finished' "$loads" "the downloaded level loaded" 240
+sleep 4
+shot b-downloaded-level
+replays=$(count 'Saving replay into')
+xdotool keydown Up
+wait_more 'Saving replay into' "$replays" "the downloaded level ridden to its finish" 240
+xdotool keyup Up
+sleep 3
+shot b-finished
+quit_game
+"$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
+grep -q "^fetched [0-9]* code $code name Crates\$" "$data/b-slots.txt" ||
+  fail "B's save does not list the fetched level: $(cat "$data/b-slots.txt")"
+
+# ---- Player B started again: the fetched level copied into the editor ----
+start_game
+if ! grep -q 'Start-up finished: .* game_state 3\.' "$log"; then
+  to_level_list
+  sleep 2
+fi
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot b-fetched-card
+edits=$(count 'EDIT DOWNLOADED!!')
+click $fetched_edit_x $fetched_edit_y
+wait_more 'EDIT DOWNLOADED!!' "$edits" "the fetched level's EDIT"
+wait_more 'Level creator: ' 0 "the fetched level copied into a new slot"
+sleep 6
+shot b-editor
+quit_game
+"$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
+grep -q '^slot 0 .* name Crates$' "$data/b-slots.txt" || fail "no slot of B holds the copy: $(cat "$data/b-slots.txt")"
+copy=$(ls "$home"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
+[ -n "$copy" ] || fail "no level file of B's copy"
+kept=$(sed -n '/<key>levelCreator<\/key>/{n;s|.*<string>\(.*\)</string>.*|\1|p}' "$copy")
+# The level's maker as A's file names it; a level made without a player name is credited to
+# its code.
+want=${creator:-$CODE}
+[ "$kept" = "$want" ] || fail "B's copy says it was made by \"$kept\", not \"$want\""
+
+errors=$(grep -ah '\[ERROR\]' "$data"/game*.log)
+[ -z "$errors" ] || fail "error lines in the game's log: $errors"
+echo "sharing ($mode): A shared \"Crates\" as $CODE, B rode it and copied it (by \"$kept\"); screenshots in $out"
