@@ -2,6 +2,8 @@
 
 #include "render/ToolGLBridge.h"
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -73,7 +75,23 @@ void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
   }
 }
 
+namespace {
+
+// glibc raises its mmap threshold each time a large block is freed, so after the first
+// texture atlases are decoded every later decoding buffer (8 MB for an atlas) comes from
+// the heap, and the heap keeps the pages once they are freed: some 70 MB of resident
+// memory held for nothing while riding. A fixed threshold keeps such buffers mapped on
+// their own and gives them back when they are freed.
+void keepLargeBuffersMapped() {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
+
 int GameShell::run() {
+  keepLargeBuffersMapped();
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
