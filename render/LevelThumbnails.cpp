@@ -31,7 +31,7 @@ class FileThumbnailSource final : public ThumbnailSource {
     if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0 || w > kMaxThumbnailSide || h > kMaxThumbnailSide)
       return nullptr;
     std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load(path.c_str(), &w, &h, &n, 4),
-                                                                  &stbi_image_free);
+                                                                &stbi_image_free);
     if (!pixels) return nullptr;
     auto texture = std::make_unique<xt::Texture2D_GLES2>();
     const void* levels[1] = {pixels.get()};

@@ -33,8 +33,7 @@ class ThumbnailSource {
   // The file's stamp; none when there is no such file.
   virtual std::optional<ThumbnailStamp> stamp(const std::string& path) = 0;
   // The picture as a texture of `width` x `height` pixels; null when the file is not one.
-  virtual std::unique_ptr<xt::Texture2D> load(const std::string& path, std::int32_t& width,
-                                              std::int32_t& height) = 0;
+  virtual std::unique_ptr<xt::Texture2D> load(const std::string& path, std::int32_t& width, std::int32_t& height) = 0;
 };
 
 // The files of the Documents folder, decoded with stb_image and uploaded to GL.

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     p.angle = level.objectForKey(key + "a").doubleValue();
     p.texture = level.objectForKey(key + "t").intValue();
     p.mirrored = level.objectForKey(key + "m").intValue();
-    std::printf("element %d: type %d at (%.3f, %.3f) angle %.3f texture %d mirrored %d\n", k, p.type, p.x, p.y,
-                p.angle, p.texture, p.mirrored);
+    std::printf("element %d: type %d at (%.3f, %.3f) angle %.3f texture %d mirrored %d\n", k, p.type, p.x, p.y, p.angle,
+                p.texture, p.mirrored);
     placed.push_back(p);
   }
   auto only = [&](std::int32_t type) -> const Placed* {
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   shape->angle = static_cast<float>(ramp->angle);
   shape->mirrored = ramp->mirrored != 0;
   float lowest = 1e9f;
-  for (std::int32_t i = 0; i < shape->edge_count; ++i) lowest = std::min(lowest, editor::outlinePointInWorld(*shape, i).y);
+  for (std::int32_t i = 0; i < shape->edge_count; ++i)
+    lowest = std::min(lowest, editor::outlinePointInWorld(*shape, i).y);
   std::printf("the ramp's lowest outline point: %.5f m\n", static_cast<double>(lowest));
   check(std::fabs(lowest) < 1e-3f, "the ramp rests on the ground line, where the ground snap put it");
   return failures == 0 ? 0 : 1;
