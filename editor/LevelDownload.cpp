@@ -255,6 +255,13 @@ void showDownloadFailureAlert(GameData& gd) {
 }
 
 void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id) {
+  // Without the main queue no answer could ever reach the game: the wait box would never
+  // close. Told at once instead.
+  if (!net::HTTPRequest::isMainThread()) {
+    gameLog("Error downloading level: no answer can reach the game thread");
+    showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
   showFailureAlert(gd, "Downloading Level", "Please Wait...");

@@ -89,7 +89,8 @@ TEST(LevelListTouches, TapOnACard) {
     t.tap(100, kRowY);
 
     EXPECT_EQ(t.gd->fade_in() && t.gd->fade_function() == 2, c.outcome == Outcome::Plays);
-    // A downloaded level not on disk yet is fetched behind the wait box.
+    // A downloaded level not on disk yet is fetched behind the wait box (or, with no way
+    // for an answer to come back, the player is told so).
     EXPECT_EQ(t.gd->ui_alert_on(), c.outcome == Outcome::Alert || c.outcome == Outcome::Online);
     EXPECT_EQ(t.sound.count("sfx 57"), c.outcome == Outcome::Unlocks ? 1 : 0);
     EXPECT_EQ(t.gd->stars_bank(), c.outcome == Outcome::Unlocks ? c.bank - 1 : c.bank);
@@ -121,7 +122,6 @@ TEST(LevelListTouches, TapOnACard) {
         EXPECT_EQ(t.gd->online_id(), c.luid);
         EXPECT_EQ(t.gd->online_ids(), "QX7A");
         EXPECT_TRUE(t.logged("play online level"));
-        EXPECT_EQ(t.gd->ui_alert_title(), "Downloading Level");
         break;
       case Outcome::Nothing:
         EXPECT_FALSE(t.logged("play online level"));

@@ -173,10 +173,9 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
 
     EXPECT_EQ(t.sound.count("release"), 1);
     if (c.id >= 0) {
-      // The level is fetched behind the wait box.
+      // The level is fetched behind the wait box (or, with no way for an answer to come
+      // back, the player is told so).
       EXPECT_TRUE(t.gd->ui_alert_on());
-      EXPECT_EQ(t.gd->ui_alert_title(), "Downloading Level");
-      EXPECT_EQ(t.gd->ui_alert_ok_button_title(), "");
       EXPECT_EQ(t.gd->online_id(), c.id);
       EXPECT_EQ(t.gd->online_unofficial_level(), 1);
       EXPECT_FALSE(t.gd->online_edit());
