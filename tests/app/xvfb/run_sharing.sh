@@ -202,10 +202,22 @@ build_and_approve() {
   click $goto_x $goto_y
   sleep 3
   shot a-start
-  click $menu_x $menu_y
-  sleep 3
+  # The menu button answers with no log line of its own; the name field's press does. On a
+  # loaded machine a click can fall between two frames: the pair is tried again (a press on
+  # the menu button's place while the menu is up returns to the editor, so tries alternate).
+  local named=no names
+  for _ in 1 2 3 4 5; do
+    click $menu_x $menu_y
+    sleep 3
+    names=$(count 'level name change!')
+    click $name_x $name_y
+    if wait_more 'level name change!' "$names" "the level menu's name field" 10 try; then
+      named=yes
+      break
+    fi
+  done
+  [ "$named" = yes ] || fail "the editor's menu button never opened the level menu"
   shot a-level-menu
-  click $name_x $name_y
   for _ in $(seq 1 14); do key BackSpace; done
   type_text "Crates"
   sleep 1
