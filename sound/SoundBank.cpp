@@ -60,7 +60,8 @@ void SoundBank::loadSounds(const std::string& folder) {
 
   // A second start-up load must not keep the first one's slots.
   unload(h.effects.data(), kSoundEffectCount);
-  for (int32_t id = 0; id < kSoundEffectCount; ++id) h.effects[size_t(id)] = loadFile(folder, kSoundEffectFiles[size_t(id)]);
+  for (int32_t id = 0; id < kSoundEffectCount; ++id)
+    h.effects[size_t(id)] = loadFile(folder, kSoundEffectFiles[size_t(id)]);
 
   h.engineIdleChannel = -1;
   h.engineUpChannel = 0;

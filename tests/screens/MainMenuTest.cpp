@@ -4,6 +4,8 @@
 // chosen rider's name and story lines, and values outside every table.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -381,7 +383,8 @@ TEST_F(MainMenu, EachGameStartsItsFiguresSwingingAfresh) {
   EXPECT_FLOAT_EQ(gd.main_menu_figure_swing[0].phase, -0.06f);  // kept from frame to frame
 
   // A second game in the same process: its star starts from the first frame's turn.
-  GameData second;
+  auto game = std::make_unique<GameData>();  // tens of megabytes: on the heap
+  GameData& second = *game;
   second.setScreen_max_x(static_cast<int>(kW));
   second.setScreen_max_y(static_cast<int>(kH));
   second.setLevel_difficulty_buttons_offset(1.0f);

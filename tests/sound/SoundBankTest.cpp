@@ -33,7 +33,8 @@ class SoundBankTest : public ::testing::Test {
     bank.loadSounds(kData);
   }
   bool logged(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 
   std::vector<std::string> lines;
