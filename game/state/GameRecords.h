@@ -43,6 +43,7 @@ struct figure_swing {
   float phase = 0.0f;  // [rad]
   float step = 0.0f;   // [rad] per frame drawn
   bool started = false;
+  bool operator==(const figure_swing&) const = default;
 };
 
 // Which tick of the level-finished screen last started a star award's sound: the screen is
@@ -57,6 +58,7 @@ struct award_sound_latch {
     return first;
   }
   void reset() { latched = false; }
+  bool operator==(const award_sound_latch&) const = default;
   std::int32_t tick = 0;  // [ticks]
   bool latched = false;   // `tick` holds a tick
 };
