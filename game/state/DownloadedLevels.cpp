@@ -147,7 +147,10 @@ void GameData::orderDownloadedLevels() {
 }
 
 void GameData::addLevelToOnlineList(std::int32_t list, const platform::PlistValue& attributes) {
-  if (list < 0 || list >= 5) return;
+  if (list < 0 || list >= 5) {
+    gameLog("[ERROR] no online level list %d, level not added", list);
+    return;
+  }
   const std::int32_t n = entriesInUse(online_levels_count[list], online_levels[list]);
   if (n >= static_cast<std::int32_t>(std::size(online_levels[list]))) {
     gameLog("[ERROR] online level list %d full (%d levels), level not added", list, n);

@@ -15,6 +15,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -60,7 +61,8 @@ bool rideMidRace(GameData& gd, const WorldServices& services) {
   gd.setOnline_unofficial_level(0);
   gd.setOnline_level_id(kOnlineId);
   gd.setMenu_levels_tab(4);
-  gd.setActual_luid(kOnlineId);
+  // A downloaded level rides under a luid of its own range, as the download gives it.
+  gd.setActual_luid(downloadedLevelLuid(kOnlineId));
   if (loadLevel(gd, services, levelPath(), true, true) != kLevelLoaded || gd.checkpoint_count() != 3) return false;
   checkpoint gate = getCheckpoint(gd, 0);
   gate.checked = true;
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
     if (!gd.gameStarted() || quitAsked) return;
     raced = rideMidRace(gd, shell.renderer()->worldServices());
     const b2Vec2 p = gd.mainBody() ? gd.mainBody()->GetPosition() : b2Vec2(0.0f, 0.0f);
-    std::snprintf(expected, sizeof expected, "[INFO] Resumed level %d at (%.3f, %.3f), game_state 6.", kOnlineId, p.x,
-                  p.y);
+    std::snprintf(expected, sizeof expected, "[INFO] Resumed level %d at (%.3f, %.3f), game_state 6.",
+                  downloadedLevelLuid(kOnlineId), p.x, p.y);
     check(gd.game_state() == 5, "the race is running (game_state " + std::to_string(gd.game_state()) + ")");
     quitAsked = true;
     platform::Window::requestQuit();

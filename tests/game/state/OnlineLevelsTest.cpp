@@ -24,7 +24,7 @@ TEST(OnlineLevels, AppendsToItsListAndRefusesBeyondIt) {
 
   for (int list : {-1, 5}) gd->addLevelToOnlineList(list, entry(4));
   for (int n = 0; n < 5; ++n) EXPECT_LE(gd->online_levels_count[n], 2) << n;
-  EXPECT_TRUE(log.contains("[ERROR] no online level list 5"));
+  EXPECT_TRUE(log.contains("[ERROR] no online level list 5, level not added"));
 
   constexpr int capacity = sizeof gd->online_levels[0] / sizeof gd->online_levels[0][0];
   gd->online_levels_count[4] = capacity - 1;
@@ -32,7 +32,7 @@ TEST(OnlineLevels, AppendsToItsListAndRefusesBeyondIt) {
   gd->addLevelToOnlineList(4, entry(6));
   EXPECT_EQ(gd->online_levels_count[4], capacity);
   EXPECT_EQ(gd->online_levels[4][capacity - 1].objectForKey("id").stringValue(), "5");
-  EXPECT_TRUE(log.contains("[ERROR] online level list 4 full (1000 levels)"));
+  EXPECT_TRUE(log.contains("[ERROR] online level list 4 full (1000 levels), level not added"));
 }
 
 }  // namespace
