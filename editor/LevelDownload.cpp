@@ -18,6 +18,7 @@
 #include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
@@ -33,11 +34,8 @@ namespace editor {
 
 namespace {
 
-// The level-list tab of the levels fetched by their code, and the states the game returns
-// to when a fetched level cannot be ridden: the user levels, or the level list.
+// The level-list tab of the levels fetched by their code.
 constexpr std::int32_t kUserLevelsTab = 4;
-constexpr std::int32_t kUserLevelsState = 12;
-constexpr std::int32_t kLevelListState = 4;
 constexpr std::int32_t kFadeToRide = 2;
 constexpr std::int32_t kFadeToEditor = 3;
 
@@ -108,7 +106,7 @@ void leaveFailedRun(GameData& gd, WorldResources* resources) {
   gd.setLe_cam_type(0);
   clearParticles(gd);
   if (resources) resources->loadCardsAtlas();
-  gd.setGame_state(gd.online_unofficial_level() != 0 ? kUserLevelsState : kLevelListState);
+  gd.setGame_state(gd.online_unofficial_level() != 0 ? kStateUserLevels : kStateLevelSelect);
   gd.setRun_online(false);
   if (gd.animator()) gd.animator()->initAnimations();
 }

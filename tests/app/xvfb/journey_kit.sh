@@ -61,6 +61,15 @@ key() {
   xdotool keyup "$1"
   sleep 0.6
 }
+# Types `text` a key at a time; a space is the space bar.
+type_text() {
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    [ "$c" = " " ] && c=space
+    key "$c"
+  done
+}
 
 # A press at ($1, $2) carried in $5 even steps (default 10) to ($3, $4) and let go there:
 # a loaded machine sees every step as a move of its own.

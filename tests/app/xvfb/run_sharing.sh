@@ -108,18 +108,6 @@ quit_game() {
   [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
 }
 
-key() {
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool keyup "$1"
-  sleep 0.6
-}
-
-type_text() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do key "${text:i:1}"; done
-}
-
 # A press at one point, the pointer moved there in steps while held, released at the other.
 drag() {
   local x0=$1 y0=$2 x1=$3 y1=$4 i

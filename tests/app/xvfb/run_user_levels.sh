@@ -32,22 +32,6 @@ quit_game() {
   grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
 }
 
-key() {
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool keyup "$1"
-  sleep 0.6
-}
-
-type_text() {
-  local text=$1 i c
-  for ((i = 0; i < ${#text}; i++)); do
-    c=${text:i:1}
-    [ "$c" = " " ] && c=space
-    key "$c"
-  done
-}
-
 # Where things are at 1280 x 800.
 editor_tab_x=1086 editor_tab_y=740   # the editor card at the bottom bar's right end
 alert_ok_x=640 alert_ok_y=488        # a message's one button
