@@ -636,8 +636,9 @@ void HTTPRequest::startSynchronous() {
       inbox_ = loop.inbox();
     }
     main();
-    // An attempt answered with a request for credentials is followed by another.
-    loop.runUntil([this] { return complete_.load() && (error_ || !authentication_needed_); });
+    // An attempt answered with a request for credentials, or with a call to retry on a new
+    // connection, is followed by another.
+    loop.runUntil([this] { return complete_.load() && !retry_pending_ && (error_ || !authentication_needed_); });
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
     cancelLoad();
     retired_streams_.clear();
@@ -1240,7 +1241,7 @@ void HTTPRequest::handleStreamComplete() {
   removeTemporaryUploadFile();
   if (fileError) return failWithError(fileError);
   requestFinishedOnRequestThread();
-  markAsFinished();
+  if (!retry_pending_) markAsFinished();
 }
 
 void HTTPRequest::handleStreamError(ErrorPtr error) {
@@ -1255,17 +1256,20 @@ void HTTPRequest::handleStreamError(ErrorPtr error) {
 }
 
 bool HTTPRequest::retryUsingNewConnection() {
-  if (retry_count_ != 0) return false;
+  // Only a request that is running has a loop to start again on.
+  if (retry_count_ != 0 || !inbox_) return false;
   will_retry_ = true;
   retireStream();
   closeDownloadFiles();
   releaseConnectionRecord(false);
   will_retry_ = false;
   ++retry_count_;
+  retry_pending_ = true;
   // Started on the next turn of the loop: the dead stream is still on the stack.
   RequestPtr self = shared_from_this();
   inbox_->post([self] {
     std::lock_guard<std::recursive_mutex> lock(self->cancelled_lock_);
+    self->retry_pending_ = false;
     if (self->cancelled_ || self->error_) return;
     self->startRequest();
   });
@@ -1363,7 +1367,10 @@ void HTTPRequest::failWithError(ErrorPtr error) {
 
 void HTTPRequest::requestFinishedOnRequestThread() {
   if (error_) return;
-  if (ErrorPtr problem = checkFinishedResponse()) return failWithError(problem);
+  ErrorPtr problem = checkFinishedResponse();
+  // The answer asked to be sent again on a new connection: the next attempt tells the end.
+  if (retry_pending_) return;
+  if (problem) return failWithError(problem);
   deliverFinished();
 }
 

@@ -362,6 +362,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Looks at a complete answer before the request tells it finished; an error returned
   // makes the request fail with it instead.
   virtual ErrorPtr checkFinishedResponse() { return nullptr; }
+  // Sends the request again, once, on a new connection (the one it used is closed and
+  // dropped from the pool); false when it has already been retried. Called from
+  // checkFinishedResponse, the answer that asked for it is then nobody's.
+  bool retryUsingNewConnection();
   // A new request of the same class for `copy`, and the fields of the class copied onto it.
   virtual RequestPtr makeEmptyCopy() const;
   virtual void copyFieldsTo(HTTPRequest&) const {}
@@ -425,7 +429,6 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void handleBytes(const std::uint8_t* bytes, std::size_t size);
   void handleStreamComplete();
   void handleStreamError(ErrorPtr error);
-  bool retryUsingNewConnection();
   void retireStream();
   void takeConnectionRecord();
   void releaseConnectionRecord(bool keep);
@@ -534,6 +537,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   int redirect_count_ = 0;
   int retry_count_ = 0;
   bool will_retry_ = false;
+  // A retry has been posted and has not started yet: the answer that asked for it is neither
+  // told as finished nor as failed.
+  bool retry_pending_ = false;
   bool connection_can_be_reused_ = false;
   std::shared_ptr<ConnectionRecord> connection_info_;
   unsigned request_id_ = 0;

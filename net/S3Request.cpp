@@ -266,10 +266,13 @@ class S3Request::Reader : public platform::XmlHandler {
   void xmlEndElement(const std::string& name) override {
     request_.didEndElement(name);
     if (!request_.currentXMLElementStack.empty()) request_.currentXMLElementStack.pop_back();
+    if (request_.retry_started_ && parser_) parser_->stop();
   }
+  void setParser(platform::XmlParser* parser) { parser_ = parser; }
 
  private:
   S3Request& request_;
+  platform::XmlParser* parser_ = nullptr;
 };
 
 void S3Request::handleCommonEndElement(const std::string& name) {
@@ -277,16 +280,22 @@ void S3Request::handleCommonEndElement(const std::string& name) {
     // The service's own words become the failure; the first one told is kept.
     if (!parse_error_) parse_error_ = requestError(kRequestTimedOutErrorType, currentXMLElementContent);
   }
-  // "Code" "RequestTimeout" asks for a retry on a new connection; until requests can retry,
-  // the message that follows it fails the request like any other.
+  // The service closed the connection's turn before the request was whole: sent once more on
+  // a new connection, the rest of this answer (its message) is not read. A second time out,
+  // or one the request cannot retry, goes on to fail with the message that follows.
+  if (name == "Code" && currentXMLElementContent == "RequestTimeout" && retryUsingNewConnection()) {
+    retry_started_ = true;
+  }
 }
 
 ErrorPtr S3Request::readResponseXML(const Bytes& data) {
   parse_error_ = nullptr;
+  retry_started_ = false;
   if (data.empty()) return nullptr;
   currentXMLElementStack.clear();
   Reader reader(*this);
   platform::XmlParser parser(reader);
+  reader.setParser(&parser);
   if (!parser.parse(data.data(), data.size()) && !parse_error_) {
     const platform::XmlError& e = parser.error();
     parse_error_ = requestError(kConnectionFailureErrorType, "Parsing the resposnse failed",

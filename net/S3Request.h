@@ -145,7 +145,8 @@ class S3Request : public HTTPRequest {
 
  private:
   class Reader;
-  ErrorPtr parse_error_;  // the first failure the answer tells of
+  ErrorPtr parse_error_;        // the first failure the answer tells of
+  bool retry_started_ = false;  // the answer asked for a retry and one was started
 };
 
 class S3ServiceRequest : public S3Request {

@@ -121,7 +121,10 @@ TEST(NetworkQueue, AFailureCancelsTheOthersWhenAsked) {
     queue->addOperation(
         net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/"));
     queue->go();
-    const bool failureTold = game.drainUntil([&] { return listener.failed > 0; });
+    // When the queue cancels on failure, the cancellations are told after the failure: the
+    // server answers only once they are, or an answer could beat its own cancellation.
+    const int toldBeforeAnswering = c.cancel_on_failure ? 3 : 1;
+    const bool failureTold = game.drainUntil([&] { return listener.failed >= toldBeforeAnswering; });
     answer = true;
     ASSERT_TRUE(failureTold);
     ASSERT_TRUE(game.drainUntil([&] { return listener.queue_finished > 0; }));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -274,3 +275,44 @@ TEST_F(S3Exchanges, ListingsFillTheirRecords) {
 }
 
 }  // namespace
+
+// "RequestTimeout" is the service saying the request was not whole in time: it is sent once
+// more on a new connection; a second time out fails the request with the service's message.
+TEST_F(S3Exchanges, ARequestTimeoutIsRetriedOnceOnANewConnection) {
+  const std::string timeout =
+      "<?xml version='1.0'?><Error><Code>RequestTimeout</Code>"
+      "<Message>Your socket connection to the server was not read from or written to within the timeout "
+      "period.</Message></Error>";
+  const std::string timeoutAnswer = nettest::FaultServer::response(400, timeout, "Content-Type: application/xml\r\n");
+  struct Case {
+    const char* what;
+    int timeouts;  // answers that time out before the good one
+    std::string outcome;
+    int requests;
+  };
+  const Case cases[] = {
+      {"one time out, then the answer", 1, "finished", 2},
+      {"a time out on the retry too", 2,
+       "2 Your socket connection to the server was not read from or written to within the timeout period.", 2},
+      {"no time out", 0, "finished", 1},
+  };
+  for (const Case& c : cases) {
+    std::atomic<int> answered{0};
+    // Every connection may carry several requests: the retry must come on a new one.
+    nettest::FaultServer server([&](nettest::FaultConnection& connection) {
+      while (auto request = connection.readRequest()) {
+        const bool timesOut = answered++ < c.timeouts;
+        if (!connection.send(timesOut ? timeoutAnswer : nettest::FaultServer::response(200, "level"))) return;
+      }
+    });
+    S3Request::setS3Host("localhost:" + std::to_string(server.port()));
+    auto get = S3ObjectRequest::requestWithBucket("rides", "key");
+    EXPECT_EQ(run(get), c.outcome) << c.what;
+    EXPECT_EQ(server.requests(), c.requests) << c.what;
+    EXPECT_EQ(server.connections(), c.requests) << c.what;
+    EXPECT_EQ(get->retryCount(), c.requests - 1) << c.what;
+    if (c.outcome == "finished") {
+      EXPECT_EQ(get->responseString(), "level") << c.what;
+    }
+  }
+}
