@@ -30,3 +30,18 @@ void FrameLoop::draw() {
   ++draws_;
   target_.draw();
 }
+
+void FramePacer::wait() {
+  const double now = clock_.now();
+  if (started_ && now < due_) {
+    const double rest = due_ - now;
+    slept_ += rest;
+    sleep_(rest);
+    // From when the frame was due, not from when the sleep ended: the rate stays steady
+    // however late the thread wakes, as long as it is not a whole frame late.
+    due_ += frame_seconds_;
+    return;
+  }
+  started_ = true;
+  due_ = now + frame_seconds_;
+}

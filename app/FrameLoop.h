@@ -5,6 +5,8 @@
 // draws once at the end. A tick that answers it did not run (the renderer's first,
 // start-up tick) is drawn at once, so the splash shows without waiting.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/Clock.h"
 
@@ -45,4 +47,32 @@ class FrameLoop {
   bool started_ = false;
   std::int64_t ticks_ = 0;
   std::int64_t draws_ = 0;
+};
+
+// Holds the loop to a frame rate when the display does not. Without a swap interval (a
+// driver that refuses it, a virtual display) the buffer swap returns at once and the loop
+// would draw back to back: every core busy, the fan at full speed, for pictures that change
+// only 30 times a second. Called once per loop iteration, wait() returns when a frame's
+// time has passed since the previous one; a frame that ran late is not made up by a burst
+// of short ones, the schedule starts again from then.
+class FramePacer {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+  using Sleeper = std::function<void(double seconds)>;
+
+  FramePacer(platform::Clock& clock, Sleeper sleep, double frameSeconds = kFrameSeconds)
+      : clock_(clock), sleep_(std::move(sleep)), frame_seconds_(frameSeconds) {}
+
+  void wait();
+
+  // What the pacer has slept so far, in seconds.
+  double sleptSeconds() const { return slept_; }
+
+ private:
+  platform::Clock& clock_;
+  Sleeper sleep_;
+  double frame_seconds_;
+  double due_ = 0.0;
+  bool started_ = false;
+  double slept_ = 0.0;
 };

@@ -139,6 +139,10 @@ int GameShell::run() {
 
   view_ = std::make_unique<View>(*renderer_, *window_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
+  // The display paces the loop through the swap interval when it can; otherwise the game
+  // does. A caller's virtual clock is stepped by the caller, who is its own pace.
+  std::unique_ptr<FramePacer> pacer;
+  if (!s.swapIntervalSet && !options_.clock) pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds);
   platform::Input input;
   std::vector<platform::InputEvent> events;
   for (;;) {
@@ -154,6 +158,7 @@ int GameShell::run() {
     if (audio_) audio_->update();
     loop_->frame();
     if (options_.afterFrame) options_.afterFrame(*this);
+    if (pacer) pacer->wait();
   }
 
   // Ticking has stopped: nothing changes the game while it is saved.

@@ -1,11 +1,13 @@
 // The frame loop: fixed 1/30 s ticks from a virtual clock, the carried remainder, the
-// one-second cap, and the extra draw after a tick that did not run.
+// one-second cap, and the extra draw after a tick that did not run; the pacer that holds
+// the loop to 60 frames a second where the display does not.
 #include "app/FrameLoop.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,5 +111,58 @@ TEST_F(FrameLoopTest, ATickThatDidNotRunIsDrawnAtOnce) {
             "dudd"
             "ud");
   EXPECT_EQ(loop.draws(), 4);
+}
+
+// The pacer on a virtual clock: each loop iteration's work moves the clock, and the sleeper
+// moves it by what was asked plus how late the thread wakes.
+TEST(FramePacerTest, SleepsOnlyWhatIsLeftOfEachFrame) {
+  constexpr double f = FramePacer::kFrameSeconds;
+  struct Case {
+    const char* what;
+    std::vector<double> work;  // seconds each iteration's frame takes
+    double wakesLate;
+    std::vector<double> sleeps;  // asked for after each iteration's frame
+  };
+  const Case cases[] = {
+      {"quick frames", {0.005, 0.005, 0.005, 0.005}, 0.0, {0.0, f - 0.005, f - 0.005, f - 0.005}},
+      {"frames slower than the rate", {0.03, 0.03, 0.03}, 0.0, {0.0, 0.0, 0.0}},
+      // No burst of unpaced frames after a stall: the schedule restarts from the late frame.
+      {"one late frame", {0.005, 0.1, 0.005, 0.005}, 0.0, {0.0, 0.0, f - 0.005, f - 0.005}},
+      // A thread that wakes 2 ms late sleeps that much less next time: the rate holds.
+      {"late wake-ups", {0.005, 0.005, 0.005, 0.005}, 0.002, {0.0, f - 0.005, f - 0.007, f - 0.007}},
+  };
+  for (const Case& c : cases) {
+    platform::ManualClock clock;
+    std::vector<double> asked;
+    FramePacer pacer(clock, [&](double s) {
+      asked.push_back(s);
+      clock.t += s + c.wakesLate;
+    });
+    std::vector<double> sleeps;
+    for (double w : c.work) {
+      clock.t += w;
+      const std::size_t before = asked.size();
+      pacer.wait();
+      sleeps.push_back(asked.size() > before ? asked.back() : 0.0);
+    }
+    ASSERT_EQ(sleeps.size(), c.sleeps.size()) << c.what;
+    double total = 0.0;
+    for (std::size_t i = 0; i < sleeps.size(); ++i) {
+      EXPECT_NEAR(sleeps[i], c.sleeps[i], 1e-12) << c.what << ", iteration " << i;
+      total += sleeps[i];
+    }
+    EXPECT_NEAR(pacer.sleptSeconds(), total, 1e-12) << c.what;
+  }
+}
+
+TEST(FramePacerTest, QuickFramesRunAtTheRateNotFaster) {
+  platform::ManualClock clock;
+  FramePacer pacer(clock, [&](double s) { clock.t += s; });
+  for (int i = 0; i < 61; ++i) {
+    clock.t += 0.001;
+    pacer.wait();
+  }
+  // 60 frames' time after the first: one second, not 61 ms.
+  EXPECT_NEAR(clock.t, 0.001 + 1.0, 1e-9);
 }
 }  // namespace

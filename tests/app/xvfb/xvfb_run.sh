@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual display of its own, taking xvfb-run's arguments (-a, and the
+# server's own after -s). xvfb-run -a picks the display by looking for lock files, so two
+# tests starting at once can pick the same number and one of them fails; with -displayfd
+# the server itself takes the first free number and tells us which, once it is ready.
+# The whole-game tests therefore run side by side.
+set -uo pipefail
+server_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -a) shift ;;
+    -s) read -ra server_args <<<"$2"; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: xvfb_run.sh [-a] [-s 'server args'] command..." >&2; exit 2; }
+
+dir=$(mktemp -d)
+xvfb=
+stop() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT
+
+Xvfb -displayfd 3 -nolisten tcp "${server_args[@]}" 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+# Generous: a loaded machine can take a while to start the server.
+for _ in $(seq 1200); do
+  grep -q . "$dir/display" 2>/dev/null && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+display=$(head -n 1 "$dir/display" 2>/dev/null)
+if [ -z "$display" ]; then
+  echo "xvfb_run.sh: the virtual display did not start" >&2
+  cat "$dir/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=:$display "$@"
