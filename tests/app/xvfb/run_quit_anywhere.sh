@@ -77,6 +77,24 @@ cat >"$saves/defaults.plist" <<PLIST
 </plist>
 PLIST
 
+# From the main menu a game just started shows: the menu may still be settling, so the
+# editor card is clicked again until the user levels' back button stands where the menu's
+# OPTIONS was. The screenshot is named $1.
+last_shot() { ls "$out/$shots"-*.png | tail -n 1; }
+open_user_levels() {
+  local moved=0
+  convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-menu.png" || fail "cannot cut $(last_shot)"
+  for _ in 1 2 3 4; do
+    click $editor_tab_x $editor_tab_y
+    sleep 4
+    shot "$1"
+    convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-now.png" || fail "cannot cut $(last_shot)"
+    moved=$(compare -metric AE -fuzz 8% "$data/corner-menu.png" "$data/corner-now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+    [ "$moved" -gt 500 ] && return 0
+  done
+  fail "the editor card never opened the user levels"
+}
+
 # The editor's slots and the levels fetched by code, as the preferences file keeps them.
 slots_now() {
   "$saved_slots" "$saves/Data/user_prefs.dat" >"$data/slots-$1.txt" || fail "the preferences are unreadable ($1)"
@@ -207,9 +225,7 @@ ctrl_q
 # ---- Started once more: the card, the file and the saves whole; DOWNLOAD, then Ctrl+Q ----
 start_game
 shot started-after-the-list
-click $editor_tab_x $editor_tab_y
-sleep 4
-shot user-levels-kept
+open_user_levels user-levels-kept
 level_file=$(ls "$saves"/Documents/level_save_*.dat 2>/dev/null | head -n 1)
 [ -n "$level_file" ] || fail "no level file kept"
 [ "$(ls "$saves"/Documents/level_save_*.dat | wc -l)" = 1 ] || fail "the level files changed: $(ls "$saves"/Documents)"
