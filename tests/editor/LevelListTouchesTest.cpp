@@ -180,7 +180,9 @@ TEST(LevelListTouches, JokerCardOpensExactlyWhenItIsDrawnUncovered) {
       EXPECT_EQ(t.gd->fade_in() && t.gd->fade_function() == 2, uncovered);
       EXPECT_EQ(t.gd->actual_luid() == luid, uncovered);
       EXPECT_EQ(t.gd->ui_alert_on(), !uncovered);
-      if (!uncovered) EXPECT_EQ(t.gd->ui_alert_title(), "Joker Card");
+      if (!uncovered) {
+        EXPECT_EQ(t.gd->ui_alert_title(), "Joker Card");
+      }
       EXPECT_EQ(t.gd->stars_bank(), 3);  // a joker is never bought with a star
       EXPECT_EQ(t.errorLines(), 0);
     }
