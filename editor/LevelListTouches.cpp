@@ -131,8 +131,9 @@ void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
   bool hidden = isSpecialLevel(luid, tab);
   bool open = gd.getLevelInfo(luid).unlocked;
   std::int32_t percent = 0;
-  // A joker opens by itself once every star of the levels ahead of it in the row is won.
-  if (!open && hidden && difficultyStarProgress(gd, tab * 100, n - 1, &percent)) {
+  // A joker opens by itself once every star of the levels ahead of it in the row is won:
+  // the same rule the card's drawing uncovers it by.
+  if (!open && hidden && hiddenLevelStarsWon(gd, tab, n, &percent)) {
     gd.unlockLevel(luid);
     open = true;
     hidden = false;

@@ -265,7 +265,7 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
       card.played = true;
       card.locked = false;
       std::int32_t percent = 0;
-      if (!jokerRevealed(info, mode) && !difficultyStarProgress(gd, 100 * tab, slot, &percent)) {
+      if (!jokerRevealed(info, mode) && !hiddenLevelStarsWon(gd, tab, card.level, &percent)) {
         card.percentHidden = true;
         card.locked = true;
         card.percent = std::clamp(percent, 0, 100);

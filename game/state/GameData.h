@@ -326,6 +326,12 @@ bool isSpecialLevel(std::int32_t luid, std::int32_t difficulty);
 // *percent and answers whether all of them are won.
 bool difficultyStarProgress(std::int32_t base, std::int32_t count, std::int32_t* percent);
 bool difficultyStarProgress(const GameData& data, std::int32_t base, std::int32_t count, std::int32_t* percent);
+// Whether hidden level `level` (its number) of difficulty `tab` is uncovered by stars: every
+// star of the levels ahead of it in the difficulty's menu order (the cards before it in the
+// row) won. The level list's drawing and its taps both ask this, so a card shown uncovered
+// is one a tap opens, and a card still showing its percentage is one a tap refuses.
+// *percent as for difficultyStarProgress; false (0 %) for a level not in the order.
+bool hiddenLevelStarsWon(const GameData& data, std::int32_t tab, std::int32_t level, std::int32_t* percent);
 // The next level to offer after `luid` in difficulty d (or from the difficulty's start when
 // luid is 100 x d), walking on into medium and hard; see the definition for the rules.
 bool findNextLevel(std::int32_t luid, std::int32_t difficulty, std::int32_t* nextLuid, std::int32_t* nextDifficulty,

@@ -119,6 +119,17 @@ bool difficultyStarProgress(std::int32_t base, std::int32_t count, std::int32_t*
   return difficultyStarProgress(GameData::instance(), base, count, percent);
 }
 
+bool hiddenLevelStarsWon(const GameData& data, std::int32_t tab, std::int32_t level, std::int32_t* percent) {
+  const std::int32_t* order = levelMenuOrder(tab);
+  const int count = levelCountOfDifficulty(tab);
+  const std::int32_t* at = order ? std::find(order, order + count, level) : nullptr;
+  if (!at || at == order + count) {
+    if (percent) *percent = 0;
+    return false;
+  }
+  return difficultyStarProgress(data, 100 * tab, static_cast<std::int32_t>(at - order), percent);
+}
+
 namespace {
 
 // Walks the menu order of difficulty d from position `start`; true with the answer filled

@@ -1,8 +1,10 @@
 // The level selection under the pointer: which card a tap means, playing, unlocking with a
 // star, the jokers, the downloaded levels, the row's drag and the tabs.
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Plist.h"
+#include "screens/LevelSelect.h"
 #include "tests/editor/TouchTestSupport.h"
 
 using touchtest::TouchScreen;
@@ -45,9 +47,9 @@ struct CardCase {
 };
 
 const CardCase kCardCases[] = {
-    {"easy card 18 is the joker level 7: all stars before it open it", 0, 18, 0,
+    {"easy card 18 is the joker level 7: all stars of the 17 cards before it open it", 0, 18, 0,
      [](GameData& gd) {
-       for (std::int32_t l : {1, 2, 3, 29, 44, 30}) winAllStars(gd, l);
+       for (std::int32_t p = 0; p < 17; ++p) winAllStars(gd, levelMenuOrder(0)[p]);
      },
      Outcome::Plays, 7, nullptr},
     {"the joker with one star short, and stars in the bank", 0, 18, 5,
@@ -129,6 +131,76 @@ TEST(LevelListTouches, TapOnACard) {
     }
     EXPECT_EQ(t.errorLines(), 0);
   }
+}
+
+// Each tab's joker levels, shown and tapped with the same progress: a card drawn uncovered
+// must open under a tap, and a card still showing its percentage must refuse, whatever the
+// bank holds. The levels numbered below a joker are fewer than the cards before it: their
+// stars alone leave it covered, and so closed.
+TEST(LevelListTouches, JokerCardOpensExactlyWhenItIsDrawnUncovered) {
+  struct Joker {
+    std::int32_t tab, level;
+  };
+  const Joker jokers[] = {{0, 7}, {0, 14}, {1, 7}, {1, 15}, {2, 6}, {2, 12}, {3, 3}};
+  enum class Stars { AllCardsBefore, AllButOneBefore, LevelsNumberedBelow };
+  const Stars kinds[] = {Stars::AllCardsBefore, Stars::AllButOneBefore, Stars::LevelsNumberedBelow};
+  for (const Joker& j : jokers) {
+    const std::int32_t* order = levelMenuOrder(j.tab);
+    const std::int32_t count = levelCountOfDifficulty(j.tab);
+    const std::int32_t position = static_cast<std::int32_t>(std::find(order, order + count, j.level) - order);
+    ASSERT_LT(position, count);
+    const std::int32_t luid = 100 * j.tab + j.level;
+    ASSERT_TRUE(isSpecialLevel(luid, j.tab));
+    for (const Stars kind : kinds) {
+      SCOPED_TRACE(testing::Message() << "tab " << j.tab << " level " << j.level << " at card " << position + 1
+                                      << " stars " << static_cast<int>(kind));
+      TouchScreen t;
+      showCard(t, j.tab, position + 1);
+      t.gd->setStars_bank(3);
+      switch (kind) {
+        case Stars::AllCardsBefore:
+          for (std::int32_t p = 0; p < position; ++p) winAllStars(*t.gd, 100 * j.tab + order[p]);
+          break;
+        case Stars::AllButOneBefore:
+          for (std::int32_t p = 0; p < position; ++p) winAllStars(*t.gd, 100 * j.tab + order[p], p == 0 ? 2 : 3);
+          break;
+        case Stars::LevelsNumberedBelow:
+          ASSERT_LT(j.level - 1, position);
+          for (std::int32_t p = 0; p < j.level - 1; ++p) winAllStars(*t.gd, 100 * j.tab + order[p]);
+          break;
+      }
+      const LevelCard shown = levelCard(*t.gd, levelSelectRow(*t.gd), position);
+      ASSERT_EQ(shown.level, j.level);
+      const bool uncovered = kind == Stars::AllCardsBefore;
+      EXPECT_EQ(shown.percentHidden, !uncovered);
+      EXPECT_EQ(shown.locked, !uncovered);
+
+      t.tap(100, kRowY);
+      EXPECT_EQ(t.gd->getLevelInfo(luid).unlocked, uncovered);
+      EXPECT_EQ(t.gd->fade_in() && t.gd->fade_function() == 2, uncovered);
+      EXPECT_EQ(t.gd->actual_luid() == luid, uncovered);
+      EXPECT_EQ(t.gd->ui_alert_on(), !uncovered);
+      if (!uncovered) {
+        EXPECT_EQ(t.gd->ui_alert_title(), "Joker Card");
+      }
+      EXPECT_EQ(t.gd->stars_bank(), 3);  // a joker is never bought with a star
+      EXPECT_EQ(t.errorLines(), 0);
+    }
+  }
+}
+
+// A joker opened before (by the stars of an older rule, or any other way) keeps what its
+// stored flag says: shown uncovered and opened by a tap with no star won.
+TEST(LevelListTouches, JokerOpenedOnceStaysUncovered) {
+  TouchScreen t;
+  showCard(t, 3, 10);
+  t.gd->unlockLevel(303);
+  const LevelCard shown = levelCard(*t.gd, levelSelectRow(*t.gd), 9);
+  EXPECT_FALSE(shown.percentHidden);
+  EXPECT_FALSE(shown.locked);
+  t.tap(100, kRowY);
+  EXPECT_EQ(t.gd->actual_luid(), 303);
+  EXPECT_FALSE(t.gd->ui_alert_on());
 }
 
 TEST(LevelListTouches, UnlockedLevelPlaysOnTheNextTap) {

@@ -7,24 +7,98 @@
 #   the level list -> the editor tab -> CREATE: a new level in the editor -> the window
 #   closed (SIGTERM, as the desktop closes it) -> started again in the editor's level menu
 #   -> the level named -> Ctrl+Q there -> started again in the level menu with the name
-#   kept -> QUIT to the user levels -> Ctrl+Q on that list -> started again: the level's
-#   card is there, its file whole, and the saves and their backups read without a fault.
+#   kept -> SHARE: the test ride to the finish, then the upload -> Ctrl+Q while the share's
+#   wait box is up -> started again: the level kept approved and without a code -> QUIT to
+#   the user levels -> Ctrl+Q on that list -> started again: the level's card is there ->
+#   DOWNLOAD, a code typed -> Ctrl+Q while the download waits -> started again: nothing
+#   fetched, the slots and the level's file as they were, and the saves and their backups
+#   read without a fault.
 #
+# The home's level server takes each request and answers it slower than anyone waits (the
+# held reply server), so the upload and the download are still running at their quits.
 # Every step writes a screenshot into the output folder; no run may log an error line. Run
 # on a 1280 x 800 virtual display with auto-repeat off (xvfb-run -s "-screen 0 1280x800x24
-# -r"). Arguments: the game, the output folder.
+# -r"). Arguments: the game, the output folder, the held reply server, the preferences
+# reader (SavedSlots.cpp).
 set -u
 game=$1
 out=$2
+held_server=$3
+saved_slots=$4
 shots=quit-anywhere
 source "$(dirname "$0")/journey_kit.sh"
 source "$(dirname "$0")/journey_steps.sh"
+
+# The logs stay beside the screenshots, for a look after a run that went wrong.
+rm -rf "$out/logs"
+server_pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null
+      mkdir -p "$out/logs" && cp "$data"/*.log "$out/logs/" 2>/dev/null; rm -rf "$data"' EXIT
+"$held_server" >"$data/held-server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 300); do
+  grep -q '^listening on http://' "$data/held-server.log" && break
+  sleep 0.2
+done
+server_url=$(sed -n 's|^listening on \(http://[^ ]*\)$|\1|p' "$data/held-server.log")
+[ -n "$server_url" ] || fail "the held reply server did not start: $(cat "$data/held-server.log")"
+held_requests() { grep -c "^request $1 " "$data/held-server.log" || true; }
+# Waits until the held reply server has read one more request of method $1 than $2.
+wait_held_request() {
+  local deadline=$((SECONDS + 180))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(held_requests "$1")" -gt "$2" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for its $1 to reach the level server"
+    sleep 0.2
+  done
+  fail "no $1 reached the level server: $(cat "$data/held-server.log")"
+}
 
 editor_tab_x=1086 editor_tab_y=740 # the editor card at the bottom bar's right end
 create_x=680 create_y=318          # CREATE, the empty user levels row's first card
 name_x=640 name_y=125              # the level menu's name field
 quit_x=400 buttons_y=650           # the level menu's QUIT
 saves=$data/qd.games.mac.Rallyvane
+share_x=945                        # the level menu's SHARE (on the buttons' row)
+test_x=379 test_y=640              # the sharing steps: test ride, then upload
+upload_x=839 upload_y=640
+download_x=512 download_y=392      # the menu card's DOWNLOAD, the level's card in view
+code_ok_x=640 code_ok_y=325        # the code panel's download button
+
+# The home's level server is the held reply server.
+mkdir -p "$saves"
+cat >"$saves/defaults.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>level_server</key>
+	<string>$server_url</string>
+</dict>
+</plist>
+PLIST
+
+# From the main menu a game just started shows: the menu may still be settling, so the
+# editor card is clicked again until the user levels' back button stands where the menu's
+# OPTIONS was. The screenshot is named $1.
+last_shot() { ls "$out/$shots"-*.png | tail -n 1; }
+open_user_levels() {
+  local moved=0
+  convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-menu.png" || fail "cannot cut $(last_shot)"
+  for _ in 1 2 3 4; do
+    click $editor_tab_x $editor_tab_y
+    sleep 4
+    shot "$1"
+    convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-now.png" || fail "cannot cut $(last_shot)"
+    moved=$(compare -metric AE -fuzz 8% "$data/corner-menu.png" "$data/corner-now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+    [ "$moved" -gt 500 ] && return 0
+  done
+  fail "the editor card never opened the user levels"
+}
+
+# The editor's slots and the levels fetched by code, as the preferences file keeps them.
+slots_now() {
+  "$saved_slots" "$saves/Data/user_prefs.dat" >"$data/slots-$1.txt" || fail "the preferences are unreadable ($1)"
+}
 
 # The game's own quit key, held as a player holds it; the game must leave by itself.
 ctrl_q() {
@@ -111,17 +185,47 @@ shot level-menu-again
 # The name shows again (the screenshot) and is in the saves: QUIT writes it into the
 # level's file below.
 grep -rlaq 'Keep' "$saves" || fail "the name typed before Ctrl+Q was lost"
+
+# SHARE: the test ride to the finish approves the level; the upload then waits on the level
+# server behind the wait box, and Ctrl+Q comes while it is up.
+click $share_x $buttons_y
+sleep 1
+shot share-steps
+tests=$(count '\[INFO\] Testing level\.')
+click $test_x $test_y
+wait_more '\[INFO\] Testing level\.' "$tests" "the test ride"
+sleep 4
+xdotool keydown Up
+wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+xdotool keyup Up
+sleep 4
+shot approved
+uploads=$(count 'Uploading level\.\.')
+posts=$(held_requests POST)
+click $upload_x $upload_y
+wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
+wait_held_request POST "$posts"
+sleep 2
+shot upload-waiting
+ctrl_q
+grep -q 'SUCCESS!\|requestFailed!' "$log" && fail "the upload had an answer before the quit"
+slots_now after-upload-quit
+grep -q '^slot 0 .* approved 1 code  name Keep$' "$data/slots-after-upload-quit.txt" ||
+  fail "the level is not kept approved and without a code: $(cat "$data/slots-after-upload-quit.txt")"
+
+# ---- Started again after the quit in the upload: the level menu, QUIT, Ctrl+Q on the list ----
+start_game
+grep -q 'Start-up finished: .* game_state 10\.' "$log" || fail "the game quit in the upload did not start in the level menu"
+shot level-menu-after-upload-quit
 click $quit_x $buttons_y
 sleep 8
 shot user-levels-list
 ctrl_q
 
-# ---- Started once more: the card, the file and the saves whole ----
+# ---- Started once more: the card, the file and the saves whole; DOWNLOAD, then Ctrl+Q ----
 start_game
 shot started-after-the-list
-click $editor_tab_x $editor_tab_y
-sleep 4
-shot user-levels-kept
+open_user_levels user-levels-kept
 level_file=$(ls "$saves"/Documents/level_save_*.dat 2>/dev/null | head -n 1)
 [ -n "$level_file" ] || fail "no level file kept"
 [ "$(ls "$saves"/Documents/level_save_*.dat | wc -l)" = 1 ] || fail "the level files changed: $(ls "$saves"/Documents)"
@@ -129,8 +233,42 @@ grep -q '<string>Keep</string>' "$level_file" || fail "the level file does not h
 for f in user_prefs.dat user_prefs_backup.dat; do
   [ -s "$saves/Data/$f" ] || fail "no $f"
 done
+slots_now before-download
+cp "$level_file" "$data/level-before-download.dat"
+downloads=$(count '^download$')
+click $download_x $download_y
+wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+sleep 1
+type_text abcd
+sleep 1
+shot code-typed
+gets=$(held_requests GET)
+click $code_ok_x $code_ok_y
+wait_more 'Going to download online level abcd ' 0 "the code abcd taken"
+wait_held_request GET "$gets"
+sleep 2
+shot download-waiting
+ctrl_q
+grep -q 'requestFailed!\|Level download failed' "$log" && fail "the download had an answer before the quit"
+
+# ---- Started after the quit in the download: nothing fetched, nothing else changed ----
+start_game
+shot started-after-download-quit
+click $editor_tab_x $editor_tab_y
+sleep 4
+shot user-levels-after-download-quit
 close_window
+slots_now after-download-quit
+grep -q '^fetched ' "$data/slots-after-download-quit.txt" &&
+  fail "a download cut short by the quit was registered: $(cat "$data/slots-after-download-quit.txt")"
+cmp -s "$data/slots-before-download.txt" "$data/slots-after-download-quit.txt" ||
+  fail "the slots changed over the download's quit: $(diff "$data/slots-before-download.txt" "$data/slots-after-download-quit.txt")"
+cmp -s "$data/level-before-download.dat" "$level_file" || fail "the level's file changed over the download's quit"
+[ "$(ls "$saves"/Documents/level_save_*.dat | wc -l)" = 1 ] || fail "the level files changed: $(ls "$saves"/Documents)"
+for f in user_prefs.dat user_prefs_backup.dat; do
+  [ -s "$saves/Data/$f" ] || fail "no $f"
+done
 # A save read as damaged, or restored from its backup, logs an error line too.
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"
-echo "quit in the ride, the editor, its level menu and the user levels list; every start found what was left; screenshots in $out"
+echo "quit in the ride, the editor, its level menu, the upload, the user levels list and the download; every start found what was left; screenshots in $out"

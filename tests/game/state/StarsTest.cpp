@@ -125,6 +125,37 @@ TEST_F(Stars, SpecialLevelsOpenWithEveryStarBeforeThem) {
   EXPECT_FALSE(isSpecialLevel(8, 0));
 }
 
+// A hidden level is uncovered by the stars of the cards before it in its row, found by its
+// number; a number the row does not hold is uncovered by nothing.
+TEST_F(Stars, HiddenLevelCountsTheCardsBeforeItInTheRow) {
+  struct Case {
+    std::int32_t tab, level, position;
+  };
+  const Case cases[] = {{0, 7, 17}, {0, 14, 47}, {1, 7, 11}, {1, 15, 37}, {2, 6, 9}, {2, 12, 32}, {3, 3, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tab << " " << c.level);
+    gd = newStore();
+    SetUp();
+    std::int32_t percent = -1;
+    // Every level numbered below it won, which are fewer than the cards before it.
+    winFirstInOrder(c.tab, c.level - 1);
+    EXPECT_FALSE(hiddenLevelStarsWon(*gd, c.tab, c.level, &percent));
+    EXPECT_EQ(percent, (c.level - 1) * 100 / c.position);
+    winFirstInOrder(c.tab, c.position - 1);
+    EXPECT_FALSE(hiddenLevelStarsWon(*gd, c.tab, c.level, &percent));
+    winFirstInOrder(c.tab, c.position);
+    EXPECT_TRUE(hiddenLevelStarsWon(*gd, c.tab, c.level, &percent));
+    EXPECT_EQ(percent, 100);
+    EXPECT_TRUE(hiddenLevelStarsWon(*gd, c.tab, c.level, nullptr));
+  }
+  const Case outside[] = {{0, 49, 0}, {0, 0, 0}, {3, 11, 0}, {4, 1, 0}, {-1, 7, 0}};
+  for (const Case& c : outside) {
+    std::int32_t percent = -1;
+    EXPECT_FALSE(hiddenLevelStarsWon(*gd, c.tab, c.level, &percent)) << c.tab << " " << c.level;
+    EXPECT_EQ(percent, 0);
+  }
+}
+
 TEST_F(Stars, DifficultyProgressCountsWonStarsInMenuOrder) {
   // 100 of the 144 easy stars: 33 whole levels and one more star.
   winFirstInOrder(0, 33);
