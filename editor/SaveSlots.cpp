@@ -1,6 +1,7 @@
 #include "editor/SaveSlots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -119,12 +120,14 @@ void addSaveSlotEditTime(GameData& gd, std::int32_t slot, float seconds) {
 
 float getSaveSlotEditTime(const GameData& gd, std::int32_t slot) {
   const save_slot_info* info = gd.save_slots_at(slot);
-  return info != nullptr ? info->time_spent_editing : 0.0f;
+  if (info == nullptr || !std::isfinite(info->time_spent_editing)) return 0.0f;
+  return std::clamp(info->time_spent_editing, 0.0f, kLongestEditTime);
 }
 
-float getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot) {
+std::int32_t getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot) {
   const save_slot_info* info = gd.save_slots_at(slot);
-  return static_cast<float>(info != nullptr ? info->creator_best_time : kNoCreatorBestTime);
+  if (info == nullptr || info->creator_best_time < 1) return kNoCreatorBestTime;
+  return info->creator_best_time;
 }
 
 void showFailureAlert(GameData& gd, const std::string& title, const std::string& message) {

@@ -18,6 +18,8 @@ namespace editor {
 
 // "No best time yet" in a slot's creator best time.
 inline constexpr std::int32_t kNoCreatorBestTime = 2147483647;
+// The largest edit time read from a slot: the largest float below 2^31 seconds.
+inline constexpr float kLongestEditTime = 2147483520.0f;
 // The bytes of a slot's level name the preferences file holds.
 inline constexpr std::size_t kSlotNameBytes = 25;
 
@@ -39,8 +41,15 @@ std::string getSaveSlotLevelUid(const GameData& gd, std::int32_t slot);
 void setSaveSlotLevelUid(GameData& gd, std::int32_t slot, const std::string& code);
 bool isLevelApproved(const GameData& gd, std::int32_t slot);
 void addSaveSlotEditTime(GameData& gd, std::int32_t slot, float seconds);
+// The seconds spent editing the slot's level, as a whole count of them fits an int: 0 for
+// an unused slot and for a stored value that is no number or negative (a damaged save),
+// at most kLongestEditTime.
 float getSaveSlotEditTime(const GameData& gd, std::int32_t slot);
-float getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot);
+// The slot's creator best time in whole milliseconds, as the slot keeps it: a count that
+// fits an int wherever it goes (a float of "no time yet" is 2^31, which no int holds).
+// kNoCreatorBestTime for an unused slot, and for a stored value below 1 (the store counts
+// those as no time; only a damaged save holds one).
+std::int32_t getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot);
 
 // Opens the alert box with an OK button that does nothing more: how the editor tells the
 // player that something could not be done.

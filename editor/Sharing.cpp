@@ -228,7 +228,7 @@ void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double ti
   applyLevelGravity(gd);
   const float editTime = getSaveSlotEditTime(gd, slot);
   // The whole milliseconds as the slot keeps them: "no time yet" does not survive a float.
-  const std::int32_t bestTime = gd.save_slots_at(slot)->creator_best_time;
+  const std::int32_t bestTime = getSaveSlotCreatorBestTime(gd, slot);
   gd.setLevelName(level.objectForKey("levelName").stringValue());
   const std::string name = gd.levelName().empty() ? fileName(fileId, "") : gd.levelName();
 

@@ -38,6 +38,8 @@ const LoadingTip kLoadingTips[kLoadingTipCount] = {
 namespace {
 // How much of the screen's width a loading tip may take.
 constexpr float kTipWidthShare = 0.96f;
+// How much of the alert box's width its title and message lines may take.
+constexpr float kAlertTextWidth = 0.8f;
 }  // namespace
 
 namespace {
@@ -251,13 +253,17 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   drawNinePatch(canvas, {(m.screenWidth - W) / 2.0f, (m.screenHeight + H) / 2.0f}, W, H,
                 static_cast<float>(back->width) * 0.3f, back, gd.iRetina(), 100.0f, kOverlayWhite);
 
-  canvas.setTextScale(m.baseFontSize * 1.1f * m.uiScale * k);
   canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
   setOverlayText(m.scratchText, gd.ui_alert_title().c_str());
+  // A long title ("Error Downloading Level") would reach the box's rim: it shrinks into
+  // the width the message lines keep to.
+  const float titleScale = m.baseFontSize * 1.1f * m.uiScale * k;
+  canvas.setTextScale(titleScale);
+  canvas.setTextScale(fitTextScale(titleScale, canvas.textWidth(m.scratchText.c_str()), kAlertTextWidth * W));
   drawCentred(canvas, m.scratchText.c_str(), m.screenHeight * 0.5f + 0.43f * H);
 
-  const AlertMessageLayout layout =
-      layoutAlertMessage(canvas, gd.ui_alert_message().c_str(), m.baseFontSize * 0.9f * m.uiScale * k, 0.8f * W, H);
+  const AlertMessageLayout layout = layoutAlertMessage(canvas, gd.ui_alert_message().c_str(),
+                                                       m.baseFontSize * 0.9f * m.uiScale * k, kAlertTextWidth * W, H);
   canvas.setTextScale(layout.scale);
   for (std::size_t n = 0; n < layout.lines.size(); ++n) {
     setOverlayText(m.lineText, layout.lines[n].c_str());

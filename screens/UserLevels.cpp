@@ -12,6 +12,7 @@
 #include "screens/OverlayToolkit.h"
 #include "screens/ScreenServices.h"
 #include "screens/UserLevelsLayout.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ constexpr const char* kCodesAddress = "THE RALLYVANE LEVEL SERVER";
 constexpr float kWindowSide = 18.0f / 276.0f;
 constexpr float kWindowTop = 18.0f / 400.0f;
 constexpr float kWindowBottom = 196.0f / 400.0f;
+// The round number plate in the window's top-left corner: centred 40 pixels in and 34
+// down, its ring reaching 62 down. A thumbnail starts 4 pixels below it, so the plate and
+// the card's number keep their place; the thumbnail loses its top (mostly sky) rather than
+// its shape.
+constexpr float kPlateCentreX = 40.0f / 276.0f;
+constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
@@ -86,8 +93,19 @@ void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCar
   const xt::Sprite* picture = canvas.levelThumbnail(info->save_file_id);
   if (!picture) return;
   const float w = kCardScale * card.P, h = kCardScale * card.C;
-  drawQuad(canvas, (kWindowSide - 0.5f) * w, (0.5f - kWindowTop) * h, (1.0f - 2.0f * kWindowSide) * w,
-           (kWindowBottom - kWindowTop) * h, picture, kOverlayWhite, z + 0.008f, card.transform);
+  const float left = (kWindowSide - 0.5f) * w, right = (0.5f - kWindowSide) * w;
+  const float top = (0.5f - kThumbnailTop) * h, bottom = (0.5f - kWindowBottom) * h;
+  // The picture's lower part, as much of it as the window keeps below the plate.
+  const float hidden = (kThumbnailTop - kWindowTop) / (kWindowBottom - kWindowTop);
+  const float v0 = hidden * picture->uvScaleY + picture->uvOffsetY;
+  const float v1 = picture->uvScaleY + picture->uvOffsetY;
+  const float u0 = picture->uvOffsetX, u1 = picture->uvScaleX + picture->uvOffsetX;
+  // bottom-left, bottom-right, top-right, top-left
+  const float corners[12] = {left, bottom, 0.0f, right, bottom, 0.0f, right, top, 0.0f, left, top, 0.0f};
+  const float uv[8] = {u0, v1, u1, v1, u1, v0, u0, v0};
+  xt::Mat4 model = card.transform;
+  model.multiply(overlayTranslation(0.0f, 0.0f, z + 0.008f));
+  canvas.addQuad(corners, uv, picture, model, kOverlayWhite.data());
 }
 
 void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
@@ -136,7 +154,9 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   canvas.setTextScale(1.2f * B);
   const std::string number = std::to_string(card.k);
   canvas.drawText(0.0f, 0.0f, number.c_str());
-  flushAtCardPoint(canvas, card, -0.45f * P, 0.5f * C);
+  // Centred on the plate, whatever the number's width.
+  const float plateX = (kPlateCentreX - 0.5f) * kCardScale * P;
+  flushAtCardPoint(canvas, card, plateX - 0.5f * canvas.textWidth(number.c_str()), 0.5f * C);
 }
 
 void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float width, const char* title) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/state/LevelCode.h"
@@ -36,6 +37,12 @@ std::string printable(std::string text) {
 }
 
 Reply refused(const Refusal& r, bool closeConnection = false) { return {r.status, r.body, closeConnection}; }
+
+// The upload's reply as the handler made it. The logger sees the body as it went out, which
+// is gzip or brotli bytes when the client accepts them (the game does); the logger runs on
+// the handler's thread right after it, and takes the text so that no later request on the
+// thread sees it.
+thread_local std::optional<std::string> uploadReplyText;
 
 std::string timestamp() {
   const std::time_t now = std::time(nullptr);
@@ -179,6 +186,7 @@ bool LevelServer::start() {
                 const Reply reply = s.upload(req, res, reader);
                 res.status = reply.status;
                 res.set_content(reply.body, "text/plain");
+                uploadReplyText = reply.body;
                 if (reply.closeConnection) res.set_header("Connection", "close");
               });
   s.http.Get(R"(/(\d{1,9})\.(zip|jpg))",
@@ -190,7 +198,14 @@ bool LevelServer::start() {
     if (!s.log) return;
     std::string line = timestamp() + " " + req.remote_addr + " " + printable(req.method) + " " + printable(req.path) +
                        " " + std::to_string(res.status) + " " + std::to_string(res.body.size());
-    if (req.path == "/rvlup") line += " " + res.body;
+    std::optional<std::string> reply = std::exchange(uploadReplyText, std::nullopt);
+    if (req.path == "/rvlup") {
+      // A reply the server made before the handler ran (a refused body) is plain text
+      // unless it went out encoded; an encoded one is named, never printed.
+      const std::string encoding = res.get_header_value("Content-Encoding");
+      if (!reply && encoding.empty()) reply = res.body;
+      line += " " + (reply ? printable(*reply) : "(" + printable(encoding) + " reply)");
+    }
     s.log(line);
   });
   port_ = s.options.port == 0 ? s.http.bind_to_any_port(s.options.host)

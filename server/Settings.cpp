@@ -1,8 +1,14 @@
 #include "server/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 
 namespace levelserver {
 
@@ -92,12 +98,49 @@ bool applySetting(ServerOptions& options, const std::string& key, const std::str
   return false;
 }
 
-bool readSettingsFile(const std::string& path, ServerOptions& options, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+namespace {
+
+// Far more than every setting with a comment each: anything larger is no settings file.
+constexpr std::size_t kSettingsFileLimit = 64 * 1024;
+
+// The whole file, read from a pipe as well (--config <(...)); nothing for a folder, an
+// error, or a file beyond the bound (an endless device among them).
+std::optional<std::string> settingsText(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     error = "cannot read " + path;
-    return false;
+    return std::nullopt;
   }
+  std::string text;
+  std::string why;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = "cannot read " + path;
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > kSettingsFileLimit) {
+      why = path + " holds more than " + std::to_string(kSettingsFileLimit) + " bytes: no settings file";
+      break;
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) {
+    error = why;
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool readSettingsFile(const std::string& path, ServerOptions& options, std::string& error) {
+  const std::optional<std::string> text = settingsText(path, error);
+  if (!text) return false;
+  std::istringstream in(*text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string content = trimmed(line.substr(0, line.find('#')));

@@ -1,6 +1,8 @@
 // The save-slot table: its operations, a full table, and file numbers that stay unique.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "editor/SaveSlots.h"
@@ -22,17 +24,72 @@ TEST(SaveSlots, OperationsOfAUsedSlot) {
   addSaveSlotEditTime(*gd, 0, 1.0f / 30.0f);
   addSaveSlotEditTime(*gd, 0, 1.0f / 30.0f);
   EXPECT_FLOAT_EQ(getSaveSlotEditTime(*gd, 0), 2.0f / 30.0f);
-  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), 2147483648.0f);
+  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), kNoCreatorBestTime);
 
   gd->setLevelApproved(0, true);
   gd->setSaveSlotCreatorBestTime(0, 51234.9f);
   EXPECT_TRUE(isLevelApproved(*gd, 0));
-  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), 51234.0f);
+  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), 51234);
   EXPECT_EQ(getSaveSlotLevelUid(*gd, 0), "AB3D");
   gd->setLevelApproved(0, false);
   EXPECT_FALSE(isLevelApproved(*gd, 0));
   EXPECT_EQ(getSaveSlotLevelUid(*gd, 0), "");
-  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), 2147483648.0f);
+  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), kNoCreatorBestTime);
+}
+
+// Whatever a save file put in a slot, its creator time reads as a whole millisecond count
+// that goes into an int as it is: what the store counts as no time reads as none.
+TEST(SaveSlots, TheCreatorTimeReadsSafelyWhateverTheSaveHeld) {
+  struct Case {
+    std::int32_t stored;
+    std::int32_t read;
+  };
+  const Case cases[] = {
+      {51234, 51234},
+      {1, 1},
+      {2147483646, 2147483646},
+      {kNoCreatorBestTime, kNoCreatorBestTime},
+      {0, kNoCreatorBestTime},
+      {-1, kNoCreatorBestTime},
+      {-2147483647 - 1, kNoCreatorBestTime},
+  };
+  auto gd = editorStore();
+  openSlot(*gd, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    gd->save_slots_at(0)->creator_best_time = c.stored;
+    EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 0), c.read);
+  }
+  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 1), kNoCreatorBestTime);
+}
+
+// The edit time a damaged save may hold reads as a count of seconds that goes into an
+// int, as sharing sends it; what the editor counted reads as it is.
+TEST(SaveSlots, TheEditTimeReadsSafelyWhateverTheSaveHeld) {
+  struct Case {
+    float stored;
+    float read;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {12.5f, 12.5f},
+      {0.0f, 0.0f},
+      {-5.0f, 0.0f},
+      {std::nanf(""), 0.0f},
+      {inf, 0.0f},
+      {-inf, 0.0f},
+      {1.0e30f, kLongestEditTime},
+      {2147483520.0f, 2147483520.0f},
+  };
+  auto gd = editorStore();
+  openSlot(*gd, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    gd->save_slots_at(0)->time_spent_editing = c.stored;
+    const float read = getSaveSlotEditTime(*gd, 0);
+    EXPECT_EQ(read, c.read);
+    EXPECT_LT(read, 2147483648.0f);  // its whole seconds fit an int
+  }
 }
 
 TEST(SaveSlots, SlotsOutsideTheTableReadAsUnusedAndChangeNothing) {
@@ -69,7 +126,7 @@ TEST(SaveSlots, NoTwoSlotsShareAFileNumber) {
   EXPECT_EQ(getSaveSlotFileId(*gd, 3), 1);
   EXPECT_EQ(getSaveSlotLevelName(*gd, 3), "level_save_1");
   EXPECT_FALSE(isLevelApproved(*gd, 3));
-  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 3), 2147483648.0f);
+  EXPECT_EQ(getSaveSlotCreatorBestTime(*gd, 3), kNoCreatorBestTime);
   EXPECT_EQ(newSaveSlot(*gd, own.resources), 4);
   EXPECT_EQ(getSaveSlotFileId(*gd, 4), 2);
   EXPECT_EQ(newSaveSlot(*gd, own.resources), 5);

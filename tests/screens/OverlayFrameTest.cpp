@@ -380,6 +380,41 @@ TEST_F(Frame, AlertBoxBackdropBoxTitleLinesAndButtons) {
   EXPECT_NE(canvas.textOf("OK"), nullptr);
 }
 
+// A title keeps its size while it fits the width the message lines keep to, and shrinks
+// into it, centred, when it would reach the box's rim.
+TEST_F(Frame, AlertTitleShrinksIntoTheBox) {
+  resize(1000, 600);  // box 187.5 high, not shrunk
+  gd.setUi_alert_on(true);
+  gd.setUi_alert_ok_button_title("OK");
+  const float W = 1.8f * 187.5f;
+  const float full = canvas.metrics().baseFontSize * 1.1f * canvas.metrics().uiScale;
+  struct Case {
+    const char* title;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"LEVEL SAVED", false},
+      {"Error Downloading Level", true},
+      {"Upload Failed", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    canvas.clear();
+    gd.setUi_alert_title(c.title);
+    draw();
+    const RecordedText* title = canvas.textOf(c.title);
+    ASSERT_NE(title, nullptr);
+    const float width = RecordingCanvas::width(c.title, title->scale);
+    EXPECT_LE(width, 0.8f * W + 1e-3f);
+    EXPECT_NEAR(title->x + 0.5f * width, 500.0f, 1e-3f);
+    if (c.shrinks)
+      EXPECT_LT(title->scale, full);
+    else
+      EXPECT_FLOAT_EQ(title->scale, full);
+  }
+}
+
 TEST_F(Frame, AlertButtonsSideBySideOrOneAndPressedUnderThePointer) {
   resize(1000, 600);
   gd.setUi_alert_on(true);

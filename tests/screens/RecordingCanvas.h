@@ -147,6 +147,11 @@ class RecordingCanvas final : public OverlayCanvas {
                         : std::string("scissor off"));
   }
   float atlasFactor() const override { return atlasScale; }
+  // With `thumbnails`, every own level has one: the sprite "thumbnail <file number>".
+  bool thumbnails = false;
+  const xt::Sprite* levelThumbnail(std::int32_t fileId) override {
+    return thumbnails ? &entry("thumbnail " + std::to_string(fileId)) : nullptr;
+  }
 
  private:
   xt::Sprite& entry(const std::string& name) {

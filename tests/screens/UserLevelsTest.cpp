@@ -173,6 +173,47 @@ TEST_F(UserLevelScreens, CardsOfOwnAndFetchedLevels) {
   }
 }
 
+// An own level's thumbnail fills the face's picture window below the round number plate
+// (centred 40 of the face's 276 pixels in, its ring reaching 62 of 400 down), showing the
+// picture's lower part undistorted; a fetched level's card has none.
+TEST_F(UserLevelScreens, AThumbnailLeavesTheNumberPlateShowing) {
+  canvas.thumbnails = true;
+  for (const ScreenSize& s : kLayoutSizes) {
+    resize(s);
+    canvas.clear();
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+    gd.downloaded_levels_clear();
+    gd.setDownloaded_levels_count(0);
+    addSlot("Hill", true, "QX7A");
+    addFetched(1158, "Friend's level");
+    const float upright[] = {0.0f, 0.0f, 0.0f};
+    drawUserLevels(gd, canvas, canvas.metrics(), upright);
+    const std::vector<RecordedQuad> faces = canvas.quadsOf(kCardUser);
+    ASSERT_EQ(faces.size(), 2u) << at(s, "faces");
+    ASSERT_EQ(canvas.quadsOf("thumbnail 1").size(), 0u) << at(s, "a thumbnail of a fetched level");
+    const std::vector<RecordedQuad> pictures = canvas.quadsOf("thumbnail 0");
+    ASSERT_EQ(pictures.size(), 1u) << at(s, "thumbnail");
+    const RecordedQuad& face = faces[0];
+    const RecordedQuad& picture = pictures[0];
+    const float fw = face.maxX() - face.minX(), fh = face.maxY() - face.minY();
+    const float plateBottom = face.maxY() - 62.0f / 400.0f * fh;
+    EXPECT_LT(picture.maxY(), plateBottom) << at(s, "the picture's top");
+    EXPECT_NEAR(picture.minY(), face.maxY() - 196.0f / 400.0f * fh, 1e-2f) << at(s, "the window's bottom");
+    EXPECT_NEAR(picture.minX(), face.minX() + 18.0f / 276.0f * fw, 1e-2f) << at(s, "the window's left");
+    EXPECT_NEAR(picture.maxX(), face.maxX() - 18.0f / 276.0f * fw, 1e-2f) << at(s, "the window's right");
+    EXPECT_GT(picture.z(), face.z()) << at(s, "over the face");
+    // Undistorted: the picture's part shown has the window's proportions, cut from its top.
+    ASSERT_TRUE(picture.ownUv);
+    const float shownU = picture.uv[2] - picture.uv[0], shownV = picture.uv[1] - picture.uv[5];
+    EXPECT_FLOAT_EQ(picture.uv[1], 1.0f) << at(s, "the picture's bottom");
+    EXPECT_FLOAT_EQ(shownU, 1.0f) << at(s, "the picture's width");
+    const float windowAspect = (240.0f / 276.0f * fw) / (178.0f / 400.0f * fh);
+    EXPECT_NEAR((picture.maxX() - picture.minX()) / (picture.maxY() - picture.minY()), windowAspect / shownV, 1e-3f)
+        << at(s, "the picture's proportions");
+  }
+}
+
 TEST_F(UserLevelScreens, CardsOffTheScreenAreNotDrawn) {
   resize({1024, 768});
   for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"}) addSlot(name, false, "");

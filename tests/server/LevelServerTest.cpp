@@ -2,6 +2,7 @@
 // folder of the test's own, keeping its levels in that folder or, shared, in a database and
 // a bucket of the test's own (every test runs with both).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -208,6 +209,42 @@ TEST_P(LevelServerTest, RefusesWhatIsNoLevelAndStoresNothingOfIt) {
   EXPECT_EQ(servertest::codeOfReply(ok.body), encodeLevelCode(kFirstSharedLevelId)) << ok.body;
 }
 
+// The game accepts gzip: its uploads' replies go out compressed, and the log still shows
+// their text, for a stored level and a refused one alike.
+TEST_P(LevelServerTest, TheLogShowsAnUploadsReplyTextWhenItWentOutCompressed) {
+  ASSERT_TRUE(server_.running());
+  struct Case {
+    const char* what;
+    GameForm form;
+    const char* reply;  // the log line ends with it
+  };
+  GameForm refused = GameForm::forLevel("Refused", zipOfLevel("Refused"));
+  refused.find("theme")->value = "1e3";
+  const Case cases[] = {
+      {"a stored level", GameForm::forLevel("Zipped", zipOfLevel("Zipped")), "\"success:"},
+      {"a refused form", refused, "not a number: theme"},
+  };
+  for (const Case& c : cases) {
+    const std::string body = c.form.body();
+    const std::string answer = servertest::rawExchange(
+        server_.port(),
+        "POST /rvlup HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip\r\nConnection: close\r\n"
+        "Content-Type: " +
+            GameForm::contentType() + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    // The reply really went out compressed, or this test shows nothing.
+    EXPECT_NE(answer.find("Content-Encoding: gzip"), std::string::npos) << c.what << ": " << answer;
+  }
+  server_.stop();
+  const std::vector<std::string> log = server_.logLines();
+  ASSERT_EQ(log.size(), std::size(cases)) << ::testing::PrintToString(log);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_NE(log[i].find(std::string(" ") + cases[i].reply), std::string::npos) << cases[i].what << ": " << log[i];
+    // Nothing of the compressed bytes: gzip's magic never reaches the log.
+    EXPECT_EQ(log[i].find("\x1f"), std::string::npos) << cases[i].what;
+    EXPECT_EQ(log[i].find('?'), std::string::npos) << cases[i].what << ": " << log[i];
+  }
+}
+
 TEST_P(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredLevels) {
   ASSERT_TRUE(server_.running());
   const Answer empty = servertest::post(server_.port(), "/rvlup", "", "application/octet-stream");
@@ -319,6 +356,37 @@ TEST(LevelServerProgram, HelpNamesItsOptions) {
   EXPECT_NE(std::system((std::string(RV_LEVELSERVER_BINARY) + " --port 70000 2>/dev/null").c_str()), 0);
 }
 
+// What is no settings file stops the server at its start with a line saying why, before
+// it reads more than a settings file may hold.
+TEST(LevelServerProgram, RefusesWhatIsNoSettingsFile) {
+  TempFolder folder("levelserver-config");
+  {
+    std::ofstream big(folder.file("big.conf"));
+    big << "port = 0\n";
+    for (int i = 0; i < 3000; ++i) big << "# a comment line that makes the file grow past its bound\n";
+  }
+  std::filesystem::create_directory(folder.file("folder.conf"));
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {folder.file("big.conf"), "holds more than 65536 bytes"},
+      {"/dev/zero", "holds more than 65536 bytes"},
+      {folder.file("folder.conf"), "cannot read"},
+      {folder.file("missing.conf"), "cannot read"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = folder.file("err.txt");
+    const std::string command = std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " + folder.file("data") +
+                                " --config " + c.path + " > /dev/null 2> " + err;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.path << ": " << status;
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.path << ": " << text;
+  }
+}
 #endif
 
 }  // namespace

@@ -43,7 +43,7 @@ void splitPath(const std::string& path, std::string& dir, std::string& name) {
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   out.clear();
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -51,6 +51,8 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   struct stat st {};
   // A folder opens fine on Linux but is no file; nor is a device or a pipe.
   bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool tooLarge = good && static_cast<std::uint64_t>(st.st_size) > maxBytes;
+  good = good && !tooLarge;
   std::uint8_t chunk[16384];
   while (good) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -59,11 +61,16 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
       good = false;
     } else if (n == 0) {
       break;
+    } else if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+      // Grown since it was measured: still no more than the bound is taken.
+      tooLarge = true;
+      good = false;
     } else {
       out.insert(out.end(), chunk, chunk + n);
     }
   }
   ::close(fd);
+  if (tooLarge) std::fprintf(stderr, "[ERROR] not read: %s holds more than %zu bytes\n", path.c_str(), maxBytes);
   if (!good) out.clear();
   return good;
 }

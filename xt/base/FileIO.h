@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
-// Reads a whole regular file; false (and out emptied) when it cannot be opened or read, or
-// when a folder stands at the path.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// The most any whole-file read takes unless its caller asks for less: far more than any file
+// of ours (levels, saves, cached downloads, resources), far less than memory.
+inline constexpr std::size_t kWholeFileLimit = std::size_t{256} << 20;
+
+// Reads a whole regular file; false (and out emptied) when it cannot be opened or read,
+// when a folder stands at the path, or when the file holds more than maxBytes (refused
+// before it is read, with a line on standard error naming it).
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = kWholeFileLimit);
 
 // Writes a whole file so that the target holds either its old contents or all of the new
 // ones, never a mixture: the bytes go to a temporary file in the same folder, every write

@@ -98,4 +98,36 @@ TEST_F(FileIO, ReadingRefusesWhatIsNoReadableFile) {
   }
 }
 
+// A file beyond the bound is refused whole, never taken in part: the game's own bound (a
+// sparse file, so nothing of it is written to disk), and bounds a caller asks for.
+TEST_F(FileIO, ReadingRefusesAFileBeyondItsBound) {
+  struct Case {
+    std::size_t size;
+    std::size_t maxBytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {10, 10, true},
+      {11, 10, false},
+      {40000, 39999, false},
+      {40000, 40000, true},
+      {1, 0, false},
+      {kWholeFileLimit + 1, kWholeFileLimit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << " bytes, at most " << c.maxBytes);
+    const std::string path = temp.file("sized.dat");
+    ASSERT_TRUE(writeFileAtomic(path, nullptr, 0));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+    std::vector<std::uint8_t> out{7};
+    EXPECT_EQ(readWholeFile(path, out, c.maxBytes), c.read);
+    EXPECT_EQ(out.size(), c.read ? c.size : 0u);
+  }
+  // The default bound is the game's.
+  std::vector<std::uint8_t> out;
+  EXPECT_FALSE(readWholeFile(temp.file("sized.dat"), out));
+  EXPECT_TRUE(out.empty());
+}
+
 }  // namespace
