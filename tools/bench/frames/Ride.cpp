@@ -7,7 +7,8 @@
 //
 // With RV_PASS_LOG set it also finishes the drawing after every step of the world pass and
 // keeps, per step, the processor time (all rasteriser threads) and wall time spent until
-// the next step, rewriting that file with the per-frame means every 60 frames.
+// the next step, rewriting that file with the per-frame means every 60 frames. The steps
+// only queue; the queue draws at its flushes, so a step's time is that of the flushes in it.
 #include <SDL.h>
 #include <unistd.h>
 
