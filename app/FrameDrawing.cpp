@@ -89,6 +89,11 @@ void GameFrameDrawer::clearColor(float rgba[4]) const {
   NullFrameDrawer().clearColor(rgba);
 }
 
+bool GameFrameDrawer::clearsItsFrame(const GameData& gd) const {
+  const ResourceContext* context = services_.context();
+  return !gd.shutting_down() && context && context->renderQueue && context->stencilShadows;
+}
+
 void GameFrameDrawer::drawSplash(GameData& gd) {
   ResourceContext* context = services_.context();
   if (!context || !context->renderQueue) return;
@@ -115,7 +120,8 @@ void GameFrameDrawer::drawSplash(GameData& gd) {
 }
 
 void GameFrameDrawer::drawFrame(GameData& gd, SoundSink& sound) {
-  // The caller has cleared the screen; nothing may be touched once the window closes.
+  // The screen is cleared (by the caller, or by the world pass when clearsItsFrame says so);
+  // nothing may be touched once the window closes.
   if (gd.shutting_down()) return;
   ResourceContext* context = services_.context();
   if (!context || !context->renderQueue) return;

@@ -36,6 +36,8 @@ class GameFrameDrawer final : public FrameDrawer {
   void drawFrame(GameData& gd, SoundSink& sound) override;
   // The context's clear colour; without a context, the null drawer's slate.
   void clearColor(float rgba[4]) const override;
+  // With stencil shadows the world pass clears all three buffers first thing.
+  bool clearsItsFrame(const GameData& gd) const override;
   // The overlay's metrics for the new screen size (overlay hook).
   void initUiMetrics(GameData& gd) override;
   void init3dGlobals(GameData& gd) override;

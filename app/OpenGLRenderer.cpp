@@ -466,9 +466,12 @@ void OpenGLRenderer::render() {
     services_.drawer->drawSplash(gd_);
     return;
   }
-  float colour[4];
-  services_.drawer->clearColor(colour);
-  clearScreen(colour, true);
+  // A clear costs a pass over every pixel on a software rasteriser: one a frame is enough.
+  if (!services_.drawer->clearsItsFrame(gd_)) {
+    float colour[4];
+    services_.drawer->clearColor(colour);
+    clearScreen(colour, true);
+  }
   services_.drawer->drawFrame(gd_, services_.world.sound());
 }
 

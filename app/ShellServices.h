@@ -28,6 +28,9 @@ class FrameDrawer {
   // overlay's screens play through `sound` as they draw.
   virtual void drawFrame(GameData& gd, SoundSink& sound) = 0;
   virtual void clearColor(float rgba[4]) const = 0;
+  // Whether drawFrame clears colour, depth and stencil (to 128) itself before it draws
+  // anything, so the shell's own clear would only be painted over.
+  virtual bool clearsItsFrame(const GameData&) const { return false; }
   // The overlay's metrics and the 3D drawing globals, after the screen size changed.
   virtual void initUiMetrics(GameData& gd) = 0;
   virtual void init3dGlobals(GameData& gd) = 0;

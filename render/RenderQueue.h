@@ -228,6 +228,10 @@ struct RenderQueueState {
   // Commands queued while set mark their pixels as a shadow caster's in the stencil
   // (kShadowCasterBit), so the shadows they cast never darken them.
   bool markCasters = false;
+  // The part of the screen (normalised device coordinates: left, bottom, right, top) the
+  // darkening covers: the whole screen, unless the world pass emptied it (clearVolumeReach)
+  // and widened it by each volume it queued. Only there can a pixel be shadowed.
+  float volumeReach[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
 };
 
 class RenderQueue {

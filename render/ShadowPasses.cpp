@@ -57,6 +57,12 @@ bool depthClampAvailable() {
 
 }  // namespace
 
+void clearVolumeReach(RenderQueue& queue) {
+  float* reach = queue.state().volumeReach;
+  reach[0] = reach[1] = 1.0f;
+  reach[2] = reach[3] = -1.0f;
+}
+
 void beginFirstVolumePass(RenderQueue& queue) {
   // The volumes are counted, and the darkening applied, once per pixel rather than once per
   // sample: their faces cover much of the screen twice over, and on a multisampled target a
@@ -104,15 +110,24 @@ void darkenShadowedPixels(RenderQueue& queue) {
   queue.state().viewMatrix = xt::Mat4::identity;
   // The volumes have no far cap and the far plane cuts them open, so the sky behind a
   // volume counts as inside it. The quad lies just in front of the far end of the depth
-  // range and darkens only what was drawn nearer: the scene, never the sky.
-  static const float kCorners[12] = {-1.0f, -1.0f, kShadowQuadDepth, 1.0f,  -1.0f, kShadowQuadDepth,
-                                     1.0f,  1.0f,  kShadowQuadDepth, -1.0f, 1.0f,  kShadowQuadDepth};
+  // range and darkens only what was drawn nearer: the scene, never the sky. It covers only
+  // the rectangle the volumes reach: every pixel outside it was tested against the stencil
+  // for nothing, a full screen of them on a software rasteriser.
+  const float* reach = queue.state().volumeReach;
+  const float l = reach[0], b = reach[1], r = reach[2], t = reach[3];
+  const float kCorners[12] = {l, b, kShadowQuadDepth, r, b, kShadowQuadDepth,
+                              r, t, kShadowQuadDepth, l, t, kShadowQuadDepth};
   const float colour[4] = {kShadowColour[0], kShadowColour[1], kShadowColour[2], 1.0f};
   queue.state().depthTestOverride = GL_GREATER;
-  queue.beginFlatQuads();
-  queue.setMode(RenderMode::DepthlessMultiplyColorize);
-  queue.addSprite(kCorners, 4, nullptr, xt::Mat4::identity, colour, nullptr);
-  queue.endFlatQuads();
+  if (l < r && b < t) {
+    queue.beginFlatQuads();
+    queue.setMode(RenderMode::DepthlessMultiplyColorize);
+    queue.addSprite(kCorners, 4, nullptr, xt::Mat4::identity, colour, nullptr);
+    queue.endFlatQuads();
+  }
+  float* whole = queue.state().volumeReach;
+  whole[0] = whole[1] = -1.0f;
+  whole[2] = whole[3] = 1.0f;
   queue.state().depthTestOverride = 0;
   queue.state().viewMatrix = view;
   xt::GraphicsDeviceGLES2::setProjectionMatrix(projection);
@@ -131,6 +146,33 @@ void beginShadowedRedrawPass(RenderQueue& queue) {
   setColourWrites(queue, true);
   gl.glCullFace(GL_BACK);
   // Culling itself is off here; the next effect that culls enables it with its own face.
+}
+
+void widenVolumeReach(float reach[4], const ShadowVolume& volume, const xt::Mat4& projection,
+                      const xt::Mat4& modelView) {
+  if (!volume.initialised() || !volume.geometryValid() || volume.volumeTriangleCount() < 1) return;
+  xt::Mat4 toClip;
+  xt::Mat4::multiply(toClip, projection, modelView);
+  const float* m = toClip.m;
+  const float* v = volume.volumeVertices().data();
+  const int32_t count = std::min<int32_t>(volume.volumeVertexCount(), int32_t(volume.volumeVertices().size() / 3));
+  // A sliver more than the vertices' box, so a pixel whose centre sits on its edge is kept.
+  constexpr float kMargin = 0.01f;
+  for (int32_t i = 0; i < count; ++i, v += 3) {
+    const float w = m[3] * v[0] + m[7] * v[1] + m[11] * v[2] + m[15];
+    // Behind the eye a projected triangle wraps round the screen: no box bounds it.
+    if (!(w > 1e-6f)) {
+      reach[0] = reach[1] = -1.0f;
+      reach[2] = reach[3] = 1.0f;
+      return;
+    }
+    const float x = (m[0] * v[0] + m[4] * v[1] + m[8] * v[2] + m[12]) / w;
+    const float y = (m[1] * v[0] + m[5] * v[1] + m[9] * v[2] + m[13]) / w;
+    reach[0] = std::max(-1.0f, std::min(reach[0], x - kMargin));
+    reach[1] = std::max(-1.0f, std::min(reach[1], y - kMargin));
+    reach[2] = std::min(1.0f, std::max(reach[2], x + kMargin));
+    reach[3] = std::min(1.0f, std::max(reach[3], y + kMargin));
+  }
 }
 
 void releaseColourWrites(RenderQueue& queue) { setColourWrites(queue, true); }
@@ -165,8 +207,12 @@ xt::Mat4 withView(const WorldPassState& pass, const xt::Mat4& pose) {
 }
 
 // Volumes are queued with the red placeholder sprite: only their stencil counts show.
-void queueVolume(ResourceContext& context, const ShadowVolume& volume, const xt::Mat4& matrix) {
-  if (context.renderQueue) volume.draw(*context.renderQueue, context.sprite("red01.png"), matrix);
+void queueVolume(ResourceContext& context, const WorldPassState& pass, const ShadowVolume& volume,
+                 const xt::Mat4& matrix) {
+  if (!context.renderQueue) return;
+  RenderQueue& queue = *context.renderQueue;
+  volume.draw(queue, context.sprite("red01.png"), matrix);
+  widenVolumeReach(queue.state().volumeReach, volume, pass.projection, matrix);
 }
 
 // Static: placed, in play, with a kind. Moving ones also skip the giant pumpkin, which
@@ -251,7 +297,7 @@ void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const Wo
     if (rebuild) {
       volume.update(0, light, pose);
     } else {
-      queueVolume(context, volume, withView(pass, pose));
+      queueVolume(context, pass, volume, withView(pass, pose));
     }
   }
 }
@@ -286,12 +332,12 @@ void drawBikeShadowVolumes(GameData& gd, ResourceContext& context, const WorldPa
   for (int32_t part = 0; part < kRiderPartCount; ++part) {
     xt::Mat4 pose;
     riderPartTransforms(gd, pose, part);
-    queueVolume(context, context.shadowVolumes[size_t(part)], withView(pass, pose));
+    queueVolume(context, pass, context.shadowVolumes[size_t(part)], withView(pass, pose));
   }
   for (int32_t kind = 0; kind < 3; ++kind) {
     xt::Mat4 pose;
     bikePartTransforms(gd, pose, kind);
-    queueVolume(context, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], withView(pass, pose));
+    queueVolume(context, pass, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], withView(pass, pose));
   }
 }
 
@@ -304,7 +350,7 @@ void drawPellinoShadowVolume(ResourceContext& context, const WorldPassState& pas
   poseMatrix(pose, x, y, z, angle * 180.0f / float(M_PI));
   ShadowVolume& volume = context.shadowVolumes[kFigureShadowVolume];
   volume.update(0, light, pose);
-  queueVolume(context, volume, withView(pass, pose));
+  queueVolume(context, pass, volume, withView(pass, pose));
 }
 
 void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {
@@ -314,7 +360,7 @@ void drawDynamicShadowVolumes(GameData& gd, ResourceContext& context, const Worl
     if (!e || !castsAsDynamic(*e) || !nearEnoughToCast(context, i)) continue;
     xt::Mat4 pose;
     if (elementShadowPose(gd, context, i, pose))
-      queueVolume(context, context.elementShadowVolumes[size_t(i)], withView(pass, pose));
+      queueVolume(context, pass, context.elementShadowVolumes[size_t(i)], withView(pass, pose));
   }
 }
 

@@ -13,6 +13,7 @@
 
 class GameData;
 class RenderQueue;
+class ShadowVolume;
 class ResourceContext;
 struct WorldPassState;
 
@@ -30,6 +31,9 @@ inline constexpr int32_t kShadowCountMask = 0xFF & ~kShadowCasterBit;
 inline constexpr float kShadowQuadDepth = 0.9999f;
 
 // --- stencil states around the passes ---
+// Empties the queue's volumeReach: the volumes queued next (queueShadowVolumes) widen it
+// and the darkening covers only that, then sets it back to the whole screen.
+void clearVolumeReach(RenderQueue& queue);
 // Volume pass 1: one sample per pixel, colour and depth writes off, stencil INCR where the
 // depth test passes outside the casters' pixels, back faces culled, polygon offset (0, 1).
 void beginFirstVolumePass(RenderQueue& queue);
@@ -50,6 +54,12 @@ void beginLitOnlyPass(RenderQueue& queue);
 void beginShadowedRedrawPass(RenderQueue& queue);
 // Colour writes on again without touching the stencil (for leaving early).
 void releaseColourWrites(RenderQueue& queue);
+
+// Widens `reach` (the queue state's volumeReach) by the screen box of `volume` as queued at
+// `modelView` under `projection`: clipped to the screen, or the whole screen when a vertex
+// lies behind the eye.
+void widenVolumeReach(float reach[4], const ShadowVolume& volume, const xt::Mat4& projection,
+                      const xt::Mat4& modelView);
 // After the frame's drawing: stencil test off, depth writes on.
 void endStencilShadows();
 

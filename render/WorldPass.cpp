@@ -19,6 +19,7 @@ namespace {
 
 void trace(const WorldPassState& s, const char* step) {
   if (std::vector<std::string>* t = s.trace) t->emplace_back(step);
+  if (s.stepHook) s.stepHook(s.stepUser, step);
 }
 
 // GL state the device caches goes through the cache as well, or later passes asking for
@@ -68,6 +69,7 @@ void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& contex
   trace(s, "prepareShadowVolumes");
   prepareShadowVolumes(gd, context, s);
 
+  clearVolumeReach(queue);
   beginFirstVolumePass(queue);
   trace(s, "shadowVolumes");
   queueShadowVolumes(gd, context, s);
@@ -99,8 +101,12 @@ void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& contex
 
 void init3dGlobals(WorldPassState& s) {
   std::vector<std::string>* keptTrace = s.trace;
+  auto* keptHook = s.stepHook;
+  void* keptUser = s.stepUser;
   s = WorldPassState{};
   s.trace = keptTrace;
+  s.stepHook = keptHook;
+  s.stepUser = keptUser;
 }
 
 bool showsLevel(std::int32_t gameState) {
@@ -283,6 +289,7 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
   RenderQueue& queue = *context->renderQueue;
   const std::int32_t state = gd.game_state();
   if (s.trace) s.trace->push_back("pass " + std::to_string(passMode));
+  if (s.stepHook) s.stepHook(s.stepUser, "sceneStart");
 
   s.tint = sceneTint(gd);
 
@@ -371,4 +378,5 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
   xt::gl.glStencilMask(0xFF);
   setDepthMask(true);
   gd.setFirst_run(false);
+  if (s.stepHook) s.stepHook(s.stepUser, "sceneEnd");
 }

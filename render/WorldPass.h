@@ -56,6 +56,10 @@ struct WorldPassState {
   SceneTint tint;
   // When set, the pass appends the name of every step and hook it runs, in order.
   std::vector<std::string>* trace = nullptr;
+  // When set, called with the same names as the trace and with "sceneEnd" when the pass
+  // is done: the frame benchmark times each step through it.
+  void (*stepHook)(void* user, const char* step) = nullptr;
+  void* stepUser = nullptr;
 };
 
 // The main-menu scene's nodes drawn blended (substrings of node names), and the nodes of
@@ -81,7 +85,7 @@ inline constexpr MenuCharacterNode kMenuCharacterNodes[] = {{"TolvarTolvarSelect
                                                             {"ZadodizSelected", 2},      {"SantaSelected", 3},
                                                             {"VazivaduSelected", 4},     {"MrCoolSelected", 5}};
 
-// Resets the pass state (at start-up and after every resize); keeps the trace.
+// Resets the pass state (at start-up and after every resize); keeps the trace and step hook.
 void init3dGlobals(WorldPassState& s);
 
 // White by day, and in the editor (9) and its level menu (10) also by night; the night

@@ -454,4 +454,75 @@ TEST_F(ShadowEgl, StandInCastersShadowLikeTheirModels) {
   }
 }
 
+// The darkening kept to the rectangle the queued volumes reach: the very picture the
+// full-screen darkening gives, and nothing darkened when no volume was queued.
+TEST_F(ShadowEgl, DarkeningKeptToTheVolumesReachLeavesThePictureAlone) {
+  drawScene();
+  countVolumes();
+  darkenShadowedPixels(*queue);
+  endStencilShadows();
+  const std::vector<uint8_t> whole = context->readPixels();
+
+  drawScene();
+  countVolumes();
+  clearVolumeReach(*queue);
+  widenVolumeReach(queue->state().volumeReach, volume, projection, boxMatrix);
+  const float* reach = queue->state().volumeReach;
+  EXPECT_GT(reach[0], -0.7f) << "the screen left of the box is out of reach";
+  EXPECT_GT(reach[1], -0.5f);
+  EXPECT_LT(reach[3], 0.1f);
+  darkenShadowedPixels(*queue);
+  endStencilShadows();
+  EXPECT_TRUE(context->readPixels() == whole);
+  EXPECT_EQ(reach[0], -1.0f) << "the darkening leaves the reach at the whole screen";
+  EXPECT_EQ(reach[2], 1.0f);
+
+  // Every pixel reads "in a volume", but none was queued: nothing is darkened.
+  drawScene();
+  const std::vector<uint8_t> lit = context->readPixels();
+  GraphicsDeviceGLES2::clear(0, nullptr, false, 1.0f, true, kShadowStencilClear + 1);
+  xt::gl.glEnable(GL_STENCIL_TEST);
+  clearVolumeReach(*queue);
+  darkenShadowedPixels(*queue);
+  endStencilShadows();
+  EXPECT_TRUE(context->readPixels() == lit);
+}
+
+TEST_F(ShadowEgl, VolumeReachIsTheScreenBoxOfItsVertices) {
+  xt::Mat4 perspective;
+  xt::Mat4::perspective(perspective, 60.0f, float(kWidth) / kHeight, 1.0f, 1000.0f);
+  auto at = [](float x, float y, float z) {
+    xt::Mat4 m = xt::Mat4::identity;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    xt::Mat4 projection;
+    xt::Mat4 place;
+    float light[3];
+    float reach[4];  // expected, within 0.02; left at right or beyond: nothing to darken
+  };
+  const Case cases[] = {
+      // x 100..160 of 480 and y 100..160 of 320, the volume running off to the right.
+      {"beside the box, out to the right", projection, boxMatrix, {0.5f, 0.0f, -1.0f}, {-0.594f, -0.385f, 1.0f, 0.01f}},
+      {"wholly off the screen",
+       projection,
+       at(2000.0f, 100.0f, 0.0f),
+       {0.5f, 0.0f, -1.0f},
+       {1.0f, -0.385f, 1.0f, 0.01f}},
+      // The light runs back towards the eye: the far apex lies behind it.
+      {"reaching behind the eye", perspective, at(0.0f, 0.0f, -200.0f), {0.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    volume.update(0, c.light, c.place);
+    float reach[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    widenVolumeReach(reach, volume, c.projection, c.place);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(reach[k], c.reach[k], 0.02f) << k;
+  }
+}
+
 }  // namespace

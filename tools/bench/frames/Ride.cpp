@@ -4,12 +4,20 @@
 // ends it (or 20000 frames).
 //
 //   rv_frames_ride [--level PATH] [--character N]
+//
+// With RV_PASS_LOG set it also finishes the drawing after every step of the world pass and
+// keeps, per step, the processor time (all rasteriser threads) and wall time spent until
+// the next step, rewriting that file with the per-frame means every 60 frames. The steps
+// only queue; the queue draws at its flushes, so a step's time is that of the flushes in it.
 #include <SDL.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/GameShell.h"
@@ -19,10 +27,65 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+#include "render/RenderServices.h"
 #include "render/ResourceContext.h"
+#include "render/WorldPass.h"
 #include "tools/screenshot/ShellDriving.h"
+#include "xt/gl/GLFunctions.h"
 
-namespace {}  // namespace
+namespace {
+
+double seconds(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Time from one step to the next is charged to the earlier step; the time from the end
+// of the world pass to the frame's end is the overlay's and the swap's, and from there to
+// the next pass the tick's and the clear's.
+struct PassProfile {
+  struct Totals {
+    double cpu = 0.0, wall = 0.0;
+  };
+  std::map<std::string, Totals> steps;
+  std::string current;
+  double cpu = 0.0, wall = 0.0;
+  int frames = 0;
+
+  void mark(const char* next) {
+    if (xt::gl.glFinish) xt::gl.glFinish();
+    const double c = seconds(CLOCK_PROCESS_CPUTIME_ID), w = seconds(CLOCK_MONOTONIC);
+    if (!current.empty()) {
+      Totals& t = steps[current];
+      t.cpu += c - cpu;
+      t.wall += w - wall;
+    }
+    current = next;
+    cpu = c;
+    wall = w;
+  }
+  void write(const char* path) const {
+    if (FILE* f = std::fopen(path, "w")) {
+      double cpuSum = 0.0, wallSum = 0.0;
+      std::fprintf(f, "%d frames; per frame, ms\n%-24s %9s %9s\n", frames, "step", "cpu", "wall");
+      for (const auto& [name, t] : steps) {
+        std::fprintf(f, "%-24s %9.3f %9.3f\n", name.c_str(), 1e3 * t.cpu / frames, 1e3 * t.wall / frames);
+        cpuSum += t.cpu;
+        wallSum += t.wall;
+      }
+      std::fprintf(f, "%-24s %9.3f %9.3f\n", "total", 1e3 * cpuSum / frames, 1e3 * wallSum / frames);
+      std::fclose(f);
+    }
+  }
+};
+
+void onStep(void* user, const char* step) {
+  auto* p = static_cast<PassProfile*>(user);
+  p->mark(std::string(step) == "sceneEnd" ? "overlay+swap" : step);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string level = "Levels/easy_01.dat";
@@ -43,6 +106,8 @@ int main(int argc, char** argv) {
   GameData& gd = GameData::instance();
   bool loaded = false;
   int tick = 0;
+  const char* passLog = std::getenv("RV_PASS_LOG");
+  PassProfile profile;
   options.afterFrame = [&](GameShell& shell) {
     clock.t += 1.0 / 30.0;
     ++tick;
@@ -57,7 +122,19 @@ int main(int argc, char** argv) {
       gd.setGame_state(5);
       loaded = true;
       tick = 0;
+      if (passLog) {
+        WorldPassState& pass = shell.renderer()->renderServices().pass();
+        pass.stepHook = onStep;
+        pass.stepUser = &profile;
+      }
       return;
+    }
+    if (passLog) {
+      // The first frames load and warm up: counting starts after them.
+      if (tick == 60) profile.steps.clear(), profile.frames = 0;
+      profile.mark("tick+clear");
+      ++profile.frames;
+      if (profile.frames % 60 == 0) profile.write(passLog);
     }
     const int phase = tick % 240;
     if (phase == 10) shot::pushKey(SDLK_UP, true);
