@@ -64,14 +64,25 @@ void notePeakMemory() {
   if (!path) return;
   FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return;
+  // Besides the high-water mark (which a load's passing buffers may set), what is resident
+  // when the program is ended, split into private memory (heap, textures the driver keeps
+  // in system memory) and mapped files (mostly the driver's and its compiler's code).
   char line[256];
-  long peakKb = -1;
+  long peakKb = -1, endKb = -1, anonKb = -1, fileKb = -1;
+  auto field = [&](const char* key, long& out) {
+    const size_t n = std::strlen(key);
+    if (std::strncmp(line, key, n) == 0) out = std::strtol(line + n, nullptr, 10);
+  };
   while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) peakKb = std::strtol(line + 6, nullptr, 10);
+    field("VmHWM:", peakKb);
+    field("VmRSS:", endKb);
+    field("RssAnon:", anonKb);
+    field("RssFile:", fileKb);
   }
   std::fclose(status);
   if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "peak_rss_kb %ld\n", peakKb);
+    std::fprintf(f, "peak_rss_kb %ld\nend_rss_kb %ld\nend_anon_kb %ld\nend_file_kb %ld\n", peakKb, endKb, anonKb,
+                 fileKb);
     std::fclose(f);
   }
 }

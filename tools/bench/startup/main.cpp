@@ -5,7 +5,9 @@
 // Each program runs under `xvfb-run` on a 1280 x 720 screen with the frame timer preloaded
 // (../frames/FrameTimer.cpp), which notes the wall time from the program's launch (taken
 // inside the virtual display, so the display's own start is not counted) to its first
-// buffer swap, and the program's peak resident memory when it is ended. Measured: the game
+// buffer swap, and the program's peak resident memory when it is ended, with what is
+// resident at that moment (private memory and mapped files apart: the peak is often set by
+// a load's passing buffers, and the files are mostly the software renderer's own code). Measured: the game
 // itself (launch to the first drawn frame), the game's shell riding the first easy level
 // for 600 frames (peak memory while riding) and X-Moto (Debian package xmoto, launch to its
 // first frame; its time demo of one of its own levels for the peak). Prints the median of
@@ -25,6 +27,10 @@ namespace {
 struct Launch {
   double firstSwapMs = -1.0;
   double peakMb = -1.0;
+  // Resident when the program was ended: all, private memory and mapped files.
+  double endMb = -1.0;
+  double anonMb = -1.0;
+  double fileMb = -1.0;
 };
 
 Launch run(const std::string& command, const std::filesystem::path& dir, int frames) {
@@ -42,6 +48,9 @@ Launch run(const std::string& command, const std::filesystem::path& dir, int fra
   for (double v; in >> key >> v;) {
     if (key == "first_swap_ms") l.firstSwapMs = v;
     if (key == "peak_rss_kb") l.peakMb = v / 1024.0;
+    if (key == "end_rss_kb") l.endMb = v / 1024.0;
+    if (key == "end_anon_kb") l.anonMb = v / 1024.0;
+    if (key == "end_file_kb") l.fileMb = v / 1024.0;
   }
   if (l.firstSwapMs < 0.0 || l.peakMb < 0.0)
     std::printf("  no figures from `%s` (exit status %d); see %s\n", command.c_str(), rc,
@@ -80,6 +89,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("rv_bench_startup_" + std::to_string(::getpid()));
   std::vector<double> ourLaunch, ourPeak, ourRidePeak, theirLaunch, theirPeak;
+  // Resident at the end of each ride: all, private, mapped files.
+  std::vector<double> ourEnd, ourAnon, ourFile, theirEnd, theirAnon, theirFile;
   for (int r = 0; r < runs; ++r) {
     // Every run starts from an empty profile, as a first start does.
     std::filesystem::remove_all(dir);
@@ -87,14 +98,21 @@ int main(int argc, char** argv) {
     const Launch game = run(RV_GAME, dir, 2);
     ourLaunch.push_back(game.firstSwapMs);
     ourPeak.push_back(game.peakMb);
-    ourRidePeak.push_back(run(std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat", dir, 600).peakMb);
+    const Launch ride = run(std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat", dir, 600);
+    ourRidePeak.push_back(ride.peakMb);
+    ourEnd.push_back(ride.endMb);
+    ourAnon.push_back(ride.anonMb);
+    ourFile.push_back(ride.fileMb);
     if (xmoto) {
       theirLaunch.push_back(
           run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720", dir, 2).firstSwapMs);
-      theirPeak.push_back(
+      const Launch demo =
           run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level _iL01_", dir,
-              600)
-              .peakMb);
+              600);
+      theirPeak.push_back(demo.peakMb);
+      theirEnd.push_back(demo.endMb);
+      theirAnon.push_back(demo.anonMb);
+      theirFile.push_back(demo.fileMb);
     }
     std::printf("run %d: game launch to first frame %.0f ms; peak memory riding %.0f MB", r + 1, game.firstSwapMs,
                 ourRidePeak.back());
@@ -106,9 +124,13 @@ int main(int argc, char** argv) {
   std::printf("\nmedians of %d runs at 1280x720 under Xvfb (Mesa software rendering)\n", runs);
   std::printf("%-10s launch to first frame %.0f ms  peak memory riding %.0f MB\n", "rallyvane", median(ourLaunch),
               median(ourRidePeak));
+  std::printf("%-10s resident at the end of the ride %.0f MB (private %.0f, files %.0f)\n", "", median(ourEnd),
+              median(ourAnon), median(ourFile));
   if (xmoto) {
     std::printf("%-10s launch to first frame %.0f ms  peak memory riding %.0f MB\n", "x-moto", median(theirLaunch),
                 median(theirPeak));
+    std::printf("%-10s resident at the end of the ride %.0f MB (private %.0f, files %.0f)\n", "", median(theirEnd),
+                median(theirAnon), median(theirFile));
     if (median(theirLaunch) > 0.0 && median(theirPeak) > 0.0)
       std::printf("ratios (rallyvane / x-moto): launch %.2f, memory %.2f\n", median(ourLaunch) / median(theirLaunch),
                   median(ourRidePeak) / median(theirPeak));
