@@ -4,8 +4,8 @@
 #
 #   a fresh save -> the level list -> the user levels -> CREATE: a new level, snap on ->
 #   a ramp dragged in from the palette strip, moved down onto the ground, turned on its ring
-#   -> its texture changed -> a box dragged in and moved -> the strip scrolled, a checkpoint
-#   dragged in and moved -> the box picked and deleted -> the camera zoomed out, the ramp
+#   -> its texture changed -> a box dragged in, moved and deleted -> the strip scrolled, a
+#   checkpoint dragged in and moved -> the camera zoomed out, the ramp
 #   moved past the finish (where the ground snap sets it on the ground) -> zoomed in and out
 #   again -> TEST: the level ridden to its finish with accelerate held -> EDIT: back in the
 #   editor -> the game quit.
@@ -96,6 +96,10 @@ shot box-dragged-in
 edit_saved drag 800 535 830 545 5
 sleep 1
 shot box-moved
+# Still selected after its move: DELETE takes it out.
+edit_saved click $delete_x $tools_y
+sleep 1
+shot box-deleted
 
 # ---- The checkpoint: the strip scrolled by two lengths, the gate dragged in and moved ----
 click 640 150 # the sky: nothing selected
@@ -109,15 +113,6 @@ shot checkpoint-dragged-in
 edit_saved drag 995 420 995 468 6
 sleep 1
 shot checkpoint-moved
-
-# ---- The box picked and deleted ----
-click 640 150
-camera_at_rest
-click 830 545
-shot box-picked
-edit_saved click $delete_x $tools_y
-sleep 1
-shot box-deleted
 
 # ---- Zoomed out; the ramp moved past the finish, where the ride never reaches it, and
 # lifted until its lowest corner is within the ground snap's reach ----
