@@ -65,7 +65,10 @@ class LevelFileWriter {
       auto job = pending_.extract(pending_.begin());
       writing_ = true;
       lock.unlock();
-      const bool ok = writeFileAtomic(job.key(), job.mapped().data(), job.mapped().size());
+      const std::string& path = job.key();
+      const std::size_t slash = path.rfind('/');
+      const bool ok = platform::makeDirectories(slash == std::string::npos ? "." : path.substr(0, slash)) &&
+                      writeFileAtomic(path, job.mapped().data(), job.mapped().size());
       if (!ok) gameLog("[ERROR] saveLevel: level file %s not written", job.key().c_str());
       lock.lock();
       writing_ = false;
@@ -162,6 +165,17 @@ SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool th
   const std::string zipPath = levelSavePath(fileId, "zip");
   const std::string datPath = levelSavePath(fileId, "dat");
   const std::string jpgPath = levelSavePath(fileId, "jpg");
+  if (!thumbnail && !zip) {
+    // The game thread touches no file here: the writer makes the folder if it must.
+    std::string xml;
+    result.level = platform::plistToXml(levelFileDictionary(gd, resources, info->creator_best_time), xml);
+    if (result.level) {
+      levelFileWriter().queue(datPath, std::move(xml));
+    } else {
+      gameLog("[ERROR] saveLevel: level file %s cannot be written as a property list", datPath.c_str());
+    }
+    return result;
+  }
   if (!platform::makeDirectories(platform::documentsDir())) {
     gameLog("[ERROR] saveLevel: no folder %s", platform::documentsDir().c_str());
     return result;
@@ -173,16 +187,6 @@ SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool th
   }
 
   const PlistValue level = levelFileDictionary(gd, resources, info->creator_best_time);
-  if (!thumbnail && !zip) {
-    std::string xml;
-    result.level = platform::plistToXml(level, xml);
-    if (result.level) {
-      levelFileWriter().queue(datPath, std::move(xml));
-    } else {
-      gameLog("[ERROR] saveLevel: level file %s cannot be written as a property list", datPath.c_str());
-    }
-    return result;
-  }
   // The archive packs the file on disk, which must be this save's and not a queued one's.
   finishLevelWrites();
   result.level = platform::writePlistFile(datPath, level);

@@ -333,9 +333,14 @@ TEST(LevelSave, MissingDocumentsFolderIsCreated) {
   platform::setDocumentsDirOverride(tmp.file("deep/new/Documents"));
   auto gd = startAndFinish();
   EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  // The background writer makes it too, for the per-edit save.
+  platform::setDocumentsDirOverride(tmp.file("deep/other/Documents"));
+  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+  EXPECT_TRUE(editor::finishLevelWrites());
   platform::setDocumentsDirOverride("");
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.dat")));
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.zip")));
+  EXPECT_TRUE(platform::fileExists(tmp.file("deep/other/Documents/level_save_4.dat")));
 }
 
 }  // namespace

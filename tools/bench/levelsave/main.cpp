@@ -11,6 +11,7 @@
 //
 //   bench_levelsave [runs]     (default 101)
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,15 +137,28 @@ int main(int argc, char** argv) {
   // The folders and light every new level starts from; nothing is loaded.
   const WorldResources resources;
 
-  // As in a drag: one save after another, the writer catching up behind.
-  const Figures level = measure(runs, [&] { return editor::saveLevel(*gd, resources, false, false).ok(); });
+  // As in a drag: one save after another, the writer catching up behind. The game thread's
+  // own CPU time is counted too: on a loaded machine the wall clock mostly measures waiting
+  // for a core.
+  std::vector<double> cpu;
+  const Figures level = measure(runs, [&] {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    const bool ok = editor::saveLevel(*gd, resources, false, false).ok();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpu.push_back(1e3 * static_cast<double>(t1.tv_sec - t0.tv_sec) +
+                  1e-6 * static_cast<double>(t1.tv_nsec - t0.tv_nsec));
+    return ok;
+  });
   if (!editor::finishLevelWrites()) {
     std::fprintf(stderr, "bench_levelsave: the writer failed\n");
     return 1;
   }
   const auto bytes = std::filesystem::file_size(editor::levelSavePath(1, "dat"));
-  std::printf("saveLevel(NO, NO), 300 elements, game thread: median %.3f ms, p95 %.3f ms over %d runs (%ju bytes)\n",
-              level.median, level.p95, runs, static_cast<std::uintmax_t>(bytes));
+  std::printf(
+      "saveLevel(NO, NO), 300 elements, game thread: median %.3f ms, p95 %.3f ms over %d runs (%ju bytes); its "
+      "CPU time median %.3f ms\n",
+      level.median, level.p95, runs, static_cast<std::uintmax_t>(bytes), medianOf(cpu));
   // Each save waited for until it is on disk: the writer's cost of one file.
   const Figures written = measure(
       runs, [&] { return editor::saveLevel(*gd, resources, false, false).ok() && editor::finishLevelWrites(); });
