@@ -125,7 +125,8 @@ void drawSlotBadge(OverlayCanvas& canvas, const UiMetrics& m, const le_object& e
   char text[16];
   std::snprintf(text, sizeof text, "%d", entry.max_count - entry.current_count);
   canvas.setFont(1);
-  canvas.setTextScale(0.7f * m.baseFontSize);
+  // Small enough for two digits to stay inside the bubble.
+  canvas.setTextScale(0.5f * m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   const float tw = canvas.textWidth(text);
   const float ts = canvas.textScale();
