@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "editor/LevelSave.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -84,6 +85,8 @@ void AppDelegate::applicationWillTerminate() {
   gameLog("applicationWillTerminate");
   gd_.setShutting_down(true);
   save_app_state();
+  // The last edit's level file may still be on its way to the disk.
+  editor::finishLevelWrites();
   clearBikePointers(gd_);
 }
 

@@ -228,6 +228,8 @@ bool editDownloadedLevel(GameData& gd, const WorldResources& resources, std::int
   if (slot < 0) return true;  // no free slot: the alert says so, nothing else happens
   gd.setActual_les(slot);
   const std::string copy = levelSavePath(getSaveSlotFileId(gd, slot), "dat");
+  // A late write of a deleted level under this file number must not land on the copy.
+  finishLevelWrites();
   deleteFile(copy);
   if (!copyFile(downloadedLevelPath(id), copy)) {
     gd.removeSaveSlot(slot);

@@ -6,6 +6,14 @@
 //   "level_save_N.zip"  the level file alone, encrypted with the level-zip password
 // Every one of them is written atomically: a crash at any moment leaves the old file or
 // the new one, never a torn one.
+//
+// The editor saves after every edit, many times a second during a drag, and a safe write
+// (temporary file, fsync, rename, the folder's fsync) takes longer than a frame on a busy
+// disk. So the level file of a save without thumbnail and archive is written by one
+// background writer: the game thread turns the level into the file's bytes at once (the
+// game state is never touched off the game thread) and hands them over; the writer writes
+// them safely and, of several saves of one file waiting, only the newest. Whatever reads,
+// copies, packs or deletes a slot's files first waits for it (`finishLevelWrites`).
 #include <cstdint>
 #include <string>
 
@@ -40,12 +48,16 @@ struct SaveLevelResult {
   bool ok() const { return level && thumbnail && zip; }
 };
 
-// Writes the level being edited as the level of slot actual_les: the level file always,
-// the thumbnail of the frame on screen (the drawable size, screen_max_x x screen_max_y)
-// and the archive when asked. The slot's name becomes the level's name. Nothing is
-// written for a slot that is not in use (it has no file number of its own), and no
-// archive is made when the level file could not be written.
+// Writes the level being edited as the level of slot actual_les: the level file always
+// (through the background writer when neither of the others is asked for), the thumbnail of the frame on screen (the
+// drawable size, screen_max_x x screen_max_y) and the archive when asked. The slot's name becomes the level's name.
+// Nothing is written for a slot that is not in use (it has no file number of its own), and no archive is made when the
+// level file could not be written.
 SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool thumbnail, bool zip);
+
+// Waits until every level file handed to the background writer is on disk. False when a
+// write failed since the last call (the failure is logged).
+bool finishLevelWrites();
 
 // The save of the share step: level file, thumbnail and archive. When any of them could
 // not be written, an alert tells the player and the answer is false: the level must not

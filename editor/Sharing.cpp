@@ -219,7 +219,9 @@ void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double ti
     showUploadFailed(gd);
     return;
   }
-  // A level file that cannot be read still goes up, as theme, difficulty and weather 0.
+  // The files as last saved. A level file that cannot be read still goes up, as theme,
+  // difficulty and weather 0.
+  finishLevelWrites();
   platform::PlistValue level;
   platform::readPlistFile(levelSavePath(fileId, "dat"), level);
   gd.setLevel_theme(level.objectForKey("level_theme").intValue());

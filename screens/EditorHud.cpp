@@ -118,15 +118,22 @@ void drawSlotBadge(OverlayCanvas& canvas, const UiMetrics& m, const le_object& e
   canvas.setMode(5);
   const OverlaySize size = canvas.spriteSize(kBadge);
   const float w = size.w * m.uiScale, h = size.h * m.uiScale;
+  // The bubble covers x0 + 0.3w .. x0 + 1.3w and yi - 0.2h .. yi + 0.8h.
   drawQuad(canvas, 0.3f * w, 0.8f * h, w, h, canvas.sprite(kBadge), faded(a), 0.0f, overlayTranslation(x0, yi, 70.0f));
+  // Drawn now, or the queued bubble would be drawn over its own number.
+  canvas.flushAll();
   char text[16];
   std::snprintf(text, sizeof text, "%d", entry.max_count - entry.current_count);
   canvas.setFont(1);
-  canvas.setTextScale(0.7f * m.baseFontSize);
+  // Small enough for two digits to stay inside the bubble.
+  canvas.setTextScale(0.5f * m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   const float tw = canvas.textWidth(text);
-  canvas.drawText(x0 + 0.75f * w - 0.5f * tw, yi + 0.65f * h, text);
-  canvas.flushText(overlayTranslation(0.0f, 0.0f, 71.0f));
+  const float ts = canvas.textScale();
+  // Centred on the bubble: text hangs down from the point it is drawn at.
+  canvas.drawText(0.0f, 0.0f, text);
+  canvas.flushText(overlayTranslation(x0 + 0.8f * w - 0.5f * tw, yi + 0.3f * h + 0.45f * ts, 71.0f));
+  canvas.setFont(0);
 }
 
 void drawStrip(GameData& gd, OverlayCanvas& canvas, OverlayModels& models, const UiMetrics& m, float a) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/state/GameData.h"
+#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/ScreenCoordinates.h"
@@ -76,6 +77,31 @@ void store(float* destination, const xt::Mat4& m) {
 
 // A point that is not a number would poison every later tick's easing.
 bool finite(GamePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Closer than this to where it is going, the editor's camera has arrived: the easing closes
+// the gap geometrically and would take a long while to reach it exactly.
+constexpr float kAtRestGap = 0.002f;
+// The log tells each start and end of the editor camera's moves once, and where the camera
+// is on entering the editor: the whole-game tests wait on it before pointing at the level.
+// What it last said is kept in `editor_camera_logged`.
+void logEditorCameraMoves(GameData& gd, GamePoint at) {
+  constexpr std::int32_t kNothingYet = 0, kAtRest = 1, kMoving = 2;
+  if (gd.game_state() != kStateEditor) {
+    gd.setEditor_camera_logged(kNothingYet);
+    return;
+  }
+  const GamePoint to = gd.le_cam_pos();
+  const bool moving =
+      gd.le_cam_change_timer() > 0.0f || std::abs(to.x - at.x) > kAtRestGap || std::abs(to.y - at.y) > kAtRestGap;
+  const std::int32_t now = moving ? kMoving : kAtRest;
+  if (now == gd.editor_camera_logged()) return;
+  gd.setEditor_camera_logged(now);
+  if (moving) {
+    gameLog("[INFO] Editor camera moving");
+  } else {
+    gameLog("[INFO] Editor camera at rest at (%.2f, %.2f), view %d", at.x, at.y, gd.le_cam_type());
+  }
+}
 
 }  // namespace
 
@@ -182,6 +208,7 @@ void updateCamera(GameData& gd, GameTick& tick) {
   GamePoint p = cameraFollowedPoint(gd);
   if (!finite(p)) p = finite(gd.actual_cam_pos()) ? gd.actual_cam_pos() : GamePoint{};
   gd.setActual_cam_pos(p);
+  logEditorCameraMoves(gd, p);
 
   if (!gd.camera_mode() && gd.le_selected_element() >= 0) {
     float world[3] = {0.0f, 0.0f, 0.0f};

@@ -1,7 +1,8 @@
 // The editor saves after every edit, so the process may die in the middle of any save.
 // A child process saves 200 times in a row and is killed (SIGKILL) at a random save, at a
 // random moment of it; whatever moment that was, the level file and the archive read back
-// whole.
+// whole. Most of its saves are the editor's per-edit ones, whose level file the background
+// writer is still writing when the next comes: the kill finds it anywhere in its write.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,6 +37,8 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
   openSlot(*gd, 0);
   buildLevel(*gd, 0);
   ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  // Nothing of the parent's is left waiting when the child is made.
+  ASSERT_TRUE(editor::finishLevelWrites());
   const std::string dat = editor::levelSavePath(0, "dat");
   const std::string zip = editor::levelSavePath(0, "zip");
 

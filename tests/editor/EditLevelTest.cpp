@@ -28,6 +28,7 @@ class EditLevelTest : public ::testing::Test {
 
   std::string documents(const std::string& name) const { return folders.root + "/Documents/" + name; }
   PlistValue levelFile(std::int32_t fileId) const {
+    editor::finishLevelWrites();  // the save's file, as the writer leaves it
     PlistValue level;
     EXPECT_EQ(platform::readPlistFile(documents("level_save_" + std::to_string(fileId) + ".dat"), level),
               platform::PlistReadStatus::Ok);

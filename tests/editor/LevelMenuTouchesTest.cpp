@@ -20,6 +20,7 @@ namespace {
 
 // The level file of file number `fileId`, read back.
 platform::PlistValue savedLevel(std::int32_t fileId) {
+  editor::finishLevelWrites();  // the save's file, as the writer leaves it
   platform::PlistValue level;
   EXPECT_EQ(platform::readPlistFile(editor::levelSavePath(fileId, "dat"), level), platform::PlistReadStatus::Ok);
   return level;

@@ -3,6 +3,7 @@
 // the caller instead of being dropped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@ using platform::PlistValue;
 using Type = PlistValue::Type;
 
 PlistValue readLevel(const std::string& path) {
+  editor::finishLevelWrites();  // the save's file, as the writer leaves it
   PlistValue level;
   EXPECT_EQ(platform::readPlistFile(path, level), platform::PlistReadStatus::Ok) << path;
   return level;
@@ -290,15 +292,55 @@ TEST(LevelSave, FailuresReachTheCaller) {
   EXPECT_EQ(gd->ui_alert_action(), -1);
 }
 
+// A drag saves at every step: the saves queue up behind the writer faster than it writes.
+// Waiting for it leaves the last one on disk and no temporary file beside it.
+TEST(LevelSave, TheWriterLeavesTheNewestOfQuickSaves) {
+  editor::finishLevelWrites();  // nothing of an earlier test left waiting
+  OwnWorldServices own;
+  TempFolders folders;
+  const std::string documents = folders.root + "/Documents";
+  auto gd = startAndFinish();
+  for (int i = 0; i < 40; ++i) {
+    place(*gd, 40 + i % 12, 300.0f + 50.0f * i, 100.0f);
+    ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+  }
+  ASSERT_TRUE(editor::finishLevelWrites());
+  EXPECT_EQ(readLevel(documents + "/level_save_4.dat").objectForKey("elements_count").integerValue(), 42);
+  for (const auto& entry : std::filesystem::directory_iterator(documents)) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
+// A write the writer could not make is not lost in its thread: the next wait answers false
+// and the log names the file; the one after that is clean again.
+TEST(LevelSave, TheWriterReportsAFailedWrite) {
+  editor::finishLevelWrites();  // nothing of an earlier test left waiting
+  OwnWorldServices own;
+  TempFolders folders;
+  const std::string documents = folders.root + "/Documents";
+  auto gd = startAndFinish();
+  ASSERT_TRUE(platform::makeDirectories(documents + "/level_save_4.dat"));
+  LogCapture log;
+  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, false).level);
+  EXPECT_FALSE(editor::finishLevelWrites());
+  EXPECT_TRUE(log.contains("[ERROR] saveLevel: level file " + documents + "/level_save_4.dat not written"));
+  EXPECT_TRUE(editor::finishLevelWrites());
+}
+
 TEST(LevelSave, MissingDocumentsFolderIsCreated) {
   OwnWorldServices own;
   TempFolder tmp("docs");
   platform::setDocumentsDirOverride(tmp.file("deep/new/Documents"));
   auto gd = startAndFinish();
   EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  // The background writer makes it too, for the per-edit save.
+  platform::setDocumentsDirOverride(tmp.file("deep/other/Documents"));
+  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+  EXPECT_TRUE(editor::finishLevelWrites());
   platform::setDocumentsDirOverride("");
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.dat")));
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.zip")));
+  EXPECT_TRUE(platform::fileExists(tmp.file("deep/other/Documents/level_save_4.dat")));
 }
 
 }  // namespace

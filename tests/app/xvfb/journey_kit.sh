@@ -92,3 +92,54 @@ drag_on() {
   xdotool mouseup 1
   sleep 1
 }
+
+# From a fresh save's first level to the level list: P pauses and the lean-back key leaves.
+# A key lost on its way in (the race's first key only starts it) is pressed again.
+to_level_list() {
+  wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
+  sleep 2
+  local _ prefs
+  for _ in 1 2 3 4; do
+    key p
+    prefs=$(count 'Saving user prefs\.')
+    key Left
+    wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try && return 0
+  done
+  fail "P and the lean-back key never led to the level list"
+}
+
+# Waits until the editor's camera has stopped: the game logs where it is on entering the
+# editor and each start and end of its moves, and a pointer position in the level holds only
+# for a camera at rest. With $1, first waits for more than $1 such lines: the editor shown
+# again after a count taken before it was left.
+camera_at_rest() {
+  local lines='^\[INFO\] Editor camera ' deadline=$((SECONDS + 180)) last
+  [ -n "${1:-}" ] && wait_more "$lines" "$1" "the editor shown"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    last=$(grep -- "$lines" "$log" 2>/dev/null | tail -n 1)
+    case $last in *moving) ;; *) return 0 ;; esac
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for the editor's camera"
+    sleep 0.2
+  done
+  fail "the editor's camera never came to rest"
+}
+
+# The step several journeys begin with, on a game started on a fresh save: the level list,
+# the user levels' card at the bottom bar's right end, its menu card's CREATE, and the new
+# level in the editor with its camera at rest. A press the game missed (a loaded machine
+# draws a frame now and then) is made again. $1 (optional): a screenshot of the user levels.
+open_new_level() {
+  to_level_list
+  local try news cams
+  news=$(count 'new level!')
+  cams=$(count '^\[INFO\] Editor camera ')
+  for try in 1 2 3; do
+    click 1086 740
+    sleep 3
+    [ -n "${1:-}" ] && [ "$try" = 1 ] && shot "$1"
+    click 680 318
+    wait_more 'new level!' "$news" "CREATE making a new level" 60 try && break
+  done
+  [ "$(count 'new level!')" -gt "$news" ] || fail "CREATE never made a new level"
+  camera_at_rest "$cams"
+}

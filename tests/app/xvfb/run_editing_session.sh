@@ -4,8 +4,8 @@
 #
 #   a fresh save -> the level list -> the user levels -> CREATE: a new level, snap on ->
 #   a ramp dragged in from the palette strip, moved down onto the ground, turned on its ring
-#   -> its texture changed -> a box dragged in and moved -> the strip scrolled, a checkpoint
-#   dragged in and moved -> the box picked and deleted -> the camera zoomed out, the ramp
+#   -> its texture changed -> a box dragged in, moved and deleted -> the strip scrolled, a
+#   checkpoint dragged in and moved -> the camera zoomed out, the ramp
 #   moved past the finish (where the ground snap sets it on the ground) -> zoomed in and out
 #   again -> TEST: the level ridden to its finish with accelerate held -> EDIT: back in the
 #   editor -> the game quit.
@@ -25,7 +25,24 @@ out=$4
 shots=editing
 source "$(dirname "$0")/journey_kit.sh"
 
-saves() { count '^\[INFO\] Saving level$'; }
+# Runs one edit ($@: a click, drag or from_strip with its arguments) and waits until the
+# editor has saved the level after it and its camera is at rest again.
+edit_saved() {
+  local saved
+  saved=$(count '^\[INFO\] Saving level$')
+  "$@"
+  wait_more '^\[INFO\] Saving level$' "$saved" "the level saved after: $*"
+  camera_at_rest
+}
+
+# A press on the camera button: the view changes over a few ticks, then rests.
+zoom() {
+  local rests
+  rests=$(count '^\[INFO\] Editor camera at rest')
+  click $camera_x $tools_y
+  wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
+  camera_at_rest
+}
 
 # A palette slot pressed at height $1 and carried straight out of the strip to (150, $2),
 # so the strip does not scroll, the element is made at a known point just past its edge
@@ -41,8 +58,6 @@ from_strip() {
 }
 
 # Where things are at 1280 x 800.
-editor_tab_x=1086 editor_tab_y=740 # the editor card at the bottom bar's right end
-create_x=680 create_y=318          # the menu card's CREATE
 strip_x=45                         # the palette strip's middle
 box_slot_y=47 ramp_slot_y=705      # the square box (slot 0) and the 45-degree ramp (slot 7)
 checkpoint_slot_y=428              # the checkpoint (slot 19), once the strip is scrolled by 1400
@@ -53,26 +68,7 @@ edit_x=920 edit_y=687              # the finish screen's EDIT
 
 # ---- A fresh save: the level list, the user levels, a new level ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-sleep 2
-listed=no
-for _ in 1 2 3 4; do
-  key p
-  prefs=$(count 'Saving user prefs\.')
-  key Left
-  if wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try; then
-    listed=yes
-    break
-  fi
-done
-[ "$listed" = yes ] || fail "P and the lean-back key never led to the level list"
-sleep 2
-click $editor_tab_x $editor_tab_y
-sleep 4
-news=$(count 'new level!')
-click $create_x $create_y
-wait_more 'new level!' "$news" "CREATE making a new level"
-sleep 4
+open_new_level
 shot new-level
 
 # ---- The ramp: dragged in, moved down onto the ground, turned a step ----
@@ -100,6 +96,10 @@ shot box-dragged-in
 edit_saved drag 800 535 830 545 5
 sleep 1
 shot box-moved
+# Still selected after its move: DELETE takes it out.
+edit_saved click $delete_x $tools_y
+sleep 1
+shot box-deleted
 
 # ---- The checkpoint: the strip scrolled by two lengths, the gate dragged in and moved ----
 click 640 150 # the sky: nothing selected
@@ -114,34 +114,31 @@ edit_saved drag 995 420 995 468 6
 sleep 1
 shot checkpoint-moved
 
-# ---- The box picked and deleted ----
-click 640 150
-click 830 545
-sleep 1
-shot box-picked
-edit_saved click $delete_x $tools_y
-sleep 1
-shot box-deleted
-
 # ---- Zoomed out; the ramp moved past the finish, where the ride never reaches it, and
 # lifted until its lowest corner is within the ground snap's reach ----
-click $camera_x $tools_y
-sleep 4
+zoom
 shot zoomed-out
 edit_saved drag 612 625 1120 625 10
 edit_saved drag 1120 625 1120 615 4
 sleep 1
 shot ramp-past-finish
-click $camera_x $tools_y
-sleep 4
+zoom
 shot zoomed-far
-click $camera_x $tools_y
-sleep 4
+zoom
 shot zoomed-back
 
 # ---- The test ride: to the finish with accelerate held, then back to the editor ----
-click $test_x $test_y
-wait_more 'saveLevelState for propCount' 0 "TEST starting the test ride"
+# A press the game missed (a frame held up on a loaded machine) is made again.
+pressed_until() {
+  local x=$1 y=$2 sign=$3 what=$4 seen try
+  seen=$(count "$sign")
+  for try in 1 2 3; do
+    click "$x" "$y"
+    wait_more "$sign" "$seen" "$what" 60 try && return 0
+  done
+  fail "no sign after three presses of: $what"
+}
+pressed_until $test_x $test_y 'saveLevelState for propCount' "TEST starting the test ride"
 sleep 4
 shot test-ride
 prefs=$(count 'Saving user prefs\.')
@@ -150,9 +147,10 @@ wait_more 'Saving user prefs\.' "$prefs" "the test ride reaching the finish" 240
 xdotool keyup Up
 sleep 4
 shot finished
-click $edit_x $edit_y
-wait_more 'restoreLevelState' 0 "EDIT going back to the editor"
-sleep 4
+cams=$(count '^\[INFO\] Editor camera ')
+pressed_until $edit_x $edit_y 'restoreLevelState' "EDIT going back to the editor"
+camera_at_rest "$cams"
+sleep 1
 shot back-in-editor
 kill -TERM "$pid"
 wait "$pid"

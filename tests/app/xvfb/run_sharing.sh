@@ -124,24 +124,9 @@ drag() {
   sleep 1
 }
 
-# From a fresh save's first level to the level list: P pauses and the lean-back key leaves.
-# A key lost on its way in (the race's first key only starts it) is pressed again.
-to_level_list() {
-  wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-  sleep 2
-  local _ prefs
-  for _ in 1 2 3 4; do
-    key p
-    prefs=$(count 'Saving user prefs\.')
-    key Left
-    wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try && return 0
-  done
-  fail "P and the lean-back key never led to the level list"
-}
 
 # Where things are at 1280 x 800.
 editor_tab_x=1086 editor_tab_y=740   # the editor card at the bottom bar's right end
-create_x=680 create_y=318            # the menu card's CREATE
 menu_x=1238 menu_y=40                # the editor's menu button, top right
 goto_x=880 goto_y=750                # the editor's GO TO: the finish, then the start
 palette_x=25                         # the palette strip, items 90 pixels apart from y 30
@@ -165,17 +150,9 @@ fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its
 # ride to the finish: the sharing panel then offers the upload.
 build_and_approve() {
   start_game
-  to_level_list
-  sleep 2
-  click $editor_tab_x $editor_tab_y
-  sleep 4
-  shot a-user-levels
-  local news saves
-  news=$(count 'new level!')
-  click $create_x $create_y
-  wait_more 'new level!' "$news" "CREATE making a new level"
-  sleep 4
+  open_new_level a-user-levels
   shot a-editor
+  local saves
   # GO TO shows the finish first: what is dragged in right of it stays off the ride. Each
   # object dropped is saved with the level at once.
   click $goto_x $goto_y

@@ -47,29 +47,7 @@ download_x=512 download_y=392        # the menu card's DOWNLOAD, once the row ha
 
 # ---- A fresh save: the level list, the user levels, a new level ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-sleep 2
-# P pauses and the lean-back key leaves for the list. A key lost on its way in (the race's
-# first key only starts it) is pressed again, until the list shows.
-listed=no
-for _ in 1 2 3 4; do
-  key p
-  prefs=$(count 'Saving user prefs\.')
-  key Left
-  if wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try; then
-    listed=yes
-    break
-  fi
-done
-[ "$listed" = yes ] || fail "P and the lean-back key never led to the level list"
-sleep 2
-click $editor_tab_x $editor_tab_y
-sleep 4
-shot empty-list
-news=$(count 'new level!')
-click 680 318
-wait_more 'new level!' "$news" "CREATE making a new level"
-sleep 4
+open_new_level empty-list
 shot editor
 quit_game
 
