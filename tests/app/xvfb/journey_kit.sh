@@ -143,3 +143,18 @@ open_new_level() {
   [ "$(count 'new level!')" -gt "$news" ] || fail "CREATE never made a new level"
   camera_at_rest "$cams"
 }
+
+# A home whose user defaults name the level server: $1 the home (the XDG data home), $2 the
+# server's address.
+level_server_default() {
+  mkdir -p "$1/qd.games.mac.Rallyvane"
+  cat >"$1/qd.games.mac.Rallyvane/defaults.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>level_server</key>
+	<string>$2</string>
+</dict>
+</plist>
+PLIST
+}

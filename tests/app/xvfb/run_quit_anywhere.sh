@@ -66,16 +66,7 @@ download_x=512 download_y=392      # the menu card's DOWNLOAD, the level's card 
 code_ok_x=640 code_ok_y=325        # the code panel's download button
 
 # The home's level server is the held reply server.
-mkdir -p "$saves"
-cat >"$saves/defaults.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>level_server</key>
-	<string>$server_url</string>
-</dict>
-</plist>
-PLIST
+level_server_default "$data" "$server_url"
 
 # From the main menu a game just started shows: the menu may still be settling, so the
 # editor card is clicked again until the user levels' back button stands where the menu's

@@ -88,16 +88,7 @@ echo "level server: $server_url ($mode)"
 # A fresh home for a player, whose user defaults name the level server.
 new_home() {
   home=$data/$1
-  mkdir -p "$home/qd.games.mac.Rallyvane"
-  cat >"$home/qd.games.mac.Rallyvane/defaults.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>level_server</key>
-	<string>$server_url</string>
-</dict>
-</plist>
-PLIST
+  level_server_default "$home" "$server_url"
 }
 
 quit_game() {
