@@ -308,6 +308,7 @@ TEST(LevelMenuTouches, CopyMakesANewSlotAndStaysOnTheOriginal) {
   // A copy is a level of its own: never approved or shared until it is ridden and shared.
   EXPECT_FALSE(copy.approved);
   EXPECT_EQ(copy.level_uid, "");
+  editor::finishLevelWrites();  // the copy's file, as the writer leaves it
   EXPECT_TRUE(std::filesystem::exists(editor::levelSavePath(copy.save_file_id, "dat")));
   EXPECT_TRUE(gd.ui_alert_on());
   EXPECT_EQ(gd.ui_alert_title(), "Level copy created");
