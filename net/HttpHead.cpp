@@ -7,7 +7,7 @@ namespace net {
 
 namespace {
 
-bool isTokenChar(unsigned char c) {
+bool isHeadTokenChar(unsigned char c) {
   if (c <= 0x20 || c >= 0x7f) return false;
   return std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) == std::string_view::npos;
 }
@@ -188,7 +188,7 @@ void ResponseHeadParser::parse() {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return invalid("header line without a name");
     for (std::size_t k = 0; k < colon; ++k) {
-      if (!isTokenChar(static_cast<unsigned char>(line[k]))) return invalid("bad header name");
+      if (!isHeadTokenChar(static_cast<unsigned char>(line[k]))) return invalid("bad header name");
     }
     if (++count > kMaxResponseHeaderFields) return invalid("too many header fields");
     name = line.substr(0, colon);

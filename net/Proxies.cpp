@@ -44,7 +44,7 @@ std::shared_ptr<const EnvironmentCopy>& environmentCopy() {
   return copy;
 }
 
-std::string lower(std::string text) {
+std::string lowerProxyText(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
@@ -111,7 +111,7 @@ std::optional<ProxyDescription> parseProxyValue(const std::string& value) {
   d.type = kProxyTypeHTTP;
   int defaultPort = 80;
   if (const std::size_t scheme = text.find("://"); scheme != std::string::npos) {
-    const std::string name = lower(text.substr(0, scheme));
+    const std::string name = lowerProxyText(text.substr(0, scheme));
     if (name == "socks5" || name == "socks5h" || name == "socks") {
       d.type = kProxyTypeSOCKS;
       defaultPort = 1080;
@@ -133,12 +133,12 @@ std::optional<ProxyDescription> parseProxyValue(const std::string& value) {
 }
 
 bool noProxyMatches(const std::string& list, const std::string& host, std::uint16_t port) {
-  const std::string h = lower(host);
+  const std::string h = lowerProxyText(host);
   std::size_t start = 0;
   while (start < list.size()) {
     std::size_t end = list.find_first_of(", \t", start);
     if (end == std::string::npos) end = list.size();
-    std::string entry = lower(list.substr(start, end - start));
+    std::string entry = lowerProxyText(list.substr(start, end - start));
     start = end + 1;
     if (entry.empty()) continue;
     if (entry == "*") return true;

@@ -29,7 +29,7 @@ Resolver& currentResolver() {
   return resolver;
 }
 
-ErrorPtr posixError(int code) { return makeError(kPOSIXErrorDomain, code, std::strerror(code)); }
+ErrorPtr transportPosixError(int code) { return makeError(kPOSIXErrorDomain, code, std::strerror(code)); }
 
 ErrorPtr connectionLost() {
   return makeError(kCFNetworkErrorDomain, kCFNetworkConnectionLost, "The network connection was lost.");
@@ -318,7 +318,7 @@ void HttpStream::connectNext() {
     watch_ = loop_.watch(fd, POLLOUT, [this](short revents) { connectFinished(revents); });
     return;
   }
-  fail(posixError(last_errno_ ? last_errno_ : ECONNREFUSED));
+  fail(transportPosixError(last_errno_ ? last_errno_ : ECONNREFUSED));
 }
 
 void HttpStream::connectFinished(short) {
@@ -363,7 +363,7 @@ void HttpStream::onTunnel(short) {
     const std::string& out = tunnel_->output();
     const long n = ::send(connection_->fd(), out.data(), out.size(), MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n < 0) return fail(posixError(errno));
+    if (n < 0) return fail(transportPosixError(errno));
     tunnel_->outputSent(static_cast<std::size_t>(n));
     if (tunnel_->state() != TunnelHandshake::State::Sending) loop_.setEvents(watch_, POLLIN);
     return;
@@ -374,14 +374,14 @@ void HttpStream::onTunnel(short) {
   const bool exact = dynamic_cast<Socks5Handshake*>(tunnel_.get()) != nullptr;
   const long n = ::recv(connection_->fd(), buffer, exact ? 1 : sizeof buffer, exact ? 0 : MSG_PEEK);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (n < 0) return fail(posixError(errno));
+  if (n < 0) return fail(transportPosixError(errno));
   if (n == 0) return fail(tunnelError("the proxy closed the connection"));
   std::size_t used = tunnel_->feed(buffer, static_cast<std::size_t>(n));
   if (!exact) {
     // Only what the handshake took leaves the socket.
     std::uint8_t discard[4096];
     if (used > 0 && ::recv(connection_->fd(), discard, used, 0) != static_cast<long>(used)) {
-      return fail(posixError(errno ? errno : EIO));
+      return fail(transportPosixError(errno ? errno : EIO));
     }
   }
   switch (tunnel_->state()) {
@@ -564,7 +564,7 @@ void HttpStream::onSocket(short revents) {
   if ((revents & POLLOUT) && !send_done_) {
     sendSome();
     if (send_errno_ && isDeadConnectionErrno(send_errno_) && reused_ && !any_response_byte_) {
-      if (!options_.retry_dead_connection) return fail(posixError(send_errno_));
+      if (!options_.retry_dead_connection) return fail(transportPosixError(send_errno_));
       if (retryOnFreshConnection()) return;
     }
   }
@@ -590,7 +590,7 @@ void HttpStream::readSome() {
           retryOnFreshConnection()) {
         return;
       }
-      return fail(posixError(code));
+      return fail(transportPosixError(code));
     }
     if (n == 0) {
       if (reused_ && !any_response_byte_ && options_.retry_dead_connection && retryOnFreshConnection()) return;
@@ -598,7 +598,7 @@ void HttpStream::readSome() {
         reusable_ = false;
         return finishBody();
       }
-      if (!any_response_byte_ && send_errno_) return fail(posixError(send_errno_));
+      if (!any_response_byte_ && send_errno_) return fail(transportPosixError(send_errno_));
       return fail(connectionLost());
     }
     any_response_byte_ = true;

@@ -6,10 +6,11 @@
 #include "game/world/Replay.h"
 #include "game/world/myElement.h"
 #include "game/world/physics/BodyPosition.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979323846f;
+using xt::kDegreesPerRadian;
 
 bool snapping(const GameData& gd, int32_t index) {
   const int32_t state = gd.game_state();

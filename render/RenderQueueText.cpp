@@ -16,7 +16,7 @@ constexpr int32_t kFontRecords = 1024;
 constexpr int32_t kFontTriangles = 32768;
 constexpr int32_t kFontVertices = 98304;
 
-uint8_t toByte(float v) {
+uint8_t textToByte(float v) {
   float scaled = v * 255.0f + 0.5f;
   if (!(scaled > 0.0f)) return 0;
   if (scaled >= 255.0f) return 255;
@@ -98,7 +98,8 @@ float RenderQueue::getTextScale() const { return state_->textStyle.size; }
 void RenderQueue::setTextColor(float r, float g, float b, float a) {
   xt::TextStyle& style = state_->textStyle;
   style.gradient = false;
-  style.color = uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 | uint32_t(toByte(a)) << 24;
+  style.color = uint32_t(textToByte(r)) | uint32_t(textToByte(g)) << 8 | uint32_t(textToByte(b)) << 16 |
+                uint32_t(textToByte(a)) << 24;
   style.color2 = style.color;
 }
 

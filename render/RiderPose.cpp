@@ -7,10 +7,11 @@
 #include "game/world/Animations.h"
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+using xt::kPi;
 constexpr float kRadiansPerDegree = kPi / 180.0f;
 constexpr float kQuarterTurn = kPi / 2.0f;
 

@@ -23,12 +23,13 @@
 #include "render/ResourceNames.h"
 #include "render/RiderPose.h"
 #include "xt/Geometry.h"
+#include "xt/base/Angles.h"
 #include "xt/gl/ResourceManager.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegreesPerRadian = 180.0f / kPi;
+using xt::kDegreesPerRadian;
+using xt::kPi;
 
 // Names already reported missing: a frame drawn 30 times a second must not log 30 lines.
 void logMissingOnce(const std::string& what) {

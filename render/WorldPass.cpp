@@ -35,7 +35,7 @@ std::int32_t randomBelow(GameData& gd, std::int32_t n) {
   return v < n ? v : n - 1;
 }
 
-bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+bool nameContains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
 // The shadowed order: scenery, level, bike and rider and particles first; then the shadow
 // volumes counted into the stencil (z-pass: a pixel left at 128 lies outside every
@@ -237,17 +237,17 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s
 
     float alpha = 1.0f;
     bool blended = false;
-    for (const char* part : kMenuBlendedNodes) blended = blended || contains(name, part);
+    for (const char* part : kMenuBlendedNodes) blended = blended || nameContains(name, part);
     if (blended) {
       queue.setLightCube(nullptr);
       queue.setMode(RenderMode::AlphaTestAndBlendColorize);
-      if (contains(name, "Flame-01") || contains(name, "Flame-02")) {
+      if (nameContains(name, "Flame-01") || nameContains(name, "Flame-02")) {
         alpha = 0.8f * s.flickerIntensity + 0.2f * static_cast<float>(randomBelow(gd, 11));
       }
     } else {
       queue.setMode(RenderMode::Test);
     }
-    if (contains(name, "TolvarSelected-ChoosePlayer")) {
+    if (nameContains(name, "TolvarSelected-ChoosePlayer")) {
       const float timer = gd.le_cam_change_timer();
       const float duration = gd.le_cam_change_duration();
       if (timer <= 0.0f) {
@@ -260,10 +260,10 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s
     }
     bool shown = true;
     for (const MenuCharacterNode& c : kMenuCharacterNodes) {
-      if (contains(name, c.name)) shown = gd.player_character() == c.character;
+      if (nameContains(name, c.name)) shown = gd.player_character() == c.character;
     }
     if (gd.about_on()) {
-      for (const char* part : kHiddenInAbout) shown = shown && !contains(name, part);
+      for (const char* part : kHiddenInAbout) shown = shown && !nameContains(name, part);
     }
     if (!shown || alpha <= 0.0f || !meshes.geometries[index]) continue;
     if (alpha < 1.0f) {

@@ -33,11 +33,11 @@ const std::uint8_t* floatPositions(const SPODMesh& mesh) {
 
 void loadPoint(float out[3], const std::uint8_t* p) { std::memcpy(out, p, 12); }
 
-float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float dotOf3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void mergeSpheres(float centre[3], float& radius, const float c2[3], float r2) {
   const float delta[3] = {c2[0] - centre[0], c2[1] - centre[1], c2[2] - centre[2]};
-  const float distanceSquared = dot3(delta, delta);
+  const float distanceSquared = dotOf3(delta, delta);
   const float difference = r2 - radius;
   if (difference * difference >= distanceSquared) {
     if (r2 > radius) {
@@ -128,7 +128,7 @@ void modelBoundsBox(PodScene& scene, float min[3], float max[3]) {
     const ToolMATRIXf world = scene.worldMatrix(node);
     for (int k = 0; k < 3; ++k) {
       const float* axis = world.f + 4 * k;
-      const float scale = std::sqrt(dot3(axis, axis));
+      const float scale = std::sqrt(dotOf3(axis, axis));
       low[k] = low[k] * scale + world.f[12 + k];
       high[k] = high[k] * scale + world.f[12 + k];
     }
@@ -225,8 +225,8 @@ void transformVec4(float out[4], const float v[4], const ToolMATRIXf& m) {
 
 bool linePlaneIntersection(float out[3], const float plane[4], const float p0[3], const float p1[3]) {
   const float direction[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-  const float denominator = dot3(plane, direction);
-  const float t = denominator != 0.0f ? -(dot3(plane, p0) + plane[3]) / denominator : NAN;
+  const float denominator = dotOf3(plane, direction);
+  const float t = denominator != 0.0f ? -(dotOf3(plane, p0) + plane[3]) / denominator : NAN;
   if (!std::isfinite(t)) {  // parallel: no crossing point
     std::memcpy(out, p0, 12);
     return false;
@@ -239,13 +239,13 @@ int infinitePlanePolygon(float* out, std::uint32_t outStride, const float plane[
                          const float camera[3], float farDistance) {
   const float onPlane[3] = {camera[0] + plane[3] * plane[0], camera[1] + plane[3] * plane[1],
                             camera[2] + plane[3] * plane[2]};
-  if (dot3(plane, onPlane) < 0.0f) return 0;
+  if (dotOf3(plane, onPlane) < 0.0f) return 0;
   static const float kSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   float corners[4][3];
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
       corners[i][k] = (kSigns[i][0] * m.f[k] + kSigns[i][1] * m.f[4 + k] + m.f[8 + k] + m.f[12 + k]) * farDistance;
-  auto side = [&](const float* p) { return dot3(plane, p) + plane[3]; };
+  auto side = [&](const float* p) { return dotOf3(plane, p) + plane[3]; };
   int written = 0;
   auto emit = [&](const float* a, const float* b) {
     if (written >= 5) return;

@@ -17,7 +17,7 @@ constexpr std::uint32_t kHeaderWords = 13;
 // Larger than any GL context takes; keeps every size computation far from overflow.
 constexpr std::uint32_t kMaxSide = 32768;
 
-std::uint32_t loadWord(const std::uint8_t* p) {
+std::uint32_t loadHeaderWord(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
@@ -105,12 +105,12 @@ std::uint32_t ToolTextureLoadPartialFromPointer(const void* fileData, std::size_
   const auto* file = static_cast<const std::uint8_t*>(fileData);
   if (textureName != nullptr) *textureName = 0;  // never a stale name after a failure
   if (file == nullptr || fileSize < 4) return fail(kInvalid, 0);
-  const std::uint32_t headerSize = loadWord(file);
+  const std::uint32_t headerSize = loadHeaderWord(file);
   if ((headerSize != 52 && headerSize != 44) || fileSize < headerSize) return fail(kInvalid, 0);
 
   // Words are assembled from bytes, so the header reads the same on either byte order.
   std::uint32_t words[kHeaderWords] = {};
-  for (std::uint32_t i = 0; i < headerSize / 4; ++i) words[i] = loadWord(file + 4 * i);
+  for (std::uint32_t i = 0; i < headerSize / 4; ++i) words[i] = loadHeaderWord(file + 4 * i);
   PvrLegacyHeader header;
   std::memcpy(&header, words, sizeof header);
   const bool cubeMap = (header.flags & kPvrLegacyCubeMap) != 0;

@@ -51,7 +51,7 @@ bool hasControlCharacters(const std::string& text) {
   return false;
 }
 
-std::optional<std::int32_t> parseNumber(const std::string& text) {
+std::optional<std::int32_t> parseFormNumber(const std::string& text) {
   std::int32_t value = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, value);
@@ -114,7 +114,7 @@ bool UploadForm::closePart() {
   std::string& value = value_;
   const Field& field = kWireOrder[static_cast<std::size_t>(index)];
   if (field.kind == Kind::Number) {
-    const std::optional<std::int32_t> number = parseNumber(value);
+    const std::optional<std::int32_t> number = parseFormNumber(value);
     if (!number) return refuse(400, std::string("not a number: ") + field.name);
     fields_.*field.number = *number;
   } else if (field.kind == Kind::Text) {

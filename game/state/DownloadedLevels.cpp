@@ -20,11 +20,11 @@ constexpr std::int32_t kUnofficialDifficulty = 4;
 // The age of an entry that has no date: older than every dated one.
 constexpr std::int64_t kUndatedAge = 2147483647;
 // Property-list dates count from 1 January 2001.
-constexpr double kSeconds1970To2001 = 978307200.0;
+constexpr double kUnixToReferenceSeconds = 978307200.0;
 
 double nowSince2001() {
   const auto since1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch());
-  return since1970.count() - kSeconds1970To2001;
+  return since1970.count() - kUnixToReferenceSeconds;
 }
 
 // Whole seconds between the entry's date and now, either way; -1 without a date.

@@ -57,7 +57,7 @@ MinutesSeconds splitMilliseconds(float t) {
   return {minutes, seconds};
 }
 
-std::string format(const char* fmt, double value) {
+std::string formatNumber(const char* fmt, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, fmt, value);
   return buffer;
@@ -82,7 +82,7 @@ std::string GameData::intToTime(float milliseconds) const {
     text += formatInt("%lld:", ms.minutes);
   }
   if (ms.seconds < 10.0f) text += "0";
-  text += format("%3.3f", ms.seconds);
+  text += formatNumber("%3.3f", ms.seconds);
   return negative ? "- " + text : text;
 }
 
@@ -94,7 +94,7 @@ std::string GameData::intToTimeDiff(float milliseconds) const {
     text += formatInt("%lld:", ms.minutes);
     if (ms.seconds < 10.0f) text += "0";
   }
-  text += format("%3.3f", ms.seconds);
+  text += formatNumber("%3.3f", ms.seconds);
   if (milliseconds > 0.0f) return "+" + text;
   if (milliseconds < 0.0f) return "-" + text;
   return text;

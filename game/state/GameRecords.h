@@ -74,6 +74,7 @@ using ParticleList = std::vector<std::shared_ptr<Particle>>;
 
 // Number of checkpoint modes: 0 some checkpoints, 1 extra checkpoints, 2 no checkpoints.
 inline constexpr int kCheckpointModeCount = 3;
+inline constexpr bool validCheckpointMode(std::int32_t mode) { return mode >= 0 && mode < kCheckpointModeCount; }
 // Race time of an empty best-time slot (the largest int).
 inline constexpr std::int32_t kNoTime = 2147483647;
 

@@ -8,12 +8,6 @@
 #include "game/state/GameLog.h"
 #include "platform/Paths.h"
 
-namespace {
-
-bool validMode(std::int32_t mode) { return mode >= 0 && mode < kCheckpointModeCount; }
-
-}  // namespace
-
 level_info GameData::freshLevelInfo(std::int32_t luid) {
   level_info info;
   info.luid = luid;
@@ -41,7 +35,7 @@ int GameData::findOrAppendLevel(std::int32_t luid) {
 void GameData::addBestTime(std::int32_t milliseconds) {
   if (actual_luid() < 0) return;
   const std::int32_t mode = player_checkpoints();
-  if (!validMode(mode)) {
+  if (!validCheckpointMode(mode)) {
     gameLog("[ERROR] addBestTime: no checkpoint mode %d", mode);
     return;
   }
@@ -57,7 +51,7 @@ void GameData::addBestTime(std::int32_t milliseconds) {
 
 void GameData::addLevelGoal(std::int32_t mode, std::int32_t luid, std::int32_t goal, std::int32_t type, float value) {
   if (luid < 0) return;
-  if (!validMode(mode) || goal < 0 || goal > 2) {
+  if (!validCheckpointMode(mode) || goal < 0 || goal > 2) {
     gameLog("[ERROR] addLevelGoal: no goal %d in checkpoint mode %d", goal, mode);
     return;
   }

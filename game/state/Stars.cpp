@@ -17,10 +17,8 @@ const std::int32_t kHardOrder[36] = {1,  2,  28, 17, 3,  35, 4,  26, 5,  6,  7, 
                                      25, 13, 14, 11, 15, 18, 31, 36, 21, 19, 34, 32, 27, 33, 12, 22, 23, 24};
 const std::int32_t kExtremeOrder[10] = {4, 1, 10, 9, 2, 5, 7, 6, 8, 3};
 
-bool validMode(std::int32_t mode) { return mode >= 0 && mode < kCheckpointModeCount; }
-
 int goalsWon(const level_info& info, std::int32_t mode) {
-  if (!validMode(mode)) return 0;
+  if (!validCheckpointMode(mode)) return 0;
   return static_cast<int>(std::count(std::begin(info.goal_unlocked[mode]), std::end(info.goal_unlocked[mode]), true));
 }
 

@@ -14,11 +14,12 @@
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/HudMessages.h"
 #include "game/world/Player.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr std::int32_t kLevelUnlockTicks = 31;
+using xt::kPi;
+constexpr std::int32_t kFlipUnlockTicks = 31;
 constexpr std::int32_t kFlipBubbleTicks = 30;
 
 struct FlipKind {
@@ -154,7 +155,7 @@ void trackAirTimeAndFlips(GameData& gd, GameTick& tick) {
   SoundSink& sound = tick.services.world.sound();
   if (gd.animate_level_unlock()) {
     gd.setLevel_unlock_timer(gd.level_unlock_timer() + 1);
-    if (gd.level_unlock_timer() >= kLevelUnlockTicks) {
+    if (gd.level_unlock_timer() >= kFlipUnlockTicks) {
       gd.setLevel_unlock_timer(0);
       gd.setAnimate_level_unlock(false);
       gd.setLevel_unlock_slot_id(-1);

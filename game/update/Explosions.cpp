@@ -18,9 +18,9 @@ namespace {
 
 using raceeffects::ParticleSet;
 
-constexpr std::int32_t kPillar = 16;
-constexpr std::int32_t kDelayedBreak = 57;
-constexpr std::int32_t kIceVariant = 3;
+constexpr std::int32_t kExplodingPillar = 16;
+constexpr std::int32_t kExplodingDelayedBreak = 57;
+constexpr std::int32_t kExplodingIceVariant = 3;
 
 constexpr std::int32_t kSfxExplosion = 9;  // four of them
 constexpr float kExplosionVolume = 2.0f;
@@ -157,7 +157,9 @@ constexpr ParticleSet kPropPieces[] = {
 constexpr float kRunOutSlack = 0.5f / 30.0f;
 bool countdownRunOut(const myElement& e) { return e.remove_timer < kRunOutSlack; }
 
-bool isIce(const myElement& e) { return e.type != kPillar && e.can_change_texture && e.texture_id == kIceVariant; }
+bool isIceBlock(const myElement& e) {
+  return e.type != kExplodingPillar && e.can_change_texture && e.texture_id == kExplodingIceVariant;
+}
 
 void boom(GameData& gd, SoundSink& sound) {
   raceeffects::playRecordedSfx(gd, sound, kSfxExplosion + gd.rand_Int() % 4, kExplosionVolume);
@@ -186,7 +188,7 @@ void blast(GameData& gd, b2Vec2 center) {
     const float d = (body->GetPosition() - center).Length();
     if (!(d < raceeffects::kBlastRadius)) continue;
     // Props that break later are set off by their neighbours, one after another.
-    if (const auto e = elementOf(gd, body); e && e->type == kDelayedBreak) {
+    if (const auto e = elementOf(gd, body); e && e->type == kExplodingDelayedBreak) {
       setElementRemovedTimerById(gd, e->uid, kChainCountdown);
     }
     if (body->GetType() == b2_dynamicBody) raceeffects::pushFromBlast(gd, body, center, d);
@@ -224,7 +226,7 @@ void updateRemovedElements(GameData& gd, SoundSink& sound) {
 
     // An element whose body was never built still goes, from where it was placed.
     const b2Vec2 p = raceeffects::elementPosition(e);
-    if (isIce(e)) {
+    if (isIceBlock(e)) {
       for (const ParticleSet& set : kIcePieces) raceeffects::emitParticleSet(gd, set, p);
       takeOut(gd, e);
       continue;
@@ -232,7 +234,7 @@ void updateRemovedElements(GameData& gd, SoundSink& sound) {
 
     boom(gd, sound);
     for (const ParticleSet& set : kPropExplosion) raceeffects::emitParticleSet(gd, set, p);
-    if (e.type == kDelayedBreak) {
+    if (e.type == kExplodingDelayedBreak) {
       for (const ParticleSet& set : kPropPieces) raceeffects::emitParticleSet(gd, set, p);
     }
     takeOut(gd, e);

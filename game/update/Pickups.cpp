@@ -102,7 +102,7 @@ constexpr ParticleSet kPumpkinPieces[] = {
 constexpr std::int32_t kBurstCount = 40;
 constexpr float kBurstStep = 0.15707963705062866f;
 
-bool isDynamic(const b2Body* body) { return body != nullptr && body->GetType() == b2_dynamicBody; }
+bool isDynamicBody(const b2Body* body) { return body != nullptr && body->GetType() == b2_dynamicBody; }
 
 b2Vec2 framePosition(const GameData& gd) { return gd.mainBody() ? gd.mainBody()->GetPosition() : b2Vec2(0.0f, 0.0f); }
 
@@ -289,12 +289,12 @@ void updateNitroFlame(GameData& gd) {
     gd.setNitro_fuel_amount(gd.nitro_fuel_amount() + 1.0f);
     const float phi = physics::bodyAngle(frame) - std::numbers::pi_v<float> / 2.0f;
     const b2Vec2 thrust(kNitroThrust * std::cos(phi), kNitroThrust * std::sin(phi));
-    if (isDynamic(frame)) {
+    if (isDynamicBody(frame)) {
       physics::applyForce(frame, thrust, frame->GetPosition());
       physics::applyForce(frame, b2Vec2(kNitroForwardPush, 0.0f), frame->GetPosition());
     }
     b2Body* wheel = gd.backWheelBody();
-    if (isDynamic(wheel)) {
+    if (isDynamicBody(wheel)) {
       physics::applyForce(wheel, b2Vec2(thrust.x / kNitroWheelShare, thrust.y / kNitroWheelShare),
                           wheel->GetPosition());
     }

@@ -12,10 +12,11 @@
 #include "game/world/Animations.h"
 #include "game/world/Player.h"
 #include "game/world/physics/Physics.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+using xt::kPi;
 constexpr double kPiD = 3.14159265358979323846;
 constexpr float kPiOver5 = 0.6283185307179586f;
 

@@ -23,10 +23,11 @@
 #include "game/world/ReplayFile.h"
 #include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+using xt::kPi;
 // Levels with this many elements are drawn with theme 2's lighter resources.
 constexpr std::int32_t kHeavyLevelElements = 1001;
 constexpr std::int32_t kMoonTheme = 5;

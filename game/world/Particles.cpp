@@ -6,10 +6,11 @@
 
 #include "game/world/HudMessages.h"
 #include "game/world/Particle.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using xt::kPi;
 constexpr float kTick = 1.0f / 30.0f;
 // Ordinary particles beyond this many start to be dropped, oldest first.
 constexpr std::int32_t kOrdinaryCap = 121;

@@ -10,10 +10,10 @@ using physics::BodyKind;
 
 namespace {
 
-constexpr float kDeg = b2_pi / 180.0f;
+constexpr float kRagdollDeg = b2_pi / 180.0f;
 
 b2Vec2 vec(const GamePoint& p) { return b2Vec2(p.x, p.y); }
-b2Vec2 midpoint(const GamePoint& a, const GamePoint& b) { return 0.5f * (vec(a) + vec(b)); }
+b2Vec2 bodyMidpoint(const GamePoint& a, const GamePoint& b) { return 0.5f * (vec(a) + vec(b)); }
 
 struct Part {
   uint16 category;
@@ -62,8 +62,8 @@ b2RevoluteJoint* join(b2World& world, b2Body* a, b2Body* b, const b2Vec2& anchor
   b2RevoluteJointDef def;
   def.Initialize(a, b, anchor);
   def.enableLimit = limit;
-  def.lowerAngle = lowerDeg * kDeg;
-  def.upperAngle = upperDeg * kDeg;
+  def.lowerAngle = lowerDeg * kRagdollDeg;
+  def.upperAngle = upperDeg * kRagdollDeg;
   def.collideConnected = false;
   return static_cast<b2RevoluteJoint*>(world.CreateJoint(&def));
 }
@@ -96,14 +96,14 @@ RagdollPose currentRiderPose(const GameData& gd) {
   pose.headAngle = gd.head_angle();
   // The animated rider has one arm and one leg; both sides start from them.
   RagdollLimbPose arm;
-  arm.upper = midpoint(gd.armb(), gd.armm());
-  arm.lower = midpoint(gd.armm(), gd.arme());
+  arm.upper = bodyMidpoint(gd.armb(), gd.armm());
+  arm.lower = bodyMidpoint(gd.armm(), gd.arme());
   arm.joint = vec(gd.armm());
   arm.upperAngle = gd.driver_angle_arm_r_s1() - b2_pi / 2.0f;
   arm.lowerAngle = gd.driver_angle_arm_r_s2() - b2_pi / 2.0f;
   RagdollLimbPose leg;
-  leg.upper = midpoint(gd.legb(), gd.legm());
-  leg.lower = midpoint(gd.legm(), gd.lege());
+  leg.upper = bodyMidpoint(gd.legb(), gd.legm());
+  leg.lower = bodyMidpoint(gd.legm(), gd.lege());
   leg.joint = vec(gd.legm());
   leg.upperAngle = gd.driver_angle_leg_r_s1();
   leg.lowerAngle = gd.driver_angle_leg_r_s2();

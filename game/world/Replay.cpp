@@ -6,10 +6,11 @@
 
 #include "game/state/GameLog.h"
 #include "game/world/myElement.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using xt::kPi;
 constexpr float kDegreesPerRadian = 180.0f / kPi;
 
 // Angles read from the rotation, never from the unbounded sweep angle.

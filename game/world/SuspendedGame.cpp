@@ -39,7 +39,7 @@ constexpr std::int32_t kStatePaused = 6;
 constexpr std::int32_t kStateEditorMenu = 10;
 constexpr std::int32_t kNoCheckpointsMode = 2;
 constexpr std::int32_t kCheckpointTimes = 50;
-constexpr std::int32_t kMoonTheme = 5;
+constexpr std::int32_t kSuspendedMoonTheme = 5;
 constexpr std::int32_t kLastTheme = 5;
 constexpr std::int32_t kFadeLoadLevel = 2;
 constexpr std::int32_t kOnlineTab = 4;
@@ -482,7 +482,7 @@ void restoreEditor(GameData& gd, const WorldServices& world, const RecordReader&
   gd.setLevel_theme(r.bounded("level_theme", 0, kLastTheme));
   // The physics frame has level "up" along -x, as the level loader sets it.
   if (b2World* world = gd.myWorld()) {
-    world->SetGravity(b2Vec2(gd.level_theme() == kMoonTheme ? -3.0f : -9.81f, 0.0f));
+    world->SetGravity(b2Vec2(gd.level_theme() == kSuspendedMoonTheme ? -3.0f : -9.81f, 0.0f));
   }
   gd.setLevelDifficulty(r.i("levelDifficulty"));
   gd.setLevelWeather(r.i("levelWeather"));

@@ -23,7 +23,7 @@ Bytes randomBytes(std::size_t n, unsigned seed) {
   return b;
 }
 
-std::string readFile(const std::string& path) {
+std::string readGzipFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -145,14 +145,14 @@ TEST(GzipCodec, FileFormsWriteCompleteStreamsThatGzipReads) {
     net::ErrorPtr error;
     ASSERT_TRUE(DataCompressor::compressDataFromFile(src, packed, &error)) << (error ? error->description : "");
     EXPECT_TRUE(DataDecompressor::uncompressDataFromFile(packed, back, &error));
-    EXPECT_EQ(readFile(back), std::string(source.begin(), source.end()));
+    EXPECT_EQ(readGzipFile(back), std::string(source.begin(), source.end()));
     if (size == 0) {
-      EXPECT_EQ(readFile(packed).size(), 0u);
+      EXPECT_EQ(readGzipFile(packed).size(), 0u);
       continue;
     }
     const std::string viaGzip = folder.file("via-gzip.bin");
     ASSERT_EQ(std::system(("gzip -d -c < " + packed + " > " + viaGzip).c_str()), 0);
-    EXPECT_EQ(readFile(viaGzip), std::string(source.begin(), source.end()));
+    EXPECT_EQ(readGzipFile(viaGzip), std::string(source.begin(), source.end()));
   }
 }
 
@@ -167,7 +167,7 @@ TEST(GzipCodec, FileFormFailuresNameTheirPaths) {
   EXPECT_EQ(error->description, "Compression of " + missing + " failed the file does not exist");
   // The destination was made before the source was looked for, and stays, empty.
   EXPECT_TRUE(std::ifstream(dest).good());
-  EXPECT_EQ(readFile(dest).size(), 0u);
+  EXPECT_EQ(readGzipFile(dest).size(), 0u);
 
   error.reset();
   const std::string noFolder = folder.file("no/such/folder/out.bin");

@@ -27,7 +27,7 @@ std::string randomText(std::size_t n, unsigned seed) {
   return s;
 }
 
-std::string readFile(const std::string& path) {
+std::string readTransportFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -101,14 +101,14 @@ TEST_F(NginxTransport, UploadsArriveIntactWithAndWithoutALength) {
   ASSERT_TRUE(put.ended) << (put.error ? put.error->description : "");
   EXPECT_EQ(put.head->status, 201);
   EXPECT_EQ(put.body_sent, content.size());
-  EXPECT_TRUE(readFile(nginx_.root() + "/dav/known.bin") == content);
+  EXPECT_TRUE(readTransportFile(nginx_.root() + "/dav/known.bin") == content);
 
   net::StreamOptions unknown;
   unknown.body = std::make_shared<UnknownLengthBody>(content);
   const Exchange chunked = runExchange(loop_, nginx_.url("/dav/chunked.bin"), "PUT", unknown);
   ASSERT_TRUE(chunked.ended) << (chunked.error ? chunked.error->description : "");
   EXPECT_EQ(chunked.head->status, 201);
-  EXPECT_TRUE(readFile(nginx_.root() + "/dav/chunked.bin") == content);
+  EXPECT_TRUE(readTransportFile(nginx_.root() + "/dav/chunked.bin") == content);
 }
 
 TEST_F(NginxTransport, KeepAliveCarriesManyExchangesOnOneConnection) {

@@ -15,6 +15,7 @@
 #include "game/state/GameLog.h"
 #include "platform/Paths.h"
 #include "render/LevelThumbnails.h"
+#include "tests/render/LogCapture.h"
 #include "xt/gl/Texture.h"
 
 namespace {
@@ -58,14 +59,6 @@ class FakeSource final : public ThumbnailSource {
  private:
   std::map<std::string, FakeFile>& files_;
   Counters& counters_;
-};
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    setGameLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { setGameLogSink(nullptr); }
 };
 
 class LevelThumbnailsTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "FakeDevice.h"
 #include "game/state/GameLog.h"
 #include "render/RenderQueue.h"
+#include "tests/render/LogCapture.h"
 #include "xt/FileSystem.h"
 #include "xt/gl/EffectFile.h"
 #include "xt/gl/GLStateCache.h"
@@ -23,19 +24,6 @@ namespace {
 
 // The uniforms every fake program reports, by location 100 + index.
 enum Uniform { MV, MVP, COLOR, TEXTURE, SCALE_OFFSET, LIGHT_DIR, LIGHT_INTENSITY, ALPHA_REF };
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    setGameLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { setGameLogSink(nullptr); }
-  bool has(const std::string& text) const {
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
 
 class QueueFake : public FakeDevice {
  protected:

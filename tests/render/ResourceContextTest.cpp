@@ -15,6 +15,7 @@
 #include "game/state/GameLog.h"
 #include "render/Rallyvane.h"
 #include "render/ResourceContext.h"
+#include "tests/render/LogCapture.h"
 #include "xt/MemoryStream.h"
 #include "xt/gl/ResourceManager.h"
 
@@ -24,22 +25,6 @@ using restest::CallLog;
 
 constexpr const char* kRoot = "/res/";
 constexpr const char* kData = "/res/myResources/";
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    setGameLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { setGameLogSink(nullptr); }
-  bool has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-  int32_t count(const std::string& text) const {
-    return int32_t(std::count_if(lines.begin(), lines.end(),
-                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
-};
 
 class ResourceContextTest : public FakeDevice {
  protected:

@@ -30,14 +30,14 @@ namespace {
 
 using xt::GraphicsDeviceGLES2;
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 320;
+constexpr int kShadowWidth = 480;
+constexpr int kShadowHeight = 320;
 
 class ShadowEgl : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    context = EglContext::shared(kWidth, kHeight, &error);
+    context = EglContext::shared(kShadowWidth, kShadowHeight, &error);
     ASSERT_NE(context, nullptr) << "no OpenGL context through EGL: " << error;
     context->activate();
     for (GLuint i = 0; i < 8; ++i) xt::gl.glDisableVertexAttribArray(i);
@@ -48,12 +48,12 @@ class ShadowEgl : public ::testing::Test {
     xt::gl.glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
     xt::gl.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
     GraphicsDeviceGLES2::resetDevice();
-    GraphicsDeviceGLES2::defaultWidth = kWidth;
-    GraphicsDeviceGLES2::defaultHeight = kHeight;
+    GraphicsDeviceGLES2::defaultWidth = kShadowWidth;
+    GraphicsDeviceGLES2::defaultHeight = kShadowHeight;
     GraphicsDeviceGLES2::init();
-    GraphicsDeviceGLES2::setViewport({0, 0, kWidth, kHeight});
+    GraphicsDeviceGLES2::setViewport({0, 0, kShadowWidth, kShadowHeight});
     // Looking down -z: larger z is nearer.
-    xt::Mat4::ortho(projection, 0, kWidth, 0, kHeight, -100, 100);
+    xt::Mat4::ortho(projection, 0, kShadowWidth, 0, kShadowHeight, -100, 100);
     GraphicsDeviceGLES2::setProjectionMatrix(projection);
 
     resources = std::make_unique<xt::ResourceManager>(&files, xt::String(RV_RESOURCES_DIR));
@@ -87,7 +87,8 @@ class ShadowEgl : public ::testing::Test {
     GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
     queue->beginFlatQuads();
     queue->setMode(RenderMode::Opaque);
-    const float corners[12] = {0, 0, -50, kWidth, 0, -50, kWidth, kHeight, -50, 0, kHeight, -50};
+    const float corners[12] = {0,   0, -50,           kShadowWidth, 0, -50, kShadowWidth, kShadowHeight,
+                               -50, 0, kShadowHeight, -50};
     queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, ground, nullptr);
     queue->endFlatQuads();
     queue->setMode(RenderMode::Opaque);
@@ -111,20 +112,21 @@ class ShadowEgl : public ::testing::Test {
   }
 
   std::vector<uint8_t> readStencil() const {
-    std::vector<uint8_t> s(size_t(kWidth) * kHeight);
+    std::vector<uint8_t> s(size_t(kShadowWidth) * kShadowHeight);
     xt::gl.glFinish();
     xt::gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    xt::gl.glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, s.data());
+    xt::gl.glReadPixels(0, 0, kShadowWidth, kShadowHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, s.data());
     return s;
   }
 
   static void savePng(const std::string& name, const std::vector<uint8_t>& bottomUp) {
     std::filesystem::create_directories(RV_TEST_OUTPUT_DIR);
     std::vector<uint8_t> topDown(bottomUp.size());
-    const size_t row = size_t(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y)
-      std::copy_n(&bottomUp[size_t(kHeight - 1 - y) * row], row, &topDown[size_t(y) * row]);
-    stbi_write_png((std::string(RV_TEST_OUTPUT_DIR "/") + name).c_str(), kWidth, kHeight, 4, topDown.data(), int(row));
+    const size_t row = size_t(kShadowWidth) * 4;
+    for (int y = 0; y < kShadowHeight; ++y)
+      std::copy_n(&bottomUp[size_t(kShadowHeight - 1 - y) * row], row, &topDown[size_t(y) * row]);
+    stbi_write_png((std::string(RV_TEST_OUTPUT_DIR "/") + name).c_str(), kShadowWidth, kShadowHeight, 4, topDown.data(),
+                   int(row));
   }
 
   // The box covers x 100..160, y 100..160 on screen; its shadow falls 15 to 35 pixels
@@ -168,9 +170,9 @@ TEST_F(ShadowEgl, VolumePassesMarkTheShadowInTheStencil) {
   const std::vector<uint8_t> after = context->readPixels();
   EXPECT_EQ(after, before) << "the volume passes write no colour";
   int shadowed = 0, shadowChecked = 0, stray = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const uint8_t s = stencil[size_t(y) * kWidth + size_t(x)];
+  for (int y = 0; y < kShadowHeight; ++y)
+    for (int x = 0; x < kShadowWidth; ++x) {
+      const uint8_t s = stencil[size_t(y) * kShadowWidth + size_t(x)];
       if (inShadow(x, y)) {
         ++shadowChecked;
         shadowed += s != kShadowStencilClear;
@@ -193,9 +195,9 @@ TEST_F(ShadowEgl, DarkeningTouchesOnlyTheShadowedPixels) {
   const std::vector<uint8_t> shaded = context->readPixels();
   savePng("box_shadow.png", shaded);
   int darker = 0, shadowChecked = 0, changedOutside = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+  for (int y = 0; y < kShadowHeight; ++y)
+    for (int x = 0; x < kShadowWidth; ++x) {
+      const size_t at = (size_t(y) * kShadowWidth + size_t(x)) * 4;
       if (inShadow(x, y)) {
         ++shadowChecked;
         const bool dark = shaded[at] < lit[at] - 40 && shaded[at + 1] < lit[at + 1] - 40;
@@ -219,7 +221,7 @@ TEST_F(ShadowEgl, DarkeningTouchesOnlyTheShadowedPixels) {
   queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, white, nullptr);
   queue->endFlatQuads();
   const std::vector<uint8_t> final = context->readPixels();
-  EXPECT_EQ(final[(size_t(10) * kWidth + 10) * 4], 255);
+  EXPECT_EQ(final[(size_t(10) * kShadowWidth + 10) * 4], 255);
 }
 
 TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
@@ -233,9 +235,10 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
     const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
     queue->beginFlatQuads();
     queue->setMode(RenderMode::Opaque);
-    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kHeight, -50, 0, kHeight, -50};
+    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
     queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-    const float sky[12] = {240, 0, -99.999f, kWidth, 0, -99.999f, kWidth, kHeight, -99.999f, 240, kHeight, -99.999f};
+    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
+                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
     queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
     queue->endFlatQuads();
     queue->setMode(RenderMode::Opaque);
@@ -269,8 +272,8 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
   EXPECT_TRUE(clampedStencil == clippedStencil);
   EXPECT_TRUE(clamped == clipped);
   // The volume did reach the sky, and the shadow the ground.
-  EXPECT_NE(clampedStencil[size_t(130) * kWidth + 300], kShadowStencilClear);
-  EXPECT_NE(clampedStencil[size_t(130) * kWidth + 200], kShadowStencilClear);
+  EXPECT_NE(clampedStencil[size_t(130) * kShadowWidth + 300], kShadowStencilClear);
+  EXPECT_NE(clampedStencil[size_t(130) * kShadowWidth + 200], kShadowStencilClear);
 }
 
 TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
@@ -281,9 +284,10 @@ TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
   const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
   queue->beginFlatQuads();
   queue->setMode(RenderMode::Opaque);
-  const float left[12] = {0, 0, -50, 240, 0, -50, 240, kHeight, -50, 0, kHeight, -50};
+  const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
   queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-  const float sky[12] = {240, 0, -99.999f, kWidth, 0, -99.999f, kWidth, kHeight, -99.999f, 240, kHeight, -99.999f};
+  const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
+                         kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
   queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
   queue->endFlatQuads();
   const std::vector<uint8_t> before = context->readPixels();
@@ -291,7 +295,7 @@ TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
   darkenShadowedPixels(*queue);
   endStencilShadows();
   const std::vector<uint8_t> after = context->readPixels();
-  const size_t scene = (size_t(160) * kWidth + 100) * 4, skyPixel = (size_t(160) * kWidth + 400) * 4;
+  const size_t scene = (size_t(160) * kShadowWidth + 100) * 4, skyPixel = (size_t(160) * kShadowWidth + 400) * 4;
   EXPECT_LT(after[scene], before[scene] - 40);
   EXPECT_EQ(after[skyPixel], before[skyPixel]);
   EXPECT_EQ(after[skyPixel + 2], before[skyPixel + 2]);
@@ -303,7 +307,7 @@ TEST_F(ShadowEgl, CasterPixelsAreNeitherCountedNorDarkened) {
   const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
   queue->beginFlatQuads();
   queue->setMode(RenderMode::Opaque);
-  const float corners[12] = {0, 0, -50, kWidth, 0, -50, kWidth, kHeight, -50, 0, kHeight, -50};
+  const float corners[12] = {0, 0, -50, kShadowWidth, 0, -50, kShadowWidth, kShadowHeight, -50, 0, kShadowHeight, -50};
   queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, ground, nullptr);
   queue->endFlatQuads();
   queue->state().markCasters = true;
@@ -322,25 +326,25 @@ TEST_F(ShadowEgl, CasterPixelsAreNeitherCountedNorDarkened) {
   beginFirstVolumePass(*queue);
   queue->beginFlatQuads();
   queue->setMode(RenderMode::DepthlessOpaque);
-  const float nearQuad[12] = {0, 0, 90, kWidth, 0, 90, kWidth, kHeight, 90, 0, kHeight, 90};
+  const float nearQuad[12] = {0, 0, 90, kShadowWidth, 0, 90, kShadowWidth, kShadowHeight, 90, 0, kShadowHeight, 90};
   queue->addSprite(nearQuad, 4, nullptr, xt::Mat4::identity, ground, nullptr);
   queue->endFlatQuads();
   queue->flushAll();
   endVolumePasses();
   const std::vector<uint8_t> stencil = readStencil();
-  EXPECT_EQ(stencil[size_t(130) * kWidth + 130], kShadowStencilClear | kShadowCasterBit) << "the box";
-  EXPECT_EQ(stencil[size_t(50) * kWidth + 50], kShadowStencilClear + 1) << "the ground";
+  EXPECT_EQ(stencil[size_t(130) * kShadowWidth + 130], kShadowStencilClear | kShadowCasterBit) << "the box";
+  EXPECT_EQ(stencil[size_t(50) * kShadowWidth + 50], kShadowStencilClear + 1) << "the ground";
 
   darkenShadowedPixels(*queue);
   endStencilShadows();
   const std::vector<uint8_t> shaded = context->readPixels();
-  const size_t box = (size_t(130) * kWidth + 130) * 4, open = (size_t(50) * kWidth + 50) * 4;
+  const size_t box = (size_t(130) * kShadowWidth + 130) * 4, open = (size_t(50) * kShadowWidth + 50) * 4;
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(shaded[box + k], lit[box + k]);
   EXPECT_LT(shaded[open], lit[open] - 40);
 
   // The next frame's clear takes the marks away again.
   GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
-  EXPECT_EQ(readStencil()[size_t(130) * kWidth + 130], kShadowStencilClear);
+  EXPECT_EQ(readStencil()[size_t(130) * kShadowWidth + 130], kShadowStencilClear);
 }
 
 // The stencil each generated caster leaves on a ground plane, counted through its full mesh
@@ -371,7 +375,8 @@ TEST_F(ShadowEgl, StandInCastersShadowLikeTheirModels) {
     const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
     queue->beginFlatQuads();
     queue->setMode(RenderMode::Opaque);
-    const float corners[12] = {0, 0, -90, kWidth, 0, -90, kWidth, kHeight, -90, 0, kHeight, -90};
+    const float corners[12] = {0,   0, -90,           kShadowWidth, 0, -90, kShadowWidth, kShadowHeight,
+                               -90, 0, kShadowHeight, -90};
     queue->addSprite(corners, 4, nullptr, xt::Mat4::identity, ground, nullptr);
     queue->endFlatQuads();
     queue->state().markCasters = true;
@@ -431,15 +436,15 @@ TEST_F(ShadowEgl, StandInCastersShadowLikeTheirModels) {
       for (int dy = -kNear; dy <= kNear; ++dy)
         for (int dx = -kNear; dx <= kNear; ++dx) {
           const int u = x + dx, v = y + dy;
-          if (u >= 0 && v >= 0 && u < kWidth && v < kHeight &&
-              (s[size_t(v) * kWidth + size_t(u)] & kShadowCountMask) != kShadowStencilClear)
+          if (u >= 0 && v >= 0 && u < kShadowWidth && v < kShadowHeight &&
+              (s[size_t(v) * kShadowWidth + size_t(u)] & kShadowCountMask) != kShadowStencilClear)
             return true;
         }
       return false;
     };
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const size_t i = size_t(y) * kWidth + size_t(x);
+    for (int y = 0; y < kShadowHeight; ++y)
+      for (int x = 0; x < kShadowWidth; ++x) {
+        const size_t i = size_t(y) * kShadowWidth + size_t(x);
         const bool inFull = (a[i] & kShadowCountMask) != kShadowStencilClear;
         const bool inStandIn = (b[i] & kShadowCountMask) != kShadowStencilClear;
         inA += inFull;
@@ -490,7 +495,7 @@ TEST_F(ShadowEgl, DarkeningKeptToTheVolumesReachLeavesThePictureAlone) {
 
 TEST_F(ShadowEgl, VolumeReachIsTheScreenBoxOfItsVertices) {
   xt::Mat4 perspective;
-  xt::Mat4::perspective(perspective, 60.0f, float(kWidth) / kHeight, 1.0f, 1000.0f);
+  xt::Mat4::perspective(perspective, 60.0f, float(kShadowWidth) / kShadowHeight, 1.0f, 1000.0f);
   auto at = [](float x, float y, float z) {
     xt::Mat4 m = xt::Mat4::identity;
     m.m[12] = x;

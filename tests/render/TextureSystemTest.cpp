@@ -11,22 +11,10 @@
 #include "FakeDevice.h"
 #include "game/state/GameLog.h"
 #include "render/TextureSystem.h"
+#include "tests/render/LogCapture.h"
 #include "xt/FileSystem.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    setGameLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { setGameLogSink(nullptr); }
-  bool has(const std::string& text) const {
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
 
 // The pixels of the last upload, copied as the fake GL sees them.
 std::vector<uint8_t> g_uploaded;

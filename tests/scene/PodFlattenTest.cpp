@@ -104,7 +104,7 @@ std::vector<std::uint8_t> animatedScene(bool interleaveHull = false) {
   return w.bytes;
 }
 
-std::vector<float> floatsOf(const CPODData& data, std::uint32_t vertices) {
+std::vector<float> flattenedFloatsOf(const CPODData& data, std::uint32_t vertices) {
   EXPECT_EQ(data.eType, PodDataType::Float32);
   EXPECT_EQ(data.nStride, 4 * data.n);
   std::vector<float> values(std::size_t(vertices) * data.n);
@@ -112,7 +112,7 @@ std::vector<float> floatsOf(const CPODData& data, std::uint32_t vertices) {
   return values;
 }
 
-void expectNear(const std::vector<float>& actual, const std::vector<float>& expected, const char* what) {
+void expectFloatsNear(const std::vector<float>& actual, const std::vector<float>& expected, const char* what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
   for (std::size_t i = 0; i < actual.size(); ++i)
     EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " [" << i << "]";
@@ -146,19 +146,19 @@ TEST_F(PodFlatten, MeshesMoveIntoWorldSpaceAtTheCurrentFrame) {
   // The hull: scaled, moved, then carried up by its parent. A direction goes through the
   // inverse transpose, so the slanted normal leans away from the stretched axis.
   const SPODMesh& hull = flat.meshes[0];
-  expectNear(floatsOf(hull.sVertex, 3), {3, 10, 0, 1, 11, 0, 1, 10, 2}, "hull positions");
+  expectFloatsNear(flattenedFloatsOf(hull.sVertex, 3), {3, 10, 0, 1, 11, 0, 1, 10, 2}, "hull positions");
   const float r5 = 1.0f / std::sqrt(5.0f);
-  expectNear(floatsOf(hull.sNormals, 3), {r5, 2 * r5, 0, 0, 0, 1, 1, 0, 0}, "hull normals");
-  expectNear(floatsOf(hull.sTangents, 3), {0, 1, 0, 0, 1, 0, 0, 0, -1}, "hull tangents, now floats");
+  expectFloatsNear(flattenedFloatsOf(hull.sNormals, 3), {r5, 2 * r5, 0, 0, 0, 1, 1, 0, 0}, "hull normals");
+  expectFloatsNear(flattenedFloatsOf(hull.sTangents, 3), {0, 1, 0, 0, 1, 0, 0, 0, -1}, "hull tangents, now floats");
   ASSERT_EQ(hull.nNumUVW, 1u);
-  expectNear(floatsOf(hull.psUVW[0], 3), {0, 0, 1, 0, 0, 1}, "texture coordinates untouched");
+  expectFloatsNear(flattenedFloatsOf(hull.psUVW[0], 3), {0, 0, 1, 0, 0, 1}, "texture coordinates untouched");
   EXPECT_NE(hull.sVertex.pData, source.meshes[0].sVertex.pData);
 
   // The skin: each vertex by its bones; the bone the batch lacks is left out, which leaves
   // that vertex to the node alone.
   const SPODMesh& skin = flat.meshes[1];
-  expectNear(floatsOf(skin.sVertex, 4), {5, 0, 0, 1, 0, 7, 2.5f, 1, 3.5f, 1, 1, 0}, "skin positions");
-  expectNear(floatsOf(skin.sNormals, 4), {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "skin normals");
+  expectFloatsNear(flattenedFloatsOf(skin.sVertex, 4), {5, 0, 0, 1, 0, 7, 2.5f, 1, 3.5f, 1, 1, 0}, "skin positions");
+  expectFloatsNear(flattenedFloatsOf(skin.sNormals, 4), {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "skin normals");
   EXPECT_EQ(skin.sBoneBatches.nBatchCnt, 0);
   EXPECT_EQ(skin.sBoneBatches.pnBatches, nullptr);
   for (const CPODData* bones : {&skin.sBoneIdx, &skin.sBoneWeight}) {
@@ -226,7 +226,8 @@ TEST_F(PodFlatten, TheStaticSceneWritesAndReadsBack) {
   PodScene back;
   ASSERT_EQ(back.readFromFile(path.c_str()), 0u);
   ASSERT_EQ(back.meshCount, 2u);
-  expectNear(floatsOf(back.meshes[1].sVertex, 4), floatsOf(flat.meshes[1].sVertex, 4), "read back");
+  expectFloatsNear(flattenedFloatsOf(back.meshes[1].sVertex, 4), flattenedFloatsOf(flat.meshes[1].sVertex, 4),
+                   "read back");
   ASSERT_EQ(back.initFrameCache(), 0u);
   EXPECT_EQ(placeOf(back, 5).y, 10.0f);
   EXPECT_EQ(placeOf(back, 0).y, 0.0f);

@@ -24,7 +24,7 @@ using servertest::GameForm;
 using servertest::LevelServerProcess;
 using servertest::sharedStore;
 
-Answer upload(std::uint16_t port, const std::string& name, const std::string& archive) {
+Answer uploadArchive(std::uint16_t port, const std::string& name, const std::string& archive) {
   return servertest::post(port, "/rvlup", GameForm::forLevel(name, archive).body(), GameForm::contentType());
 }
 
@@ -157,7 +157,7 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
             (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
   // A second start ran no migration again; new levels take ids from the sequence.
   EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "1");
-  const Answer fresh = upload(server->port(), "After", servertest::levelArchive("After"));
+  const Answer fresh = uploadArchive(server->port(), "After", servertest::levelArchive("After"));
   ASSERT_TRUE(servertest::codeOfReply(fresh.body)) << fresh.body;
   EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(fresh.body)), kFirstSharedLevelId);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kData = std::string(RV_RESOURCES_DIR) + "/myResources/";
+const std::string kSoundData = std::string(RV_RESOURCES_DIR) + "/myResources/";
 
 // The names the game loads (sound/SoundNames.h): the effect table by sound id, the two
 // voice sets, the menu track and the theme tracks (each file once).
@@ -67,7 +67,7 @@ const Sound& load(const std::string& name) {
   auto it = cache.find(name);
   if (it == cache.end()) {
     Sound s;
-    platform::decodeAudioFile(kData + name, s.audio);
+    platform::decodeAudioFile(kSoundData + name, s.audio);
     it = cache.emplace(name, std::move(s)).first;
   }
   return it->second;

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace names = rv::names;
 
 const fs::path kRoot = RV_RESOURCES_DIR;
-const fs::path kData = kRoot / "myResources";
+const fs::path kAuditData = kRoot / "myResources";
 const fs::path kMac = kRoot / "myResourcesMAC";
 
 const xt::TextureLoadOptions kGameOptions{xt::PF_FromFile, 0, 1};
@@ -102,12 +102,12 @@ std::vector<std::pair<names::Folder, std::string>> everyAtlas() {
   return out;
 }
 
-fs::path folderOf(names::Folder f) { return f == names::Folder::Mac ? kMac : kData; }
+fs::path folderOf(names::Folder f) { return f == names::Folder::Mac ? kMac : kAuditData; }
 
 class ResourceAudit : public FakeDevice {
  protected:
   xt::IOSFileSystem files;
-  xt::ResourceManager data{&files, xt::String((kData.string() + "/").c_str())};
+  xt::ResourceManager data{&files, xt::String((kAuditData.string() + "/").c_str())};
   xt::ResourceManager mac{&files, xt::String((kMac.string() + "/").c_str())};
   xt::ResourceManager& manager(names::Folder f) { return f == names::Folder::Mac ? mac : data; }
 };
@@ -143,7 +143,7 @@ TEST_F(ResourceAudit, EachSpriteIsFoundInTheAtlasOfItsGroup) {
   }
   for (const names::Theme& t : names::kThemes) {
     std::set<std::string> listed;
-    for (const Rect& r : readList(kData / (std::string(t.atlas) + ".atlas")).rects) listed.insert(r.name);
+    for (const Rect& r : readList(kAuditData / (std::string(t.atlas) + ".atlas")).rects) listed.insert(r.name);
     EXPECT_TRUE(listed.count(key(t.sky))) << t.sky;
   }
 }
@@ -178,7 +178,7 @@ TEST(ResourceAtlases, EveryModelTextureIsAnAtlasSprite) {
   std::set<std::string> sprites;
   for (const fs::path& path : filesEnding(kRoot, ".atlas"))
     for (const Rect& r : readList(path).rects) sprites.insert(r.name);
-  const std::vector<fs::path> models = filesEnding(kData, ".pod");
+  const std::vector<fs::path> models = filesEnding(kAuditData, ".pod");
   ASSERT_FALSE(models.empty());
   for (const fs::path& model : models) {
     PodScene scene;
@@ -253,14 +253,15 @@ TEST(ResourceAtlases, SpritesKeepTheSizesTheLayoutsNeed) {
 }
 
 TEST(ResourceAtlases, FontsAndEffectsTheRendererLoads) {
-  if (!fs::exists(kData / "Fonts") && !fs::exists(kData / "Effects"))
+  if (!fs::exists(kAuditData / "Fonts") && !fs::exists(kAuditData / "Effects"))
     GTEST_SKIP() << "the generator writes no fonts or effects yet";
   for (const char* font : names::kFonts)
-    EXPECT_TRUE(fs::exists(kData / "Fonts" / (std::string(font) + ".fnt"))) << font;
+    EXPECT_TRUE(fs::exists(kAuditData / "Fonts" / (std::string(font) + ".fnt"))) << font;
   std::set<std::string> pages;
-  for (const Rect& r : readList(kData / (std::string(names::kFontAtlas) + ".atlas")).rects) pages.insert(r.name);
+  for (const Rect& r : readList(kAuditData / (std::string(names::kFontAtlas) + ".atlas")).rects) pages.insert(r.name);
   for (const char* font : names::kFonts) EXPECT_TRUE(pages.count(font)) << font;
-  for (const char* effect : names::kEffects) EXPECT_TRUE(fs::exists(kData / (std::string(effect) + ".xtfx"))) << effect;
+  for (const char* effect : names::kEffects)
+    EXPECT_TRUE(fs::exists(kAuditData / (std::string(effect) + ".xtfx"))) << effect;
 }
 
 }  // namespace

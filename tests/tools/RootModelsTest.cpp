@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kData = std::string(RV_RESOURCES_DIR) + "/myResources/";
+const std::string kRootData = std::string(RV_RESOURCES_DIR) + "/myResources/";
 
 const std::vector<std::string> kDriverNodes = {
     "driver_body",        "driver_head_01",      "driver_arm_right_s1", "driver_arm_right_s2", "driver_arm_left_s1",
@@ -39,7 +39,7 @@ const std::vector<std::string> kTileLayers = {"ForegroundTile-1st", "TrackTile",
 const std::vector<std::string> kTileGroups = {"G1", "G2", "G3", "G4", "G5"};
 struct Loaded {
   PodScene scene;
-  explicit Loaded(const std::string& file) { EXPECT_EQ(scene.readFromFile((kData + file).c_str()), 0u) << file; }
+  explicit Loaded(const std::string& file) { EXPECT_EQ(scene.readFromFile((kRootData + file).c_str()), 0u) << file; }
   const PodNode* node(const std::string& name) const {
     for (std::uint32_t i = 0; i < scene.meshNodeCount; ++i)
       if (scene.nodes[i].name && name == scene.nodes[i].name) return &scene.nodes[i];
@@ -57,14 +57,14 @@ struct P3 {
   float x, y, z;
 };
 
-std::vector<P3> positions(const SPODMesh& m) {
+std::vector<P3> rootPositions(const SPODMesh& m) {
   std::vector<P3> out(m.nNumVertex);
   const std::uint8_t* p = m.dataOf(m.sVertex);
   for (std::uint32_t v = 0; v < m.nNumVertex; ++v) std::memcpy(&out[v], p + v * m.sVertex.nStride, 12);
   return out;
 }
 
-std::vector<std::uint32_t> faces(const SPODMesh& m) {
+std::vector<std::uint32_t> rootFaces(const SPODMesh& m) {
   std::vector<std::uint32_t> out(m.indexCount());
   for (std::size_t i = 0; i < out.size(); ++i)
     readVertexIndex(&out[i], m.dataOf(m.sFaces) + 2 * i, PodDataType::UInt16);
@@ -74,8 +74,8 @@ std::vector<std::uint32_t> faces(const SPODMesh& m) {
 // Where the line through `origin` along axis `axis` (0 x, 1 y) enters and leaves the
 // mesh: the smallest and largest crossing with any triangle.
 bool lineExtent(const SPODMesh& m, P3 origin, int axis, float& lo, float& hi) {
-  const std::vector<P3> p = positions(m);
-  const std::vector<std::uint32_t> f = faces(m);
+  const std::vector<P3> p = rootPositions(m);
+  const std::vector<std::uint32_t> f = rootFaces(m);
   lo = 1e30f, hi = -1e30f;
   // Project the triangles onto the plane across the line; a crossing is where the line's
   // foot lies inside a projected triangle.
@@ -106,8 +106,8 @@ bool lineExtent(const SPODMesh& m, P3 origin, int axis, float& lo, float& hi) {
 
 // A point of the side view covered by the mesh's projection.
 bool covers(const SPODMesh& m, float x, float y) {
-  const std::vector<P3> p = positions(m);
-  const std::vector<std::uint32_t> f = faces(m);
+  const std::vector<P3> p = rootPositions(m);
+  const std::vector<std::uint32_t> f = rootFaces(m);
   for (std::size_t t = 0; t + 2 < f.size(); t += 3) {
     const P3 &a = p[f[t]], &b = p[f[t + 1]], &c = p[f[t + 2]];
     const double d1 = (double(b.x) - a.x) * (y - a.y) - (double(b.y) - a.y) * (x - a.x);
@@ -121,8 +121,8 @@ bool covers(const SPODMesh& m, float x, float y) {
 // Every edge is met by another triangle running it the other way, comparing positions
 // to a hundred-thousandth of a unit as the shadow volumes join edges.
 bool closed(const SPODMesh& m, std::string& why) {
-  const std::vector<P3> p = positions(m);
-  const std::vector<std::uint32_t> f = faces(m);
+  const std::vector<P3> p = rootPositions(m);
+  const std::vector<std::uint32_t> f = rootFaces(m);
   using Key = std::tuple<long, long, long>;
   auto key = [&](std::uint32_t i) {
     return Key{std::lround(p[i].x * 1e4), std::lround(p[i].y * 1e4), std::lround(p[i].z * 1e4)};
@@ -170,7 +170,7 @@ TEST(RootModels, EveryModelTheGameLoadsHasItsNodesAndTextures) {
       // The theme loaders read ".psd" names as ".png"; every other model names its PNG.
       std::string tex = m.scene.textures[mat.textureIndex].name;
       if (auto at = tex.find(".psd"); at != std::string::npos) tex.replace(at, 4, ".png");
-      EXPECT_TRUE(fs::exists(kData + tex)) << n.name << ": " << tex;
+      EXPECT_TRUE(fs::exists(kRootData + tex)) << n.name << ": " << tex;
     }
   }
   for (const std::string& file : kBikeFiles) {
@@ -217,7 +217,7 @@ TEST(RootModels, BikeWheelsRollWhereThePhysicsRollsThem) {
       const PodNode* n = m.node(node);
       ASSERT_NE(n, nullptr);
       float far = 0;
-      for (const P3& q : positions(m.mesh(*n))) far = std::max(far, std::hypot(q.x, q.y));
+      for (const P3& q : rootPositions(m.mesh(*n))) far = std::max(far, std::hypot(q.x, q.y));
       EXPECT_NEAR(far, radius, 0.01f * radius);
       float lo, hi;
       ASSERT_TRUE(lineExtent(m.mesh(*n), {0, 0, 0}, 0, lo, hi));
@@ -321,7 +321,7 @@ TEST(RootModels, ShadowCastersAreClosed) {
   casters.push_back({"pellino.pod", "Pellino"});
   casters.push_back({"YoungPellino.pod", "YoungPellino"});
   casters.push_back({"Skull.pod", "Skull"});
-  for (const auto& e : fs::directory_iterator(kData + "Constant")) {
+  for (const auto& e : fs::directory_iterator(kRootData + "Constant")) {
     const std::string file = "Constant/" + e.path().filename().string();
     Loaded m(file);
     for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
@@ -377,8 +377,8 @@ TEST(RootModels, RiderBikeAndFigureCastThroughClosedStandIns) {
 }
 
 double signedVolume(const SPODMesh& m) {
-  const std::vector<P3> p = positions(m);
-  const std::vector<std::uint32_t> f = faces(m);
+  const std::vector<P3> p = rootPositions(m);
+  const std::vector<std::uint32_t> f = rootFaces(m);
   double v = 0;
   for (std::size_t t = 0; t + 2 < f.size(); t += 3) {
     const P3 &a = p[f[t]], &b = p[f[t + 1]], &c = p[f[t + 2]];

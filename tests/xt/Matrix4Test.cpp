@@ -13,7 +13,7 @@ Matrix4 identity() {
   return m;
 }
 
-void expectMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance) {
+void expectMatrix4Near(const Matrix4& actual, const Matrix4& expected, float tolerance) {
   for (int i = 0; i < 16; ++i) {
     EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
   }
@@ -49,7 +49,7 @@ TEST(Matrix4Test, FrustumElements) {
   expected.m[10] = -(f + n) / (f - n);
   expected.m[11] = -1.0f;
   expected.m[14] = -2 * f * n / (f - n);
-  expectMatrixNear(m, expected, 1e-6f);
+  expectMatrix4Near(m, expected, 1e-6f);
   EXPECT_EQ(m.m[15], 0.0f);
   EXPECT_EQ(m.m[11], -1.0f);
 
@@ -67,7 +67,7 @@ TEST(Matrix4Test, PerspectiveIsTheScaledFrustumOfItsFieldOfView) {
   float top = 1.0f * std::tan(60.0f * 0.008726646f);
   Matrix4 expected;
   expected.frustum(-top * 1.5f * 2.0f, top * 1.5f * 2.0f, -top * 0.5f, top * 0.5f, 1.0f, 550.0f);
-  expectMatrixNear(m, expected, 1e-6f);
+  expectMatrix4Near(m, expected, 1e-6f);
 }
 
 TEST(Matrix4Test, InvalidPerspectiveGivesTheIdentity) {
@@ -104,7 +104,7 @@ TEST(Matrix4Test, AffineInverse) {
   ASSERT_TRUE(m.inverse());
   Matrix4 expected;
   expected.setTranslation(-1, -2, -3);
-  expectMatrixNear(m, expected, 0.0f);
+  expectMatrix4Near(m, expected, 0.0f);
 
   // rotation x scale x translation, then back.
   Matrix4 composite;
@@ -118,7 +118,7 @@ TEST(Matrix4Test, AffineInverse) {
   Matrix4 inverse = composite;
   ASSERT_TRUE(inverse.inverse());
   composite.multiply(inverse);
-  expectMatrixNear(composite, identity(), 1e-5f);
+  expectMatrix4Near(composite, identity(), 1e-5f);
 }
 
 TEST(Matrix4Test, SingularMatricesAreRefusedUnchanged) {
@@ -150,7 +150,7 @@ TEST(Matrix4Test, GeneralInverseUndoesAProjection) {
   ASSERT_TRUE(inverse.inverseGeneral());
   Matrix4 product = combined;
   product.multiply(inverse);
-  expectMatrixNear(product, identity(), 1e-4f);
+  expectMatrix4Near(product, identity(), 1e-4f);
 }
 
 TEST(Matrix4Test, TranslateTimesScaleScalesFirst) {

@@ -8,8 +8,8 @@ namespace xt {
 
 namespace {
 
-constexpr int32_t kLineSize = 1024;  // 1023 characters a line, as the line reader cuts them
-constexpr int32_t kNameSize = 512;   // room for the 511 characters a name may have
+constexpr int32_t kAtlasLineSize = 1024;  // 1023 characters a line, as the line reader cuts them
+constexpr int32_t kNameSize = 512;        // room for the 511 characters a name may have
 
 // Sprites stored at twice their logical resolution carry this suffix.
 bool isDoubleResolution(const char* name) { return endsWith(name, "_2x"); }
@@ -18,14 +18,15 @@ bool isDoubleResolution(const char* name) { return endsWith(name, "_2x"); }
 
 int32_t readAtlasInfo(InStream& stream, Texture2D* texture, StringHashMap<Sprite*>& sprites) {
   LineReader reader(&stream);
-  char line[kLineSize];
+  char line[kAtlasLineSize];
   char name[kNameSize];
 
   int32_t atlasWidth = 0;
   int32_t atlasHeight = 0;
   float texelOffset = 0.0f;
-  bool header = reader.readLine(line, kLineSize) && std::sscanf(line, "atlas name=%511s w=%10d h=%10d texeloffset=%10f",
-                                                                name, &atlasWidth, &atlasHeight, &texelOffset) == 4;
+  bool header =
+      reader.readLine(line, kAtlasLineSize) && std::sscanf(line, "atlas name=%511s w=%10d h=%10d texeloffset=%10f",
+                                                           name, &atlasWidth, &atlasHeight, &texelOffset) == 4;
   // Every texture coordinate is divided by these, so a list without them is unusable.
   if (!header || atlasWidth <= 0 || atlasHeight <= 0) {
     debugPrintf("ERROR: bad atlas header in %s!\n", stream.name().c_str());
@@ -35,7 +36,7 @@ int32_t readAtlasInfo(InStream& stream, Texture2D* texture, StringHashMap<Sprite
   const float invWidth = 1.0f / float(atlasWidth);
   const float invHeight = 1.0f / float(atlasHeight);
   int32_t read = 0;
-  while (reader.readLine(line, kLineSize)) {
+  while (reader.readLine(line, kAtlasLineSize)) {
     int32_t x = 0;
     int32_t y = 0;
     int32_t w = 0;

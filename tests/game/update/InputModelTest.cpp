@@ -48,7 +48,7 @@ class InputModelTest : public ::testing::Test {
   GameData gd;
 };
 
-using Names = std::vector<std::string>;
+using InputNames = std::vector<std::string>;
 
 TEST_F(InputModelTest, QueuesHoldFiveKeysATickAndTheHeldSetEachKeyOnce) {
   for (std::uint16_t k : {'a', 'b', 'c', 'd', 'e', 'f'}) addKeyDown(gd, k);
@@ -133,29 +133,29 @@ TEST_F(InputModelTest, AWildMousePositionNeverBecomesTheNoTouchMark) {
 }
 
 TEST_F(InputModelTest, AClickBeginsHoldsAndEndsOneTouch) {
-  EXPECT_EQ(tick(), Names{});  // idle
+  EXPECT_EQ(tick(), InputNames{});  // idle
   EXPECT_EQ(gd.menu_touch_prev_x(), INT_MIN);
 
   addMouseClick(gd, 1340.0f, 800.0f, 2);
-  EXPECT_EQ(tick(), Names{"handleTouchBegan"});
+  EXPECT_EQ(tick(), InputNames{"handleTouchBegan"});
   EXPECT_EQ(gd.menu_touch_start_x(), 100);
   EXPECT_EQ(gd.menu_touch_start_y(), 100);
   EXPECT_EQ(gd.menu_touch_prev_x(), 100);
   EXPECT_TRUE(gd.double_tap());
 
   addMouseClick(gd, 1300.0f, 700.0f, 1);  // dragged
-  EXPECT_EQ(tick(), Names{});             // no drag flag: moves go unreported
+  EXPECT_EQ(tick(), InputNames{});        // no drag flag: moves go unreported
   EXPECT_FALSE(gd.double_tap());
   EXPECT_EQ(gd.menu_touch_start_x(), 100);  // where it began
   EXPECT_EQ(gd.menu_touch_prev_x(), 200);
   EXPECT_EQ(gd.menu_touch_prev_y(), 140);
 
   gd.setSettings_menu_drag_on(1);
-  EXPECT_EQ(tick(), Names{"handleTouchMoved"});
+  EXPECT_EQ(tick(), InputNames{"handleTouchMoved"});
   gd.setSettings_menu_drag_on(0);
 
   resetMouseClickCount(gd);
-  EXPECT_EQ(tick(), Names{"handleTouchEnded"});
+  EXPECT_EQ(tick(), InputNames{"handleTouchEnded"});
   EXPECT_EQ(gd.menu_touch_end_x(), 200);
   EXPECT_EQ(gd.menu_touch_end_y(), 140);
   EXPECT_EQ(gd.menu_touch_prev_x(), INT_MIN);
@@ -163,16 +163,16 @@ TEST_F(InputModelTest, AClickBeginsHoldsAndEndsOneTouch) {
   EXPECT_EQ(gd.menu_touch_start_x(), INT_MIN);  // cleared at the tick's end
   EXPECT_EQ(gd.menu_touch_start_y(), INT_MIN);
 
-  EXPECT_EQ(tick(), Names{});  // idle again
+  EXPECT_EQ(tick(), InputNames{});  // idle again
   addMouseClick(gd, 1340.0f, 800.0f, 1);
-  EXPECT_EQ(tick(), Names{"handleTouchBegan"});  // a new touch
+  EXPECT_EQ(tick(), InputNames{"handleTouchBegan"});  // a new touch
   EXPECT_FALSE(gd.double_tap());
 }
 
 TEST_F(InputModelTest, APressShorterThanATickIsNotSeen) {
   addMouseClick(gd, 10.0f, 10.0f, 1);
   resetMouseClickCount(gd);
-  EXPECT_EQ(tick(), Names{});
+  EXPECT_EQ(tick(), InputNames{});
   EXPECT_EQ(gd.menu_touch_start_x(), INT_MIN);
 }
 
@@ -181,9 +181,9 @@ TEST_F(InputModelTest, AHeldEditorDragReportsEveryTicksMove) {
   addMouseClick(gd, 100.0f, 100.0f, 1);
   tick();
   gd.setLe_move_down(true);
-  EXPECT_EQ(tick(), Names{"handleTouchMoved"});
+  EXPECT_EQ(tick(), InputNames{"handleTouchMoved"});
   resetMouseClickCount(gd);
-  EXPECT_EQ(tick(), Names{"handleTouchEnded"});  // no move without the button
+  EXPECT_EQ(tick(), InputNames{"handleTouchEnded"});  // no move without the button
 }
 
 class EditorPanTest : public InputModelTest {

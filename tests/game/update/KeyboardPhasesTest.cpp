@@ -10,16 +10,16 @@
 namespace ridingtest {
 namespace {
 
-constexpr std::uint16_t kUp = 0xF700, kDown = 0xF701, kLeft = 0xF702, kRight = 0xF703;
+constexpr std::uint16_t kUpKey = 0xF700, kDownKey = 0xF701, kLeftKey = 0xF702, kRightKey = 0xF703;
 
 class KeyboardPhasesTest : public RidingFixture {
  protected:
   void SetUp() override {
     RidingFixture::SetUp();
-    gd->setKey_accelerate(kUp);
-    gd->setKey_brake(kDown);
-    gd->setKey_lean_backward(kLeft);
-    gd->setKey_lean_forward(kRight);
+    gd->setKey_accelerate(kUpKey);
+    gd->setKey_brake(kDownKey);
+    gd->setKey_lean_backward(kLeftKey);
+    gd->setKey_lean_forward(kRightKey);
     gd->setKey_restart('r');
     gd->setGame_state(5);
   }
@@ -57,18 +57,18 @@ TEST_F(KeyboardPhasesTest, ARaceStartsOnlyOnANewKeyAndWakesItsMovingProps) {
   ASSERT_TRUE(gd->elements_append(crate));
 
   // Held from before the race (say, from the menu): no start.
-  addKeyHeld(*gd, kUp);
+  addKeyHeld(*gd, kUpKey);
   gd->setKey_prev_held_count(1);
-  press(kUp);
+  press(kUpKey);
   handleStartAndTextKeys(*gd, t);
   EXPECT_FALSE(gd->controls_enabled());
   gd->setKey_prev_held_count(0);
-  removeKeyHeld(*gd, kUp);
-  release(kUp);
+  removeKeyHeld(*gd, kUpKey);
+  release(kUpKey);
   tick();
   tick();
 
-  press(kUp);
+  press(kUpKey);
   tick();
   EXPECT_TRUE(gd->controls_enabled());
   EXPECT_FALSE(gd->race_starting());
@@ -117,30 +117,30 @@ TEST_F(KeyboardPhasesTest, AfterACrashKeysWaitSixTicksThenRestartWithARetry) {
 TEST_F(KeyboardPhasesTest, LeanKeysInOneTickByOrderAndTheReleases) {
   buildGroundAndBike();
   gd->setControls_enabled(true);
-  press(kLeft);
-  press(kRight);
+  press(kLeftKey);
+  press(kRightKey);
   tick();
   EXPECT_FALSE(gd->left_down());
   EXPECT_TRUE(gd->right_down());
 
-  release(kRight);
+  release(kRightKey);
   tick();
   EXPECT_FALSE(gd->right_down());
-  press(kRight);
-  press(kLeft);
+  press(kRightKey);
+  press(kLeftKey);
   tick();
   EXPECT_TRUE(gd->left_down());
   EXPECT_TRUE(gd->right_down());
 
   // Brake takes the throttle off; releasing accelerate drops the engine.
-  press(kUp);
+  press(kUpKey);
   tick();
-  press(kDown);
+  press(kDownKey);
   tick();
   EXPECT_FALSE(gd->acc_down());
   EXPECT_TRUE(gd->brake_down());
-  release(kDown);
-  release(kLeft);
+  release(kDownKey);
+  release(kLeftKey);
   tick();
   EXPECT_FALSE(gd->brake_down());
   EXPECT_FALSE(gd->left_down());
@@ -148,7 +148,7 @@ TEST_F(KeyboardPhasesTest, LeanKeysInOneTickByOrderAndTheReleases) {
 
   // Crashed: the keys do nothing.
   gd->setIsCrashed(true);
-  press(kUp);
+  press(kUpKey);
   tick();
   EXPECT_FALSE(gd->acc_down());
 }
@@ -159,7 +159,7 @@ TEST_F(KeyboardPhasesTest, ControlsFramesFollowTheReplayStep) {
   gd->setReplay_step(3);
   for (std::int32_t frame = 0; frame <= 7; ++frame) {
     gd->setGame_frame_count(frame);
-    if (frame == 2) press(kUp);
+    if (frame == 2) press(kUpKey);
     tick();
   }
   std::vector<std::int32_t> times;
@@ -228,7 +228,7 @@ TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
   EXPECT_EQ(gd->configuration_capture_key(), 0);
 
   gd->setConfiguration_capture_key(5);
-  press(kLeft);  // an arrow is no restart key, but the capture closes
+  press(kLeftKey);  // an arrow is no restart key, but the capture closes
   tick();
   EXPECT_EQ(gd->key_restart(), 'r');
   EXPECT_EQ(gd->configuration_capture_key(), 0);

@@ -68,7 +68,7 @@ class LevelLoaderTest : public ::testing::Test {
   WorldServices services{&sound, &resources};
 };
 
-float bodyAngle(const b2Body* body) { return std::atan2(body->GetTransform().q.s, body->GetTransform().q.c); }
+float angleOfBody(const b2Body* body) { return std::atan2(body->GetTransform().q.s, body->GetTransform().q.c); }
 
 TEST_F(LevelLoaderTest, BikeRestsOnFlatGroundAfterNinetyTicks) {
   LogCapture log;
@@ -88,7 +88,7 @@ TEST_F(LevelLoaderTest, BikeRestsOnFlatGroundAfterNinetyTicks) {
     // Box2D settles a resting contact at up to one linear slop of overlap.
     EXPECT_NEAR(w.wheel->GetPosition().x, radius + physics::kPolygonRadius, b2_linearSlop + 1e-4f) << w.name;
   }
-  EXPECT_LT(std::fabs(bodyAngle(gd->mainBody())), 0.1f);  // upright still
+  EXPECT_LT(std::fabs(angleOfBody(gd->mainBody())), 0.1f);  // upright still
   EXPECT_TRUE(std::isfinite(gd->mainBody()->GetPosition().y));
 }
 
@@ -295,8 +295,8 @@ TEST_F(LevelLoaderTest, StartPoseAndAnExistingPlayer) {
   EXPECT_FLOAT_EQ(gd->player()->pos_y, -3.0f);
   EXPECT_EQ(gd->player()->prev_pos_x, 2.0f);
   EXPECT_EQ(gd->actual_cam_pos(), (GamePoint{3.0f, 2.0f}));
-  EXPECT_NEAR(bodyAngle(gd->mainBody()), -1.5707963f, 1e-5f);  // 270 degrees is -90
-  EXPECT_NEAR(gd->player()->angle, 1.5707963f, 1e-5f);         // the player keeps its negation
+  EXPECT_NEAR(angleOfBody(gd->mainBody()), -1.5707963f, 1e-5f);  // 270 degrees is -90
+  EXPECT_NEAR(gd->player()->angle, 1.5707963f, 1e-5f);           // the player keeps its negation
 
   // Without init_pos the player stays where it is and the bike is built there.
   gd->player()->pos_x = 5.0f;

@@ -7,10 +7,11 @@
 #include "game/world/Particle.h"
 #include "game/world/Particles.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using xt::kPi;
 
 void add(GameData& gd, std::int32_t type, float life, float speed = 0.0f, float growth = 0.0f, float size = 1.0f,
          GameVec3 position = {}, GameVec3 direction = {}) {

@@ -18,7 +18,7 @@ using namespace physics;
 
 namespace {
 
-constexpr float kDeg = b2_pi / 180.0f;
+constexpr float kRestartDeg = b2_pi / 180.0f;
 
 // A race in full swing: a level of two elements (one the golden figure) saved as the
 // snapshot, a crashed bike with its ragdoll and golden figure, a prop body held by an
@@ -75,9 +75,9 @@ TEST(RaceRestart, FromTheLevelStart) {
   ASSERT_NE(gd.mainBody(), nullptr);
   EXPECT_NEAR(gd.mainBody()->GetPosition().x, 1.0f, 1e-6f);
   EXPECT_NEAR(gd.mainBody()->GetPosition().y, -2.0f, 1e-6f);
-  EXPECT_NEAR(bodyAngle(gd.mainBody()), 30.0f * kDeg, 1e-5f);
+  EXPECT_NEAR(bodyAngle(gd.mainBody()), 30.0f * kRestartDeg, 1e-5f);
   // The heading is read back from the frame as the level loader does: minus its angle.
-  EXPECT_NEAR(gd.player()->angle, -30.0f * kDeg, 1e-5f);
+  EXPECT_NEAR(gd.player()->angle, -30.0f * kRestartDeg, 1e-5f);
   EXPECT_FLOAT_EQ(gd.jump_angle_start(), gd.player()->angle);
   EXPECT_FLOAT_EQ(gd.player()->prev_pos_x, 1.0f);
   EXPECT_EQ(gd.actual_cam_pos(), (GamePoint{2.0f, 1.0f}));

@@ -7,10 +7,11 @@
 #include "game/world/ElementStore.h"
 #include "game/world/Replay.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "xt/base/Angles.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using xt::kPi;
 
 replay_position_frame ghostFrame(std::int32_t time, float x, float angle) {
   replay_position_frame f;

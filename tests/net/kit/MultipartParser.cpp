@@ -7,7 +7,7 @@ namespace nettest {
 
 namespace {
 
-std::string lower(std::string s) {
+std::string lowerPartText(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -30,7 +30,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> dispositionParam
     if (at >= field.size()) break;
     const std::size_t eq = field.find_first_of("=;", at);
     if (eq == std::string::npos || field[eq] != '=') return std::nullopt;
-    const std::string name = lower(trimmed(field.substr(at, eq - at)));
+    const std::string name = lowerPartText(trimmed(field.substr(at, eq - at)));
     if (name.empty()) return std::nullopt;
     std::size_t begin = eq + 1;
     std::string value;
@@ -63,10 +63,10 @@ std::optional<MultipartPart> parsePart(const std::string& text) {
     at = end + 2;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return std::nullopt;
-    const std::string field = lower(trimmed(line.substr(0, colon)));
+    const std::string field = lowerPartText(trimmed(line.substr(0, colon)));
     const std::string value = trimmed(line.substr(colon + 1));
     if (field == "content-disposition") {
-      if (lower(trimmed(value.substr(0, value.find(';')))) != "form-data") return std::nullopt;
+      if (lowerPartText(trimmed(value.substr(0, value.find(';')))) != "form-data") return std::nullopt;
       const auto parameters = dispositionParameters(value);
       if (!parameters) return std::nullopt;
       for (const auto& [name, text] : *parameters) {
@@ -89,8 +89,9 @@ std::optional<MultipartPart> parsePart(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> multipartBoundary(const std::string& contentType) {
-  if (lower(trimmed(contentType.substr(0, contentType.find(';')))) != "multipart/form-data") return std::nullopt;
-  const std::size_t at = lower(contentType).find("boundary=");
+  if (lowerPartText(trimmed(contentType.substr(0, contentType.find(';')))) != "multipart/form-data")
+    return std::nullopt;
+  const std::size_t at = lowerPartText(contentType).find("boundary=");
   if (at == std::string::npos) return std::nullopt;
   std::string boundary = contentType.substr(at + 9);
   boundary = trimmed(boundary.substr(0, boundary.find(';')));
