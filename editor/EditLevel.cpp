@@ -95,6 +95,9 @@ void makeNewLevel(GameData& gd, const WorldServices& world) {
   gd.setLevel_finish({gd.level_start().x + 15.0f, gd.level_start().y});
   addElement(gd, newGate(gd.le_finish(), kNewLevelFinishX, kNewLevelGateY, kElementFinish, kFinishUserData),
              world.shadowLink());
+  gameLog("[INFO] New level: the start at (%.2f, %.2f) m, the finish at (%.2f, %.2f) m",
+          static_cast<double>(gd.level_start().x), static_cast<double>(gd.level_start().y),
+          static_cast<double>(gd.level_finish().x), static_cast<double>(gd.level_finish().y));
   // The editor looks at the start, as it does for a level read from its file.
   gd.setLe_cam_pos(gd.level_start());
 
