@@ -87,11 +87,21 @@ zoom() {
 
 # A palette slot pressed at height $1 and carried straight out of the strip to (150, $2),
 # so the strip does not scroll, the element is made just past its edge and, below the top
-# tenth, the camera does not follow; then on to ($3, $4).
+# tenth, the camera does not follow; then on to ($3, $4). The pointer moves on only once the
+# game has taken the press as the strip's: a press the editor never saw (a loaded machine
+# still fading it in) would pan the camera instead. Such a press is let go and made again.
 from_strip() {
-  xdotool mousemove $strip_x "$1"
-  sleep 0.5
-  xdotool mousedown 1
+  local try begun
+  for try in 1 2 3; do
+    begun=$(count '^le object from dashboard drag begin')
+    xdotool mousemove $strip_x "$1"
+    sleep 0.5
+    xdotool mousedown 1
+    wait_more '^le object from dashboard drag begin' "$begun" "the palette strip pressed" 30 try && break
+    xdotool mouseup 1
+    sleep 2
+    [ "$try" = 3 ] && fail "the palette strip never took a press"
+  done
   sleep 0.6
   xdotool mousemove 150 "$2"
   sleep 0.6
