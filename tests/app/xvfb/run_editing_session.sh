@@ -77,10 +77,30 @@ edit_saved() {
 }
 
 # A press on the camera button: the view changes over a few ticks, then rests.
+# A click in the editor, made again while the game logs no release for it (on a loaded
+# machine a short click can fall between two frames): every release it sees logs the
+# selection.
+click_seen() {
+  local try seen
+  for try in 1 2 3; do
+    seen=$(count "$sel_lines")
+    click "$1" "$2"
+    wait_more "$sel_lines" "$seen" "the click at ($1, $2) seen" 30 try && return 0
+  done
+  fail "the editor never saw a click at ($1, $2)"
+}
+
+# A press the game missed (on a loaded machine a short click can fall between two frames)
+# starts no move: it is made again.
 zoom() {
-  local rests
+  local rests moves try
   rests=$(count '^\[INFO\] Editor camera at rest')
-  click $camera_x $tools_y
+  for try in 1 2 3; do
+    moves=$(count '^\[INFO\] Editor camera moving')
+    click $camera_x $tools_y
+    wait_more '^\[INFO\] Editor camera moving' "$moves" "the camera's change of view begun" 30 try && break
+    [ "$try" = 3 ] && fail "the camera button never changed the view"
+  done
   wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
   camera_at_rest
 }
@@ -202,7 +222,7 @@ expect_selected 47 "the ramp turned"
 [ "$sel_angle" = 22.50 ] || fail "the ramp's angle is $sel_angle, not one snapped step"
 sleep 1
 shot ramp-turned
-edit_saved click $texture_x $tools_y
+edit_saved click_seen $texture_x $tools_y
 sleep 1
 shot ramp-retextured
 ramp_points=("$(round "$turn_x")" "$(round "$turn_y")" "$(round "$at_x")" "$(round "$at_y")")
@@ -219,13 +239,13 @@ expect_selected "$box_type" "the box moved"
 sleep 1
 shot box-moved
 # Still selected after its move: DELETE takes it out.
-edit_saved click $delete_x $tools_y
+edit_saved click_seen $delete_x $tools_y
 [ "$sel_type" = none ] || fail "the box is still selected"
 sleep 1
 shot box-deleted
 
 # ---- The checkpoint: the strip scrolled by two lengths, the gate dragged in and moved ----
-click 640 150 # the sky: nothing selected
+click_seen 640 150 # the sky: nothing selected
 scroll_strip() {
   local scrolls
   scrolls=$(count '^\[INFO\] Editor palette strip scrolled to ')
@@ -250,7 +270,7 @@ shot checkpoint-moved
 
 # ---- The ramp picked again, zoomed out and moved past the finish, where the ride never
 # reaches it, set on the ground there ----
-click 640 150 # the sky: the checkpoint let go, so a press near it picks rather than moves it
+click_seen 640 150 # the sky: the checkpoint let go, so a press near it picks rather than moves it
 [ "$(count '^\[INFO\] Editor camera moving')" = "$ramp_camera" ] || fail "the camera moved since the ramp was last seen"
 # A press picks the element under it and starts moving it: saved on the release. Tried on
 # the point the ramp turns about (inside its shape), then on its placing point.
