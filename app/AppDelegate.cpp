@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "editor/LevelSave.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -86,7 +85,7 @@ void AppDelegate::applicationWillTerminate() {
   gd_.setShutting_down(true);
   save_app_state();
   // The last edit's level file may still be on its way to the disk.
-  editor::finishLevelWrites();
+  (world_ ? world_() : services_.world).finishLevelWrites();
   clearBikePointers(gd_);
 }
 

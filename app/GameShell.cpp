@@ -121,6 +121,7 @@ int GameShell::run() {
 
   // Before the renderer: its start-up load and music go to the installed sound.
   ShellServices services = options_.services;
+  if (!services.world.levelFileWriter) services.world.levelFileWriter = &levelFiles_;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
     audio_ = std::make_unique<GameAudio>(

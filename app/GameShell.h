@@ -10,6 +10,7 @@
 
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
+#include "game/world/LevelFileWriter.h"
 #include "platform/Window.h"
 
 class AppDelegate;
@@ -56,6 +57,9 @@ class GameShell {
   Options options_;
   std::shared_ptr<platform::Window> window_;
   std::unique_ptr<GameAudio> audio_;
+  // The editor's level files are written in the background; declared before the renderer,
+  // so it outlives everything that hands it files and writes what waits when it goes.
+  LevelFileWriter levelFiles_;
   std::unique_ptr<OpenGLRenderer> renderer_;
   std::unique_ptr<View> view_;
   std::unique_ptr<FrameLoop> loop_;

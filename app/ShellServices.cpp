@@ -20,8 +20,7 @@ void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world
 
 void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) {
   // A level fetched by its code that was being ridden is fetched (or read) again.
-  ::loadGameState(gd, world,
-                  [&gd, &world](std::int32_t id, bool edit) { playOnlineLevel(gd, world.resources(), id, edit); });
+  ::loadGameState(gd, world, [&gd, &world](std::int32_t id, bool edit) { playOnlineLevel(gd, world, id, edit); });
 }
 
 struct ShellFallbacks::Parts {

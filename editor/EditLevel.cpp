@@ -62,7 +62,7 @@ std::shared_ptr<myElement> newGate(const std::shared_ptr<myElement>& templ, floa
 
 // Reads the slot's level file; the reader's code.
 std::int32_t loadSlotLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {
-  finishLevelWrites();  // the file as last saved, not as the writer has got so far
+  world.finishLevelWrites();  // the file as last saved, not as the writer has got so far
   const std::int32_t read = loadLevelFile(gd, world, levelSavePath(getSaveSlotFileId(gd, slot), "dat"));
   if (read != kLevelFileOk) return read;
   setSaveSlotLevelName(gd, slot, gd.actual_level_name());
@@ -95,10 +95,13 @@ void makeNewLevel(GameData& gd, const WorldServices& world) {
   gd.setLevel_finish({gd.level_start().x + 15.0f, gd.level_start().y});
   addElement(gd, newGate(gd.le_finish(), kNewLevelFinishX, kNewLevelGateY, kElementFinish, kFinishUserData),
              world.shadowLink());
+  gameLog("[INFO] New level: the start at (%.2f, %.2f) m, the finish at (%.2f, %.2f) m",
+          static_cast<double>(gd.level_start().x), static_cast<double>(gd.level_start().y),
+          static_cast<double>(gd.level_finish().x), static_cast<double>(gd.level_finish().y));
   // The editor looks at the start, as it does for a level read from its file.
   gd.setLe_cam_pos(gd.level_start());
 
-  saveLevel(gd, world.resources(), false, false);
+  saveLevel(gd, world, false, false);
   world.resources().prepareLevelShadows(gd);
 }
 

@@ -11,6 +11,7 @@
 #include "editor/MenuTouches.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/update/ScreenCoordinates.h"
@@ -311,6 +312,22 @@ std::int32_t paletteSlotAt(const GameData& gd, const TouchAt& at) {
   const float slot = std::ceil((retinaFactor(gd) * std::trunc(d) - pitch - gd.le_dash_off()) / pitch);
   if (!std::isfinite(slot) || slot < -1.0f || slot > 1.0e6f) return -1;
   return static_cast<std::int32_t>(slot);
+}
+
+void logSelection(const GameData& gd) {
+  const std::shared_ptr<myElement> e = selectedElement(gd);
+  if (!e) {
+    gameLog("[INFO] Editor selection: none");
+  } else {
+    float lowest = std::numeric_limits<float>::infinity();
+    for (std::int32_t i = 0; i < e->edge_count; ++i) lowest = std::min(lowest, outlinePointInWorld(*e, i).y);
+    if (e->edge_count <= 0) lowest = e->translation.y / 100.0f;
+    gameLog(
+        "[INFO] Editor selection: element %d, type %d, at (%.3f, %.3f) m, angle %.2f, lowest outline point at %.3f m",
+        gd.le_selected_element(), e->type, static_cast<double>(e->translation.x / 100.0f),
+        static_cast<double>(e->translation.y / 100.0f), static_cast<double>(e->angle), static_cast<double>(lowest));
+  }
+  logEditorSelectionOnScreen(gd);
 }
 
 void clampPaletteScroll(GameData& gd, const TouchAt& at) {

@@ -70,6 +70,10 @@ void unapprove(GameData& gd, GameTick& tick);
 bool inPaletteStrip(const GameData& gd, const TouchAt& at);
 // The slot of the strip under a touch `d` units from the top (turned with the screen).
 std::int32_t paletteSlotAt(const GameData& gd, const TouchAt& at);
+// Logs the selection after an edit: which element, of what kind, where (metres), its angle
+// and the height of its lowest outline point (what the ground snap reads), then where it
+// lies on the screen. "none" when nothing is selected.
+void logSelection(const GameData& gd);
 // Keeps le_dash_off where some of the strip stays on the screen.
 void clampPaletteScroll(GameData& gd, const TouchAt& at);
 

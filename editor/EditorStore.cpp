@@ -16,15 +16,15 @@ void EditorStore::setLevelApproved(GameData& gd, std::int32_t slot, bool approve
 }
 
 void EditorStore::saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {
-  editor::saveLevel(gd, world.resources(), thumbnail, zip);
+  editor::saveLevel(gd, world, thumbnail, zip);
 }
 
 std::int32_t EditorStore::editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {
   return editor::editLevel(gd, world, slot);
 }
 
-void EditorStore::uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot) {
-  editor::uploadLevel(gd, fileId, slot);
+void EditorStore::uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot) {
+  editor::uploadLevel(gd, world, fileId, slot);
 }
 
 void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {

@@ -15,7 +15,7 @@ class EditorStore final : public LevelEditorStore {
   std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) override;
   // Posts the slot's level to the level server (editor/Sharing.h); its answer comes back
   // on the game thread.
-  void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot) override;
+  void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot) override;
   // Back from a test ride (its finish or its edit button) to the editor, the elements as
   // they were when the ride began. Nothing but a log line when no test ride is under way.
   void returnToEditor(GameData& gd, GameTick& tick) override;

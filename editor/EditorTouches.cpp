@@ -272,13 +272,18 @@ void editorTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   }
 }
 
-void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt&) {
+void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   using namespace editor;
   gd.setElement_selected_timer(0);
   bool edited = false;
   if (gd.le_move_down() || gd.le_rotate_down()) {
     playMenuClick(tick, gd.sfx_volume(), false);
     edited = true;
+  }
+  if (gd.le_drag_down()) {
+    // A drag that stayed in the palette strip scrolled it.
+    gameLog("[INFO] Editor palette strip scrolled to %.1f, %.2f pixels a slot", static_cast<double>(gd.le_dash_off()),
+            static_cast<double>(kPaletteSlotPitch * at.s));
   }
   gd.setLe_drag_down(false);
   gd.setLe_move_down(false);
@@ -295,7 +300,8 @@ void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt&) {
   }
   const GamePoint snap = gd.le_selected_element_snap_position();
   const float snapAngle = gd.le_selected_element_snap_angle();
-  if (e && gd.le_snap_on() && (snap.x != 0.0f || snap.y != 0.0f || snapAngle != 0.0f)) {
+  const bool snapped = e && gd.le_snap_on() && (snap.x != 0.0f || snap.y != 0.0f || snapAngle != 0.0f);
+  if (snapped) {
     e->translation.x -= snap.x;
     e->translation.y -= snap.y;
     e->angle -= snapAngle;
@@ -304,8 +310,8 @@ void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt&) {
     gd.setLe_selected_element_snap_angle(0.0f);
     followPlacedElement(gd, *e);
     if (isCheckpointKind(e->type)) recalculateCheckpointsEndPoints(gd, true);
-    afterEdit(gd, tick, false);
-  } else if (edited) {
-    afterEdit(gd, tick, false);
   }
+  // Where the selection settled, before the save: whoever waits for the save reads it then.
+  logSelection(gd);
+  if (snapped || edited) afterEdit(gd, tick, false);
 }

@@ -24,6 +24,7 @@
 #include "game/world/LevelFile.h"
 #include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "net/HTTPRequest.h"
 #include "net/HTTPRequestError.h"
 #include "platform/Paths.h"
@@ -223,13 +224,13 @@ void rideDownloadedLevel(GameData& gd, std::int32_t id) {
   gd.fadeIn(kFadeToRide);
 }
 
-bool editDownloadedLevel(GameData& gd, const WorldResources& resources, std::int32_t id, bool logCreator) {
-  const std::int32_t slot = newSaveSlot(gd, resources);
+bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool logCreator) {
+  const std::int32_t slot = newSaveSlot(gd, world.resources());
   if (slot < 0) return true;  // no free slot: the alert says so, nothing else happens
   gd.setActual_les(slot);
   const std::string copy = levelSavePath(getSaveSlotFileId(gd, slot), "dat");
   // A late write of a deleted level under this file number must not land on the copy.
-  finishLevelWrites();
+  world.finishLevelWrites();
   deleteFile(copy);
   if (!copyFile(downloadedLevelPath(id), copy)) {
     gd.removeSaveSlot(slot);

@@ -7,6 +7,7 @@
 
 class GameData;
 class WorldResources;
+struct WorldServices;
 namespace net {
 class HTTPRequestDelegate;
 }
@@ -40,7 +41,7 @@ void rideDownloadedLevel(GameData& gd, std::int32_t id);
 // Copies it into the first free save slot with its creator kept and opens the editor
 // through the fade; false when it could not be copied (nothing changes when no slot is
 // free, beyond the alert saying so).
-bool editDownloadedLevel(GameData& gd, const WorldResources& resources, std::int32_t id, bool logCreator);
+bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool logCreator);
 
 // "Level Download Failed": "Please, check the code and try again later." for a level
 // fetched by its code, else "Please, try again later.".

@@ -88,7 +88,7 @@ void refuseUnlock(GameData& gd, bool hidden) {
   }
 }
 
-void playDownloadedLevel(GameData& gd, WorldResources& resources, std::int32_t tab, std::int32_t k,
+void playDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t tab, std::int32_t k,
                          std::int32_t count) {
   const std::int32_t i = k - count - 1;
   gameLog("clicked on download for slot #%d, (%d)", k - count, i);
@@ -100,7 +100,7 @@ void playDownloadedLevel(GameData& gd, WorldResources& resources, std::int32_t t
   gd.setOnline_ids(entry.objectForKey("ids").stringValue());
   gd.setOnline_name("");
   gd.setOnline_edit(false);
-  playOnlineLevel(gd, resources, gd.online_id(), gd.online_edit());
+  playOnlineLevel(gd, world, gd.online_id(), gd.online_edit());
   gd.setOnline_unofficial_level(0);
 }
 
@@ -123,7 +123,7 @@ void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
 
   const std::int32_t count = levelCountOfDifficulty(tab);
   if (k > count) {
-    playDownloadedLevel(gd, tick.services.world.resources(), tab, k, count);
+    playDownloadedLevel(gd, tick.services.world, tab, k, count);
     return;
   }
   const std::int32_t n = levelMenuOrder(tab)[k - 1];

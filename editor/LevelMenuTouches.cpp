@@ -246,7 +246,7 @@ OverlayRect userLevelsListArea(const GameData& gd, const TouchAt& at, bool press
 
 // The level code of the panel: fetched and ridden, or refused with an alert that keeps the
 // panel open for another try.
-void takeTypedCode(GameData& gd, WorldResources& resources) {
+void takeTypedCode(GameData& gd, const WorldServices& world) {
   std::string code = gd.levelCodeDownload();
   for (char& c : code)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -263,7 +263,7 @@ void takeTypedCode(GameData& gd, WorldResources& resources) {
   gd.setOnline_ids(code);
   gd.setOnline_name("");
   gd.setOnline_edit(false);
-  playOnlineLevel(gd, resources, gd.online_id(), gd.online_edit());
+  playOnlineLevel(gd, world, gd.online_id(), gd.online_edit());
   gd.setMenu_levels_tab(kUserLevelsTab);
   gd.setDrag_fade(0.0f);
   gd.setLes_drag_offset(0.0f);
@@ -293,7 +293,7 @@ void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, cons
     gd.setUpload_fail_count(0);
     gd.setActual_save_slot_id(slot);
     openWaitBox(gd);
-    levelEditor(screen.tick).uploadLevel(gd, editor::getSaveSlotFileId(gd, slot), slot);
+    levelEditor(screen.tick).uploadLevel(gd, screen.tick.services.world, editor::getSaveSlotFileId(gd, slot), slot);
     return;
   }
   // Neither a tweet nor a mail can be sent from here: the code is on the panel to pass on.
@@ -310,7 +310,7 @@ void editOwnLevel(GameData& gd, std::int32_t slotNumber) {
   gd.fadeIn(3);
 }
 
-void openFetchedLevel(GameData& gd, WorldResources& resources, std::int32_t k, bool edit) {
+void openFetchedLevel(GameData& gd, const WorldServices& world, std::int32_t k, bool edit) {
   const platform::PlistValue entry = gd.getDownloadedLevel(kUserLevelsTab, k);
   if (entry.isNone()) return;
   gd.setEditlevel_slot_id(k);
@@ -320,7 +320,7 @@ void openFetchedLevel(GameData& gd, WorldResources& resources, std::int32_t k, b
   gd.setOnline_ids(entry.objectForKey("ids").stringValue());
   gd.setOnline_name("");
   gd.setOnline_edit(edit);
-  playOnlineLevel(gd, resources, gd.online_id(), gd.online_edit());
+  playOnlineLevel(gd, world, gd.online_id(), gd.online_edit());
   if (edit) gd.setOnline_unofficial_level(0);
 }
 
@@ -357,7 +357,7 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
       break;
     case UserLevelCardKind::Fetched:
       if (isPointInRect(gd, at, c.upper)) {
-        openFetchedLevel(gd, screen.tick.services.world.resources(), card.index, false);
+        openFetchedLevel(gd, screen.tick.services.world, card.index, false);
       } else if (isPointInRect(gd, at, c.lower)) {
         const std::string ids = gd.getDownloadedLevel(kUserLevelsTab, card.index).objectForKey("ids").stringValue();
         gameLog("reshare %s", ids.c_str());
@@ -366,7 +366,7 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
         gd.setLe_reshare_code(upperCase(ids));
       } else if (isPointInRect(gd, at, c.edit.area)) {
         gameLog("EDIT DOWNLOADED!!");
-        openFetchedLevel(gd, screen.tick.services.world.resources(), card.index, true);
+        openFetchedLevel(gd, screen.tick.services.world, card.index, true);
       }
       break;
     case UserLevelCardKind::None:
@@ -581,7 +581,7 @@ void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
       closePanels(gd);
     } else if (isPointInRect(gd, at, panels.codeOk.area)) {
       releaseClick(gd, tick);
-      takeTypedCode(gd, tick.services.world.resources());
+      takeTypedCode(gd, tick.services.world);
     }
     return;
   }

@@ -1,12 +1,6 @@
 #include "editor/LevelSave.h"
 
-#include <unistd.h>
-
-#include <condition_variable>
-#include <map>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "editor/SaveSlots.h"
@@ -15,7 +9,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
-#include "game/world/WorldResources.h"
+#include "game/world/LevelFileWriter.h"
+#include "game/world/WorldServices.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
@@ -28,78 +23,6 @@ namespace {
 using platform::PlistValue;
 
 PlistValue real(float v) { return PlistValue::real(static_cast<double>(v)); }
-
-// The background writer of level files. Only bytes and paths cross to its thread.
-class LevelFileWriter {
- public:
-  ~LevelFileWriter() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    // Whatever is still waiting is written before the game is gone.
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void queue(std::string path, std::string bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    // A newer save of the same file replaces one not yet written: only the newest matters.
-    pending_[std::move(path)] = std::move(bytes);
-    wake_.notify_all();
-  }
-
-  bool finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !writing_; });
-    return !std::exchange(failed_, false);
-  }
-
- private:
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (pending_.empty()) return;
-      auto job = pending_.extract(pending_.begin());
-      writing_ = true;
-      lock.unlock();
-      const std::string& path = job.key();
-      const std::size_t slash = path.rfind('/');
-      const bool ok = platform::makeDirectories(slash == std::string::npos ? "." : path.substr(0, slash)) &&
-                      writeFileAtomic(path, job.mapped().data(), job.mapped().size());
-      if (!ok) gameLog("[ERROR] saveLevel: level file %s not written", job.key().c_str());
-      lock.lock();
-      writing_ = false;
-      failed_ = failed_ || !ok;
-      idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::map<std::string, std::string> pending_;
-  bool writing_ = false, failed_ = false, stopping_ = false;
-  std::thread thread_;
-};
-
-// The process's writer. A child made by fork has none of its parent's threads, and may
-// have copied its locks in any state: it starts a writer of its own and leaves the copy
-// alone.
-LevelFileWriter& levelFileWriter() {
-  static LevelFileWriter main;
-  static const pid_t mainPid = ::getpid();
-  static LevelFileWriter* forked = nullptr;
-  static pid_t forkedPid = 0;
-  const pid_t pid = ::getpid();
-  if (pid == mainPid) return main;
-  if (forked == nullptr || forkedPid != pid) {
-    forked = new LevelFileWriter();  // lives as long as the child, which ends by _exit
-    forkedPid = pid;
-  }
-  return *forked;
-}
 
 }  // namespace
 
@@ -146,7 +69,8 @@ PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resourc
   return level;
 }
 
-SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool thumbnail, bool zip) {
+SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {
+  const WorldResources& resources = world.resources();
   gameLog("[INFO] Saving level");
   SaveLevelResult result;
   result.thumbnail = !thumbnail;
@@ -169,10 +93,12 @@ SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool th
     // The game thread touches no file here: the writer makes the folder if it must.
     std::string xml;
     result.level = platform::plistToXml(levelFileDictionary(gd, resources, info->creator_best_time), xml);
-    if (result.level) {
-      levelFileWriter().queue(datPath, std::move(xml));
-    } else {
+    if (!result.level) {
       gameLog("[ERROR] saveLevel: level file %s cannot be written as a property list", datPath.c_str());
+    } else if (world.levelFileWriter) {
+      world.levelFileWriter->queue(datPath, std::move(xml));
+    } else {
+      result.level = writeLevelFileNow(datPath, xml);
     }
     return result;
   }
@@ -188,7 +114,7 @@ SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool th
 
   const PlistValue level = levelFileDictionary(gd, resources, info->creator_best_time);
   // The archive packs the file on disk, which must be this save's and not a queued one's.
-  finishLevelWrites();
+  world.finishLevelWrites();
   result.level = platform::writePlistFile(datPath, level);
   if (!result.level) gameLog("[ERROR] saveLevel: level file %s not written", datPath.c_str());
 
@@ -207,10 +133,8 @@ SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool th
   return result;
 }
 
-bool finishLevelWrites() { return levelFileWriter().finish(); }
-
-bool saveLevelForSharing(GameData& gd, const WorldResources& resources) {
-  if (saveLevel(gd, resources, true, true).ok()) return true;
+bool saveLevelForSharing(GameData& gd, const WorldServices& world) {
+  if (saveLevel(gd, world, true, true).ok()) return true;
   showFailureAlert(gd, "Sharing Failed",
                    "The level could not be saved for sharing. Please check the free disk space and try again.");
   return false;

@@ -7,13 +7,11 @@
 // Every one of them is written atomically: a crash at any moment leaves the old file or
 // the new one, never a torn one.
 //
-// The editor saves after every edit, many times a second during a drag, and a safe write
-// (temporary file, fsync, rename, the folder's fsync) takes longer than a frame on a busy
-// disk. So the level file of a save without thumbnail and archive is written by one
-// background writer: the game thread turns the level into the file's bytes at once (the
-// game state is never touched off the game thread) and hands them over; the writer writes
-// them safely and, of several saves of one file waiting, only the newest. Whatever reads,
-// copies, packs or deletes a slot's files first waits for it (`finishLevelWrites`).
+// The editor saves after every edit, many times a second during a drag: the level file of a
+// save without thumbnail and archive goes to the background writer of the WorldServices
+// (game/world/LevelFileWriter.h), so a drag's saves never hold up a frame. Whatever reads,
+// copies, packs or deletes a slot's files first waits for it
+// (`WorldServices::finishLevelWrites`).
 #include <cstdint>
 #include <string>
 
@@ -21,6 +19,7 @@
 
 class GameData;
 class WorldResources;
+struct WorldServices;
 
 namespace editor {
 
@@ -49,19 +48,17 @@ struct SaveLevelResult {
 };
 
 // Writes the level being edited as the level of slot actual_les: the level file always
-// (through the background writer when neither of the others is asked for), the thumbnail of the frame on screen (the
-// drawable size, screen_max_x x screen_max_y) and the archive when asked. The slot's name becomes the level's name.
-// Nothing is written for a slot that is not in use (it has no file number of its own), and no archive is made when the
-// level file could not be written.
-SaveLevelResult saveLevel(GameData& gd, const WorldResources& resources, bool thumbnail, bool zip);
-
-// Waits until every level file handed to the background writer is on disk. False when a
-// write failed since the last call (the failure is logged).
-bool finishLevelWrites();
+// (handed to `world`'s level file writer when neither of the others is asked for, and
+// written at once when it has none), the thumbnail of the frame on screen (the drawable
+// size, screen_max_x x screen_max_y) and the archive when asked; the light is `world`'s
+// resources'. The slot's name becomes the level's name. Nothing is written for a slot that
+// is not in use (it has no file number of its own), and no archive is made when the level
+// file could not be written.
+SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip);
 
 // The save of the share step: level file, thumbnail and archive. When any of them could
 // not be written, an alert tells the player and the answer is false: the level must not
 // be uploaded from stale files.
-bool saveLevelForSharing(GameData& gd, const WorldResources& resources);
+bool saveLevelForSharing(GameData& gd, const WorldServices& world);
 
 }  // namespace editor

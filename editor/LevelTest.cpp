@@ -78,7 +78,7 @@ void resetRaceFields(GameData& gd) {
 }  // namespace
 
 void startLevelTest(GameData& gd, const WorldServices& world) {
-  saveLevel(gd, world.resources(), false, false);
+  saveLevel(gd, world, false, false);
   gd.saveUserPrefs();
   saveLevelState(gd);
   if (const ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {

@@ -7,8 +7,9 @@
 #include "editor/LevelDownload.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/world/WorldServices.h"
 
-void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, bool edit) {
+void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit) {
   gameLog("play online level: %d", id);
   const std::string level = editor::downloadedLevelPath(id);
   const std::string archive = editor::downloadedArchivePath(id);
@@ -29,7 +30,7 @@ void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, b
     std::filesystem::remove(archive, ec);
   }
   if (!onDisk) {
-    editor::startLevelDownload(gd, resources, id);
+    editor::startLevelDownload(gd, world.resources(), id);
     return;
   }
 
@@ -37,7 +38,7 @@ void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, b
   gd.setActual_level_name(name);
   gameLog("lname: %s", name.c_str());
   if (edit) {
-    editor::editDownloadedLevel(gd, resources, id, true);
+    editor::editDownloadedLevel(gd, world, id, true);
   } else {
     editor::rideDownloadedLevel(gd, id);
   }

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 class GameData;
-class WorldResources;
+struct WorldServices;
 
 // Rides shared level `id` or, with `edit`, copies it into a free save slot and opens it in
 // the editor. A level already on disk is used as it is; otherwise its archive is fetched
 // into "downloaded/<id>/" behind the "Downloading Level" wait box, and the reply
 // (LevelDownload) registers and rides it.
-void playOnlineLevel(GameData& gd, WorldResources& resources, std::int32_t id, bool edit);
+void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit);

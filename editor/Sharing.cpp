@@ -14,6 +14,7 @@
 #include "game/state/GameStates.h"
 #include "game/state/UploadReply.h"
 #include "game/world/LevelFile.h"
+#include "game/world/WorldServices.h"
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
 #include "platform/PlistFile.h"
@@ -23,6 +24,8 @@
 namespace editor {
 
 namespace {
+
+void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds);
 
 constexpr const char* kUploadFailedTitle = "Upload Failed";
 constexpr const char* kConnectionMessage = "Make sure your connection is ok, and try again later.";
@@ -86,7 +89,7 @@ void uploadReplied(GameData& gd, net::HTTPRequest& request, const std::string& t
     gd.setUpload_fail_count(gd.upload_fail_count() + 1);
     if (gd.upload_fail_count() < kMaxEmptyReplies) {
       // The wait box stays up: the player is still waiting for the same share.
-      uploadLevel(gd, fileId, slot, request.timeOutSeconds);
+      postLevel(gd, fileId, slot, request.timeOutSeconds);
     } else {
       showUploadFailed(gd);
     }
@@ -213,15 +216,17 @@ void startSharingRequest(GameData& gd, const std::shared_ptr<net::HTTPRequest>& 
   request->startAsynchronous();
 }
 
-void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds) {
+namespace {
+
+// The post itself, once the level file is on disk: a retry after an empty answer comes
+// here again (nothing is edited while a share is under way).
+void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds) {
   if (fileId < 0 || !isSlotUsed(gd, slot) || getSaveSlotFileId(gd, slot) != fileId) {
     gameLog("[ERROR] uploadLevel: save slot %d holds no level %d to share", slot, fileId);
     showUploadFailed(gd);
     return;
   }
-  // The files as last saved. A level file that cannot be read still goes up, as theme,
-  // difficulty and weather 0.
-  finishLevelWrites();
+  // A level file that cannot be read still goes up, as theme, difficulty and weather 0.
   platform::PlistValue level;
   platform::readPlistFile(levelSavePath(fileId, "dat"), level);
   gd.setLevel_theme(level.objectForKey("level_theme").intValue());
@@ -257,6 +262,15 @@ void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double ti
   request->setUserInfo(info);
   startSharingRequest(gd, request);
   gameLog("asynchronous upload of %s started..", name.c_str());
+}
+
+}  // namespace
+
+void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot,
+                 double timeOutSeconds) {
+  // The files as last saved.
+  world.finishLevelWrites();
+  postLevel(gd, fileId, slot, timeOutSeconds);
 }
 
 void sharingRequestFinished(GameData& gd, net::HTTPRequest& request) {

@@ -8,6 +8,7 @@
 #include <string>
 
 class GameData;
+struct WorldServices;
 namespace net {
 class HTTPRequest;
 }
@@ -47,8 +48,10 @@ inline constexpr double kUploadTimeOutSeconds = 20.0;
 // Posts the level of save slot `slot`, whose file number is `fileId`, to the level server
 // (tag 10); the answer is bound to that file number, not to the slot's place in the list.
 // A slot that is not in use or has another file number is refused with the "Upload Failed"
-// alert, so nothing is ever posted under a file number no slot has.
-void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds = kUploadTimeOutSeconds);
+// alert, so nothing is ever posted under a file number no slot has. The level file is read
+// once `world`'s level file writer has written it.
+void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot,
+                 double timeOutSeconds = kUploadTimeOutSeconds);
 
 // Starts a sharing request made by the caller (its tag set): its reply goes to
 // sharingRequestFinished / sharingRequestFailed with `gd`, on the game thread, and its

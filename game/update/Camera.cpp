@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "game/state/GameData.h"
@@ -10,6 +11,7 @@
 #include "game/update/GamePhases.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Animations.h"
+#include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Player.h"
 #include "game/world/Replay.h"
@@ -99,11 +101,39 @@ void logEditorCameraMoves(GameData& gd, GamePoint at) {
   if (moving) {
     gameLog("[INFO] Editor camera moving");
   } else {
+    // Where the selection now lies on the screen comes first: a test that sees the camera
+    // at rest reads it at once.
+    logEditorSelectionOnScreen(gd);
     gameLog("[INFO] Editor camera at rest at (%.2f, %.2f), view %d", at.x, at.y, gd.le_cam_type());
   }
 }
 
 }  // namespace
+
+void logEditorSelectionOnScreen(const GameData& gd) {
+  const std::shared_ptr<myElement> e = getElement(gd, gd.le_selected_element());
+  if (gd.le_selected_element() < 0 || !e) {
+    gameLog("[INFO] Editor selection on the screen: none");
+    return;
+  }
+  // The handles are grabbed on the level's plane (z = 0), so that is where they are placed.
+  const auto onScreen = [&gd](float x, float y) {
+    const float world[3] = {x, y, 0.0f};
+    const GamePoint s = worldToScreenPoint(gd, world);
+    return GamePoint{s.y, static_cast<float>(gd.touch_max_x()) - s.x};
+  };
+  const float mx = e->translation.x / 100.0f, my = e->translation.y / 100.0f;
+  const float R = editorRingRadius(e->bs_radius, editorZoomFactor(gd.le_cam_type()));
+  const GamePoint at = onScreen(mx, my);
+  const GamePoint turning =
+      onScreen((e->translation.x + e->bs_center.x) / 100.0f, (e->translation.y + e->bs_center.z) / 100.0f);
+  const GamePoint ring = onScreen(mx + R, my);
+  const GamePoint right = onScreen(mx + 1.0f, my), up = onScreen(mx, my + 1.0f);
+  gameLog(
+      "[INFO] Editor selection on the screen: at (%.1f, %.1f), turning about (%.1f, %.1f), ring's right (%.1f, %.1f), "
+      "a metre (%.2f, %.2f) points",
+      at.x, at.y, turning.x, turning.y, ring.x, ring.y, right.x - at.x, at.y - up.y);
+}
 
 float cameraChangeFactor(float timer, float duration) {
   if (!(timer > 0.0f) || !(duration > 0.0f)) return 0.0f;
@@ -208,7 +238,6 @@ void updateCamera(GameData& gd, GameTick& tick) {
   GamePoint p = cameraFollowedPoint(gd);
   if (!finite(p)) p = finite(gd.actual_cam_pos()) ? gd.actual_cam_pos() : GamePoint{};
   gd.setActual_cam_pos(p);
-  logEditorCameraMoves(gd, p);
 
   if (!gd.camera_mode() && gd.le_selected_element() >= 0) {
     float world[3] = {0.0f, 0.0f, 0.0f};
@@ -233,6 +262,8 @@ void updateCamera(GameData& gd, GameTick& tick) {
   xt::Mat4 view;
   xt::Mat4::multiply(view, look, scaling(kViewScale));
   store(gd.m_view(), view);
+  // After the view is stored: what the log says lies on the screen is what this frame shows.
+  logEditorCameraMoves(gd, p);
 
   const float light[3] = {eye[0] + kLightOffset, eye[1] + kLightOffset, eye[2]};
   xt::Mat4 lightLook;

@@ -26,3 +26,10 @@ CameraPose cameraOffsets(const GameData& gd, float k);
 
 // The point the camera follows this tick, from the one it followed the tick before.
 GamePoint cameraFollowedPoint(const GameData& gd);
+
+// Logs where the editor's selection lies on the screen, in points from the top left corner
+// (the pixels of a screen without Retina): its placing point (a press there moves it), the
+// point it turns about, the right end of its turning ring, and how many points a metre of
+// the level spans across and up. "none" when nothing is selected. The whole-game tests aim
+// their presses at what it says rather than at where they expect the element to be.
+void logEditorSelectionOnScreen(const GameData& gd);

@@ -145,5 +145,6 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
   gd.setUi_alert_message("Please Wait...");
   gd.setUi_alert_ok_button_title("");
   gd.setUi_alert_cancel_button_title("");
-  editor.uploadLevel(gd, getSaveSlotFileId(gd, gd.actual_save_slot_id()), gd.actual_save_slot_id());
+  editor.uploadLevel(gd, tick.services.world, getSaveSlotFileId(gd, gd.actual_save_slot_id()),
+                     gd.actual_save_slot_id());
 }

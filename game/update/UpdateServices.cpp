@@ -16,7 +16,7 @@ std::int32_t LevelEditorStore::editLevel(GameData&, const WorldServices&, std::i
   return 0;
 }
 
-void LevelEditorStore::uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) {
+void LevelEditorStore::uploadLevel(GameData&, const WorldServices&, std::int32_t fileId, std::int32_t slot) {
   gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
 }
 

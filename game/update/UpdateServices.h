@@ -27,9 +27,10 @@ class LevelEditorStore {
   // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
   // that asked for it just uncovers the screen again.
   virtual std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot);
-  // Posts the level of save slot `slot` (file id `fileId`) for sharing; the answer arrives
-  // later, on the game thread, as GameData's sharing delegate. Until sharing exists: logged.
-  virtual void uploadLevel(GameData& gd, std::int32_t fileId, std::int32_t slot);
+  // Posts the level of save slot `slot` (file id `fileId`) for sharing, once `world`'s level
+  // file writer has written it; the answer arrives later, on the game thread, as GameData's
+  // sharing delegate. Until sharing exists: logged.
+  virtual void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot);
   // Ends a test ride (at its finish or on its edit button) and opens the level being built
   // in the editor again. Until the editor exists: logged, and nothing changes.
   virtual void returnToEditor(GameData& gd, GameTick& tick);

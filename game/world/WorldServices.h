@@ -47,15 +47,20 @@ class SoundSink {
 };
 
 class ElementShadowLink;
+class LevelFileWriter;
 
 // What the level world and the game update reach above themselves: the sound, the
-// resources and the renderer's element shadow link. Not owned; a null member stands for
-// the version that does nothing. It is passed down by the caller (the shell fills one for
+// resources, the renderer's element shadow link and the level files' background writer.
+// Not owned; a null member stands for the version that does nothing (for the writer: each
+// level file written at once). It is passed down by the caller (the shell fills one for
 // the game, a tool or a test its own), so no part of the world looks for a global.
 struct WorldServices {
   SoundSink* soundSink = nullptr;
   WorldResources* worldResources = nullptr;
   ElementShadowLink* elementShadowLink = nullptr;
+  // The background writer of level files (game/world/LevelFileWriter.h); none writes each
+  // level file at once on the caller's thread.
+  LevelFileWriter* levelFileWriter = nullptr;
 
   // The sound in use; never null (a silent sink when none is given).
   SoundSink& sound() const;
@@ -65,4 +70,8 @@ struct WorldServices {
   WorldResources& resources() const;
   // The renderer's shadow link; null when there is none (no stencil shadows).
   ElementShadowLink* shadowLink() const { return elementShadowLink; }
+  // Waits until every level file handed to the writer is on disk: whatever reads, copies,
+  // packs or deletes a level file calls it first. False when a write failed since the last
+  // call (logged); true at once without a writer.
+  bool finishLevelWrites() const;
 };

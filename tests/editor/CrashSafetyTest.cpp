@@ -36,9 +36,9 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
   auto gd = editorStore();
   openSlot(*gd, 0);
   buildLevel(*gd, 0);
-  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, true).ok());
   // Nothing of the parent's is left waiting when the child is made.
-  ASSERT_TRUE(editor::finishLevelWrites());
+  ASSERT_TRUE(own.services.finishLevelWrites());
   const std::string dat = editor::levelSavePath(0, "dat");
   const std::string zip = editor::levelSavePath(0, "zip");
 
@@ -51,9 +51,13 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(progress[0]);
+      // The child's per-edit saves go through a writer of its own, as the game's do.
+      LevelFileWriter writer;
+      WorldServices world = own.services;
+      world.levelFileWriter = &writer;
       for (int i = 0; i < kSaves; ++i) {
         buildLevel(*gd, (i * 7 + round) % 50);
-        editor::saveLevel(*gd, own.resources, false, i % 4 == 0);
+        editor::saveLevel(*gd, world, false, i % 4 == 0);
         const char done = 1;
         if (write(progress[1], &done, 1) != 1) break;
       }

@@ -10,7 +10,7 @@
 #include "editor/LevelSave.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
-#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
 #include "platform/Paths.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
@@ -83,6 +83,7 @@ struct DownloadPlayer {
   TempFolder folder{"download"};
   std::unique_ptr<GameData> gd = std::make_unique<GameData>();
   WorldResources resources;
+  WorldServices world{nullptr, &resources};
   std::vector<std::string> log;
 };
 

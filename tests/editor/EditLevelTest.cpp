@@ -28,7 +28,6 @@ class EditLevelTest : public ::testing::Test {
 
   std::string documents(const std::string& name) const { return folders.root + "/Documents/" + name; }
   PlistValue levelFile(std::int32_t fileId) const {
-    editor::finishLevelWrites();  // the save's file, as the writer leaves it
     PlistValue level;
     EXPECT_EQ(platform::readPlistFile(documents("level_save_" + std::to_string(fileId) + ".dat"), level),
               platform::PlistReadStatus::Ok);
@@ -146,7 +145,7 @@ TEST_F(EditLevelTest, AnExistingLevelIsReadWithItsNameGoalsClearedAndGatesInOrde
   gd->setLevel_theme(5);
   gd->setLevelName("Moon hop");
   openSlot(*gd, 7);
-  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
   editor::setSaveSlotLevelName(*gd, 0, "stale");
   gd->addLevelGoal(0, editorLevelLuid(7), 1, 6, 0.0f);
   gd->setLevelName("");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/world/ElementStore.h"
+#include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -65,7 +66,8 @@ inline void openSlot(GameData& gd, std::int32_t fileId) {
 }
 
 // The level world of an editor test: resources of its own (the default folders and light,
-// nothing loaded), no sound, no shadows.
+// nothing loaded), no sound, no shadows, and no background writer: every level file is
+// written at once. A test of the writer gives `services` one of its own.
 struct OwnWorldServices {
   WorldResources resources;
   WorldServices services{nullptr, &resources};

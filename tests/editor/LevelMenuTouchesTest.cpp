@@ -20,7 +20,6 @@ namespace {
 
 // The level file of file number `fileId`, read back.
 platform::PlistValue savedLevel(std::int32_t fileId) {
-  editor::finishLevelWrites();  // the save's file, as the writer leaves it
   platform::PlistValue level;
   EXPECT_EQ(platform::readPlistFile(editor::levelSavePath(fileId, "dat"), level), platform::PlistReadStatus::Ok);
   return level;
@@ -308,7 +307,6 @@ TEST(LevelMenuTouches, CopyMakesANewSlotAndStaysOnTheOriginal) {
   // A copy is a level of its own: never approved or shared until it is ridden and shared.
   EXPECT_FALSE(copy.approved);
   EXPECT_EQ(copy.level_uid, "");
-  editor::finishLevelWrites();  // the copy's file, as the writer leaves it
   EXPECT_TRUE(std::filesystem::exists(editor::levelSavePath(copy.save_file_id, "dat")));
   EXPECT_TRUE(gd.ui_alert_on());
   EXPECT_EQ(gd.ui_alert_title(), "Level copy created");

@@ -14,8 +14,10 @@
 #include "editor/ZipArchive.h"
 #include "game/world/LevelFile.h"
 #include "platform/PlistFile.h"
+#include "tests/TempFolder.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/ZipTestSupport.h"
+#include "xt/base/FileIO.h"
 #include "xt/gl/GLFunctions.h"
 
 namespace {
@@ -24,7 +26,6 @@ using platform::PlistValue;
 using Type = PlistValue::Type;
 
 PlistValue readLevel(const std::string& path) {
-  editor::finishLevelWrites();  // the save's file, as the writer leaves it
   PlistValue level;
   EXPECT_EQ(platform::readPlistFile(path, level), platform::PlistReadStatus::Ok) << path;
   return level;
@@ -55,7 +56,7 @@ TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   own.resources.setShadowLightDir({0.25f, -0.5f, -0.75f});
   auto gd = startAndFinish();
   LogCapture log;
-  const editor::SaveLevelResult result = editor::saveLevel(*gd, own.resources, false, false);
+  const editor::SaveLevelResult result = editor::saveLevel(*gd, own.services, false, false);
   EXPECT_TRUE(result.ok());
   EXPECT_TRUE(log.contains("[INFO] Saving level"));
   const std::string path = folders.root + "/Documents/level_save_4.dat";
@@ -153,7 +154,7 @@ TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
   gd->setLevel_start({-30.0f, 1.0f});
   gd->setLevel_finish({50.0f, 1.0f});
   openSlot(*gd, 0);
-  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
 
   const std::string path = editor::levelSavePath(0, "dat");
   const PlistValue level = readLevel(path);
@@ -176,7 +177,7 @@ TEST(LevelSave, EveryPaletteKindRoundTripsElementForElement) {
   // Saving what was read gives the same file again.
   back->setLevel_start({-30.0f, 1.0f});
   openSlot(*back, 1);
-  ASSERT_TRUE(editor::saveLevel(*back, own.resources, false, false).ok());
+  ASSERT_TRUE(editor::saveLevel(*back, own.services, false, false).ok());
   PlistValue again = readLevel(editor::levelSavePath(1, "dat"));
   EXPECT_EQ(again, level);
 }
@@ -186,7 +187,7 @@ TEST(LevelSave, ArchiveHoldsTheLevelFileUnderThePassword) {
   TempFolders folders;
   auto gd = startAndFinish();
   LogCapture log;
-  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, true).ok());
   const std::string zip = editor::levelSavePath(4, "zip");
   EXPECT_TRUE(log.contains("[INFO] saveLevel: zip file created " + zip));
 
@@ -233,7 +234,7 @@ TEST(LevelSave, NamesAreCutAtACharacterBoundary) {
     auto gd = startAndFinish();
     gd->setLevelName(c.name);
     gd->setEditlevel_creator(c.name);
-    ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+    ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
     EXPECT_EQ(editor::getSaveSlotLevelName(*gd, 0), c.slotName);
     const PlistValue level = readLevel(editor::levelSavePath(4, "dat"));
     EXPECT_EQ(level.objectForKey("levelName").stringValue(), c.fileName);
@@ -268,7 +269,7 @@ TEST(LevelSave, FailuresReachTheCaller) {
     c.spoil(*gd, documents);
     const xt::GLFunctions saved = xt::gl;
     xt::gl.glReadPixels = nullptr;
-    const editor::SaveLevelResult result = editor::saveLevel(*gd, own.resources, c.thumbnail, c.zip);
+    const editor::SaveLevelResult result = editor::saveLevel(*gd, own.services, c.thumbnail, c.zip);
     xt::gl = saved;
     EXPECT_EQ(result.level, c.level);
     EXPECT_EQ(result.thumbnail, c.thumbnailOk);
@@ -284,7 +285,7 @@ TEST(LevelSave, FailuresReachTheCaller) {
   auto gd = startAndFinish();
   const xt::GLFunctions saved = xt::gl;
   xt::gl.glReadPixels = nullptr;
-  EXPECT_FALSE(editor::saveLevelForSharing(*gd, own.resources));
+  EXPECT_FALSE(editor::saveLevelForSharing(*gd, own.services));
   xt::gl = saved;
   EXPECT_TRUE(gd->ui_alert_on());
   EXPECT_EQ(gd->ui_alert_title(), "Sharing Failed");
@@ -295,16 +296,17 @@ TEST(LevelSave, FailuresReachTheCaller) {
 // A drag saves at every step: the saves queue up behind the writer faster than it writes.
 // Waiting for it leaves the last one on disk and no temporary file beside it.
 TEST(LevelSave, TheWriterLeavesTheNewestOfQuickSaves) {
-  editor::finishLevelWrites();  // nothing of an earlier test left waiting
   OwnWorldServices own;
   TempFolders folders;
+  LevelFileWriter writer;
+  own.services.levelFileWriter = &writer;
   const std::string documents = folders.root + "/Documents";
   auto gd = startAndFinish();
   for (int i = 0; i < 40; ++i) {
     place(*gd, 40 + i % 12, 300.0f + 50.0f * i, 100.0f);
-    ASSERT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
+    ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
   }
-  ASSERT_TRUE(editor::finishLevelWrites());
+  ASSERT_TRUE(own.services.finishLevelWrites());
   EXPECT_EQ(readLevel(documents + "/level_save_4.dat").objectForKey("elements_count").integerValue(), 42);
   for (const auto& entry : std::filesystem::directory_iterator(documents)) {
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
@@ -314,29 +316,55 @@ TEST(LevelSave, TheWriterLeavesTheNewestOfQuickSaves) {
 // A write the writer could not make is not lost in its thread: the next wait answers false
 // and the log names the file; the one after that is clean again.
 TEST(LevelSave, TheWriterReportsAFailedWrite) {
-  editor::finishLevelWrites();  // nothing of an earlier test left waiting
   OwnWorldServices own;
   TempFolders folders;
+  LevelFileWriter writer;
+  own.services.levelFileWriter = &writer;
   const std::string documents = folders.root + "/Documents";
   auto gd = startAndFinish();
   ASSERT_TRUE(platform::makeDirectories(documents + "/level_save_4.dat"));
   LogCapture log;
-  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, false).level);
-  EXPECT_FALSE(editor::finishLevelWrites());
+  EXPECT_TRUE(editor::saveLevel(*gd, own.services, false, false).level);
+  EXPECT_FALSE(own.services.finishLevelWrites());
   EXPECT_TRUE(log.contains("[ERROR] saveLevel: level file " + documents + "/level_save_4.dat not written"));
-  EXPECT_TRUE(editor::finishLevelWrites());
+  EXPECT_TRUE(own.services.finishLevelWrites());
+}
+
+// The game hands its last files over and quits at once: the writer going away still writes
+// what waits, the newest of each file; without a writer a per-edit save is on disk at once.
+TEST(LevelSave, WhatWaitsIsWrittenWhenTheWriterGoes) {
+  TempFolder tmp("writer");
+  {
+    LevelFileWriter writer;
+    writer.queue(tmp.file("a/level.dat"), "first");
+    writer.queue(tmp.file("a/level.dat"), "second");
+    writer.queue(tmp.file("b/level.dat"), "other");
+  }
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(readWholeFile(tmp.file("a/level.dat"), bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second");
+  ASSERT_TRUE(readWholeFile(tmp.file("b/level.dat"), bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "other");
+
+  OwnWorldServices own;  // no writer
+  TempFolders folders;
+  auto gd = startAndFinish();
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
+  EXPECT_TRUE(platform::fileExists(folders.root + "/Documents/level_save_4.dat"));
 }
 
 TEST(LevelSave, MissingDocumentsFolderIsCreated) {
   OwnWorldServices own;
+  LevelFileWriter writer;
+  own.services.levelFileWriter = &writer;
   TempFolder tmp("docs");
   platform::setDocumentsDirOverride(tmp.file("deep/new/Documents"));
   auto gd = startAndFinish();
-  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, true).ok());
+  EXPECT_TRUE(editor::saveLevel(*gd, own.services, false, true).ok());
   // The background writer makes it too, for the per-edit save.
   platform::setDocumentsDirOverride(tmp.file("deep/other/Documents"));
-  EXPECT_TRUE(editor::saveLevel(*gd, own.resources, false, false).ok());
-  EXPECT_TRUE(editor::finishLevelWrites());
+  EXPECT_TRUE(editor::saveLevel(*gd, own.services, false, false).ok());
+  EXPECT_TRUE(own.services.finishLevelWrites());
   platform::setDocumentsDirOverride("");
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.dat")));
   EXPECT_TRUE(platform::fileExists(tmp.file("deep/new/Documents/level_save_4.zip")));

@@ -45,7 +45,7 @@ TEST(OnlineLevelPlay, ALevelAlreadyUnpackedPlaysWithoutARequest) {
   DownloadPlayer p;
   writeFile(p.levelFolder(kId) + "1158.dat", downloadLevelXml("Cliffs", "MAKER"));
   p.askFor(kId, "abcd");
-  playOnlineLevel(*p.gd, p.resources, kId, false);
+  playOnlineLevel(*p.gd, p.world, kId, false);
   expectRidden(p, "Cliffs");
   EXPECT_EQ(p.gd->editlevel_creator(), "MAKER");
   EXPECT_TRUE(p.logged("Level already downloaded and unzipped"));
@@ -56,7 +56,7 @@ TEST(OnlineLevelPlay, AnArchiveOnDiskIsUnpackedWithoutARequest) {
   writeFile(p.levelFolder(kId) + "1158.zip",
             levelArchiveBytes({{"level_save_3.dat", downloadLevelXml("Dunes")}, {"notes.txt", "kept"}}));
   p.askFor(kId, "abcd");
-  playOnlineLevel(*p.gd, p.resources, kId, false);
+  playOnlineLevel(*p.gd, p.world, kId, false);
   expectRidden(p, "Dunes");
   // No creator in the file: the code names it.
   EXPECT_EQ(p.gd->editlevel_creator(), "ABCD");
@@ -82,7 +82,7 @@ TEST(OnlineLevelPlay, AnArchiveThatCannotBeUnpackedGoesWithItsFolder) {
     DownloadPlayer p;
     writeFile(p.levelFolder(kId) + "1158.zip", c.archive);
     p.askFor(kId, "abcd");
-    playOnlineLevel(*p.gd, p.resources, kId, false);
+    playOnlineLevel(*p.gd, p.world, kId, false);
     EXPECT_FALSE(fs::exists(p.levelFolder(kId)));
     EXPECT_TRUE(p.filesOutside(p.levelFolder(kId)).empty());
     EXPECT_TRUE(p.gd->ui_alert_on());
@@ -109,7 +109,7 @@ TEST(OnlineLevelPlay, EditingCopiesTheLevelIntoAFreeSlotKeepingItsCreator) {
     p.gd->save_slots_append(own);
     writeFile(p.levelFolder(kId) + "1158.dat", downloadLevelXml("Cliffs", c.creator));
     p.askFor(kId, "abcd");
-    playOnlineLevel(*p.gd, p.resources, kId, true);
+    playOnlineLevel(*p.gd, p.world, kId, true);
     ASSERT_EQ(p.gd->save_slots_size(), 2);
     const std::int32_t file = editor::getSaveSlotFileId(*p.gd, 1);
     EXPECT_EQ(file, 1);

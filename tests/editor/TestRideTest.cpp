@@ -105,7 +105,6 @@ TEST_F(TestRideTest, TheRideStartsAtTheGateWithEveryBodyBuilt) {
   EXPECT_EQ(getCheckpoint(*gd, 1).angle, 15.0f);
 
   // Saved first, and kept aside for the way back.
-  ASSERT_TRUE(editor::finishLevelWrites());  // the save's file, as the writer leaves it
   platform::PlistValue level;
   ASSERT_EQ(platform::readPlistFile(folders.root + "/Documents/level_save_0.dat", level),
             platform::PlistReadStatus::Ok);

@@ -125,7 +125,7 @@ TEST_F(ThumbnailEgl, ThumbnailOfAKnownFrameMatchesImageMagick) {
   gd->setScreen_max_x(kWidth);
   gd->setScreen_max_y(kHeight);
   LogCapture log;
-  ASSERT_TRUE(editor::saveLevel(*gd, own.resources, true, true).ok());
+  ASSERT_TRUE(editor::saveLevel(*gd, own.services, true, true).ok());
   EXPECT_TRUE(log.contains("Saving image"));
   const std::string jpgPath = editor::levelSavePath(2, "jpg");
   // Only the level file goes into the archive; the thumbnail travels on its own.

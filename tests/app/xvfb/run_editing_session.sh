@@ -25,101 +25,269 @@ out=$4
 shots=editing
 source "$(dirname "$0")/journey_kit.sh"
 
-# Runs one edit ($@: a click, drag or from_strip with its arguments) and waits until the
-# editor has saved the level after it and its camera is at rest again.
+# ---- What the game says about the selection ----
+# After every release in the editor the game logs the selected element (index, kind, where
+# in metres, angle, the height of its lowest outline point) and where it lies on the screen
+# (its placing point, the point it turns about, its ring's right end, the points a metre
+# spans); the screen line again whenever the camera comes to rest. Every press below is aimed
+# at what it last said, never at where an element is expected to have landed: a loaded
+# machine samples a fast drag at other points.
+sel_lines='^\[INFO\] Editor selection: '
+screen_lines='^\[INFO\] Editor selection on the screen: '
+
+# The numbers of the last line matching $1, one a line.
+numbers_of() { grep -- "$1" "$log" | tail -n 1 | sed 's/^[^:]*://' | grep -oE -- '-?[0-9]+(\.[0-9]+)?'; }
+
+# Reads the selection into sel_* (the element) and at_* (on the screen); answers 1, with
+# sel_type "none", when nothing is selected.
+read_selection() {
+  local -a w s
+  mapfile -t w < <(numbers_of "$sel_lines")
+  mapfile -t s < <(numbers_of "$screen_lines")
+  if [ ${#w[@]} -ne 6 ] || [ ${#s[@]} -ne 8 ]; then
+    sel_type=none sel_index=
+    return 1
+  fi
+  sel_index=${w[0]} sel_type=${w[1]} sel_x=${w[2]} sel_y=${w[3]} sel_angle=${w[4]} sel_lowest=${w[5]}
+  at_x=${s[0]} at_y=${s[1]} turn_x=${s[2]} turn_y=${s[3]} ring_x=${s[4]} ring_y=${s[5]} metre_x=${s[6]} metre_y=${s[7]}
+}
+
+# Fails unless the selection last read is of kind $1.
+expect_selected() {
+  [ "$sel_type" = "$1" ] || fail "the selection is of kind $sel_type, not $1: $2"
+}
+
+# Whole points for xdotool.
+round() { awk -v v="$1" 'BEGIN { printf "%d", (v < 0 ? v - 0.5 : v + 0.5) }'; }
+
+# Runs one edit ($@: a click, drag or from_strip with its arguments) and waits until the game
+# has logged the selection after its release and saved the level, and the editor's camera is
+# at rest again; then reads the selection.
 edit_saved() {
-  local saved
+  local saved selections
   saved=$(count '^\[INFO\] Saving level$')
+  selections=$(count "$sel_lines")
   "$@"
+  wait_more "$sel_lines" "$selections" "the selection logged after: $*"
   wait_more '^\[INFO\] Saving level$' "$saved" "the level saved after: $*"
   camera_at_rest
+  read_selection || true
+  echo "after $1: selected $sel_type${sel_index:+ (element $sel_index at ($sel_x, $sel_y) m, angle $sel_angle, lowest point" \
+    "at $sel_lowest m; on the screen at ($at_x, $at_y), $metre_x x $metre_y points a metre)}"
 }
 
 # A press on the camera button: the view changes over a few ticks, then rests.
+# A click in the editor, made again while the game logs no release for it (on a loaded
+# machine a short click can fall between two frames): every release it sees logs the
+# selection.
+click_seen() {
+  local try seen
+  for try in 1 2 3; do
+    seen=$(count "$sel_lines")
+    click "$1" "$2"
+    wait_more "$sel_lines" "$seen" "the click at ($1, $2) seen" 30 try && return 0
+  done
+  fail "the editor never saw a click at ($1, $2)"
+}
+
+# A press the game missed (on a loaded machine a short click can fall between two frames)
+# starts no move: it is made again.
 zoom() {
-  local rests
+  local rests moves try
   rests=$(count '^\[INFO\] Editor camera at rest')
-  click $camera_x $tools_y
+  for try in 1 2 3; do
+    moves=$(count '^\[INFO\] Editor camera moving')
+    click $camera_x $tools_y
+    wait_more '^\[INFO\] Editor camera moving' "$moves" "the camera's change of view begun" 30 try && break
+    [ "$try" = 3 ] && fail "the camera button never changed the view"
+  done
   wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
   camera_at_rest
 }
 
 # A palette slot pressed at height $1 and carried straight out of the strip to (150, $2),
-# so the strip does not scroll, the element is made at a known point just past its edge
-# and, below the top tenth, the camera does not follow; then on to ($3, $4).
+# so the strip does not scroll, the element is made just past its edge and, below the top
+# tenth, the camera does not follow; then on to ($3, $4). The pointer moves on only once the
+# game has taken the press as the strip's: a press the editor never saw (a loaded machine
+# still fading it in) would pan the camera instead. Such a press is let go and made again.
 from_strip() {
-  xdotool mousemove $strip_x "$1"
-  sleep 0.5
-  xdotool mousedown 1
+  local try begun
+  for try in 1 2 3; do
+    begun=$(count '^le object from dashboard drag begin')
+    xdotool mousemove $strip_x "$1"
+    sleep 0.5
+    xdotool mousedown 1
+    wait_more '^le object from dashboard drag begin' "$begun" "the palette strip pressed" 30 try && break
+    xdotool mouseup 1
+    sleep 2
+    [ "$try" = 3 ] && fail "the palette strip never took a press"
+  done
   sleep 0.6
   xdotool mousemove 150 "$2"
   sleep 0.6
   drag_on 150 "$2" "$3" "$4"
 }
 
+# Carries the selection (pressed on its placing point) until that point is within a few
+# centimetres of ($1, $2) metres. Each drag stays inside the middle of the screen, where the
+# camera does not follow the pointer, so a long way takes several; the game's word after
+# each says where the element got to (a snap on the release may set it a little aside).
+move_selection_to() {
+  local tx=$1 ty=$2 try px py
+  for try in 1 2 3 4 5 6; do
+    awk -v x="$sel_x" -v y="$sel_y" -v tx="$tx" -v ty="$ty" -v mx="$metre_x" -v my="$metre_y" \
+      'BEGIN { d = 1.5 / (mx < my ? mx : my); if (d < 0.08) d = 0.08
+               exit !((x - tx)^2 < d * d && (y - ty)^2 < d * d) }' && return 0
+    px=$(awk -v a="$at_x" -v x="$sel_x" -v tx="$tx" -v m="$metre_x" \
+      'BEGIN { p = a + (tx - x) * m; if (p < 150) p = 150; if (p > 1130) p = 1130; print p }')
+    py=$(awk -v a="$at_y" -v y="$sel_y" -v ty="$ty" -v m="$metre_y" \
+      'BEGIN { p = a - (ty - y) * m; if (p < 100) p = 100; if (p > 700) p = 700; print p }')
+    edit_saved drag "$(round "$at_x")" "$(round "$at_y")" "$(round "$px")" "$(round "$py")" 6
+  done
+  fail "the selection never reached ($tx, $ty) m; it is at ($sel_x, $sel_y) m"
+}
+
+# Carries the selection until its lowest outline point is 5 cm above the ground line, within
+# the ground snap's reach (15 cm), its placing point at $1 metres across (default: where it
+# is): the release sets it on the ground.
+onto_ground() {
+  move_selection_to "${1:-$sel_x}" "$(awk -v y="$sel_y" -v l="$sel_lowest" 'BEGIN { print y - l + 0.05 }')"
+}
+
+# Turns the selection by about $1 degrees (counter-clockwise on the screen): pressed on its
+# ring's right end and carried round the point it turns about in six steps.
+turn_selection() {
+  local deg=$1 i points=()
+  mapfile -t points < <(awk -v cx="$turn_x" -v cy="$turn_y" -v px="$ring_x" -v py="$ring_y" -v deg="$deg" 'BEGIN {
+      vx = px - cx; vy = py - cy
+      for (i = 1; i <= 6; i++) {
+        t = deg * i / 6 * 3.14159265 / 180
+        x = cx + vx * cos(t) + vy * sin(t); y = cy - vx * sin(t) + vy * cos(t)
+        printf "%d %d\n", (x < 0 ? x - 0.5 : x + 0.5), (y < 0 ? y - 0.5 : y + 0.5)
+      }
+    }')
+  turn_along() {
+    xdotool mousemove "$(round "$ring_x")" "$(round "$ring_y")"
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.6
+    for i in "${points[@]}"; do
+      # shellcheck disable=SC2086
+      xdotool mousemove $i
+      sleep 0.25
+    done
+    sleep 0.6
+    xdotool mouseup 1
+    sleep 1
+  }
+  edit_saved turn_along
+}
+
 # Where things are at 1280 x 800.
 strip_x=45                         # the palette strip's middle
-box_slot_y=47 ramp_slot_y=705      # the square box (slot 0) and the 45-degree ramp (slot 7)
-checkpoint_slot_y=428              # the checkpoint (slot 19), once the strip is scrolled by 1400
+box_slot=0 ramp_slot=7             # the square box and the 45-degree ramp
+checkpoint_slot=19                 # the checkpoint, down the strip
 texture_x=445 camera_x=753 tools_y=750
 delete_x=1228
 test_x=945 test_y=45               # the editor's TEST
 edit_x=920 edit_y=687              # the finish screen's EDIT
 
+# The middle of palette slot $1's picture, the strip scrolled by $2 and $3 pixels a slot (the
+# slot under a press at height d is the first whose lower edge lies at or below it).
+slot_y() { round "$(awk -v n="$1" -v off="$2" -v pitch="$3" 'BEGIN { print off + (n + 0.5) * pitch }')"; }
+pitch=$(awk 'BEGIN { print 90 * 800 / 768 }')
+
 # ---- A fresh save: the level list, the user levels, a new level ----
 start_game
 open_new_level
 shot new-level
+mapfile -t gates < <(numbers_of '^\[INFO\] New level: ')
+[ ${#gates[@]} -eq 4 ] || fail "the new level's start and finish were not logged"
+finish_x=${gates[2]}
 
-# ---- The ramp: dragged in, moved down onto the ground, turned a step ----
-edit_saved from_strip $ramp_slot_y $ramp_slot_y 575 540
+# ---- The ramp: dragged in, set on the ground, turned a step ----
+ramp_y=$(slot_y $ramp_slot 0 "$pitch")
+edit_saved from_strip "$ramp_y" "$ramp_y" 575 540
+expect_selected 47 "the ramp dragged in"
 sleep 1
 shot ramp-dragged-in
-# Down to 18 cm above the ground, then 5 pixels more: within the ground snap's reach.
-edit_saved drag 600 440 600 539 6
-edit_saved drag 600 500 600 505 3
+onto_ground
+expect_selected 47 "the ramp moved"
+awk -v l="$sel_lowest" 'BEGIN { exit !(l * l < 1e-6) }' || fail "the ramp was not set on the ground: its lowest point is at $sel_lowest m"
 sleep 1
 shot ramp-on-ground
-# Pressed on its ring's right side and carried a third of the way to its top: about 30
-# degrees, which the snap turns into one 22.5-degree step.
-edit_saved drag 737 512 712 427 6
+# About a third of a right angle, which the snap turns into one 22.5-degree step.
+turn_selection 33
+expect_selected 47 "the ramp turned"
+[ "$sel_angle" = 22.50 ] || fail "the ramp's angle is $sel_angle, not one snapped step"
 sleep 1
 shot ramp-turned
-edit_saved click $texture_x $tools_y
+edit_saved click_seen $texture_x $tools_y
 sleep 1
 shot ramp-retextured
+ramp_points=("$(round "$turn_x")" "$(round "$turn_y")" "$(round "$at_x")" "$(round "$at_y")")
+ramp_camera=$(count '^\[INFO\] Editor camera moving')
 
-# ---- The box: dragged in and moved (it takes the last angle and texture) ----
-edit_saved from_strip $box_slot_y 100 800 540
+# ---- The box: dragged in and moved (it takes the last angle and texture), then deleted ----
+edit_saved from_strip "$(slot_y $box_slot 0 "$pitch")" 100 850 400
+[ "$sel_type" != none ] && [ "$sel_type" != 47 ] || fail "the box dragged in is not selected"
+box_type=$sel_type
 sleep 1
 shot box-dragged-in
-edit_saved drag 800 535 830 545 5
+move_selection_to "$(awk -v x="$sel_x" 'BEGIN { print x + 0.5 }')" "$(awk -v y="$sel_y" 'BEGIN { print y + 0.3 }')"
+expect_selected "$box_type" "the box moved"
 sleep 1
 shot box-moved
 # Still selected after its move: DELETE takes it out.
-edit_saved click $delete_x $tools_y
+edit_saved click_seen $delete_x $tools_y
+[ "$sel_type" = none ] || fail "the box is still selected"
 sleep 1
 shot box-deleted
 
 # ---- The checkpoint: the strip scrolled by two lengths, the gate dragged in and moved ----
-click 640 150 # the sky: nothing selected
-drag $strip_x 760 $strip_x 60 10
-drag $strip_x 760 $strip_x 60 10
+click_seen 640 150 # the sky: nothing selected
+scroll_strip() {
+  local scrolls
+  scrolls=$(count '^\[INFO\] Editor palette strip scrolled to ')
+  drag $strip_x 760 $strip_x 60 10
+  wait_more '^\[INFO\] Editor palette strip scrolled to ' "$scrolls" "the palette strip scrolled"
+}
+scroll_strip
+scroll_strip
+mapfile -t strip < <(numbers_of '^\[INFO\] Editor palette strip scrolled to ')
+[ ${#strip[@]} -eq 2 ] || fail "the strip's scroll was not logged"
 sleep 1
 shot strip-scrolled
-edit_saved from_strip $checkpoint_slot_y $checkpoint_slot_y 1000 480
+checkpoint_y=$(slot_y $checkpoint_slot "${strip[0]}" "${strip[1]}")
+edit_saved from_strip "$checkpoint_y" "$checkpoint_y" 1000 480
+expect_selected 11 "the checkpoint dragged in"
 sleep 1
 shot checkpoint-dragged-in
-edit_saved drag 995 420 995 468 6
+move_selection_to "$sel_x" "$(awk -v y="$sel_y" 'BEGIN { print y - 0.6 }')"
+expect_selected 11 "the checkpoint moved"
 sleep 1
 shot checkpoint-moved
 
-# ---- Zoomed out; the ramp moved past the finish, where the ride never reaches it, and
-# lifted until its lowest corner is within the ground snap's reach ----
+# ---- The ramp picked again, zoomed out and moved past the finish, where the ride never
+# reaches it, set on the ground there ----
+click_seen 640 150 # the sky: the checkpoint let go, so a press near it picks rather than moves it
+[ "$(count '^\[INFO\] Editor camera moving')" = "$ramp_camera" ] || fail "the camera moved since the ramp was last seen"
+# A press picks the element under it and starts moving it: saved on the release. Tried on
+# the point the ramp turns about (inside its shape), then on its placing point.
+for p in 0 2; do
+  selections=$(count "$sel_lines")
+  click "${ramp_points[p]}" "${ramp_points[p + 1]}"
+  wait_more "$sel_lines" "$selections" "the selection logged after a press on the ramp"
+  camera_at_rest
+  read_selection && [ "$sel_type" = 47 ] && break
+done
+expect_selected 47 "the ramp picked again"
 zoom
+read_selection
 shot zoomed-out
-edit_saved drag 612 625 1120 625 10
-edit_saved drag 1120 625 1120 615 4
+onto_ground "$(awk -v f="$finish_x" 'BEGIN { print f + 5 }')"
+expect_selected 47 "the ramp moved past the finish"
+awk -v l="$sel_lowest" 'BEGIN { exit !(l * l < 1e-6) }' || fail "the ramp past the finish is not on the ground: its lowest point is at $sel_lowest m"
 sleep 1
 shot ramp-past-finish
 zoom
@@ -141,9 +309,16 @@ pressed_until() {
 pressed_until $test_x $test_y 'saveLevelState for propCount' "TEST starting the test ride"
 sleep 4
 shot test-ride
+# Accelerate held to the finish. A key that reached the game before the ride took keys (a
+# loaded machine is still fading the ride in) is lost: let go and pressed again.
 prefs=$(count 'Saving user prefs\.')
-xdotool keydown Up
-wait_more 'Saving user prefs\.' "$prefs" "the test ride reaching the finish" 240
+for try in 1 2 3 4; do
+  xdotool keydown Up
+  wait_more 'Saving user prefs\.' "$prefs" "the test ride reaching the finish" 120 try && break
+  xdotool keyup Up
+  sleep 1
+  [ "$try" = 4 ] && fail "the test ride never reached the finish with accelerate held"
+done
 xdotool keyup Up
 sleep 4
 shot finished

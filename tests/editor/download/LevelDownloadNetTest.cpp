@@ -97,7 +97,7 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
     FaultServer server = answering(c.reply, c.hold);
     editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(server.port()));
     p.askFor(kId, "abcd");
-    playOnlineLevel(*p.gd, p.resources, kId, false);
+    playOnlineLevel(*p.gd, p.world, kId, false);
     EXPECT_EQ(p.gd->ui_alert_title(), "Downloading Level");
     EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "");
     ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
@@ -122,7 +122,7 @@ TEST(LevelDownloadNet, ARefusedPortTellsOfTheConnection) {
   GameReplies replies(*p.gd);
   editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(nettest::refusedPort()));
   p.askFor(42, "aabq");
-  playOnlineLevel(*p.gd, p.resources, 42, false);
+  playOnlineLevel(*p.gd, p.world, 42, false);
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
   EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
   EXPECT_EQ(p.gd->ui_alert_message(), "Make sure your connection is ok, and try again later.");
@@ -154,7 +154,7 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
   const std::string stale = "<html>gateway timeout</html>";
   ASSERT_TRUE(writeFileAtomic(p.levelFolder(*id) + std::to_string(*id) + ".zip", stale.data(), stale.size()));
   p.askFor(*id, *code);
-  playOnlineLevel(*p.gd, p.resources, *id, false);
+  playOnlineLevel(*p.gd, p.world, *id, false);
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
 
   EXPECT_FALSE(p.gd->ui_alert_on()) << p.gd->ui_alert_title();
@@ -171,7 +171,7 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
 
   // Asked again, the level is on disk: no second request.
   p.gd->setFade_function(0);
-  playOnlineLevel(*p.gd, p.resources, *id, false);
+  playOnlineLevel(*p.gd, p.world, *id, false);
   EXPECT_EQ(p.gd->fade_function(), 2);
   EXPECT_EQ(p.gd->downloaded_levels_size(), 1);
   EXPECT_EQ(replies.replies, 1);

@@ -219,7 +219,7 @@ TEST(SharingUpload, WaitBoxStaysUpAcrossEmptyAnswers) {
   sharingtest::addSlot(*game.gd, kFileId);
   sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
   game.openWaitBox(0);
-  editor::uploadLevel(*game.gd, kFileId, 0);
+  editor::uploadLevel(*game.gd, WorldServices{}, kFileId, 0);
   ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 2; }));
   game.thread.drainFor(0.1);
   EXPECT_TRUE(game.gd->ui_alert_on());
@@ -248,7 +248,7 @@ TEST(SharingUpload, CodeFollowsTheFileNumber) {
     sharingtest::addSlot(*game.gd, kFileId);
     sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
     game.openWaitBox(1);
-    editor::uploadLevel(*game.gd, kFileId, 1);
+    editor::uploadLevel(*game.gd, WorldServices{}, kFileId, 1);
     ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 1; }));
     game.gd->removeSaveSlot(c.deleteUploaded ? 1 : 0);
     server.open();
@@ -271,7 +271,7 @@ TEST(SharingUpload, RefusesASlotWithoutThatLevel) {
   for (const Case& c : {Case{editor::getSaveSlotFileId(*game.gd, 4), 4}, Case{0, 0}, Case{-1, 0}, Case{kFileId, 1}}) {
     SCOPED_TRACE(testing::Message() << "file " << c.fileId << " slot " << c.slot);
     game.openWaitBox(c.slot);
-    editor::uploadLevel(*game.gd, c.fileId, c.slot);
+    editor::uploadLevel(*game.gd, WorldServices{}, c.fileId, c.slot);
     EXPECT_TRUE(game.gd->ui_alert_on());
     EXPECT_EQ(game.gd->ui_alert_title(), "Upload Failed");
     EXPECT_EQ(game.gd->ui_alert_ok_button_title(), "OK");

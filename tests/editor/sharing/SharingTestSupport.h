@@ -17,6 +17,7 @@
 #include "editor/SaveSlots.h"
 #include "editor/Sharing.h"
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 #include "platform/PlistFile.h"
 #include "platform/UserDefaults.h"
 #include "tests/game/state/TestSupport.h"
@@ -71,7 +72,7 @@ struct SharingGame {
   // Shares slot `slot` and waits (generously) for the wait box to close.
   bool share(std::int32_t slot, double timeOutSeconds = editor::kUploadTimeOutSeconds) {
     openWaitBox(slot);
-    editor::uploadLevel(*gd, editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
+    editor::uploadLevel(*gd, WorldServices{}, editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
     return waitForAnswer();
   }
   bool waitForAnswer() {

@@ -46,7 +46,7 @@ struct RecordingEditorStore : LevelEditorStore {
     calls.push_back("edit " + std::to_string(slot));
     return editResult;
   }
-  void uploadLevel(GameData&, std::int32_t fileId, std::int32_t slot) override {
+  void uploadLevel(GameData&, const WorldServices&, std::int32_t fileId, std::int32_t slot) override {
     calls.push_back("upload " + std::to_string(fileId) + " " + std::to_string(slot));
   }
   void returnToEditor(GameData&, GameTick&) override { calls.push_back("return-to-editor"); }

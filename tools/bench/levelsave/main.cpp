@@ -30,7 +30,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
-#include "game/world/WorldResources.h"
+#include "game/world/LevelFileWriter.h"
+#include "game/world/WorldServices.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 
@@ -135,7 +136,12 @@ int main(int argc, char** argv) {
   gd->save_slots_append(slot);
   gd->setActual_les(0);
   // The folders and light every new level starts from; nothing is loaded.
-  const WorldResources resources;
+  WorldResources resources;
+  // The game's background writer, as the shell hands it to the editor.
+  LevelFileWriter writer;
+  WorldServices world;
+  world.worldResources = &resources;
+  world.levelFileWriter = &writer;
 
   // As in a drag: one save after another, the writer catching up behind. The game thread's
   // own CPU time is counted too: on a loaded machine the wall clock mostly measures waiting
@@ -144,13 +150,13 @@ int main(int argc, char** argv) {
   const Figures level = measure(runs, [&] {
     timespec t0{}, t1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-    const bool ok = editor::saveLevel(*gd, resources, false, false).ok();
+    const bool ok = editor::saveLevel(*gd, world, false, false).ok();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
     cpu.push_back(1e3 * static_cast<double>(t1.tv_sec - t0.tv_sec) +
                   1e-6 * static_cast<double>(t1.tv_nsec - t0.tv_nsec));
     return ok;
   });
-  if (!editor::finishLevelWrites()) {
+  if (!world.finishLevelWrites()) {
     std::fprintf(stderr, "bench_levelsave: the writer failed\n");
     return 1;
   }
@@ -160,8 +166,8 @@ int main(int argc, char** argv) {
       "CPU time median %.3f ms\n",
       level.median, level.p95, runs, static_cast<std::uintmax_t>(bytes), medianOf(cpu));
   // Each save waited for until it is on disk: the writer's cost of one file.
-  const Figures written = measure(
-      runs, [&] { return editor::saveLevel(*gd, resources, false, false).ok() && editor::finishLevelWrites(); });
+  const Figures written =
+      measure(runs, [&] { return editor::saveLevel(*gd, world, false, false).ok() && world.finishLevelWrites(); });
   std::printf(
       "  saved and written (temp file, fsync, rename, folder fsync): median %.3f ms, p95 %.3f ms: the writer "
       "keeps up with %.0f saves a second\n",
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
   xt::gl.glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
   xt::gl.glClear(GL_COLOR_BUFFER_BIT);
 
-  const Figures share = measure(runs, [&] { return editor::saveLevel(*gd, resources, true, true).ok(); });
+  const Figures share = measure(runs, [&] { return editor::saveLevel(*gd, world, true, true).ok(); });
   std::printf("share set (level file + %dx%d thumbnail + archive): median %.3f ms, p95 %.3f ms over %d runs\n", kWidth,
               kHeight, share.median, share.p95, runs);
 
