@@ -180,3 +180,6 @@ click_to() {
   done
   fail "never shown: $4"
 }
+
+# The last screen the game has drawn, as its "Screen shown" line gives it.
+screen_now() { grep -- '^\[INFO\] Screen shown: ' "$log" | tail -n 1; }

@@ -40,7 +40,7 @@ leave_by_exit_button() {
       kill -0 "$pid" 2>/dev/null || break 2
       sleep 0.2
     done
-    case $(grep -- '^\[INFO\] Screen shown: ' "$log" | tail -n 1) in *', alert.') ;; *) break ;; esac
+    case $(screen_now) in *', alert.') ;; *) break ;; esac
   done
   wait_quit
 }
@@ -94,7 +94,7 @@ race_to_level_list() {
   for attempt in 1 2 3 4; do
     pauses=$(screens 'game state 6,')
     # A race resumed after a restart is shown paused already: P would let it go on.
-    case $(grep -- '^\[INFO\] Screen shown: ' "$log" | tail -n 1) in
+    case $(screen_now) in
       *'game state 6,'*) pauses=$((pauses - 1)) ;;
       *) key p ;;
     esac

@@ -72,7 +72,8 @@ level_server_default "$data" "$server_url"
 # screenshot is named $1.
 open_user_levels() {
   click_to $editor_tab_x $editor_tab_y 'game state 12,' "the user levels"
-  sleep 1
+  # Its cards slide in for a second or two after they are first drawn.
+  sleep 2
   shot "$1"
 }
 

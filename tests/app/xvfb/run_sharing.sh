@@ -292,7 +292,7 @@ new_home b
 start_game
 to_level_list
 click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels"
-sleep 1
+sleep 2
 shot b-user-levels
 loads=$(count 'loadLevel::: finished')
 enter_code "$code" b $alone_x $alone_y
@@ -312,9 +312,18 @@ grep -q "^fetched [0-9]* code $code name Crates\$" "$data/b-slots.txt" ||
 
 # ---- Player B started again: the fetched level copied into the editor ----
 start_game
-grep -q 'Start-up finished: .* game_state 3\.' "$log" || to_level_list
-click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels after the restart"
-sleep 1
+# The ride is resumed where it was left: leaving it leads to the list it came from (the user
+# levels, for a fetched level).
+if ! grep -q 'Start-up finished: .* game_state 3\.' "$log"; then
+  lists=$(screens 'game state \(4\|12\),')
+  to_level_list
+  wait_screen 'game state \(4\|12\),' "$lists" "a list after the resumed ride"
+fi
+case $(screen_now) in
+  *'game state 12,'*) ;;
+  *) click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels after the restart" ;;
+esac
+sleep 2
 shot b-fetched-card
 edits=$(count 'EDIT DOWNLOADED!!')
 cams=$(count '^\[INFO\] Editor camera ')
