@@ -136,6 +136,18 @@ download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited leve
 alone_x=676 alone_y=395              # the same with no level of the player's own
 fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its card beside the menu card
 
+# The editor's GO TO, pressed again while the camera does not set off (a loaded machine
+# misses a press now and then), and the camera at rest where it took it.
+go_to() {
+  local cams try
+  cams=$(count '^\[INFO\] Editor camera ')
+  for try in 1 2 3; do
+    click $goto_x $goto_y
+    wait_more '^\[INFO\] Editor camera ' "$cams" "GO TO moving the camera" 30 try && break
+  done
+  camera_at_rest "$cams"
+}
+
 # ---- Player A: a new level built and approved ----
 # The user levels, CREATE, palette objects dragged in, the level named, SHARE and the test
 # ride to the finish: the sharing panel then offers the upload.
@@ -143,12 +155,10 @@ build_and_approve() {
   start_game
   open_new_level a-user-levels
   shot a-editor
-  local saves cams
+  local saves
   # GO TO shows the finish first: what is dragged in right of it stays off the ride. Each
   # object dropped is saved with the level at once.
-  cams=$(count '^\[INFO\] Editor camera ')
-  click $goto_x $goto_y
-  camera_at_rest "$cams"
+  go_to
   saves=$(count '\[INFO\] Saving level')
   drag $palette_x 45 620 480
   drag $palette_x 135 820 480
@@ -156,9 +166,7 @@ build_and_approve() {
   wait_more '\[INFO\] Saving level' $((saves + 2)) "three objects dropped and saved"
   sleep 1
   shot a-objects-placed
-  cams=$(count '^\[INFO\] Editor camera ')
-  click $goto_x $goto_y
-  camera_at_rest "$cams"
+  go_to
   shot a-start
   # The menu button answers with no log line of its own; the name field's press does. On a
   # loaded machine a click can fall between two frames: the pair is tried again (a press on
