@@ -4,7 +4,9 @@
 
 #include <malloc.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -88,6 +90,21 @@ void keepLargeBuffersMapped() {
 #endif
 }
 
+// What the player sees, in one line: the screen (the game state), its tab and the panels open
+// over it. Logged each time a new one has been drawn, so that whoever drives the game from
+// outside (the whole-game tests) waits for the screen itself rather than a guessed while.
+std::string screenShown(const GameData& gd) {
+  std::string s = "game state " + std::to_string(gd.game_state()) + ", tab " + std::to_string(gd.menu_levels_tab());
+  const std::pair<bool, const char*> panels[] = {
+      {gd.settings_menu_on(), "settings"},  {gd.configuration_on(), "keys"},       {gd.statistics_on(), "statistics"},
+      {gd.about_on(), "credits"},           {gd.ui_alert_on(), "alert"},           {gd.character_menu_on(), "riders"},
+      {gd.le_sharing_menu_on(), "sharing"}, {gd.le_download_menu_on(), "download"}};
+  for (const auto& [on, name] : panels) {
+    if (on) s += std::string(", ") + name;
+  }
+  return s;
+}
+
 }  // namespace
 
 int GameShell::run() {
@@ -146,6 +163,7 @@ int GameShell::run() {
   if (!s.swapIntervalSet && !options_.clock) pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds);
   platform::Input input;
   std::vector<platform::InputEvent> events;
+  std::string shown;
   for (;;) {
     events.clear();
     platform::WindowRequests requests;
@@ -157,7 +175,15 @@ int GameShell::run() {
     mainQueue.drain();
     // The music stream is refilled once per iteration, on this thread like every sound call.
     if (audio_) audio_->update();
+    const std::int64_t draws = loop_->draws();
     loop_->frame();
+    if (loop_->draws() > draws) {
+      std::string now = screenShown(gd_);
+      if (now != shown) {
+        shown = std::move(now);
+        gameLog("[INFO] Screen shown: %s.", shown.c_str());
+      }
+    }
     if (options_.afterFrame) options_.afterFrame(*this);
     if (pacer) pacer->wait();
   }

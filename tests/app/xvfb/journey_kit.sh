@@ -158,3 +158,28 @@ level_server_default() {
 </plist>
 PLIST
 }
+
+# The game logs "[INFO] Screen shown: game state N, tab T[, panel...]" each time it has drawn
+# a screen that differs from the one before (the state, the level list's tab, the panels
+# open over it). $1 is a pattern for a part of what follows "Screen shown: ".
+screens() { count "^\[INFO\] Screen shown: .*$1"; }
+
+# Waits until a screen matching $1 has been drawn after $2 such lines; $3 says what for,
+# $4 and $5 as for wait_more.
+wait_screen() { wait_more "^\[INFO\] Screen shown: .*$1" "$2" "$3" "${4:-180}" "${5:-}"; }
+
+# A press at ($1, $2) that leads to the screen $3 (as for wait_screen); $4 says what for. A
+# press the game missed (a loaded machine draws a frame now and then) is made again; the
+# screen is given half a minute to show before that.
+click_to() {
+  local seen try
+  seen=$(screens "$3")
+  for try in 1 2 3 4; do
+    click "$1" "$2"
+    wait_screen "$3" "$seen" "$4" 30 try && return 0
+  done
+  fail "never shown: $4"
+}
+
+# The last screen the game has drawn, as its "Screen shown" line gives it.
+screen_now() { grep -- '^\[INFO\] Screen shown: ' "$log" | tail -n 1; }

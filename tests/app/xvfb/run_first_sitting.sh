@@ -39,12 +39,12 @@ joker_x=840 # the joker card once the row rests at its end
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
 grep -q '^\[INFO\] Loading level .*/easy_01\.dat$' "$log" || fail "a fresh home did not start on the tutorial level"
-sleep 2
+wait_screen 'game state 5,' 0 "the tutorial level shown"
 shot tutorial-level
 xdotool keydown Up
 wait_more 'level_replay_1.dat' 0 "the tutorial level finished with accelerate held"
 xdotool keyup Up
-sleep 3
+sleep 2
 shot tutorial-finished
 
 # NEXT, right of the finish screen's row: the buttons answer only once the screen has been
@@ -61,30 +61,35 @@ done
 [ "$next" = yes ] || fail "the finish screen's NEXT never answered"
 wait_more '^\[INFO\] Loading level .*/easy_02\.dat$' 0 "NEXT loading easy level 2" 60
 wait_more 'loadLevel::: finished' "$loads" "the next level loaded"
-sleep 3
+sleep 1
 shot next-level
 
+lists=$(screens 'game state 4,')
 race_to_level_list next-level-paused
-sleep 2
+wait_screen 'game state 4,' "$lists" "the level list"
+sleep 1
 shot level-list
-click $back_x $back_y
-sleep 2
+click_to $back_x $back_y 'game state 3,' "the main menu from the level list"
+sleep 1
 shot main-menu
 
 # Every tab of the strip: the easy tab from the main menu, then each other card of the
 # strip under the level list. The editor card leads to the user levels, whose back button
 # leads to the main menu.
-click 250 $tab_y
-sleep 3
+click_to 250 $tab_y 'game state 4,' "the easy tab from the main menu"
+sleep 1
 shot tab-easy
 for t in "${tabs[@]:1}"; do
   read -r name x <<<"$t"
-  click "$x" $list_tab_y
-  sleep 3
+  screen='game state 4,'
+  [ "$name" = editor ] && screen='game state 12,'
+  click_to "$x" $list_tab_y "$screen" "the $name tab"
+  # A tab's row slides in for a second or two after it is first drawn.
+  sleep 2
   shot "tab-$name"
 done
-click $back_x $back_y
-sleep 3
+click_to $back_x $back_y 'game state 3,' "the main menu from the user levels"
+sleep 2
 shot main-menu-after-tabs
 leave_by_exit_button
 
@@ -102,31 +107,26 @@ start_game
 grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
 shot main-menu-with-stars
 # The main menu may still be settling after the start: the card is tapped again until the
-# level list's back button stands where the menu's OPTIONS was.
-convert "$(ls "$out/$shots"-*.png | tail -n 1)" -crop 240x100+0+0 +repage "$data/corner-menu.png"
-for _ in 1 2 3 4; do
-  click 910 $tab_y
-  sleep 3
-  shot extreme-tab
-  convert "$(ls "$out/$shots"-*.png | tail -n 1)" -crop 240x100+0+0 +repage "$data/corner-now.png"
-  moved=$(compare -metric AE -fuzz 8% "$data/corner-menu.png" "$data/corner-now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
-  [ "$moved" -gt 500 ] && break
-done
-[ "$moved" -gt 500 ] || fail "the extreme card never opened its tab"
+# level list shows.
+click_to 910 $tab_y 'game state 4,' "the extreme tab from the main menu"
+sleep 2
+shot extreme-tab
 # The row dragged to its end, where it comes to rest with its last cards in view.
 for _ in 1 2 3; do drag 1200 $row_y 100; done
-sleep 3
+sleep 2
 shot extreme-tab-joker-uncovered
 slots=$(count "clicked on level slot #$joker_slot")
+rides=$(screens 'game state 5,')
 click $joker_x $row_y
 wait_more "clicked on level slot #$joker_slot" "$slots" "a tap on the joker card"
 wait_more 'actual_luid: 303' 0 "the joker level started"
 loads=$(count 'loadLevel::: finished')
 wait_more 'loadLevel::: finished' "$loads" "the joker level loaded"
-sleep 3
+wait_screen 'game state 5,' "$rides" "the joker level shown"
+sleep 1
 shot joker-level
 xdotool keydown Up
-sleep 4
+sleep 3
 shot joker-ride
 xdotool keyup Up
 kill -TERM "$pid"

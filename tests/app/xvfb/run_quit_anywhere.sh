@@ -68,22 +68,13 @@ code_ok_x=640 code_ok_y=325        # the code panel's download button
 # The home's level server is the held reply server.
 level_server_default "$data" "$server_url"
 
-# From the main menu a game just started shows: the menu may still be settling, so the
-# editor card is clicked again until the user levels' back button stands where the menu's
-# OPTIONS was. The screenshot is named $1.
-last_shot() { ls "$out/$shots"-*.png | tail -n 1; }
+# The editor card, from the main menu or the level list, and the user levels it opens. The
+# screenshot is named $1.
 open_user_levels() {
-  local moved=0
-  convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-menu.png" || fail "cannot cut $(last_shot)"
-  for _ in 1 2 3 4; do
-    click $editor_tab_x $editor_tab_y
-    sleep 4
-    shot "$1"
-    convert "$(last_shot)" -crop 240x100+0+0 +repage "$data/corner-now.png" || fail "cannot cut $(last_shot)"
-    moved=$(compare -metric AE -fuzz 8% "$data/corner-menu.png" "$data/corner-now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
-    [ "$moved" -gt 500 ] && return 0
-  done
-  fail "the editor card never opened the user levels"
+  click_to $editor_tab_x $editor_tab_y 'game state 12,' "the user levels"
+  # Its cards slide in for a second or two after they are first drawn.
+  sleep 2
+  shot "$1"
 }
 
 # The editor's slots and the levels fetched by code, as the preferences file keeps them.
@@ -127,11 +118,10 @@ type_text() {
 # ---- A fresh home: Ctrl+Q in the middle of the tutorial ride ----
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
-sleep 2
+wait_screen 'game state 5,' 0 "the tutorial level shown"
 xdotool keydown Up
-sleep 5
+sleep 3
 xdotool keyup Up
-sleep 1
 shot mid-ride
 ctrl_q
 grep -q '^\[INFO\] Saving game state\.' "$log" || fail "the quit in the ride did not keep the race"
@@ -142,19 +132,17 @@ grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "the game started 
 grep -q '^\[INFO\] Resumed level' "$log" || fail "the race was not resumed"
 grep '^\[INFO\] Resumed level' "$log"
 shot race-resumed
+lists=$(screens 'game state 4,')
 race_to_level_list
-sleep 2
-click $editor_tab_x $editor_tab_y
-sleep 4
-shot user-levels-empty
+wait_screen 'game state 4,' "$lists" "the level list"
+open_user_levels user-levels-empty
 news=$(count 'new level!')
-loads=$(count 'loadLevel::: finished')
+editors=$(screens 'game state 9,')
 click $create_x $create_y
 wait_more 'new level!' "$news" "CREATE making a new level"
 # The editor builds the new level's world behind its loading picture; the window is closed
 # once the editor shows (or, on a machine too slow for that, in the middle of its loading).
-wait_more 'loadLevel::: finished' "$loads" "the new level in the editor" 120 try
-sleep 4
+wait_screen 'game state 9,' "$editors" "the new level in the editor" 120 try && sleep 1
 shot editor
 close_window
 
@@ -165,7 +153,6 @@ shot level-menu
 click $name_x $name_y
 for _ in $(seq 1 14); do key BackSpace; done
 type_text Keep
-sleep 1
 shot level-named
 ctrl_q
 
@@ -179,24 +166,26 @@ grep -rlaq 'Keep' "$saves" || fail "the name typed before Ctrl+Q was lost"
 
 # SHARE: the test ride to the finish approves the level; the upload then waits on the level
 # server behind the wait box, and Ctrl+Q comes while it is up.
-click $share_x $buttons_y
-sleep 1
+click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
 shot share-steps
 tests=$(count '\[INFO\] Testing level\.')
+rides=$(screens 'game state 5,')
+steps=$(screens ', sharing\.$')
 click $test_x $test_y
 wait_more '\[INFO\] Testing level\.' "$tests" "the test ride"
-sleep 4
+wait_screen 'game state 5,' "$rides" "the test ride shown"
 xdotool keydown Up
 wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
 xdotool keyup Up
-sleep 4
+wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
+sleep 1
 shot approved
 uploads=$(count 'Uploading level\.\.')
 posts=$(held_requests POST)
 click $upload_x $upload_y
 wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
 wait_held_request POST "$posts"
-sleep 2
+sleep 1
 shot upload-waiting
 ctrl_q
 grep -q 'SUCCESS!\|requestFailed!' "$log" && fail "the upload had an answer before the quit"
@@ -208,8 +197,8 @@ grep -q '^slot 0 .* approved 1 code  name Keep$' "$data/slots-after-upload-quit.
 start_game
 grep -q 'Start-up finished: .* game_state 10\.' "$log" || fail "the game quit in the upload did not start in the level menu"
 shot level-menu-after-upload-quit
-click $quit_x $buttons_y
-sleep 8
+click_to $quit_x $buttons_y 'game state 12,' "QUIT to the user levels"
+sleep 1
 shot user-levels-list
 ctrl_q
 
@@ -227,17 +216,15 @@ done
 slots_now before-download
 cp "$level_file" "$data/level-before-download.dat"
 downloads=$(count '^download$')
-click $download_x $download_y
+click_to $download_x $download_y ', download\.$' "DOWNLOAD opening the code panel"
 wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
-sleep 1
 type_text abcd
-sleep 1
 shot code-typed
 gets=$(held_requests GET)
 click $code_ok_x $code_ok_y
 wait_more 'Going to download online level abcd ' 0 "the code abcd taken"
 wait_held_request GET "$gets"
-sleep 2
+sleep 1
 shot download-waiting
 ctrl_q
 grep -q 'requestFailed!\|Level download failed' "$log" && fail "the download had an answer before the quit"
@@ -245,9 +232,7 @@ grep -q 'requestFailed!\|Level download failed' "$log" && fail "the download had
 # ---- Started after the quit in the download: nothing fetched, nothing else changed ----
 start_game
 shot started-after-download-quit
-click $editor_tab_x $editor_tab_y
-sleep 4
-shot user-levels-after-download-quit
+open_user_levels user-levels-after-download-quit
 close_window
 slots_now after-download-quit
 grep -q '^fetched ' "$data/slots-after-download-quit.txt" &&

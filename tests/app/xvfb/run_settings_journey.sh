@@ -42,15 +42,19 @@ crop() { convert "$1" -crop "$2" +repage "$3" || fail "cannot cut $1"; }
 # How many pixels differ clearly between two pictures of one size.
 differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
 last_shot() { ls "$out/$shots"-*.png | tail -n 1; }
+# The game's "Screen shown" lines for the main menu alone, and with the settings panel (and
+# one of its pages) open over it.
+menu='game state 3, tab [^,]*\.$'
+panel_open=', settings\.$'
 
 # ---- A fresh home, to the main menu, into the settings ----
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
-sleep 2
+wait_screen 'game state 5,' 0 "the tutorial level shown"
 ride_level1_to_main_menu
-sleep 2
 shot main-menu-with-stars
-click $options_x $options_y
+# The panel slides in from the side for a second or two after it is first drawn.
+click_to $options_x $options_y "$panel_open" "the settings panel"
 sleep 2
 shot panel-first-look
 first_look=$(last_shot)
@@ -75,8 +79,7 @@ shot switches-turned
 set_look=$(last_shot)
 
 # The key set-up page: every row bound to another key.
-click $keysetup_x $keysetup_y
-sleep 1
+click_to $keysetup_x $keysetup_y ', keys\.$' "the key set-up page"
 shot key-setup
 for i in 0 1 2 3 4; do
   click $key_row_x "${key_row_y[$i]}"
@@ -87,30 +90,24 @@ for i in 0 1 2 3 4; do
 done
 shot keys-bound
 keys_look=$(last_shot)
-click $settings_x $settings_y
-sleep 1
+click_to $settings_x $settings_y "$panel_open" "the panel from the key set-up page"
 
 # The statistics page and the credits.
-click $stats_x $stats_y
-sleep 1
+click_to $stats_x $stats_y ', statistics\.$' "the statistics page"
 shot statistics
-click $settings_x $settings_y
+click_to $settings_x $settings_y "$panel_open" "the panel from the statistics"
+click_to $about_x $about_y ', credits\.$' "the credits"
 sleep 1
-click $about_x $about_y
-sleep 2
 shot credits
-click $settings_x $settings_y
-sleep 1
+click_to $settings_x $settings_y "$panel_open" "the panel from the credits"
 
 # The progress reset, confirmed.
-click $reset_x $reset_y
-sleep 1
+click_to $reset_x $reset_y ', alert\.$' "the progress reset's confirmation"
 shot reset-asked
 click $confirm_yes_x $confirm_yes_y
 wait_more 'reseting progress' 0 "the progress reset"
+click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 sleep 1
-click $settings_x $settings_y
-sleep 2
 shot main-menu-after-reset
 reset_look=$(last_shot)
 leave_by_exit_button
@@ -130,14 +127,9 @@ done
   fail "the star count looks as before the reset"
 # The main menu may still be settling after the start: OPTIONS is clicked again until the
 # panel's title shows where it showed the first time.
-crop "$first_look" 300x60+490+65 "$data/title-first.png"
-for _ in 1 2 3 4; do
-  click $options_x $options_y
-  sleep 2
-  shot panel-after-restart
-  crop "$(last_shot)" 300x60+490+65 "$data/title-now.png"
-  [ "$(differ "$data/title-first.png" "$data/title-now.png")" -lt 300 ] && break
-done
+click_to $options_x $options_y "$panel_open" "the settings panel after the restart"
+sleep 2
+shot panel-after-restart
 panel=600x520+340+120
 crop "$first_look" $panel "$data/panel-first.png"
 crop "$set_look" $panel "$data/panel-set.png"
@@ -145,24 +137,22 @@ crop "$(last_shot)" $panel "$data/panel-restart.png"
 [ "$(differ "$data/panel-first.png" "$data/panel-set.png")" -gt 200 ] || fail "the sliders and switches did not move"
 [ "$(differ "$data/panel-set.png" "$data/panel-restart.png")" -lt 200 ] ||
   fail "the sliders and switches after the restart are not where they were set"
-click $keysetup_x $keysetup_y
-sleep 1
+click_to $keysetup_x $keysetup_y ', keys\.$' "the key set-up page after the restart"
 shot key-setup-after-restart
 crop "$keys_look" 500x520+640+60 "$data/keys-set.png"
 crop "$(last_shot)" 500x520+640+60 "$data/keys-restart.png"
 [ "$(differ "$data/keys-set.png" "$data/keys-restart.png")" -lt 200 ] || fail "the key bindings were not kept"
-click $settings_x $settings_y
-sleep 1
-click $settings_x $settings_y
-sleep 2
+click_to $settings_x $settings_y "$panel_open" "the panel from the key set-up page"
+click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 
 # The new accelerate key rides level 1 from the easy list.
-click 250 760
-sleep 2
+click_to 250 760 'game state 4,' "the easy list"
+sleep 1
 loads=$(count 'loadLevel::: finished')
+rides=$(screens 'game state 5,')
 click 170 350
 wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
-sleep 2
+wait_screen 'game state 5,' "$rides" "level 1 shown"
 finished=$(count 'level_replay_1.dat')
 xdotool keydown w
 wait_more 'level_replay_1.dat' "$finished" "level 1 finished with the new accelerate key"

@@ -136,6 +136,18 @@ download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited leve
 alone_x=676 alone_y=395              # the same with no level of the player's own
 fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its card beside the menu card
 
+# The editor's GO TO, pressed again while the camera does not set off (a loaded machine
+# misses a press now and then), and the camera at rest where it took it.
+go_to() {
+  local cams try
+  cams=$(count '^\[INFO\] Editor camera ')
+  for try in 1 2 3; do
+    click $goto_x $goto_y
+    wait_more '^\[INFO\] Editor camera ' "$cams" "GO TO moving the camera" 30 try && break
+  done
+  camera_at_rest "$cams"
+}
+
 # ---- Player A: a new level built and approved ----
 # The user levels, CREATE, palette objects dragged in, the level named, SHARE and the test
 # ride to the finish: the sharing panel then offers the upload.
@@ -146,17 +158,15 @@ build_and_approve() {
   local saves
   # GO TO shows the finish first: what is dragged in right of it stays off the ride. Each
   # object dropped is saved with the level at once.
-  click $goto_x $goto_y
-  sleep 3
+  go_to
   saves=$(count '\[INFO\] Saving level')
   drag $palette_x 45 620 480
   drag $palette_x 135 820 480
   drag $palette_x 610 1040 520
   wait_more '\[INFO\] Saving level' $((saves + 2)) "three objects dropped and saved"
-  sleep 2
+  sleep 1
   shot a-objects-placed
-  click $goto_x $goto_y
-  sleep 3
+  go_to
   shot a-start
   # The menu button answers with no log line of its own; the name field's press does. On a
   # loaded machine a click can fall between two frames: the pair is tried again (a press on
@@ -177,16 +187,19 @@ build_and_approve() {
   for _ in $(seq 1 14); do key BackSpace; done
   type_text "Crates"
   sleep 1
-  click $share_x $buttons_y
-  sleep 1
+  click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
   shot a-share-steps
+  local rides steps
+  rides=$(screens 'game state 5,')
+  steps=$(screens ', sharing\.$')
   click $test_x $test_y
   wait_more '\[INFO\] Testing level\.' 0 "the test ride"
-  sleep 4
+  wait_screen 'game state 5,' "$rides" "the test ride shown"
   xdotool keydown Up
   wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
   xdotool keyup Up
-  sleep 4
+  wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
+  sleep 1
   shot a-approved
 }
 
@@ -286,20 +299,19 @@ echo "A shared \"Crates\" as $CODE (creator \"$creator\")"
 new_home b
 start_game
 to_level_list
+click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels"
 sleep 2
-click $editor_tab_x $editor_tab_y
-sleep 4
 shot b-user-levels
 loads=$(count 'loadLevel::: finished')
 enter_code "$code" b $alone_x $alone_y
 wait_more 'loadLevel::: finished' "$loads" "the downloaded level loaded" 240
-sleep 4
+sleep 2
 shot b-downloaded-level
 replays=$(count 'Saving replay into')
 xdotool keydown Up
 wait_more 'Saving replay into' "$replays" "the downloaded level ridden to its finish" 240
 xdotool keyup Up
-sleep 3
+sleep 2
 shot b-finished
 quit_game
 "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
@@ -308,18 +320,25 @@ grep -q "^fetched [0-9]* code $code name Crates\$" "$data/b-slots.txt" ||
 
 # ---- Player B started again: the fetched level copied into the editor ----
 start_game
+# The ride is resumed where it was left: leaving it leads to the list it came from (the user
+# levels, for a fetched level).
 if ! grep -q 'Start-up finished: .* game_state 3\.' "$log"; then
+  lists=$(screens 'game state \(4\|12\),')
   to_level_list
-  sleep 2
+  wait_screen 'game state \(4\|12\),' "$lists" "a list after the resumed ride"
 fi
-click $editor_tab_x $editor_tab_y
-sleep 4
+case $(screen_now) in
+  *'game state 12,'*) ;;
+  *) click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels after the restart" ;;
+esac
+sleep 2
 shot b-fetched-card
 edits=$(count 'EDIT DOWNLOADED!!')
+cams=$(count '^\[INFO\] Editor camera ')
 click $fetched_edit_x $fetched_edit_y
 wait_more 'EDIT DOWNLOADED!!' "$edits" "the fetched level's EDIT"
 wait_more 'Level creator: ' 0 "the fetched level copied into a new slot"
-sleep 6
+camera_at_rest "$cams"
 shot b-editor
 quit_game
 "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
