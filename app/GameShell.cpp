@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,17 +24,52 @@
 // What the frame loop drives: the renderer's tick, and a drawing shown in the window.
 class GameShell::View final : public FrameLoop::Target {
  public:
-  View(OpenGLRenderer& renderer, platform::Window& window) : renderer_(renderer), window_(window) {}
+  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window)
+      : gd_(gd), renderer_(renderer), window_(window) {}
   bool update() override { return renderer_.update(); }
   void draw() override {
     window_.makeCurrent();
     renderer_.render();
     window_.swap();
+    logWhatIsShown();
   }
 
  private:
+  // Whoever drives the game from outside (the whole-game scripts, a player's bug report)
+  // can tell from the log when a screen, a fade's end or an alert has reached the window,
+  // rather than guess how long a loaded machine takes to draw it. One line per change.
+  void logWhatIsShown() {
+    if (!renderer_.loaded()) return;
+    Shown now;
+    now.state = gd_.game_state();
+    now.fading = gd_.fade_in() || gd_.fade_out();
+    now.finished = gd_.isFinished() && gd_.game_finished_timer() >= kFinishedScreenAtRestTick;
+    now.settings = gd_.settings_menu_on();
+    now.alert = gd_.ui_alert_on();
+    if (shown_ && *shown_ == now) return;
+    shown_ = now;
+    gameLog("[INFO] Shown: game_state %d%s%s%s%s%s.", now.state, now.fading ? ", fading" : "",
+            now.finished ? ", finished" : "", now.settings ? ", settings" : "", now.alert ? ", alert " : "",
+            now.alert ? gd_.ui_alert_title().c_str() : "");
+  }
+
+  // The level-finished screen has faded in by its 16th tick and awarded its last star by its
+  // 45th: from here on it stands still.
+  static constexpr std::int32_t kFinishedScreenAtRestTick = 60;
+
+  struct Shown {
+    int state = 0;
+    bool fading = false;
+    bool finished = false;  // the level-finished screen at rest
+    bool settings = false;
+    bool alert = false;
+    bool operator==(const Shown&) const = default;
+  };
+
+  GameData& gd_;
   OpenGLRenderer& renderer_;
   platform::Window& window_;
+  std::optional<Shown> shown_;
 };
 
 GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::move(options)) {}
@@ -137,7 +174,7 @@ int GameShell::run() {
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });
 
-  view_ = std::make_unique<View>(*renderer_, *window_);
+  view_ = std::make_unique<View>(gd_, *renderer_, *window_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace.
