@@ -14,6 +14,7 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "net/HTTPRequest.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
@@ -43,14 +44,17 @@ class GameShell::View final : public FrameLoop::Target {
     Shown now;
     now.state = gd_.game_state();
     now.fading = gd_.fade_in() || gd_.fade_out();
-    now.finished = gd_.isFinished() && gd_.game_finished_timer() >= kFinishedScreenAtRestTick;
+    // The race's finish flag outlives the race (the level list behind it still has it).
+    now.finished =
+        now.state == kStateRiding && gd_.isFinished() && gd_.game_finished_timer() >= kFinishedScreenAtRestTick;
     now.settings = gd_.settings_menu_on();
+    now.sharing = (now.state == kStateEditorMenu || now.state == kStateSharing) && gd_.le_sharing_menu_on();
     now.alert = gd_.ui_alert_on();
     if (shown_ && *shown_ == now) return;
     shown_ = now;
-    gameLog("[INFO] Shown: game_state %d%s%s%s%s%s.", now.state, now.fading ? ", fading" : "",
-            now.finished ? ", finished" : "", now.settings ? ", settings" : "", now.alert ? ", alert " : "",
-            now.alert ? gd_.ui_alert_title().c_str() : "");
+    gameLog("[INFO] Shown: game_state %d%s%s%s%s%s%s.", now.state, now.fading ? ", fading" : "",
+            now.finished ? ", finished" : "", now.settings ? ", settings" : "", now.sharing ? ", sharing" : "",
+            now.alert ? ", alert " : "", now.alert ? gd_.ui_alert_title().c_str() : "");
   }
 
   // The level-finished screen has faded in by its 16th tick and awarded its last star by its
@@ -62,6 +66,7 @@ class GameShell::View final : public FrameLoop::Target {
     bool fading = false;
     bool finished = false;  // the level-finished screen at rest
     bool settings = false;
+    bool sharing = false;  // the level menu's sharing steps
     bool alert = false;
     bool operator==(const Shown&) const = default;
   };

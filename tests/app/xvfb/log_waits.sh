@@ -50,3 +50,28 @@ wait_exit() {
   done
   fail "the game did not end within $limit seconds of: $what"
 }
+
+# A player's action (the command after the first two arguments, a click as a rule) made
+# until the window shows `$1` (as for wait_shown; `$2` says what): a loaded machine that draws
+# a frame a second can take a short press and its release between two frames, and so never
+# see it. Each try waits long enough for a slow game to show the first.
+retry_until_shown() {
+  local pattern=$1 what=$2 _
+  shift 2
+  for _ in 1 2 3; do
+    "$@"
+    wait_shown "$pattern" "$what" 40 try && return 0
+  done
+  fail "no sign after three tries of: $what (the window last showed: $(shown_now))"
+}
+
+# The same until the game's log holds more than `$2` lines matching `$1` (`$3` says what).
+retry_until_logged() {
+  local pattern=$1 seen=$2 what=$3 _
+  shift 3
+  for _ in 1 2 3; do
+    "$@"
+    wait_more "$pattern" "$seen" "$what" 40 try && return 0
+  done
+  fail "no sign after three tries of: $what"
+}

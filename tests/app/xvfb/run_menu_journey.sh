@@ -79,10 +79,15 @@ drag_row_to_card5() {
 
 # The main menu's exit and, once its confirmation is on the window, YES.
 quit_by_exit_button() {
-  click $exit_x $exit_y
-  wait_shown 'game_state 3, alert .*' "run $run: the quit's confirmation"
+  retry_until_shown 'game_state 3, alert .*' "run $run: the quit's confirmation" click $exit_x $exit_y
   [ -n "${1:-}" ] && shot "$1"
-  click $yes_x $yes_y
+  local _ deadline
+  for _ in 1 2 3; do
+    click $yes_x $yes_y
+    deadline=$((SECONDS + 40))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
   wait_quit
 }
 

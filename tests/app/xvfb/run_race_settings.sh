@@ -34,17 +34,23 @@ source "$(dirname "$0")/log_waits.sh"
 at() { xdotool mousemove --sync "$1" $((H - $2)); }
 click() {
   at "$1" "$2"
-  # Held for several ticks: a press and release inside one tick would never be seen.
+  # Held for several ticks: a press and release inside one tick would never be seen (a
+  # loaded machine draws a frame or two a second).
   xdotool mousedown 1
-  sleep 0.4
+  sleep 0.8
   xdotool mouseup 1
   sleep "${3:-1.5}"
 }
 # A click that changes what the window shows, then a wait until it shows `$3` (a pattern for
-# wait_shown); `$4` says what.
+# wait_shown); `$4` says what. A click the game never saw (its press and release between two
+# of its frames) is made again, once the first has had long enough to show.
 click_to() {
-  click "$1" "$2" 0
-  wait_shown "$3" "$4"
+  local _
+  for _ in 1 2 3; do
+    click "$1" "$2" 0
+    wait_shown "$3" "$4" 40 try && return 0
+  done
+  fail "no sign of: $4 (the window last showed: $(shown_now))"
 }
 # The display as a PNG (ImageMagick's import).
 shot() { import -window root "$out/$1.png" || fail "no picture of the display"; }

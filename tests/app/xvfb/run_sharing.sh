@@ -177,16 +177,14 @@ build_and_approve() {
   for _ in $(seq 1 14); do key BackSpace; done
   type_text "Crates"
   sleep 1
-  click $share_x $buttons_y
-  sleep 1
+  retry_until_shown 'game_state 10, sharing' "the sharing steps" click $share_x $buttons_y
   shot a-share-steps
-  click $test_x $test_y
-  wait_more '\[INFO\] Testing level\.' 0 "the test ride"
+  retry_until_logged '\[INFO\] Testing level\.' 0 "the test ride" click $test_x $test_y
   wait_shown 'game_state 5' "the test ride on the window"
   xdotool keydown Up
   wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
   xdotool keyup Up
-  wait_shown 'game_state 10' "the level menu back on the window"
+  wait_shown 'game_state 10, sharing' "the sharing steps back on the window"
   shot a-approved
 }
 
@@ -194,8 +192,7 @@ build_and_approve() {
 dismiss() {
   wait_shown '.*, alert .*' "the alert for $1"
   shot "$1"
-  click $alert_ok_x $alert_ok_y
-  sleep 1
+  retry_until_shown 'game_state [0-9]+(, [a-z]+)*' "the alert for $1 closed" click $alert_ok_x $alert_ok_y
 }
 
 # The user levels' code panel: DOWNLOAD on the menu card (at $3 $4), the code ($1) typed,
@@ -216,8 +213,7 @@ enter_code() {
 new_home a
 build_and_approve
 uploads=$(count 'Uploading level\.\.')
-click $upload_x $upload_y
-wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
+retry_until_logged 'Uploading level\.\.' "$uploads" "the upload starting" click $upload_x $upload_y
 shot a-uploading
 
 if [ "$mode" = none ]; then
