@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
 #include "net/HTTPRequest.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
@@ -21,20 +23,85 @@
 #include "platform/SystemShell.h"
 #include "xt/gl/GLFunctions.h"
 
+namespace {
+
+// What the player sees, in one line: the screen (the game state), its tab and the panels open
+// over it.
+std::string screenShown(const GameData& gd) {
+  std::string s = "game state " + std::to_string(gd.game_state()) + ", tab " + std::to_string(gd.menu_levels_tab());
+  const std::pair<bool, const char*> panels[] = {
+      {gd.settings_menu_on(), "settings"},  {gd.configuration_on(), "keys"},       {gd.statistics_on(), "statistics"},
+      {gd.about_on(), "credits"},           {gd.ui_alert_on(), "alert"},           {gd.character_menu_on(), "riders"},
+      {gd.le_sharing_menu_on(), "sharing"}, {gd.le_download_menu_on(), "download"}};
+  for (const auto& [on, name] : panels) {
+    if (on) s += std::string(", ") + name;
+  }
+  return s;
+}
+
+}  // namespace
+
 // What the frame loop drives: the renderer's tick, and a drawing shown in the window.
 class GameShell::View final : public FrameLoop::Target {
  public:
-  View(OpenGLRenderer& renderer, platform::Window& window) : renderer_(renderer), window_(window) {}
+  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window)
+      : gd_(gd), renderer_(renderer), window_(window) {}
   bool update() override { return renderer_.update(); }
   void draw() override {
     window_.makeCurrent();
     renderer_.render();
     window_.swap();
+    logWhatIsShown();
   }
 
  private:
+  // Whoever drives the game from outside (the whole-game scripts, a player's bug report)
+  // can tell from the log when a screen, a fade's end or an alert has reached the window,
+  // rather than guess how long a loaded machine takes to draw it. Two lines, each written
+  // when it changes: "Screen shown" names the screen, its tab and its open panels; "Shown"
+  // the state with its fades, the finish screen at rest and an alert's title.
+  void logWhatIsShown() {
+    std::string screen = screenShown(gd_);
+    if (screen != screen_) {
+      screen_ = std::move(screen);
+      gameLog("[INFO] Screen shown: %s.", screen_.c_str());
+    }
+    if (!renderer_.loaded()) return;
+    Shown now;
+    now.state = gd_.game_state();
+    now.fading = gd_.fade_in() || gd_.fade_out();
+    // The race's finish flag outlives the race (the level list behind it still has it).
+    now.finished =
+        now.state == kStateRiding && gd_.isFinished() && gd_.game_finished_timer() >= kFinishedScreenAtRestTick;
+    now.settings = gd_.settings_menu_on();
+    now.sharing = (now.state == kStateEditorMenu || now.state == kStateSharing) && gd_.le_sharing_menu_on();
+    now.alert = gd_.ui_alert_on();
+    if (shown_ && *shown_ == now) return;
+    shown_ = now;
+    gameLog("[INFO] Shown: game_state %d%s%s%s%s%s%s.", now.state, now.fading ? ", fading" : "",
+            now.finished ? ", finished" : "", now.settings ? ", settings" : "", now.sharing ? ", sharing" : "",
+            now.alert ? ", alert " : "", now.alert ? gd_.ui_alert_title().c_str() : "");
+  }
+
+  // The level-finished screen has faded in by its 16th tick and awarded its last star by its
+  // 45th: from here on it stands still.
+  static constexpr std::int32_t kFinishedScreenAtRestTick = 60;
+
+  struct Shown {
+    int state = 0;
+    bool fading = false;
+    bool finished = false;  // the level-finished screen at rest
+    bool settings = false;
+    bool sharing = false;  // the level menu's sharing steps
+    bool alert = false;
+    bool operator==(const Shown&) const = default;
+  };
+
+  GameData& gd_;
   OpenGLRenderer& renderer_;
   platform::Window& window_;
+  std::optional<Shown> shown_;
+  std::string screen_;
 };
 
 GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::move(options)) {}
@@ -90,21 +157,6 @@ void keepLargeBuffersMapped() {
 #endif
 }
 
-// What the player sees, in one line: the screen (the game state), its tab and the panels open
-// over it. Logged each time a new one has been drawn, so that whoever drives the game from
-// outside (the whole-game tests) waits for the screen itself rather than a guessed while.
-std::string screenShown(const GameData& gd) {
-  std::string s = "game state " + std::to_string(gd.game_state()) + ", tab " + std::to_string(gd.menu_levels_tab());
-  const std::pair<bool, const char*> panels[] = {
-      {gd.settings_menu_on(), "settings"},  {gd.configuration_on(), "keys"},       {gd.statistics_on(), "statistics"},
-      {gd.about_on(), "credits"},           {gd.ui_alert_on(), "alert"},           {gd.character_menu_on(), "riders"},
-      {gd.le_sharing_menu_on(), "sharing"}, {gd.le_download_menu_on(), "download"}};
-  for (const auto& [on, name] : panels) {
-    if (on) s += std::string(", ") + name;
-  }
-  return s;
-}
-
 }  // namespace
 
 int GameShell::run() {
@@ -155,7 +207,7 @@ int GameShell::run() {
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });
 
-  view_ = std::make_unique<View>(*renderer_, *window_);
+  view_ = std::make_unique<View>(gd_, *renderer_, *window_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace.
@@ -163,7 +215,6 @@ int GameShell::run() {
   if (!s.swapIntervalSet && !options_.clock) pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds);
   platform::Input input;
   std::vector<platform::InputEvent> events;
-  std::string shown;
   for (;;) {
     events.clear();
     platform::WindowRequests requests;
@@ -175,15 +226,7 @@ int GameShell::run() {
     mainQueue.drain();
     // The music stream is refilled once per iteration, on this thread like every sound call.
     if (audio_) audio_->update();
-    const std::int64_t draws = loop_->draws();
     loop_->frame();
-    if (loop_->draws() > draws) {
-      std::string now = screenShown(gd_);
-      if (now != shown) {
-        shown = std::move(now);
-        gameLog("[INFO] Screen shown: %s.", shown.c_str());
-      }
-    }
     if (options_.afterFrame) options_.afterFrame(*this);
     if (pacer) pacer->wait();
   }

@@ -31,16 +31,16 @@ XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
 pid=$!
 wait_more '\[INFO\] Start-up finished' 0 "the start-up"
 wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-sleep 2
+wait_shown 'game_state 5' "level 1's race on the window"
 xdotool keydown Up
 wait_more 'level_replay_1.dat' 0 "level 1 finished with accelerate held"
 xdotool keyup Up
-sleep 3
+wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot finished
 
 # NEXT, right of the row at 0.2 H from the bottom: pressed where its press area and its
-# release area overlap. The buttons answer only once the finish screen has been up for a
-# while; on a slow machine the first clicks may come early, so the click is tried again.
+# release area overlap. The finish screen at rest answers; a press and its release that a
+# loaded machine sees in one tick are not a click, so the click is tried again.
 loads=$(count 'loadLevel::: finished')
 next=no
 for _ in 1 2 3 4 5 6; do
@@ -57,7 +57,7 @@ done
 [ "$next" = yes ] || fail "the finish screen's NEXT button never answered"
 wait_more '^loading level:.*/easy_02\.dat$' 0 "NEXT loading easy level 2" 30
 wait_more 'loadLevel::: finished' "$loads" "the next level loaded"
-sleep 3
+wait_shown 'game_state 5' "level 2's race on the window"
 shot next-level
 kill -TERM "$pid"
 wait "$pid"

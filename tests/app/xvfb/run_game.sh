@@ -20,21 +20,15 @@ fail() {
   exit 1
 }
 
-for _ in $(seq 1 1800); do
-  grep -q '\[INFO\] Start-up finished' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its start-up finished"
-  sleep 0.1
-done
-grep -q '\[INFO\] Start-up finished' "$log" || fail "start-up did not finish within three minutes"
+# count, wait_more and wait_shown.
+source "$(dirname "$0")/log_waits.sh"
+
+wait_more '\[INFO\] Start-up finished' 0 "the start-up"
 # The first level loads on the first ticks; on a loaded machine that alone can take seconds,
-# so the close request waits for it rather than for a fixed time.
-for _ in $(seq 1 1800); do
-  grep -q '\[INFO\] loadLevel::: finished' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its first level loaded"
-  sleep 0.1
-done
-grep -q '\[INFO\] loadLevel::: finished' "$log" || fail "the first level did not load within three minutes"
-sleep 2
+# so the close request waits for it, and for the race on the window at rest, rather than for
+# a fixed time.
+wait_more '\[INFO\] loadLevel::: finished' 0 "the first level loaded"
+wait_shown 'game_state 5' "the first level's race on the window"
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
@@ -45,8 +39,8 @@ stencil=$(sed -n 's/.*GL surface: .*stencil \([0-9]*\),.*/\1/p' "$log")
 [ -n "$stencil" ] && [ "$stencil" -ge 8 ] || fail "stencil buffer of '${stencil}' bits"
 grep -q '^applicationWillTerminate' "$log" || fail "the quit path did not run"
 ticks=$(sed -n 's/.*Quit after \([0-9]*\) ticks.*/\1/p' "$log")
-# How many ticks fit in two seconds depends on the machine's load; that it went on ticking
-# after the level loaded does not.
+# How many ticks fit before the close request depends on the machine's load; that it went on
+# ticking past its start-up does not.
 [ -n "$ticks" ] && [ "$ticks" -ge 2 ] || fail "only '${ticks}' ticks after the first level loaded"
 prefs=$data/qd.games.mac.Rallyvane/Data/user_prefs.dat
 [ -s "$prefs" ] || fail "no preferences saved at $prefs"

@@ -23,11 +23,7 @@ source "$(dirname "$0")/journey_kit.sh"
 
 # The game must leave by itself (the quit confirmed in the menu) and save on its way out.
 wait_quit() {
-  for _ in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "run $run: YES did not end the game"
+  wait_exit "run $run: YES"
   wait "$pid"
   local rc=$?
   pid=
@@ -81,39 +77,51 @@ drag_row_to_card5() {
   drag 1000 $row_y 400
 }
 
+# The main menu's exit and, once its confirmation is on the window, YES.
+quit_by_exit_button() {
+  retry_until_shown 'game_state 3, alert .*' "run $run: the quit's confirmation" click $exit_x $exit_y
+  [ -n "${1:-}" ] && shot "$1"
+  local _ deadline
+  for _ in 1 2 3; do
+    click $yes_x $yes_y
+    deadline=$((SECONDS + 40))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  wait_quit
+}
+
 # ---- A fresh save: level 1 ridden to its finish ----
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-sleep 2
+wait_shown 'game_state 5' "level 1's race on the window"
 shot level1-start
 finished=$(count 'level_replay_1.dat')
 xdotool keydown Up
 wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
 xdotool keyup Up
-sleep 3
+wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot level1-finished
 
 # LEVELS (the lean-back key), then the list's back button.
 prefs=$(count 'Saving user prefs\.')
 key Left
 wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1"
-sleep 2
+wait_shown 'game_state 4' "the level list on the window"
 shot level-list
 click $back_x $back_y
-sleep 2
+wait_shown 'game_state 3' "the main menu on the window"
 shot main-menu
 
-click $exit_x $exit_y
-shot quit-confirmation
-click $yes_x $yes_y
-wait_quit
+quit_by_exit_button quit-confirmation
 
 # ---- Started again: the main menu ----
 start_game
 grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
+wait_shown 'game_state 3' "the main menu on the window"
 shot main-menu-after-restart
 click $easy_x $easy_y
-sleep 2
+wait_shown 'game_state 4' "the easy levels on the window"
 shot easy-tab
 drag_row_to_card5
 shot row-dragged
@@ -132,7 +140,7 @@ loaded=$(count 'loadLevel::: finished')
 click $card5_x $row_y
 wait_more 'actual_luid: 44' 0 "easy level 44 started"
 wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded"
-sleep 3
+wait_shown 'game_state 5' "easy level 44's race on the window"
 shot level44
 
 # P pauses and the lean-back key leaves for the list. A key lost on its way in (the race's
@@ -141,8 +149,10 @@ shot level44
 listed=no
 for attempt in 1 2 3 4; do
   key p
-  sleep 1
-  [ "$attempt" = 1 ] && shot paused
+  if [ "$attempt" = 1 ]; then
+    wait_shown 'game_state 6' "the pause screen" 30 try
+    shot paused
+  fi
   prefs=$(count 'Saving user prefs\.')
   key Left
   if wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 30 try; then
@@ -151,10 +161,10 @@ for attempt in 1 2 3 4; do
   fi
 done
 [ "$listed" = yes ] || fail "P and the lean-back key never led back to the level list"
-sleep 2
+wait_shown 'game_state 4' "the level list on the window"
 shot back-to-list
 click $back_x $back_y
-sleep 2
+wait_shown 'game_state 3' "the main menu on the window"
 shot main-menu-again
 
 opened=$(count 'Rider panel opened')
@@ -186,9 +196,7 @@ click 765 577
 click 515 577
 shot checkpoints-set
 
-click $exit_x $exit_y
-click $yes_x $yes_y
-wait_quit
+quit_by_exit_button
 
 # ---- Started once more: what was chosen and bought is kept ----
 start_game
@@ -199,11 +207,13 @@ shot riders-after-restart
 click $panel_back_x $panel_back_y
 sleep 2
 click $easy_x $easy_y
-sleep 2
+wait_shown 'game_state 4' "the easy levels on the window"
 drag_row_to_card5
+loaded=$(count 'loadLevel::: finished')
 click $card5_x $row_y
 wait_more 'actual_luid: 44' 0 "the unlocked level starting at once after the restart"
-sleep 4
+wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded after the restart"
+wait_shown 'game_state 5' "easy level 44's race on the window after the restart"
 shot unlocked-level-kept
 kill -TERM "$pid"
 wait "$pid"

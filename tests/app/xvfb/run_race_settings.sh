@@ -26,7 +26,7 @@ fail() {
   exit 1
 }
 
-# count and wait_more.
+# count, wait_more and wait_shown.
 source "$(dirname "$0")/log_waits.sh"
 
 # A point of the screen given as (x from the left, y up from the bottom), as the game's
@@ -34,11 +34,23 @@ source "$(dirname "$0")/log_waits.sh"
 at() { xdotool mousemove --sync "$1" $((H - $2)); }
 click() {
   at "$1" "$2"
-  # Held for several ticks: a press and release inside one tick would never be seen.
+  # Held for several ticks: a press and release inside one tick would never be seen (a
+  # loaded machine draws a frame or two a second).
   xdotool mousedown 1
-  sleep 0.4
+  sleep 0.8
   xdotool mouseup 1
   sleep "${3:-1.5}"
+}
+# A click that changes what the window shows, then a wait until it shows `$3` (a pattern for
+# wait_shown); `$4` says what. A click the game never saw (its press and release between two
+# of its frames) is made again, once the first has had long enough to show.
+click_to() {
+  local _
+  for _ in 1 2 3; do
+    click "$1" "$2" 0
+    wait_shown "$3" "$4" 40 try && return 0
+  done
+  fail "no sign of: $4 (the window last showed: $(shown_now))"
 }
 # The display as a PNG (ImageMagick's import).
 shot() { import -window root "$out/$1.png" || fail "no picture of the display"; }
@@ -48,37 +60,34 @@ XDG_DATA_HOME=$data "$driver" "$data/expected.txt" >"$data/driver.log" 2>&1 ||
 
 XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
 pid=$!
-for _ in $(seq 1 1800); do
-  grep -q '\[INFO\] Start-up finished' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its start-up finished"
-  sleep 0.1
-done
+wait_more '\[INFO\] Start-up finished' 0 "the start-up"
 grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "start-up did not end in the paused race"
 # The keys go to the focused window: the game's.
 win=$(xdotool search --sync --pid "$pid" | head -n 1)
 [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
-sleep 2
+wait_shown 'game_state 6' "the paused race on the window"
 
 # The race: resume (the top-right corner), a key starts it, retry (top-left), pause
 # (top-right), and the pause screen's level-list button.
-click $((W - 12)) $((H - 12))
+click_to $((W - 12)) $((H - 12)) 'game_state 5' "the race resumed"
 shot race-resumed
 xdotool keydown Up
 sleep 0.4
 xdotool keyup Up
 sleep 1
+# A retry starts the race again where it is, with nothing new on the log to wait for.
 click 12 $((H - 12))
 shot race-retried
-click $((W - 12)) $((H - 12))
+click_to $((W - 12)) $((H - 12)) 'game_state 6' "the race paused again"
 shot race-paused-again
-click $((W / 2 - 280)) 140 3
+click_to $((W / 2 - 280)) 140 'game_state 4' "the level list"
 shot level-list
 
 # Back to the main menu (the level list's back button) and into the settings panel (the
 # top-left corner).
-click 110 $((H - 30)) 3
+click_to 110 $((H - 30)) 'game_state 3' "the main menu"
 shot main-menu
-click 30 $((H - 30)) 2
+click_to 30 $((H - 30)) 'game_state 3, settings' "the settings panel"
 shot settings
 # The music knob (0.5 of its track) dragged far left of it: the volume 0.
 at 661 540
@@ -93,7 +102,7 @@ sleep 0.5
 shot settings-music-0
 # Let go of, the knob's volume reaches the music stream: the game logs the gain OpenAL holds.
 silent='\[INFO\] Music volume 0\.00: the music stream plays at gain 0\.00\.'
-grep -q "$silent" "$log" || fail "the music stream is not silent after the slider went to 0: $(grep 'Music volume' "$log")"
+wait_more "$silent" 0 "the music stream silent after the slider went to 0 (heard: $(grep 'Music volume' "$log"))"
 # Controls set-up, the accelerate row, "w", back.
 click 300 250
 click 900 620
@@ -110,11 +119,13 @@ sleep 1
 shot credits-2
 click 30 $((H - 30))
 # Reset the progress and confirm with YES.
-click 300 140
+click_to 300 140 'game_state 3, settings, alert .*' "the progress reset's confirmation"
 shot reset-confirm
-click 500 310
+click 500 310 0
+wait_more 'reseting progress' 0 "the progress reset"
+wait_shown 'game_state 3, settings' "the confirmation gone"
 # Close the panel: the settings are saved.
-click 30 $((H - 30)) 2
+click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed"
 shot main-menu-after-reset
 kill -TERM "$pid"
 wait "$pid"
@@ -136,30 +147,29 @@ log=$log.2
 wait_more '\[INFO\] Start-up finished' 0 "the start-up of the game started again"
 win=$(xdotool search --sync --pid "$pid" | head -n 1)
 [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
-sleep 2
-click 30 $((H - 30)) 2
+wait_shown 'game_state 3' "the main menu of the game started again"
+click_to 30 $((H - 30)) 'game_state 3, settings' "the settings panel after the restart"
 shot settings-after-restart
 at 410 540
 xdotool mousedown 1
 sleep 0.4
 xdotool mouseup 1
-sleep 1
-grep -q "$silent" "$log" || fail "after the restart the music knob is not at 0 or the stream not silent: $(grep 'Music volume' "$log")"
+wait_more "$silent" 0 "after the restart, the music knob at 0 and the stream silent (heard: $(grep 'Music volume' "$log"))"
 click 300 250
 shot key-setup-after-restart
 # Out of the panel, level 1 from the easy list, ridden to its finish with "w" held.
 click 30 $((H - 30))
-click 30 $((H - 30)) 2
-click 250 40 3
+click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed after the restart"
+click_to 250 40 'game_state 4' "the easy level list"
 shot level-list-after-restart
 loads=$(count 'loadLevel::: finished')
-click 170 450
+click 170 450 0
 wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
-sleep 2
+wait_shown 'game_state 5' "level 1's race on the window"
 xdotool keydown w
 wait_more 'level_replay_1\.dat' 0 "level 1 finished with w held"
 xdotool keyup w
-sleep 2
+wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot finished-with-w
 kill -TERM "$pid"
 wait "$pid"

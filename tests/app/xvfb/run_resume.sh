@@ -14,6 +14,7 @@ expected=$data/expected.txt
 
 fail() {
   echo "FAIL: $*"
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   for f in "$data"/*.log; do
     [ -f "$f" ] || continue
     echo "---- $(basename "$f") (without model lines) ----"
@@ -26,20 +27,22 @@ XDG_DATA_HOME=$data "$driver" "$expected" >"$data/driver.log" 2>&1 || fail "the 
 grep -q '^\[INFO\] Resumed level' "$expected" || fail "the driver wrote no expected resume line"
 want=$(cat "$expected")
 
+# count, wait_more and wait_shown, on the game's log and process below.
+pid=
+log=
+source "$(dirname "$0")/log_waits.sh"
+
 for run in 1 2; do
   log=$data/game$run.log
   XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 1800); do
-    grep -q '\[INFO\] Start-up finished' "$log" && break
-    kill -0 "$pid" 2>/dev/null || fail "run $run: the game ended before its start-up finished"
-    sleep 0.1
-  done
-  grep -q '\[INFO\] Start-up finished' "$log" || fail "run $run: start-up did not finish within three minutes"
-  sleep 1
+  wait_more '\[INFO\] Start-up finished' 0 "run $run: the start-up"
+  # The paused race on the window: the game has ticked on with it before it is asked to quit.
+  wait_shown 'game_state 6' "run $run: the paused race on the window"
   kill -TERM "$pid"
   wait "$pid"
   rc=$?
+  pid=
   [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the close request"
   grep -qF "$want" "$log" || fail "run $run: the race was not resumed as '$want'"
   grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "run $run: start-up did not end in the paused race"

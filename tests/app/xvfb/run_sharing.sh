@@ -203,11 +203,11 @@ build_and_approve() {
   shot a-approved
 }
 
-# An alert's one button, once its text has been looked at.
+# An alert's one button, once it is on the window and its text has been looked at.
 dismiss() {
+  wait_shown '.*, alert .*' "the alert for $1"
   shot "$1"
-  click $alert_ok_x $alert_ok_y
-  sleep 1
+  retry_until_shown 'game_state [0-9]+(, [a-z]+)*' "the alert for $1 closed" click $alert_ok_x $alert_ok_y
 }
 
 # The user levels' code panel: DOWNLOAD on the menu card (at $3 $4), the code ($1) typed,
@@ -228,14 +228,12 @@ enter_code() {
 new_home a
 build_and_approve
 uploads=$(count 'Uploading level\.\.')
-click $upload_x $upload_y
-wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
+retry_until_logged 'Uploading level\.\.' "$uploads" "the upload starting" click $upload_x $upload_y
 shot a-uploading
 
 if [ "$mode" = none ]; then
   # ---- No level server: the alerts, and the game goes on ----
   wait_more 'requestFailed!' 0 "the upload failing" 120
-  sleep 2
   dismiss a-upload-failed
   shot a-after-upload-failed
   click $close_x $close_y
@@ -245,26 +243,25 @@ if [ "$mode" = none ]; then
   shot a-user-levels-again
   enter_code abcd a $download_x $download_y
   wait_more 'requestFailed!' 1 "the download failing" 120
-  sleep 2
   dismiss a-download-failed
   sleep 4
   shot a-after-download-failed
   # Back to the main menu, the easy levels, level 1 ridden to its finish.
   click $back_x $back_y
-  sleep 4
+  wait_shown 'game_state 3' "the main menu on the window"
   shot a-main-menu
   click $easy_x $easy_y
-  sleep 4
+  wait_shown 'game_state 4' "the easy levels on the window"
   shot a-easy-levels
   loads=$(count 'loadLevel::: finished')
   click $level1_x $row_y
   wait_more 'actual_luid: 1$' 0 "easy level 1 started"
   wait_more 'loadLevel::: finished' "$loads" "easy level 1 loaded"
-  sleep 3
+  wait_shown 'game_state 5' "easy level 1's race on the window"
   xdotool keydown Up
   wait_more 'level_replay_1.dat' 0 "easy level 1 finished with accelerate held" 240
   xdotool keyup Up
-  sleep 3
+  wait_shown 'game_state 5, finished' "the finish screen at rest"
   shot a-level-1-finished
   quit_game
   "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/a-slots.txt" || fail "A's preferences unreadable"
@@ -305,13 +302,13 @@ shot b-user-levels
 loads=$(count 'loadLevel::: finished')
 enter_code "$code" b $alone_x $alone_y
 wait_more 'loadLevel::: finished' "$loads" "the downloaded level loaded" 240
-sleep 2
+wait_shown 'game_state 5' "the downloaded level's race on the window"
 shot b-downloaded-level
 replays=$(count 'Saving replay into')
 xdotool keydown Up
 wait_more 'Saving replay into' "$replays" "the downloaded level ridden to its finish" 240
 xdotool keyup Up
-sleep 2
+wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot b-finished
 quit_game
 "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"

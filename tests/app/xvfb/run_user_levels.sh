@@ -54,6 +54,7 @@ quit_game
 # ---- Started again in the editor's level menu ----
 start_game
 grep -q 'Start-up finished: .* game_state 10\.' "$log" || fail "the game started again is not in the level menu"
+wait_shown 'game_state 10' "the level menu on the window"
 shot level-menu
 click $name_x $name_y
 for _ in $(seq 1 14); do key BackSpace; done
@@ -68,34 +69,29 @@ click $difficulty_x $difficulty_y
 click $difficulty_x $difficulty_y
 sleep 1
 shot desert-hard
-click $backup_x $buttons_y
-sleep 1
+retry_until_shown 'game_state 10, alert .*' "BACKUP's message" click $backup_x $buttons_y
 shot copy-created
-click $alert_ok_x $alert_ok_y
-click $share_x $buttons_y
-sleep 1
+retry_until_shown 'game_state 10' "the message closed" click $alert_ok_x $alert_ok_y
+retry_until_shown 'game_state 10, sharing' "the sharing steps" click $share_x $buttons_y
 shot share-test-first
 
 # TEST LEVEL: the level ridden to its finish with accelerate held approves it.
-click $test_x $test_y
-wait_more '\[INFO\] Testing level\.' 0 "the test ride"
-sleep 4
+retry_until_logged '\[INFO\] Testing level\.' 0 "the test ride" click $test_x $test_y
+wait_shown 'game_state 5' "the test ride on the window"
 xdotool keydown Up
 wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
 xdotool keyup Up
-sleep 4
+wait_shown 'game_state 10, sharing' "the sharing steps back on the window"
 shot share-approved
-click $close_x $close_y
-sleep 1
+retry_until_shown 'game_state 10' "the sharing steps closed" click $close_x $close_y
 shot share-closed
-click $quit_x $buttons_y
+retry_until_shown 'game_state 12' "the user levels" click $quit_x $buttons_y
 # The row glides to rest with the edited level's card in view.
-sleep 8
+sleep 6
 shot two-levels
 
 # The copy's delete icon (the second level card's top-right corner), then YES.
-click 1106 145
-sleep 1
+retry_until_shown 'game_state 12, alert .*' "the delete icon's confirmation" click 1106 145
 shot delete-asked
 grep -q 'clicked on le slot' "$log" && fail "the delete icon opened its card"
 prefs=$(count 'Saving user prefs\.')
@@ -114,9 +110,9 @@ sleep 1
 shot code-typed
 click $code_ok_x $code_ok_y
 wait_more 'gd.levelCodeDownload: ab0d' 0 "the typed code taken"
-sleep 1
+wait_shown 'game_state 12, alert .*' "the code's refusal"
 shot code-refused
-click $alert_ok_x $alert_ok_y
+retry_until_shown 'game_state 12' "the refusal closed" click $alert_ok_x $alert_ok_y
 for _ in 1 2 3 4; do key BackSpace; done
 type_text abcd
 click $code_ok_x $code_ok_y
