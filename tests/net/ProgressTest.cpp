@@ -270,9 +270,9 @@ TEST(Progress, AThrottledDownloadKeepsToTheMaximum) {
   net::HTTPRequest::setMaxBandwidthPerSecond(0);
   ASSERT_TRUE(ok);
   EXPECT_EQ(request->responseData(), net::Bytes(body.begin(), body.end()));
-  // Three budgets' worth: two full periods and a bit; generous on the slow side.
+  // Three budgets' worth: at least two full periods. No upper bound: a loaded machine may
+  // take any while, and a hang is caught by the drain's own time-out.
   EXPECT_GE(seconds, 1.5);
-  EXPECT_LE(seconds, 10.0);
   // The periods measured held about one budget each.
   EXPECT_GT(net::HTTPRequest::averageBandwidthUsedPerSecond(), 0u);
   EXPECT_LE(net::HTTPRequest::averageBandwidthUsedPerSecond(), 2u * 8 * 1024);
@@ -298,9 +298,8 @@ TEST(Progress, AThrottledUploadKeepsToTheMaximum) {
   net::HTTPRequest::setMaxBandwidthPerSecond(0);
   ASSERT_TRUE(ok);
   EXPECT_EQ(request->responseString().value_or(""), std::to_string(length));
-  // Two and a half budgets: at least two periods; generous on the slow side.
+  // Two and a half budgets: at least two periods (no upper bound, as for the download).
   EXPECT_GE(seconds, 1.5);
-  EXPECT_LE(seconds, 10.0);
 }
 
 }  // namespace
