@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/state/GameData.h"
+#include "game/state/GameLog.h"
 #include "game/update/GamePhases.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/HudMessages.h"
@@ -17,6 +18,17 @@ bool isReplayTick(const GameData& gd) {
   return t % step == 0 || t == 1;
 }
 
+// Whoever drives the game from outside (the whole-game scripts, a player's bug report) can
+// tell from the log that a ride took its first key and is under way, and when the rider
+// came off, rather than guess it from how long a loaded machine has been running.
+void logRideProgress(const GameData& gd) {
+  if (!gd.isCrashed() && gd.controls_enabled() && !gd.camera_mode() && gd.game_frame_count() == 1) {
+    gameLog("[INFO] Ride: under way");
+  } else if (gd.isCrashed() && gd.game_crash_timer() == 1) {
+    gameLog("[INFO] Ride: crashed%s", gd.isFinished() ? " past the finish" : "");
+  }
+}
+
 }  // namespace
 
 bool countRaceTicks(GameData& gd) {
@@ -28,6 +40,7 @@ bool countRaceTicks(GameData& gd) {
   }
   if (gd.isCrashed()) gd.setGame_crash_timer(gd.game_crash_timer() + 1);
   if (gd.isFinished()) gd.setGame_finished_timer(gd.game_finished_timer() + 1);
+  logRideProgress(gd);
   return gd.mainBody() != nullptr;
 }
 

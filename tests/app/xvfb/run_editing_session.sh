@@ -5,9 +5,9 @@
 #   a fresh save -> the level list -> the user levels -> CREATE: a new level, snap on ->
 #   a ramp dragged in from the palette strip, moved down onto the ground, turned on its ring
 #   -> its texture changed -> a box dragged in, moved and deleted -> the strip scrolled, a
-#   checkpoint dragged in and moved -> the camera zoomed out, the ramp
-#   moved past the finish (where the ground snap sets it on the ground) -> zoomed in and out
-#   again -> TEST: the level ridden to its finish with accelerate held -> EDIT: back in the
+#   checkpoint dragged in and moved -> the camera zoomed out, the ramp moved past the finish
+#   (where the ground snap sets it on the ground) -> zoomed in close, then back to the first
+#   view -> TEST: the level ridden to its finish with accelerate held -> EDIT: back in the
 #   editor -> the game quit.
 #
 # The level file left behind must hold exactly the start, the finish, the ramp and the
@@ -90,8 +90,10 @@ click_seen() {
   fail "the editor never saw a click at ($1, $2)"
 }
 
-# A press the game missed (on a loaded machine a short click can fall between two frames)
-# starts no move: it is made again.
+# A press on the camera button: the view changes over a few ticks, then rests in view $1
+# (the button cycles 1, 2, 3: the new level's, the widest, the closest). A press the game
+# missed (on a loaded machine a short click can fall between two frames) starts no move: it
+# is made again.
 zoom() {
   local rests moves try
   rests=$(count '^\[INFO\] Editor camera at rest')
@@ -103,6 +105,8 @@ zoom() {
   done
   wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
   camera_at_rest
+  grep -- '^\[INFO\] Editor camera at rest' "$log" | tail -n 1 | grep -q ", view $1\$" ||
+    fail "the camera button did not lead to view $1: $(grep -- '^\[INFO\] Editor camera at rest' "$log" | tail -n 1)"
 }
 
 # A palette slot pressed at height $1 and carried straight out of the strip to (150, $2),
@@ -282,7 +286,7 @@ for p in 0 2; do
   read_selection && [ "$sel_type" = 47 ] && break
 done
 expect_selected 47 "the ramp picked again"
-zoom
+zoom 2
 read_selection
 shot zoomed-out
 onto_ground "$(awk -v f="$finish_x" 'BEGIN { print f + 5 }')"
@@ -290,12 +294,55 @@ expect_selected 47 "the ramp moved past the finish"
 awk -v l="$sel_lowest" 'BEGIN { exit !(l * l < 1e-6) }' || fail "the ramp past the finish is not on the ground: its lowest point is at $sel_lowest m"
 sleep 1
 shot ramp-past-finish
-zoom
-shot zoomed-far
-zoom
+# The closest view keeps the height the widest one rested at (7 m up, its floor), so it
+# looks at the sky over the hills; the third press is back in the new level's view.
+zoom 3
+shot zoomed-in-on-the-sky
+zoom 1
 shot zoomed-back
 
 # ---- The test ride: to the finish with accelerate held, then back to the editor ----
+# The ride's own word says how it goes: "Ride: under way" once its first key has started it
+# (the throttle open from that same tick), "Ride: crashed" when the rider comes off, and
+# the window's "Shown: game_state 5, finished." once the finish screen stands still. A
+# loaded machine may run the ride at a frame a second: each wait is on the next of those,
+# never on a time the ride should take. A press the ride never took (a frame held up) is let
+# go and made again; a crash before the finish is let go, the next press restarts the race
+# (any new key does, once the wreck has fallen), and the ride is made again.
+ride_to_finish() {
+  local try rides crashes deadline resets
+  rides=$(count '^\[INFO\] Ride: under way')
+  crashes=$(count '^\[INFO\] Ride: crashed$')
+  for try in 1 2 3 4 5 6; do
+    xdotool keydown Up
+    # A ride that took its key late is under way all the same: held again, it rides on.
+    if ! wait_more '^\[INFO\] Ride: under way' "$rides" "the ride taking accelerate" 30 try; then
+      xdotool keyup Up
+      sleep 1
+      continue
+    fi
+    # However slow the machine, the ride is a few seconds of game time.
+    deadline=$((SECONDS + 600))
+    while :; do
+      shown_now | grep -qx 'game_state 5, finished\.' && {
+        xdotool keyup Up
+        return 0
+      }
+      [ "$(count '^\[INFO\] Ride: crashed$')" -gt "$crashes" ] && break
+      kill -0 "$pid" 2>/dev/null || fail "the game ended during the test ride"
+      [ "$SECONDS" -lt "$deadline" ] || fail "the test ride did not reach the finish within ten minutes"
+      sleep 0.2
+    done
+    echo "the test ride crashed before the finish (try $try): ridden again"
+    xdotool keyup Up
+    sleep 2
+    rides=$(count '^\[INFO\] Ride: under way')
+    crashes=$(count '^\[INFO\] Ride: crashed$')
+    resets=$(count '^reseting game')
+    retry_until_logged '^reseting game' "$resets" "the crashed ride restarted" key Up
+  done
+  fail "the test ride never reached the finish in $try tries"
+}
 # A press the game missed (a frame held up on a loaded machine) is made again.
 pressed_until() {
   local x=$1 y=$2 sign=$3 what=$4 seen try
@@ -307,20 +354,12 @@ pressed_until() {
   fail "no sign after three presses of: $what"
 }
 pressed_until $test_x $test_y 'saveLevelState for propCount' "TEST starting the test ride"
-sleep 4
+# The ride's first key both starts it and opens the throttle, so it goes in only once the
+# ride is on the window with its fade over.
+wait_shown 'game_state 5' "the test ride shown"
 shot test-ride
-# Accelerate held to the finish. A key that reached the game before the ride took keys (a
-# loaded machine is still fading the ride in) is lost: let go and pressed again.
-prefs=$(count 'Saving user prefs\.')
-for try in 1 2 3 4; do
-  xdotool keydown Up
-  wait_more 'Saving user prefs\.' "$prefs" "the test ride reaching the finish" 120 try && break
-  xdotool keyup Up
-  sleep 1
-  [ "$try" = 4 ] && fail "the test ride never reached the finish with accelerate held"
-done
-xdotool keyup Up
-sleep 4
+ride_to_finish
+sleep 1
 shot finished
 cams=$(count '^\[INFO\] Editor camera ')
 pressed_until $edit_x $edit_y 'restoreLevelState' "EDIT going back to the editor"

@@ -1,5 +1,10 @@
 // The riding tick's counters, its position frames and its order.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/world/Replay.h"
+#include "tests/game/state/TestSupport.h"
 #include "tests/game/update/RidingTestSupport.h"
 
 namespace ridingtest {
@@ -46,6 +51,40 @@ TEST_F(RidingTickTest, CountersByRaceState) {
   EXPECT_EQ(gd->game_frame_count(), 2);
   EXPECT_EQ(gd->game_crash_timer(), 1);
   EXPECT_EQ(gd->game_finished_timer(), 1);
+}
+
+// The ride's word on how it goes, each once: the start waits for the first key, a crash is
+// told apart from one past the finish, and a restarted ride says it is under way again.
+TEST_F(RidingTickTest, TheRideLogsItsStartAndItsCrashOnce) {
+  LogCapture log;
+  buildGroundAndBike();
+  const auto rideLines = [&log] {
+    std::vector<std::string> lines;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(lines),
+                 [](const std::string& l) { return l.rfind("[INFO] Ride: ", 0) == 0; });
+    return lines;
+  };
+  runRidingTick(*gd, services);  // waiting for the first key
+  runRidingTick(*gd, services);
+  EXPECT_TRUE(rideLines().empty());
+
+  gd->setControls_enabled(true);
+  for (int i = 0; i < 3; ++i) runRidingTick(*gd, services);
+  gd->setIsCrashed(true);
+  for (int i = 0; i < 3; ++i) runRidingTick(*gd, services);
+  EXPECT_EQ(rideLines(), (std::vector<std::string>{"[INFO] Ride: under way", "[INFO] Ride: crashed"}));
+
+  // Restarted, then off past the finish line.
+  log.lines.clear();
+  gd->setIsCrashed(false);
+  gd->setGame_crash_timer(0);
+  gd->setGame_frame_count(0);
+  runRidingTick(*gd, services);
+  gd->setIsFinished(true);
+  gd->setIsCrashed(true);
+  runRidingTick(*gd, services);
+  runRidingTick(*gd, services);
+  EXPECT_EQ(rideLines(), (std::vector<std::string>{"[INFO] Ride: under way", "[INFO] Ride: crashed past the finish"}));
 }
 
 TEST_F(RidingTickTest, WithoutAFrameOnlyTheCountersRun) {
