@@ -186,10 +186,10 @@ int GameShell::run() {
   net::HTTPRequest::setMainQueue(&mainQueue);
   // The settings panel's link buttons hand their pages to the desktop.
   platform::SystemUrlOpener urlOpener;
-  platform::setUrlOpener(&urlOpener);
 
   // Before the renderer: its start-up load and music go to the installed sound.
   ShellServices services = options_.services;
+  if (!services.urlOpener) services.urlOpener = &urlOpener;
   if (!services.world.levelFileWriter) services.world.levelFileWriter = &levelFiles_;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
@@ -239,7 +239,6 @@ int GameShell::run() {
   gd_.setQuitHandler(nullptr);
   // A reply still on its way is dropped rather than posted to a queue that is gone.
   net::HTTPRequest::setMainQueue(nullptr);
-  platform::setUrlOpener(nullptr);
   gd_.setGameService(nullptr);
   gd_.setMac_window(nullptr);
   loop_.reset();

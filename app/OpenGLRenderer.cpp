@@ -239,6 +239,7 @@ void OpenGLRenderer::updateGame() {
   tick.services.shell = &tick_shell_;
   tick.services.editor = services_.editor;
   tick.services.touch = services_.touch;
+  tick.services.urlOpener = services_.urlOpener;
   tick.services.world = worldServices();
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);

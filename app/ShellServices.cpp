@@ -6,6 +6,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
+#include "game/world/PhysicsDebugDraw.h"
 #include "game/world/SuspendedGame.h"
 #include "render/ResourceContext.h"
 
@@ -28,6 +29,8 @@ struct ShellFallbacks::Parts {
   StoredSuspendedGame suspended;
   editor::EditorStore editor;
   GameTouchHandlers touch;
+  // The test ride's physics debug drawer: the worlds of every load are pointed at it.
+  gDebug physicsDebugDraw{100.0f};
 };
 
 ShellFallbacks::ShellFallbacks() : parts_(std::make_unique<Parts>()) {}
@@ -40,6 +43,7 @@ ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallback
   if (!services.suspended) services.suspended = &own.suspended;
   if (!services.editor) services.editor = &own.editor;
   if (!services.touch) services.touch = &own.touch;
+  if (!services.world.physicsDebugDraw) services.world.physicsDebugDraw = &own.physicsDebugDraw;
   return services;
 }
 

@@ -52,6 +52,8 @@ struct ShellServices {
   SuspendedGame* suspended = nullptr;
   LevelEditorStore* editor = nullptr;
   TouchHandlers* touch = nullptr;
+  // The desktop's opener of the settings panel's links; none only logs them.
+  platform::UrlOpener* urlOpener = nullptr;
   // The level world's sound, resources and shadow link. Resources and link left empty are
   // the shell's: its pictures-and-sounds resources and the resource context's shadow link
   // (shellWorldServices).

@@ -117,26 +117,6 @@ void closeAlert(GameData& gd) {
   gd.setUi_alert_on(false);
 }
 
-// What the download's reply needs and the replies' default receiver.
-struct DownloadReplies final : net::HTTPRequestDelegate {
-  GameData* gd = nullptr;
-  WorldResources* resources = nullptr;
-  void requestFinished(net::HTTPRequest& request) override {
-    if (gd) sharingRequestFinished(*gd, request);
-  }
-  void requestFailed(net::HTTPRequest& request) override {
-    if (gd) sharingRequestFailed(*gd, request);
-  }
-};
-
-DownloadReplies& replies() {
-  static DownloadReplies r;
-  return r;
-}
-
-net::HTTPRequestDelegate* g_delegate = nullptr;
-std::string g_server;
-
 }  // namespace
 
 std::string downloadedLevelFolder(std::int32_t id) {
@@ -255,7 +235,7 @@ void showDownloadFailureAlert(GameData& gd) {
       gd.online_unofficial_level() != 0 ? "Please, check the code and try again later." : "Please, try again later.");
 }
 
-void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id) {
+void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id, const LevelDownloadRoute& route) {
   // Without the main queue no answer could ever reach the game: the wait box would never
   // close. Told at once instead.
   if (!net::HTTPRequest::isMainThread()) {
@@ -267,10 +247,9 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
   showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
-  replies().gd = &gd;
-  replies().resources = &resources;
   const std::string path = numbered("/%d.zip", id);
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(g_server.empty() ? levelServerURL(path) : g_server + path);
+  net::RequestPtr request =
+      net::HTTPRequest::requestWithURL(route.server.empty() ? levelServerURL(path) : route.server + path);
   if (ec || !request) {
     gameLog("[ERROR] Level download failed: no folder or no address for level %d", id);
     closeAlert(gd);
@@ -283,18 +262,23 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
   // An archive is compressed already; a gzip layer would only be a way to inflate it past
   // the bound on the disk.
   request->allowCompressedResponse = false;
-  request->setDelegate(g_delegate ? g_delegate : &replies());
+  if (route.delegate) {
+    request->setDelegate(route.delegate);
+  } else {
+    // The reply reaches the game with what this download was started with; the blocks
+    // belong to the request, so the request they name outlives every call of theirs.
+    net::HTTPRequest* raw = request.get();
+    WorldResources* res = &resources;
+    request->setCompletionBlock([&gd, raw, res] { sharingRequestFinished(gd, *raw, res); });
+    request->setFailedBlock([&gd, raw, res] { sharingRequestFailed(gd, *raw, res); });
+  }
   request->setUserInfo(
       platform::PlistValue::dictionary({{"info", platform::PlistValue::string(numbered("ld_file_%d", id))}}));
   request->setTag(kLevelDownloadTag);
   request->startAsynchronous();
 }
 
-void setLevelDownloadDelegate(net::HTTPRequestDelegate* delegate) { g_delegate = delegate; }
-
-void setLevelDownloadServer(const std::string& address) { g_server = address; }
-
-void levelDownloadFinished(GameData& gd, net::HTTPRequest& request) {
+void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   const std::string archive = downloadedArchivePath(id);
   // Only a whole answer of the server is an archive: an error page stays one, whatever
@@ -304,7 +288,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request) {
     closeAlert(gd);
     discardDownload(id);
     showDownloadFailureAlert(gd);
-    leaveFailedRun(gd, replies().resources);
+    leaveFailedRun(gd, resources);
     return;
   }
   gd.setRun_online(false);
@@ -318,7 +302,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request) {
   rideDownloadedLevel(gd, id);
 }
 
-void levelDownloadFailed(GameData& gd, net::HTTPRequest& request) {
+void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
   // The error and what lies under it, down to the cause a player's log can be read by.
   std::string why;
   for (net::ErrorPtr e = request.error(); e; e = e->underlying) why += (why.empty() ? "" : ": ") + e->description;
@@ -327,7 +311,7 @@ void levelDownloadFailed(GameData& gd, net::HTTPRequest& request) {
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);
   showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
-  leaveFailedRun(gd, replies().resources);
+  leaveFailedRun(gd, resources);
 }
 
 }  // namespace editor

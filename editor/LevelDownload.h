@@ -47,14 +47,16 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
 // fetched by its code, else "Please, try again later.".
 void showDownloadFailureAlert(GameData& gd);
 
-// Fetches the archive of `id` into its folder behind the wait box; the reply comes to the
-// download delegate.
-void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id);
-// Downloads go to this server ("http://host:port") instead of the level server setting;
-// empty puts the setting back. For the tools and tests that run a server of their own.
-void setLevelDownloadServer(const std::string& address);
-// The delegate downloads report to. By default one that hands their replies to
-// sharingRequestFinished / sharingRequestFailed; null puts that one back.
-void setLevelDownloadDelegate(net::HTTPRequestDelegate* delegate);
+// Where a download goes and who hears its reply. The game's is the default: the level server
+// setting, and replies handed to sharingRequestFinished / sharingRequestFailed with the
+// resources the download was started with. Tools and tests that run a server of their own
+// name it ("http://host:port") and may listen themselves (not owned).
+struct LevelDownloadRoute {
+  std::string server;
+  net::HTTPRequestDelegate* delegate = nullptr;
+};
+// Fetches the archive of `id` into its folder behind the wait box; the reply goes where
+// `route` says.
+void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id, const LevelDownloadRoute& route = {});
 
 }  // namespace editor

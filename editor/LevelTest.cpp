@@ -122,7 +122,7 @@ void startLevelTest(GameData& gd, const WorldServices& world) {
   recalculateCheckpointsEndPoints(gd, true);
 
   // Shapes and joints, when the debug overlay asks for them.
-  attachTestRideDebugDraw(gd, kDebugDrawShapes | kDebugDrawJoints);
+  attachTestRideDebugDraw(gd, world, kDebugDrawShapes | kDebugDrawJoints);
 
   resetRaceFields(gd);
 

@@ -9,7 +9,8 @@
 #include "game/state/GameLog.h"
 #include "game/world/WorldServices.h"
 
-void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit) {
+void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit,
+                     const editor::LevelDownloadRoute& route) {
   gameLog("play online level: %d", id);
   const std::string level = editor::downloadedLevelPath(id);
   const std::string archive = editor::downloadedArchivePath(id);
@@ -30,7 +31,7 @@ void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, 
     std::filesystem::remove(archive, ec);
   }
   if (!onDisk) {
-    editor::startLevelDownload(gd, world.resources(), id);
+    editor::startLevelDownload(gd, world.resources(), id, route);
     return;
   }
 

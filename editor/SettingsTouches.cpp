@@ -158,7 +158,8 @@ void openResetConfirmation(GameData& gd) {
   gd.setUi_alert_on(true);
 }
 
-void runMainButton(GameData& gd, WorldResources& resources, MainButton b) {
+void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
+  WorldResources& resources = services.world.resources();
   switch (b) {
     case kClose:
       gd.saveUserPrefs();
@@ -189,7 +190,7 @@ void runMainButton(GameData& gd, WorldResources& resources, MainButton b) {
       gd.setAbout_on(true);
       break;
     default:
-      platform::urlOpener().openUrl(settingsLinkAddress(b - kLink1 + 1));
+      services.opener().openUrl(settingsLinkAddress(b - kLink1 + 1));
       break;
   }
 }
@@ -287,7 +288,7 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
     for (int b = kClose; b < kCount; ++b) {
       if (!isPointInRect(gd, at, mainButton(tick, at, MainButton(b), false))) continue;
       releaseClick(gd, tick);
-      runMainButton(gd, tick.services.world.resources(), MainButton(b));
+      runMainButton(gd, tick.services, MainButton(b));
     }
   }
 }

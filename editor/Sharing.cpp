@@ -273,7 +273,7 @@ void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, 
   postLevel(gd, fileId, slot, timeOutSeconds);
 }
 
-void sharingRequestFinished(GameData& gd, net::HTTPRequest& request) {
+void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
   if (!onGameThread("requestFinished")) return;
   const int tag = request.tag();
   gameLog("requestFinished!");
@@ -281,7 +281,7 @@ void sharingRequestFinished(GameData& gd, net::HTTPRequest& request) {
     // An archive is no text to log.
     closeWaitBox(gd);
     gameLog("RESPONSE with tag: %d is: %zu bytes", tag, request.rawResponseData().size());
-    levelDownloadFinished(gd, request);
+    levelDownloadFinished(gd, request, resources);
     return;
   }
   const std::string text = replyText(request);
@@ -301,7 +301,7 @@ void sharingRequestFinished(GameData& gd, net::HTTPRequest& request) {
   }
 }
 
-void sharingRequestFailed(GameData& gd, net::HTTPRequest& request) {
+void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
   if (!onGameThread("requestFailed")) return;
   const int tag = request.tag();
   closeWaitBox(gd);
@@ -310,7 +310,7 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request) {
   if (tag == kLevelUploadTag) {
     showUploadFailed(gd);
   } else if (tag == kLevelDownloadTag) {
-    levelDownloadFailed(gd, request);
+    levelDownloadFailed(gd, request, resources);
   } else if (gd.game_state() == kStateUserLevels) {
     gameLog("Error uploading: %s", errorText(request).c_str());
     showUploadFailed(gd);

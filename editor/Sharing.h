@@ -8,6 +8,7 @@
 #include <string>
 
 class GameData;
+class WorldResources;
 struct WorldServices;
 namespace net {
 class HTTPRequest;
@@ -64,13 +65,15 @@ void showWaitBoxProgress(GameData& gd);
 void setWaitBoxProgress(GameData& gd, double fraction);
 
 // The replies of every sharing request, dispatched on the request's tag (upload and level
-// list here, the download in LevelDownload). Called on the game thread.
-void sharingRequestFinished(GameData& gd, net::HTTPRequest& request);
-void sharingRequestFailed(GameData& gd, net::HTTPRequest& request);
+// list here, the download in LevelDownload, which is handed `resources`). Called on the
+// game thread.
+void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
+void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
 
 // The download's own reply handlers (tag 2), called by the two above after their common
-// start (the wait box closed).
-void levelDownloadFinished(GameData& gd, net::HTTPRequest& request);
-void levelDownloadFailed(GameData& gd, net::HTTPRequest& request);
+// start (the wait box closed). A failed fetch of a level to be run leaves for the list,
+// putting the cards' pictures back through `resources` (none: nothing to load).
+void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
+void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
 
 }  // namespace editor

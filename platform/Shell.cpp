@@ -5,21 +5,6 @@
 namespace platform {
 namespace {
 
-class LoggingUrlOpener final : public UrlOpener {
- public:
-  bool openUrl(const std::string& url) override {
-    std::fprintf(stderr, "[INFO] Nothing opens addresses here: %s\n", url.c_str());
-    return false;
-  }
-};
-
-LoggingUrlOpener& loggingOpener() {
-  static LoggingUrlOpener opener;
-  return opener;
-}
-
-UrlOpener* installed = nullptr;
-
 bool unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~' || c == '/';
@@ -27,9 +12,10 @@ bool unreserved(unsigned char c) {
 
 }  // namespace
 
-UrlOpener& urlOpener() { return installed ? *installed : loggingOpener(); }
-
-void setUrlOpener(UrlOpener* opener) { installed = opener; }
+bool LoggingUrlOpener::openUrl(const std::string& url) {
+  std::fprintf(stderr, "[INFO] Nothing opens addresses here: %s\n", url.c_str());
+  return false;
+}
 
 std::string fileUrl(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";

@@ -1,8 +1,8 @@
 #pragma once
 // Handing an address to the desktop: the settings panel's link buttons open pages in the
-// player's browser. The game talks to `UrlOpener`; the shell installs the system's opener
-// (platform/SystemShell.h, through SDL) at start-up, tests install a fake, and until one is
-// installed the address is only logged.
+// player's browser. The game talks to `UrlOpener`, handed down in the tick's services: the
+// shell puts the system's opener there (platform/SystemShell.h, through SDL), tests a fake,
+// and a context without one only logs the address.
 #include <string>
 
 namespace platform {
@@ -14,10 +14,11 @@ class UrlOpener {
   virtual bool openUrl(const std::string& url) = 0;
 };
 
-// The opener in use; never null.
-UrlOpener& urlOpener();
-// Installs an opener (not owned); null goes back to the one that only logs.
-void setUrlOpener(UrlOpener* opener);
+// The opener of a context that has none: it logs the address and answers false.
+class LoggingUrlOpener final : public UrlOpener {
+ public:
+  bool openUrl(const std::string& url) override;
+};
 
 // A "file://" address of an absolute local path, every byte outside the unreserved set and
 // "/" percent-encoded (a space, a "#" or a "?" in the path stays part of the path).

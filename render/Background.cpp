@@ -155,8 +155,9 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
     std::size_t index;
     std::int32_t kind;
   };
-  static std::vector<Layer> layers;
-  layers.clear();
+  // A handful of layers per pass: a list of its own, so no two contexts (or threads) share one.
+  std::vector<Layer> layers;
+  layers.reserve(static_cast<std::size_t>(base.size()));
   for (std::size_t i = 0; i < static_cast<std::size_t>(base.size()); ++i) {
     const std::int32_t kind = i < context->themeBaseLayer.size() ? context->themeBaseLayer[i] : kSkippedBaseKind;
     if (kind == kSkippedBaseKind || !base.geometries[i]) continue;

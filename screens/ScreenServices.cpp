@@ -72,20 +72,21 @@ class ContextLevelSelectModels final : public LevelSelectModels {
 
 }  // namespace
 
-OverlayModels& ScreenServices::overlay() const {
-  static NoOverlayModels none;
-  return overlayModels ? *overlayModels : none;
-}
+struct ScreenServices::StandIns {
+  NoOverlayModels overlay;
+  NoLevelSelectModels levelSelect;
+  SoundSink silent;
+};
+
+std::shared_ptr<ScreenServices::StandIns> ScreenServices::makeStandIns() { return std::make_shared<StandIns>(); }
+
+OverlayModels& ScreenServices::overlay() const { return overlayModels ? *overlayModels : standIns->overlay; }
 
 LevelSelectModels& ScreenServices::levelSelect() const {
-  static NoLevelSelectModels none;
-  return levelSelectModels ? *levelSelectModels : none;
+  return levelSelectModels ? *levelSelectModels : standIns->levelSelect;
 }
 
-SoundSink& ScreenServices::sound() const {
-  static SoundSink silent;
-  return soundSink ? *soundSink : silent;
-}
+SoundSink& ScreenServices::sound() const { return soundSink ? *soundSink : standIns->silent; }
 
 struct GameScreenServices::Models {
   explicit Models(ResourceContext& context) : overlay(context), levelSelect(overlay) {}

@@ -6,7 +6,7 @@
 //
 // The shell fills one of these per frame from its resource context (`GameScreenServices`);
 // a test fills its own with recording models and sounds. Any member may be left null: the
-// accessors then answer a stand-in that draws and plays nothing.
+// accessors then answer the context's own stand-in, which draws and plays nothing.
 //
 // Render thread only.
 #include <memory>
@@ -24,9 +24,16 @@ struct ScreenServices {
   // The level cards' tilts in degrees, one per slot (empty: every card stands upright).
   std::span<const float> cardAngles;
 
+  // What stands in for the members left null, made with the context and shared by its
+  // copies.
+  struct StandIns;
+  std::shared_ptr<StandIns> standIns = makeStandIns();
+
   OverlayModels& overlay() const;
   LevelSelectModels& levelSelect() const;
   SoundSink& sound() const;
+
+  static std::shared_ptr<StandIns> makeStandIns();
 };
 
 // The screens' services over the game's resource context: its models, drawn through its

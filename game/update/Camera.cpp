@@ -273,5 +273,5 @@ void updateCamera(GameData& gd, GameTick& tick) {
     drawn.lightPosition[i] = light[i];
     drawn.lightDirection[i] = light[i] - target[i];
   }
-  withNullUpdateServices(tick.services).shell->setCameraView(drawn);
+  tick.services.tickShell().setCameraView(drawn);
 }

@@ -222,12 +222,6 @@ void runGameUpdate(GameData& gd, GameTick& tick) {
 }
 
 // The pointer's handlers live above the update; the tick reaches them through its services.
-void handleTouchBegan(GameData& gd, GameTick& tick) {
-  withNullUpdateServices(tick.services).touch->touchBegan(gd, tick);
-}
-void handleTouchMoved(GameData& gd, GameTick& tick) {
-  withNullUpdateServices(tick.services).touch->touchMoved(gd, tick);
-}
-void handleTouchEnded(GameData& gd, GameTick& tick) {
-  withNullUpdateServices(tick.services).touch->touchEnded(gd, tick);
-}
+void handleTouchBegan(GameData& gd, GameTick& tick) { tick.services.touchHandlers().touchBegan(gd, tick); }
+void handleTouchMoved(GameData& gd, GameTick& tick) { tick.services.touchHandlers().touchMoved(gd, tick); }
+void handleTouchEnded(GameData& gd, GameTick& tick) { tick.services.touchHandlers().touchEnded(gd, tick); }

@@ -139,7 +139,7 @@ void applyRidingKeys(GameData& gd, GameTick& tick) {
 
   // The on-screen restart button, in the bottom-left corner.
   float w = 0.0f, h = 0.0f;
-  if (withNullUpdateServices(tick.services).shell->spriteSize("button_restart.tga", w, h) && !gd.isFinished()) {
+  if (tick.services.tickShell().spriteSize("button_restart.tga", w, h) && !gd.isFinished()) {
     const float scale = tick.uiScale * 1.1f;
     if (isRectTouched2(gd, 0.0f, tick.screenMaxY, w * scale, h * scale)) {
       gd.setAcc_down(false);
@@ -199,7 +199,7 @@ void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   }
   gd.setLe_keep_element_selected(false);
   recalculateCheckpointsEndPoints(gd, true);
-  LevelEditorStore& editor = *withNullUpdateServices(tick.services).editor;
+  LevelEditorStore& editor = tick.services.levelEditor();
   editor.setLevelApproved(gd, gd.actual_les(), false);
   editor.saveLevel(gd, tick.services.world, false, false);
 }

@@ -10,7 +10,7 @@
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
 
-LevelEditorStore& levelEditor(const GameTick& tick) { return *withNullUpdateServices(tick.services).editor; }
+LevelEditorStore& levelEditor(const GameTick& tick) { return tick.services.levelEditor(); }
 
 void addSaveSlotEditTime(GameData& gd, std::int32_t slot, float seconds) {
   if (save_slot_info* info = gd.save_slots_at(slot)) info->time_spent_editing += seconds;
@@ -37,7 +37,7 @@ std::int32_t getDownloadedLevelsCount(const GameData& gd, std::int32_t difficult
 bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, float& height) {
   width = 0.0f;
   height = 0.0f;
-  if (withNullUpdateServices(tick.services).shell->spriteSize(name, width, height)) return true;
+  if (tick.services.tickShell().spriteSize(name, width, height)) return true;
   width = 0.0f;
   height = 0.0f;
   return false;

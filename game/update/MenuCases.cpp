@@ -132,7 +132,7 @@ void addEditorTime(GameData& gd, GameTick&) { addSaveSlotEditTime(gd, gd.actual_
 
 void shareLevelTick(GameData& gd, GameTick& tick) {
   // The thumbnail is grabbed from the screen: it must show the level now.
-  withNullUpdateServices(tick.services).shell->drawFrameNow();
+  tick.services.tickShell().drawFrameNow();
   LevelEditorStore& editor = levelEditor(tick);
   editor.saveLevel(gd, tick.services.world, true, true);
   gd.saveUserPrefs();

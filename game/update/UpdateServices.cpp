@@ -36,12 +36,19 @@ void TouchHandlers::touchBegan(GameData&, GameTick&) {}
 void TouchHandlers::touchMoved(GameData&, GameTick&) {}
 void TouchHandlers::touchEnded(GameData&, GameTick&) {}
 
-UpdateServices withNullUpdateServices(UpdateServices services) {
-  static TickShell shell;
-  static NullLevelEditorStore editor;
-  static TouchHandlers touch;
-  if (!services.shell) services.shell = &shell;
-  if (!services.editor) services.editor = &editor;
-  if (!services.touch) services.touch = &touch;
-  return services;
-}
+struct UpdateServices::StandIns {
+  TickShell shell;
+  NullLevelEditorStore editor;
+  TouchHandlers touch;
+  platform::LoggingUrlOpener logOnly;
+};
+
+std::shared_ptr<UpdateServices::StandIns> UpdateServices::makeStandIns() { return std::make_shared<StandIns>(); }
+
+TickShell& UpdateServices::tickShell() const { return shell ? *shell : standIns->shell; }
+
+LevelEditorStore& UpdateServices::levelEditor() const { return editor ? *editor : standIns->editor; }
+
+TouchHandlers& UpdateServices::touchHandlers() const { return touch ? *touch : standIns->touch; }
+
+platform::UrlOpener& UpdateServices::opener() const { return urlOpener ? *urlOpener : standIns->logOnly; }

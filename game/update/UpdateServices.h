@@ -4,10 +4,12 @@
 // shell fills in; every one has a version that does nothing, so a test drives a tick with
 // no window, no pictures and no editor.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "game/world/WorldServices.h"
+#include "platform/Shell.h"
 #include "xt/Mat4.h"
 
 class GameData;
@@ -88,11 +90,22 @@ struct UpdateServices {
   TickShell* shell = nullptr;
   LevelEditorStore* editor = nullptr;
   TouchHandlers* touch = nullptr;
+  // Where the settings panel's link buttons send their pages (the desktop's browser).
+  platform::UrlOpener* urlOpener = nullptr;
   // The sound, resources and shadow link the level world is driven with (silent, the
   // stand-in resources and no shadows when left empty).
   WorldServices world;
-};
 
-// `services` with every null member replaced by the version that does nothing (the editor
-// store that logs what it leaves out).
-UpdateServices withNullUpdateServices(UpdateServices services);
+  // The versions that do nothing (the editor store logs what it leaves out), made with the
+  // context and shared by its copies.
+  struct StandIns;
+  std::shared_ptr<StandIns> standIns = makeStandIns();
+
+  // The layer in use; never null (the context's stand-in when the member is null).
+  TickShell& tickShell() const;
+  LevelEditorStore& levelEditor() const;
+  TouchHandlers& touchHandlers() const;
+  platform::UrlOpener& opener() const;
+
+  static std::shared_ptr<StandIns> makeStandIns();
+};

@@ -36,13 +36,6 @@ constexpr std::int32_t kMoonTheme = 5;
 // positions and angles) counts as 0.
 float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// The physics debug draw of test rides. One object for the whole game: every load points
-// the world at it again instead of making a new one.
-gDebug& debugDraw() {
-  static gDebug draw(100.0f);
-  return draw;
-}
-
 void resetRaceState(GameData& gd) {
   gd.setWas_impact_strong(0);
   gd.setWas_destructible_pickup(false);
@@ -169,10 +162,8 @@ std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::stri
   }
   gd.setDriver_offset({0.0f, 0.0f});
 
-  gDebug& draw = debugDraw();
-  draw.SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit | b2Draw::e_pairBit);
-  if (b2World* world = gd.myWorld()) world->SetDebugDraw(&draw);
-  gd.setBDebug(&draw);
+  // The context's one debug drawer: every load points the new world at it again.
+  attachTestRideDebugDraw(gd, world, b2Draw::e_shapeBit | b2Draw::e_jointBit | b2Draw::e_pairBit);
 
   resetRaceState(gd);
   initHudMessages(gd);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/world/WorldServices.h"
 
 gDebug::gDebug() : gDebug(100.0f) {}
 
@@ -52,11 +53,11 @@ void gDebug::drawPrimitive(int mode, const b2Vec2* vertices, int count, const b2
   sink_(mode, drawn.data(), count, color);
 }
 
-void attachTestRideDebugDraw(GameData& gd, std::uint32_t flags) {
-  static gDebug draw(100.0f);
-  draw.SetFlags(flags);
+void attachTestRideDebugDraw(GameData& gd, const WorldServices& services, std::uint32_t flags) {
+  gDebug* draw = services.physicsDebugDraw;
+  if (draw) draw->SetFlags(flags);
   b2World* world = gd.myWorld();
   if (world == nullptr) return;
-  world->SetDebugDraw(&draw);
-  gd.setBDebug(&draw);
+  world->SetDebugDraw(draw);
+  gd.setBDebug(draw);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class GameData;
+struct WorldServices;
 
 // OpenGL primitive numbers the callback receives.
 inline constexpr int kDebugLines = 1;
@@ -57,6 +58,7 @@ class gDebug : public b2Draw {
 inline constexpr std::uint32_t kDebugDrawShapes = b2Draw::e_shapeBit;
 inline constexpr std::uint32_t kDebugDrawJoints = b2Draw::e_jointBit;
 
-// Points the world and GameData::bDebug at the test ride's adapter (scale 100, one for the
-// whole game) drawing what `flags` asks for (b2Draw bits). Nothing without a world.
-void attachTestRideDebugDraw(GameData& gd, std::uint32_t flags);
+// Points the world and GameData::bDebug at the test ride's adapter of `services` (the
+// shell's one, scale 100, kept for the whole game) drawing what `flags` asks for (b2Draw
+// bits); with no adapter in `services` both are left without one. Nothing without a world.
+void attachTestRideDebugDraw(GameData& gd, const WorldServices& services, std::uint32_t flags);

@@ -2,15 +2,15 @@
 
 #include "game/world/LevelFileWriter.h"
 
-SoundSink& WorldServices::sound() const {
-  // The do-nothing sink keeps no state, so one serves every context that has no sound.
-  static SoundSink silent;
-  return soundSink ? *soundSink : silent;
-}
+struct WorldServices::StandIns {
+  SoundSink silent;
+  WorldResources resources;
+};
 
-WorldResources& WorldServices::resources() const {
-  static WorldResources standIn;
-  return worldResources ? *worldResources : standIn;
-}
+std::shared_ptr<WorldServices::StandIns> WorldServices::makeStandIns() { return std::make_shared<StandIns>(); }
+
+SoundSink& WorldServices::sound() const { return soundSink ? *soundSink : standIns->silent; }
+
+WorldResources& WorldServices::resources() const { return worldResources ? *worldResources : standIns->resources; }
 
 bool WorldServices::finishLevelWrites() const { return !levelFileWriter || levelFileWriter->finish(); }

@@ -59,16 +59,12 @@ class SettingsTouchesTest : public RaceTouchFixture {
     RaceTouchFixture::SetUp();
     services = WorldServices{&sound, &shadows};
     t.services.world = services;
-    platform::setUrlOpener(&opener);
+    t.services.urlOpener = &opener;
     gd->setGame_state(3);
     gd->setSettings_menu_on(true);
     gd->setMusic_volume(0.5f);
     gd->setCrowd_volume(0.5f);
     gd->setControls_position(0.5f);
-  }
-  void TearDown() override {
-    platform::setUrlOpener(nullptr);
-    RaceTouchFixture::TearDown();
   }
   void press(Spot p) { settingsTouchBegan(*gd, t, at(p.x, p.y)); }
   void drag(Spot p) { settingsTouchMoved(*gd, t, at(p.x, p.y)); }

@@ -10,6 +10,7 @@
 #include "editor/LevelDownload.h"
 #include "editor/OnlineLevelPlay.h"
 #include "editor/Sharing.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "tests/editor/DownloadTestSupport.h"
 #include "tests/net/NetTestSupport.h"
@@ -22,11 +23,9 @@ namespace fs = std::filesystem;
 // What the game's request delegate does with a download's reply: the wait box closes, then
 // the download's own handler runs.
 struct GameReplies : net::HTTPRequestDelegate {
-  explicit GameReplies(GameData& gd) : gd(gd) { editor::setLevelDownloadDelegate(this); }
-  ~GameReplies() override {
-    editor::setLevelDownloadDelegate(nullptr);
-    editor::setLevelDownloadServer("");
-  }
+  explicit GameReplies(GameData& gd) : gd(gd) {}
+  // Downloads from the server on `port`, their replies coming here.
+  editor::LevelDownloadRoute from(int port) { return {"http://127.0.0.1:" + std::to_string(port), this}; }
   void requestFinished(net::HTTPRequest& r) override {
     closeWaitBox();
     editor::levelDownloadFinished(gd, r);
@@ -95,9 +94,8 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
     DownloadPlayer p;
     GameReplies replies(*p.gd);
     FaultServer server = answering(c.reply, c.hold);
-    editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(server.port()));
     p.askFor(kId, "abcd");
-    playOnlineLevel(*p.gd, p.world, kId, false);
+    playOnlineLevel(*p.gd, p.world, kId, false, replies.from(server.port()));
     EXPECT_EQ(p.gd->ui_alert_title(), "Downloading Level");
     EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "");
     ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
@@ -120,14 +118,38 @@ TEST(LevelDownloadNet, ARefusedPortTellsOfTheConnection) {
   nettest::GameThread game;
   DownloadPlayer p;
   GameReplies replies(*p.gd);
-  editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(nettest::refusedPort()));
   p.askFor(42, "aabq");
-  playOnlineLevel(*p.gd, p.world, 42, false);
+  playOnlineLevel(*p.gd, p.world, 42, false, replies.from(nettest::refusedPort()));
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
   EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
   EXPECT_EQ(p.gd->ui_alert_message(), "Make sure your connection is ok, and try again later.");
   EXPECT_TRUE(p.logged("Error downloading level: "));
   EXPECT_FALSE(fs::exists(p.levelFolder(42)));
+}
+
+// Resources that count the card pictures put back.
+struct CardCounter : WorldResources {
+  void loadCardsAtlas() override { ++cards; }
+  int cards = 0;
+};
+
+// With no listener of its own, a download's reply reaches the game's sharing handlers with
+// the resources it was started with: a failed fetch of a level to be run puts the cards
+// back through them and leaves for the list.
+TEST(LevelDownloadNet, TheGamesOwnReplyUsesTheResourcesTheDownloadStartedWith) {
+  nettest::GameThread game;
+  DownloadPlayer p;
+  CardCounter counter;
+  const WorldServices world{nullptr, &counter};
+  p.askFor(43, "aabr");
+  p.gd->setRun_online(true);
+  p.gd->setRun_online_id(43);
+  p.gd->setGame_state(kStateRiding);
+  playOnlineLevel(*p.gd, world, 43, false, {"http://127.0.0.1:" + std::to_string(nettest::refusedPort()), nullptr});
+  ASSERT_TRUE(game.drainUntil([&] { return p.gd->ui_alert_title() == "Error Downloading Level"; }, 120.0));
+  EXPECT_EQ(counter.cards, 1);
+  EXPECT_FALSE(p.gd->run_online());
+  EXPECT_EQ(p.gd->game_state(), kStateUserLevels);
 }
 
 // A level shared through the real level server's own form comes back by its code.
@@ -147,14 +169,13 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
   nettest::GameThread game;
   DownloadPlayer p;
   GameReplies replies(*p.gd);
-  editor::setLevelDownloadServer("http://127.0.0.1:" + std::to_string(levelServer.port()));
   // What a broken earlier attempt left in the folder is no archive: it goes, and the level
   // is fetched again.
   fs::create_directories(p.levelFolder(*id));
   const std::string stale = "<html>gateway timeout</html>";
   ASSERT_TRUE(writeFileAtomic(p.levelFolder(*id) + std::to_string(*id) + ".zip", stale.data(), stale.size()));
   p.askFor(*id, *code);
-  playOnlineLevel(*p.gd, p.world, *id, false);
+  playOnlineLevel(*p.gd, p.world, *id, false, replies.from(levelServer.port()));
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
 
   EXPECT_FALSE(p.gd->ui_alert_on()) << p.gd->ui_alert_title();
@@ -171,7 +192,7 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
 
   // Asked again, the level is on disk: no second request.
   p.gd->setFade_function(0);
-  playOnlineLevel(*p.gd, p.world, *id, false);
+  playOnlineLevel(*p.gd, p.world, *id, false, replies.from(levelServer.port()));
   EXPECT_EQ(p.gd->fade_function(), 2);
   EXPECT_EQ(p.gd->downloaded_levels_size(), 1);
   EXPECT_EQ(replies.replies, 1);

@@ -14,6 +14,7 @@
 #include "game/world/LevelHashText.h"
 #include "game/world/LevelHashes.h"
 #include "game/world/Motorbike.h"
+#include "game/world/PhysicsDebugDraw.h"
 #include "game/world/Player.h"
 #include "game/world/ReplayFile.h"
 #include "game/world/WorldServices.h"
@@ -65,7 +66,8 @@ class LevelLoaderTest : public ::testing::Test {
   b2World world{b2Vec2(0.0f, 0.0f)};
   RecordingSound sound;
   RecordingResources resources;
-  WorldServices services{&sound, &resources};
+  gDebug debugDraw{100.0f};
+  WorldServices services{.soundSink = &sound, .worldResources = &resources, .physicsDebugDraw = &debugDraw};
 };
 
 float angleOfBody(const b2Body* body) { return std::atan2(body->GetTransform().q.s, body->GetTransform().q.c); }
@@ -267,7 +269,7 @@ TEST_F(LevelLoaderTest, OneDebugDrawAndOneSnapshotAcrossLoads) {
   for (int i = 0; i < 5; ++i) five.elements.push_back({40, 300.0f * (i + 1), 200.0f});
   ASSERT_EQ(loadLevel(*gd, services, write(five, "five.dat"), true, true), kLevelLoaded);
   b2Draw* draw = gd->bDebug();
-  ASSERT_NE(draw, nullptr);
+  ASSERT_EQ(draw, &debugDraw);
   EXPECT_EQ(draw->GetFlags(), 11u);
   ASSERT_EQ(gd->elements_saved_size(), gd->propCount());
   std::weak_ptr<myElement> oldSnapshot = *gd->elements_saved_at(gd->elements_saved_size() - 1);
