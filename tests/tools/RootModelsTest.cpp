@@ -310,17 +310,22 @@ TEST(RootModels, RiderPartsMatchTheRagdollAndThePose) {
   }
 }
 
-TEST(RootModels, ShadowCastersAreClosed) {
-  // Every node a shadow volume is built from: rider and bike parts, the figures, and
-  // every prop node that is not on the no-shadow list.
+// (file, node) of every rider part, bike caster and carried figure.
+std::vector<std::pair<std::string, std::string>> riderBikeAndFigureCasters() {
   std::vector<std::pair<std::string, std::string>> casters;
   for (const std::string& f : kDriverFiles)
     for (const std::string& n : kDriverNodes) casters.push_back({f, n});
   for (const std::string& f : kBikeFiles)
     for (const std::string& n : kBikeNodes) casters.push_back({f, n});
-  casters.push_back({"pellino.pod", "Pellino"});
-  casters.push_back({"YoungPellino.pod", "YoungPellino"});
-  casters.push_back({"Skull.pod", "Skull"});
+  casters.insert(casters.end(),
+                 {{"pellino.pod", "Pellino"}, {"YoungPellino.pod", "YoungPellino"}, {"Skull.pod", "Skull"}});
+  return casters;
+}
+
+TEST(RootModels, ShadowCastersAreClosed) {
+  // Every node a shadow volume is built from: rider and bike parts, the figures, and
+  // every prop node that is not on the no-shadow list.
+  std::vector<std::pair<std::string, std::string>> casters = riderBikeAndFigureCasters();
   for (const auto& e : fs::directory_iterator(kRootData + "Constant")) {
     const std::string file = "Constant/" + e.path().filename().string();
     Loaded m(file);
@@ -345,14 +350,7 @@ double signedVolume(const SPODMesh& m);
 TEST(RootModels, RiderBikeAndFigureCastThroughClosedStandIns) {
   // The volumes of the riders, bikes and figures are built from a coarse stand-in beside
   // each caster node: closed, wound outwards, with few faces, and after every drawn node.
-  std::vector<std::pair<std::string, std::string>> casters;
-  for (const std::string& f : kDriverFiles)
-    for (const std::string& n : kDriverNodes) casters.push_back({f, n});
-  for (const std::string& f : kBikeFiles)
-    for (const std::string& n : kBikeNodes) casters.push_back({f, n});
-  casters.push_back({"pellino.pod", "Pellino"});
-  casters.push_back({"YoungPellino.pod", "YoungPellino"});
-  casters.push_back({"Skull.pod", "Skull"});
+  std::vector<std::pair<std::string, std::string>> casters = riderBikeAndFigureCasters();
   for (const auto& [file, node] : casters) {
     SCOPED_TRACE(file + ": " + node);
     Loaded m(file);
@@ -486,14 +484,7 @@ TEST(RootModels, RideMeshesFillTheShapesTheirShadowsComeFrom) {
   // The drawn meshes are coarser than the full ones the shadow stand-ins are made from:
   // in the side view each stand-in must stay within its drawn mesh's extent, give or take
   // a unit (a pixel at riding size), or the shadow would reach past the picture.
-  std::vector<std::pair<std::string, std::string>> casters;
-  for (const std::string& f : kDriverFiles)
-    for (const std::string& n : kDriverNodes) casters.push_back({f, n});
-  for (const std::string& f : kBikeFiles)
-    for (const std::string& n : kBikeNodes) casters.push_back({f, n});
-  casters.insert(casters.end(),
-                 {{"pellino.pod", "Pellino"}, {"YoungPellino.pod", "YoungPellino"}, {"Skull.pod", "Skull"}});
-  for (const auto& [file, node] : casters) {
+  for (const auto& [file, node] : riderBikeAndFigureCasters()) {
     Loaded m(file);
     const PodNode* drawn = m.node(node);
     const PodNode* standIn = m.node(node + rv::names::kShadowCasterSuffix);
