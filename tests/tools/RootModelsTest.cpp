@@ -310,17 +310,22 @@ TEST(RootModels, RiderPartsMatchTheRagdollAndThePose) {
   }
 }
 
-TEST(RootModels, ShadowCastersAreClosed) {
-  // Every node a shadow volume is built from: rider and bike parts, the figures, and
-  // every prop node that is not on the no-shadow list.
+// (file, node) of every rider part, bike caster and carried figure.
+std::vector<std::pair<std::string, std::string>> riderBikeAndFigureCasters() {
   std::vector<std::pair<std::string, std::string>> casters;
   for (const std::string& f : kDriverFiles)
     for (const std::string& n : kDriverNodes) casters.push_back({f, n});
   for (const std::string& f : kBikeFiles)
     for (const std::string& n : kBikeNodes) casters.push_back({f, n});
-  casters.push_back({"pellino.pod", "Pellino"});
-  casters.push_back({"YoungPellino.pod", "YoungPellino"});
-  casters.push_back({"Skull.pod", "Skull"});
+  casters.insert(casters.end(),
+                 {{"pellino.pod", "Pellino"}, {"YoungPellino.pod", "YoungPellino"}, {"Skull.pod", "Skull"}});
+  return casters;
+}
+
+TEST(RootModels, ShadowCastersAreClosed) {
+  // Every node a shadow volume is built from: rider and bike parts, the figures, and
+  // every prop node that is not on the no-shadow list.
+  std::vector<std::pair<std::string, std::string>> casters = riderBikeAndFigureCasters();
   for (const auto& e : fs::directory_iterator(kRootData + "Constant")) {
     const std::string file = "Constant/" + e.path().filename().string();
     Loaded m(file);
@@ -345,14 +350,7 @@ double signedVolume(const SPODMesh& m);
 TEST(RootModels, RiderBikeAndFigureCastThroughClosedStandIns) {
   // The volumes of the riders, bikes and figures are built from a coarse stand-in beside
   // each caster node: closed, wound outwards, with few faces, and after every drawn node.
-  std::vector<std::pair<std::string, std::string>> casters;
-  for (const std::string& f : kDriverFiles)
-    for (const std::string& n : kDriverNodes) casters.push_back({f, n});
-  for (const std::string& f : kBikeFiles)
-    for (const std::string& n : kBikeNodes) casters.push_back({f, n});
-  casters.push_back({"pellino.pod", "Pellino"});
-  casters.push_back({"YoungPellino.pod", "YoungPellino"});
-  casters.push_back({"Skull.pod", "Skull"});
+  std::vector<std::pair<std::string, std::string>> casters = riderBikeAndFigureCasters();
   for (const auto& [file, node] : casters) {
     SCOPED_TRACE(file + ": " + node);
     Loaded m(file);
@@ -438,3 +436,64 @@ TEST(RootModels, OnlyTheNightSceneryGlowsAndItsLightsStandStill) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Box3 {
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+};
+
+Box3 boxOf(const SPODMesh& m) {
+  Box3 b;
+  for (const P3& p : rootPositions(m)) {
+    const float v[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) b.lo[k] = std::min(b.lo[k], v[k]), b.hi[k] = std::max(b.hi[k], v[k]);
+  }
+  return b;
+}
+
+std::uint32_t drawnTriangles(const Loaded& m) {
+  std::uint32_t sum = 0;
+  for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
+    const std::string name = m.scene.nodes[i].name;
+    if (name.find(rv::names::kShadowCasterSuffix) == std::string::npos)
+      sum += m.mesh(m.scene.nodes[i]).indexCount() / 3;
+  }
+  return sum;
+}
+
+}  // namespace
+
+TEST(RootModels, RideMeshesKeepTheirTriangleBudget) {
+  // The ride shows a bike, its rider and the figure a hundred-odd pixels across; every
+  // triangle past what that size shows is set up again on every tile it touches.
+  struct Budget {
+    std::vector<std::string> files;
+    std::uint32_t most;
+  };
+  const std::vector<Budget> budgets = {
+      {kBikeFiles, 10000}, {kDriverFiles, 5000}, {{"pellino.pod", "YoungPellino.pod", "Skull.pod"}, 1600}};
+  for (const Budget& b : budgets)
+    for (const std::string& file : b.files) {
+      Loaded m(file);
+      EXPECT_LE(drawnTriangles(m), b.most) << file;
+    }
+}
+
+TEST(RootModels, RideMeshesFillTheShapesTheirShadowsComeFrom) {
+  // The drawn meshes are coarser than the full ones the shadow stand-ins are made from:
+  // in the side view each stand-in must stay within its drawn mesh's extent, give or take
+  // a unit (a pixel at riding size), or the shadow would reach past the picture.
+  for (const auto& [file, node] : riderBikeAndFigureCasters()) {
+    Loaded m(file);
+    const PodNode* drawn = m.node(node);
+    const PodNode* standIn = m.node(node + rv::names::kShadowCasterSuffix);
+    ASSERT_NE(drawn, nullptr) << file << ": " << node;
+    ASSERT_NE(standIn, nullptr) << file << ": " << node;
+    const Box3 a = boxOf(m.mesh(*drawn)), b = boxOf(m.mesh(*standIn));
+    for (int k = 0; k < 2; ++k) {  // the side view: x and y
+      EXPECT_GE(b.lo[k], a.lo[k] - 1.0f) << file << ": " << node << " axis " << k;
+      EXPECT_LE(b.hi[k], a.hi[k] + 1.0f) << file << ": " << node << " axis " << k;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 // handlebar grips where the rider's hands are held and the foot pegs under the feet.
 // What differs is the styling: tank, seat, fenders, lamps, exhaust and trim.
 #include <cmath>
+#include <optional>
 
 #include "tools/assetgen/Characters.h"
 #include "tools/assetgen/RiderFrame.h"
@@ -36,6 +37,9 @@ Mesh blob(float x, float y, float z, float rx, float ry, float rz, float e, floa
 // sprocket's teeth into its edge.
 Mesh disc(float x, float y, float z, float r, float t, const UvRect& cell, int teeth = 0) {
   const std::vector<Vec2> profile = {{0, -t / 2}, {r, -t / 2}, {r, t / 2}, {0, t / 2}};
+  // A sprocket's teeth follow the columns (four a tooth): it keeps its count at any detail.
+  std::optional<DetailScope> full;
+  if (teeth) full.emplace(1.0f);
   Mesh m = lathe(profile, teeth ? 4 * teeth : 32, false, false, [teeth](float u, float) {
     if (!teeth) return 1.0f;
     return std::fmod(u * teeth, 1.0f) < 0.5f ? 1.0f : 0.86f;
@@ -51,7 +55,7 @@ Mesh spring(Vec3 a, Vec3 b, float radius, float wire, int turns, const UvRect& c
   const Vec3 t = {d[0] / len, d[1] / len, d[2] / len};
   const Vec3 n = {-t[1], t[0], 0}, k = {0, 0, 1};
   std::vector<Vec3> points;
-  const int steps = turns * 10;
+  const int steps = turns * detailed(10, 4);
   for (int s = 0; s <= steps; ++s) {
     const float f = float(s) / steps, a2 = 2 * kPi * turns * f;
     const float c = std::cos(a2) * radius, sn = std::sin(a2) * radius;
@@ -66,12 +70,22 @@ Mesh spring(Vec3 a, Vec3 b, float radius, float wire, int turns, const UvRect& c
 Mesh wheel(float radius, int rimCell, bool cast, bool brakeDisc) {
   const Sheet s = wheelSheet();
   const float knob = 1.2f, outer = radius - knob, inner = radius - 7.0f, half = 4.6f;
-  const std::vector<Vec2> section = {{inner, -half + 0.8f},        {inner + 0.8f, -half}, {outer - 1.4f, -half},
-                                     {outer - 0.3f, -half + 0.7f}, {outer, -half + 1.8f}, {outer, half - 1.8f},
-                                     {outer - 0.3f, half - 0.7f},  {outer - 1.4f, half},  {inner + 0.8f, half},
-                                     {inner, half - 0.8f}};
+  std::vector<Vec2> section = {{inner, -half + 0.8f},        {inner + 0.8f, -half}, {outer - 1.4f, -half},
+                               {outer - 0.3f, -half + 0.7f}, {outer, -half + 1.8f}, {outer, half - 1.8f},
+                               {outer - 0.3f, half - 0.7f},  {outer - 1.4f, half},  {inner + 0.8f, half},
+                               {inner, half - 0.8f}};
+  // Drawn small, the tyre's section loses the chamfers of its corners (under a unit)
+  // and keeps the knobs and the crown.
+  if (currentDetail() < 1.0f)
+    section = {{inner, -half},       {outer - 1.4f, -half}, {outer, -half + 1.8f},
+               {outer, half - 1.8f}, {outer - 1.4f, half},  {inner, half}};
   const int knobs = 24, segments = 4 * knobs;
-  Mesh tyre = lathe(section, segments, true, true);
+  // The knobs follow the columns (two raised, two not), so the tyre keeps its full count
+  // at any detail.
+  Mesh tyre = [&] {
+    const DetailScope full(1.0f);
+    return lathe(section, segments, true, true);
+  }();
   // Knobs: the crown's points at every other pair of columns stand out to full radius.
   for (Vertex& v : tyre.vertices) {
     const float r = std::hypot(v.p[0], v.p[2]);

@@ -66,7 +66,21 @@ bool touchesTriangle(const Vec2& p, const Vec2& a, const Vec2& b, const Vec2& c)
 
 float squeeze(float t, float lo, float hi) { return lo + (hi - lo) * t; }
 
+thread_local float detailFraction = 1.0f;
+
 }  // namespace
+
+DetailScope::DetailScope(float fraction) : previous_(detailFraction) { detailFraction = fraction; }
+DetailScope::~DetailScope() { detailFraction = previous_; }
+
+float currentDetail() { return detailFraction; }
+
+int detailed(int count, int least) {
+  if (detailFraction >= 1.0f) return count;
+  const int step = count % 4 == 0 ? 4 : count % 2 == 0 ? 2 : 1;
+  const int scaled = int(std::lround(float(count) * detailFraction / float(step))) * step;
+  return std::max({scaled, least, step});
+}
 
 Mesh& Mesh::add(const Mesh& other) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
@@ -295,6 +309,7 @@ Mesh box(float width, float height, float depth, UvMode mode) {
 
 Mesh lathe(const std::vector<Vec2>& profile, int segments, bool smooth, bool closed,
            const std::function<float(float, float)>& radial) {
+  segments = detailed(segments);
   // Profile position of every point, 0..1 along its length, for texture v and `radial`.
   const std::size_t count = profile.size() + (closed ? 1 : 0);
   std::vector<double> along(count, 0.0);
@@ -381,6 +396,7 @@ Mesh lathe(const std::vector<Vec2>& profile, int segments, bool smooth, bool clo
 }
 
 Mesh sphere(float radius, int segments, int rings, const std::function<float(float, float)>& radial) {
+  rings = detailed(rings, 4);
   std::vector<Vec2> profile;
   for (int j = 0; j <= rings; ++j) {
     const double a = -kPi / 2 + kPi * j / rings;

@@ -64,6 +64,27 @@ std::vector<std::uint32_t> triangulate(const Poly& poly);
 Mesh extrude(const Poly& poly, float z0, float z1, UvMode mode = UvMode::fit, UvRect caps = {}, UvRect sides = {});
 // A box centred on the origin.
 Mesh box(float width, float height, float depth, UvMode mode = UvMode::fit);
+// How finely the curved builders (lathe, sphere, cone, cylinder, sweep, capsule, round
+// box) divide their surfaces while a scope is alive: the counts they are given are scaled
+// by `fraction` (multiples of four stay multiples of four, so a shape keeps its points on
+// both axes). The models the ride draws a hundred pixels across are built coarser than
+// the ones shown large; a nested scope of 1 keeps a part at full detail (a tyre whose
+// knobs follow its segments). Per thread: the atlas painters never see it.
+class DetailScope {
+ public:
+  explicit DetailScope(float fraction);
+  ~DetailScope();
+  DetailScope(const DetailScope&) = delete;
+  DetailScope& operator=(const DetailScope&) = delete;
+
+ private:
+  float previous_;
+};
+// `count` scaled by the detail in force, never below `least`.
+int detailed(int count, int least = 3);
+// The detail in force (1 outside any scope).
+float currentDetail();
+
 // Solid of revolution about the y axis. `profile` holds (radius, y) points running
 // counter-clockwise in the (radius, y) half plane: from the bottom outwards, up, then
 // inwards. Smooth profiles share normals along the profile; otherwise every profile

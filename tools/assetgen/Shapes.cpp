@@ -62,6 +62,7 @@ float signedPow(float v, float e) { return std::copysign(std::pow(std::abs(v), e
 
 Mesh sweep(const std::vector<Station>& st, int sides, TubeEnd ends, Vec3 reference) {
   if (st.size() < 2) throw std::runtime_error("a sweep needs two stations");
+  sides = detailed(sides);
   // Rings: the path's own, then the ends' (shrinking to a point).
   struct Ring {
     Vec3 c, n, b;
@@ -81,7 +82,7 @@ Mesh sweep(const std::vector<Station>& st, int sides, TubeEnd ends, Vec3 referen
   std::vector<Ring> rings;
   auto endRings = [&](const Ring& r, const Vec3& outward, bool leading) {
     std::vector<Ring> out;
-    const int steps = ends == TubeEnd::round ? 5 : 1;
+    const int steps = ends == TubeEnd::round ? detailed(5, 2) : 1;
     const float depth = ends == TubeEnd::round ? std::min(r.a, r.bb) : 0.0f;
     for (int s = steps; s >= 1; --s) {
       const double ang = kPi / 2 * s / steps;  // from the point (90 degrees) to the rim
@@ -149,6 +150,8 @@ std::vector<Station> taper(const std::vector<Vec3>& points, float r0, float r1) 
 }
 
 Mesh roundBox(float rx, float ry, float rz, float e, int segments, int rings) {
+  segments = detailed(segments, 8);
+  rings = detailed(rings, 4);
   Mesh mesh;
   const std::size_t cols = static_cast<std::size_t>(segments) + 1;
   for (int j = 0; j <= rings; ++j) {
