@@ -63,23 +63,23 @@ TEST(TableApi, ClearRestoresEveryEntryWrittenEvenPastALoweredCount) {
   const auto frame = [](std::int32_t i) { return replay_pickup_frame{i + 1, i + 2}; };
   for (std::int32_t i = 0; i < 300; ++i) ASSERT_TRUE(store->replay_pickup_append(frame(i)));
   // The count is set down by hand, as a race restart does, leaving old entries behind it.
-  store->replay_pickup_frames_count = 2;
+  store->setReplay_pickup_frames_count(2);
   store->replay_pickup_clear();
-  store->replay_pickup_frames_count = 300;
+  store->setReplay_pickup_frames_count(300);
   for (std::int32_t i = 0; i < 300; ++i) ASSERT_EQ(*store->replay_pickup_at(i), replay_pickup_frame{}) << i;
 
   // Entries reached by a raised count and changed in place are cleared too.
-  store->replay_pickup_frames_count = 0;
+  store->setReplay_pickup_frames_count(0);
   store->replay_pickup_clear();
-  store->replay_pickup_frames_count = 4500;
+  store->setReplay_pickup_frames_count(4500);
   *store->replay_pickup_at(4499) = frame(7);
   for (replay_pickup_frame& e : store->replay_pickup_entries().subspan(1000, 10)) e = frame(9);
   store->replay_pickup_clear();
-  store->replay_pickup_frames_count = 4500;
+  store->setReplay_pickup_frames_count(4500);
   EXPECT_EQ(*store->replay_pickup_at(4499), replay_pickup_frame{});
   EXPECT_EQ(*store->replay_pickup_at(1005), replay_pickup_frame{});
   // Removal moves entries down inside the count, wherever the writes reached before.
-  store->replay_pickup_frames_count = 3;
+  store->setReplay_pickup_frames_count(3);
   *store->replay_pickup_at(2) = frame(2);
   EXPECT_TRUE(store->replay_pickup_removeAt(0));
   EXPECT_EQ(*store->replay_pickup_at(1), frame(2));
