@@ -132,13 +132,17 @@ function(rv_generate_game_data_fields table outdir)
         endif()
         set(cap "${CMAKE_MATCH_1}")
         string(APPEND tables "  TABLE(${name}, ${table_count}, ${cap}) \\\n")
-        string(APPEND table_storage "${note_line}  ${cpp} ${name}${dims}{};\n")
+        string(APPEND table_storage "${note_line}  RvTableStorage<${cpp}, ${cap}> ${name};\n")
         string(APPEND table_api
           "\n  // ${name}: at most ${cap} entries, ${table_count} in use.\n"
           "${note_line}"
           "  static constexpr std::int32_t ${name}_capacity = ${cap};\n"
           "  std::int32_t ${name}_size() const { return rvTableSize(${table_count}, ${cap}); }\n"
-          "  ${cpp}* ${name}_at(std::int32_t i) { return i >= 0 && i < ${name}_size() ? &${name}[i] : nullptr; }\n"
+          "  ${cpp}* ${name}_at(std::int32_t i) {\n"
+          "    if (i < 0 || i >= ${name}_size()) return nullptr;\n"
+          "    ${name}.touched(i + 1);\n"
+          "    return &${name}[i];\n"
+          "  }\n"
           "  const ${cpp}* ${name}_at(std::int32_t i) const { return i >= 0 && i < ${name}_size() ? &${name}[i] : nullptr; }\n"
           "  bool ${name}_append(${cpp} value) {\n"
           "    const std::int32_t n = ${name}_size();\n"
@@ -146,6 +150,7 @@ function(rv_generate_game_data_fields table outdir)
           "      rvTableFull(\"${name}\", ${cap});\n"
           "      return false;\n"
           "    }\n"
+          "    ${name}.touched(n + 1);\n"
           "    ${name}[n] = std::move(value);\n"
           "    ${table_count} = n + 1;\n"
           "    return true;\n"
@@ -153,15 +158,19 @@ function(rv_generate_game_data_fields table outdir)
           "  bool ${name}_removeAt(std::int32_t i) {\n"
           "    const std::int32_t n = ${name}_size();\n"
           "    if (i < 0 || i >= n) return false;\n"
+          "    ${name}.touched(n);\n"
           "    for (std::int32_t k = i; k + 1 < n; ++k) ${name}[k] = std::move(${name}[k + 1]);\n"
           "    ${name}[n - 1] = ${cpp}{};\n"
           "    ${table_count} = n - 1;\n"
           "    return true;\n"
           "  }\n"
-          "  std::span<${cpp}> ${name}_entries() { return {${name}, static_cast<std::size_t>(${name}_size())}; }\n"
-          "  std::span<const ${cpp}> ${name}_entries() const { return {${name}, static_cast<std::size_t>(${name}_size())}; }\n"
+          "  std::span<${cpp}> ${name}_entries() {\n"
+          "    ${name}.touched(${name}_size());\n"
+          "    return {${name}.data(), static_cast<std::size_t>(${name}_size())};\n"
+          "  }\n"
+          "  std::span<const ${cpp}> ${name}_entries() const { return {${name}.data(), static_cast<std::size_t>(${name}_size())}; }\n"
           "  void ${name}_clear() {\n"
-          "    for (auto& e : ${name}) e = ${cpp}{};\n"
+          "    ${name}.reset();\n"
           "    ${table_count} = 0;\n"
           "  }\n")
         continue()
@@ -204,7 +213,7 @@ function(rv_generate_game_data_fields table outdir)
   set(header "// Generated from game/state/GameData.fields by GenerateFields.cmake. Do not edit.\n")
   string(APPEND header "#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n\n")
   string(APPEND header "#include <algorithm>\n#include <span>\n#include <utility>\n\n")
-  string(APPEND header "#include \"game/state/GameRecords.h\"\n#include \"platform/Plist.h\"\n\n")
+  string(APPEND header "#include \"game/state/GameRecords.h\"\n#include \"game/state/TableStorage.h\"\n#include \"platform/Plist.h\"\n\n")
   string(APPEND header "// A table's count brought into 0 .. capacity, so a count that was stored wrong never\n")
   string(APPEND header "// reaches past the table; and the log line of a refused append.\n")
   string(APPEND header "template <typename Count>\n")

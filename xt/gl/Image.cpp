@@ -84,9 +84,11 @@ void Image::resize(int32_t w, int32_t h) {
   }
   const int32_t count = w * h;
   if (count != pixels.count()) {
+    // One block filled in one sweep: atlases run to millions of pixels, and appending them
+    // one at a time showed in the start-up profile.
     Array<uint32_t> fresh;
-    if (!fresh.reserve(count)) throw std::bad_alloc();
-    for (int32_t i = 0; i < count; ++i) fresh.append(kOpaqueWhite);
+    if (!fresh.resize(count)) throw std::bad_alloc();
+    std::fill(fresh.begin(), fresh.end(), kOpaqueWhite);
     pixels = std::move(fresh);
   }
   width = w;
