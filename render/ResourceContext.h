@@ -240,9 +240,6 @@ class ResourceContext final : public WorldResources {
   GameVec3 defaultShadowLightDir_ = kDefaultShadowLightDir;
   std::unordered_map<std::string, const xt::Sprite*> sprites_;
   int32_t loadedTheme_ = -1;
-  // The character whose rider is loaded; none before the first and after an unload.
-  static constexpr int32_t kNoCharacter = INT32_MIN;
-  int32_t loadedCharacter_ = kNoCharacter;
   std::vector<std::string> themeTextures_;  // loose textures the theme's models brought
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
   std::unique_ptr<ElementShadowLink> shadowLink_;

@@ -140,7 +140,6 @@ void ResourceContext::loadEmptyStarScenes() {
 void ResourceContext::loadCharacter(int32_t character) {
   const CharacterResources* c = characterResources(character);
   if (!c) gameLog("[ERROR] Character %d is out of range: the default rider without voices", character);
-  loadedCharacter_ = character;
   if (resourceManager) loadAtlas(*resourceManager, kBikeWheelAtlas);
   const char* driverModel = "driver_tolvar.pod";
   const char* bikeModel = "bike_red.pod";
@@ -168,7 +167,6 @@ void ResourceContext::loadCharacter(int32_t character) {
 }
 
 void ResourceContext::unloadRiderResources() {
-  loadedCharacter_ = kNoCharacter;
   bikeMeshes.clear();
   driverMeshes.clear();
   bikeScene.destroy();
@@ -205,14 +203,8 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
     gameLog("[ERROR] Level theme %d is out of range (0 to 5); the theme stays as it is", theme);
     return false;
   }
-  // A level ridden again, or loaded a second time on its way to the race screen, keeps the
-  // rider and the theme it already has: giving them back and decoding them afresh only
-  // holds a second copy of the largest atlases for a moment (the highest memory of a ride).
-  if (loadedCharacter_ != character || bikeScene.nodeCount == 0) {
-    unloadRiderResources();
-    loadCharacter(character);
-  }
-  if (loadedTheme_ == theme && themeBaseMeshes.size() > 0) return true;
+  unloadRiderResources();
+  loadCharacter(character);
   // A theme loaded over another (the editor opens one save slot after another) gives the
   // old one back first, so its atlas and textures are not kept twice.
   releaseTheme();

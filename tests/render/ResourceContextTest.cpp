@@ -319,23 +319,3 @@ TEST_F(ResourceContextTest, InterfaceSpritesWithoutAHandleAreFoundInTheLoadedAtl
   EXPECT_EQ(h, 140.0f);
   EXPECT_FALSE(game.spriteSize("Nothing-Of-That-Name.tga", w, h));
 }
-
-TEST_F(ResourceContextTest, ALevelLoadedAgainKeepsItsRiderAndAnotherRiderReplacesIt) {
-  ASSERT_TRUE(context->loadResources());
-  ASSERT_TRUE(context->loadThemeResources(1, 5));
-  log.clear();
-  // The race screen loads what the level list has just loaded: the rider stays as it is.
-  context->unloadThemeResources(1);
-  ASSERT_TRUE(context->loadThemeResources(1, 5));
-  EXPECT_EQ(entries({"model bike", "model driver", "atlas 20/MrCool"}), std::vector<std::string>{});
-
-  log.clear();
-  ASSERT_TRUE(context->loadThemeResources(1, 0));
-  EXPECT_EQ(entries({"model bike", "model driver"}).size(), 2u);
-
-  // Once given back, the same rider is read again.
-  context->unloadRiderResources();
-  log.clear();
-  ASSERT_TRUE(context->loadThemeResources(1, 0));
-  EXPECT_EQ(entries({"model bike", "model driver"}).size(), 2u);
-}
