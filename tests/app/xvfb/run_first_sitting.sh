@@ -117,10 +117,11 @@ sleep 2
 shot extreme-tab-joker-uncovered
 slots=$(count "clicked on level slot #$joker_slot")
 rides=$(screens 'game state 5,')
+# Counted before the tap: the level can finish loading before its start is seen here.
+loads=$(count 'loadLevel::: finished')
 click $joker_x $row_y
 wait_more "clicked on level slot #$joker_slot" "$slots" "a tap on the joker card"
 wait_more 'actual_luid: 303' 0 "the joker level started"
-loads=$(count 'loadLevel::: finished')
 wait_more 'loadLevel::: finished' "$loads" "the joker level loaded"
 wait_screen 'game state 5,' "$rides" "the joker level shown"
 sleep 1
