@@ -235,12 +235,12 @@ void OpenGLRenderer::stageB() {
 void OpenGLRenderer::updateGame() {
   if (!loaded_) return;
   ++game_updates_;
-  GameTick tick;
-  tick.services.shell = &tick_shell_;
-  tick.services.editor = services_.editor;
-  tick.services.touch = services_.touch;
-  tick.services.urlOpener = services_.urlOpener;
-  tick.services.world = worldServices();
+  tick_services_.shell = &tick_shell_;
+  tick_services_.editor = services_.editor;
+  tick_services_.touch = services_.touch;
+  tick_services_.urlOpener = services_.urlOpener;
+  tick_services_.world = worldServices();
+  GameTick tick{.services = tick_services_, .beforePhase = {}};
   beginGameTick(gd_, tick);
   runGameUpdate(gd_, tick);
 }

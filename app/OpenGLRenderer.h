@@ -112,6 +112,9 @@ class OpenGLRenderer final : public FrameLoop::Target {
   SoundBank sounds_{files_, *services_.music};
   ShellWorldResources world_resources_{render_, sounds_};
   TickShellOfRenderer tick_shell_{*this};
+  // The services each tick runs with, kept from tick to tick: a context made afresh makes
+  // its own stand-ins, which a tick that is given every layer never needs.
+  UpdateServices tick_services_;
   Rallyvane* app_ = nullptr;  // the application object; null when loading failed
   std::uint32_t default_fbo_ = 0;
   bool loaded_ = false;

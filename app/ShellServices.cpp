@@ -51,7 +51,7 @@ WorldServices shellWorldServices(const ShellServices& services, WorldResources& 
   WorldServices world = services.world;
   if (!world.worldResources) {
     world.worldResources = &resources;
-    if (!world.elementShadowLink) world.elementShadowLink = worldServicesOf(context).elementShadowLink;
+    if (!world.elementShadowLink && context) world.elementShadowLink = &context->shadowLink();
   }
   return world;
 }
