@@ -1,5 +1,8 @@
 #include "app/FrameLoop.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 void FrameLoop::frame() {
   const double now = clock_.now();
   if (!started_) {
@@ -44,4 +47,13 @@ void FramePacer::wait() {
   }
   started_ = true;
   due_ = now + frame_seconds_;
+}
+
+int maxFramesPerSecondFromEnvironment(const char* value) {
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long fps = std::strtol(value, &end, 10);
+  if (errno != 0 || *end != '\0' || fps < 1 || fps > 1000) return 0;
+  return static_cast<int>(fps);
 }

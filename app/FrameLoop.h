@@ -76,3 +76,7 @@ class FramePacer {
   bool started_ = false;
   double slept_ = 0.0;
 };
+
+// The frame rate limit a RALLYVANE_MAX_FPS value asks for: a whole number from 1 to 1000;
+// anything else (unset, empty, not a number, out of range) is no limit, 0.
+int maxFramesPerSecondFromEnvironment(const char* value);

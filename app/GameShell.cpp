@@ -4,13 +4,16 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/FrameLoop.h"
 #include "app/GameAudio.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
@@ -210,9 +213,16 @@ int GameShell::run() {
   view_ = std::make_unique<View>(gd_, *renderer_, *window_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
   // The display paces the loop through the swap interval when it can; otherwise the game
-  // does. A caller's virtual clock is stepped by the caller, who is its own pace.
+  // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
+  // rate limit holds the loop to it on either.
   std::unique_ptr<FramePacer> pacer;
-  if (!s.swapIntervalSet && !options_.clock) pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds);
+  const int maxFps = options_.maxFramesPerSecond;
+  if (!options_.clock && (maxFps > 0 || !s.swapIntervalSet)) {
+    const double frameSeconds =
+        maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
+    pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds, frameSeconds);
+    if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
+  }
   platform::Input input;
   std::vector<platform::InputEvent> events;
   for (;;) {
@@ -250,6 +260,8 @@ int GameShell::run() {
 }
 
 int runGame() {
-  GameShell shell(GameData::instance(), GameShell::Options{});
+  GameShell::Options options;
+  options.maxFramesPerSecond = maxFramesPerSecondFromEnvironment(std::getenv("RALLYVANE_MAX_FPS"));
+  GameShell shell(GameData::instance(), std::move(options));
   return shell.run();
 }

@@ -31,6 +31,10 @@ class GameShell {
     // Called after every frame of the loop, with the frame just shown. Test drivers look
     // at the picture here or ask to quit.
     std::function<void(GameShell&)> afterFrame;
+    // At most this many frames a second (0: as many as the display or the game's own pace
+    // allows). Set from RALLYVANE_MAX_FPS: a virtual display's tests keep a journey's
+    // pictures and timing while the software renderer stops drawing as fast as it can.
+    int maxFramesPerSecond = 0;
   };
 
   GameShell(GameData& gd, Options options);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,3 +167,24 @@ TEST(FramePacerTest, QuickFramesRunAtTheRateNotFaster) {
   EXPECT_NEAR(clock.t, 0.001 + 1.0, 1e-9);
 }
 }  // namespace
+
+TEST(FramePacerTest, TheFrameRateLimitReadsOnlyAWholeNumberInRange) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 0},
+      {"", 0},
+      {"10", 10},
+      {"1", 1},
+      {"1000", 1000},
+      {"0", 0},
+      {"-5", 0},
+      {"1001", 0},
+      {"10fps", 0},
+      {" 10", 10},
+      {"abc", 0},
+      {"1e3", 0},
+      {"99999999999999999999", 0},
+  };
+  for (const auto& [text, fps] : cases) {
+    EXPECT_EQ(maxFramesPerSecondFromEnvironment(text), fps) << (text ? text : "(unset)");
+  }
+}
