@@ -104,8 +104,10 @@ click_to $settings_x $settings_y "$panel_open" "the panel from the credits"
 # The progress reset, confirmed.
 click_to $reset_x $reset_y ', alert\.$' "the progress reset's confirmation"
 shot reset-asked
-click $confirm_yes_x $confirm_yes_y
-wait_more 'reseting progress' 0 "the progress reset"
+# Counted first: a fresh save's start-up resets the progress too. A press the game missed
+# (a loaded machine draws a frame now and then) leaves the box up, and is made again.
+resets=$(count 'reseting progress')
+retry_until_logged 'reseting progress' "$resets" "the progress reset" click $confirm_yes_x $confirm_yes_y
 click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 sleep 1
 shot main-menu-after-reset
