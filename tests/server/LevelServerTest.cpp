@@ -272,7 +272,9 @@ TEST_P(LevelServerTest, RefusesAnOversizeBodyBeforeReadingItAndServesOnlyStoredL
 TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   ASSERT_TRUE(server_.running());
   constexpr int kUploads = 200;
-  constexpr int kDownloads = 2000;
+  // Every level four times over, twenty clients at once: on the shared store each is a
+  // request through the object store, the storm's real cost.
+  constexpr int kDownloads = 4 * kUploads;
   constexpr int kThreads = 20;
   const servertest::UploadRound round = servertest::uploadAtOnce({server_.port()}, kUploads, kThreads, "Level ");
   const std::vector<std::string>& archives = round.archives;

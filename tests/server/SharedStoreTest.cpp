@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/state/LevelCode.h"
@@ -61,7 +62,11 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   const std::uint16_t ports[] = {a->port(), b->port()};
 
   constexpr int kUploads = 400;
-  constexpr int kDownloads = 4000;
+  // Two rounds over every level, each round asking each process once for each level: the
+  // thumbnail every seventh request falls on another level in the second round, so every
+  // archive is fetched from both processes (checked below), with sixteen clients at once
+  // throughout. Every request is one through the object store, the storm's real cost.
+  constexpr int kDownloads = 4 * kUploads;
   constexpr int kThreads = 16;
   const servertest::UploadRound round = servertest::uploadAtOnce({ports[0], ports[1]}, kUploads, kThreads, "L");
   const std::vector<std::string>& archives = round.archives;
@@ -80,17 +85,26 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   std::atomic<int> wrong{0};
   std::mutex mutex;
   std::vector<std::string> failures;
+  std::set<std::pair<std::int32_t, int>> archivesAsked;  // (level, process)
+  std::set<int> thumbnailsAsked;                         // processes
   servertest::inParallel(kThreads, kDownloads, [&](int i) {
     const auto& [id, level] = ids[static_cast<std::size_t>(i / 2) % ids.size()];
     const bool thumb = i % 7 == 0;
     const Answer got = servertest::get(ports[i % 2], "/" + std::to_string(id) + (thumb ? ".jpg" : ".zip"), true);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (thumb) {
+      thumbnailsAsked.insert(i % 2);
+    } else {
+      archivesAsked.emplace(id, i % 2);
+    }
     if (got.status != 200 || got.body != (thumb ? servertest::thumbnail() : archives[level])) {
       ++wrong;
-      std::lock_guard<std::mutex> lock(mutex);
       if (failures.size() < 5) failures.push_back(std::to_string(id) + ": " + std::to_string(got.status));
     }
   });
   EXPECT_EQ(wrong.load(), 0) << ::testing::PrintToString(failures);
+  EXPECT_EQ(archivesAsked.size(), 2u * kUploads) << "not every level was fetched from both processes";
+  EXPECT_EQ(thumbnailsAsked.size(), 2u);
   EXPECT_EQ(indexedIds(place_.database).size(), static_cast<std::size_t>(kUploads));
   EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2u * kUploads);
 }

@@ -115,12 +115,14 @@ void checkSeam(const std::string& name, bool steady) {
   ASSERT_GT(s.audio.frameCount(), 1000u);
   for (int c = 0; c < s.audio.format.channels; ++c) {
     const std::vector<double> x = s.channel(c);
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
-    std::vector<double> sorted = steps;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() * 99 / 100), sorted.end());
-    const double p99 = sorted[sorted.size() * 99 / 100];
+    // A track is millions of samples: one buffer of steps, partitioned in place once its
+    // largest is known.
+    std::vector<double> steps(x.size() - 1);
+    for (std::size_t i = 1; i < x.size(); ++i) steps[i - 1] = std::fabs(x[i] - x[i - 1]);
     const double largest = *std::max_element(steps.begin(), steps.end());
+    const auto at = steps.begin() + static_cast<long>(steps.size() * 99 / 100);
+    std::nth_element(steps.begin(), at, steps.end());
+    const double p99 = *at;
     const double seam = std::fabs(x.front() - x.back());
     EXPECT_LE(seam, largest);
     EXPECT_LE(seam, p99) << "channel " << c;

@@ -37,13 +37,24 @@
 //   --expect-state N   fail unless game_state is N after the last tick
 //   --expect-creator-time  (editor levels) fail unless the ride finished and its time is the
 //                      save slot's creator best time after the last tick
+//   --name NAME        the ride's name in a group (default: the script's file name
+//                      without ".keys", or the level)
+//   --next             what follows is another ride (a LEVEL and options of its own),
+//                      replayed after this one in the same process, each mode again from a
+//                      fresh game: a group of rides pays for one process start-up only
+//
+// A group of rides prints a "ride <name>" line before each ride's output (the name is the
+// script's file name without ".keys", or the level), and every failure line names the
+// ride: "harness: <name>: mode <m>: ...". A ride's output is the same byte for byte
+// whether it is replayed alone or in a group.
 //
 // Output per mode: "tick <n> <state>" lines with --every, then "final <state>", "result
 // finished <0|1> time_ms <finish time> stars <stars won>", "goals mode <m> <type:value:won>
 // x3", for editor levels "editor slot <s> file <n> creator_best_time <ms> approved <0|1>",
 // and "digest <hex>" (a hash of every body's place and motion); with more than one mode
 // each mode's lines follow a "mode <m>" line. Exit 0, or 1 when an expectation failed, 2 on
-// bad arguments or a level that does not load.
+// bad arguments or a level that does not load (a group rides on after such a ride and
+// answers the worst of its rides).
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -73,7 +84,8 @@ int usage(const char* why) {
                "[--every] [--resources DIR | --no-resources] [--luid N] [--home DIR] [--log] [--sounds] "
                "[--checkpoint-mode LIST] "
                "[--expect-forward M] [--expect-upright] [--goal TYPE[:VALUE]]... [--expect-finish] [--expect-stars N] "
-               "[--expect-goals [M:]G[,G]...]... [--expect-state N] [--expect-creator-time]\n",
+               "[--expect-goals [M:]G[,G]...]... [--expect-state N] [--expect-creator-time] [--name NAME] "
+               "[--next LEVEL [options]]...\n",
                why);
   return 2;
 }
@@ -96,6 +108,8 @@ struct Goal {
 
 struct Run {
   std::string level, resources, home;
+  // What the failure lines start with: empty for a ride alone, "<name>: " in a group.
+  std::string who;
   std::uint32_t seed = 1;
   std::int32_t luid = 1000;
   bool every = false, log = false, sounds = false;
@@ -119,7 +133,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   options.home = run.home;
   HeadlessGame game(options);
   if (!game.startUp()) {
-    std::fprintf(stderr, "harness: the game did not start\n");
+    std::fprintf(stderr, "harness: %sthe game did not start\n", run.who.c_str());
     return 2;
   }
   std::string path = run.level;
@@ -138,7 +152,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   const std::int32_t loaded =
       editorLevel ? game.startEditorTestRide(run.level.substr(edited.size())) : game.loadLevel(path, run.luid);
   if (loaded != 0) {
-    std::fprintf(stderr, "harness: loading %s answered %d\n", run.level.c_str(), loaded);
+    std::fprintf(stderr, "harness: %sloading %s answered %d\n", run.who.c_str(), run.level.c_str(), loaded);
     return 2;
   }
   const std::int32_t ridden = game.gd().player_checkpoints();
@@ -155,7 +169,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   for (long long t = 0; t < ticks; ++t) {
     game.deliverKeys(script, next, t);
     if (!game.tick()) {
-      std::fprintf(stderr, "harness: the frame loop did not run exactly one tick\n");
+      std::fprintf(stderr, "harness: %sthe frame loop did not run exactly one tick\n", run.who.c_str());
       return 2;
     }
     if (!finished && game.gd().isFinished()) {
@@ -202,7 +216,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
 
   int status = 0;
   const auto fail = [&](const std::string& why) {
-    std::fprintf(stderr, "harness: mode %d: %s\n", ridden, why.c_str());
+    std::fprintf(stderr, "harness: %smode %d: %s\n", run.who.c_str(), ridden, why.c_str());
     status = 1;
   };
   char buf[160];
@@ -231,7 +245,7 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
     // The goals the game itself judged at the finish; the record's won flags start clear in
     // a fresh game, so what they hold is this ride's doing.
     for (const std::string& line : missedGoals(result, ridden, run.expectGoals[ridden])) {
-      std::fprintf(stderr, "harness: %s\n", line.c_str());
+      std::fprintf(stderr, "harness: %s%s\n", run.who.c_str(), line.c_str());
       status = 1;
     }
   } else {
@@ -242,34 +256,51 @@ int rideInMode(const Run& run, const KeyScript& script, long long ticks, std::in
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// One ride of a command line: its level, script, modes and expectations.
+struct Ride {
   Run run;
+  std::string name;
+  KeyScript script;
+  long long ticks = 0;
+  std::vector<std::int32_t> modes;
+};
+
+// Reads one ride's arguments. 0, or 2 (told) when they are wrong.
+int parseRide(const std::vector<std::string>& args, Ride& ride) {
+  Run& run = ride.run;
   run.resources = RV_RESOURCES_DIR;
   std::string scriptText;
   long long ticksOverride = -1;
-  std::vector<std::int32_t> modes;
+  std::vector<std::int32_t>& modes = ride.modes;
   struct GoalArg {
     std::int32_t mode;
     std::vector<std::int32_t> goals;
   };
   std::vector<GoalArg> goalArgs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  std::string named;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
+      if (i + 1 >= args.size()) {
         usage((std::string(name) + " needs a value").c_str());
         std::exit(2);
       }
-      return argv[++i];
+      return args[++i].c_str();
     };
     std::string error;
     if (a == "--script") {
       const std::string path = value("--script");
       if (!readFile(path, scriptText)) return usage(("cannot read " + path).c_str());
+      std::string file = path.substr(path.find_last_of('/') + 1);
+      const std::string suffix = ".keys";
+      if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        file.resize(file.size() - suffix.size());
+      }
+      ride.name = file;
     } else if (a == "--keys") {
       scriptText = value("--keys");
+    } else if (a == "--name") {
+      named = value("--name");
     } else if (a == "--ticks") {
       ticksOverride = std::atoll(value("--ticks"));
     } else if (a == "--seed") {
@@ -327,6 +358,8 @@ int main(int argc, char** argv) {
     }
   }
   if (run.level.empty()) return usage("no level given");
+  if (!named.empty()) ride.name = named;
+  if (ride.name.empty()) ride.name = run.level;
   if (modes.empty()) modes.push_back(-1);
   for (const GoalArg& g : goalArgs) {
     if (g.mode >= 0 && std::find(modes.begin(), modes.end(), g.mode) == modes.end()) {
@@ -342,18 +375,57 @@ int main(int argc, char** argv) {
     }
   }
 
-  KeyScript script;
   std::string error;
-  if (!parseKeyScript(scriptText, script, error)) return usage(("key script: " + error).c_str());
-  const long long ticks = ticksOverride >= 0 ? ticksOverride : script.length();
+  if (!parseKeyScript(scriptText, ride.script, error)) return usage(("key script: " + error).c_str());
+  ride.ticks = ticksOverride >= 0 ? ticksOverride : ride.script.length();
+  return 0;
+}
 
+// Every mode of one ride, each from a fresh game. 0, 1 when an expectation failed, 2 when
+// a mode could not be ridden (the modes after it are not ridden either).
+int replay(const Ride& ride) {
   int status = 0;
-  for (std::int32_t mode : modes) {
-    if (modes.size() > 1) std::printf("mode %d\n", mode);
-    std::printf("level %s seed %u ticks %lld\n", run.level.c_str(), run.seed, ticks);
-    const int rc = rideInMode(run, script, ticks, mode);
+  for (std::int32_t mode : ride.modes) {
+    if (ride.modes.size() > 1) std::printf("mode %d\n", mode);
+    std::printf("level %s seed %u ticks %lld\n", ride.run.level.c_str(), ride.run.seed, ride.ticks);
+    const int rc = rideInMode(ride.run, ride.script, ride.ticks, mode);
     if (rc == 2) return 2;
     status = std::max(status, rc);
   }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // "--next" starts the next ride's arguments; all are read before anything is ridden, so
+  // a wrong argument anywhere in a group rides nothing.
+  std::vector<std::vector<std::string>> groups(1);
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--next") {
+      groups.emplace_back();
+    } else {
+      groups.back().emplace_back(argv[i]);
+    }
+  }
+  std::vector<Ride> rides(groups.size());
+  for (std::size_t r = 0; r < groups.size(); ++r) {
+    if (const int rc = parseRide(groups[r], rides[r]); rc != 0) return rc;
+  }
+  const bool grouped = rides.size() > 1;
+  // Line by line, so that a failure line stands after the lines of the ride it is about.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int status = 0;
+  std::string failed;
+  for (Ride& ride : rides) {
+    if (grouped) {
+      ride.run.who = ride.name + ": ";
+      std::printf("ride %s\n", ride.name.c_str());
+    }
+    const int rc = replay(ride);
+    if (rc != 0) failed += " " + ride.name;
+    status = std::max(status, rc);
+  }
+  if (grouped && !failed.empty()) std::fprintf(stderr, "harness: rides that failed:%s\n", failed.c_str());
   return status;
 }
