@@ -184,6 +184,8 @@ bool OpenGLRenderer::update() {
   }
   if (!loaded_) stageB();
   updateGame();
+  // A theme atlas the tick gave back and did not load again goes now, before the frame.
+  if (ResourceContext* context = render_.context()) context->dropRetiredTextures();
   if (gd_.game_state() == kStateReplay && !gd_.replay_save_dir().empty()) {
     std::error_code ignored;
     std::filesystem::create_directory(gd_.replay_save_dir(), ignored);

@@ -83,6 +83,7 @@ ResourceContext::ResourceContext(xt::FileSystem& files)
 
 ResourceContext::~ResourceContext() {
   // Geometries and textures first, while the managers and the queue still stand.
+  dropRetiredTextures();
   menuSceneMeshes.clear();
   for (auto& m : figureMeshes) m.clear();
   for (auto& m : modelMeshes) m.clear();
@@ -235,10 +236,10 @@ void ResourceContext::ensureTextures(const PodScene& scene, bool psdAsPng, std::
   }
 }
 
-bool ResourceContext::loadAtlas(xt::ResourceManager& manager, const char* name) {
+bool ResourceContext::loadAtlas(xt::ResourceManager& manager, const char* name, std::unique_ptr<xt::Texture2D> into) {
   if (manager.getTexture(name)) return true;  // loaded once, kept once
   try {
-    manager.loadAtlas(name, xt::TextureLoadOptions{xt::PF_FromFile, 0, 1});
+    manager.loadAtlas(name, xt::TextureLoadOptions{xt::PF_FromFile, 0, 1}, std::move(into));
   } catch (const std::exception& e) {
     missing(std::string("atlas ") + manager.basePath.c_str() + name + " (" + e.what() + ")");
     return false;

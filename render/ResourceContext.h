@@ -30,6 +30,7 @@
 #include "scene/PodScene.h"
 #include "xt/Mat4.h"
 #include "xt/base/FixedString.h"
+#include "xt/gl/Texture.h"
 
 namespace xt {
 class FileSystem;
@@ -123,6 +124,9 @@ class ResourceContext final : public WorldResources {
   void setLevelShadows(bool on) override { stencilShadows = on; }
   bool loadThemeResources(int theme, int character) override;
   bool unloadThemeResources(int theme) override;
+  // Deletes the theme atlas given back during this tick and not loaded again; the shell
+  // calls it once the tick's game update is done, before anything is drawn.
+  void dropRetiredTextures();
   void refillRandomTables() override;
   void loadTutorialAtlas() override;
   void unloadTutorialAtlas() override;
@@ -224,8 +228,9 @@ class ResourceContext final : public WorldResources {
   // The textures the scene's materials name, loaded when no atlas holds them; with
   // `psdAsPng` a ".psd" name is taken as its ".png". Names newly loaded are added to `loaded`.
   void ensureTextures(const PodScene& scene, bool psdAsPng, std::vector<std::string>* loaded);
-  // Loads an atlas through a manager once: a name already loaded is kept as it is.
-  bool loadAtlas(xt::ResourceManager& manager, const char* name);
+  // Loads an atlas through a manager once: a name already loaded is kept as it is. A
+  // texture handed in is filled instead of a new one being made.
+  bool loadAtlas(xt::ResourceManager& manager, const char* name, std::unique_ptr<xt::Texture2D> into = nullptr);
   void unloadAtlas(xt::ResourceManager& manager, const char* name);
   const xt::Sprite* lookUp(xt::ResourceManager& manager, const char* name);
   void forgetSprite(xt::ResourceManager& manager, const char* name);
@@ -241,6 +246,12 @@ class ResourceContext final : public WorldResources {
   std::unordered_map<std::string, const xt::Sprite*> sprites_;
   int32_t loadedTheme_ = -1;
   std::vector<std::string> themeTextures_;  // loose textures the theme's models brought
+  // The theme atlas releaseTheme gave back, owned here (no record, no sprite lookup reaches
+  // it) until the same atlas is loaded again or the tick ends. The race screen reloads the
+  // theme the level list has just given back, and the software driver keeps a deleted
+  // texture's storage until its next draw: a fresh texture then held the atlas twice.
+  std::unique_ptr<xt::Texture2D> retiredThemeAtlas_;
+  std::string retiredThemeAtlasName_;
   std::vector<std::string> riderTextures_;  // the same for the bike and driver
   std::unique_ptr<ElementShadowLink> shadowLink_;
   LevelThumbnails levelThumbnails_;

@@ -182,12 +182,20 @@ void ResourceContext::unloadRiderResources() {
 
 // --- the theme ---
 
+void ResourceContext::dropRetiredTextures() {
+  retiredThemeAtlas_.reset();
+  retiredThemeAtlasName_.clear();
+}
+
 void ResourceContext::releaseTheme() {
   const ThemeResources* t = themeResources(loadedTheme_);
   if (!t) return;
   if (resourceManager) {
     forgetSprite(*resourceManager, t->skySprite);
-    resourceManager->unloadTexture((std::string("20/") + t->atlas).c_str());
+    const std::string atlas = std::string("20/") + t->atlas;
+    dropRetiredTextures();
+    retiredThemeAtlas_ = resourceManager->takeTexture(atlas.c_str());
+    if (retiredThemeAtlas_) retiredThemeAtlasName_ = atlas;
     for (const std::string& name : themeTextures_) resourceManager->unloadTexture(name.c_str());
   }
   themeTextures_.clear();
@@ -211,7 +219,11 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
   loadedTheme_ = theme;
 
   if (resourceManager) {
-    loadAtlas(*resourceManager, (std::string("20/") + t->atlas).c_str());
+    const std::string atlas = std::string("20/") + t->atlas;
+    std::unique_ptr<xt::Texture2D> into;
+    if (retiredThemeAtlasName_ == atlas) into = std::move(retiredThemeAtlas_);
+    dropRetiredTextures();
+    loadAtlas(*resourceManager, atlas.c_str(), std::move(into));
     skySprite = lookUp(*resourceManager, t->skySprite);
   }
 

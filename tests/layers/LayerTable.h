@@ -31,6 +31,7 @@ inline const std::vector<Library>& libraryTable() {
       {"sndfile", {"sndfile.h", "sndfile.hh"}},
       {"expat", {"expat.h", "expat_external.h"}},
       {"zlib", {"zlib.h"}},
+      {"libpng", {"png.h", "pngconf.h"}},
       {"minizip", {"minizip/"}},
       {"libzip", {"zip.h", "zipconf.h"}},
       {"gtest", {"gtest/", "gmock/"}},
@@ -46,14 +47,14 @@ inline const std::vector<Layer>& layerTable() {
       "xt/base",    "xt",          "xt/gl", "scene",          "platform", "game/state", "ConvexDecomposition",
       "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
       "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",  "gl",      "stb",
-                                                        "openal", "sndfile",  "expat",   "zlib", "minizip", "libzip",
-                                                        "gtest",  "httplib",  "sqlite",  "libpq"};
+  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",   "gl",      "stb",
+                                                        "openal", "sndfile",  "expat",   "zlib",  "minizip", "libzip",
+                                                        "gtest",  "httplib",  "sqlite",  "libpq", "libpng"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
       {"xt", {"xt/base"}, {}},
-      {"xt/gl", {"xt", "xt/base"}, {"gl", "stb"}},
+      {"xt/gl", {"xt", "xt/base"}, {"gl", "stb", "libpng"}},
       // The model toolkit stands alone: nothing of the engine or the game.
       {"scene", {}, {}},
       // The layer over Linux wraps the system libraries.

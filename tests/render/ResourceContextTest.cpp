@@ -231,6 +231,47 @@ TEST_F(ResourceContextTest, FiftyThemeAndCharacterSwitchesLeaveTexturesAsTheyWer
   EXPECT_EQ(textureCount(), textures);
 }
 
+TEST_F(ResourceContextTest, AThemeGivenBackAndLoadedAgainInOneTickRefillsItsAtlasTexture) {
+  ASSERT_TRUE(context->loadResources());
+  ASSERT_TRUE(context->loadThemeResources(2, 0));
+  const xt::Texture2D* first = context->resourceManager->getTexture("20/ThemeDesertAtlas");
+  ASSERT_NE(first, nullptr);
+  const auto glNameOf = [](const xt::Texture2D* t) { return static_cast<const xt::Texture2D_GLES2*>(t)->glName; };
+  const uint32_t firstName = glNameOf(first);
+
+  // The race screen loads what the level list has just given back: the atlas is read and
+  // uploaded afresh, into the texture the driver already holds.
+  ASSERT_TRUE(context->unloadThemeResources(2));
+  EXPECT_EQ(context->resourceManager->getTexture("20/ThemeDesertAtlas"), nullptr);
+  log.clear();
+  fake.clearCalls();
+  ASSERT_TRUE(context->loadThemeResources(2, 0));
+  EXPECT_EQ(entries({"atlas 20/Theme"}), std::vector<std::string>{"atlas 20/ThemeDesertAtlas"});
+  const xt::Texture2D* again = context->resourceManager->getTexture("20/ThemeDesertAtlas");
+  ASSERT_EQ(again, first);
+  EXPECT_EQ(glNameOf(again), firstName);
+  ASSERT_NE(context->skySprite, nullptr);
+  EXPECT_EQ(context->skySprite->texture, again);
+
+  // Given back and not taken again within the tick, it is deleted when the tick ends; so
+  // is one given back for another theme at once.
+  for (int32_t next : {2, 3}) {
+    SCOPED_TRACE(next);
+    const uint32_t held = glNameOf(context->resourceManager->getTexture(
+        (std::string("20/") + themeResources(context->loadedTheme())->atlas).c_str()));
+    ASSERT_TRUE(context->unloadThemeResources(context->loadedTheme()));
+    if (next == 2) context->dropRetiredTextures();
+    ASSERT_TRUE(context->loadThemeResources(next, 0));
+    const xt::Texture2D* fresh =
+        context->resourceManager->getTexture((std::string("20/") + themeResources(next)->atlas).c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(glNameOf(fresh), held);
+  }
+  const int32_t textures = textureCount();
+  context->dropRetiredTextures();
+  EXPECT_EQ(textureCount(), textures);
+}
+
 TEST_F(ResourceContextTest, RandomTablesStayInTheirRanges) {
   std::srand(7);
   for (int round = 0; round < 20; ++round) {

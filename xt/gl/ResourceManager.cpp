@@ -97,10 +97,20 @@ void ResourceManager::unloadTexture(const char* name) {
   records.remove(name);
 }
 
+std::unique_ptr<Texture2D> ResourceManager::takeTexture(const char* name) {
+  ResourceRecord* record = records.find(name);
+  if (!record || record->type != ResourceType::TEXTURE_2D) return nullptr;
+  std::unique_ptr<Texture2D> texture(static_cast<Texture2D*>(record->object));
+  record->object = nullptr;
+  records.remove(name);
+  return texture;
+}
+
 // --- atlases and sprites ---
 
-void ResourceManager::loadAtlas(const char* name, const TextureLoadOptions& options) {
-  std::unique_ptr<Texture2D> owned(GraphicsDeviceGLES2::createTexture2D());
+void ResourceManager::loadAtlas(const char* name, const TextureLoadOptions& options, std::unique_ptr<Texture2D> into) {
+  std::unique_ptr<Texture2D> owned =
+      into ? std::move(into) : std::unique_ptr<Texture2D>(GraphicsDeviceGLES2::createTexture2D());
   textureLoader.load2D(*owned, joined(basePath, "", name), options);
   Texture2D* texture = owned.release();
   records.insert(name, ResourceRecord{ResourceType::TEXTURE_2D, options, texture});

@@ -9,6 +9,7 @@
 // in "/"; effects and atlas textures are opened at base + name, plain textures and ".atlas"
 // lists at base + "/" + name.
 #include <cstdint>
+#include <memory>
 
 #include "xt/Array.h"
 #include "xt/FileSystem.h"
@@ -63,7 +64,10 @@ class ResourceManager {
   // Loads the atlas texture from base + name, recorded under name, then its sprites from
   // base + "/" + name + ".atlas". A missing or unreadable list is logged and the texture
   // stays loaded; the texture's own failure passes to the caller.
-  void loadAtlas(const char* name, const TextureLoadOptions& options);
+  // A texture handed in (one takeTexture gave out) is filled again instead of a new one
+  // being made: a driver that keeps a given-back texture's storage until its next draw then
+  // holds one copy of an atlas reloaded within a tick, not two.
+  void loadAtlas(const char* name, const TextureLoadOptions& options, std::unique_ptr<Texture2D> into = nullptr);
   // Enters the sprites of one list; the stream stays the caller's.
   void loadAtlasInfo(InStream& stream, Texture2D* texture);
 
@@ -78,6 +82,9 @@ class ResourceManager {
   // Deletes the texture of the newest record of the name and removes the record (an
   // effect's record only goes; the effect stays with its handles). Sprites are not touched.
   void unloadTexture(const char* name);
+  // Removes the 2D texture record of the name and hands its texture to the caller, who owns
+  // it from then on; null when there is none. Sprites are not touched.
+  std::unique_ptr<Texture2D> takeTexture(const char* name);
 
   // Nothing to do per frame; the render queue calls it after every flush.
   void update() {}

@@ -1,10 +1,18 @@
 #include "xt/gl/TextureLoader.h"
 
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "xt/Exception.h"
 #include "xt/FileSystem.h"
 #include "xt/Stream.h"
+#include "xt/gl/GLFunctions.h"
+#include "xt/gl/GLStateCache.h"
 #include "xt/gl/Image.h"
 #include "xt/gl/PvrReader.h"
 #include "xt/gl/Texture.h"
@@ -48,6 +56,116 @@ std::unique_ptr<InStream> openStream(FileSystem& fileSystem, const String& path)
   return std::unique_ptr<InStream>(fileSystem.openRead(path));
 }
 
+// Rows handed to GL per call while a PNG streams in: a 2048-wide atlas passes through a
+// 512 KB band instead of a whole decoded copy beside the one the driver keeps.
+constexpr int32_t kBandRows = 64;
+
+struct PngSource {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->size - source->at) png_error(png, "file ends early");
+  std::memcpy(out, source->data + source->at, count);
+  source->at += count;
+}
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// A plain 8-bit RGB or RGBA PNG read row by row. Anything else (palettes, grey, 16 bits,
+// transparency chunks, interlacing) is left to the whole-image decoder, which already
+// turns those into the pixels the game expects.
+class PngRows {
+ public:
+  explicit PngRows(const std::vector<uint8_t>& bytes) : source{bytes.data(), bytes.size(), 0} {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignorePngWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~PngRows() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+
+  // Reads the header; false when the file is not one this reader streams.
+  bool begin() {
+    if (!png || !info) return false;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &source, readPngBytes);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+        png_get_valid(png, info, PNG_INFO_tRNS) || (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGBA) ||
+        w == 0 || h == 0 || w > png_uint_32(Image::kMaxSize) || h > png_uint_32(Image::kMaxSize)) {
+      return false;
+    }
+    width = int32_t(w);
+    height = int32_t(h);
+    channels = colour == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+    return true;
+  }
+
+  // Reads the next `count` rows into `out`, `stride` bytes apart; false on damaged data.
+  bool rows(uint8_t* out, int32_t count, size_t stride) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int32_t i = 0; i < count; ++i) png_read_row(png, out + size_t(i) * stride, nullptr);
+    return true;
+  }
+
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t channels = 0;
+
+ private:
+  PngSource source;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+};
+
+std::vector<uint8_t> readAll(FileSystem& fileSystem, const String& path) {
+  std::unique_ptr<InStream> stream = openStream(fileSystem, path);
+  const int64_t size = stream->size();
+  std::vector<uint8_t> bytes;
+  if (size <= 0 || size > INT32_MAX) return bytes;
+  bytes.resize(size_t(size));
+  if (stream->read(bytes.data(), int32_t(size)) != int32_t(size)) bytes.clear();
+  stream->close();
+  return bytes;
+}
+
+// Streams a PNG into a GL texture: its storage first, then the rows a band at a time. An
+// RGBA file goes up as RGBA even when every pixel is opaque (the whole-image path would
+// have sent RGB): sampled, both give the same colours and an alpha of one. False, with
+// the texture to be filled again by the caller, when the file is not one PngRows reads
+// or its data is damaged.
+bool streamPng(Texture2D_GLES2& texture, FileSystem& fileSystem, const String& path, const String& name,
+               int32_t filter) {
+  if (!gl.glTexSubImage2D || !gl.glPixelStorei) return false;
+  const std::vector<uint8_t> bytes = readAll(fileSystem, path);
+  if (bytes.empty()) return false;
+  PngRows png(bytes);
+  if (!png.begin()) return false;
+  const PixelFormat format = png.channels == 4 ? PF_R8G8B8A8 : PF_R8G8B8;
+  const GLenum glFormat = png.channels == 4 ? GL_RGBA : GL_RGB;
+  const size_t stride = size_t(png.width) * size_t(png.channels);
+  std::vector<uint8_t> band(stride * size_t(std::min(kBandRows, png.height)));
+  const void* noPixels[1] = {nullptr};
+  texture.upload(name.c_str(), png.width, png.height, 1, format, filter, noPixels);
+  // The rows are packed: a width times three need not be a multiple of four.
+  gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool ok = true;
+  for (int32_t y = 0; ok && y < png.height; y += kBandRows) {
+    const int32_t count = std::min(kBandRows, png.height - y);
+    ok = png.rows(band.data(), count, stride);
+    if (ok) gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, png.width, count, glFormat, GL_UNSIGNED_BYTE, band.data());
+  }
+  gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  return ok;
+}
+
 }  // namespace
 
 TextureLoader::TextureLoader(FileSystem* files) : fileSystem(files) {}
@@ -88,6 +206,14 @@ void TextureLoader::load2D(Texture2D& texture, const String& name, const Texture
   const String alphaPath = findImage(String(name.c_str(), "Alpha"));
   if (colorPath.empty() && alphaPath.empty()) {
     throw IOException(String::formatted("texture %s not found!", name.c_str()));
+  }
+
+  // A PNG without a separate alpha image needs no whole decoded copy: it streams straight
+  // into a GL texture (other textures, such as the tests' recorders, take whole images).
+  auto* glTexture = dynamic_cast<Texture2D_GLES2*>(&texture);
+  if (glTexture && alphaPath.empty() && options.format == PF_FromFile && colorPath.endsWith(".png") &&
+      streamPng(*glTexture, *fileSystem, colorPath, name, 1)) {
+    return;
   }
 
   Image image;

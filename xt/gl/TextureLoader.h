@@ -3,7 +3,8 @@
 // version 3, every level and face) comes first. Without one, a 2D texture is made from the
 // first of name + ".jpg", ".png", ".tga", ".bmp" that exists, with the alpha taken from the
 // red channel of name + "Alpha" + the same extensions when that exists; an alpha image on
-// its own makes a white texture with that alpha.
+// its own makes a white texture with that alpha. A plain 8-bit RGB or RGBA PNG loaded into
+// a GL texture streams in a band of rows at a time, so no whole decoded copy is held.
 #include <cstdint>
 
 #include "xt/String.h"
@@ -32,7 +33,8 @@ class TextureLoader {
   // an alpha image) exists, "unable to load image: " for an undecodable image, and
   // IOException for unusable PVR files or an alpha image of another size. A forced
   // format that cannot be made from the file throws xt::Exception. Nothing is uploaded
-  // when anything throws.
+  // when anything throws, except for a streamed PNG whose data turns out damaged part-way:
+  // its texture keeps the rows read before the whole-image decoder refuses the file.
   void load2D(Texture2D& texture, const String& name, const TextureLoadOptions& options);
   // Only name + ".pvr" is tried; nothing happens when it does not exist. The file must
   // have 6 square faces (xt::IOException otherwise). Uploaded with filter 1.
