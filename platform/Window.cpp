@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/Heap.h"
 
 namespace platform {
 
@@ -95,9 +96,13 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     w->window_ = nullptr;
   };
   const bool wantMultisample = w->display_scale_ <= 1.0f;
-  if (!openOne(false, SDL_WINDOW_HIDDEN)) {
+  const bool opened = openOne(false, SDL_WINDOW_HIDDEN);
+  const bool software = opened && isSoftwareRenderer(rendererName());
+  // A software renderer's scratch memory stays in the heap from frame to frame.
+  if (software) keepFreedHeap();
+  if (!opened) {
     closeOne();
-  } else if (wantMultisample && !isSoftwareRenderer(rendererName())) {
+  } else if (wantMultisample && !software) {
     closeOne();
     if (!openOne(true, 0)) {
       closeOne();
