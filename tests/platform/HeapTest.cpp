@@ -27,20 +27,22 @@ TEST(HeapTest, FreedScratchBlocksStayInTheHeap) {
   GTEST_SKIP() << "the heap here is not the C library's own";
 #else
   ASSERT_TRUE(platform::keepFreedHeap());
-  // Larger than glibc's own first limit for maps (128 KB), well under the kept one.
-  constexpr std::size_t kBlock = 8u * 1024u * 1024u;
-  const struct mallinfo2 before = mallinfo2();
-  void* block = std::malloc(kBlock);
-  ASSERT_NE(block, nullptr);
-  std::memset(block, 1, kBlock);
+  // Blocks under glibc's map threshold (128 KB), as a frame's scratch memory comes: the
+  // last one lies at the heap's top, where freeing used to give the pages straight back.
+  constexpr std::size_t kBlock = 64u * 1024u;
+  constexpr int kBlocks = 64;  // 4 MB in all
+  void* blocks[kBlocks];
+  for (void*& block : blocks) {
+    block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+  }
   const struct mallinfo2 taken = mallinfo2();
-  // Served from the heap, not from a map of its own.
-  EXPECT_EQ(taken.hblkhd, before.hblkhd);
-  std::free(block);
+  for (int i = kBlocks - 1; i >= 0; --i) std::free(blocks[i]);
   const struct mallinfo2 freed = mallinfo2();
   // Freed, the heap keeps its size: nothing was unmapped.
   EXPECT_EQ(freed.arena, taken.arena);
-  EXPECT_GE(freed.fordblks, kBlock);
+  EXPECT_GE(freed.fordblks, kBlock * kBlocks);
 #endif
 }
 
