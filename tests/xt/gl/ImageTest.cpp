@@ -89,12 +89,6 @@ TEST(Image, WritesAnUncompressedTopDownTga) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), want);
 }
 
-// stb's writers hand their output over in pieces; this collects them.
-void appendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<Bytes*>(context);
-  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
 // PNG bytes of w x h pixels with the given channel count.
 Bytes png(int w, int h, int channels, const Bytes& pixels) {
   Bytes out;

@@ -60,11 +60,6 @@ void KHRONOS_APIENTRY recordAlignment(GLenum name, GLint value) {
   if (name == GL_UNPACK_ALIGNMENT) unpackAlignment = value;
 }
 
-void appendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<Bytes*>(context);
-  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
 class PngStream : public FakeDevice {
  protected:
   void SetUp() override {
@@ -83,7 +78,7 @@ class PngStream : public FakeDevice {
     Bytes pixels(size_t(w) * size_t(h) * size_t(channels));
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / size_t(w * channels) * 13);
     Bytes file;
-    stbi_write_png_to_func(&appendBytes, &file, w, h, channels, pixels.data(), w * channels);
+    stbi_write_png_to_func(&texfix::appendBytes, &file, w, h, channels, pixels.data(), w * channels);
     dir.write(name, file);
     return pixels;
   }

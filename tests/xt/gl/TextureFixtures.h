@@ -152,4 +152,11 @@ inline Bytes sequence(size_t count, uint8_t first) {
   return out;
 }
 
+// stb's image writers hand their output over in pieces; this collects them into the Bytes
+// `context` points to.
+inline void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
 }  // namespace texfix
