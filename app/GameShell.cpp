@@ -2,8 +2,6 @@
 
 #include "render/ToolGLBridge.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "net/HTTPRequest.h"
+#include "platform/Heap.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
@@ -147,23 +146,8 @@ void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
   }
 }
 
-namespace {
-
-// glibc raises its mmap threshold each time a large block is freed, so after the first
-// texture atlases are decoded every later decoding buffer (8 MB for an atlas) comes from
-// the heap, and the heap keeps the pages once they are freed: some 70 MB of resident
-// memory held for nothing while riding. A fixed threshold keeps such buffers mapped on
-// their own and gives them back when they are freed.
-void keepLargeBuffersMapped() {
-#ifdef M_MMAP_THRESHOLD
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-}
-
-}  // namespace
-
 int GameShell::run() {
-  keepLargeBuffersMapped();
+  platform::tuneHeapForTheGame();
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {

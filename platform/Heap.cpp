@@ -8,14 +8,13 @@
 
 namespace platform {
 
-bool keepFreedHeap() {
+bool tuneHeapForTheGame() {
 #if defined(__GLIBC__)
-  // Free space at the heap's top is given back only past this much: more than a frame's
-  // churn, far less than the game holds. Blocks past the map threshold the shell sets
-  // (whole decoded pictures) keep maps of their own and still go back when freed: keeping
-  // those too measured no faster and held more memory while riding.
+  constexpr int kMapThreshold = 128 * 1024;
   constexpr int kTrimThreshold = 64 * 1024 * 1024;
-  return mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+  const bool mapSet = mallopt(M_MMAP_THRESHOLD, kMapThreshold) == 1;
+  const bool trimSet = mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+  return mapSet && trimSet;
 #else
   return false;
 #endif

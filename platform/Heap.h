@@ -2,11 +2,17 @@
 
 namespace platform {
 
-// Keeps memory freed to the C heap there for the next allocation instead of handing it back
-// to the kernel at once (up to 64 MB at the heap's top). A renderer that draws on the processor takes and frees
-// megabytes for every frame; each time the heap's top was given back, unmapping it stopped every thread of the game to
-// flush its address translations, which cost more than a third of a frame's processor time. Answers false where the C
+// Sets the C heap's policy for the game, once at start-up; answers false where the C
 // library does not take the settings.
-bool keepFreedHeap();
+// - Whole decoded pictures (an atlas's 8 MB decoding buffer) get maps of their own and go
+//   back to the kernel when freed. glibc would otherwise raise its map threshold each time
+//   such a block is freed, serve the next ones from the heap and keep their pages: some
+//   70 MB held for nothing while riding.
+// - Fixing the map threshold also fixes glibc's trim threshold at 128 KB, so free space at
+//   the heap's top is kept up to 64 MB instead. A renderer that draws on the processor takes
+//   and frees megabytes every frame; with the top handed back each time, the unmapping
+//   stopped every thread of the game to flush its address translations, more than a third
+//   of a frame's processor time.
+bool tuneHeapForTheGame();
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "platform/Heap.h"
 
 namespace platform {
 
@@ -96,13 +95,9 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     w->window_ = nullptr;
   };
   const bool wantMultisample = w->display_scale_ <= 1.0f;
-  const bool opened = openOne(false, SDL_WINDOW_HIDDEN);
-  const bool software = opened && isSoftwareRenderer(rendererName());
-  // A software renderer's scratch memory stays in the heap from frame to frame.
-  if (software) keepFreedHeap();
-  if (!opened) {
+  if (!openOne(false, SDL_WINDOW_HIDDEN)) {
     closeOne();
-  } else if (wantMultisample && !software) {
+  } else if (wantMultisample && !isSoftwareRenderer(rendererName())) {
     closeOne();
     if (!openOne(true, 0)) {
       closeOne();

@@ -26,7 +26,7 @@ TEST(HeapTest, FreedScratchBlocksStayInTheHeap) {
 #if defined(RV_HEAP_SANITIZED) || !defined(__GLIBC__)
   GTEST_SKIP() << "the heap here is not the C library's own";
 #else
-  ASSERT_TRUE(platform::keepFreedHeap());
+  ASSERT_TRUE(platform::tuneHeapForTheGame());
   // Blocks under glibc's map threshold (128 KB), as a frame's scratch memory comes: the
   // last one lies at the heap's top, where freeing used to give the pages straight back.
   constexpr std::size_t kBlock = 64u * 1024u;
