@@ -1,6 +1,7 @@
 #include "server/LevelServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -59,6 +60,7 @@ struct LevelServer::Impl {
   ServerOptions options;
   RequestLog log;
   httplib::Server http;
+  int listeningSocket = -1;
   ScratchFolder scratch;
   std::unique_ptr<LevelStore> store;
   LevelCheck check;
@@ -208,10 +210,21 @@ bool LevelServer::start() {
     }
     s.log(line);
   });
+  s.http.set_socket_options([&s](int fd) {
+    httplib::default_socket_options(fd);
+    s.listeningSocket = fd;
+  });
   port_ = s.options.port == 0 ? s.http.bind_to_any_port(s.options.host)
                               : (s.http.bind_to_port(s.options.host, s.options.port) ? s.options.port : -1);
   if (port_ <= 0) {
     error_ = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
+    return false;
+  }
+  // The library listens with a queue of five connections: when more players than that
+  // connect in the same moment, the kernel drops the rest of their handshakes and some of
+  // them lose their request. Listening again on the same socket only lengthens the queue.
+  if (s.listeningSocket >= 0 && ::listen(s.listeningSocket, SOMAXCONN) != 0) {
+    error_ = "cannot listen on " + s.options.host + ":" + std::to_string(port_);
     return false;
   }
   return true;

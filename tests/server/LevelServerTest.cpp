@@ -284,7 +284,7 @@ TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   std::map<std::int32_t, std::size_t> levelOfId;
   for (std::size_t k = 0; k < replies.size(); ++k) {
     const std::optional<std::string> code = servertest::codeOfReply(replies[k]);
-    ASSERT_TRUE(code) << k << ": " << replies[k];
+    ASSERT_TRUE(code) << k << ": " << round.replies[k].status << " " << replies[k] << round.replies[k].error;
     EXPECT_TRUE(levelOfId.emplace(*decodeLevelCode(*code), k).second) << "code given twice: " << *code;
   }
   ASSERT_EQ(levelOfId.size(), static_cast<std::size_t>(kUploads));
@@ -300,6 +300,18 @@ TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   });
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(storedFileCount(), 2u * kUploads);
+}
+
+TEST_P(LevelServerTest, ABurstOfPlayersWaitsInTheQueueWhileTheServerIsBusy) {
+  ASSERT_TRUE(server_.running());
+  // A server too busy to accept for a moment: every player's connection waits for it
+  // instead of losing its handshake (and, under load, its upload).
+  constexpr int kPlayers = 64;
+  server_.freeze(true);
+  const int taken = servertest::connectionsTakenAtOnce(server_.port(), kPlayers);
+  server_.freeze(false);
+  EXPECT_EQ(taken, kPlayers);
+  EXPECT_EQ(servertest::get(server_.port(), "/2000.zip").status, 404);
 }
 
 TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {

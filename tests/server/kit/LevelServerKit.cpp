@@ -1,6 +1,7 @@
 #include "tests/server/kit/LevelServerKit.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -181,6 +183,10 @@ void LevelServerProcess::readLog(int fd) {
   ::close(fd);
 }
 
+void LevelServerProcess::freeze(bool frozen) {
+  if (pid_ > 0) ::kill(pid_, frozen ? SIGSTOP : SIGCONT);
+}
+
 void LevelServerProcess::kill9() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
@@ -220,8 +226,8 @@ httplib::Client client(std::uint16_t port) {
 }
 
 Answer answerOf(const httplib::Result& r) {
-  if (!r) return {};
-  return {r->status, r->body};
+  if (!r) return {-1, {}, httplib::to_string(r.error())};
+  return {r->status, r->body, {}};
 }
 
 }  // namespace
@@ -269,6 +275,44 @@ std::string rawExchange(std::uint16_t port, const std::string& request) {
   }
   ::close(fd);
   return reply;
+}
+
+int connectionsTakenAtOnce(std::uint16_t port, int count) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::vector<pollfd> waiting;
+  for (int i = 0; i < count; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) break;
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    waiting.push_back({fd, POLLOUT, 0});
+  }
+  // A handshake the kernel dropped is tried again after one second, then three, then
+  // seven: ten seconds outlast the first retries but not a queue that stays full.
+  std::vector<int> open;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int taken = 0;
+  while (!waiting.empty() && std::chrono::steady_clock::now() < end) {
+    if (::poll(waiting.data(), waiting.size(), 200) <= 0) continue;
+    for (std::size_t i = 0; i < waiting.size();) {
+      if (waiting[i].revents == 0) {
+        ++i;
+        continue;
+      }
+      int error = 0;
+      socklen_t size = sizeof error;
+      ::getsockopt(waiting[i].fd, SOL_SOCKET, SO_ERROR, &error, &size);
+      if (error == 0) ++taken;
+      open.push_back(waiting[i].fd);
+      waiting[i] = waiting.back();
+      waiting.pop_back();
+    }
+  }
+  for (const pollfd& p : waiting) ::close(p.fd);
+  for (const int fd : open) ::close(fd);
+  return taken;
 }
 
 }  // namespace servertest

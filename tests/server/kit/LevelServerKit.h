@@ -58,6 +58,9 @@ class LevelServerProcess {
   void kill9();
   // Stops it with SIGTERM and waits; its exit status (-1 when it was not running).
   int stop();
+  // Holds the process still (SIGSTOP), as a server too busy to accept would be, or lets it
+  // go on (SIGCONT).
+  void freeze(bool frozen);
   std::vector<std::string> logLines();
 
  private:
@@ -71,10 +74,11 @@ class LevelServerProcess {
 };
 
 // One request over a fresh connection to 127.0.0.1:port: the status (-1 when no answer
-// came) and the body.
+// came, with the client's reason in `error`) and the body.
 struct Answer {
   int status = -1;
   std::string body;
+  std::string error;
 };
 Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType);
 // With `followRedirects`, as the game fetches a level: a redirect to the object store is
@@ -88,5 +92,9 @@ namespace servertest {
 // Sends the bytes as they are over a fresh connection and reads until the server closes it
 // (or two minutes pass): what came back.
 std::string rawExchange(std::uint16_t port, const std::string& request);
+
+// Opens `count` connections at once and waits (ten seconds at most) for their handshakes:
+// how many the server's side took into its queue.
+int connectionsTakenAtOnce(std::uint16_t port, int count);
 
 }  // namespace servertest
