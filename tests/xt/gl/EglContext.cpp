@@ -21,6 +21,12 @@ void* eglLookUp(const char* name) { return reinterpret_cast<void*>(eglGetProcAdd
 EglContext::EglContext(int width, int height) : width_(width), height_(height) {
   // The tests must draw the same on every machine: always Mesa's software rasteriser.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // ...drawing on the test's own thread, with no shader cache (whose writer thread outlives
+  // the test, and whose files would land in the user's home): the leak checker's
+  // stop-the-world tracer at exit is unreliable with Mesa's threads still running. Either
+  // can still be asked for from outside.
+  setenv("LP_NUM_THREADS", "0", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
