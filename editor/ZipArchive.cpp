@@ -181,8 +181,8 @@ bool ZipArchive::CreateZipFile2(const std::string& path) {
   }
   // The archive is built in memory and written in one piece when it is closed; here it
   // must only be clear that it can be written at all.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  const std::string folder = parent.empty() ? std::string(".") : parent;
   if (path.empty() || platform::directoryExists(path) || ::access(folder.c_str(), W_OK | X_OK) != 0) return false;
 
   zip_error_t error;
