@@ -284,7 +284,7 @@ TEST_P(LevelServerTest, ManyClientsAtOnceLoseNothingAndNeverShareACode) {
   std::map<std::int32_t, std::size_t> levelOfId;
   for (std::size_t k = 0; k < replies.size(); ++k) {
     const std::optional<std::string> code = servertest::codeOfReply(replies[k]);
-    ASSERT_TRUE(code) << k << ": " << round.replies[k].status << " " << replies[k] << round.replies[k].error;
+    ASSERT_TRUE(code) << k << ": " << round.replies[k].status << " " << replies[k] << " " << round.replies[k].error;
     EXPECT_TRUE(levelOfId.emplace(*decodeLevelCode(*code), k).second) << "code given twice: " << *code;
   }
   ASSERT_EQ(levelOfId.size(), static_cast<std::size_t>(kUploads));

@@ -3,6 +3,8 @@
 // one byte at a time, close early, send garbage, announce a length and send less, hold
 // connections open. Each accepted connection runs the script on a thread of its own; the
 // server counts connections and requests. Stopping it closes every connection.
+#include <netinet/in.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -98,6 +100,8 @@ class FaultServer {
   std::vector<int> open_fds_;
 };
 
+// The address 127.0.0.1:`port` (0: any free port, when binding).
+sockaddr_in loopbackAddress(std::uint16_t port);
 // A port on 127.0.0.1 on which nothing listens (bound, read back, closed again).
 std::uint16_t refusedPort();
 // Whether something accepts connections on 127.0.0.1:`port` (a server started by a fixture

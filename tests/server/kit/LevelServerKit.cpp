@@ -1,7 +1,6 @@
 #include "tests/server/kit/LevelServerKit.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +21,7 @@
 #include "platform/PlistFile.h"
 #include "tests/TempFolder.h"
 #include "tests/editor/ZipTestSupport.h"
+#include "tests/net/kit/FaultServer.h"
 
 namespace servertest {
 
@@ -258,10 +258,7 @@ namespace servertest {
 
 std::string rawExchange(std::uint16_t port, const std::string& request) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
+  sockaddr_in a = nettest::loopbackAddress(port);
   std::string reply;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
       ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
@@ -278,10 +275,7 @@ std::string rawExchange(std::uint16_t port, const std::string& request) {
 }
 
 int connectionsTakenAtOnce(std::uint16_t port, int count) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
+  sockaddr_in a = nettest::loopbackAddress(port);
   std::vector<pollfd> waiting;
   for (int i = 0; i < count; ++i) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
