@@ -62,6 +62,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -291,12 +292,8 @@ int parseRide(const std::vector<std::string>& args, Ride& ride) {
     if (a == "--script") {
       const std::string path = value("--script");
       if (!readFile(path, scriptText)) return usage(("cannot read " + path).c_str());
-      std::string file = path.substr(path.find_last_of('/') + 1);
-      const std::string suffix = ".keys";
-      if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        file.resize(file.size() - suffix.size());
-      }
-      ride.name = file;
+      const std::filesystem::path file(path);
+      ride.name = (file.extension() == ".keys" ? file.stem() : file.filename()).string();
     } else if (a == "--keys") {
       scriptText = value("--keys");
     } else if (a == "--name") {
