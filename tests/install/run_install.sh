@@ -6,11 +6,16 @@
 # the "rallyvane" on its PATH, on a fresh home, until it shows its main menu (a screenshot
 # of each step goes to the output folder). Run on a 1280 x 800 virtual display with
 # auto-repeat off (xvfb-run -s "-screen 0 1280x800x24 -r").
-# Arguments: the build folder, the output folder.
+# With "deb" as a third argument the same tree comes from the build's Debian packages
+# instead (cpack), installed by dpkg into the staging root: lintian reports no error, the
+# level server's service file passes systemd's own check, and both packages remove to the
+# last file (run_package.sh).
+# Arguments: the build folder, the output folder[, deb].
 set -u
 build=$1
 out=$2
-shots=install
+mode=${3:-cmake}
+shots=install-$mode
 game=rallyvane
 source "$(dirname "$0")/../app/xvfb/journey_kit.sh"
 source "$(dirname "$0")/../app/xvfb/journey_steps.sh"
@@ -18,8 +23,12 @@ source "$(dirname "$0")/../app/xvfb/journey_steps.sh"
 root=$data/root
 usr=$root/usr
 id=org.rallyvane.rallyvane
-DESTDIR=$root cmake --install "$build" --prefix /usr >"$data/install.log" 2>&1 ||
-  { tail -n 20 "$data/install.log"; fail "cmake --install failed"; }
+if [ "$mode" = deb ]; then
+  source "$(dirname "$0")/run_package.sh"
+else
+  DESTDIR=$root cmake --install "$build" --prefix /usr >"$data/install.log" 2>&1 ||
+    { tail -n 20 "$data/install.log"; fail "cmake --install failed"; }
+fi
 
 # Where everything went.
 [ -x "$usr/libexec/rallyvane/rallyvane" ] || fail "no program in libexec/rallyvane"
@@ -44,7 +53,7 @@ done
 [ "$(sed -n 's/^Exec=//p' "$desktop")" = rallyvane ] || fail "the menu entry does not start 'rallyvane'"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "the menu entry names another icon"
 # Nothing outside the prefix.
-strays=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)
+strays=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr ! -path "$root/var")
 [ -z "$strays" ] || fail "installed outside the prefix: $strays"
 
 # The desktop's own checks, every warning counted.
@@ -73,4 +82,5 @@ leave_by_exit_button
 [ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"
+[ "$mode" = deb ] && remove_packages
 echo "installed under $usr, validated, and started from $elsewhere to its main menu; screenshots in $out"
