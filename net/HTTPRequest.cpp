@@ -4,10 +4,12 @@
 #include "net/InputStream.h"
 
 #include <cxxabi.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +28,30 @@ namespace {
 
 std::atomic<platform::MainQueue*> g_main_queue{nullptr};
 std::atomic<std::thread::id> g_main_thread{};
-std::atomic<double> g_default_time_out{10.0};
+// The client was stopped: events still on their way are let go without a word.
+std::atomic<bool> g_delivery_stopped{false};
+constexpr double kDefaultTimeOutSeconds = 10.0;
+std::atomic<double> g_default_time_out{kDefaultTimeOutSeconds};
+
+// The requests started and not yet finished, for stopping them all.
+struct LiveRequests {
+  std::mutex lock;
+  std::vector<std::weak_ptr<HTTPRequest>> list;
+};
+
+LiveRequests& liveRequests() {
+  static LiveRequests* live = new LiveRequests;  // lives as long as the process
+  return *live;
+}
+
+void forgetLiveRequest(const HTTPRequest* request) {
+  LiveRequests& live = liveRequests();
+  std::lock_guard<std::mutex> lock(live.lock);
+  std::erase_if(live.list, [&](const std::weak_ptr<HTTPRequest>& w) {
+    RequestPtr r = w.lock();
+    return !r || r.get() == request;
+  });
+}
 
 // The one network thread: made on first use, never ended, its loop carrying every
 // asynchronous request.
@@ -116,6 +141,17 @@ class RequestQueue {
   int limit() {
     std::lock_guard<std::mutex> lock(mutex_);
     return HTTPRequest::kMaxConcurrentRequests + extra_places_;
+  }
+  // The requests that have not started: they never will.
+  std::deque<RequestPtr> takeWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(waiting_, {});
+  }
+  // No place is held once every request has ended.
+  void resetPlaces() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = 0;
+    extra_places_ = 0;
   }
 
  private:
@@ -312,6 +348,71 @@ HTTPRequest::~HTTPRequest() {
 void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
   g_main_queue = queue;
   g_main_thread = std::this_thread::get_id();
+  if (queue) g_delivery_stopped = false;
+}
+
+bool HTTPRequest::stopEveryRequest(double seconds) {
+  // Nothing more reaches the game thread, whose queue may go as soon as this returns.
+  g_delivery_stopped = true;
+  g_main_queue = nullptr;
+  for (RequestPtr& waiting : RequestQueue::shared().takeWaiting()) waiting->queued_ = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<RequestPtr> asked;
+  for (;;) {
+    std::vector<RequestPtr> running;
+    {
+      LiveRequests& live = liveRequests();
+      std::lock_guard<std::mutex> lock(live.lock);
+      for (const auto& w : live.list) {
+        if (RequestPtr r = w.lock()) running.push_back(std::move(r));
+      }
+    }
+    if (running.empty()) return true;
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "[ERROR] HTTP client stopped with %zu requests still running\n", running.size());
+      return false;
+    }
+    for (const RequestPtr& r : running) {
+      // A request a queue started meanwhile is stopped too; each is asked once.
+      if (std::find(asked.begin(), asked.end(), r) != asked.end()) continue;
+      asked.push_back(r);
+      r->postToRequestThread([](HTTPRequest& request) { request.stopOnRequestThread(); });
+    }
+    running.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void HTTPRequest::stopOnRequestThread() {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (finished_) return;
+  cancelOnRequestThread();
+  // Waiting for a delegate's confirmation or credentials: cancelled all the same.
+  cancelLoad();
+  complete_ = true;
+  cancelled_ = true;
+  markAsFinished();
+}
+
+void HTTPRequest::resetClassState() {
+  RequestQueue::shared().resetPlaces();
+  {
+    PoolState& p = pool();
+    std::lock_guard<std::recursive_mutex> lock(p.lock);
+    p.records.clear();
+    p.next_connection_number = 0;
+    p.next_request_id = 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(sessionCookieLock());
+    sessionCookieList().clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(userAgentLock());
+    storedUserAgent().reset();
+  }
+  g_default_time_out = kDefaultTimeOutSeconds;
+  setDefaultCache(nullptr);
 }
 
 bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
@@ -367,6 +468,8 @@ std::vector<HTTPCookie> HTTPRequest::sessionCookies() {
 
 void HTTPRequest::setSessionCookies(std::vector<HTTPCookie> cookies) {
   std::lock_guard<std::mutex> lock(sessionCookieLock());
+  // The old list's cookies leave the jar with it.
+  for (const HTTPCookie& old : sessionCookieList()) CookieJar::shared().deleteCookie(old);
   sessionCookieList() = std::move(cookies);
 }
 
@@ -430,6 +533,11 @@ void HTTPRequest::setURL(const std::optional<Url>& url) {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   if (url == url_) return;
   url_ = url;
+  // What was built and asked for the old URL is nothing to the new one.
+  message_built_ = false;
+  request_authentication_.reset();
+  proxy_authentication_.reset();
+  redirect_url_.reset();
 }
 
 std::string HTTPRequest::requestMethod() const {
@@ -618,6 +726,11 @@ void HTTPRequest::start() {
     inbox_ = networkLoop().inbox();
     // A running request keeps itself alive: the game may let go of it at any time.
     self_keep_ = self;
+  }
+  {
+    LiveRequests& live = liveRequests();
+    std::lock_guard<std::mutex> lock(live.lock);
+    live.list.push_back(self);
   }
   networkLoop().post([self] {
     self->loop_ = &networkLoop();
@@ -850,6 +963,7 @@ void HTTPRequest::startRequest() {
   connection_can_be_reused_ = false;
   decompressor_.reset();
 
+  message_built_ = true;
   HttpMessage message;
   message.method = request_method_;
   message.url = *url_;
@@ -906,15 +1020,23 @@ void HTTPRequest::armStatusTimer() {
   });
 }
 
-bool HTTPRequest::shouldTimeOut() const {
-  // A stream paused by throttling is quiet on purpose.
-  if (!stream_ || stream_->paused() || timeOutSeconds <= 0) return false;
-  const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
-  if (idle <= timeOutSeconds) return false;
+bool timeOutDue(const TimeOutState& s) {
+  if (s.paused || s.time_out_seconds <= 0 || s.idle_seconds <= s.time_out_seconds) return false;
   // A body whose first buffer-full is not yet confirmed as sent gets half as long again.
-  return postLength == 0 ||
-         (progress_marks_.upload_buffer_size != 0 && total_bytes_sent_ > progress_marks_.upload_buffer_size) ||
-         idle > 1.5 * timeOutSeconds;
+  return s.post_length == 0 || (s.upload_buffer_size != 0 && s.total_bytes_sent > s.upload_buffer_size) ||
+         s.idle_seconds > 1.5 * s.time_out_seconds;
+}
+
+bool HTTPRequest::shouldTimeOut() const {
+  if (!stream_) return false;
+  TimeOutState state;
+  state.idle_seconds = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
+  state.time_out_seconds = timeOutSeconds;
+  state.paused = stream_->paused();
+  state.post_length = postLength;
+  state.upload_buffer_size = progress_marks_.upload_buffer_size;
+  state.total_bytes_sent = total_bytes_sent_;
+  return timeOutDue(state);
 }
 
 void HTTPRequest::checkRequestStatus() {
@@ -1051,7 +1173,9 @@ bool HTTPRequest::willRedirect() {
 
 bool HTTPRequest::willAskDelegateToConfirmRedirect() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  if (!delegate_ || !willRedirectSelector || !redirect_url_) return false;
+  const bool delegateConfirms = delegate_ && willRedirectSelector;
+  const bool queueConfirms = queue_ && queue_->respondsToWillRedirect();
+  if ((!delegateConfirms && !queueConfirms) || !redirect_url_) return false;
   const Url target = *redirect_url_;
   redirect_url_.reset();
   deliverWillRedirect(target);
@@ -1379,6 +1503,7 @@ void HTTPRequest::markAsFinished() {
   in_progress_ = false;
   if (on_request_thread_end_) std::exchange(on_request_thread_end_, nullptr)(*this);
   if (!wasFinished && queued_) RequestQueue::shared().finished();
+  if (!wasFinished) forgetLiveRequest(this);
   if (!wasFinished && operation_finished_) {
     std::function<void(HTTPRequest&)> told = operation_finished_;
     told(*this);
@@ -1430,7 +1555,7 @@ void HTTPRequest::performOnMainThread(std::function<void(HTTPRequest&)> call) {
   }
   platform::MainQueue* queue = g_main_queue.load();
   if (!queue) {
-    std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
+    if (!g_delivery_stopped) std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
     return;
   }
   RequestPtr self = shared_from_this();
@@ -1504,11 +1629,10 @@ void HTTPRequest::deliverRedirected() {
     if (r.error_) return;
     HTTPRequestDelegate* d = r.delegate_;
     Block block = r.request_redirected_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
     lock.unlock();
+    // The queue hears of the redirect only when it is asked to confirm it.
     if (d) d->requestRedirected(r);
     if (block) block();
-    if (q) q->requestRedirected(r);
   });
 }
 
@@ -1519,8 +1643,10 @@ void HTTPRequest::deliverWillRedirect(const Url& url) {
     if (r.error_) return;
     HTTPRequestDelegate* d = r.delegate_;
     RedirectSelector selector = r.willRedirectSelector;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
     lock.unlock();
     if (d && selector) (d->*selector)(r, url);
+    if (q && q->respondsToWillRedirect()) q->requestWillRedirectToURL(r, url);
   });
 }
 
@@ -1532,11 +1658,9 @@ void HTTPRequest::deliverData(Bytes data) {
     DataSelector selector = r.didReceiveDataSelector;
     DataBlock block = r.data_received_block_;
     lock.unlock();
-    if (d && selector) {
-      (d->*selector)(r, data);
-    } else if (block) {
-      block(data);
-    }
+    // Both hear of the bytes: the delegate's operation and the block.
+    if (d && selector) (d->*selector)(r, data);
+    if (block) block(data);
   });
 }
 
@@ -1655,6 +1779,9 @@ RequestPtr HTTPRequest::HEADRequest() {
   h->timeOutSeconds = timeOutSeconds.load();
   h->use_http_version_one_ = use_http_version_one_;
   h->validatesSecureCertificate = validatesSecureCertificate;
+  // A server that asks the request for a certificate asks its twin too.
+  h->clientCertificateIdentity = clientCertificateIdentity;
+  h->clientCertificates = clientCertificates;
   h->PACurl = PACurl;
   h->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
   h->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
