@@ -403,6 +403,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   static bool stopEveryRequest(double seconds);
   // The class-wide values back to a fresh process's (Client).
   static void resetClassState();
+  // Events on their way to the game thread are let go from now on, without a word.
+  static void stopDelivery();
   // Ends the request whatever it waits for: a cancellation told when it still can be.
   void stopOnRequestThread();
 
