@@ -53,7 +53,7 @@ class CredentialOrder : public ::testing::Test {
 TEST_F(CredentialOrder, TheURLsOwnComeFirstThenTheRequestsThenTheDelegates) {
   const struct {
     const char* name;
-    std::string user_info;  // in the URL
+    std::string user_info;   // in the URL
     std::string user, pass;  // set on the request
     std::vector<ScriptedDelegate::Answer> answers;
     bool finished;
@@ -61,10 +61,22 @@ TEST_F(CredentialOrder, TheURLsOwnComeFirstThenTheRequestsThenTheDelegates) {
     int asked;
   } cases[] = {
       {"the URL's right, the request's wrong: the URL's go", "u:p@", "u", "wrong", {}, true, {"", kGood}, 0},
-      {"the URL's wrong, the request's right: the URL's go, are refused, and the delegate is asked", "u:wrong@",
-       "u", "p", {}, false, {"", net::basicAuthorization("u", "wrong")}, 1},
-      {"the URL's wrong, nothing set: the delegate's answer is not shadowed by it", "u:wrong@", "", "",
-       {{"u", "p", ""}}, true, {"", net::basicAuthorization("u", "wrong"), kGood}, 1},
+      {"the URL's wrong, the request's right: the URL's go, are refused, and the delegate is asked",
+       "u:wrong@",
+       "u",
+       "p",
+       {},
+       false,
+       {"", net::basicAuthorization("u", "wrong")},
+       1},
+      {"the URL's wrong, nothing set: the delegate's answer is not shadowed by it",
+       "u:wrong@",
+       "",
+       "",
+       {{"u", "p", ""}},
+       true,
+       {"", net::basicAuthorization("u", "wrong"), kGood},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
