@@ -707,6 +707,13 @@ bool HTTPRequest::writeDownload(int fd, const std::string& path, const std::uint
     }
     done += static_cast<std::size_t>(n);
   }
+  // The disk starts on a large download while it arrives, so the fsync that ends it waits
+  // for the last few MiB only, not the whole file.
+  unsynced_download_bytes_ += size;
+  if (unsynced_download_bytes_ >= kDownloadWritebackStep) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsynced_download_bytes_ = 0;
+  }
   return true;
 }
 

@@ -559,6 +559,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   int inflated_fd_ = -1;
   std::string inflated_temp_path_;
   std::unique_ptr<DataDecompressor> decompressor_;
+  // Bytes written to the download files since their writeback was last started.
+  static constexpr std::uint64_t kDownloadWritebackStep = 8ull << 20;
+  std::uint64_t unsynced_download_bytes_ = 0;
 
   bool have_built_request_headers_ = false;
   // An attempt's message has been made; a new URL drops it, and credentials supplied then
