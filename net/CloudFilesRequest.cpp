@@ -15,9 +15,11 @@ namespace {
 
 // The account and what one authentication gave, under one lock that the whole exchange
 // holds: callers that come meanwhile wait and then see the new token.
+constexpr const char* kDefaultAuthenticationHost = "https://auth.api.rackspacecloud.com";
+
 struct Account {
   std::recursive_mutex lock;
-  std::string username, api_key, auth_host = "https://auth.api.rackspacecloud.com";
+  std::string username, api_key, auth_host = kDefaultAuthenticationHost;
   std::string token, storage_url, cdn_url;
 };
 
@@ -45,6 +47,17 @@ std::optional<CloudFilesDate> httpDate(const std::string& text) {
 }  // namespace
 
 // ---- the account ----
+
+void CloudFilesRequest::forgetAccount() {
+  Account& a = account();
+  std::lock_guard<std::recursive_mutex> lock(a.lock);
+  a.username.clear();
+  a.api_key.clear();
+  a.auth_host = kDefaultAuthenticationHost;
+  a.token.clear();
+  a.storage_url.clear();
+  a.cdn_url.clear();
+}
 
 std::string CloudFilesRequest::username() {
   std::lock_guard<std::recursive_mutex> lock(account().lock);

@@ -78,6 +78,8 @@ class CloudFilesRequest : public HTTPRequest {
   static std::string authToken();
   static std::string storageURL();
   static std::string cdnManagementURL();
+  // Forgets the account and what its authentication gave: a new process's state.
+  static void forgetAccount();
 
   // "yyyy-MM-dd'T'H:mm:ss.SSSSSS" (UTC), the dates of object listings; nullopt otherwise.
   static std::optional<CloudFilesDate> dateFromString(const std::string& text);

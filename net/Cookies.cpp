@@ -138,6 +138,13 @@ std::vector<HTTPCookie> CookieJar::allCookies() {
   return cookies_;
 }
 
+void CookieJar::deleteCookie(const HTTPCookie& cookie) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(cookies_, [&](const HTTPCookie& c) {
+    return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
+  });
+}
+
 void CookieJar::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   cookies_.clear();

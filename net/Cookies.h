@@ -57,6 +57,8 @@ class CookieJar {
   // The cookies for `url`: longer paths first, then in the order they were set.
   std::vector<HTTPCookie> cookiesForURL(const Url& url);
   std::vector<HTTPCookie> allCookies();
+  // Removes the cookie of the same name, domain and path, whatever its value.
+  void deleteCookie(const HTTPCookie& cookie);
   void clear();
 
  private:

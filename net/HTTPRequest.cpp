@@ -1,14 +1,11 @@
 #include "net/HTTPRequest.h"
 
-#include "net/Bandwidth.h"
-#include "net/InputStream.h"
-
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,26 +17,15 @@
 #include <typeinfo>
 #include <utility>
 
+#include "net/Bandwidth.h"
+#include "net/InputStream.h"
+#include "net/RequestShared.h"
+
 namespace net {
 
+using namespace request_internal;
+
 namespace {
-
-std::atomic<platform::MainQueue*> g_main_queue{nullptr};
-std::atomic<std::thread::id> g_main_thread{};
-std::atomic<double> g_default_time_out{10.0};
-
-// The one network thread: made on first use, never ended, its loop carrying every
-// asynchronous request.
-RunLoop& networkLoop() {
-  static RunLoop* loop = [] {
-    auto* made = new RunLoop;
-    std::thread([made] {
-      for (;;) made->runOnce();
-    }).detach();
-    return made;
-  }();
-  return *loop;
-}
 
 std::string exceptionName(const std::exception& e) {
   int status = 0;
@@ -65,78 +51,6 @@ std::string latin1ToUtf8(const Bytes& bytes) {
 }
 
 }  // namespace
-
-// The shared operation queue: at most four requests run at once; a request counts as
-// running from its start until it is finished.
-class RequestQueue {
- public:
-  static RequestQueue& shared() {
-    static RequestQueue* queue = new RequestQueue;
-    return *queue;
-  }
-  void add(RequestPtr request) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      waiting_.push_back(std::move(request));
-    }
-    pump();
-  }
-  void finished() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --running_;
-    }
-    pump();
-  }
-  int running() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return running_;
-  }
-  int waiting() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(waiting_.size());
-  }
-  // A proxy script request goes first and gets a place of its own, so that the request
-  // waiting for it never blocks it by holding the last place.
-  void addFirstWithExtraPlace(RequestPtr request) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++extra_places_;
-      waiting_.push_front(std::move(request));
-    }
-    pump();
-  }
-  void removeExtraPlace() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --extra_places_;
-    }
-    pump();
-  }
-  int limit() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return HTTPRequest::kMaxConcurrentRequests + extra_places_;
-  }
-
- private:
-  void pump() {
-    std::vector<RequestPtr> starting;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      while (running_ < HTTPRequest::kMaxConcurrentRequests + extra_places_ && !waiting_.empty()) {
-        ++running_;
-        starting.push_back(std::move(waiting_.front()));
-        waiting_.pop_front();
-      }
-    }
-    for (RequestPtr& request : starting) request->start();
-  }
-
-  std::mutex mutex_;
-  std::deque<RequestPtr> waiting_;
-  int running_ = 0;
-  int extra_places_ = 0;
-};
 
 // Hands the transport's events to the request, under its lock; what follows a finished
 // answer (a redirect) runs once the lock is let go.
@@ -179,60 +93,6 @@ class HTTPRequest::StreamClient : public HttpStreamClient {
 };
 
 namespace {
-
-// The persistent-connection pool and its counters, under one recursive lock.
-struct PoolState {
-  std::recursive_mutex lock;
-  std::vector<std::shared_ptr<ConnectionRecord>> records;
-  int next_connection_number = 0;
-  unsigned next_request_id = 0;
-};
-
-PoolState& pool() {
-  static PoolState* state = new PoolState;  // lives as long as the process
-  return *state;
-}
-
-std::mutex& sessionCookieLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<HTTPCookie>& sessionCookieList() {
-  static std::vector<HTTPCookie> list;
-  return list;
-}
-
-std::mutex& userAgentLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::optional<std::string>& storedUserAgent() {
-  static std::optional<std::string> text;
-  return text;
-}
-
-// The game's name and version as the user agent tells them.
-constexpr const char* kGameName = "Rallyvane";
-constexpr const char* kGameShortVersion = "1.0";
-constexpr const char* kGameBuildVersion = "1.0";
-
-std::string temporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder && *folder ? folder : "/tmp";
-}
-
-// A new empty file of a unique name in the temporary folder; its path, or empty.
-std::string makeTemporaryFile(const char* stem, int* fd) {
-  std::string path = temporaryFolder() + "/" + stem + "-XXXXXX";
-  *fd = ::mkostemp(path.data(), O_CLOEXEC);
-  return *fd >= 0 ? path : std::string();
-}
-
-ErrorPtr posixFileError(const std::string& description, int code) {
-  return requestError(kFileManagementError, description, makeError(kPOSIXErrorDomain, code, std::strerror(code)));
-}
 
 // Moves a file, copying it when the two paths are on different file systems.
 ErrorPtr moveFile(const std::string& from, const std::string& to) {
@@ -286,7 +146,7 @@ HTTPRequest::HTTPRequest(const std::optional<Url>& url) {
   request_method_ = "GET";
   shouldAttemptPersistentConnection = true;
   persistentConnectionTimeoutSeconds = 60.0;
-  timeOutSeconds = g_default_time_out.load();
+  timeOutSeconds = defaultTimeOutSeconds();
   setURL(url);
   downloadCache = defaultCache();
 }
@@ -309,262 +169,14 @@ HTTPRequest::~HTTPRequest() {
   releaseBlocksOnMainThread();
 }
 
-void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
-  g_main_queue = queue;
-  g_main_thread = std::this_thread::get_id();
-}
-
-bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
-
-double HTTPRequest::defaultTimeOutSeconds() { return g_default_time_out; }
-
-void HTTPRequest::setDefaultTimeOutSeconds(double seconds) { g_default_time_out = seconds; }
-
-int HTTPRequest::runningRequestCount() { return RequestQueue::shared().running(); }
-
-int HTTPRequest::waitingRequestCount() { return RequestQueue::shared().waiting(); }
-
-int HTTPRequest::concurrentRequestLimit() { return RequestQueue::shared().limit(); }
-
-void HTTPRequest::startFirstWithExtraPlace(const RequestPtr& request) {
-  request->queued_ = true;
-  RequestQueue::shared().addFirstWithExtraPlace(request);
-}
-
-void HTTPRequest::releaseExtraPlace() { RequestQueue::shared().removeExtraPlace(); }
-
-std::optional<std::string> HTTPRequest::defaultUserAgentString() {
-  std::lock_guard<std::mutex> lock(userAgentLock());
-  if (storedUserAgent()) return storedUserAgent();
-  utsname system{};
-  if (::uname(&system) != 0) return std::nullopt;
-  const std::optional<std::string> version = threePartVersion(system.release);
-  if (!version) return std::nullopt;
-  // The locale as the environment names it, without its encoding ("en_US.UTF-8" -> "en_US").
-  std::string locale = "C";
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) {
-      locale = value;
-      break;
-    }
-  }
-  locale = locale.substr(0, locale.find_first_of(".@"));
-  storedUserAgent() =
-      userAgentText(kGameName, kGameShortVersion, kGameBuildVersion, "X11", system.sysname, *version, locale);
-  return storedUserAgent();
-}
-
-void HTTPRequest::setDefaultUserAgentString(const std::string& text) {
-  std::lock_guard<std::mutex> lock(userAgentLock());
-  storedUserAgent() = text;
-}
-
-std::vector<HTTPCookie> HTTPRequest::sessionCookies() {
-  std::lock_guard<std::mutex> lock(sessionCookieLock());
-  return sessionCookieList();
-}
-
-void HTTPRequest::setSessionCookies(std::vector<HTTPCookie> cookies) {
-  std::lock_guard<std::mutex> lock(sessionCookieLock());
-  sessionCookieList() = std::move(cookies);
-}
-
-void HTTPRequest::addSessionCookie(const HTTPCookie& cookie) {
-  std::lock_guard<std::mutex> lock(sessionCookieLock());
-  std::vector<HTTPCookie>& list = sessionCookieList();
-  // A cookie of the same name, domain and path replaces the one kept before.
-  std::erase_if(list, [&](const HTTPCookie& c) {
-    return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
-  });
-  list.push_back(cookie);
-}
-
-void HTTPRequest::clearSession() {
-  {
-    std::lock_guard<std::mutex> lock(sessionCookieLock());
-    sessionCookieList().clear();
-  }
-  CookieJar::shared().clear();
-  SessionCredentialStore::servers().clear();
-  SessionCredentialStore::proxies().clear();
-  // What the default cache kept for this session goes with it.
-  if (std::shared_ptr<CacheDelegate> cache = defaultCache()) {
-    cache->clearCachedResponsesForStoragePolicy(kCacheForSessionDurationCacheStoragePolicy);
-  }
-}
-
-std::vector<ConnectionRecord> HTTPRequest::persistentConnectionPool() {
-  PoolState& p = pool();
-  std::lock_guard<std::recursive_mutex> lock(p.lock);
-  std::vector<ConnectionRecord> copies;
-  for (const auto& record : p.records) copies.push_back(*record);
-  return copies;
-}
-
-void HTTPRequest::expirePersistentConnections() {
-  PoolState& p = pool();
-  std::lock_guard<std::recursive_mutex> lock(p.lock);
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(p.records, [&](const std::shared_ptr<ConnectionRecord>& record) {
-    if (record->request || record->expires > now) return false;
-    ConnectionPool::shared().drop(std::to_string(record->id));
-    return true;
-  });
-}
-
 std::optional<int> HTTPRequest::connectionID() const {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   if (!connection_info_) return std::nullopt;
   return connection_info_->id;
 }
 
-// ---- accessors ----
-
-std::optional<Url> HTTPRequest::url() const {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  return url_;
-}
-
-void HTTPRequest::setURL(const std::optional<Url>& url) {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  if (url == url_) return;
-  url_ = url;
-}
-
-std::string HTTPRequest::requestMethod() const {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  return request_method_;
-}
-
-void HTTPRequest::setRequestMethod(const std::string& method) {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  if (method == request_method_) return;
-  request_method_ = method;
-  if (method == "POST" || method == "PUT" || !post_body_.empty() || !post_body_file_path_.empty()) {
-    shouldAttemptPersistentConnection = false;
-  }
-}
-
-HTTPRequestDelegate* HTTPRequest::delegate() const {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  return delegate_;
-}
-
-void HTTPRequest::setDelegate(HTTPRequestDelegate* delegate) {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  delegate_ = delegate;
-}
-
-std::shared_ptr<HTTPRequestDelegate> HTTPRequest::queue() const {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  return queue_;
-}
-
-void HTTPRequest::setQueue(std::shared_ptr<HTTPRequestDelegate> queue) {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  queue_ = std::move(queue);
-}
-
-#define RV_BLOCK_SETTER(setter, type, field)                     \
-  void HTTPRequest::setter(type b) {                             \
-    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_); \
-    field = std::move(b);                                        \
-  }
-RV_BLOCK_SETTER(setStartedBlock, Block, started_block_)
-RV_BLOCK_SETTER(setHeadersReceivedBlock, HeadersBlock, headers_received_block_)
-RV_BLOCK_SETTER(setCompletionBlock, Block, completion_block_)
-RV_BLOCK_SETTER(setFailedBlock, Block, failure_block_)
-RV_BLOCK_SETTER(setDataReceivedBlock, DataBlock, data_received_block_)
-RV_BLOCK_SETTER(setRequestRedirectedBlock, Block, request_redirected_block_)
-RV_BLOCK_SETTER(setBytesReceivedBlock, SizeBlock, bytes_received_block_)
-RV_BLOCK_SETTER(setBytesSentBlock, SizeBlock, bytes_sent_block_)
-RV_BLOCK_SETTER(setDownloadSizeIncrementedBlock, AmountBlock, download_size_incremented_block_)
-RV_BLOCK_SETTER(setUploadSizeIncrementedBlock, AmountBlock, upload_size_incremented_block_)
-RV_BLOCK_SETTER(setAuthenticationNeededBlock, Block, authentication_needed_block_)
-RV_BLOCK_SETTER(setProxyAuthenticationNeededBlock, Block, proxy_authentication_needed_block_)
-#undef RV_BLOCK_SETTER
-
 void HTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
   request_headers_.set(name, value);
-}
-
-void HTTPRequest::setPostBody(Bytes body) { post_body_ = std::move(body); }
-
-void HTTPRequest::appendPostData(const Bytes& data) { appendPostData(data.data(), data.size()); }
-
-void HTTPRequest::appendPostData(const std::uint8_t* bytes, std::size_t size) {
-  if (size == 0) return;
-  if (!shouldStreamPostDataFromDisk) {
-    post_body_.insert(post_body_.end(), bytes, bytes + size);
-    return;
-  }
-  if (post_body_write_fd_ < 0) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string temp = std::string(folder && *folder ? folder : "/tmp") + "/rv-upload-XXXXXX";
-    post_body_write_fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (post_body_write_fd_ < 0) {
-      const int code = errno;
-      failDuringSetUp(requestError(kInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection",
-                                   makeError(kPOSIXErrorDomain, code, std::strerror(code))));
-      return;
-    }
-    post_body_temp_path_ = temp;
-    post_body_file_path_ = temp;
-  }
-  while (size > 0) {
-    const ssize_t n = ::write(post_body_write_fd_, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = errno;
-      failDuringSetUp(requestError(kFileManagementError,
-                                   "Failed to write to file at path '" + post_body_temp_path_ + "'",
-                                   makeError(kPOSIXErrorDomain, code, std::strerror(code))));
-      return;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-bool HTTPRequest::appendPostDataFromFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    failDuringSetUp(requestError(kInternalErrorWhileBuildingRequestType, "No file exists at " + path));
-    return false;
-  }
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kGzipFileChunkSize]);
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.get(), kGzipFileChunkSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      failDuringSetUp(requestError(kFileManagementError, "Failed to read file at path '" + path + "'",
-                                   makeError(kPOSIXErrorDomain, code, std::strerror(code))));
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    appendPostData(buffer.get(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ok;
-}
-
-std::string HTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
-  static const std::map<std::string, std::string> types = {
-      {"zip", "application/zip"},   {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},       {"png", "image/png"},
-      {"txt", "text/plain"},        {"xml", "text/xml"},        {"plist", "application/xml"}, {"html", "text/html"},
-      {"json", "application/json"}, {"gz", "application/gzip"}, {"caf", "audio/x-caf"},       {"mp3", "audio/mpeg"},
-  };
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "application/octet-stream";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto it = types.find(ext);
-  return it == types.end() ? "application/octet-stream" : it->second;
 }
 
 void HTTPRequest::failDuringSetUp(ErrorPtr error) {
@@ -619,6 +231,7 @@ void HTTPRequest::start() {
     // A running request keeps itself alive: the game may let go of it at any time.
     self_keep_ = self;
   }
+  registerLiveRequest(self);
   networkLoop().post([self] {
     self->loop_ = &networkLoop();
     self->main();
@@ -657,69 +270,6 @@ void HTTPRequest::main() {
     outer->failure_reason = e.what();
     failWithError(outer);
   }
-}
-
-void HTTPRequest::buildPostBody() {
-  if (haveBuiltPostBody) return;
-  if (post_body_write_fd_ >= 0) {
-    ::close(post_body_write_fd_);
-    post_body_write_fd_ = -1;
-  }
-  if (!post_body_file_path_.empty()) {
-    FileBody probe(post_body_file_path_);
-    if (!probe.isOpen()) {
-      failDuringSetUp(
-          requestError(kInternalErrorWhileBuildingRequestType, "No file exists at " + post_body_file_path_));
-      return;
-    }
-    postLength = probe.length().value_or(0);
-    if (shouldCompressRequestBody) {
-      int fd = -1;
-      compressed_post_body_file_path_ = makeTemporaryFile("rv-upload-gz", &fd);
-      if (fd >= 0) ::close(fd);
-      ErrorPtr e;
-      if (compressed_post_body_file_path_.empty() ||
-          !DataCompressor::compressDataFromFile(post_body_file_path_, compressed_post_body_file_path_, &e)) {
-        failDuringSetUp(e ? e : posixFileError("Failed to create file at path '" + temporaryFolder() + "'", errno));
-        return;
-      }
-      postLength = FileBody(compressed_post_body_file_path_).length().value_or(0);
-    }
-  } else {
-    postLength = post_body_.size();
-    if (shouldCompressRequestBody && !post_body_.empty()) {
-      ErrorPtr e;
-      std::optional<Bytes> compressed = DataCompressor::compressData(post_body_, &e);
-      if (!compressed) {
-        failDuringSetUp(e);
-        return;
-      }
-      compressed_post_body_ = std::move(*compressed);
-      postLength = compressed_post_body_.size();
-    }
-  }
-  if (postLength > 0) {
-    // A body makes the request a POST, unless its method already carries one.
-    if (request_method_ == "GET" || request_method_ == "HEAD" || request_method_ == "DELETE") {
-      setRequestMethod("POST");
-    }
-    addRequestHeader("Content-Length", std::to_string(postLength));
-  }
-  haveBuiltPostBody = true;
-}
-
-void HTTPRequest::removeTemporaryUploadFile() {
-  if (post_body_write_fd_ >= 0) {
-    ::close(post_body_write_fd_);
-    post_body_write_fd_ = -1;
-  }
-  if (!post_body_temp_path_.empty()) {
-    ::unlink(post_body_temp_path_.c_str());
-    if (post_body_file_path_ == post_body_temp_path_) post_body_file_path_.clear();
-    post_body_temp_path_.clear();
-  }
-  removeFileAtPath(compressed_post_body_file_path_, nullptr);
-  compressed_post_body_file_path_.clear();
 }
 
 void HTTPRequest::updatePartialDownloadSize() {
@@ -783,52 +333,6 @@ void HTTPRequest::applyCookieHeader() {
   addRequestHeader("Cookie", header);
 }
 
-void HTTPRequest::takeConnectionRecord() {
-  PoolState& p = pool();
-  std::lock_guard<std::recursive_mutex> lock(p.lock);
-  const auto now = std::chrono::steady_clock::now();
-  const int port = url_->port_given ? url_->port : 0;
-  auto matches = [&](const ConnectionRecord& r) {
-    return r.host == url_->host && r.scheme == url_->scheme && r.port == port;
-  };
-  if (connection_info_) {
-    const bool expired = connection_info_->expires <= now && !connection_info_->request;
-    if (expired) std::erase(p.records, connection_info_);
-    if (expired || !matches(*connection_info_) || connection_info_->request) connection_info_.reset();
-  }
-  if (!connection_info_) {
-    for (const auto& record : p.records) {
-      if (!record->request && matches(*record)) connection_info_ = record;  // the last one wins
-    }
-  }
-  if (!connection_info_) {
-    connection_info_ = std::make_shared<ConnectionRecord>();
-    connection_info_->id = ++p.next_connection_number;
-    connection_info_->host = url_->host;
-    connection_info_->port = port;
-    connection_info_->scheme = url_->scheme;
-    p.records.push_back(connection_info_);
-  }
-  if (request_id_ == 0) request_id_ = ++p.next_request_id;
-  connection_info_->request = request_id_;
-}
-
-void HTTPRequest::releaseConnectionRecord(bool keep) {
-  PoolState& p = pool();
-  std::lock_guard<std::recursive_mutex> lock(p.lock);
-  if (!connection_info_) return;
-  connection_info_->request.reset();
-  if (keep) {
-    const auto seconds = std::chrono::duration<double>(persistentConnectionTimeoutSeconds.load());
-    connection_info_->expires =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds);
-    return;
-  }
-  std::erase(p.records, connection_info_);
-  ConnectionPool::shared().drop(std::to_string(connection_info_->id));
-  connection_info_.reset();
-}
-
 void HTTPRequest::startRequest() {
   if (cancelled_) return;
   deliverStarted();
@@ -850,6 +354,7 @@ void HTTPRequest::startRequest() {
   connection_can_be_reused_ = false;
   decompressor_.reset();
 
+  message_built_ = true;
   HttpMessage message;
   message.method = request_method_;
   message.url = *url_;
@@ -906,15 +411,23 @@ void HTTPRequest::armStatusTimer() {
   });
 }
 
-bool HTTPRequest::shouldTimeOut() const {
-  // A stream paused by throttling is quiet on purpose.
-  if (!stream_ || stream_->paused() || timeOutSeconds <= 0) return false;
-  const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
-  if (idle <= timeOutSeconds) return false;
+bool timeOutDue(const TimeOutState& s) {
+  if (s.paused || s.time_out_seconds <= 0 || s.idle_seconds <= s.time_out_seconds) return false;
   // A body whose first buffer-full is not yet confirmed as sent gets half as long again.
-  return postLength == 0 ||
-         (progress_marks_.upload_buffer_size != 0 && total_bytes_sent_ > progress_marks_.upload_buffer_size) ||
-         idle > 1.5 * timeOutSeconds;
+  return s.post_length == 0 || (s.upload_buffer_size != 0 && s.total_bytes_sent > s.upload_buffer_size) ||
+         s.idle_seconds > 1.5 * s.time_out_seconds;
+}
+
+bool HTTPRequest::shouldTimeOut() const {
+  if (!stream_) return false;
+  TimeOutState state;
+  state.idle_seconds = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
+  state.time_out_seconds = timeOutSeconds;
+  state.paused = stream_->paused();
+  state.post_length = postLength;
+  state.upload_buffer_size = progress_marks_.upload_buffer_size;
+  state.total_bytes_sent = total_bytes_sent_;
+  return timeOutDue(state);
 }
 
 void HTTPRequest::checkRequestStatus() {
@@ -1051,7 +564,9 @@ bool HTTPRequest::willRedirect() {
 
 bool HTTPRequest::willAskDelegateToConfirmRedirect() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  if (!delegate_ || !willRedirectSelector || !redirect_url_) return false;
+  const bool delegateConfirms = delegate_ && willRedirectSelector;
+  const bool queueConfirms = queue_ && queue_->respondsToWillRedirect();
+  if ((!delegateConfirms && !queueConfirms) || !redirect_url_) return false;
   const Url target = *redirect_url_;
   redirect_url_.reset();
   deliverWillRedirect(target);
@@ -1191,6 +706,13 @@ bool HTTPRequest::writeDownload(int fd, const std::string& path, const std::uint
       return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  // The disk starts on a large download while it arrives, so the fsync that ends it waits
+  // for the last few MiB only, not the whole file.
+  unsynced_download_bytes_ += size;
+  if (unsynced_download_bytes_ >= kDownloadWritebackStep) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsynced_download_bytes_ = 0;
   }
   return true;
 }
@@ -1379,6 +901,7 @@ void HTTPRequest::markAsFinished() {
   in_progress_ = false;
   if (on_request_thread_end_) std::exchange(on_request_thread_end_, nullptr)(*this);
   if (!wasFinished && queued_) RequestQueue::shared().finished();
+  if (!wasFinished) forgetLiveRequest(this);
   if (!wasFinished && operation_finished_) {
     std::function<void(HTTPRequest&)> told = operation_finished_;
     told(*this);
@@ -1419,254 +942,6 @@ void HTTPRequest::clearDelegatesAndCancel() {
     releaseBlocksOnMainThread();
   }
   cancel();
-}
-
-// ---- delivery on the game thread ----
-
-void HTTPRequest::performOnMainThread(std::function<void(HTTPRequest&)> call) {
-  if (isMainThread()) {
-    call(*this);
-    return;
-  }
-  platform::MainQueue* queue = g_main_queue.load();
-  if (!queue) {
-    std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
-    return;
-  }
-  RequestPtr self = shared_from_this();
-  queue->post([self, call = std::move(call)] { call(*self); });
-}
-
-void HTTPRequest::deliverStarted() {
-  if (is_head_twin_) return;
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
-    HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didStartSelector;
-    Block block = r.started_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestStarted(r);
-  });
-}
-
-void HTTPRequest::deliverHeaders() {
-  if (is_head_twin_) return;
-  performOnMainThread([headers = response_headers_](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
-    HTTPRequestDelegate* d = r.delegate_;
-    HeadersBlock block = r.headers_received_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d) d->requestReceivedResponseHeaders(r, headers);
-    if (block) block(headers);
-    if (q) q->requestReceivedResponseHeaders(r, headers);
-  });
-}
-
-void HTTPRequest::deliverFinished() {
-  if (is_head_twin_) return;
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didFinishSelector;
-    Block block = r.completion_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestFinished(r);
-  });
-}
-
-void HTTPRequest::deliverFailure() {
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didFailSelector;
-    Block block = r.failure_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestFailed(r);
-  });
-}
-
-void HTTPRequest::deliverRedirected() {
-  if (is_head_twin_) return;
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
-    HTTPRequestDelegate* d = r.delegate_;
-    Block block = r.request_redirected_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d) d->requestRedirected(r);
-    if (block) block();
-    if (q) q->requestRedirected(r);
-  });
-}
-
-void HTTPRequest::deliverWillRedirect(const Url& url) {
-  if (is_head_twin_) return;
-  performOnMainThread([url](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
-    HTTPRequestDelegate* d = r.delegate_;
-    RedirectSelector selector = r.willRedirectSelector;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r, url);
-  });
-}
-
-void HTTPRequest::deliverData(Bytes data) {
-  performOnMainThread([data = std::move(data)](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
-    HTTPRequestDelegate* d = r.delegate_;
-    DataSelector selector = r.didReceiveDataSelector;
-    DataBlock block = r.data_received_block_;
-    lock.unlock();
-    if (d && selector) {
-      (d->*selector)(r, data);
-    } else if (block) {
-      block(data);
-    }
-  });
-}
-
-void HTTPRequest::releaseBlocksOnMainThread() {
-  // What the blocks hold belongs to the game; it is let go on the game thread.
-  auto blocks = std::make_shared<std::vector<std::function<void()>>>();
-  auto keep = [&](auto& field) {
-    if (field) {
-      auto moved = std::make_shared<std::decay_t<decltype(field)>>(std::move(field));
-      blocks->push_back([moved] {});
-      field = nullptr;
-    }
-  };
-  keep(started_block_);
-  keep(headers_received_block_);
-  keep(completion_block_);
-  keep(failure_block_);
-  keep(data_received_block_);
-  keep(request_redirected_block_);
-  keep(bytes_received_block_);
-  keep(bytes_sent_block_);
-  keep(download_size_incremented_block_);
-  keep(upload_size_incremented_block_);
-  keep(authentication_needed_block_);
-  keep(proxy_authentication_needed_block_);
-  if (blocks->empty()) return;
-  platform::MainQueue* queue = g_main_queue.load();
-  if (queue && !isMainThread()) queue->post([blocks] {});
-}
-
-// ---- copying ----
-
-RequestPtr HTTPRequest::copy() const {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  RequestPtr c = makeEmptyCopy();
-  c->delegate_ = delegate_;
-  c->request_method_ = request_method_;
-  c->post_body_ = post_body_;
-  c->shouldStreamPostDataFromDisk = shouldStreamPostDataFromDisk;
-  c->post_body_file_path_ = post_body_file_path_;
-  c->request_headers_ = request_headers_;
-  c->requestCookies = requestCookies;
-  c->upload_progress_delegate_ = upload_progress_delegate_;
-  c->download_progress_delegate_ = download_progress_delegate_;
-  c->useCookiePersistence = useCookiePersistence;
-  c->useKeychainPersistence = useKeychainPersistence;
-  c->useSessionPersistence = useSessionPersistence;
-  c->allowCompressedResponse = allowCompressedResponse;
-  c->downloadDestinationPath = downloadDestinationPath;
-  c->temporaryFileDownloadPath = temporaryFileDownloadPath;
-  c->username = username;
-  c->password = password;
-  c->domain = domain;
-  c->proxyUsername = proxyUsername;
-  c->proxyPassword = proxyPassword;
-  c->proxyDomain = proxyDomain;
-  c->proxyHost = proxyHost;
-  c->proxyPort = proxyPort;
-  c->proxyType = proxyType;
-  c->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
-  c->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
-  c->postLength = postLength;
-  c->haveBuiltPostBody = haveBuiltPostBody;
-  c->didStartSelector = didStartSelector;
-  c->didFinishSelector = didFinishSelector;
-  c->didFailSelector = didFailSelector;
-  c->timeOutSeconds = timeOutSeconds.load();
-  c->shouldResetDownloadProgress = shouldResetDownloadProgress;
-  c->shouldResetUploadProgress = shouldResetUploadProgress;
-  c->showAccurateProgress = showAccurateProgress;
-  c->defaultResponseEncoding = defaultResponseEncoding;
-  c->allowResumeForFileDownloads = allowResumeForFileDownloads;
-  c->shouldCompressRequestBody = shouldCompressRequestBody;
-  c->user_info_ = user_info_;
-  c->tag_ = tag_;
-  c->use_http_version_one_ = use_http_version_one_;
-  c->shouldRedirect = shouldRedirect;
-  c->validatesSecureCertificate = validatesSecureCertificate;
-  c->clientCertificateIdentity = clientCertificateIdentity;
-  c->clientCertificates = clientCertificates;
-  c->PACurl = PACurl;
-  c->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
-  c->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
-  c->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
-  c->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
-  c->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
-  c->didReceiveDataSelector = didReceiveDataSelector;
-  c->willRedirectSelector = willRedirectSelector;
-  c->userAgent = userAgent;
-  c->maxResponseBytesInMemory = maxResponseBytesInMemory;
-  c->maxResponseBytesInFile = maxResponseBytesInFile;
-  copyFieldsTo(*c);
-  return c;
-}
-
-RequestPtr HTTPRequest::HEADRequest() {
-  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-  RequestPtr h = makeEmptyCopy();
-  h->request_headers_ = request_headers_;
-  h->requestCookies = requestCookies;
-  h->useCookiePersistence = useCookiePersistence;
-  h->useKeychainPersistence = useKeychainPersistence;
-  h->useSessionPersistence = useSessionPersistence;
-  h->allowCompressedResponse = allowCompressedResponse;
-  h->username = username;
-  h->password = password;
-  h->domain = domain;
-  h->proxyUsername = proxyUsername;
-  h->proxyPassword = proxyPassword;
-  h->proxyDomain = proxyDomain;
-  h->proxyHost = proxyHost;
-  h->proxyPort = proxyPort;
-  h->proxyType = proxyType;
-  h->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
-  h->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
-  h->timeOutSeconds = timeOutSeconds.load();
-  h->use_http_version_one_ = use_http_version_one_;
-  h->validatesSecureCertificate = validatesSecureCertificate;
-  h->PACurl = PACurl;
-  h->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
-  h->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
-  h->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
-  h->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
-  h->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
-  h->request_method_ = "HEAD";
-  h->main_request_ = weak_from_this();
-  h->is_head_twin_ = true;
-  // The twin asks for sizes only; what is cached belongs to the main request.
-  h->downloadCache.reset();
-  return h;
 }
 
 }  // namespace net

@@ -46,6 +46,9 @@ class HTTPRequestDelegate {
   virtual void requestStarted(HTTPRequest&) {}
   virtual void requestReceivedResponseHeaders(HTTPRequest&, const HeaderList&) {}
   virtual void requestWillRedirectToURL(HTTPRequest&, const Url&) {}
+  // Whether this object, as a request's queue, confirms redirects itself (a request then
+  // waits for `redirectToURL`); a delegate confirms them through `willRedirectSelector`.
+  virtual bool respondsToWillRedirect() const { return false; }
   virtual void requestRedirected(HTTPRequest&) {}
   virtual void requestFinished(HTTPRequest&) {}
   virtual void requestFailed(HTTPRequest&) {}
@@ -81,6 +84,19 @@ struct ConnectionRecord {
   std::chrono::steady_clock::time_point expires{};
 };
 
+// What the time-out rule of a running attempt looks at.
+struct TimeOutState {
+  double idle_seconds = 0;  // since the last byte read or sent (or the attempt's start)
+  double time_out_seconds = 0;
+  bool paused = false;  // waiting for the bandwidth budget: quiet on purpose
+  std::uint64_t post_length = 0;
+  std::uint64_t upload_buffer_size = 0;  // the first buffer-full the system took of the body
+  std::uint64_t total_bytes_sent = 0;
+};
+// Whether the attempt has been idle too long: longer than its time-out, or, while a body's
+// first buffer-full is not yet confirmed as sent, half as long again.
+bool timeOutDue(const TimeOutState& state);
+
 class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
  public:
   using Block = std::function<void()>;
@@ -96,6 +112,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // ---- class-wide ----
   // The game thread's queue; the thread calling this is the game thread from then on.
+  // (`Client::stop` lets it go, and nothing is delivered until one is set again.)
   static void setMainQueue(platform::MainQueue* queue);
   static bool isMainThread();
   static double defaultTimeOutSeconds();
@@ -335,7 +352,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // ---- HEAD twin and queues ----
   // A HEAD request that learns this one's sizes for its progress; it tells nothing itself.
-  RequestPtr HEADRequest();
+  // Requests whose URL and signature come from fields of their own give those to it too.
+  virtual RequestPtr HEADRequest();
   RequestPtr mainRequest() const { return main_request_.lock(); }
   // Higher runs first in a `NetworkQueue`.
   int queuePriority = 0;
@@ -378,6 +396,17 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   friend class StreamClient;
   friend class RequestQueue;
   friend class NetworkQueue;
+  friend class Client;
+
+  // Every request cancelled and, within `seconds`, ended; nothing delivered to the game
+  // thread afterwards until a main queue is set again (Client).
+  static bool stopEveryRequest(double seconds);
+  // The class-wide values back to a fresh process's (Client).
+  static void resetClassState();
+  // Events on their way to the game thread are let go from now on, without a word.
+  static void stopDelivery();
+  // Ends the request whatever it waits for: a cancellation told when it still can be.
+  void stopOnRequestThread();
 
   void start();
   void main();
@@ -530,8 +559,16 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   int inflated_fd_ = -1;
   std::string inflated_temp_path_;
   std::unique_ptr<DataDecompressor> decompressor_;
+  // Bytes written to the download files since their writeback was last started.
+  static constexpr std::uint64_t kDownloadWritebackStep = 8ull << 20;
+  std::uint64_t unsynced_download_bytes_ = 0;
 
   bool have_built_request_headers_ = false;
+  // An attempt's message has been made; a new URL drops it, and credentials supplied then
+  // start the request afresh.
+  bool message_built_ = false;
+  // The user and password of the URL were refused: the ones supplied later go instead.
+  bool url_credentials_refused_ = false;
   bool needs_redirect_ = false;
   std::optional<Url> redirect_url_;
   int redirect_count_ = 0;

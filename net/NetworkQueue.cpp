@@ -36,6 +36,24 @@ class NetworkQueue::Relay : public HTTPRequestDelegate, public ProgressDelegate 
   void requestIncrementUploadSizeBy(HTTPRequest& r, std::int64_t amount) override {
     if (auto q = queue_.lock()) q->requestIncrementUploadSizeBy(r, amount);
   }
+  bool respondsToWillRedirect() const override {
+    auto q = queue_.lock();
+    return q && q->respondsToWillRedirect();
+  }
+  bool respondsToAuthenticationNeeded() const override {
+    auto q = queue_.lock();
+    return q && q->respondsToAuthenticationNeeded();
+  }
+  void authenticationNeededForRequest(HTTPRequest& r) override {
+    if (auto q = queue_.lock()) q->authenticationNeededForRequest(r);
+  }
+  bool respondsToProxyAuthenticationNeeded() const override {
+    auto q = queue_.lock();
+    return q && q->respondsToProxyAuthenticationNeeded();
+  }
+  void proxyAuthenticationNeededForRequest(HTTPRequest& r) override {
+    if (auto q = queue_.lock()) q->proxyAuthenticationNeededForRequest(r);
+  }
 
  private:
   std::weak_ptr<NetworkQueue> queue_;
@@ -259,6 +277,24 @@ void NetworkQueue::requestReceivedResponseHeaders(HTTPRequest& request, const He
 
 void NetworkQueue::requestWillRedirectToURL(HTTPRequest& request, const Url& url) {
   if (delegate && requestWillRedirectSelector) (delegate->*requestWillRedirectSelector)(request, url);
+}
+
+bool NetworkQueue::respondsToWillRedirect() const { return delegate && requestWillRedirectSelector; }
+
+bool NetworkQueue::respondsToAuthenticationNeeded() const {
+  return delegate && delegate->respondsToAuthenticationNeeded();
+}
+
+bool NetworkQueue::respondsToProxyAuthenticationNeeded() const {
+  return delegate && delegate->respondsToProxyAuthenticationNeeded();
+}
+
+void NetworkQueue::authenticationNeededForRequest(HTTPRequest& request) {
+  if (respondsToAuthenticationNeeded()) delegate->authenticationNeededForRequest(request);
+}
+
+void NetworkQueue::proxyAuthenticationNeededForRequest(HTTPRequest& request) {
+  if (respondsToProxyAuthenticationNeeded()) delegate->proxyAuthenticationNeededForRequest(request);
 }
 
 void NetworkQueue::requestFinished(HTTPRequest& request) {

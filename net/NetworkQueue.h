@@ -123,6 +123,13 @@ class NetworkQueue : public std::enable_shared_from_this<NetworkQueue> {
   void requestDidSendBytes(HTTPRequest& request, std::int64_t amount);
   void requestIncrementDownloadSizeBy(HTTPRequest& request, std::int64_t amount);
   void requestIncrementUploadSizeBy(HTTPRequest& request, std::int64_t amount);
+  // A redirect waits for the delegate's word when it has a redirect selector; a request
+  // asking for credentials is passed on to a delegate that answers such questions.
+  bool respondsToWillRedirect() const;
+  bool respondsToAuthenticationNeeded() const;
+  bool respondsToProxyAuthenticationNeeded() const;
+  void authenticationNeededForRequest(HTTPRequest& request);
+  void proxyAuthenticationNeededForRequest(HTTPRequest& request);
 
  protected:
   NetworkQueue();

@@ -232,6 +232,7 @@ void HTTPRequest::performThrottling() {
   if (!stream_) return;
   BandwidthMeter& meter = BandwidthMeter::shared();
   meter.measureBandwidthUsage();
+  const bool wasPaused = stream_->paused();
   if (meter.isBandwidthThrottled()) {
     if (!meter.throttleResumeDate()) return;
     // Paused until the budget has room again; the status timer wakes it.
@@ -239,6 +240,9 @@ void HTTPRequest::performThrottling() {
   } else {
     stream_->setPaused(false);
   }
+  // A transfer that waited for the budget was quiet on purpose: its time-out counts from
+  // the moment it goes on.
+  if (wasPaused && !stream_->paused()) last_activity_ = RunLoop::Clock::now();
 }
 
 // ---- activity and the default cache ----

@@ -268,6 +268,9 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
     // The credentials sent were refused.
     s.authentication.reset();
     std::lock_guard<std::recursive_mutex> prompt(credentialPromptLock());
+    if (!proxy && s.credentials && s.credentials->username == url_->user && s.credentials->password == url_->password) {
+      url_credentials_refused_ = true;
+    }
     s.store.remove(s.credentials);
     s.credentials.reset();
     if (error_ || cancelled_) return;
@@ -379,10 +382,11 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
   };
   const std::string realm = s.realm.value_or("");
   if (!proxy) {
-    // What the request was given (by its owner, or by a delegate that was asked) comes
-    // before what its URL carries: a wrong password in the URL must not shadow the answer.
+    // What the URL carries comes first, then what the request was given. Once the URL's
+    // password has been refused it is passed over, so a delegate's answer is not shadowed
+    // by it.
+    if (!url_credentials_refused_) take(url_->user, url_->password);
     take(username, password);
-    take(url_->user, url_->password);
     if (useKeychainPersistence && (found.username.empty() || found.password.empty())) {
       if (std::optional<Credentials> saved = savedCredentialsForHost(url_->host, url_->port, url_->scheme, realm)) {
         take(saved->username, saved->password);
@@ -476,7 +480,16 @@ bool HTTPRequest::willAskDelegateForCredentials(bool proxy) {
 
 // The delegate answers from any thread; the answer is worked on the request's own.
 void HTTPRequest::retryUsingSuppliedCredentials() {
-  postToRequestThread([](HTTPRequest& r) { r.attemptToApplyCredentialsAndResume(); });
+  postToRequestThread([](HTTPRequest& r) {
+    bool afresh = false;
+    {
+      std::lock_guard<std::recursive_mutex> lock(r.cancelled_lock_);
+      // The delegate gave the request a new URL: it starts again from the beginning.
+      afresh = !r.message_built_ && !r.error_ && !r.cancelled_;
+    }
+    if (afresh) return r.main();
+    r.attemptToApplyCredentialsAndResume();
+  });
 }
 
 void HTTPRequest::cancelAuthentication() {

@@ -16,7 +16,7 @@ namespace {
 std::mutex g_shared_mutex;
 std::string g_shared_access_key;
 std::string g_shared_secret_key;
-std::string g_s3_host = "s3.amazonaws.com";
+std::string g_s3_host = S3Request::kDefaultS3Host;
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -237,10 +237,13 @@ void S3Request::prepareURLAndSignature() {
   addRequestHeader("Authorization", "AWS " + accessKey + ":" + signature);
 }
 
-RequestPtr S3Request::HEADRequest() const {
-  RequestPtr head = makeEmptyCopy();
-  head->setRequestMethod("HEAD");
-  copyFieldsTo(*head);
+RequestPtr S3Request::HEADRequest() {
+  RequestPtr head = HTTPRequest::HEADRequest();
+  auto& h = static_cast<S3Request&>(*head);
+  h.accessKey = accessKey;
+  h.secretAccessKey = secretAccessKey;
+  // The twin is signed for, and sent to, the same service.
+  h.requestScheme = requestScheme;
   return head;
 }
 
@@ -489,7 +492,13 @@ void S3ObjectRequest::copyFieldsTo(HTTPRequest& copy) const {
   c.storageClass = storageClass;
 }
 
-RequestPtr S3ObjectRequest::HEADRequest() const { return S3Request::HEADRequest(); }
+RequestPtr S3ObjectRequest::HEADRequest() {
+  RequestPtr head = S3Request::HEADRequest();
+  auto& h = static_cast<S3ObjectRequest&>(*head);
+  h.bucket = bucket;
+  h.key = key;
+  return head;
+}
 
 void S3ObjectRequest::buildURL() {
   std::string text = requestScheme + "://" + bucket + "." + S3Host() + stringByURLEncodingForS3Path(key);

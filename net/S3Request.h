@@ -97,11 +97,13 @@ class S3Request : public HTTPRequest {
   // The service host, with ":port" when it is not the scheme's own; tests point it at the
   // loopback.
   static std::string S3Host();
+  static constexpr const char* kDefaultS3Host = "s3.amazonaws.com";
   static void setS3Host(const std::string& host);
 
   void setDate(Date date) { dateString = formatS3RequestDate(date); }
-  // A HEAD request for the same thing, with the keys copied.
-  virtual RequestPtr HEADRequest() const;
+  // A HEAD request for the same thing (the base twin of `HTTPRequest::HEADRequest`), signed
+  // with the same keys for the same service.
+  RequestPtr HEADRequest() override;
 
   // ---- the pieces of the signature ----
   // Text of `text` in UTF-8 escaped for the path of a key: only letters, digits, "-", ".",
@@ -209,7 +211,8 @@ class S3ObjectRequest : public S3Request {
   void buildURL() override;
   std::string canonicalizedResource() const override;
   std::vector<std::pair<std::string, std::string>> S3Headers() const override;
-  RequestPtr HEADRequest() const override;
+  // The base twin with the bucket and the key: the HEAD goes to the same object.
+  RequestPtr HEADRequest() override;
 
  protected:
   using S3Request::S3Request;

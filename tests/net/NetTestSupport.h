@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Client.h"
 #include "net/HTTPRequest.h"
 #include "net/RunLoop.h"
 #include "net/Transport.h"
@@ -23,8 +24,10 @@ class GameThread {
  public:
   GameThread() { net::HTTPRequest::setMainQueue(&queue_); }
   ~GameThread() {
-    // Let what the network thread still sends arrive here, not in the next test.
+    // Let what the network thread still sends arrive here, then stop the client before the
+    // queue goes: nothing reaches the next test, or a queue that is gone.
     drainFor(0.05);
+    net::Client::stop();
   }
   platform::MainQueue& queue() { return queue_; }
   // Drains until `done` is true; false when it is not within `seconds` (generous).

@@ -216,4 +216,57 @@ TEST(NetworkQueue, ResetForgetsTheDelegateAndSuspendsAndCopyKeepsTheSettings) {
   EXPECT_EQ(listener.finished + listener.failed, 0);
 }
 
+// The queue's delegate answers for its requests: a server's question for credentials, and
+// whether a redirect goes ahead (the request waits for its word).
+struct AnsweringListener : QueueListener {
+  std::vector<net::Url> redirects;
+  net::RequestPtr waiting;
+  int asked = 0;
+  bool respondsToAuthenticationNeeded() const override { return true; }
+  void authenticationNeededForRequest(net::HTTPRequest& r) override {
+    ++asked;
+    r.username = "rider";
+    r.password = "secret";
+    r.retryUsingSuppliedCredentials();
+  }
+  void willRedirect(net::HTTPRequest& r, const net::Url& url) {
+    redirects.push_back(url);
+    waiting = r.shared_from_this();
+  }
+};
+
+TEST(NetworkQueue, ItsDelegateAnswersForCredentialsAndConfirmsRedirects) {
+  nettest::GameThread game;
+  const std::string good = net::basicAuthorization("rider", "secret");
+  nettest::RecordingServer server([&](const nettest::ReceivedRequest& r, int) {
+    if (r.path == "/locked" && r.header("authorization") != good) {
+      return nettest::FaultServer::response(401, "", "WWW-Authenticate: Basic realm=\"rides\"\r\n");
+    }
+    if (r.path == "/moved") return nettest::FaultServer::response(302, "", "Location: /landed\r\n");
+    return nettest::FaultServer::response(200, r.path);
+  });
+  auto queue = net::NetworkQueue::queue();
+  AnsweringListener listener;
+  listenTo(*queue, listener);
+  queue->requestWillRedirectSelector = net::queueSelector(&AnsweringListener::willRedirect);
+  net::RequestPtr locked = net::HTTPRequest::requestWithURL(server.url("/locked"));
+  net::RequestPtr moved = net::HTTPRequest::requestWithURL(server.url("/moved"));
+  queue->addOperation(locked);
+  queue->addOperation(moved);
+  queue->go();
+  ASSERT_TRUE(game.drainUntil([&] { return listener.finished + listener.failed >= 1 && listener.waiting; }));
+  // The redirect waits for the delegate: nothing went to its target yet.
+  ASSERT_EQ(listener.redirects.size(), 1u);
+  EXPECT_EQ(listener.redirects[0].path, "/landed");
+  game.drainFor(0.3);
+  for (const auto& r : server.received()) EXPECT_NE(r.path, "/landed");
+  listener.waiting->redirectToURL(listener.redirects[0]);
+  ASSERT_TRUE(game.drainUntil([&] { return listener.queue_finished > 0; }));
+  EXPECT_EQ(listener.asked, 1);
+  EXPECT_EQ(listener.failed, 0);
+  EXPECT_EQ(listener.finished, 2);
+  EXPECT_EQ(locked->responseString(), "/locked");
+  EXPECT_EQ(moved->responseString(), "/landed");
+}
+
 }  // namespace

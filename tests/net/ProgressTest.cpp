@@ -303,3 +303,30 @@ TEST(Progress, AThrottledUploadKeepsToTheMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transfer held back by a spent budget for longer than its time-out is quiet on purpose:
+// its idle time counts from the moment it goes on, so it finishes instead of timing out.
+TEST(Progress, ATransferPausedLongerThanItsTimeOutGoesOnWhenResumed) {
+  nettest::GameThread game;
+  nettest::RecordingServer server(
+      [](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, std::string(1024, 'r')); });
+  net::BandwidthMeter& meter = net::BandwidthMeter::shared();
+  net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
+  // A period starts, and five budgets are spent in it: requests pause for about four
+  // seconds after its end, four times the request's time-out below.
+  meter.measureBandwidthUsage();
+  meter.incrementBandwidthUsedInLastSecond(5 * 8 * 1024);
+  meter.measureBandwidthUsage();
+  ASSERT_TRUE(meter.isPaused());
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/paused"));
+  request->timeOutSeconds = 1.0;
+  nettest::RecordingDelegate delegate;
+  const bool ok = nettest::runToEnd(game, request, delegate);
+  net::HTTPRequest::setMaxBandwidthPerSecond(0);
+  ASSERT_TRUE(ok) << (request->error() ? request->error()->description : "did not end");
+  EXPECT_EQ(request->responseString(), std::string(1024, 'r'));
+}
+
+}  // namespace

@@ -236,6 +236,88 @@ TEST_F(Response, TimeOutsRetriesAndTheSlowButSteadyServer) {
   EXPECT_EQ(slow->responseString(), "0123456789");
 }
 
+// The rule itself, idle time against the time-out, in units of the time-out.
+TEST(TimeOutRule, IdleTimeAgainstTheTimeOutAndTheBodyNotYetConfirmed) {
+  const struct {
+    const char* name;
+    double idle;  // times the time-out
+    bool paused;
+    std::uint64_t post_length, upload_buffer, sent;
+    bool due;
+  } cases[] = {
+      {"no body, just under the time-out", 0.99, false, 0, 0, 0, false},
+      {"no body, just over it", 1.01, false, 0, 0, 0, true},
+      {"a body not yet confirmed, over the time-out", 1.01, false, 100, 0, 100, false},
+      {"a body not yet confirmed, just under half as long again", 1.49, false, 100, 0, 100, false},
+      {"a body not yet confirmed, just over half as long again", 1.51, false, 100, 0, 100, true},
+      {"a body sent past its first buffer-full, just over the time-out", 1.01, false, 500000, 131072, 262144, true},
+      {"a body at its first buffer-full, under half as long again", 1.2, false, 500000, 131072, 131072, false},
+      {"paused for the bandwidth budget, long idle", 100, true, 0, 0, 0, false},
+  };
+  for (const double timeOut : {0.5, 10.0}) {
+    for (const auto& c : cases) {
+      net::TimeOutState state;
+      state.idle_seconds = c.idle * timeOut;
+      state.time_out_seconds = timeOut;
+      state.paused = c.paused;
+      state.post_length = c.post_length;
+      state.upload_buffer_size = c.upload_buffer;
+      state.total_bytes_sent = c.sent;
+      EXPECT_EQ(net::timeOutDue(state), c.due) << c.name << " (time-out " << timeOut << " s)";
+    }
+  }
+  net::TimeOutState none;
+  none.idle_seconds = 1000;
+  EXPECT_FALSE(net::timeOutDue(none)) << "a time-out of 0 never comes";
+}
+
+// Against a server that stalls or drips: how many attempts a request makes, that a POST
+// not yet confirmed waits half as long again, and that every byte read starts the idle
+// time afresh. Only lower bounds on the time: a loaded machine only makes it longer.
+TEST_F(Response, TimeOutsCountFromTheLastActivityAndRetryAsOftenAsAsked) {
+  const double timeOut = 1.0;
+  const struct {
+    const char* name;
+    int retries;
+    bool post;
+    bool drip;  // 12 bytes, one each 0.3 s: 3.6 s in all, never 1 s quiet
+    bool finished;
+    double at_least;  // times the time-out
+    int attempts;
+  } cases[] = {
+      {"stalled, no retry", 0, false, false, false, 1.0, 1},
+      {"stalled, two retries: three attempts", 2, false, false, false, 3.0, 3},
+      {"stalled POST not yet confirmed: half as long again", 0, true, false, false, 1.5, 1},
+      {"dripping slower in all than the time-out, never quiet that long", 0, false, true, true, 0.0, 1},
+  };
+  for (const auto& c : cases) {
+    FaultServer server([&](FaultConnection& conn) {
+      conn.readRequest();
+      if (c.drip) {
+        conn.send("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n");
+        conn.drip("0123456789ab", 0.3);
+      }
+      conn.hold();
+    });
+    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+    r->timeOutSeconds = timeOut;
+    r->numberOfTimesToRetryOnTimeout = c.retries;
+    if (c.post) r->appendPostData(net::Bytes(100, 'p'));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(nettest::runToEnd(game_, r, delegate_), c.finished) << c.name;
+    EXPECT_GE(secondsSince(start), c.at_least * timeOut) << c.name;
+    EXPECT_EQ(r->retryCount(), c.retries) << c.name;
+    EXPECT_TRUE(server.waitForConnections(c.attempts)) << c.name;
+    EXPECT_EQ(server.connections(), c.attempts) << c.name;
+    if (c.finished) {
+      EXPECT_EQ(r->responseString(), "0123456789ab") << c.name;
+    } else {
+      ASSERT_TRUE(r->error()) << c.name;
+      EXPECT_EQ(r->error()->code, 2) << c.name;
+    }
+  }
+}
+
 TEST_F(Response, ADeadReusedConnectionIsRetriedOnceOnAFreshOne) {
   const struct {
     const char* name;

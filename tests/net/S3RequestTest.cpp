@@ -2,6 +2,8 @@
 // the scripted server (Swift's own exchanges are in the storage program).
 #include "net/S3Request.h"
 
+#include "net/NetworkQueue.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -314,5 +316,51 @@ TEST_F(S3Exchanges, ARequestTimeoutIsRetriedOnceOnANewConnection) {
     if (c.outcome == "finished") {
       EXPECT_EQ(get->responseString(), "level") << c.what;
     }
+  }
+}
+
+// On a queue with accurate progress an object's size is learnt first by its HEAD twin: the
+// twin is an object request of its own, for the same bucket and key, signed with the same
+// keys, and it carries the client certificate the request would show.
+TEST_F(S3Exchanges, AGetOnAQueueWithAccurateProgressIsMeasuredByItsObjectsHead) {
+  const std::string level(3000, 'l');
+  // The scripted store sends the body to the HEAD as well: no connection is kept after it.
+  store_.answer("/a.plist", nettest::FaultServer::response(200, level, "Connection: close\r\n"));
+  auto get = S3ObjectRequest::requestWithBucket("rides", "a.plist");
+  get->clientCertificateIdentity = net::TlsIdentity{"rider.pem", "rider.key"};
+  get->clientCertificates = {"chain.pem"};
+  const net::RequestPtr asRequest = get;
+  const auto twin = std::dynamic_pointer_cast<S3ObjectRequest>(asRequest->HEADRequest());
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->bucket, "rides");
+  EXPECT_EQ(twin->key, "a.plist");
+  EXPECT_EQ(twin->requestMethod(), "HEAD");
+  EXPECT_EQ(twin->clientCertificateIdentity, get->clientCertificateIdentity);
+  EXPECT_EQ(twin->clientCertificates, get->clientCertificates);
+  get->clientCertificateIdentity.reset();
+  get->clientCertificates.clear();
+
+  auto queue = net::NetworkQueue::queue();
+  queue->showAccurateProgress = true;
+  struct Listener : net::NetworkQueueDelegate {
+    int done = 0;
+    void allDone(net::NetworkQueue&) { ++done; }
+  } listener;
+  queue->delegate = &listener;
+  queue->queueDidFinishSelector = net::queueSelector(&Listener::allDone);
+  queue->addOperation(get);
+  queue->go();
+  ASSERT_TRUE(game_.drainUntil([&] { return listener.done > 0; }));
+  ASSERT_EQ(get->error(), nullptr) << get->error()->description;
+  EXPECT_EQ(get->responseString(), level);
+  EXPECT_EQ(queue->totalBytesToDownload(), level.size());
+  const std::vector<nettest::ReceivedRequest> seen = store_.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].method, "HEAD");
+  EXPECT_EQ(seen[1].method, "GET");
+  for (const auto& sent : seen) {
+    EXPECT_EQ(sent.path, "/a.plist") << sent.method;
+    EXPECT_EQ(sent.header("host"), "rides.localhost:" + std::to_string(store_.server().port())) << sent.method;
+    EXPECT_EQ(sent.header("authorization").rfind("AWS AKID:", 0), 0u) << sent.method;
   }
 }

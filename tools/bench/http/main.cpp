@@ -38,6 +38,8 @@ namespace {
 
 struct Run {
   double seconds = 0;
+  double user_seconds = 0;    // CPU time in the process itself
+  double system_seconds = 0;  // and in the kernel on its behalf (socket reads, file writes)
   long peak_kib = 0;
   bool ok = false;
 };
@@ -58,6 +60,8 @@ Run runChild(const std::vector<std::string>& args) {
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peak_kib = usage.ru_maxrss;
+  run.user_seconds = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+  run.system_seconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -119,8 +123,12 @@ int upload(const std::string& url, const std::string& path) {
 
 void report(const char* what, const Run& ours, const Run& curl) {
   std::printf("%s\n", what);
-  std::printf("  ours: %8.3f s  peak %6.1f MiB%s\n", ours.seconds, ours.peak_kib / 1024.0, ours.ok ? "" : "  FAILED");
-  std::printf("  curl: %8.3f s  peak %6.1f MiB%s\n", curl.seconds, curl.peak_kib / 1024.0, curl.ok ? "" : "  FAILED");
+  // Where the time went: the process's own CPU time, the kernel's on its behalf, and the
+  // rest waiting (for the server, the loopback or the disk).
+  for (const auto& [name, run] : {std::pair<const char*, const Run&>{"ours", ours}, {"curl", curl}}) {
+    std::printf("  %s: %8.3f s  (user %.3f s, system %.3f s)  peak %6.1f MiB%s\n", name, run.seconds, run.user_seconds,
+                run.system_seconds, run.peak_kib / 1024.0, run.ok ? "" : "  FAILED");
+  }
   std::printf("  ours / curl: %.2fx\n", ours.seconds / curl.seconds);
 }
 

@@ -1,0 +1,356 @@
+#include "net/HTTPRequest.h"
+
+#include <cstdio>
+#include <thread>
+
+// Who hears of a request (delegate, queue, blocks) and what it tells them, always on the
+// game thread; its locked accessors; and its copies: the whole copy and the HEAD twin that
+// measures for it.
+namespace net {
+
+namespace {
+
+std::atomic<platform::MainQueue*> g_main_queue{nullptr};
+std::atomic<std::thread::id> g_main_thread{};
+// The client was stopped: events still on their way are let go without a word.
+std::atomic<bool> g_delivery_stopped{false};
+
+}  // namespace
+
+// ---- the target and who hears of it ----
+
+std::optional<Url> HTTPRequest::url() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  return url_;
+}
+
+void HTTPRequest::setURL(const std::optional<Url>& url) {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (url == url_) return;
+  url_ = url;
+  // What was built and asked for the old URL is nothing to the new one.
+  message_built_ = false;
+  request_authentication_.reset();
+  proxy_authentication_.reset();
+  redirect_url_.reset();
+}
+
+std::string HTTPRequest::requestMethod() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  return request_method_;
+}
+
+void HTTPRequest::setRequestMethod(const std::string& method) {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  if (method == request_method_) return;
+  request_method_ = method;
+  if (method == "POST" || method == "PUT" || !post_body_.empty() || !post_body_file_path_.empty()) {
+    shouldAttemptPersistentConnection = false;
+  }
+}
+
+HTTPRequestDelegate* HTTPRequest::delegate() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  return delegate_;
+}
+
+void HTTPRequest::setDelegate(HTTPRequestDelegate* delegate) {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  delegate_ = delegate;
+}
+
+std::shared_ptr<HTTPRequestDelegate> HTTPRequest::queue() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  return queue_;
+}
+
+void HTTPRequest::setQueue(std::shared_ptr<HTTPRequestDelegate> queue) {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  queue_ = std::move(queue);
+}
+
+#define RV_BLOCK_SETTER(setter, type, field)                     \
+  void HTTPRequest::setter(type b) {                             \
+    std::lock_guard<std::recursive_mutex> lock(cancelled_lock_); \
+    field = std::move(b);                                        \
+  }
+RV_BLOCK_SETTER(setStartedBlock, Block, started_block_)
+RV_BLOCK_SETTER(setHeadersReceivedBlock, HeadersBlock, headers_received_block_)
+RV_BLOCK_SETTER(setCompletionBlock, Block, completion_block_)
+RV_BLOCK_SETTER(setFailedBlock, Block, failure_block_)
+RV_BLOCK_SETTER(setDataReceivedBlock, DataBlock, data_received_block_)
+RV_BLOCK_SETTER(setRequestRedirectedBlock, Block, request_redirected_block_)
+RV_BLOCK_SETTER(setBytesReceivedBlock, SizeBlock, bytes_received_block_)
+RV_BLOCK_SETTER(setBytesSentBlock, SizeBlock, bytes_sent_block_)
+RV_BLOCK_SETTER(setDownloadSizeIncrementedBlock, AmountBlock, download_size_incremented_block_)
+RV_BLOCK_SETTER(setUploadSizeIncrementedBlock, AmountBlock, upload_size_incremented_block_)
+RV_BLOCK_SETTER(setAuthenticationNeededBlock, Block, authentication_needed_block_)
+RV_BLOCK_SETTER(setProxyAuthenticationNeededBlock, Block, proxy_authentication_needed_block_)
+#undef RV_BLOCK_SETTER
+
+// ---- the game thread ----
+
+void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
+  g_main_queue = queue;
+  g_main_thread = std::this_thread::get_id();
+  if (queue) g_delivery_stopped = false;
+}
+
+bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
+
+void HTTPRequest::stopDelivery() {
+  g_delivery_stopped = true;
+  g_main_queue = nullptr;
+}
+
+// ---- delivery on the game thread ----
+
+void HTTPRequest::performOnMainThread(std::function<void(HTTPRequest&)> call) {
+  if (isMainThread()) {
+    call(*this);
+    return;
+  }
+  platform::MainQueue* queue = g_main_queue.load();
+  if (!queue) {
+    if (!g_delivery_stopped) std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
+    return;
+  }
+  RequestPtr self = shared_from_this();
+  queue->post([self, call = std::move(call)] { call(*self); });
+}
+
+void HTTPRequest::deliverStarted() {
+  if (is_head_twin_) return;
+  performOnMainThread([](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    RequestSelector selector = r.didStartSelector;
+    Block block = r.started_block_;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d && selector) (d->*selector)(r);
+    if (block) block();
+    if (q) q->requestStarted(r);
+  });
+}
+
+void HTTPRequest::deliverHeaders() {
+  if (is_head_twin_) return;
+  performOnMainThread([headers = response_headers_](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    HeadersBlock block = r.headers_received_block_;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d) d->requestReceivedResponseHeaders(r, headers);
+    if (block) block(headers);
+    if (q) q->requestReceivedResponseHeaders(r, headers);
+  });
+}
+
+void HTTPRequest::deliverFinished() {
+  if (is_head_twin_) return;
+  performOnMainThread([](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    HTTPRequestDelegate* d = r.delegate_;
+    RequestSelector selector = r.didFinishSelector;
+    Block block = r.completion_block_;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d && selector) (d->*selector)(r);
+    if (block) block();
+    if (q) q->requestFinished(r);
+  });
+}
+
+void HTTPRequest::deliverFailure() {
+  performOnMainThread([](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    HTTPRequestDelegate* d = r.delegate_;
+    RequestSelector selector = r.didFailSelector;
+    Block block = r.failure_block_;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d && selector) (d->*selector)(r);
+    if (block) block();
+    if (q) q->requestFailed(r);
+  });
+}
+
+void HTTPRequest::deliverRedirected() {
+  if (is_head_twin_) return;
+  performOnMainThread([](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    Block block = r.request_redirected_block_;
+    lock.unlock();
+    // The queue hears of the redirect only when it is asked to confirm it.
+    if (d) d->requestRedirected(r);
+    if (block) block();
+  });
+}
+
+void HTTPRequest::deliverWillRedirect(const Url& url) {
+  if (is_head_twin_) return;
+  performOnMainThread([url](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    RedirectSelector selector = r.willRedirectSelector;
+    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
+    lock.unlock();
+    if (d && selector) (d->*selector)(r, url);
+    if (q && q->respondsToWillRedirect()) q->requestWillRedirectToURL(r, url);
+  });
+}
+
+void HTTPRequest::deliverData(Bytes data) {
+  performOnMainThread([data = std::move(data)](HTTPRequest& r) {
+    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
+    if (r.error_) return;
+    HTTPRequestDelegate* d = r.delegate_;
+    DataSelector selector = r.didReceiveDataSelector;
+    DataBlock block = r.data_received_block_;
+    lock.unlock();
+    // Both hear of the bytes: the delegate's operation and the block.
+    if (d && selector) (d->*selector)(r, data);
+    if (block) block(data);
+  });
+}
+
+void HTTPRequest::releaseBlocksOnMainThread() {
+  // What the blocks hold belongs to the game; it is let go on the game thread.
+  auto blocks = std::make_shared<std::vector<std::function<void()>>>();
+  auto keep = [&](auto& field) {
+    if (field) {
+      auto moved = std::make_shared<std::decay_t<decltype(field)>>(std::move(field));
+      blocks->push_back([moved] {});
+      field = nullptr;
+    }
+  };
+  keep(started_block_);
+  keep(headers_received_block_);
+  keep(completion_block_);
+  keep(failure_block_);
+  keep(data_received_block_);
+  keep(request_redirected_block_);
+  keep(bytes_received_block_);
+  keep(bytes_sent_block_);
+  keep(download_size_incremented_block_);
+  keep(upload_size_incremented_block_);
+  keep(authentication_needed_block_);
+  keep(proxy_authentication_needed_block_);
+  if (blocks->empty()) return;
+  platform::MainQueue* queue = g_main_queue.load();
+  if (queue && !isMainThread()) queue->post([blocks] {});
+}
+
+// ---- copying ----
+
+RequestPtr HTTPRequest::copy() const {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  RequestPtr c = makeEmptyCopy();
+  c->delegate_ = delegate_;
+  c->request_method_ = request_method_;
+  c->post_body_ = post_body_;
+  c->shouldStreamPostDataFromDisk = shouldStreamPostDataFromDisk;
+  c->post_body_file_path_ = post_body_file_path_;
+  c->request_headers_ = request_headers_;
+  c->requestCookies = requestCookies;
+  c->upload_progress_delegate_ = upload_progress_delegate_;
+  c->download_progress_delegate_ = download_progress_delegate_;
+  c->useCookiePersistence = useCookiePersistence;
+  c->useKeychainPersistence = useKeychainPersistence;
+  c->useSessionPersistence = useSessionPersistence;
+  c->allowCompressedResponse = allowCompressedResponse;
+  c->downloadDestinationPath = downloadDestinationPath;
+  c->temporaryFileDownloadPath = temporaryFileDownloadPath;
+  c->username = username;
+  c->password = password;
+  c->domain = domain;
+  c->proxyUsername = proxyUsername;
+  c->proxyPassword = proxyPassword;
+  c->proxyDomain = proxyDomain;
+  c->proxyHost = proxyHost;
+  c->proxyPort = proxyPort;
+  c->proxyType = proxyType;
+  c->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
+  c->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
+  c->postLength = postLength;
+  c->haveBuiltPostBody = haveBuiltPostBody;
+  c->didStartSelector = didStartSelector;
+  c->didFinishSelector = didFinishSelector;
+  c->didFailSelector = didFailSelector;
+  c->timeOutSeconds = timeOutSeconds.load();
+  c->shouldResetDownloadProgress = shouldResetDownloadProgress;
+  c->shouldResetUploadProgress = shouldResetUploadProgress;
+  c->showAccurateProgress = showAccurateProgress;
+  c->defaultResponseEncoding = defaultResponseEncoding;
+  c->allowResumeForFileDownloads = allowResumeForFileDownloads;
+  c->shouldCompressRequestBody = shouldCompressRequestBody;
+  c->user_info_ = user_info_;
+  c->tag_ = tag_;
+  c->use_http_version_one_ = use_http_version_one_;
+  c->shouldRedirect = shouldRedirect;
+  c->validatesSecureCertificate = validatesSecureCertificate;
+  c->clientCertificateIdentity = clientCertificateIdentity;
+  c->clientCertificates = clientCertificates;
+  c->PACurl = PACurl;
+  c->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
+  c->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
+  c->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
+  c->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
+  c->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  c->didReceiveDataSelector = didReceiveDataSelector;
+  c->willRedirectSelector = willRedirectSelector;
+  c->userAgent = userAgent;
+  c->maxResponseBytesInMemory = maxResponseBytesInMemory;
+  c->maxResponseBytesInFile = maxResponseBytesInFile;
+  copyFieldsTo(*c);
+  return c;
+}
+
+RequestPtr HTTPRequest::HEADRequest() {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  RequestPtr h = makeEmptyCopy();
+  h->request_headers_ = request_headers_;
+  h->requestCookies = requestCookies;
+  h->useCookiePersistence = useCookiePersistence;
+  h->useKeychainPersistence = useKeychainPersistence;
+  h->useSessionPersistence = useSessionPersistence;
+  h->allowCompressedResponse = allowCompressedResponse;
+  h->username = username;
+  h->password = password;
+  h->domain = domain;
+  h->proxyUsername = proxyUsername;
+  h->proxyPassword = proxyPassword;
+  h->proxyDomain = proxyDomain;
+  h->proxyHost = proxyHost;
+  h->proxyPort = proxyPort;
+  h->proxyType = proxyType;
+  h->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
+  h->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
+  h->timeOutSeconds = timeOutSeconds.load();
+  h->use_http_version_one_ = use_http_version_one_;
+  h->validatesSecureCertificate = validatesSecureCertificate;
+  // A server that asks the request for a certificate asks its twin too.
+  h->clientCertificateIdentity = clientCertificateIdentity;
+  h->clientCertificates = clientCertificates;
+  h->PACurl = PACurl;
+  h->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
+  h->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
+  h->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
+  h->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
+  h->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  h->request_method_ = "HEAD";
+  h->main_request_ = weak_from_this();
+  h->is_head_twin_ = true;
+  // The twin asks for sizes only; what is cached belongs to the main request.
+  h->downloadCache.reset();
+  return h;
+}
+
+}  // namespace net
