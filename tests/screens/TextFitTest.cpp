@@ -35,24 +35,24 @@ void artSizes(RecordingCanvas& canvas) {
   const struct {
     const char* name;
     int w, h;
-  } sizes[] = {{"Menu-Item-Easy.tga", 200, 150},         {"Menu-Item-Medium.tga", 200, 150},
-               {"Menu-Item-Hard.tga", 200, 150},         {"Menu-Item-Extreme.tga", 200, 150},
-               {"Menu-Item-Easy-Blue.tga", 200, 150},    {"Menu-Item-Medium-Pressed.tga", 200, 150},
-               {"Menu-Item-Editor.tga", 110, 140},       {"Menu-Item-Bottom-Bar.tga", 915, 34},
-               {"Menu-Item-NotificationBubble.tga", 44, 44}, {"Menu-Item-Back.tga", 170, 84},
-               {"Menu-Item-Options.tga", 190, 84},       {"Button-Blue-Thick.png", 96, 96},
+  } sizes[] = {{"Menu-Item-Easy.tga", 200, 150},
+               {"Menu-Item-Medium.tga", 200, 150},
+               {"Menu-Item-Hard.tga", 200, 150},
+               {"Menu-Item-Extreme.tga", 200, 150},
+               {"Menu-Item-Easy-Blue.tga", 200, 150},
+               {"Menu-Item-Medium-Pressed.tga", 200, 150},
+               {"Menu-Item-Editor.tga", 110, 140},
+               {"Menu-Item-Bottom-Bar.tga", 915, 34},
+               {"Menu-Item-NotificationBubble.tga", 44, 44},
+               {"Menu-Item-Back.tga", 170, 84},
+               {"Menu-Item-Options.tga", 190, 84},
+               {"Button-Blue-Thick.png", 96, 96},
                {"Button-Blue-Thin.png", 64, 64}};
   for (const auto& s : sizes) canvas.setSprite(s.name, s.w, s.h);
 }
 
 void addSlot(GameData& gd, const char* name, bool approved, const char* code) {
-  save_slot_info slot;
-  slot.used = true;
-  slot.save_file_id = gd.save_slots_size();
-  slot.level_name = name;
-  slot.approved = approved;
-  slot.level_uid = code;
-  gd.save_slots_append(slot);
+  appendSaveSlot(gd, name, approved, code);
   gd.setSave_slots_count(gd.save_slots_count() + 1);
 }
 
