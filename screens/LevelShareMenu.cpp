@@ -143,7 +143,11 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   canvas.setTextColor(kDark, kDark, kDark, 1.0f);
   const std::string title = "Share \"" + gd.levelName() + "\"";
   canvas.setTextScale(1.3f * F);
-  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), 1.1f * H));
+  // Within 1.1 H, and centred between the back sprite and its mirror image: a long name
+  // reached under it.
+  const float room = std::min(1.1f * H, W - 2.0f * (l.close.x + l.close.w + 0.01f * W));
+  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), room));
+  canvas.textBox(0.5f * (W - room), 0.88f * H, room, 1.3f * F);
   drawCentred(canvas, title, 0.5f * W, 0.88f * H);
 
   const std::int32_t slot = gd.actual_les();
