@@ -70,6 +70,22 @@ void openAlert(GameData& gd, std::int32_t action, const char* title, const char*
 
 void openWaitBox(GameData& gd) { openAlert(gd, -1, "Sharing Level", "Please Wait...", "", ""); }
 
+// EMAIL FRIEND: no mail can be sent from here, so the code goes on the clipboard with a
+// line that tells a friend what to do with it, ready to paste into a mail or a chat; the
+// alert says what happened.
+void passOnLevelCode(GameData& gd, const GameTick& tick, const std::string& code) {
+  const std::string text = levelCodeMessage(code);
+  if (tick.services.opener().copyToClipboard(text)) {
+    gameLog("[INFO] Level code %s copied to the clipboard", code.c_str());
+    gd.setUi_alert_message("The level code " + code + " is on the clipboard: paste it into a mail or a message.");
+    openAlert(gd, -1, "Code Copied", gd.ui_alert_message().c_str(), "OK", "");
+  } else {
+    gameLog("[ERROR] Level code %s: no clipboard to copy it to", code.c_str());
+    gd.setUi_alert_message("There is no clipboard here: tell your friends the level code " + code + ".");
+    openAlert(gd, -1, "Could Not Copy", gd.ui_alert_message().c_str(), "OK", "");
+  }
+}
+
 // ---- The level menu (state 10) ------------------------------------------------------------------
 
 // Out of the menu, back to editing the level.
@@ -191,8 +207,7 @@ void sharingPanelEnded(GameData& gd, const GameTick& tick, const Screen& screen,
                                           : isPointInRect(gd, at, layout.upload.area);
   if (!hit) return;
   releaseClick(gd, tick);
-  // Neither a tweet nor a mail can be sent from here: the code is on the panel to pass on.
-  gameLog("[INFO] Level code %s: passing it on is left to the player", editor::getSaveSlotLevelUid(gd, slot).c_str());
+  passOnLevelCode(gd, tick, editor::getSaveSlotLevelUid(gd, slot));
 }
 
 void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, const LevelMenuLayout& layout,
@@ -296,8 +311,7 @@ void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, cons
     levelEditor(screen.tick).uploadLevel(gd, screen.tick.services.world, editor::getSaveSlotFileId(gd, slot), slot);
     return;
   }
-  // Neither a tweet nor a mail can be sent from here: the code is on the panel to pass on.
-  gameLog("[INFO] Level code %s: passing it on is left to the player", gd.le_reshare_code().c_str());
+  passOnLevelCode(gd, tick, gd.le_reshare_code());
 }
 
 void editOwnLevel(GameData& gd, std::int32_t slotNumber) {
@@ -454,6 +468,10 @@ UserLevelCardKind userLevelCardKind(const GameData& gd, std::int32_t n) {
     out.index = n - slots - 2;
   }
   return out;
+}
+
+std::string levelCodeMessage(const std::string& code) {
+  return "Ride my Rallyvane level! Open the user levels, press DOWNLOAD and type the code " + code + ".";
 }
 
 std::string levelCopyName(const std::string& name) {

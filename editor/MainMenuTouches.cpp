@@ -26,9 +26,10 @@ bool panelShown(const GameData& gd) { return gd.achievements_on() || gd.gc_leade
 // The panels' close button, and the settings button under it: the top-left fifth.
 OverlayRect topLeftCorner(const TouchAt& at) { return {0.0f, at.H, 0.2f * at.W, 0.2f * at.H}; }
 
-// The main page. The cards are pressed anywhere on their full height and released on their
-// lower 60 %, which is what shows above the bottom edge; across they answer where they are
-// drawn. The character, in the middle of the screen, answers a wider area on release.
+// The main page. The difficulty cards are pressed anywhere on their full height and released
+// on their lower 60 %, which is what shows above the bottom edge; across they answer where
+// they are drawn. The editor card answers wherever it is drawn. The character, in the middle of the screen, answers a
+// wider area on release.
 struct MainPage {
   OverlayRect settings, quit, achievements, leaderboards;
   OverlayRect cardPress[kDifficulties + 1], cardRelease[kDifficulties + 1];  // the last: user levels
@@ -46,11 +47,15 @@ MainPage mainPage(const GameData& gd, const GameTick& tick, const TouchAt& at) {
   out.leaderboards = buttons.leaderboards.area;
   const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, gd.level_difficulty_buttons_offset());
   const float h = cards.cards[0].h;
-  for (std::size_t i = 0; i <= kDifficulties; ++i) {
-    const OverlayRect& drawn = i < kDifficulties ? cards.cards[i] : cards.editor;
+  for (std::size_t i = 0; i < kDifficulties; ++i) {
+    const OverlayRect& drawn = cards.cards[i];
     out.cardPress[i] = {drawn.x, h, drawn.w, h};
     out.cardRelease[i] = {drawn.x, 0.6f * h, drawn.w, 0.6f * h};
   }
+  // The editor card does not slide and stands taller than the others: it answers on the
+  // whole of what is drawn, its label and the top of its wrench included.
+  out.cardPress[kDifficulties] = cards.editor;
+  out.cardRelease[kDifficulties] = cards.editor;
   out.characterPress = {0.3f * at.W, 0.85f * at.H, 0.4f * at.W, 0.4f * at.H};
   out.characterRelease = {0.2f * at.W, 0.85f * at.H, 0.6f * at.W, 0.45f * at.H};
   return out;

@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,23 @@ constexpr const char* kAchievementsKey = "achievements";
 GameServiceError notSignedIn() { return {GameServiceError::Code::NotSignedIn, "The local player is not signed in"}; }
 
 GameServiceError invalid(const char* what) { return {GameServiceError::Code::InvalidRequest, what}; }
+
+// A score as the boards show it: its digits in groups of three ("4,489,656"), not the bare
+// number a player has to count the digits of.
+std::string formatScore(std::int64_t value) {
+  const bool negative = value < 0;
+  // Through the unsigned form, so that the lowest value has a magnitude too.
+  std::uint64_t magnitude = negative ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits;
+  int n = 0;
+  do {
+    if (n > 0 && n % 3 == 0) digits.insert(digits.begin(), ',');
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+    ++n;
+  } while (magnitude > 0);
+  return negative ? "-" + digits : digits;
+}
 
 }  // namespace
 
@@ -139,7 +158,7 @@ void LocalGameService::loadScores(const LeaderboardRequest& request, ScoresCompl
   if (!result) {
     const PlistValue& best = state_->scores.objectForKey(request.leaderboard_id);
     if (!best.isNone()) {
-      LeaderboardScore own{state_->player.player_id, 1, best.integerValue(), std::to_string(best.integerValue())};
+      LeaderboardScore own{state_->player.player_id, 1, best.integerValue(), formatScore(best.integerValue())};
       answer.max_range = 1;
       answer.local_player_score = own;
       // The only rank there is, 1, lies in the range when the range starts there.

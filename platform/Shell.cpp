@@ -17,6 +17,11 @@ bool LoggingUrlOpener::openUrl(const std::string& url) {
   return false;
 }
 
+bool LoggingUrlOpener::copyToClipboard(const std::string& text) {
+  std::fprintf(stderr, "[INFO] No clipboard here: %s\n", text.c_str());
+  return false;
+}
+
 std::string fileUrl(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";

@@ -12,4 +12,10 @@ bool SystemUrlOpener::openUrl(const std::string& url) {
   return false;
 }
 
+bool SystemUrlOpener::copyToClipboard(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  std::fprintf(stderr, "[ERROR] Could not put a text on the clipboard: %s\n", SDL_GetError());
+  return false;
+}
+
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // The system's URL opener: SDL hands the address to the desktop (xdg-open on Linux), which
-// opens it in the player's browser or file manager.
+// opens it in the player's browser or file manager, and a text to the desktop's clipboard.
 #include <string>
 
 #include "platform/Shell.h"
@@ -11,6 +11,8 @@ class SystemUrlOpener final : public UrlOpener {
  public:
   // False, with an "[ERROR] " line, when SDL could not hand the address over.
   bool openUrl(const std::string& url) override;
+  // False, with an "[ERROR] " line, when SDL has no clipboard (no video, no window system).
+  bool copyToClipboard(const std::string& text) override;
 };
 
 }  // namespace platform

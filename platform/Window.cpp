@@ -62,6 +62,50 @@ bool isSoftwareRenderer(const char* rendererName) {
   return false;
 }
 
+WindowSize fitWindowSize(WindowSize wanted, WindowSize usable, std::int32_t frameHeight) {
+  if (usable.width <= 0 || usable.height <= 0 || wanted.width <= 0 || wanted.height <= 0) return wanted;
+  const double roomW = usable.width;
+  const double roomH = std::max(1, usable.height - std::max(0, frameHeight));
+  const double k = std::min({1.0, roomW / wanted.width, roomH / wanted.height});
+  WindowSize out{static_cast<std::int32_t>(wanted.width * k), static_cast<std::int32_t>(wanted.height * k)};
+  // Not below the smallest window the screens are whole in, unless the desktop is smaller.
+  out.width = std::max(out.width, std::min(kMinimumWindowWidth, usable.width));
+  out.height = std::max(out.height, std::min(kMinimumWindowHeight, static_cast<std::int32_t>(roomH)));
+  return out;
+}
+
+namespace {
+
+// The usable area of the display the window is on (or of the first display): the desktop
+// without its panels; 0 x 0 when the video driver cannot tell.
+WindowSize usableArea(SDL_Window* window) {
+  const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+  return {r.w, r.h};
+}
+
+// The height the window manager's frame adds (its title bar); 0 where there is no window
+// manager to ask (a bare X server, as the tests' virtual one), whose windows have no frame.
+std::int32_t frameHeightOf(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return 0;
+  return std::max(0, top) + std::max(0, bottom);
+}
+
+// Shrinks the window, when it is not full screen, until it and its frame fit the usable
+// area, and centres it again.
+void fitToDesktop(SDL_Window* window) {
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(window, &cw, &ch);
+  const WindowSize size = fitWindowSize({cw, ch}, usableArea(window), frameHeightOf(window));
+  if (size.width == cw && size.height == ch) return;
+  SDL_SetWindowSize(window, size.width, size.height);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+}  // namespace
+
 std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   auto fail = [&](const std::string& what) -> std::shared_ptr<Window> {
     if (error) *error = what + ": " + SDL_GetError();
@@ -83,8 +127,11 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   // otherwise a hardware driver, quick to make contexts, gets the multisampled window.
   auto openOne = [&](bool multisample, Uint32 extra) {
     setAttributes(multisample);
-    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                  config.height, flags | extra);
+    // The frame is not known before the window is shown; it is fitted again once it is.
+    const WindowSize size = fitWindowSize({config.width, config.height}, usableArea(nullptr), 0);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                  size.height, flags | extra);
+    if (w->window_) SDL_SetWindowMinimumSize(w->window_, kMinimumWindowWidth, kMinimumWindowHeight);
     if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
     return w->window_ && w->context_;
   };
@@ -112,6 +159,7 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     return result;
   }
   w->fullscreen_ = config.fullscreen;
+  if (!w->fullscreen_) fitToDesktop(w->window_);
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->surface_.swapIntervalSet = SDL_GL_SetSwapInterval(1) == 0;
   w->surface_.red = attribute(SDL_GL_RED_SIZE);
@@ -213,6 +261,9 @@ bool Window::setFullscreen(bool on) {
   if (on == fullscreen_) return true;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
   fullscreen_ = on;
+  // Back in a window: one that, with its title bar, fits the desktop's usable area, so the
+  // card strip at the bottom is not left under the panel or past the screen's edge.
+  if (!on) fitToDesktop(window_);
   return true;
 }
 

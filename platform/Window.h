@@ -16,6 +16,23 @@ struct SDL_Window;
 
 namespace platform {
 
+// The smallest window the game allows: every screen is whole down to it (the screens are
+// laid out on the height, and their widest row, the card strip, needs 4:3).
+inline constexpr std::int32_t kMinimumWindowWidth = 800;
+inline constexpr std::int32_t kMinimumWindowHeight = 600;
+
+struct WindowSize {
+  std::int32_t width = 0, height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The size of the window, asked for as `wanted`, on a desktop whose usable area (without its
+// panels) is `usable`, the window's frame taking `frameHeight` more (its title bar): the
+// wanted size when it fits, else shrunk (keeping its shape) until window and frame fit,
+// never below the minimum unless the desktop itself is smaller. A usable area that is not
+// known (not positive) leaves the wanted size.
+WindowSize fitWindowSize(WindowSize wanted, WindowSize usable, std::int32_t frameHeight);
+
 struct WindowConfig {
   std::string title = "Rallyvane";
   bool fullscreen = true;  // borderless over the whole display

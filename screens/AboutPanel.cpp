@@ -8,11 +8,13 @@
 
 namespace {
 
-constexpr float kLineHeight = 0.05f;       // x H
-constexpr float kFirstLine = 0.98f;        // x H, at roll position 0
-constexpr float kTitleAdvance = 1.2f;      // line heights after a section title
-constexpr float kTitleScale = 1.1f;        // x the base font size
-constexpr float kWrapLineHeights = 83.0f;  // what the roll needs to clear the top, in lines
+constexpr float kLineHeight = 0.05f;         // x H
+constexpr float kFirstLine = 0.98f;          // x H, at roll position 0
+constexpr float kTitleAdvance = 1.2f;        // line heights after a section title
+constexpr float kTitleScale = 1.1f;          // x the base font size
+constexpr float kWrapLineHeights = 83.0f;    // what the roll needs to clear the top, in lines
+constexpr float kCreditsWidthShare = 0.94f;  // of the screen's width
+constexpr float kLetterDepth = 0.8f;         // how far a line's letters reach below its top, x scale
 
 bool followsGap(std::int32_t index) { return storyCreditsRecord(index - 1)[0] == '\0'; }
 
@@ -46,22 +48,36 @@ void drawAboutPanel(GameData& gd, OverlayCanvas& canvas) {
   if (-0.1f * M - kWrapLineHeights * L > M + offset && gd.animator()) gd.animator()->setFrame(0);
 
   canvas.setFont(1);
+  // The roll passes under a clear band along the top, which holds BACK: a line is shown
+  // only while it lies wholly below the band, so no credit is ever drawn over the button.
+  const float band = aboutBandBottom(canvas.metrics(), canvas);
+  const float width = kCreditsWidthShare * W;
   float y = kFirstLine * H;
   for (std::int32_t r = kCreditsFirstRecord + 1; r <= kCreditsLastRecord; ++r) {
     const bool title = followsGap(r);
     const float yy = y - (M + offset);
-    if (yy > -L && M > yy - L) {
+    const float scale = (title ? kTitleScale : 1.0f) * m.baseFontSize;
+    if (yy <= band && yy - kLetterDepth * scale >= 0.0f) {
       setOverlayText(m.scratchText, storyCreditsRecord(r));
+      canvas.setTextScale(scale);
       if (title) {
-        canvas.setTextScale(kTitleScale * m.baseFontSize);
         canvas.setTextColor(kCreditsTitleColour[0], kCreditsTitleColour[1], kCreditsTitleColour[2],
                             kCreditsTitleColour[3]);
       } else {
-        canvas.setTextScale(m.baseFontSize);
         canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
       }
+      // A line wider than the screen's inner part shrinks to it (our font is wider than the
+      // one the roll was written for: the longest thanks ran past both edges).
+      canvas.setTextScale(fitTextScale(scale, canvas.textWidth(m.scratchText.c_str()), width));
+      canvas.textBox(0.5f * (W - width), band, width, band);
       canvas.drawText(0.5f * W - 0.5f * canvas.textWidth(m.scratchText.c_str()), yy, m.scratchText.c_str());
     }
     y -= title ? kTitleAdvance * L : L;
   }
+}
+
+float aboutBandBottom(UiMetrics& m, SpriteSizes& sizes) {
+  const OverlaySize back = sizes.spriteSize("Menu-Item-Back.tga");
+  // The button hangs from 0.99 H; the band keeps a tenth of its height clear below it.
+  return 0.99f * m.screenHeight - 1.1f * back.h * m.uiScale;
 }

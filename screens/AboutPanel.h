@@ -12,5 +12,9 @@ class GameData;
 
 void drawAboutPanel(GameData& gd, OverlayCanvas& canvas);
 
+// The bottom of the clear band along the top that holds BACK: the roll shows a line only
+// while it lies wholly below it (and above the bottom edge), shrunk to 0.94 of the width.
+float aboutBandBottom(UiMetrics& m, SpriteSizes& sizes);
+
 // The gold of the credits' section titles (the bytes 242, 208, 36).
 inline constexpr float kCreditsTitleColour[4] = {242.0f / 255.0f, 208.0f / 255.0f, 36.0f / 255.0f, 1.0f};

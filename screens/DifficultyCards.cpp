@@ -33,10 +33,13 @@ constexpr float kBarZ = 7.0f;
 constexpr float kShadowDx = 1.0f;
 constexpr float kShadowDy = -1.0f;
 
-void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, float alpha) {
+// `box` is what the text belongs to (its card, its bubble): the text stays inside it.
+void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, float alpha, const OverlayRect& box) {
   canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
+  canvas.textBox(box.x + kShadowDx, box.y + kShadowDy, box.w, box.h);
   canvas.drawText(x + kShadowDx, y + kShadowDy, text);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
+  canvas.textBox(box.x, box.y, box.w, box.h);
   canvas.drawText(x, y, text);
 }
 
@@ -132,8 +135,10 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
     appendInt(m.scratchText, difficultyStarPercent(gd, d));
     appendOverlayText(m.scratchText, "%");
     canvas.setTextScale(chosen ? 1.6f * F : 1.25f * F);
+    canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.9f * r.w));
     const float percentWidth = canvas.textWidth(m.scratchText.c_str());
-    drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha);
+    drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha,
+                     r);
 
     const std::int32_t n = levelsToPlay(gd, d);
     if (n > 0) {
@@ -144,9 +149,12 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
       canvas.setTextScale(0.8f * F);
       setOverlayText(m.scratchText, "");
       appendInt(m.scratchText, n);
+      // Two digits in our font are wider than the bubble's face: they shrink onto it.
+      canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.7f * b));
       const float countWidth = canvas.textWidth(m.scratchText.c_str());
+      const OverlayRect face{r.x + r.w - 0.8f * b, r.y + c / 3.0f, b, c};
       drawShadowedText(canvas, r.x + r.w - card.bubbleTextFactor * b - countWidth / 2.0f, r.y + 0.25f * c,
-                       m.scratchText.c_str(), textAlpha);
+                       m.scratchText.c_str(), textAlpha, face);
     }
   }
 

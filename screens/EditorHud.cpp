@@ -125,14 +125,16 @@ void drawSlotBadge(OverlayCanvas& canvas, const UiMetrics& m, const le_object& e
   char text[16];
   std::snprintf(text, sizeof text, "%d", entry.max_count - entry.current_count);
   canvas.setFont(1);
-  // Small enough for two digits to stay inside the bubble.
-  canvas.setTextScale(0.5f * m.baseFontSize);
+  // 0.7 F centred on 0.75 w, hanging from 0.65 h; a count of several digits shrinks to
+  // stay on the bubble's face (its inner four fifths).
+  canvas.setTextScale(0.7f * m.baseFontSize);
+  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(text), 0.8f * w));
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   const float tw = canvas.textWidth(text);
-  const float ts = canvas.textScale();
-  // Centred on the bubble: text hangs down from the point it is drawn at.
-  canvas.drawText(0.0f, 0.0f, text);
-  canvas.flushText(overlayTranslation(x0 + 0.8f * w - 0.5f * tw, yi + 0.3f * h + 0.45f * ts, 71.0f));
+  const float left = x0 + 0.75f * w - 0.5f * tw, top = yi + 0.65f * h;
+  canvas.textBox(x0 + 0.35f * w, yi + 0.8f * h, 0.8f * w, h);
+  canvas.drawText(left, top, text);
+  canvas.flushText(overlayTranslation(0.0f, 0.0f, 71.0f));
   canvas.setFont(0);
 }
 

@@ -168,7 +168,8 @@ void drawCard(const GameData& gd, OverlayCanvas& canvas, LevelSelectModels& mode
   const char* tag = nullptr;
   if (!card.more) {
     if (!card.played) {
-      tag = kTagNewLevel;
+      // Only a level that can be played now is news: a locked one waits for its stars.
+      tag = card.locked ? nullptr : kTagNewLevel;
     } else if (card.builtIn && !card.percentHidden) {
       tag = card.featured ? kTagFeatured : card.contest ? kTagContest : nullptr;
     }

@@ -15,6 +15,8 @@ namespace {
 constexpr float kDark = 0.04f;
 constexpr float kDarkLines = 0.047f;
 constexpr float kDimmedText = 0.4f;
+// The lines of "LOW" "GRAVITY" on the moon tile, in text scales.
+constexpr float kLinePitch = 0.85f;
 constexpr float kDimmedIcon = 100.0f;
 constexpr float kUnlitTheme = 170.0f / 255.0f;
 // Our capitals are wider than the layout's font: a step's lines keep to this share of the
@@ -104,9 +106,16 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
     canvas.setTextScale(F);
     canvas.setFont(1);
     // Within the icon, so the words never reach into the next one.
-    canvas.setTextScale(fitTextScale(F, canvas.textWidth("GRAVITY"), r.w - 15.0f * m.uiScale));
-    canvas.drawText(r.x + 10.0f * m.uiScale, 0.74f * H, "LOW");
-    canvas.drawText(r.x + 10.0f * m.uiScale, 0.74f * H - 0.85f * F, "GRAVITY");
+    // Within the tile, both words: at most the inner width, and two lines within its height.
+    const float inner = r.w - 20.0f * m.uiScale;
+    canvas.setTextScale(fitTextScale(F, canvas.textWidth("GRAVITY"), inner));
+    canvas.setTextScale(std::min(canvas.textScale(), 0.9f * r.h / (2.0f * kLinePitch)));
+    const float ts = canvas.textScale();
+    const float top = r.y - 0.5f * (r.h - 2.0f * kLinePitch * ts);
+    for (const auto& [word, line] : {std::pair{"LOW", 0.0f}, std::pair{"GRAVITY", 1.0f}}) {
+      canvas.textBox(r.x + 10.0f * m.uiScale, r.y, inner, r.h);
+      canvas.drawText(r.x + 10.0f * m.uiScale, top - line * kLinePitch * ts, word);
+    }
     canvas.setFont(0);
   }
 
@@ -134,7 +143,11 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   canvas.setTextColor(kDark, kDark, kDark, 1.0f);
   const std::string title = "Share \"" + gd.levelName() + "\"";
   canvas.setTextScale(1.3f * F);
-  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), 1.1f * H));
+  // Within 1.1 H, and centred between the back sprite and its mirror image: a long name
+  // reached under it.
+  const float room = std::min(1.1f * H, W - 2.0f * (l.close.x + l.close.w + 0.01f * W));
+  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), room));
+  canvas.textBox(0.5f * (W - room), 0.88f * H, room, 1.3f * F);
   drawCentred(canvas, title, 0.5f * W, 0.88f * H);
 
   const std::int32_t slot = gd.actual_les();

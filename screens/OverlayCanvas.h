@@ -79,6 +79,10 @@ class OverlayCanvas : public SpriteSizes {
   virtual void drawText(float x, float y, const char* text) = 0;
   // Draws the queued text now, moved by the model matrix.
   virtual void flushText(const xt::Mat4& model) = 0;
+  // The box (top-left corner, width, height, in the frame the next text is drawn in) that
+  // the next text has been fitted to. It draws nothing: the layout tests read it to check
+  // that every fitted text stays inside what it was fitted to, at every window size.
+  virtual void textBox(float /*left*/, float /*top*/, float /*width*/, float /*height*/) {}
 
   virtual OverlayDrawCounters counters() const = 0;
 

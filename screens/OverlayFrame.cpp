@@ -156,8 +156,17 @@ AlertMessageLayout layoutAlertMessage(OverlayCanvas& canvas, const char* message
     canvas.setTextScale(layout.scale);
     layout.lines = wrapAlertMessage(canvas, message, limit);
   }
-  const float rows = static_cast<float>(std::max(layout.lines.size(), kAlertMessageLines));
+  float rows = static_cast<float>(std::max(layout.lines.size(), kAlertMessageLines));
   layout.pitch = 0.11f * boxHeight * static_cast<float>(kAlertMessageLines) / rows;
+  // Lines closer than a text scale run into each other (the quit question's three lines
+  // did, in our font): the text shrinks to the pitch, and is wrapped again at that size.
+  if (layout.scale > layout.pitch) {
+    layout.scale = layout.pitch;
+    canvas.setTextScale(layout.scale);
+    layout.lines = wrapAlertMessage(canvas, message, limit);
+    rows = static_cast<float>(std::max(layout.lines.size(), kAlertMessageLines));
+    layout.pitch = std::min(layout.pitch, 0.11f * boxHeight * static_cast<float>(kAlertMessageLines) / rows);
+  }
   return layout;
 }
 

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979f;
+// A button's label keeps within this share of its bar's width.
+constexpr float kButtonLabelShare = 0.86f;
+// How much of its scale a line of capitals stands, with room above and below.
+constexpr float kLetterHeight = 0.9f;
 
 // A texture coordinate of the sprite's own image mapped into its atlas.
 float atlasU(const xt::Sprite* s, float u) { return s ? u * s->uvScaleX + s->uvOffsetX : u; }
@@ -131,9 +135,14 @@ void drawButton(OverlayCanvas& canvas, const char* label, OverlayPoint position,
     canvas.setTextColor(120.0f / 255.0f, 163.0f / 255.0f, 204.0f / 255.0f, a);
   else
     canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
+  // A label wider than the bar's inner 0.86, or taller than the bar, shrinks to fit it.
+  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(label), kButtonLabelShare * w));
+  canvas.setTextScale(std::min(canvas.textScale(), h / kLetterHeight));
   const float tw = canvas.textWidth(label);
   const float ts = canvas.textScale();
   const OverlayPoint anchor = land(position.x + w / 2.0f - tw / 2.0f, position.y - h / 2.0f + 0.45f * ts);
+  // The bar's inner part in the label's own frame (the label is drawn at its origin).
+  canvas.textBox(0.5f * tw - 0.5f * kButtonLabelShare * w, 0.5f * h - 0.45f * ts, kButtonLabelShare * w, h);
   canvas.drawText(0.0f, 0.0f, label);
   xt::Mat4 model;
   xt::Mat4::multiply(model, overlayTranslation(anchor.x, anchor.y, z), overlayRotationZ(angle * kDegreesPerRadian));

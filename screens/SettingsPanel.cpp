@@ -299,7 +299,8 @@ void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
   canvas.setTextColor(0.6f, 0.6f, 0.6f, static_cast<float>(m.textAlpha) / 255.0f);
   setOverlayText(m.scratchText, "ver: ");
   appendOverlayText(m.scratchText, settingsVersionText());
-  canvas.drawText(W - canvas.textWidth(m.scratchText.c_str()), H, m.scratchText.c_str());
+  // A little clear of the corner: our font's last letter touched the screen's edge.
+  canvas.drawText(W - canvas.textWidth(m.scratchText.c_str()) - 0.01f * H, H - 0.005f * H, m.scratchText.c_str());
   canvas.flushAll();
   drawPanelBox(gd, canvas);
   drawPanelBackButton(gd, canvas, gd.settings_menu_on() ? 101.0f : 6.8f);

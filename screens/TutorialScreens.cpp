@@ -26,6 +26,56 @@ float spriteH(const xt::Sprite* s) { return static_cast<float>(std::max(s->heigh
 
 OverlayColour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
 
+// The pictures show the keys the game starts with on their key caps (64 of their pixels
+// square, at these corners). A cap whose key the player has bound to another is covered
+// with a blank face and shows the bound key instead, as the control hints below do.
+struct PictureKey {
+  float x, y;             // the cap's top-left corner in the picture's pixels
+  std::uint16_t printed;  // the key the picture shows
+  std::uint16_t (GameData::*bound)() const;
+};
+constexpr float kPictureWidth = 380.0f, kPictureHeight = 240.0f, kCapSize = 64.0f;
+constexpr PictureKey kDriveKeys[2] = {{30.0f, 66.0f, kKeyUp, &GameData::key_accelerate},
+                                      {30.0f, 148.0f, kKeyDown, &GameData::key_brake}};
+constexpr PictureKey kLeanKeys[2] = {{30.0f, 66.0f, kKeyLeft, &GameData::key_lean_backward},
+                                     {30.0f, 148.0f, kKeyRight, &GameData::key_lean_forward}};
+// The cap's face, and the ink its signs are printed in.
+constexpr OverlayColour kCapFace{0.95f, 0.96f, 0.97f, 1.0f};
+constexpr float kCapInk[3] = {0x15 / 255.0f, 0x20 / 255.0f, 0x2B / 255.0f};
+
+void drawBoundKeys(const GameData& gd, OverlayCanvas& canvas, const PictureKey (&keys)[2], float left, float top,
+                   float w, float h, float a) {
+  const float kx = w / kPictureWidth, ky = h / kPictureHeight;
+  for (const PictureKey& k : keys) {
+    const std::uint16_t key = (gd.*k.bound)();
+    if (key == k.printed || key == 0) continue;
+    const float x = left + k.x * kx, y = top - k.y * ky, size = kCapSize * kx;
+    drawPlainQuad(canvas, x + 0.1f * size, y - 0.08f * size, 0.8f * size, 0.7f * size, canvas.sprite("white01.png"),
+                  {kCapFace.r, kCapFace.g, kCapFace.b, a}, 21.0f);
+    const OverlayPoint centre{x + 0.5f * size, y - 0.44f * size};
+    float degrees = 0.0f;
+    if (keyArrowAngle(key, &degrees)) {
+      const float side = 0.45f * size;
+      xt::Mat4 turn;
+      xt::Mat4::multiply(turn, overlayTranslation(centre.x, centre.y, 0.0f), overlayRotationZ(degrees));
+      drawQuad(canvas, -0.5f * side, 0.5f * side, side, side, canvas.sprite(kKeyArrowSprite),
+               {kCapInk[0], kCapInk[1], kCapInk[2], a}, 22.0f, turn);
+      continue;
+    }
+    char text[4];
+    keyText(key, text);
+    canvas.flushAll();
+    canvas.setFont(0);
+    canvas.setTextColor(kCapInk[0], kCapInk[1], kCapInk[2], a);
+    canvas.setTextScale(0.5f * size);
+    canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(text), 0.7f * size));
+    const float ts = canvas.textScale();
+    canvas.textBox(x + 0.1f * size, y - 0.08f * size, 0.8f * size, 0.7f * size);
+    canvas.drawText(centre.x - 0.5f * canvas.textWidth(text), centre.y + 0.45f * ts, text);
+    canvas.flushAll();
+  }
+}
+
 void drawTutorialPictures(GameData& gd, OverlayCanvas& canvas) {
   const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
   const float a = tutorialScreenAlpha(frame);
@@ -44,6 +94,8 @@ void drawTutorialPictures(GameData& gd, OverlayCanvas& canvas) {
   const xt::Sprite* right = canvas.sprite(kScreenRight);
   const float w2 = spriteW(right) * s, h2 = spriteH(right) * s;
   drawPlainQuad(canvas, 0.5f * W + 0.05f * w2, 0.95f * H, w2, h2, right, white(a), 20.0f);
+  drawBoundKeys(gd, canvas, kDriveKeys, 0.5f * W - 1.05f * w1, 0.95f * H, w1, h1, a);
+  drawBoundKeys(gd, canvas, kLeanKeys, 0.5f * W + 0.05f * w2, 0.95f * H, w2, h2, a);
 }
 
 void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {

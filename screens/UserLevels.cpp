@@ -3,6 +3,7 @@
 // and the two panels over the row (a level code shown for sharing again, a code typed in).
 #include "screens/UserLevels.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/state/GameData.h"
@@ -32,7 +33,10 @@ constexpr float kWindowBottom = 196.0f / 400.0f;
 // down, its ring reaching 62 down. A thumbnail starts 4 pixels below it, so the plate and
 // the card's number keep their place; the thumbnail loses its top (mostly sky) rather than
 // its shape.
-constexpr float kPlateCentreX = 40.0f / 276.0f;
+constexpr float kPlateRightX = 68.0f / 276.0f;
+constexpr float kPlateDiameter = 56.0f / 400.0f;
+// Where the card's number starts, in card widths from the card's centre.
+constexpr float kNumberLeft = -0.45f;
 constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
@@ -148,18 +152,26 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   canvas.setTextScale(0.9f * B);
   canvas.setTextScale(fitTextScale(0.9f * B, canvas.textWidth(title.c_str()), 0.95f * P));
   const float tw = canvas.textWidth(title.c_str());
+  canvas.textBox(0.5f * tw - 0.475f * P, 0.0f, 0.95f * P, B);
   canvas.drawText(0.0f, 0.0f, title.c_str());
   flushAtCardPoint(canvas, card, -0.5f * tw, -0.4f * C);
 
-  canvas.setTextScale(1.2f * B);
+  // The number hangs from the face's top at 0.45 P left of the centre, on the round plate;
+  // a number of several digits shrinks to end on the plate.
+  const float plateRight = (kPlateRightX - 0.5f) * kCardScale * P;
+  const float room = plateRight - kNumberLeft * P;
+  const float plateHeight = kPlateDiameter * kCardScale * C;
   const std::string number = std::to_string(card.k);
+  canvas.setTextScale(1.2f * B);
+  canvas.setTextScale(fitTextScale(1.2f * B, canvas.textWidth(number.c_str()), room));
+  canvas.setTextScale(std::min(canvas.textScale(), plateHeight / 0.9f));
+  canvas.textBox(0.0f, 0.0f, room, plateHeight);
   canvas.drawText(0.0f, 0.0f, number.c_str());
-  // Centred on the plate, whatever the number's width.
-  const float plateX = (kPlateCentreX - 0.5f) * kCardScale * P;
-  flushAtCardPoint(canvas, card, plateX - 0.5f * canvas.textWidth(number.c_str()), 0.5f * C);
+  flushAtCardPoint(canvas, card, kNumberLeft * P, 0.5f * C);
 }
 
-void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float width, const char* title) {
+void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float width, const char* title,
+                     const OverlayRect& back) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite("black.png"), {1.0f, 1.0f, 1.0f, kPanelDim}, 9.9f);
@@ -167,6 +179,10 @@ void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics&
                 canvas.sprite(kLevelMenuPanel), gd.iRetina(), 10.0f, kOverlayWhite);
   canvas.setTextScale(1.3f * m.baseFontSize);
   canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
+  // Centred between BACK and its mirror image: BACK covered the start of the title.
+  const float room = std::min(0.9f * width, W - 2.0f * (back.x + back.w + 0.01f * W));
+  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(title), room));
+  canvas.textBox(0.5f * (W - room), 0.85f * H, room, 1.3f * m.baseFontSize);
   drawCentred(canvas, title, 0.5f * W, 0.85f * H);
   drawPlainQuad(canvas, 0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.09f * H, canvas.sprite("white01.png"),
                 {0.4f, 0.4f, 0.4f, 1.0f}, 10.5f);
@@ -235,7 +251,7 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
 
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_reshare_menu_on()) {
-    drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE");
+    drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE", panels.shareClose.drawn);
     drawSpriteButton(gd, canvas, m, panels.shareClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.le_reshare_code(), false);
     const OverlayRect& r = panels.shareMail;
@@ -244,7 +260,7 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
     drawFooter(canvas, m, 0.67f * W);
   }
   if (gd.le_download_menu_on()) {
-    drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE");
+    drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE", panels.codeClose.drawn);
     drawSpriteButton(gd, canvas, m, panels.codeClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
     drawSpriteButton(gd, canvas, m, panels.codeOk, kCodeOkButton, kCodeOkButtonPressed, 10.5f, xt::Mat4::identity);

@@ -292,7 +292,7 @@ void loadGlobalTopScores(GameData& data) {
           store.addTopTenGlobalLeaderboardEntry(players[i].alias, answer.scores[i].rank);
         }
         char total[64];
-        std::snprintf(total, sizeof total, "%d players", answer.max_range);
+        std::snprintf(total, sizeof total, "%d %s", answer.max_range, answer.max_range == 1 ? "player" : "players");
         store.addTopTenGlobalLeaderboardEntry(total, INT_MAX);
       });
 }

@@ -213,6 +213,14 @@ bool handleFinishLine(GameData& gd, const WorldServices& world) {
     endTestRide(gd, world);
     return false;
   }
+  // The editor's help says "finish it once to share it": a ride of the edited level that
+  // reached the finish proves it, whichever button started it (the editor's TEST as much as
+  // the sharing panel's TEST LEVEL).
+  const save_slot_info* edited = gd.le_can_edit() ? gd.save_slots_at(gd.actual_les()) : nullptr;
+  if (edited && !edited->approved) {
+    gd.setLevelApproved(gd.actual_les(), true);
+    gameLog("[INFO] Ride of the edited level finished: save slot %d approved.", gd.actual_les());
+  }
   if (validMode) {
     awardStars(gd, mode);
   } else {

@@ -157,30 +157,109 @@ void applyRidingKeys(GameData& gd, GameTick& tick) {
   }
 }
 
+namespace {
+
+// The five configurable keys, in the order of the key set-up rows (row r is entry r - 1).
+constexpr const char* kKeyRowNames[5] = {"ACCELERATE", "BRAKE", "LEAN FORWARD", "LEAN BACKWARD", "RESET"};
+
+std::uint16_t boundKey(const GameData& gd, std::size_t row) {
+  switch (row) {
+    case 0:
+      return gd.key_accelerate();
+    case 1:
+      return gd.key_brake();
+    case 2:
+      return gd.key_lean_forward();
+    case 3:
+      return gd.key_lean_backward();
+    default:
+      return gd.key_restart();
+  }
+}
+
+void bindKey(GameData& gd, std::size_t row, std::uint16_t key) {
+  switch (row) {
+    case 0:
+      gd.setKey_accelerate(key);
+      break;
+    case 1:
+      gd.setKey_brake(key);
+      break;
+    case 2:
+      gd.setKey_lean_forward(key);
+      break;
+    case 3:
+      gd.setKey_lean_backward(key);
+      break;
+    default:
+      gd.setKey_restart(key);
+      break;
+  }
+}
+constexpr std::size_t kRestartRow = 4;
+
+bool isArrowKey(std::uint16_t key) { return key >= 0xF700 && key <= 0xF703; }
+
+// A key as the note names it: a letter or sign as itself, the arrows and the rest by name.
+std::string keyNoteName(std::uint16_t key) {
+  switch (key) {
+    case 0xF700:
+      return "UP ARROW";
+    case 0xF701:
+      return "DOWN ARROW";
+    case 0xF702:
+      return "LEFT ARROW";
+    case 0xF703:
+      return "RIGHT ARROW";
+    case ' ':
+      return "SPACE";
+    default:
+      break;
+  }
+  if (key > ' ' && key < 0x7F) return std::string(1, static_cast<char>(std::toupper(key)));
+  return "THAT KEY";
+}
+
+void showKeyNote(GameData& gd, const char* title, const std::string& message) {
+  gd.setUi_alert_action(-1);
+  gd.setUi_alert_title(title);
+  gd.setUi_alert_message(message);
+  gd.setUi_alert_ok_button_title("OK");
+  gd.setUi_alert_cancel_button_title("");
+  gd.setUi_alert_on(true);
+}
+
+}  // namespace
+
 void captureConfiguredKey(GameData& gd, GameTick&) {
   const std::uint16_t key = getKeyDown(gd, 0);
   // "p" pauses the game, so it cannot be a riding key; the capture waits for another.
   if (key == 0 || key == 'p') return;
-  switch (gd.configuration_capture_key()) {
-    case 1:
-      gd.setKey_accelerate(key);
-      break;
-    case 2:
-      gd.setKey_brake(key);
-      break;
-    case 3:
-      gd.setKey_lean_forward(key);
-      break;
-    case 4:
-      gd.setKey_lean_backward(key);
-      break;
-    case 5:
-      if (key < 0xF700 || key > 0xF703) gd.setKey_restart(key);
-      break;
-    default:
-      break;
-  }
+  const std::int32_t row = gd.configuration_capture_key();
   gd.setConfiguration_capture_key(0);
+  if (row < 1 || row > 5) return;
+  const auto r = static_cast<std::size_t>(row - 1);
+  // The restart key is never an arrow: the arrows ride.
+  if (r == kRestartRow && isArrowKey(key)) return;
+  const std::uint16_t old = boundKey(gd, r);
+  // One key does one thing: a key already bound elsewhere changes places with this row's
+  // old key, and the note says so. Where that old key cannot go (an arrow to restart), the
+  // key is refused and the note says why.
+  for (std::size_t other = 0; other < 5; ++other) {
+    if (other == r || boundKey(gd, other) != key) continue;
+    if (other == kRestartRow && isArrowKey(old)) {
+      showKeyNote(gd, "Key In Use",
+                  keyNoteName(key) + " is the " + kKeyRowNames[other] + " key. Choose another key for " +
+                      kKeyRowNames[r] + ".");
+      return;
+    }
+    bindKey(gd, other, old);
+    showKeyNote(gd, "Keys Swapped",
+                keyNoteName(key) + " was the " + kKeyRowNames[other] + " key: " + kKeyRowNames[other] + " is now " +
+                    keyNoteName(old) + ".");
+    break;
+  }
+  bindKey(gd, r, key);
 }
 
 void handleEditorDeleteKey(GameData& gd, GameTick& tick) {

@@ -423,7 +423,90 @@ TEST(LevelMenuTouches, TestButtonStartsTheTestRide) {
   EXPECT_TRUE(menu.t.gd->le_testing_level());
 }
 
+// What EMAIL FRIEND hands to the desktop.
+struct Clipboard final : platform::UrlOpener {
+  bool openUrl(const std::string&) override { return false; }
+  bool copyToClipboard(const std::string& text) override {
+    copied.push_back(text);
+    return works;
+  }
+  bool works = true;
+  std::vector<std::string> copied;
+};
+
+// EMAIL FRIEND of the sharing panel: the code and a line about it go on the clipboard, and
+// the alert says so; without a clipboard the alert gives the code to pass on by hand.
+TEST(LevelMenuTouches, EmailFriendCopiesTheCodeAndSaysSo) {
+  for (const bool works : {true, false}) {
+    SCOPED_TRACE(works);
+    LevelMenu menu;
+    Clipboard clipboard;
+    clipboard.works = works;
+    menu.t.tick.services.urlOpener = &clipboard;
+    menu.t.gd->setLe_sharing_menu_on(true);
+    menu.t.gd->save_slots_at(0)->approved = true;
+    menu.t.gd->save_slots_at(0)->level_uid = "QX7A";
+    tapOn(menu.t, menu.layout().upload.area);
+    ASSERT_EQ(clipboard.copied, (std::vector<std::string>{levelCodeMessage("QX7A")}));
+    EXPECT_NE(clipboard.copied[0].find("QX7A"), std::string::npos);
+    EXPECT_NE(clipboard.copied[0].find("DOWNLOAD"), std::string::npos);
+    ASSERT_TRUE(menu.t.gd->ui_alert_on());
+    EXPECT_EQ(menu.t.gd->ui_alert_title(), works ? "Code Copied" : "Could Not Copy");
+    EXPECT_NE(menu.t.gd->ui_alert_message().find("QX7A"), std::string::npos);
+    EXPECT_EQ(menu.t.gd->ui_alert_ok_button_title(), "OK");
+    EXPECT_EQ(menu.t.gd->game_state(), kStateEditorMenu);
+  }
+}
+
 // ---- The user levels -----------------------------------------------------------------------
+
+// The reshare panel: EMAIL FRIEND copies the panel's code, its back button and a release
+// beside the panel close it, a release elsewhere on it does nothing.
+TEST(UserLevelsTouches, ResharePanel) {
+  struct Case {
+    const char* what;
+    int where;  // 0 EMAIL FRIEND, 1 back, 2 beside the panel, 3 the panel's title
+    bool copied, open;
+  };
+  const Case cases[] = {{"email friend", 0, true, true},
+                        {"back", 1, false, false},
+                        {"beside the panel", 2, false, false},
+                        {"the title", 3, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TouchScreen t;
+    levelPictures(t);
+    Clipboard clipboard;
+    t.tick.services.urlOpener = &clipboard;
+    t.gd->setPolaroid_width(kCard);
+    t.gd->setGame_state(kStateUserLevels);
+    t.gd->setLe_reshare_menu_on(true);
+    t.gd->setLe_reshare_slot_id(-1);
+    t.gd->setLe_reshare_code("AB3C");
+    ShellSizes sizes(t);
+    const UserLevelPanels panels = userLevelPanels(*t.gd, metrics1024(), sizes);
+    switch (c.where) {
+      case 0:
+        tapOn(t, panels.shareMail);
+        break;
+      case 1:
+        tapOn(t, panels.shareClose.area);
+        break;
+      case 2:
+        t.tap(10.0f, 384.0f);
+        break;
+      default:
+        t.tap(512.0f, 0.85f * 768.0f - 10.0f);
+        break;
+    }
+    EXPECT_EQ(clipboard.copied.size(), c.copied ? 1u : 0u);
+    if (c.copied) {
+      EXPECT_EQ(clipboard.copied[0], levelCodeMessage("AB3C"));
+    }
+    EXPECT_EQ(t.gd->ui_alert_on(), c.copied);
+    EXPECT_EQ(t.gd->le_reshare_menu_on(), c.open);
+  }
+}
 
 TEST(UserLevelsTouches, CardArithmetic) {
   TouchScreen t;

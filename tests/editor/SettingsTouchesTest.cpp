@@ -222,6 +222,53 @@ TEST_F(SettingsTouchesTest, KeyCaptureRefusesPauseAndTheArrowsForRestart) {
   }
 }
 
+// One key does one thing: a key bound to another row changes places with the row's old key,
+// with a note; a swap that would give restart an arrow is refused, with a note.
+TEST_F(SettingsTouchesTest, KeyCaptureSwapsOrRefusesAKeyAlreadyBound) {
+  struct Case {
+    const char* what;
+    std::int32_t row;
+    std::uint16_t key;
+    std::uint16_t accelerate, brake, restart;
+    const char* note;  // the alert's title, or none
+  };
+  for (const Case& c :
+       {Case{"brake's key for accelerate: swapped", 1, 0xF701, 0xF701, 0xF700, 'r', "Keys Swapped"},
+        Case{"accelerate's own key again: nothing to say", 1, 0xF700, 0xF700, 0xF701, 'r', nullptr},
+        Case{"restart's key for accelerate: restart may not take the arrow", 1, 'r', 0xF700, 0xF701, 'r', "Key In Use"},
+        Case{"accelerate's key for restart: refused as every arrow is", 5, 0xF700, 0xF700, 0xF701, 'r', nullptr},
+        Case{"a free key", 2, 'b', 0xF700, 'b', 'r', nullptr}}) {
+    SCOPED_TRACE(c.what);
+    gd->setUi_alert_on(false);
+    gd->setKey_accelerate(0xF700);
+    gd->setKey_brake(0xF701);
+    gd->setKey_restart('r');
+    gd->setConfiguration_on(true);
+    gd->setConfiguration_capture_key(c.row);
+    addKeyDown(*gd, c.key);
+    captureConfiguredKey(*gd, t);
+    resetKeyDown(*gd);
+    EXPECT_EQ(gd->configuration_capture_key(), 0);
+    EXPECT_EQ(gd->key_accelerate(), c.accelerate);
+    EXPECT_EQ(gd->key_brake(), c.brake);
+    EXPECT_EQ(gd->key_restart(), c.restart);
+    EXPECT_EQ(gd->ui_alert_on(), c.note != nullptr);
+    if (c.note) {
+      EXPECT_EQ(gd->ui_alert_title(), c.note);
+    }
+    // Never one key on two rows.
+    EXPECT_NE(gd->key_accelerate(), gd->key_brake());
+  }
+  // The note names both rows and both keys.
+  gd->setKey_accelerate(0xF700);
+  gd->setKey_brake('s');
+  gd->setConfiguration_capture_key(1);
+  addKeyDown(*gd, 's');
+  captureConfiguredKey(*gd, t);
+  resetKeyDown(*gd);
+  EXPECT_EQ(gd->ui_alert_message(), "S was the BRAKE key: BRAKE is now UP ARROW.");
+}
+
 TEST_F(SettingsTouchesTest, ResetAsksFirstAndTheLinksOpenTheGamesOwnPages) {
   tap(kReset);
   EXPECT_TRUE(gd->ui_alert_on());

@@ -93,7 +93,7 @@ TEST_F(LocalGameServiceTest, ScoreAndAchievementSurviveARestart) {
   ASSERT_EQ(board.scores.size(), 1u);
   EXPECT_EQ(board.scores[0].rank, 1);
   EXPECT_EQ(board.scores[0].value, 4200);
-  EXPECT_EQ(board.scores[0].formatted_value, "4200");
+  EXPECT_EQ(board.scores[0].formatted_value, "4,200");  // grouped as the boards show it
   ASSERT_TRUE(board.local_player_score);
   EXPECT_EQ(board.local_player_score->player_id, restarted.localPlayer().player_id);
   EXPECT_EQ(board.max_range, 1);

@@ -1,5 +1,8 @@
-// Which GL renderers count as drawing on the processor (the window then skips multisampling).
+// Which GL renderers count as drawing on the processor (the window then skips multisampling),
+// and the size a window takes on a desktop of a given usable area.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/Window.h"
 
@@ -23,6 +26,37 @@ TEST(WindowTest, SoftwareRenderersAreToldApartFromHardware) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::isSoftwareRenderer(c.name), c.software) << (c.name ? c.name : "(null)");
+  }
+}
+
+// A 1280 x 800 window with its 40-pixel title bar on a 1280 x 800 desktop put the card strip
+// off the bottom: the window shrinks, keeping its shape, to fit with its frame.
+TEST(WindowTest, AWindowFitsTheDesktopsUsableAreaWithItsFrame) {
+  using platform::WindowSize;
+  struct Case {
+    const char* what;
+    WindowSize wanted, usable;
+    int frame;
+    WindowSize expected;
+  };
+  const Case cases[] = {
+      {"fits already", {1280, 800}, {1920, 1050}, 40, {1280, 800}},
+      {"desktop of the window's size", {1280, 800}, {1280, 800}, 40, {1216, 760}},
+      {"a panel takes 28 pixels", {1280, 800}, {1280, 772}, 30, {1187, 742}},
+      {"narrow desktop", {1280, 800}, {1024, 768}, 0, {1024, 640}},
+      {"never below the smallest window", {1280, 800}, {1000, 640}, 40, {960, 600}},
+      {"a desktop smaller than that", {1280, 800}, {700, 500}, 40, {700, 460}},
+      {"usable area unknown", {1280, 800}, {0, 0}, 40, {1280, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowSize got = platform::fitWindowSize(c.wanted, c.usable, c.frame);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    if (c.usable.width > 0) {
+      EXPECT_LE(got.width, c.usable.width);
+      EXPECT_LE(got.height + c.frame, std::max(c.usable.height, platform::kMinimumWindowHeight + c.frame));
+    }
   }
 }
 

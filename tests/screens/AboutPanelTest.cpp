@@ -43,19 +43,18 @@ class AboutPanel : public ::testing::Test {
 
 TEST_F(AboutPanel, TheRollRisesAPixelAFrameWithGoldTitlesAndStartsAgainAfterThePassedTop) {
   drawAt(0);
-  // Frame 0: only the first title, just below the bottom edge, is in reach.
-  ASSERT_EQ(canvas.texts.size(), 1u);
+  // Frame 0: the first title lies just below the bottom edge, not yet shown.
+  EXPECT_TRUE(canvas.texts.empty());
+
+  drawAt(140);
+  ASSERT_GE(canvas.texts.size(), 3u);
   const RecordedText first = canvas.texts[0];
   EXPECT_EQ(first.text, storyCreditsRecord(25));
-  EXPECT_FLOAT_EQ(first.y, 0.98f * H - H);
+  EXPECT_FLOAT_EQ(first.y, 0.98f * H - H + 140.0f);
   EXPECT_FLOAT_EQ(first.scale, 1.1f * B);
   EXPECT_FLOAT_EQ(first.colour[0], kCreditsTitleColour[0]);
   EXPECT_FLOAT_EQ(first.colour[2], kCreditsTitleColour[2]);
   EXPECT_FLOAT_EQ(first.x, 0.5f * W - 0.5f * RecordingCanvas::width(first.text, first.scale));
-
-  drawAt(100);
-  ASSERT_GE(canvas.texts.size(), 3u);
-  EXPECT_FLOAT_EQ(canvas.texts[0].y, 0.98f * H - H + 100.0f);
   // A title is followed by 1.2 line heights, a line by one; ordinary lines are white.
   EXPECT_EQ(canvas.texts[1].text, storyCreditsRecord(26));
   EXPECT_NEAR(canvas.texts[1].y, canvas.texts[0].y - 1.2f * L, 1e-3f);
@@ -71,6 +70,29 @@ TEST_F(AboutPanel, TheRollRisesAPixelAFrameWithGoldTitlesAndStartsAgainAfterTheP
   EXPECT_EQ(gd->animator()->getFrame(), wrap);
   drawAt(wrap + 1);
   EXPECT_EQ(gd->animator()->getFrame(), 0);
+}
+
+// The longest thanks ran past both edges and the roll went on over BACK: every line shown
+// lies within 0.94 of the width and below the clear band that holds the button.
+TEST_F(AboutPanel, EveryLineShownFitsTheWidthAndPassesUnderTheBandOfBack) {
+  const float band = aboutBandBottom(canvas.metrics(), canvas);
+  EXPECT_LT(band, 0.99f * H - 50.0f);
+  std::size_t shown = 0, shrunk = 0;
+  for (std::int32_t frame = 0; frame < static_cast<std::int32_t>(1.1f * H + 83.0f * L); frame += 7) {
+    drawAt(frame);
+    for (const RecordedText& t : canvas.texts) {
+      if (t.text.empty()) continue;
+      ++shown;
+      const float w = RecordingCanvas::width(t.text, t.scale);
+      EXPECT_LE(w, 0.94f * W + 1e-2f) << t.text;
+      EXPECT_GE(t.x, 0.03f * W - 1e-2f) << t.text;
+      EXPECT_LE(t.y, band) << t.text << " at frame " << frame;
+      EXPECT_GE(t.y - 0.8f * t.scale, 0.0f) << t.text;
+      if (t.scale < B - 1e-3f) ++shrunk;
+    }
+  }
+  EXPECT_GT(shown, 100u);
+  EXPECT_GT(shrunk, 0u) << "the longest lines are wider than the screen at full size";
 }
 
 TEST_F(AboutPanel, TheBackButtonLooksPressedWhereTheClickWouldCloseThePage) {

@@ -99,9 +99,10 @@ class DifficultyCards : public ::testing::Test {
   }
   std::vector<std::string> bubbleTexts() const {
     std::vector<std::string> out;
+    // At 0.8 F, or smaller where two digits are wider than the bubble's face.
     const float bubbleScale = 0.8f * kF;
     for (const RecordedText& t : canvas.texts)
-      if (t.scale == bubbleScale && t.colour[0] == 1.0f) out.push_back(t.text);
+      if (t.scale <= bubbleScale && t.colour[0] == 1.0f) out.push_back(t.text);
     return out;
   }
 

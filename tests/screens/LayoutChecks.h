@@ -79,3 +79,14 @@ inline void layoutScreen(GameData& gd, RecordingCanvas& canvas, const ScreenSize
 inline std::string at(const ScreenSize& s, const char* what) {
   return std::string(what) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
 }
+
+// An own level in the next save slot, as the editor would keep it.
+inline void appendSaveSlot(GameData& gd, const char* name, bool approved, const char* code) {
+  save_slot_info slot;
+  slot.used = true;
+  slot.save_file_id = gd.save_slots_size();
+  slot.level_name = name;
+  slot.approved = approved;
+  slot.level_uid = code;
+  gd.save_slots_append(slot);
+}

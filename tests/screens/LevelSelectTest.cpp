@@ -301,7 +301,7 @@ TEST_F(LevelSelect, TagsOfLockedFeaturedAndContestCards) {
   struct Case {
     std::int32_t slot;
     const char* tag;
-  } cases[] = {{5, kTagNewLevel}, {10, kTagFeatured}, {11, kTagNewLevel}};
+  } cases[] = {{5, nullptr}, {10, kTagFeatured}, {11, kTagNewLevel}};  // a locked card is no news
   for (const Case& c : cases) {
     setLevelTabOffset(*gd, 0, -static_cast<float>(c.slot) * kPw);  // the card in the first place
     draw();
@@ -309,6 +309,10 @@ TEST_F(LevelSelect, TagsOfLockedFeaturedAndContestCards) {
     for (const char* t : {kTagNewLevel, kTagFeatured, kTagContest}) {
       for (const RecordedQuad& q : canvas.quadsOf(t))
         if (q.minX() > 0.5f * kPw && q.minX() < 0.6f * kPw) tags.push_back(q);  // the first card's
+    }
+    if (!c.tag) {
+      EXPECT_TRUE(tags.empty()) << c.slot;
+      continue;
     }
     ASSERT_EQ(tags.size(), 1u) << c.slot;
     EXPECT_EQ(tags[0].sprite, c.tag) << c.slot;

@@ -147,14 +147,29 @@ TEST_F(Toolkit, ButtonDrawsBarThenLabelCentredAndShowsItsPressedLook) {
   }
 }
 
-TEST_F(Toolkit, ButtonAlphaZeroIsTransparentAndAWideLabelStaysCentred) {
+// A label wider than its bar ("EMAIL FRIEND" in our font stuck out of its thin button)
+// shrinks to 0.86 of the bar and stays centred on it; a label taller than the bar shrinks
+// to its height.
+TEST_F(Toolkit, ButtonAlphaZeroIsTransparentAndAWideLabelShrinksOntoItsBar) {
   const std::string label(40, 'W');  // 780 px at scale 39, far wider than the bar
   drawButton(canvas, label.c_str(), {0, 100}, {50, 60}, 200, 50, 1.0f, 0, false, 0, 0, 1);
   for (const RecordedQuad& q : canvas.quads) EXPECT_FLOAT_EQ(q.colour[3], 0.0f);
-  EXPECT_FLOAT_EQ(canvas.texts[0].colour[3], 0.0f);
-  const float tw = RecordingCanvas::width(label, 39.0f);
-  EXPECT_FLOAT_EQ(canvas.lastTextModel.m[12], 50 + 100 - tw / 2);  // moved to the pivot
-  EXPECT_LT(canvas.lastTextModel.m[12], 50.0f);
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  const RecordedText& t = canvas.texts[0];
+  EXPECT_FLOAT_EQ(t.colour[3], 0.0f);
+  const float tw = RecordingCanvas::width(label, t.scale);
+  EXPECT_NEAR(tw, 0.86f * 200.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(canvas.lastTextModel.m[12], 50 + 100 - tw / 2);  // moved to the pivot, centred
+  // Inside its bar, and the box it announced is the bar's inner part.
+  ASSERT_TRUE(t.boxed);
+  EXPECT_NEAR(t.boxLeft, 50 + 0.07f * 200.0f, 1e-3f);
+  EXPECT_NEAR(t.boxRight, 50 + 0.93f * 200.0f, 1e-3f);
+  EXPECT_GE(t.left, t.boxLeft - 1e-3f);
+  EXPECT_LE(t.right, t.boxRight + 1e-3f);
+
+  canvas.clear();
+  drawButton(canvas, "OK", {0, 100}, {0, 0}, 200, 20, 1.0f, 0, false, 0, 255, 1);
+  EXPECT_FLOAT_EQ(canvas.texts.at(0).scale, 20.0f / 0.9f);
 }
 
 TEST_F(Toolkit, KeyHintShowsArrowKeysAsTheTurnedArrowAndOtherKeysAsText) {

@@ -3,6 +3,8 @@
 // by their model matrix (overlay pixels), texts with the font, scale and colour they were
 // drawn in, flushes and state changes. Text is measured as 0.5 x scale per byte, so a
 // layout's arithmetic can be checked exactly.
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +32,13 @@ struct RecordedText {
   float x, y, scale;
   int font;
   float colour[4];
+  // Where the text lands on the screen once flushed (its model applied), as a box around
+  // its letters: 0.5 x scale a byte wide, its capitals from 0.1 to 0.8 scale below y.
+  float left = 0, right = 0, bottom = 0, top = 0;
+  // The box the screen fitted it to (`textBox`), moved alike; none when it announced none.
+  bool boxed = false;
+  float boxLeft = 0, boxRight = 0, boxBottom = 0, boxTop = 0;
+  float box[4] = {0, 0, 0, 0};  // as announced: left, top, width, height
 };
 
 class RecordingCanvas final : public OverlayCanvas {
@@ -63,6 +72,8 @@ class RecordingCanvas final : public OverlayCanvas {
   void clear() {
     quads.clear();
     texts.clear();
+    unflushed = 0;
+    pendingBox = false;
     events.clear();
     meshes.clear();
   }
@@ -94,7 +105,10 @@ class RecordingCanvas final : public OverlayCanvas {
                const float colour[4]) override {
     record(corners, uv, true, s, model, colour);
   }
-  void flushAll() override { events.push_back("flush"); }
+  void flushAll() override {
+    events.push_back("flush");
+    unflushed = texts.size();
+  }
   void setStencilTest(bool on) override { events.push_back(on ? "stencil on" : "stencil off"); }
   bool overlayDarkensShadows() const override { return darkens; }
   void setFont(std::int32_t index) override { font = index; }
@@ -109,12 +123,27 @@ class RecordingCanvas final : public OverlayCanvas {
   void setTextShadowOffset(float, float) override {}
   float textWidth(const char* text) override { return text ? width(text, scale) : 0.0f; }
   void drawText(float x, float y, const char* text) override {
-    texts.push_back(
-        {text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}});
+    RecordedText t{text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}};
+    if (pendingBox) {
+      t.boxed = true;
+      std::copy(std::begin(nextBox), std::end(nextBox), std::begin(t.box));
+      pendingBox = false;
+    }
+    texts.push_back(t);
+    place(texts.back(), xt::Mat4::identity);
   }
   void flushText(const xt::Mat4& model) override {
     lastTextModel = model;
     events.push_back("flushText");
+    for (std::size_t i = unflushed; i < texts.size(); ++i) place(texts[i], model);
+    unflushed = texts.size();
+  }
+  void textBox(float left, float top, float width, float height) override {
+    pendingBox = true;
+    nextBox[0] = left;
+    nextBox[1] = top;
+    nextBox[2] = width;
+    nextBox[3] = height;
   }
   OverlayDrawCounters counters() const override { return drawCounters; }
 
@@ -154,6 +183,32 @@ class RecordingCanvas final : public OverlayCanvas {
   }
 
  private:
+  // The box from (x0, y0) to (x1, y1) moved by the model, as the upright box around it.
+  static void moved(const xt::Mat4& model, float x0, float y0, float x1, float y1, float& left, float& right,
+                    float& bottom, float& top) {
+    left = bottom = 1e30f;
+    right = top = -1e30f;
+    for (const float x : {x0, x1}) {
+      for (const float y : {y0, y1}) {
+        const float mx = model.m[0] * x + model.m[4] * y + model.m[12];
+        const float my = model.m[1] * x + model.m[5] * y + model.m[13];
+        left = std::min(left, mx);
+        right = std::max(right, mx);
+        bottom = std::min(bottom, my);
+        top = std::max(top, my);
+      }
+    }
+  }
+  static void place(RecordedText& t, const xt::Mat4& model) {
+    moved(model, t.x, t.y - 0.8f * t.scale, t.x + width(t.text, t.scale), t.y - 0.1f * t.scale, t.left, t.right,
+          t.bottom, t.top);
+    if (t.boxed)
+      moved(model, t.box[0], t.box[1] - t.box[3], t.box[0] + t.box[2], t.box[1], t.boxLeft, t.boxRight, t.boxBottom,
+            t.boxTop);
+  }
+  std::size_t unflushed = 0;
+  bool pendingBox = false;
+  float nextBox[4] = {0, 0, 0, 0};
   xt::Sprite& entry(const std::string& name) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {

@@ -74,8 +74,9 @@ TEST_F(SettingsPanel, FrameDimsTheScreenShowsTheVersionAndStaysPutWhileThePageSl
 
   const std::string version = std::string("ver: ") + settingsVersionText();
   const RecordedText& v = text(version);
-  EXPECT_FLOAT_EQ(v.x + RecordingCanvas::width(version, B), W);  // right-aligned at the edge
-  EXPECT_FLOAT_EQ(v.y, H);
+  // Right-aligned a hundredth of H clear of the corner: our last letter touched the edge.
+  EXPECT_FLOAT_EQ(v.x + RecordingCanvas::width(version, B), W - 0.01f * H);
+  EXPECT_FLOAT_EQ(v.y, H - 0.005f * H);
   EXPECT_FLOAT_EQ(v.colour[0], 0.6f);
 
   // The panel is centred, 1.3 x 0.95 screen heights, unmoved by the slide.

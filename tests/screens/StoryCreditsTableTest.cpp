@@ -82,13 +82,21 @@ TEST(StoryCreditsTable, CreditsAreGapsTitlesAfterGapsAndLines) {
                {72, "OFFICE 'TROLOLOLO' TOLVAR"},
                {75, "THANKS TO"},
                {81, "PEOPLE WHO BELIEVE IN THE POWER OF MOUSTACHE"},
-               {82, "ALL WIVES COOKING AND CLEANING WHILE WE"},
-               {83, "WERE MAKING THIS GAME AND PARTYING"},
+               // Our own thanks in place of an old joke about wives doing the housework.
+               {82, "CPP-HTTPLIB AND LIBPQ"},
+               {83, "ZLIB AND POSTGRESQL"},
                {86, "BOX2D"},
                {87, "ALL TOLVARS"},
                {89, "CONTEST WINNER TOLVARS"},
                {105, "ALL FANS AROUND THE GLOBE"}};
   for (const auto& f : fixed) EXPECT_STREQ(storyCreditsRecord(f.index), f.text) << f.index;
+  // The thanks name what the game is built on: libzip packs the levels, not minizip.
+  EXPECT_STREQ(storyCreditsRecord(78), "OPENSSL AND LIBZIP");
+  for (int r = kCreditsFirstRecord; r <= kCreditsLastRecord; ++r) {
+    const std::string line = storyCreditsRecord(r);
+    EXPECT_EQ(line.find("MINIZIP"), std::string::npos) << r;
+    EXPECT_EQ(line.find("WIVES"), std::string::npos) << r;
+  }
 }
 
 TEST(StoryCreditsTable, EveryRecordIsWholeAndWithinItsCharacters) {

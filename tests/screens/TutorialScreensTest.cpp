@@ -273,12 +273,16 @@ TEST_F(TutorialScreens, LetterKeysShowAsTheirOwnCharactersCentredInTheirFrames) 
   gd.setKey_lean_forward('d');
   draw(255);
   EXPECT_TRUE(canvas.quadsOf(kArrow).empty());
-  ASSERT_EQ(canvas.texts.size(), 10u);
+  // The pictures' four caps first (accelerate, brake, lean back, lean forward), then the
+  // hints' labels and "P", then the hints' keys.
+  ASSERT_EQ(canvas.texts.size(), 14u);
+  const std::string onCaps[4] = {"W", "s", "\xC3\xA4", "d"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(canvas.texts[static_cast<std::size_t>(i)].text, onCaps[i]) << i;
   const float F = canvas.metrics().baseFontSize;
   const std::string glyphs[4] = {"s", "W", "\xC3\xA4", "d"};  // stored case kept
   const float centres[4] = {100, 250, W - 250, W - 100};
   for (int i = 0; i < 4; ++i) {
-    const RecordedText& t = canvas.texts[6 + i];
+    const RecordedText& t = canvas.texts[static_cast<std::size_t>(10 + i)];
     EXPECT_EQ(t.text, glyphs[i]) << i;
     EXPECT_FLOAT_EQ(t.scale, 2.0f * F) << i;
     EXPECT_FLOAT_EQ(t.x + 0.5f * RecordingCanvas::width(t.text, t.scale), centres[i]) << i;
@@ -372,3 +376,42 @@ TEST_F(TutorialScreens, TheHudEndsWithThemAndTheirPhasesFollowTheRun) {
 }
 
 }  // namespace
+
+// The pictures print the arrow keys the game starts with; after a rebinding the caps show the
+// bound keys instead (W for accelerate, the down arrow moved to lean forward), over a blank
+// face, and a cap left on its own key is not touched.
+TEST_F(TutorialScreens, PicturesShowTheBoundKeys) {
+  draw(255);
+  EXPECT_TRUE(canvas.quadsOf("white01.png").empty()) << "the keys the pictures print";
+  EXPECT_EQ(canvas.textOf("w"), nullptr);
+
+  gd.setKey_accelerate('w');
+  gd.setKey_lean_forward(kKeyDown);
+  gd.setKey_brake(kKeyRight);
+  draw(255);
+  const auto faces = canvas.quadsOf("white01.png");
+  ASSERT_EQ(faces.size(), 3u);  // accelerate, brake, lean forward; lean back keeps its left arrow
+  const RecordedQuad left = canvas.quadsOf(kLeftPicture).at(0);
+  const RecordedQuad right = canvas.quadsOf(kRightPicture).at(0);
+  // Each face lies on its picture's cap: the drive caps on the left picture, lean on the right.
+  auto within = [](const RecordedQuad& inner, const RecordedQuad& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+  };
+  EXPECT_TRUE(within(faces[0], left));
+  EXPECT_TRUE(within(faces[1], left));
+  EXPECT_TRUE(within(faces[2], right));
+  // The accelerate cap, the upper one, shows the key as stored, inside its face.
+  const RecordedText* w = canvas.textOf("w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_GE(w->left, faces[0].minX());
+  EXPECT_LE(w->right, faces[0].maxX());
+  EXPECT_GT(centreY(faces[0]), centreY(faces[1]));
+  // The arrows in ink: brake's right arrow unturned, lean forward's down arrow turned.
+  std::vector<RecordedQuad> arrows;
+  for (const RecordedQuad& q : canvas.quadsOf(kArrow))
+    if (q.colour[0] < 0.5f) arrows.push_back(q);
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_NEAR(turn(arrows[0]), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::abs(turn(arrows[1])), 90.0f, 1e-3f);
+}

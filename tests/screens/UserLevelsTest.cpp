@@ -19,15 +19,7 @@ namespace {
 class UserLevelScreens : public ::testing::Test {
  protected:
   void resize(const ScreenSize& s) { layoutScreen(gd, canvas, s); }
-  void addSlot(const char* name, bool approved, const char* code) {
-    save_slot_info slot;
-    slot.used = true;
-    slot.save_file_id = gd.save_slots_size();
-    slot.level_name = name;
-    slot.approved = approved;
-    slot.level_uid = code;
-    gd.save_slots_append(slot);
-  }
+  void addSlot(const char* name, bool approved, const char* code) { appendSaveSlot(gd, name, approved, code); }
   void addFetched(std::int32_t id, const char* name) {
     gd.addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
                                                                   {"id", platform::PlistValue::integer(id)},

@@ -398,9 +398,12 @@ std::vector<SpriteArt> paintInterfaceSprites() {
   add("Plate-Crashed.tga", plate(300, 110, "CRASHED!", palette::kRed, false));
   add("Level-Editor-Item-EditLevel.tga", tileButton(96, 96, Icon::Pencil, "EDIT", orange));
   add("Level-Editor-Item-EditLevel-Pressed.tga", tileButton(96, 96, Icon::Pencil, "EDIT", pressedStyle(orange)));
-  add("Settings-Twitter.tga", socialTile(48, "", Icon::Bird, hex(0x1DA1F2), false, true));
-  add("Settings-Blogspot.tga", socialTile(48, "B", Icon::Pen, hex(0xF57D00), false, true));
-  add("Settings-Facebook.tga", socialTile(48, "f", Icon::Friends, hex(0x3B5998), false, true));
+  // The settings' three links open the game's own pages, and show what they open (the names
+  // are the slots the settings panel has for them): the help page (a question mark), the
+  // credits (a star) and the page on building levels (a pencil).
+  add("Settings-Twitter.tga", socialTile(48, "", Icon::Question, hex(0x2E86DE), false, true));
+  add("Settings-Blogspot.tga", socialTile(48, "", Icon::Star, hex(0xD4A017), false, true));
+  add("Settings-Facebook.tga", socialTile(48, "", Icon::Pencil, hex(0x2E9E5B), false, true));
   {
     // Multiplied into the picture beneath: grey to darker grey, opaque.
     Canvas g1(64, 256), g2(64, 256);

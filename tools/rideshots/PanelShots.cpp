@@ -83,4 +83,59 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   gd.setLeaderboardCount(1, 0);
   capture("panel-leaderboard-empty.png");
   gd.setGc_leaderboards_on(false);
+
+  // The credits mid-roll: the longest thanks fitted to the width, the roll under BACK's band.
+  const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
+  gd.setSettings_menu_on(true);
+  gd.setAbout_on(true);
+  if (gd.animator()) gd.animator()->setFrame(2600);
+  capture("panel-about.png");
+  if (gd.animator()) gd.animator()->setFrame(frame);
+  gd.setAbout_on(false);
+  gd.setSettings_menu_on(false);
+
+  // The quit question, whose lines once ran into each other.
+  gd.setUi_alert_title("CONFIRM");
+  gd.setUi_alert_message("DO YOU REALLY WANT TO QUIT THE GAME?");
+  gd.setUi_alert_ok_button_title("YES");
+  gd.setUi_alert_cancel_button_title("NO");
+  gd.setUi_alert_on(true);
+  capture("panel-quit.png");
+  gd.setUi_alert_on(false);
+}
+
+void photographUserLevels(GameData& gd, const std::function<void(const std::string&)>& capture) {
+  const std::int32_t state = gd.game_state();
+  // Twelve own levels (two-digit card numbers, one long name) and the level menu's faces.
+  for (int i = 0; i < 12; ++i) {
+    save_slot_info slot;
+    slot.used = true;
+    slot.save_file_id = 900 + i;
+    slot.level_name = i == 0 ? "A Level With A Rather Long Name" : "Hill " + std::to_string(i + 1);
+    slot.approved = i % 2 == 0;
+    slot.level_uid = i % 2 == 0 ? "QX7A" : "";
+    gd.save_slots_append(slot);
+  }
+  gd.setSave_slots_count(12);
+  gd.setGame_state(12);
+  gd.setLe_slots_offset(-8.0f * gd.polaroid_width());
+  capture("userlevels.png");
+  gd.setLe_reshare_code("QX7A");
+  gd.setLe_reshare_menu_on(true);
+  capture("userlevels-reshare.png");
+  gd.setLe_reshare_menu_on(false);
+  gd.setLevelCodeDownload("QX7");
+  gd.setLe_download_menu_on(true);
+  capture("userlevels-code.png");
+  gd.setLe_download_menu_on(false);
+
+  gd.setGame_state(10);
+  gd.setActual_les(0);
+  gd.setLevelName("A Level With A Rather Long Name");
+  gd.setLevel_theme(5);
+  capture("levelmenu.png");
+  gd.setLe_sharing_menu_on(true);
+  capture("levelmenu-sharing.png");
+  gd.setLe_sharing_menu_on(false);
+  gd.setGame_state(state);
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The settings, statistics, key set-up, achievements and leaderboard panels over the ride,
-// one picture each, from example data put into the scratch game's GameData.
+// The settings, statistics, key set-up, achievements, leaderboard and about panels and the
+// quit question over the ride, one picture each, from example data put into the scratch
+// game's GameData.
 #include <functional>
 #include <string>
 
 class GameData;
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture);
+
+// The user levels (twelve own levels), its reshare and code panels, and the level menu's page
+// and sharing panel, over the ride; the screen's state is put back afterwards.
+void photographUserLevels(GameData& gd, const std::function<void(const std::string&)>& capture);

@@ -12,10 +12,12 @@
 // strength) and overlay-alert.png (an alert box with two buttons) over the start of the
 // ride; the HUD is in every picture. --size sets the window's size (default 1280x800).
 // With --panels it also writes panel-settings.png, panel-statistics.png, panel-keys.png,
+// panel-about.png, panel-quit.png, userlevels*.png, levelmenu*.png,
 // panel-achievements.png, panel-leaderboard.png and panel-leaderboard-empty.png.
 // With --tutorial it also writes tutorial-start.png (the tutorial pictures, on a tutorial
 // level, and the control hints at full strength) and tutorial-keys.png (letter keys in the
-// hints, half faded, the pictures gone) before the rider moves off.
+// hints, half faded, the pictures gone) and tutorial-rebound.png (the pictures with those
+// keys on their caps) before the rider moves off.
 // With --finished it also writes finished.png (the level-finished screen at rest, with the
 // new-record plate), finished-award.png (in the middle of a two-star award, a level being
 // unlocked) and finished-editor.png (a test ride from the editor).
@@ -275,7 +277,10 @@ int main(int argc, char** argv) {
             gd.setUi_alert_ok_button_title(ok);
             gd.setUi_alert_cancel_button_title(cancel);
           }
-          if (panelShots) photographPanels(gd, [&](const std::string& name) { capture(shell, name); });
+          if (panelShots) {
+            photographPanels(gd, [&](const std::string& name) { capture(shell, name); });
+            photographUserLevels(gd, [&](const std::string& name) { capture(shell, name); });
+          }
           if (tutorialShots) {
             // The clock and layout of a run's first frame, then letter keys half faded; the
             // game's own fields are put back before the next tick.
@@ -295,6 +300,10 @@ int main(int argc, char** argv) {
             gd.setKey_lean_backward('A');
             gd.setKey_lean_forward('D');
             capture(shell, "tutorial-keys.png");
+            // The pictures at full strength with those keys on their caps.
+            if (gd.animator()) gd.animator()->setFrame(0);
+            gd.setGame_fade_timer(0);
+            capture(shell, "tutorial-rebound.png");
             gd.setRight_handed(rightHanded);
             if (gd.animator()) gd.animator()->setFrame(frame);
             gd.setGame_fade_timer(fadeTimer);

@@ -57,14 +57,16 @@ TEST_F(Leaderboards, GlobalTopListNamesThePlayerTheLeadersAndTheBoardSize) {
   struct Case {
     std::optional<int> local_rank;
     std::vector<Row> expected;
+    int players = 40;
   };
   const Case cases[] = {
+      {1, {{"LocalRider", 1}, {"1 player", INT_MAX}}, 1},
       {1, {{"LocalRider", 1}, {"P2", 2}, {"40 players", INT_MAX}}},
       {7, {{"P1", 1}, {"LocalRider", 7}, {"40 players", INT_MAX}}},
       {std::nullopt, {{"P1", 1}, {"P2", 2}, {"40 players", INT_MAX}}},
   };
   for (const Case& c : cases) {
-    service.fillBoard("rallyvane.mac.zadodiz_best", 40, c.local_rank);
+    service.fillBoard("rallyvane.mac.zadodiz_best", c.players, c.local_rank);
     loadGlobalTopScores(*gd);
     queue.drain();  // the scores
     queue.drain();  // the players

@@ -224,6 +224,27 @@ TEST_F(FinishLineTest, AnEditorLevelOnlyKeepsItsCreatorTime) {
   EXPECT_EQ(gd->save_slots_at(1)->creator_best_time, 8000);
 }
 
+// The editor's help says to finish a level once to share it: a ride the editor's TEST button
+// started (le_can_edit) approves the edited slot when it reaches the finish, as the sharing
+// panel's test ride does; a plain ride of a level does not.
+TEST_F(FinishLineTest, TheEditorsTestRideApprovesTheEditedLevelToo) {
+  for (const bool fromEditor : {true, false}) {
+    SCOPED_TRACE(fromEditor);
+    gd->save_slots_clear();
+    save_slot_info slot;
+    slot.used = true;
+    gd->save_slots_append(slot);
+    gd->save_slots_append(slot);
+    gd->setActual_luid(450);
+    gd->setActual_les(1);
+    gd->setLe_can_edit(fromEditor);
+    nextRace();
+    finishAt(300, 10.0f);
+    EXPECT_EQ(gd->save_slots_at(1)->approved, fromEditor);
+    EXPECT_FALSE(gd->save_slots_at(0)->approved);
+  }
+}
+
 // Every file number a save slot can have (401 + 0 to 999) is an editor level; the built-in
 // levels below and any id past them keep best times.
 TEST_F(FinishLineTest, EveryFileNumberOfASlotIsAnEditorLevel) {
