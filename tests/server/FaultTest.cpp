@@ -376,7 +376,10 @@ TEST(FolderFaults, ASecondProcessOnTheSameFolderStopsAndTheFirstLosesNothing) {
   ASSERT_TRUE(first.running());
   const std::string err = folder.file("err.txt");
   const int status =
-      std::system((std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " + data + " > /dev/null 2> " + err).c_str());
+      // Bounded: a second server that did start would serve until stopped.
+      std::system(
+          ("timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " + data + " > /dev/null 2> " + err)
+              .c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_NE(fileText(err).find("is in use by another level server"), std::string::npos) << fileText(err);
   const servertest::UploadRound round = servertest::uploadAtOnce({first.port()}, 40, 8, "Once");
