@@ -170,13 +170,20 @@ class FaultTest : public ::testing::Test {
     std::set<std::int32_t> codes;
     for (const auto& [id, archive] : answered) codes.insert(id);
     EXPECT_TRUE(waitFor([&] { return rows() == codes; })) << ::testing::PrintToString(rows());
-    for (const auto& [id, archive] : answered) {
-      for (std::uint16_t port : ports) {
-        const Answer zip = servertest::get(port, path(id, "zip"));
-        EXPECT_TRUE(zip.status == 200 && zip.body == archive) << id << " from " << port << ": " << zip.status;
-        EXPECT_EQ(servertest::get(port, path(id, "jpg")).body, servertest::thumbnail()) << id;
+    const std::vector<std::pair<std::int32_t, std::string>> levels(answered.begin(), answered.end());
+    std::mutex mutex;
+    std::vector<std::string> wrong;
+    servertest::inParallel(8, static_cast<int>(levels.size() * ports.size()), [&](int i) {
+      const auto& [id, archive] = levels[static_cast<std::size_t>(i) / ports.size()];
+      const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
+      const Answer zip = servertest::get(port, path(id, "zip"));
+      const Answer jpg = servertest::get(port, path(id, "jpg"));
+      if (zip.status != 200 || zip.body != archive || jpg.body != servertest::thumbnail()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        wrong.push_back(std::to_string(id) + " from " + std::to_string(port) + ": " + std::to_string(zip.status));
       }
-    }
+    });
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());

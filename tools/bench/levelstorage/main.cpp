@@ -129,8 +129,7 @@ Level levelNamed(const std::string& name) {
 // The crowd through the balancer: uploads and downloads at once. `known[k]` are levels
 // stored before, by process k (all of them in the shared store: any process has them).
 void crowd(const std::string& label, std::uint16_t balancer, const std::vector<std::uint16_t>& direct,
-           const std::vector<std::pair<std::int32_t, std::string>>& known, int uploads, int downloads,
-           int& failures) {
+           const std::vector<std::pair<std::int32_t, std::string>>& known, int uploads, int downloads, int& failures) {
   std::vector<Level> levels;
   for (int i = 0; i < uploads; ++i) levels.push_back(levelNamed(label + " " + std::to_string(i)));
   std::vector<std::unique_ptr<httplib::Client>> uploaders, downloaders;
@@ -149,7 +148,13 @@ void crowd(const std::string& label, std::uint16_t balancer, const std::vector<s
     });
   });
   down = runLoad(downloads, kDownloaders, [&](int t, int i) {
-    const auto& [id, archive] = known[static_cast<std::size_t>(i) % known.size()];
+    // With two folder processes, known[] alternates their levels: downloader t asks
+    // process t % 2 for one of its own.
+    const std::size_t half = known.size() / 2;
+    const std::size_t k = direct.size() == 2
+                              ? (static_cast<std::size_t>(i) % half) * 2 + static_cast<std::size_t>(t) % 2
+                              : static_cast<std::size_t>(i) % known.size();
+    const auto& [id, archive] = known[k];
     const auto r = downloaders[static_cast<std::size_t>(t)]->Get("/" + std::to_string(id) + ".zip");
     return r && r->status == 200 && r->body == archive;
   });
@@ -176,7 +181,8 @@ std::vector<std::pair<std::int32_t, std::string>> preload(std::uint16_t port, co
 // its note and the commit in PostgreSQL, and an object write to the store.
 void partsOfAnUpload(servertest::SharedStore& store, const servertest::SharedStore::Place& place, int count) {
   std::vector<PGconn*> connections;
-  for (int t = 0; t < kUploaders; ++t) connections.push_back(PQconnectdb(store.postgres().conninfo(place.database).c_str()));
+  for (int t = 0; t < kUploaders; ++t)
+    connections.push_back(PQconnectdb(store.postgres().conninfo(place.database).c_str()));
   auto exec = [](PGconn* c, const char* sql) {
     PGresult* r = PQexec(c, sql);
     const ExecStatusType s = PQresultStatus(r);
@@ -212,9 +218,10 @@ int main(int argc, char** argv) {
   const int downloads = argc > 2 ? std::atoi(argv[2]) : 10000;
   const std::string which = argc > 3 ? argv[3] : "all";
   TempFolder folder("bench-levelstorage");
-  std::printf("bench_levelstorage: two processes behind nginx, %d uploading and %d downloading at once; %d uploads, "
-              "%d downloads\n",
-              kUploaders, kDownloaders, uploads, downloads);
+  std::printf(
+      "bench_levelstorage: two processes behind nginx, %d uploading and %d downloading at once; %d uploads, "
+      "%d downloads\n",
+      kUploaders, kDownloaders, uploads, downloads);
   const std::vector<std::string> threads = {"--threads", "32"};
   int failures = 0;
 
