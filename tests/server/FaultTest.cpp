@@ -187,6 +187,8 @@ class FaultTest : public ::testing::Test {
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());
+      // Answered once, it serves: a stop signal now is not taken before it listens.
+      EXPECT_EQ(servertest::get(sweeper->port(), "/1.zip").status, 404);
     }
     std::set<std::string> expected;
     for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
