@@ -1,6 +1,7 @@
 #include "server/FolderLevelStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,7 +62,33 @@ FolderLevelStore::FolderLevelStore(std::string dataDir)
     : dataDir_(std::move(dataDir)), levelsDir_(dataDir_ + "/levels") {}
 
 FolderLevelStore::~FolderLevelStore() {
+  if (reader_) sqlite3_close(reader_);
   if (db_) sqlite3_close(db_);
+  if (folderLock_ >= 0) ::close(folderLock_);
+}
+
+bool FolderLevelStore::lockFolder() {
+  const std::string path = dataDir_ + "/levels.lock";
+  folderLock_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (folderLock_ < 0) {
+    error_ = "cannot open " + path;
+    return false;
+  }
+  // Two processes on one folder would each take the other's next id and file names.
+  if (::flock(folderLock_, LOCK_EX | LOCK_NB) != 0) {
+    char owner[32] = {};
+    const ssize_t n = ::pread(folderLock_, owner, sizeof owner - 1, 0);
+    std::string pid = n > 0 ? std::string(owner, static_cast<std::size_t>(n)) : std::string("?");
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    error_ = "the data folder " + dataDir_ + " is in use by another level server (process " + pid +
+             "); give each server a --data folder of its own, or use --storage shared";
+    return false;
+  }
+  const std::string me = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(folderLock_, 0) != 0 || ::pwrite(folderLock_, me.data(), me.size(), 0) < 0) {
+    // The number is only for the message above; the lock is what counts.
+  }
+  return true;
 }
 
 bool FolderLevelStore::open() {
@@ -69,6 +96,7 @@ bool FolderLevelStore::open() {
     error_ = "cannot make the folders of " + dataDir_;
     return false;
   }
+  if (!lockFolder()) return false;
   const std::string index = dataDir_ + "/levels.sqlite";
   if (sqlite3_open_v2(index.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -88,8 +116,21 @@ bool FolderLevelStore::open() {
     error_ = std::string("cannot prepare the index: ") + sqlite3_errmsg(db_);
     return false;
   }
+  if (sqlite3_open_v2(index.c_str(), &reader_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    error_ = "cannot open " + index;
+    return false;
+  }
+  sqlite3_busy_timeout(reader_, 10000);
   removeOrphans();
   return true;
+}
+
+bool FolderLevelStore::hasRow(std::int32_t id) {
+  std::lock_guard<std::mutex> lock(readerMutex_);
+  Statement has(reader_, "SELECT 1 FROM levels WHERE id = ?");
+  if (!has.ok()) return false;
+  sqlite3_bind_int64(has.get(), 1, id);
+  return sqlite3_step(has.get()) == SQLITE_ROW;
 }
 
 void FolderLevelStore::removeOrphans() {
@@ -110,6 +151,8 @@ std::string FolderLevelStore::levelFile(std::int32_t id, LevelFileKind kind) con
 LevelStore::Fetched FolderLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
   Fetched fetched;
   std::vector<std::uint8_t> bytes;
+  // Files are renamed into place before their row commits: without a row they are no level.
+  if (!hasRow(id)) return fetched;
   if (readWholeFile(levelFile(id, kind), bytes)) {
     fetched.outcome = Fetched::Outcome::Bytes;
     fetched.bytes.assign(bytes.begin(), bytes.end());
@@ -128,26 +171,28 @@ LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string
                                         const std::string& thumbScratch) {
   Added added;
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string zipPath = [&] {
-    Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM levels");
-    std::int64_t next = kFirstSharedLevelId;
-    if (last.ok() && sqlite3_step(last.get()) == SQLITE_ROW) {
-      next = std::max<std::int64_t>(next, sqlite3_column_int64(last.get(), 0) + 1);
-    }
-    added.id = next < kLevelCodeIdCount ? static_cast<std::int32_t>(next) : -1;
-    return added.id < 0 ? std::string() : levelFile(added.id, LevelFileKind::Archive);
-  }();
-  const std::string jpgPath = added.id < 0 ? std::string() : levelFile(added.id, LevelFileKind::Thumbnail);
+  // Only what this upload owns is removed on failure: its scratch files, and the files it
+  // renamed into place (their id had no row, and the write transaction keeps it so).
+  std::vector<std::string> ours = {archiveScratch, thumbScratch};
+  bool begun = false;
   auto fail = [&](int status, const std::string& why) {
-    exec(db_, "ROLLBACK");
-    for (const std::string& path : {archiveScratch, thumbScratch, zipPath, jpgPath}) {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
+    if (begun) exec(db_, "ROLLBACK");
+    for (const std::string& path : ours) ::unlink(path.c_str());
     added.refusal = Refusal{status, why};
     return added;
   };
-  if (added.id < 0) return fail(507, "every level code is taken");
   if (!exec(db_, "BEGIN IMMEDIATE")) return fail(500, "index busy");
+  begun = true;
+  {
+    // The next id is read inside the write transaction: no other writer can take it.
+    Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM levels");
+    if (!last.ok() || sqlite3_step(last.get()) != SQLITE_ROW) return fail(500, "index unusable");
+    const std::int64_t next = std::max<std::int64_t>(kFirstSharedLevelId, sqlite3_column_int64(last.get(), 0) + 1);
+    if (next >= kLevelCodeIdCount) return fail(507, "every level code is taken");
+    added.id = static_cast<std::int32_t>(next);
+  }
+  const std::string zipPath = levelFile(added.id, LevelFileKind::Archive);
+  const std::string jpgPath = levelFile(added.id, LevelFileKind::Thumbnail);
 
   Statement insert(db_,
                    "INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot,"
@@ -168,10 +213,11 @@ LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string
   if (sqlite3_step(s) != SQLITE_DONE) return fail(500, "index write failed");
 
   // The files are in place and flushed before the row that names them is committed.
-  if (::rename(archiveScratch.c_str(), zipPath.c_str()) != 0 || ::rename(thumbScratch.c_str(), jpgPath.c_str()) != 0 ||
-      !flushFolder(levelsDir_)) {
-    return fail(500, "level files not stored");
-  }
+  if (::rename(archiveScratch.c_str(), zipPath.c_str()) != 0) return fail(500, "level files not stored");
+  ours[0] = zipPath;
+  if (::rename(thumbScratch.c_str(), jpgPath.c_str()) != 0) return fail(500, "level files not stored");
+  ours[1] = jpgPath;
+  if (!flushFolder(levelsDir_)) return fail(500, "level files not stored");
   if (!exec(db_, "COMMIT")) return fail(500, "index commit failed");
   return added;
 }

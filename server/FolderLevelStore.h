@@ -5,9 +5,13 @@
 // from anything a client sent: files are named by the id the store gives out.
 //
 // A level is added in one step that a crash cannot tear: its files wait flushed in scratch,
-// then, with the index locked, the next id is taken, the files are renamed to it, and the
-// row is committed (and flushed) before the id is answered. A crash before the commit
-// leaves files without a row, which the next start removes.
+// then, inside the index's write transaction, the next id is taken, the files are renamed
+// to it, and the row is committed (and flushed) before the id is answered. A crash before
+// the commit leaves files without a row, which the next start removes; a download looks
+// for the row first, so such files are never served.
+//
+// One process owns the folder: it holds a lock on "levels.lock" while it runs, and a
+// second one started on the same folder stops with an error naming the first.
 #include <sqlite3.h>
 
 #include <mutex>
@@ -29,13 +33,19 @@ class FolderLevelStore : public LevelStore {
   std::int64_t levelCount() override;
 
  private:
+  bool lockFolder();
   void removeOrphans();
+  bool hasRow(std::int32_t id);
   std::string levelFile(std::int32_t id, LevelFileKind kind) const;
 
   std::string dataDir_;
   std::string levelsDir_;
   std::mutex mutex_;  // the index: one writer at a time
   sqlite3* db_ = nullptr;
+  // Downloads ask on a connection of their own, which sees committed rows only.
+  std::mutex readerMutex_;
+  sqlite3* reader_ = nullptr;
+  int folderLock_ = -1;
 };
 
 }  // namespace levelserver

@@ -1,9 +1,13 @@
 #include "server/ObjectStore.h"
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "net/S3Request.h"
@@ -14,7 +18,10 @@ namespace levelserver {
 
 namespace {
 
-constexpr double kRequestTimeOutSeconds = 60;
+// How long a name's addresses are kept: a store moved to another address is found within
+// a minute; a name not found is asked again after a few seconds.
+constexpr auto kNameKept = std::chrono::seconds(60);
+constexpr auto kMissingNameKept = std::chrono::seconds(5);
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -35,15 +42,16 @@ std::string queryValue(const std::string& text) {
   return out;
 }
 
-std::string hostOf(const std::string& endpoint) { return endpoint.substr(0, endpoint.rfind(':')); }
+std::string hostOf(const std::string& endpoint) {
+  const std::size_t colon = endpoint.rfind(':');
+  if (colon == std::string::npos || endpoint.find(']', colon) != std::string::npos) return endpoint;
+  return endpoint.substr(0, colon);
+}
 
-template <typename Request>
-Request prepared(Request request, const ObjectStoreSettings& s) {
-  request->accessKey = s.accessKey;
-  request->secretAccessKey = s.secretKey;
-  request->timeOutSeconds = kRequestTimeOutSeconds;
-  request->numberOfTimesToRetryOnTimeout = 1;
-  return request;
+bool isAddress(std::string host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  unsigned char buffer[16];
+  return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
 bool ran(const net::RequestPtr& request) {
@@ -51,7 +59,76 @@ bool ran(const net::RequestPtr& request) {
   return !request->error();
 }
 
+// What went wrong with a request, for the log and the start's refusal: the store's status
+// and its own words, or why no answer came.
+std::string causeOf(const net::RequestPtr& request) {
+  std::string cause = request->requestMethod() + " " + (request->url() ? request->url()->text : std::string("?"));
+  if (request->responseStatusCode() != 0) cause += ": status " + std::to_string(request->responseStatusCode());
+  for (net::ErrorPtr e = request->error(); e; e = e->underlying) {
+    if (!e->description.empty()) cause += ": " + e->description;
+  }
+  if (request->responseStatusCode() == 0 && !request->error()) cause += ": no answer";
+  return cause;
+}
+
+// Addresses looked up once and kept a while, shared by every request of the process; a
+// bucket's own name ("<bucket>.host") that the system cannot find is the store's host.
+class NameCache {
+ public:
+  explicit NameCache(std::string suffix) : suffix_(std::move(suffix)) {}
+  net::ResolveResult resolve(const std::string& host, std::uint16_t port) {
+    const std::string key = host + ":" + std::to_string(port);
+    const auto now = std::chrono::steady_clock::now();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto kept = kept_.find(key);
+      if (kept != kept_.end() && kept->second.until > now) return kept->second.result;
+    }
+    net::ResolveResult result = net::systemResolve(host, port);
+    if (result.addresses.empty() && endsWith(host, suffix_) && host.size() > suffix_.size()) {
+      result = resolve(host.substr(host.size() - suffix_.size() + 1), port);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() > 1000) kept_.clear();
+    kept_[key] = {result, now + (result.addresses.empty() ? kMissingNameKept : kNameKept)};
+    return result;
+  }
+
+ private:
+  struct Kept {
+    net::ResolveResult result;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::string suffix_;
+  std::mutex mutex_;
+  std::map<std::string, Kept> kept_;
+};
+
 }  // namespace
+
+template <typename Request>
+Request ObjectStore::prepared(Request request, const std::string& pathInBucket) const {
+  request->accessKey = settings_.accessKey;
+  request->secretAccessKey = settings_.secretKey;
+  request->timeOutSeconds = settings_.timeoutSeconds;
+  // A store that went silent is not asked again within the same request: the caller's
+  // answer is due, and the sweep cleans up after a request that did land.
+  request->numberOfTimesToRetryOnTimeout = 0;
+  if (pathStyle()) {
+    // The signature names "/<bucket>/<key>" either way; only the URL differs.
+    request->setURL(net::Url::parse("http://" + settings_.endpoint + "/" + settings_.bucket + pathInBucket));
+  }
+  return request;
+}
+
+std::string ObjectStore::objectPath(const std::string& key) {
+  return net::S3Request::stringByURLEncodingForS3Path(key);
+}
+
+bool ObjectStore::pathStyle() const {
+  return settings_.addressing == ObjectStoreSettings::Addressing::Path ||
+         (settings_.addressing == ObjectStoreSettings::Addressing::Auto && isAddress(hostOf(settings_.endpoint)));
+}
 
 // The requests tell what happens to them through a queue meant for the game's thread;
 // the server has no such thread, so one of its own drains it.
@@ -95,43 +172,37 @@ bool ObjectStore::open(std::string& error) {
   net::S3Request::setS3Host(settings_.endpoint);
   net::S3Request::setSharedAccessKey(settings_.accessKey);
   net::S3Request::setSharedSecretAccessKey(settings_.secretKey);
-  // The bucket is addressed as "<bucket>.<host>". A store on a private network seldom has
-  // a name server that knows every such name: those the system cannot find are the
-  // store's own host.
-  const std::string suffix = "." + hostOf(settings_.endpoint);
-  net::setResolver([suffix](const std::string& host, std::uint16_t port) {
-    net::ResolveResult result = net::systemResolve(host, port);
-    if (result.addresses.empty() && endsWith(host, suffix) && host.size() > suffix.size()) {
-      result = net::systemResolve(host.substr(host.size() - suffix.size() + 1), port);
-    }
-    return result;
-  });
+  // A store on a private network seldom has a name server that knows every
+  // "<bucket>.<host>": those the system cannot find are the store's own host.
+  auto names = std::make_shared<NameCache>("." + hostOf(settings_.endpoint));
+  net::setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
 
   // Made when missing; a bucket that is already ours answers the listing.
-  const net::S3BucketRequestPtr make =
-      prepared(net::S3BucketRequest::PUTRequestWithBucket(settings_.bucket), settings_);
+  const net::S3BucketRequestPtr make = prepared(net::S3BucketRequest::PUTRequestWithBucket(settings_.bucket), "/");
   ran(make);
-  const net::S3BucketRequestPtr list = prepared(net::S3BucketRequest::requestWithBucket(settings_.bucket), settings_);
+  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(settings_.bucket);
   list->maxResultCount = 1;
+  list = prepared(list, "/?max-keys=1");
   if (!ran(list)) {
-    const net::ErrorPtr e = list->error() ? list->error() : make->error();
-    error = "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + ": " +
-            (e ? e->description : std::string("no answer"));
+    error = "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + " (bucket named in the " +
+            (pathStyle() ? "path" : "host") + "): " + causeOf(list);
+    if (make->error()) error += "; making it: " + causeOf(make);
     return false;
   }
   return true;
 }
 
-bool ObjectStore::put(const std::string& key, const std::string& path, const char* contentType) {
+ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& path, const char* contentType) {
   const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::PUTRequestForFile(path, settings_.bucket, key), settings_);
+      prepared(net::S3ObjectRequest::PUTRequestForFile(path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
-  return ran(request) && request->responseStatusCode() == 200;
+  if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
+  return request->responseStatusCode() == 0 ? Put::NoAnswer : Put::Failed;
 }
 
 ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
   const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::requestWithBucket(settings_.bucket, key), settings_);
+      prepared(net::S3ObjectRequest::requestWithBucket(settings_.bucket, key), objectPath(key));
   if (!ran(request)) return request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
   if (request->responseStatusCode() != 200) return Got::Failed;
   const net::Bytes data = request->responseData();
@@ -141,7 +212,7 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
 
 bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::DELETERequestWithBucket(settings_.bucket, key), settings_);
+      prepared(net::S3ObjectRequest::DELETERequestWithBucket(settings_.bucket, key), objectPath(key));
   return ran(request) || request->responseStatusCode() == 404;
 }
 

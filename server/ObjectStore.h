@@ -2,6 +2,12 @@
 // The level files of the shared store in an S3-compatible object store, written and read
 // with the game's own S3 requests (net/S3Request.h), one synchronous request on the calling
 // worker's thread. Objects are "levels/<id>.zip" and "levels/<id>.jpg" in one bucket.
+//
+// Every request gives up once the store has been silent for the time-out, and is tried
+// once only: a hung store costs an upload seconds, and the sweep deletes what it may have
+// kept. The bucket is named in the path ("host/<bucket>/<key>", what a store on an IP
+// address needs) or in the host ("<bucket>.host/<key>"); names are looked up once a
+// minute at most, not at every request.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +15,10 @@
 namespace levelserver {
 
 struct ObjectStoreSettings {
-  std::string endpoint;  // "host[:port]"; buckets are sub-domains of its host
+  std::string endpoint;  // "host[:port]"
+  // Where the bucket's name goes: Auto is the path for an IP address, else the host.
+  enum class Addressing { Auto, Path, Host } addressing = Addressing::Auto;
+  int timeoutSeconds = 10;  // a request silent for this long has failed
   std::string bucket = "rallyvane-levels";
   std::string accessKey;
   std::string secretKey;
@@ -27,18 +36,25 @@ class ObjectStore {
   // a reason in `error`.
   bool open(std::string& error);
 
-  // Writes the file at `path` as the object `key`; true once the store has it.
-  bool put(const std::string& key, const std::string& path, const char* contentType);
+  // Writes the file at `path` as the object `key`. Stored once the store has it; Failed
+  // when it refused it; NoAnswer when it went silent: it may still write it later.
+  enum class Put { Stored, Failed, NoAnswer };
+  Put put(const std::string& key, const std::string& path, const char* contentType);
   enum class Got { Found, Missing, Failed };
   Got get(const std::string& key, std::string& bytes);
   // True when the object is gone (also when there was none).
   bool remove(const std::string& key);
+  // True when buckets are named in the path.
+  bool pathStyle() const;
   // A URL that fetches the object without keys, good for `seconds` (the query-string form
   // of the store's signature, the bucket in the path).
   std::string presignedUrl(const std::string& key, std::int64_t seconds) const;
 
  private:
   struct Delivery;
+  template <typename Request>
+  Request prepared(Request request, const std::string& pathInBucket) const;
+  static std::string objectPath(const std::string& key);
   ObjectStoreSettings settings_;
   std::unique_ptr<Delivery> delivery_;
 };

@@ -1,9 +1,13 @@
 #include "server/PostgresIndex.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "server/Migrations.h"
 
@@ -17,15 +21,29 @@ struct Prepared {
   const char* sql;
 };
 const Prepared kStatements[] = {
-    {"reserve", "INSERT INTO pending_uploads (id) VALUES (nextval('level_ids')) RETURNING id"},
-    // The note goes and the row comes in one statement: both or neither.
+    {"reserve",
+     "INSERT INTO pending_uploads (id, token, deadline) VALUES (nextval('level_ids'), $1,"
+     " now() + make_interval(secs => $2)) RETURNING id"},
+    // The note goes and the row comes in one statement: both or neither, and only while the
+    // note's deadline holds in the database's clock at the moment it runs.
     {"commit",
-     "WITH note AS (DELETE FROM pending_uploads WHERE id = $1 RETURNING id)"
+     "WITH note AS (DELETE FROM pending_uploads WHERE id = $1 AND token = $13 AND clock_timestamp() < deadline"
+     " RETURNING id)"
      " INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, gc_alias, gc_id,"
-     " game_ver, archive_bytes) SELECT note.id, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12 FROM note"},
+     " game_ver, archive_bytes, upload_token)"
+     " SELECT note.id, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 FROM note"},
+    // A commit still on its way waits for the note's lock and then finds the deadline passed.
+    {"fence", "UPDATE pending_uploads SET deadline = '-infinity' WHERE id = $1 AND token = $2"},
+    {"landed", "SELECT 1 FROM levels WHERE id = $1 AND upload_token = $2"},
+    {"retract",
+     "WITH gone AS (DELETE FROM levels WHERE id = $1 AND upload_token = $2 RETURNING id)"
+     " INSERT INTO pending_uploads (id, token, started, deadline) SELECT id, $2, '-infinity', '-infinity' FROM gone"},
     {"find", "SELECT 1 FROM levels WHERE id = $1"},
     {"count", "SELECT count(*) FROM levels"},
-    {"stale", "DELETE FROM pending_uploads WHERE started < now() - make_interval(secs => $1) RETURNING id"},
+    {"stale",
+     "UPDATE pending_uploads SET deadline = '-infinity' WHERE started < now() - make_interval(secs => $1)"
+     " RETURNING id"},
+    {"drop_note", "DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity'"},
 };
 
 // "sequence ... reached maximum value": the sequence is used up.
@@ -54,48 +72,114 @@ std::int64_t numberAt(const Result& r, int row, int column) {
   return n;
 }
 
+bool oneRowChanged(const Result& r) { return succeeded(r) && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
+
 // A script of several statements (migrations): the error text, empty when it ran.
 std::string runScript(PGconn* c, const std::string& sql) {
   const Result r(PQexec(c, sql.c_str()));
   return succeeded(r) ? std::string() : PQerrorMessage(c);
 }
 
+// 128 random bits as hex: no two uploads anywhere share one.
+std::string freshToken() {
+  thread_local std::mt19937_64 random([] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }());
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (int word = 0; word < 2; ++word) {
+    std::uint64_t bits = random();
+    for (int i = 0; i < 16; ++i, bits >>= 4) token += kHex[bits & 15];
+  }
+  return token;
+}
+
+int millisecondsUntil(PostgresIndex::Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - PostgresIndex::Clock::now()).count();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, 1 << 30));
+}
+
+// Waits for the socket until the deadline; false when it passed.
+bool waitFor(PGconn* c, short events, PostgresIndex::Clock::time_point deadline) {
+  pollfd p{PQsocket(c), events, 0};
+  for (;;) {
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) return false;
+    const int n = ::poll(&p, 1, left);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
 }  // namespace
 
 struct PostgresIndex::Connection {
   PGconn* conn = nullptr;
+  // Something went wrong that leaves its state unknown (an answer never came): it is closed
+  // instead of going back to the pool.
+  bool spoilt = false;
   ~Connection() {
     if (conn) PQfinish(conn);
   }
 
-  bool prepare() {
+  // Sends what was queued and waits for the whole answer; the last result, or nothing when
+  // the connection broke or the deadline passed (the connection is then spoilt).
+  Result await(Clock::time_point deadline) {
+    for (;;) {
+      const int flushed = PQflush(conn);
+      if (flushed == 0) break;
+      if (flushed < 0 || !waitFor(conn, POLLOUT, deadline)) return spoil();
+    }
+    Result last;
+    for (;;) {
+      while (PQisBusy(conn)) {
+        if (!waitFor(conn, POLLIN, deadline) || !PQconsumeInput(conn)) return spoil();
+      }
+      Result next(PQgetResult(conn));
+      if (!next) break;
+      last = std::move(next);
+    }
+    if (PQstatus(conn) != CONNECTION_OK) spoilt = true;
+    return last;
+  }
+
+  Result spoil() {
+    spoilt = true;
+    return nullptr;
+  }
+
+  bool prepare(Clock::time_point deadline) {
     for (const Prepared& p : kStatements) {
-      if (!succeeded(Result(PQprepare(conn, p.name, p.sql, 0, nullptr)))) return false;
+      if (!PQsendPrepare(conn, p.name, p.sql, 0, nullptr) || !succeeded(await(deadline))) return false;
     }
     return true;
   }
 
-  // Runs a prepared statement with text parameters (nullopt is NULL). A connection found
-  // broken is opened again once and the statement tried again: nothing ran on a dead one.
-  Result run(const char* name, const std::vector<std::optional<std::string>>& params) {
+  // Runs a prepared statement with text parameters (nullopt is NULL) until the deadline.
+  Result run(const char* name, const std::vector<std::optional<std::string>>& params, Clock::time_point deadline) {
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    for (int attempt = 0;; ++attempt) {
-      Result r(PQexecPrepared(conn, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
-      if (PQstatus(conn) == CONNECTION_OK || attempt == 1) return r;
-      PQreset(conn);
-      if (PQstatus(conn) != CONNECTION_OK || !prepare()) return r;
+    if (!PQsendQueryPrepared(conn, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)) {
+      return spoil();
     }
+    return await(deadline);
   }
 };
 
 // A connection borrowed from the pool for one call; a fresh one is opened while fewer than
-// the bound are, else the caller waits for one to come back.
+// the bound are, else the caller waits for one to come back, until the call's deadline. A
+// spoilt connection is closed on return.
 class PostgresIndex::Lease {
  public:
-  explicit Lease(PostgresIndex& index) : index_(index) {
+  Lease(PostgresIndex& index, Clock::time_point deadline) : index_(index) {
     std::unique_lock<std::mutex> lock(index.mutex_);
-    index.returned_.wait(lock, [&] { return !index.idle_.empty() || index.open_ < index.maxConnections_; });
+    if (!index.returned_.wait_until(lock, deadline,
+                                    [&] { return !index.idle_.empty() || index.open_ < index.maxConnections_; })) {
+      return;
+    }
     if (!index.idle_.empty()) {
       connection_ = std::move(index.idle_.back());
       index.idle_.pop_back();
@@ -104,7 +188,7 @@ class PostgresIndex::Lease {
     ++index.open_;
     lock.unlock();
     std::string error;
-    connection_ = index.connect(error);
+    connection_ = index.connect(deadline, error);
     if (!connection_) {
       lock.lock();
       --index.open_;
@@ -114,7 +198,12 @@ class PostgresIndex::Lease {
   ~Lease() {
     if (!connection_) return;
     std::lock_guard<std::mutex> lock(index_.mutex_);
-    index_.idle_.push_back(std::move(connection_));
+    if (connection_->spoilt) {
+      connection_.reset();
+      --index_.open_;
+    } else {
+      index_.idle_.push_back(std::move(connection_));
+    }
     index_.returned_.notify_one();
   }
   Lease(const Lease&) = delete;
@@ -127,35 +216,80 @@ class PostgresIndex::Lease {
   std::unique_ptr<Connection> connection_;
 };
 
-PostgresIndex::PostgresIndex(std::string conninfo, int connections)
-    : conninfo_(std::move(conninfo)), maxConnections_(connections < 1 ? 1 : connections) {}
+PostgresIndex::PostgresIndex(std::string conninfo, int connections, int timeoutSeconds)
+    : conninfo_(std::move(conninfo)),
+      maxConnections_(connections < 1 ? 1 : connections),
+      timeoutSeconds_(timeoutSeconds < 1 ? 1 : timeoutSeconds) {}
 
 PostgresIndex::~PostgresIndex() = default;
 
-std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(std::string& error) {
+pg_result* PostgresIndex::runIdempotent(const char* name, const std::vector<std::optional<std::string>>& params) {
+  // A pooled connection whose server went away since (a restart) fails at its next use:
+  // such a statement is tried once more on a fresh one while the deadline lasts.
+  const Clock::time_point deadline = callDeadline();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Lease c(*this, deadline);
+    if (!c) return nullptr;
+    Result r = c->run(name, params, deadline);
+    if (!c->spoilt || Clock::now() >= deadline) return r.release();
+  }
+  return nullptr;
+}
+
+PostgresIndex::Clock::time_point PostgresIndex::callDeadline() const {
+  return Clock::now() + std::chrono::seconds(timeoutSeconds_);
+}
+
+std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_point deadline, std::string& error,
+                                                                  bool prepared) {
+  // Ours first, the operator's connection string after: what it names wins. Keepalives
+  // find a far end that is gone while the connection idles; the user time-out drops one
+  // whose data goes unacknowledged.
+  const std::string seconds = std::to_string(timeoutSeconds_);
+  const std::string userTimeout = std::to_string(timeoutSeconds_ * 1000);
+  const char* keys[] = {"connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+  const char* values[] = {seconds.c_str(),   "1",    seconds.c_str(), "1", "3", userTimeout.c_str(),
+                          conninfo_.c_str(), nullptr};
   auto c = std::make_unique<Connection>();
-  c->conn = PQconnectdb(conninfo_.c_str());
-  if (PQstatus(c->conn) != CONNECTION_OK) {
-    error = std::string("cannot reach PostgreSQL: ") + PQerrorMessage(c->conn);
+  c->conn = PQconnectStartParams(keys, values, 1);
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {
+    error = why + (c->conn ? std::string(": ") + PQerrorMessage(c->conn) : std::string());
     return nullptr;
+  };
+  if (!c->conn || PQstatus(c->conn) == CONNECTION_BAD) return fail("cannot reach PostgreSQL");
+  for (PostgresPollingStatusType state = PGRES_POLLING_WRITING; state != PGRES_POLLING_OK;) {
+    if (state == PGRES_POLLING_FAILED) return fail("cannot reach PostgreSQL");
+    if (!waitFor(c->conn, state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
+      error = "cannot reach PostgreSQL: no answer within " + seconds + " seconds";
+      return nullptr;
+    }
+    state = PQconnectPoll(c->conn);
   }
-  if (!c->prepare()) {
-    error = std::string("cannot prepare the index statements: ") + PQerrorMessage(c->conn);
-    return nullptr;
+  PQsetnonblocking(c->conn, 1);
+  // "already exists, skipping" and the like are no news to the server's log.
+  PQsetNoticeProcessor(
+      c->conn, [](void*, const char*) {}, nullptr);
+  // The database gives up on a statement at the same time-out, so a slow one ends as a
+  // refusal this process sees, not as an answer it stopped waiting for.
+  const std::string limits = "SET statement_timeout = " + userTimeout +
+                             "; SET idle_in_transaction_session_timeout = " + userTimeout +
+                             "; SET lock_timeout = " + userTimeout;
+  if (!PQsendQuery(c->conn, limits.c_str()) || !succeeded(c->await(deadline))) {
+    return fail("cannot set the time-outs of PostgreSQL");
   }
+  // The first connection prepares once the schema is up to date.
+  if (prepared && !c->prepare(deadline)) return fail("cannot prepare the index statements");
   return c;
 }
 
 bool PostgresIndex::open(std::string& error) {
-  auto c = std::make_unique<Connection>();
-  c->conn = PQconnectdb(conninfo_.c_str());
-  if (PQstatus(c->conn) != CONNECTION_OK) {
-    error = std::string("cannot reach PostgreSQL: ") + PQerrorMessage(c->conn);
-    return false;
-  }
-  // "already exists, skipping" and the like are no news to the server's log.
-  PQsetNoticeProcessor(
-      c->conn, [](void*, const char*) {}, nullptr);
+  // The start waits longer: another process may be running the migrations right now.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(60, timeoutSeconds_));
+  std::unique_ptr<Connection> c = connect(deadline, error, false);
+  if (!c) return false;
+  PQsetnonblocking(c->conn, 0);
+  runScript(c->conn, "SET statement_timeout = " + std::to_string(std::max(60, timeoutSeconds_) * 1000));
   // Processes started together take turns: the lock holds until the transaction ends.
   std::string problem = runScript(c->conn,
                                   "BEGIN; SELECT pg_advisory_xact_lock(7338733);"
@@ -186,11 +320,15 @@ bool PostgresIndex::open(std::string& error) {
     return false;
   }
   problem = runScript(c->conn, "COMMIT");
+  if (problem.empty()) {
+    problem = runScript(c->conn, "SET statement_timeout = " + std::to_string(timeoutSeconds_ * 1000));
+  }
   if (!problem.empty()) {
     error = "cannot bring the index schema up to date: " + problem;
     return false;
   }
-  if (!c->prepare()) {
+  PQsetnonblocking(c->conn, 1);
+  if (!c->prepare(deadline)) {
     error = std::string("cannot prepare the index statements: ") + PQerrorMessage(c->conn);
     return false;
   }
@@ -200,54 +338,86 @@ bool PostgresIndex::open(std::string& error) {
   return true;
 }
 
-std::optional<PostgresIndex::Reserved> PostgresIndex::reserve() {
-  Lease c(*this);
-  if (!c) return std::nullopt;
-  const Result r = c->run("reserve", {});
-  if (sqlState(r) == kSequenceExhausted) return Reserved{0, true};
+std::optional<PostgresIndex::Reserved> PostgresIndex::reserve(int budgetSeconds) {
+  Reserved reserved;
+  reserved.token = freshToken();
+  const Result r(runIdempotent("reserve", {reserved.token, std::to_string(budgetSeconds)}));
+  if (sqlState(r) == kSequenceExhausted) return Reserved{0, true, {}, {}};
   if (!succeeded(r) || PQntuples(r.get()) != 1) return std::nullopt;
-  return Reserved{static_cast<std::int32_t>(numberAt(r, 0, 0)), false};
+  // The database's deadline counts from its transaction's start, before this answer came:
+  // counted from now, ours ends after it.
+  reserved.id = static_cast<std::int32_t>(numberAt(r, 0, 0));
+  reserved.deadline = Clock::now() + std::chrono::seconds(budgetSeconds);
+  return reserved;
 }
 
-PostgresIndex::Committed PostgresIndex::commit(std::int32_t id, const UploadFields& f) {
-  Lease c(*this);
-  if (!c) return Committed::Failed;
-  auto number = [](std::int64_t n) { return std::optional<std::string>(std::to_string(n)); };
-  const Result r = c->run("commit", {number(id), f.name, number(f.theme), number(f.difficulty), number(f.weather),
-                                     number(f.edit_time), number(f.best_time), number(f.save_slot),
-                                     f.has_gc ? std::optional<std::string>(f.gc_alias) : std::nullopt,
-                                     f.has_gc ? std::optional<std::string>(f.gc_id) : std::nullopt, f.game_ver,
-                                     number(static_cast<std::int64_t>(f.archive.size()))});
-  // Class 22 is a value the database cannot take, as "22021", a byte sequence that is no
-  // character of the database's encoding.
-  if (sqlState(r).rfind("22", 0) == 0) return Committed::ValueRefused;
-  if (!succeeded(r)) return Committed::Failed;
-  return std::strcmp(PQcmdTuples(r.get()), "1") == 0 ? Committed::Stored : Committed::NoteGone;
+PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const UploadFields& f) {
+  // Past its deadline the note can no longer be committed: no need to ask.
+  if (Clock::now() >= reserved.deadline) return Committed::NotStored;
+  {
+    const Clock::time_point deadline = std::min(callDeadline(), reserved.deadline);
+    Lease c(*this, deadline);
+    // No connection: the statement was never sent.
+    if (!c) return Committed::NotStored;
+    auto number = [](std::int64_t n) { return std::optional<std::string>(std::to_string(n)); };
+    const Result r = c->run(
+        "commit",
+        {number(reserved.id), f.name, number(f.theme), number(f.difficulty), number(f.weather), number(f.edit_time),
+         number(f.best_time), number(f.save_slot), f.has_gc ? std::optional<std::string>(f.gc_alias) : std::nullopt,
+         f.has_gc ? std::optional<std::string>(f.gc_id) : std::nullopt, f.game_ver,
+         number(static_cast<std::int64_t>(f.archive.size())), reserved.token},
+        deadline);
+    // Class 22 is a value the database cannot take, as "22021", a byte sequence that is no
+    // character of the database's encoding.
+    if (sqlState(r).rfind("22", 0) == 0) return Committed::ValueRefused;
+    if (oneRowChanged(r)) return Committed::Stored;
+    // The statement ran and inserted nothing, or the database refused it: its transaction
+    // is over either way.
+    if (r && !c->spoilt) return Committed::NotStored;
+  }
+  // The answer was lost: settle it from another connection while the deadline lasts.
+  while (Clock::now() < reserved.deadline) {
+    const Clock::time_point deadline = std::min(callDeadline(), reserved.deadline);
+    Lease c(*this, deadline);
+    if (c) {
+      if (oneRowChanged(c->run("fence", {std::to_string(reserved.id), reserved.token}, deadline))) {
+        return Committed::NotStored;
+      }
+      const Result landed = c->run("landed", {std::to_string(reserved.id), reserved.token}, deadline);
+      if (succeeded(landed)) return PQntuples(landed.get()) == 1 ? Committed::Stored : Committed::NotStored;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, millisecondsUntil(reserved.deadline))));
+  }
+  return Committed::Unknown;
+}
+
+bool PostgresIndex::retract(std::int32_t id, const std::string& token) {
+  const std::string number = std::to_string(id);
+  return succeeded(Result(runIdempotent("fence", {number, token}))) &&
+         succeeded(Result(runIdempotent("retract", {number, token})));
 }
 
 PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
-  Lease c(*this);
-  if (!c) return Lookup::Failed;
-  const Result r = c->run("find", {std::to_string(id)});
+  const Result r(runIdempotent("find", {std::to_string(id)}));
   if (!succeeded(r)) return Lookup::Failed;
   return PQntuples(r.get()) == 1 ? Lookup::Found : Lookup::Missing;
 }
 
 std::int64_t PostgresIndex::count() {
-  Lease c(*this);
-  if (!c) return -1;
-  const Result r = c->run("count", {});
+  const Result r(runIdempotent("count", {}));
   return succeeded(r) && PQntuples(r.get()) == 1 ? numberAt(r, 0, 0) : -1;
 }
 
-std::vector<std::int32_t> PostgresIndex::takeStale(int seconds) {
+std::vector<std::int32_t> PostgresIndex::fenceStale(int seconds) {
   std::vector<std::int32_t> ids;
-  Lease c(*this);
-  if (!c) return ids;
-  const Result r = c->run("stale", {std::to_string(seconds)});
+  const Result r(runIdempotent("stale", {std::to_string(seconds)}));
   if (!succeeded(r)) return ids;
   for (int row = 0; row < PQntuples(r.get()); ++row) ids.push_back(static_cast<std::int32_t>(numberAt(r, row, 0)));
   return ids;
+}
+
+bool PostgresIndex::dropNote(std::int32_t id) {
+  return succeeded(Result(runIdempotent("drop_note", {std::to_string(id)})));
 }
 
 }  // namespace levelserver

@@ -3,6 +3,18 @@
 // server's workers, each with its statements prepared once, and the schema brought up to
 // date at the start (Migrations.h). Ids come from the database's sequence, never from a
 // counter of this process, so any number of processes on one database give different ids.
+//
+// Every call has a deadline: connecting, waiting for a free connection and waiting for an
+// answer each give up after the index's time-out (the database cancels a statement running
+// longer on its own, and keepalives find a connection whose far end is gone), so a hung
+// database costs a request seconds, not a balancer's patience.
+//
+// An upload's commit cannot land late or twice. Its note carries a token of the upload and
+// a deadline in the database's own clock; the commit replaces the note by the row only
+// while that deadline holds, and a commit whose answer was lost is settled from another
+// connection: fencing the note (its deadline set to the past) proves it never landed, a
+// row with the token proves it did.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,13 +25,17 @@
 
 #include "server/UploadForm.h"
 
+struct pg_result;
+
 namespace levelserver {
 
 class PostgresIndex {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // `conninfo` as libpq reads it ("host=... port=... dbname=... user=..."); at most
-  // `connections` open at once.
-  PostgresIndex(std::string conninfo, int connections);
+  // `connections` open at once; every call bounded by `timeoutSeconds`.
+  PostgresIndex(std::string conninfo, int connections, int timeoutSeconds);
   ~PostgresIndex();
   PostgresIndex(const PostgresIndex&) = delete;
   PostgresIndex& operator=(const PostgresIndex&) = delete;
@@ -27,30 +43,48 @@ class PostgresIndex {
   // Connects and runs the migrations the database lacks; false with a reason in `error`.
   bool open(std::string& error);
 
-  // Takes the next id and notes it as pending.
+  // Takes the next id and notes it as pending under a fresh token, good for `budgetSeconds`
+  // from now: no commit lands after `deadline` (this process's clock).
   struct Reserved {
     std::int32_t id = 0;
     bool full = false;  // every id is taken
+    std::string token;
+    Clock::time_point deadline;
   };
-  std::optional<Reserved> reserve();
-  // Writes the level's row in place of its pending note, in one statement. Anything but
-  // Stored leaves no row: the note was gone (swept as stale), the database refused a value
-  // (text that is not UTF-8), or it failed.
-  enum class Committed { Stored, NoteGone, ValueRefused, Failed };
-  Committed commit(std::int32_t id, const UploadFields& fields);
+  std::optional<Reserved> reserve(int budgetSeconds);
+  // Writes the level's row in place of its pending note, in one statement. Stored: the row
+  // is there. NotStored: it is not and never will be (the note stays for the sweep). The
+  // database refused a value (text that is not UTF-8). Unknown: the database could not be
+  // asked before the deadline; the row may be there, so nothing of it may be deleted and
+  // the upload is to be retracted (below) once the database answers again.
+  enum class Committed { Stored, NotStored, ValueRefused, Unknown };
+  Committed commit(const Reserved& reserved, const UploadFields& fields);
+  // Undoes an upload whose client was told it failed: its row, should it have landed,
+  // becomes a note that is already stale, so the sweep deletes its files. False while the
+  // database cannot be reached.
+  bool retract(std::int32_t id, const std::string& token);
+
   enum class Lookup { Found, Missing, Failed };
   Lookup find(std::int32_t id);
   std::int64_t count();
-  // Removes the pending notes older than `seconds` and answers their ids.
-  std::vector<std::int32_t> takeStale(int seconds);
+  // Fences the pending notes older than `seconds` (no commit of theirs can land after) and
+  // answers their ids; they stay until dropNote().
+  std::vector<std::int32_t> fenceStale(int seconds);
+  // Removes a fenced note once its files are gone.
+  bool dropNote(std::int32_t id);
 
  private:
   struct Connection;
   class Lease;
-  std::unique_ptr<Connection> connect(std::string& error);
+  std::unique_ptr<Connection> connect(Clock::time_point deadline, std::string& error, bool prepared = true);
+  Clock::time_point callDeadline() const;
+  // A statement that may run twice, with one more try on a fresh connection should a pooled
+  // one turn out dead; its result (the caller frees it), or null.
+  pg_result* runIdempotent(const char* name, const std::vector<std::optional<std::string>>& params);
 
   std::string conninfo_;
   int maxConnections_;
+  int timeoutSeconds_;
   std::mutex mutex_;
   std::condition_variable returned_;
   std::vector<std::unique_ptr<Connection>> idle_;

@@ -83,6 +83,19 @@ const Key kKeys[] = {
      [](ServerOptions& o, const std::string& v) {
        return parseNumber(v, o.shared.orphanGraceSeconds, 0, 7 * 24 * 3600);
      }},
+    // The shared store's deadlines and the object store's addressing.
+    {"db_timeout",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.shared.indexTimeoutSeconds, 1, 600); }},
+    {"s3_timeout",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.shared.objects.timeoutSeconds, 1, 600); }},
+    {"sweep_interval",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.shared.sweepSeconds, 1, 24 * 3600); }},
+    {"s3_addressing",
+     [](ServerOptions& o, const std::string& v) {
+       using A = ObjectStoreSettings::Addressing;
+       o.shared.objects.addressing = v == "path" ? A::Path : v == "host" ? A::Host : A::Auto;
+       return v == "auto" || v == "path" || v == "host";
+     }},
 };
 
 }  // namespace
@@ -190,8 +203,10 @@ const char* settingsHelp() {
          "  --postgresql TEXT    libpq connection string, e.g. \"host=db port=5432 dbname=levels\n"
          "                       user=levels\" (its password in ~/.pgpass); the schema is made\n"
          "                       and brought up to date at the start\n"
-         "  --s3-endpoint HOST[:PORT]  the object store; buckets are addressed as sub-domains\n"
-         "                       of HOST (names the system cannot find are taken to be HOST)\n"
+         "  --s3-endpoint HOST[:PORT]  the object store\n"
+         "  --s3-addressing HOW  where the bucket's name goes: path (HOST/BUCKET/...), host\n"
+         "                       (BUCKET.HOST/..., names the system cannot find taken to be\n"
+         "                       HOST) or auto (default: path for an IP address, else host)\n"
          "  --s3-bucket NAME     bucket of the files (default rallyvane-levels; made if missing)\n"
          "  --s3-access-key KEY, --s3-secret-key SECRET  the store's keys (keep them in the\n"
          "                       file, not on a command line others can see)\n"
@@ -202,7 +217,14 @@ const char* settingsHelp() {
          "                       (default http://<s3_endpoint>)\n"
          "  --orphan-grace SECONDS  files of an upload killed between its files and its row\n"
          "                       are never served; they are deleted once this old (default\n"
-         "                       900; checked at the start and every minute)\n";
+         "                       900; checked at the start and every --sweep-interval)\n"
+         "  --sweep-interval SECONDS  how often abandoned uploads are looked for (default 60)\n"
+         "  --db-timeout SECONDS every call to PostgreSQL: connecting, waiting for a free\n"
+         "                       connection, a statement (default 5)\n"
+         "  --s3-timeout SECONDS a request to the object store silent this long has failed\n"
+         "                       (default 10). An upload takes at most 2 x db-timeout +\n"
+         "                       3 x s3-timeout between its id and its code: keep a load\n"
+         "                       balancer's read time-out above it (nginx's is 60 s)\n";
 }
 
 }  // namespace levelserver

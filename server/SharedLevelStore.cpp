@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace levelserver {
@@ -11,11 +12,18 @@ namespace {
 // How long a download's redirect stays good: long enough for a slow start on a phone.
 constexpr std::int64_t kRedirectSeconds = 15 * 60;
 
+// How soon the sweeper tries again to retract an upload while the database does not answer.
+constexpr auto kRetractEvery = std::chrono::seconds(2);
+
 }  // namespace
+
+int uploadBudgetSeconds(const SharedStoreSettings& s) {
+  return 2 * s.indexTimeoutSeconds + 3 * s.objects.timeoutSeconds + 1;
+}
 
 SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
     : settings_(std::move(settings)),
-      index_(settings_.postgresql, settings_.connections),
+      index_(settings_.postgresql, settings_.connections, settings_.indexTimeoutSeconds),
       objects_(settings_.objects) {}
 
 SharedLevelStore::~SharedLevelStore() {
@@ -36,24 +44,59 @@ bool SharedLevelStore::open() {
   sweep();
   sweeper_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(sweeperMutex_);
-    while (!sweeperWake_.wait_for(lock, std::chrono::minutes(1), [this] { return stopping_; })) {
+    const auto every = std::chrono::seconds(settings_.sweepSeconds);
+    auto next = std::chrono::steady_clock::now() + every;
+    for (;;) {
+      const auto wake = unsettled_.empty() ? next : std::min(next, std::chrono::steady_clock::now() + kRetractEvery);
+      if (sweeperWake_.wait_until(lock, wake, [this] { return stopping_; })) return;
+      const bool full = std::chrono::steady_clock::now() >= next;
       lock.unlock();
-      sweep();
+      if (full) {
+        sweep();
+      } else {
+        retractUnsettled();
+      }
       lock.lock();
+      if (full) next = std::chrono::steady_clock::now() + every;
     }
   });
   return true;
 }
 
-int SharedLevelStore::sweep() {
-  // The note goes first: an upload still running after it finds its note gone and drops
-  // its own objects, so nothing it writes later is left behind either.
-  const std::vector<std::int32_t> abandoned = index_.takeStale(settings_.orphanGraceSeconds);
-  for (std::int32_t id : abandoned) {
-    objects_.remove(keyOf(id, LevelFileKind::Archive));
-    objects_.remove(keyOf(id, LevelFileKind::Thumbnail));
+bool SharedLevelStore::removeObjects(std::int32_t id) {
+  const bool zip = objects_.remove(keyOf(id, LevelFileKind::Archive));
+  const bool jpg = objects_.remove(keyOf(id, LevelFileKind::Thumbnail));
+  return zip && jpg;
+}
+
+void SharedLevelStore::retractUnsettled() {
+  std::vector<std::pair<std::int32_t, std::string>> pending;
+  {
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    pending = unsettled_;
   }
-  return static_cast<int>(abandoned.size());
+  for (const auto& [id, token] : pending) {
+    if (!index_.retract(id, token)) return;
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    std::erase(unsettled_, std::make_pair(id, token));
+  }
+}
+
+bool SharedLevelStore::awaitingRetraction(std::int32_t id) {
+  std::lock_guard<std::mutex> lock(sweeperMutex_);
+  return std::any_of(unsettled_.begin(), unsettled_.end(), [id](const auto& u) { return u.first == id; });
+}
+
+int SharedLevelStore::sweep() {
+  retractUnsettled();
+  // Fenced first, so no upload still running commits one of them; the note goes only once
+  // both files are gone, so a store that fails a delete gets asked again next time.
+  const std::vector<std::int32_t> abandoned = index_.fenceStale(settings_.orphanGraceSeconds);
+  int swept = 0;
+  for (std::int32_t id : abandoned) {
+    if (removeObjects(id) && index_.dropNote(id)) ++swept;
+  }
+  return swept;
 }
 
 LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::string& archiveScratch,
@@ -65,33 +108,41 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     added.refusal = std::move(refusal);
     return added;
   };
-  const std::optional<PostgresIndex::Reserved> reserved = index_.reserve();
+  const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
   if (!reserved) return done(Refusal{500, "index unreachable"});
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
   added.id = reserved->id;
-  const std::string zipKey = keyOf(added.id, LevelFileKind::Archive);
-  const std::string jpgKey = keyOf(added.id, LevelFileKind::Thumbnail);
-  auto dropObjects = [&] {
-    objects_.remove(zipKey);
-    objects_.remove(jpgKey);
-  };
-  // The note stays: should a delete here fail too, the sweep deletes the objects later.
-  if (!objects_.put(zipKey, archiveScratch, "application/zip") || !objects_.put(jpgKey, thumbScratch, "image/jpeg")) {
-    dropObjects();
+  // Whatever fails below, the note stays: the sweep deletes what is left of the files.
+  ObjectStore::Put put = objects_.put(keyOf(added.id, LevelFileKind::Archive), archiveScratch, "application/zip");
+  if (put == ObjectStore::Put::Stored) {
+    put = objects_.put(keyOf(added.id, LevelFileKind::Thumbnail), thumbScratch, "image/jpeg");
+  }
+  // A store that went silent is not asked to delete now: it would only keep the client
+  // waiting longer.
+  if (put == ObjectStore::Put::NoAnswer) return done(Refusal{500, "level store unavailable"});
+  if (put == ObjectStore::Put::Failed) {
+    removeObjects(added.id);
     return done(Refusal{500, "level files not stored"});
   }
-  switch (index_.commit(added.id, fields)) {
+  switch (index_.commit(*reserved, fields)) {
     case PostgresIndex::Committed::Stored:
       return done(std::nullopt);
     case PostgresIndex::Committed::ValueRefused:
-      dropObjects();
+      removeObjects(added.id);
       return done(Refusal{400, "a value is not UTF-8 text"});
-    case PostgresIndex::Committed::NoteGone:
-    case PostgresIndex::Committed::Failed:
+    case PostgresIndex::Committed::NotStored:
+      removeObjects(added.id);
+      return done(Refusal{500, "index write failed"});
+    case PostgresIndex::Committed::Unknown:
       break;
   }
-  dropObjects();
-  return done(Refusal{500, "index write failed"});
+  // The row may have landed: its files stay until the retraction turns it back into a note.
+  {
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    unsettled_.emplace_back(reserved->id, reserved->token);
+  }
+  sweeperWake_.notify_all();
+  return done(Refusal{500, "index unreachable"});
 }
 
 LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
@@ -105,6 +156,8 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
     case PostgresIndex::Lookup::Found:
       break;
   }
+  // An upload told it failed is never served, even while its row waits to be retracted.
+  if (awaitingRetraction(id)) return fetched;
   if (settings_.redirectDownloads) {
     fetched.outcome = Fetched::Outcome::Redirect;
     fetched.location = objects_.presignedUrl(keyOf(id, kind), kRedirectSeconds);

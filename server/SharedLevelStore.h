@@ -7,11 +7,17 @@
 // An upload takes its id from the database's sequence and notes it as pending, writes the
 // two objects, then replaces the note by the level's row in one statement; only then is
 // the code answered. A download looks for the row first, so an object without its row is
-// never served; the notes left by a process killed in between are swept (their objects
-// deleted) once they are older than the grace time, at the start and every minute.
+// never served. Nothing is ever left as a row without its files, nor as files without a
+// note or a row: the notes left by a failed upload or a killed process are swept once
+// older than the grace time, at the start and every minute, their files first and the note
+// only once both deletes succeeded (else the next sweep tries again). An upload whose
+// commit could not be settled before its deadline is answered as failed and retracted as
+// soon as the database answers again.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "server/LevelStore.h"
 #include "server/ObjectStore.h"
@@ -25,7 +31,13 @@ struct SharedStoreSettings {
   bool redirectDownloads = false;    // else the server streams the files through
   int orphanGraceSeconds = 15 * 60;  // an upload's note older than this is abandoned
   int connections = 16;              // to the database at most
+  int indexTimeoutSeconds = 5;       // every call to the database
+  int sweepSeconds = 60;             // how often abandoned uploads are looked for
 };
+
+// How long an upload may take between its id and its commit: its four calls to the index
+// and the store, each under its time-out (a silent store may take half as long again).
+int uploadBudgetSeconds(const SharedStoreSettings& settings);
 
 class SharedLevelStore : public LevelStore {
  public:
@@ -39,11 +51,15 @@ class SharedLevelStore : public LevelStore {
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   std::int64_t levelCount() override;
 
-  // Deletes the objects of abandoned uploads; how many uploads.
+  // Deletes the objects of abandoned uploads, then their notes; how many uploads. Retracts
+  // the uploads told they failed whose commits could not be settled.
   int sweep();
 
  private:
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
+  bool removeObjects(std::int32_t id);
+  void retractUnsettled();
+  bool awaitingRetraction(std::int32_t id);
 
   SharedStoreSettings settings_;
   PostgresIndex index_;
@@ -51,6 +67,7 @@ class SharedLevelStore : public LevelStore {
   std::mutex sweeperMutex_;
   std::condition_variable sweeperWake_;
   bool stopping_ = false;
+  std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/net/kit/FaultServer.h"
+#include "tests/server/kit/Freeze.h"
 
 namespace servertest {
 
@@ -140,6 +141,10 @@ bool PostgresServer::start(bool durable) {
   }
   problem_ = "postgres did not answer";
   return false;
+}
+
+void PostgresServer::freeze(bool frozen) const {
+  if (pid_ > 0) freezeTree(pid_, frozen);
 }
 
 std::string PostgresServer::conninfo(const std::string& database) const {

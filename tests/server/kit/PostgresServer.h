@@ -27,6 +27,9 @@ class PostgresServer {
   bool running() const { return pid_ > 0; }
   const std::string& problem() const { return problem_; }
   std::uint16_t port() const { return port_; }
+  // Holds the server still (SIGSTOP on the postmaster and every backend and worker), as a
+  // hung machine would, or lets it go on.
+  void freeze(bool frozen) const;
 
   // Makes an empty database; false on failure.
   bool createDatabase(const std::string& name);

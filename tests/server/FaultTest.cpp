@@ -1,0 +1,407 @@
+// The level server when what it stands on fails: its database and object store lose a
+// commit's answer, hang (SIGSTOP) or stop, with two processes on the shared store behind
+// relays of ours (the store on an IP address, so its bucket goes in the path); and two
+// processes on one data folder. Whatever happens, a client gets its answer within the
+// deadline, every code answered downloads whole from every process, no upload told it
+// failed is ever served, and one sweep leaves no row without its files and no files
+// without a note or a row.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/state/LevelCode.h"
+#include "tests/TempFolder.h"
+#include "tests/server/kit/Freeze.h"
+#include "tests/server/kit/LevelServerKit.h"
+#include "tests/server/kit/Relay.h"
+#include "tests/server/kit/SharedStore.h"
+#include "tests/server/kit/UploadStorm.h"
+
+namespace {
+
+using servertest::Answer;
+using servertest::GameForm;
+using servertest::LevelServerProcess;
+using servertest::Relay;
+using servertest::sharedStore;
+
+Answer upload(std::uint16_t port, const std::string& name, const std::string& archive) {
+  return servertest::post(port, "/rvlup", GameForm::forLevel(name, archive).body(), GameForm::contentType());
+}
+
+std::string path(std::int32_t id, const char* extension) { return "/" + std::to_string(id) + "." + extension; }
+
+// Waits (generously) for a state; false if it never came.
+bool waitFor(const std::function<bool()>& state) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string fileText(const std::string& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Players uploading and downloading without pause: every answer, and whether its request
+// began while the fault was on.
+class Crowd {
+ public:
+  struct Reply {
+    bool upload = false;
+    bool duringFault = false;
+    Answer answer;
+    std::string archive;
+  };
+  Crowd(std::vector<std::uint16_t> ports, std::vector<std::int32_t> known, int uploaders, int downloaders)
+      : ports_(std::move(ports)), known_(std::move(known)) {
+    for (int t = 0; t < uploaders + downloaders; ++t) {
+      threads_.emplace_back([this, t, uploaders] {
+        for (int i = 0; !stop_; ++i) {
+          Reply r;
+          r.upload = t < uploaders;
+          const int began = phase_;
+          const std::uint16_t port = ports_[static_cast<std::size_t>(t + i) % ports_.size()];
+          if (r.upload) {
+            const std::string name = "F" + std::to_string(t) + "-" + std::to_string(i);
+            r.archive = servertest::levelArchive(name);
+            r.answer = upload(port, name, r.archive);
+          } else {
+            r.answer = servertest::get(port, path(known_[static_cast<std::size_t>(i) % known_.size()], "zip"));
+          }
+          // During the fault: begun after it came and answered before it went.
+          r.duringFault = began == 1 && phase_ == 1;
+          std::lock_guard<std::mutex> lock(mutex_);
+          replies_.push_back(std::move(r));
+        }
+      });
+    }
+  }
+  ~Crowd() { stop(); }
+  // 0 before the fault, 1 while it lasts, 2 after.
+  void setPhase(int phase) { phase_ = phase; }
+  std::vector<Reply> replies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return replies_;
+  }
+  // Requests of each kind begun during the fault and answered.
+  std::size_t answeredDuringFault(bool uploads) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t n = 0;
+    for (const Reply& r : replies_) n += r.duringFault && r.upload == uploads;
+    return n;
+  }
+  std::size_t codes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t n = 0;
+    for (const Reply& r : replies_) n += r.upload && servertest::codeOfReply(r.answer.body).has_value();
+    return n;
+  }
+  void stop() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::uint16_t> ports_;
+  std::vector<std::int32_t> known_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> phase_{0};
+  std::mutex mutex_;
+  std::vector<Reply> replies_;
+  std::vector<std::thread> threads_;
+};
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sharedStore().running()) << sharedStore().problem();
+    ASSERT_TRUE(database_.port() && objects_.port());
+    ASSERT_FALSE(place_.settingsFile.empty());
+    // Short deadlines, so that a hung dependency shows within a test's patience.
+    std::ofstream(settings_) << "storage = shared\n"
+                             << "postgresql = host=127.0.0.1 port=" << database_.port() << " dbname=" << place_.database
+                             << " user=rv sslmode=disable gssencmode=disable\n"
+                             << "s3_endpoint = 127.0.0.1:" << objects_.port() << "\n"
+                             << "s3_bucket = " << place_.bucket << "\n"
+                             << "s3_access_key = " << nettest::SwiftServer::kUser << "\n"
+                             << "s3_secret_key = " << nettest::SwiftServer::kKey << "\n"
+                             << "db_timeout = 2\ns3_timeout = 2\norphan_grace = 3600\n";
+  }
+
+  std::unique_ptr<LevelServerProcess> startServer(const std::string& data, std::vector<std::string> extra = {}) {
+    extra.insert(extra.begin(), {"--config", settings_});
+    return std::make_unique<LevelServerProcess>(RV_LEVELSERVER_BINARY, folder_.file(data), extra);
+  }
+  std::string query(const std::string& sql) { return sharedStore().postgres().queryValue(place_.database, sql); }
+  std::set<std::int32_t> ids(const std::string& sql) {
+    std::set<std::int32_t> out;
+    std::istringstream list(query(sql));
+    for (std::int32_t id; list >> id;) out.insert(id);
+    return out;
+  }
+  std::set<std::int32_t> rows() { return ids("SELECT string_agg(id::text, ' ') FROM levels"); }
+  std::set<std::string> objectNames() {
+    const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
+    return {names.begin(), names.end()};
+  }
+
+  // What must hold after any fault: every answered code whole from every process, no other
+  // level in the index (no upload told it failed is kept), and after one sweep exactly the
+  // files of the indexed levels in the store and no note left.
+  void expectWhole(const std::map<std::int32_t, std::string>& answered, const std::vector<std::uint16_t>& ports) {
+    std::set<std::int32_t> codes;
+    for (const auto& [id, archive] : answered) codes.insert(id);
+    EXPECT_TRUE(waitFor([&] { return rows() == codes; })) << ::testing::PrintToString(rows());
+    const std::vector<std::pair<std::int32_t, std::string>> levels(answered.begin(), answered.end());
+    std::mutex mutex;
+    std::vector<std::string> wrong;
+    servertest::inParallel(8, static_cast<int>(levels.size() * ports.size()), [&](int i) {
+      const auto& [id, archive] = levels[static_cast<std::size_t>(i) / ports.size()];
+      const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
+      const Answer zip = servertest::get(port, path(id, "zip"));
+      const Answer jpg = servertest::get(port, path(id, "jpg"));
+      if (zip.status != 200 || zip.body != archive || jpg.body != servertest::thumbnail()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        wrong.push_back(std::to_string(id) + " from " + std::to_string(port) + ": " + std::to_string(zip.status));
+      }
+    });
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    {
+      const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
+      ASSERT_TRUE(sweeper->running());
+      // Answered once, it serves: a stop signal now is not taken before it listens.
+      EXPECT_EQ(servertest::get(sweeper->port(), "/1.zip").status, 404);
+    }
+    std::set<std::string> expected;
+    for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
+    EXPECT_EQ(objectNames(), expected);
+    EXPECT_EQ(query("SELECT count(*) FROM pending_uploads"), "0");
+  }
+
+  TempFolder folder_{"levelserver-faults"};
+  servertest::SharedStore::Place place_ = sharedStore().freshPlace(folder_.path());
+  std::string settings_ = folder_.file("faults.conf");
+  Relay database_{sharedStore().postgres().port(), true};
+  Relay objects_{sharedStore().swift().port(), false};
+};
+
+// ---- the table: a fault put on and taken off under a crowd of players ----
+
+struct Fault {
+  const char* what;
+  void (*on)(FaultTest& t, Relay& database, Relay& objects);
+  void (*off)(Relay& database, Relay& objects);
+  std::set<int> uploads;    // the statuses of uploads begun during the fault
+  std::set<int> downloads;  // the same for downloads
+};
+
+std::vector<pid_t> swiftProxy() {
+  return servertest::processesWithArgument(sharedStore().swift().folder() + "/proxy.conf");
+}
+
+const Fault kFaults[] = {
+    {"the commit's answer lost",
+     [](FaultTest&, Relay& db, Relay&) { db.loseNextCommitAnswer(); },
+     [](Relay&, Relay&) {},
+     {200},
+     {200}},
+    {"the database frozen",
+     [](FaultTest&, Relay&, Relay&) { sharedStore().postgres().freeze(true); },
+     [](Relay&, Relay&) { sharedStore().postgres().freeze(false); },
+     {500},
+     {503}},
+    {"the store frozen",
+     [](FaultTest&, Relay&, Relay&) { servertest::freeze(swiftProxy(), true); },
+     [](Relay&, Relay&) { servertest::freeze(swiftProxy(), false); },
+     {500},
+     {503}},
+    {"the database stopped",
+     [](FaultTest&, Relay& db, Relay&) { db.setDown(true); },
+     [](Relay& db, Relay&) { db.setDown(false); },
+     {500},
+     {503}},
+    {"the store stopped",
+     [](FaultTest&, Relay&, Relay& objects) { objects.setDown(true); },
+     [](Relay&, Relay& objects) { objects.setDown(false); },
+     {500},
+     {503}},
+};
+
+class FaultTableTest : public FaultTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FaultTableTest, ClientsGetTheirAnswersAndNothingIsLostMixedOrStranded) {
+  const Fault& fault = GetParam();
+  const auto a = startServer("a");
+  const auto b = startServer("b", {"--downloads", "stream"});
+  ASSERT_TRUE(a->running() && b->running());
+  const std::vector<std::uint16_t> ports = {a->port(), b->port()};
+
+  std::map<std::int32_t, std::string> answered;
+  const servertest::UploadRound first = servertest::uploadAtOnce(ports, 4, 4, "Before");
+  std::vector<std::int32_t> known;
+  for (std::size_t k = 0; k < first.replies.size(); ++k) {
+    const std::optional<std::string> code = servertest::codeOfReply(first.replies[k].body);
+    ASSERT_TRUE(code) << first.replies[k].body;
+    known.push_back(*decodeLevelCode(*code));
+    answered[known.back()] = first.archives[k];
+  }
+
+  Crowd crowd(ports, known, 6, 4);
+  ASSERT_TRUE(waitFor([&] { return crowd.codes() >= 8; }));
+  fault.on(*this, database_, objects_);
+  crowd.setPhase(1);
+  // Every player's requests come back while the fault lasts: two each at least.
+  const bool answered_during = waitFor([&] {
+    return crowd.answeredDuringFault(true) >= 12 && crowd.answeredDuringFault(false) >= 8 &&
+           (fault.on != kFaults[0].on || database_.commitAnswersLost() == 1);
+  });
+  crowd.setPhase(2);
+  fault.off(database_, objects_);
+  EXPECT_TRUE(answered_during) << fault.what;
+  // Back to work once it is over.
+  const std::size_t before = crowd.codes();
+  EXPECT_TRUE(waitFor([&] { return crowd.codes() >= before + 6; })) << fault.what;
+  crowd.stop();
+  EXPECT_TRUE(database_.waitUntilDrained() && objects_.waitUntilDrained());
+
+  std::map<int, int> uploadStatuses, downloadStatuses;
+  for (const Crowd::Reply& r : crowd.replies()) {
+    if (r.duringFault) ++(r.upload ? uploadStatuses : downloadStatuses)[r.answer.status];
+    if (const std::optional<std::string> code = servertest::codeOfReply(r.answer.body)) {
+      EXPECT_TRUE(answered.emplace(*decodeLevelCode(*code), r.archive).second) << "code given twice: " << *code;
+    }
+  }
+  for (const auto& [status, count] : uploadStatuses) {
+    EXPECT_TRUE(fault.uploads.count(status)) << fault.what << ": " << count << " uploads answered " << status;
+  }
+  for (const auto& [status, count] : downloadStatuses) {
+    EXPECT_TRUE(fault.downloads.count(status)) << fault.what << ": " << count << " downloads answered " << status;
+  }
+  expectWhole(answered, ports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+// ---- what does not fit the crowd ----
+
+TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsBack) {
+  const auto server = startServer("server", {"--sweep-interval", "1", "--orphan-grace", "600"});
+  ASSERT_TRUE(server->running());
+  // The store goes away; then an upload abandoned long ago is found, its note and both
+  // files (written behind the server's back).
+  objects_.setDown(true);
+  for (const char* extension : {"zip", "jpg"}) {
+    ASSERT_TRUE(sharedStore().putObject(place_.bucket, "levels" + path(2100, extension), "abandoned"));
+  }
+  query("INSERT INTO pending_uploads (id, started) VALUES (2100, now() - interval '1 hour') RETURNING id");
+  // Two sweeps have tried both deletes during the outage...
+  ASSERT_TRUE(waitFor([&] { return objects_.refused() >= 4; }));
+  // ...and the note and the files are still there: nothing is left without a note.
+  EXPECT_EQ(query("SELECT count(*) FROM pending_uploads"), "1");
+  EXPECT_EQ(objectNames(), (std::set<std::string>{"levels/2100.jpg", "levels/2100.zip"}));
+  objects_.setDown(false);
+  EXPECT_TRUE(waitFor([&] { return query("SELECT count(*) FROM pending_uploads") == "0"; }));
+  EXPECT_EQ(objectNames(), std::set<std::string>{});
+  EXPECT_EQ(servertest::get(server->port(), "/2100.zip").status, 404);
+}
+
+TEST_F(FaultTest, TwoSharedProcessesOnOneDataFolderKeepToTheirOwnScratch) {
+  // Both on one --data (the default when it is left out); one killed and started again,
+  // three times, while players keep uploading to the other.
+  const auto a = startServer("same");
+  auto b = startServer("same");
+  ASSERT_TRUE(a->running() && b->running());
+  const servertest::UploadRound round = servertest::uploadAtOnce({a->port(), b->port()}, 40, 8, "Same");
+  std::map<std::int32_t, std::string> answered;
+  for (std::size_t k = 0; k < round.replies.size(); ++k) {
+    const std::optional<std::string> code = servertest::codeOfReply(round.replies[k].body);
+    ASSERT_TRUE(code) << round.replies[k].status << " " << round.replies[k].body;
+    answered[*decodeLevelCode(*code)] = round.archives[k];
+  }
+  Crowd crowd({a->port()}, {answered.begin()->first}, 6, 0);
+  for (int restart = 0; restart < 3; ++restart) {
+    const std::size_t before = crowd.codes();
+    ASSERT_TRUE(waitFor([&] { return crowd.codes() >= before + 5; }));
+    b->kill9();
+    b = startServer("same");
+    ASSERT_TRUE(b->running());
+  }
+  crowd.stop();
+  // Not one upload to the survivor failed, and its levels are whole on both.
+  for (const Crowd::Reply& r : crowd.replies()) {
+    const std::optional<std::string> code = servertest::codeOfReply(r.answer.body);
+    ASSERT_TRUE(code) << r.answer.status << " " << r.answer.body;
+    answered[*decodeLevelCode(*code)] = r.archive;
+  }
+  expectWhole(answered, {a->port(), b->port()});
+}
+
+TEST_F(FaultTest, TheStoreOnAnIpAddressIsNamedInThePathAndAWrongChoiceSaysWhy) {
+  // Every other test reaches the store at 127.0.0.1 (path addressing chosen by itself);
+  // told to name the bucket in the host there, the start stops and names the request.
+  const std::string err = folder_.file("err.txt");
+  const std::string command = std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " + folder_.file("d") +
+                              " --config " + settings_ + " --s3-addressing host > /dev/null 2> " + err;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string text = fileText(err);
+  EXPECT_NE(text.find("bucket named in the host"), std::string::npos) << text;
+  EXPECT_NE(text.find("http://" + place_.bucket + ".127.0.0.1:"), std::string::npos) << text;
+  const auto server = startServer("ip");
+  ASSERT_TRUE(server->running());
+  const Answer up = upload(server->port(), "On an address", servertest::levelArchive("On an address"));
+  ASSERT_TRUE(servertest::codeOfReply(up.body)) << up.body;
+}
+
+TEST(FolderFaults, ASecondProcessOnTheSameFolderStopsAndTheFirstLosesNothing) {
+  TempFolder folder("levelserver-folder-twice");
+  const std::string data = folder.file("data");
+  LevelServerProcess first(RV_LEVELSERVER_BINARY, data);
+  ASSERT_TRUE(first.running());
+  const std::string err = folder.file("err.txt");
+  const int status =
+      // Bounded: a second server that did start would serve until stopped.
+      std::system(
+          ("timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " + data + " > /dev/null 2> " + err)
+              .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(fileText(err).find("is in use by another level server"), std::string::npos) << fileText(err);
+  const servertest::UploadRound round = servertest::uploadAtOnce({first.port()}, 40, 8, "Once");
+  for (std::size_t k = 0; k < round.replies.size(); ++k) {
+    const std::optional<std::string> code = servertest::codeOfReply(round.replies[k].body);
+    ASSERT_TRUE(code) << round.replies[k].body;
+    EXPECT_EQ(servertest::get(first.port(), path(*decodeLevelCode(*code), "zip")).body, round.archives[k]);
+  }
+  // Its scratch is its own: what an ended run left is cleared, a running one's is not.
+  first.kill9();
+  LevelServerProcess again(RV_LEVELSERVER_BINARY, data);
+  ASSERT_TRUE(again.running());
+  EXPECT_TRUE(std::filesystem::is_empty(data + "/tmp"));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "tests/server/kit/Relay.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "tests/net/kit/FaultServer.h"
+
+namespace servertest {
+
+namespace {
+
+std::uint32_t bigEndian32(const std::string& b, std::size_t at) {
+  return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+         (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+bool sendAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// PostgreSQL's messages as they pass: the first from the client has no type byte (the
+// start-up message), every other is a type byte and a length that counts itself.
+struct MessageReader {
+  bool untypedFirst = false;
+  std::string pending;
+  // The next whole message (type 0 for the start-up one), or false.
+  bool next(char& type, std::string& message) {
+    const std::size_t head = untypedFirst ? 4 : 5;
+    if (pending.size() < head) return false;
+    const std::size_t length = bigEndian32(pending, head - 4) + (untypedFirst ? 0 : 1);
+    if (pending.size() < length) return false;
+    type = untypedFirst ? 0 : pending[0];
+    message = pending.substr(0, length);
+    pending.erase(0, length);
+    untypedFirst = false;
+    return true;
+  }
+};
+
+}  // namespace
+
+Relay::Relay(std::uint16_t target, bool postgres) : target_(target), postgres_(postgres) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = nettest::loopbackAddress(0);
+  socklen_t size = sizeof a;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 128) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+    return;
+  }
+  port_ = ntohs(a.sin_port);
+  acceptor_ = std::thread([this] { accept(); });
+}
+
+Relay::~Relay() {
+  stopping_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
+  ::close(listener_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::thread& t : pumps_) t.join();
+}
+
+bool Relay::waitUntilDrained() const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (draining_ > 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void Relay::accept() {
+  pollfd p{listener_, POLLIN, 0};
+  while (!stopping_) {
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    if (down_) {
+      ++refused_;
+      ::close(client);
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pumps_.emplace_back([this, client] { pump(client); });
+  }
+}
+
+void Relay::pump(int client) {
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = nettest::loopbackAddress(target_);
+  if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(server);
+    ::close(client);
+    return;
+  }
+  MessageReader fromClient{true, {}};
+  MessageReader fromServer{false, {}};
+  bool commitSent = false;
+  bool clientOpen = true, serverOpen = true;
+  char buffer[16384];
+  while (!stopping_ && !down_ && serverOpen) {
+    pollfd p[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0}, {server, POLLIN, 0}};
+    if (::poll(p, 2, 100) <= 0) continue;
+    if (clientOpen && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        // The client is gone; what it sent is still the server's to finish.
+        clientOpen = false;
+        ++draining_;
+        ::shutdown(server, SHUT_WR);
+      } else {
+        sendAll(server, buffer, static_cast<std::size_t>(n));
+        if (postgres_) {
+          fromClient.pending.append(buffer, static_cast<std::size_t>(n));
+          char type = 0;
+          std::string message;
+          while (fromClient.next(type, message)) {
+            // Bind: the portal's name, then the prepared statement's.
+            if (type == 'B' && loseCommit_) {
+              const std::size_t portalEnd = message.find('\0', 5);
+              commitSent = commitSent || (portalEnd != std::string::npos &&
+                                          std::strcmp(message.c_str() + portalEnd + 1, "commit") == 0);
+            }
+          }
+        }
+      }
+    }
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        serverOpen = false;
+        break;
+      }
+      if (!postgres_) {
+        if (clientOpen) sendAll(client, buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      fromServer.pending.append(buffer, static_cast<std::size_t>(n));
+      char type = 0;
+      std::string message;
+      bool cut = false;
+      while (!cut && fromServer.next(type, message)) {
+        if (!commitSent) {
+          if (clientOpen) sendAll(client, message.data(), message.size());
+          continue;
+        }
+        // The commit's answer ends with "ready for query": by then it has committed.
+        if (type == 'Z') {
+          cut = true;
+          loseCommit_ = false;
+          ++lost_;
+        }
+      }
+      if (cut) break;
+    }
+  }
+  if (!clientOpen) --draining_;
+  ::close(server);
+  ::close(client);
+}
+
+}  // namespace servertest

@@ -1,0 +1,57 @@
+#pragma once
+// A TCP relay of the test's own between a level server and its database or object store,
+// on a free port of 127.0.0.1: what a network between them can do to them. It passes
+// everything through until told to be down (every connection closed, new ones closed at
+// once, as a stopped server's port would), or, in front of PostgreSQL, to lose the answer
+// to the next commit: the database commits and answers, the answer never arrives, the
+// connection is cut. A side that closes is passed on as a half-close, so a request sent in
+// full is still answered (and done) by the server behind.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace servertest {
+
+class Relay {
+ public:
+  // In front of 127.0.0.1:`target`; `postgres` reads PostgreSQL's messages (its client
+  // must connect with sslmode=disable and gssencmode=disable).
+  Relay(std::uint16_t target, bool postgres);
+  ~Relay();
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  void setDown(bool down) { down_ = down; }
+  void loseNextCommitAnswer() { loseCommit_ = true; }
+  int commitAnswersLost() const { return lost_; }
+  // Connections turned away while down.
+  int refused() const { return refused_; }
+  // Connections whose client has gone while the server behind still has them: requests
+  // the server has yet to finish.
+  int draining() const { return draining_; }
+  // Waits (generously) until nothing is draining; false if it never came to that.
+  bool waitUntilDrained() const;
+
+ private:
+  void accept();
+  void pump(int client);
+
+  std::uint16_t target_;
+  bool postgres_;
+  std::uint16_t port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> down_{false};
+  std::atomic<bool> loseCommit_{false};
+  std::atomic<int> lost_{0};
+  std::atomic<int> refused_{0};
+  std::atomic<int> draining_{0};
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<std::thread> pumps_;
+};
+
+}  // namespace servertest
