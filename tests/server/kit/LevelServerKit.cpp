@@ -68,7 +68,15 @@ std::string levelArchive(const std::string& name, std::int32_t slot) {
   return archiveOf({{"level_save_" + std::to_string(slot) + ".dat", levelFile(name)}});
 }
 
-std::string thumbnail() { return std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\xFF\xD9", 17); }
+std::string thumbnail() {
+  // Start of image, the JFIF segment, a frame header of an 8 by 8 grey picture, end of image.
+  return std::string(
+      "\xFF\xD8"
+      "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+      "\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00"
+      "\xFF\xD9",
+      35);
+}
 
 GameForm GameForm::forLevel(const std::string& name, const std::string& archive) {
   GameForm form;
@@ -132,7 +140,10 @@ LevelServerProcess::LevelServerProcess(const std::string& binary, const std::str
                                        std::vector<std::string> args) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
-  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir});
+  // The tests of storing and serving upload from one address as fast as they can: no rate
+  // limits but the ones a test sets itself (its settings come after these and win).
+  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir, "--uploads-per-minute", "0",
+                             "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
   // A server that refuses a body closes the connection under a client still writing it.
   ::signal(SIGPIPE, SIG_IGN);
   pid_ = ::fork();
