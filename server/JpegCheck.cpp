@@ -5,8 +5,7 @@ namespace levelserver {
 namespace {
 
 std::uint32_t be16(const std::string& b, std::size_t at) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) |
-         static_cast<unsigned char>(b[at + 1]);
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
 
 // The frame headers: SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC).

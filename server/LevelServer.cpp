@@ -384,13 +384,17 @@ MHD_Result LevelServer::Impl::offload(MHD_Connection* c, Request& r, WorkerPool&
   r.suspended = true;
   if (r.connection != nullptr) guard->pause(r.connection, true);
   Request* request = &r;
-  const bool queued = pool.trySubmit(
-      [this, c, request, work = std::move(work)](std::size_t worker) {
-        request->pending = work(worker);
+  const bool submitted = pool.trySubmit(
+      [c, request, work = std::move(work)](std::optional<std::size_t> worker) {
+        if (worker) {
+          request->pending = work(*worker);
+        } else {
+          request->pending = busy(503, "server stopping", 5, true);
+        }
         MHD_resume_connection(c);
       },
       small);
-  if (!queued) {
+  if (!submitted) {
     r.pending = busy(503, "server busy", 5, false);
     r.pending->cause = "work queue full";
     MHD_resume_connection(c);

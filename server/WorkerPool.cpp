@@ -24,11 +24,16 @@ bool WorkerPool::trySubmit(Job job, bool small) {
 }
 
 void WorkerPool::stop() {
+  std::deque<Job> cancelled;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    cancelled.swap(small_);
+    for (Job& job : large_) cancelled.push_back(std::move(job));
+    large_.clear();
   }
   wake_.notify_all();
+  for (Job& job : cancelled) job(std::nullopt);
   for (std::thread& t : threads_) {
     if (t.joinable()) t.join();
   }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,8 +18,9 @@ namespace levelserver {
 
 class WorkerPool {
  public:
-  // A job is told which worker runs it (0 .. workers-1), for state kept per worker.
-  using Job = std::function<void(std::size_t worker)>;
+  // A job is told which worker runs it (0 .. workers-1), for state kept per worker, or
+  // nothing when the pool stops before it ran (it must still answer its client).
+  using Job = std::function<void(std::optional<std::size_t> worker)>;
 
   WorkerPool(std::size_t workers, std::size_t queueLimit);
   ~WorkerPool();
@@ -28,7 +30,7 @@ class WorkerPool {
   // Queues the job; false (and the job dropped) when the queue holds `queueLimit` already or
   // the pool is stopping.
   bool trySubmit(Job job, bool small = true);
-  // Runs what is queued to its end and ends the threads.
+  // Cancels what is queued, lets the running jobs end and ends the threads.
   void stop();
   std::size_t workers() const { return threads_.size(); }
 
