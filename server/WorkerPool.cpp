@@ -16,8 +16,9 @@ WorkerPool::~WorkerPool() { stop(); }
 bool WorkerPool::trySubmit(Job job, bool small) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || small_.size() + large_.size() >= queueLimit_) return false;
-    (small ? small_ : large_).push_back(std::move(job));
+    std::deque<Job>& queue = small ? small_ : large_;
+    if (stopping_ || queue.size() >= queueLimit_) return false;
+    queue.push_back(std::move(job));
   }
   wake_.notify_all();
   return true;

@@ -27,8 +27,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Queues the job; false (and the job dropped) when the queue holds `queueLimit` already or
-  // the pool is stopping.
+  // Queues the job; false (and the job dropped) when its queue (of small or of large jobs)
+  // holds `queueLimit` already or the pool is stopping.
   bool trySubmit(Job job, bool small = true);
   // Cancels what is queued, lets the running jobs end and ends the threads.
   void stop();

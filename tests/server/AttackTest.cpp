@@ -98,8 +98,10 @@ TEST_F(LevelServerAttackTest, SlowAndIdleClientsDoNotHoldUpDownloads) {
   // and send nothing, 50 to an address.
   std::vector<int> slow;
   std::vector<int> idle;
-  for (int i = 0; i < 200; ++i) slow.push_back(servertest::connectFrom(loopback("127.0.1.", i / 50), server.port(), true));
-  for (int i = 0; i < 3000; ++i) idle.push_back(servertest::connectFrom(loopback("127.0.2.", i / 50), server.port(), true));
+  for (int i = 0; i < 200; ++i)
+    slow.push_back(servertest::connectFrom(loopback("127.0.1.", i / 50), server.port(), true));
+  for (int i = 0; i < 3000; ++i)
+    idle.push_back(servertest::connectFrom(loopback("127.0.2.", i / 50), server.port(), true));
   ASSERT_EQ(std::count(slow.begin(), slow.end(), -1) + std::count(idle.begin(), idle.end(), -1), 0);
   std::atomic<bool> stop{false};
   std::thread trickle([&] {
@@ -142,8 +144,9 @@ TEST_F(LevelServerAttackTest, SlowAndIdleClientsDoNotHoldUpDownloads) {
 TEST_F(LevelServerAttackTest, AHeaderFloodKeepsMemoryBoundedAndTheServerServing) {
   LevelServerProcess server(RV_LEVELSERVER_BINARY, data_);
   ASSERT_TRUE(server.running());
-  const Answer stored = servertest::post(server.port(), "/rvlup", GameForm::forLevel("Kept", servertest::levelArchive("Kept")).body(),
-                                         GameForm::contentType());
+  const Answer stored =
+      servertest::post(server.port(), "/rvlup", GameForm::forLevel("Kept", servertest::levelArchive("Kept")).body(),
+                       GameForm::contentType());
   const std::optional<std::int32_t> id = idOf(stored);
   ASSERT_TRUE(id) << stored.body;
 
@@ -191,8 +194,9 @@ TEST_F(LevelServerAttackTest, AHeaderFloodKeepsMemoryBoundedAndTheServerServing)
   EXPECT_EQ(servertest::get(server.port(), "/" + std::to_string(*id) + ".zip").status, 200);
   // Each flood connection was refused for its head (431), none served.
   const std::vector<std::string> log = server.logLines();
-  EXPECT_GT(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" 431 ") != std::string::npos; }),
-            0);
+  EXPECT_GT(
+      std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" 431 ") != std::string::npos; }),
+      0);
 }
 
 TEST_F(LevelServerAttackTest, ARefusedBodyIsNeverReadAsRequests) {
@@ -262,24 +266,24 @@ TEST_F(LevelServerAttackTest, AFloodOfHeavyUploadsDoesNotHoldUpASmallOne) {
       statuses[static_cast<std::size_t>(i)] = servertest::statusOf(reply);
     });
   }
-  // Every heavy body is in before the small upload starts.
+  const auto count = [&](int status) {
+    return std::count_if(statuses.begin(), statuses.end(), [status](const std::atomic<int>& s) { return s == status; });
+  };
+  // Every heavy body is in before the small upload starts, and those beyond the queue were
+  // told to come back at once, never left waiting: fifty heavy uploads, three checked at a
+  // time and 32 waiting.
   while (sent < kHeavy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto waitStart = Clock::now();
+  while (count(503) < 10 && secondsSince(waitStart) < 120) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(count(503), 10);
   const auto start = Clock::now();
-  const Answer small = servertest::post(server.port(), "/rvlup",
-                                        GameForm::forLevel("Small", servertest::levelArchive("Small")).body(),
-                                        GameForm::contentType());
+  const Answer small =
+      servertest::post(server.port(), "/rvlup", GameForm::forLevel("Small", servertest::levelArchive("Small")).body(),
+                       GameForm::contentType());
   const double took = secondsSince(start);
   EXPECT_TRUE(idOf(small)) << small.status << " " << small.body;
   EXPECT_LT(took, 2.0);
   std::printf("a small upload among %d heavy ones took %.3f s\n", kHeavy, took);
-  // Those beyond the queue were told to come back at once, never left waiting: fifty
-  // heavy uploads, three checked at a time and 32 waiting.
-  const auto count = [&](int status) {
-    return std::count_if(statuses.begin(), statuses.end(), [status](const std::atomic<int>& s) { return s == status; });
-  };
-  const auto waitStart = Clock::now();
-  while (count(503) < 10 && secondsSince(waitStart) < 120) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GE(count(503), 10);
   // The heavy checks were still going when the small one was answered (they take seconds
   // each); they end with the server.
   EXPECT_LT(count(503) + count(200) + count(422), kHeavy);
@@ -310,20 +314,24 @@ TEST_F(LevelServerAttackTest, AClientBeyondItsUploadRateIsToldToWaitWhileAnother
   const Answer spoofed = uploadAs("198.51.100.1, 203.0.113.7", "Spoofed");
   EXPECT_EQ(spoofed.status, 429) << spoofed.body;
   // A peer that is no trusted proxy is itself the client, whatever it writes.
-  const std::string direct = servertest::rawExchange(
-      server.port(),
-      uploadRequest(GameForm::forLevel("Direct", servertest::levelArchive("Direct")).body(),
-                    "X-Forwarded-For: 203.0.113.9\r\nConnection: close\r\n"),
-      "127.0.0.2");
+  const std::string direct =
+      servertest::rawExchange(server.port(),
+                              uploadRequest(GameForm::forLevel("Direct", servertest::levelArchive("Direct")).body(),
+                                            "X-Forwarded-For: 203.0.113.9\r\nConnection: close\r\n"),
+                              "127.0.0.2");
   EXPECT_EQ(servertest::statusOf(direct), 200) << direct;
 
   server.stop();
   const std::vector<std::string> log = server.logLines();
-  const auto line = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" 429 ") != std::string::npos; });
+  const auto line =
+      std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" 429 ") != std::string::npos; });
   ASSERT_NE(line, log.end()) << ::testing::PrintToString(log);
   EXPECT_NE(line->find(" 203.0.113.7 POST /rvlup 429 "), std::string::npos) << *line;
   EXPECT_NE(line->find("cause=\""), std::string::npos) << *line;
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" 127.0.0.2 POST /rvlup 200 ") != std::string::npos; }), 1);
+  EXPECT_EQ(
+      std::count_if(log.begin(), log.end(),
+                    [](const std::string& l) { return l.find(" 127.0.0.2 POST /rvlup 200 ") != std::string::npos; }),
+      1);
 }
 
 // A JPEG head with a frame header of the given size.
@@ -393,8 +401,10 @@ TEST_F(LevelServerAttackTest, APortInUseStopsASecondServer) {
   LevelServerProcess first(RV_LEVELSERVER_BINARY, data_);
   ASSERT_TRUE(first.running());
   const std::string err = folder_.file("err.txt");
-  const std::string command = std::string(RV_LEVELSERVER_BINARY) + " --port " + std::to_string(first.port()) +
-                              " --data " + folder_.file("second") + " > /dev/null 2> " + err;
+  // Bounded: a second server that did take the port would serve on.
+  const std::string command = "timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port " +
+                              std::to_string(first.port()) + " --data " + folder_.file("second") + " > /dev/null 2> " +
+                              err;
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   std::ifstream in(err);

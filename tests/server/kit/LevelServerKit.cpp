@@ -150,13 +150,15 @@ std::optional<std::string> codeOfReply(const std::string& reply) {
 }
 
 LevelServerProcess::LevelServerProcess(const std::string& binary, const std::string& dataDir,
-                                       std::vector<std::string> args) {
+                                       std::vector<std::string> args, bool testDefaults) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   // The tests of storing and serving upload from one address as fast as they can: no rate
   // limits but the ones a test sets itself (its settings come after these and win).
-  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir, "--uploads-per-minute", "0",
-                             "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
+  if (testDefaults) {
+    args.insert(args.begin(), {"--uploads-per-minute", "0", "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
+  }
+  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir});
   // A server that refuses a body closes the connection under a client still writing it.
   ::signal(SIGPIPE, SIG_IGN);
   pid_ = ::fork();

@@ -47,7 +47,10 @@ std::optional<std::string> codeOfReply(const std::string& reply);
 // kill9(). Its log lines are collected as they come.
 class LevelServerProcess {
  public:
-  LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {});
+  // Without `testDefaults`, the binary gets only `args` beside its port and data folder (a
+  // server of an earlier version, which knows no rate limits, among them).
+  LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {},
+                     bool testDefaults = true);
   ~LevelServerProcess();
   LevelServerProcess(const LevelServerProcess&) = delete;
   LevelServerProcess& operator=(const LevelServerProcess&) = delete;
