@@ -89,7 +89,8 @@ void print(const char* what, const Result& r) {
 }
 
 // nginx as a production machine runs it: a master process and `workers` worker processes,
-// serving the files under `root` on a free loopback port until the object goes.
+// serving the files under `root` on a free loopback port until the object goes, one line
+// in its access log per request as the level server writes one.
 class NginxWorkers {
  public:
   NginxWorkers(const std::string& prefix, int workers) : prefix_(prefix) {
@@ -97,10 +98,12 @@ class NginxWorkers {
     std::filesystem::create_directories(prefix + "/tmp");
     port_ = nettest::refusedPort();
     const std::string& d = prefix;
-    std::ofstream(d + "/nginx.conf") << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\npid "
+    // Started as root, the workers would run as nobody, who may not read the files.
+    std::ofstream(d + "/nginx.conf") << (::geteuid() == 0 ? "user root;\n" : "")
+                                     << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\npid "
                                      << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
                                      << "events { worker_connections 4096; }\n"
-                                     << "http {\n  access_log off;\n  client_body_temp_path " << d
+                                     << "http {\n  access_log " << d << "/access.log;\n  client_body_temp_path " << d
                                      << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n  fastcgi_temp_path "
                                      << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
                                      << "  scgi_temp_path " << d
@@ -255,7 +258,10 @@ int main(int argc, char** argv) {
       const auto r = nginxClients[static_cast<std::size_t>(t)]->Get(("/" + std::to_string(ids[k]) + ".zip").c_str());
       return r && r->status == 200 && r->body == levels.archives[k];
     });
-    std::printf("nginx: master process and %d worker processes, as many as the level server's threads\n", clients);
+    std::printf(
+        "nginx: master process and %d worker processes, as many as the level server's threads; "
+        "both log every request\n",
+        clients);
     print("downloads (nginx, static)", yard);
     std::printf("nginx serves %.2fx the level server's downloads per second\n", perSecond(yard) / ours);
     failures += yard.failures;
