@@ -15,8 +15,6 @@
 // version given only its port, data folder and threads, so that one run compares both.
 #include <httplib.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +32,7 @@
 #include "game/state/LevelCode.h"
 #include "tests/TempFolder.h"
 #include "tests/net/kit/FaultServer.h"
+#include "tests/net/kit/ServerProcess.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
 
@@ -98,40 +97,24 @@ class NginxWorkers {
     std::filesystem::create_directories(prefix + "/tmp");
     port_ = nettest::refusedPort();
     const std::string& d = prefix;
+    std::ofstream conf(d + "/nginx.conf");
     // Started as root, the workers would run as nobody, who may not read the files.
-    std::ofstream(d + "/nginx.conf") << (::geteuid() == 0 ? "user root;\n" : "")
-                                     << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\npid "
-                                     << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
-                                     << "events { worker_connections 4096; }\n"
-                                     << "http {\n  access_log " << d << "/access.log;\n  client_body_temp_path " << d
-                                     << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n  fastcgi_temp_path "
-                                     << d << "/tmp/fcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
-                                     << "  scgi_temp_path " << d
-                                     << "/tmp/scgi;\n  default_type application/octet-stream;\n"
-                                     << "  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
-                                     << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d
-                                     << "/www;\n  }\n}\n";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string conf = d + "/nginx.conf";
-      const std::string log = d + "/error.log";
-      ::execlp("nginx", "nginx", "-p", d.c_str(), "-c", conf.c_str(), "-e", log.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
+    if (::geteuid() == 0) conf << "user root;\n";
+    conf << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\npid " << d << "/nginx.pid;\n"
+         << "error_log " << d << "/error.log;\nevents { worker_connections 4096; }\nhttp {\n";
+    conf << "  access_log " << d << "/access.log;\n";
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+      conf << "  " << kind << "_temp_path " << d << "/tmp/" << kind << ";\n";
     }
-    for (int i = 0; i < 600 && !nettest::acceptsOnLoopback(port_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~NginxWorkers() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGQUIT);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    conf << "  default_type application/octet-stream;\n  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
+         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n  }\n}\n";
+    conf.close();
+    process_.start({"nginx", "-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, d, port_);
   }
   NginxWorkers(const NginxWorkers&) = delete;
   NginxWorkers& operator=(const NginxWorkers&) = delete;
 
-  bool running() const { return pid_ > 0 && nettest::acceptsOnLoopback(port_); }
+  bool running() const { return process_.running(); }
   std::uint16_t port() const { return port_; }
   void putFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(prefix_ + "/www/" + name, std::ios::binary) << bytes;
@@ -140,7 +123,7 @@ class NginxWorkers {
  private:
   std::string prefix_;
   std::uint16_t port_ = 0;
-  pid_t pid_ = -1;
+  nettest::ServerProcess process_;
 };
 
 using ClientPool = std::vector<std::unique_ptr<httplib::Client>>;
