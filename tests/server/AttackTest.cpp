@@ -84,7 +84,9 @@ class LevelServerAttackTest : public ::testing::Test {
 TEST_F(LevelServerAttackTest, SlowAndIdleClientsDoNotHoldUpDownloads) {
   // The time-outs are long: what keeps the server serving is not that it drops them.
   LevelServerProcess server(RV_LEVELSERVER_BINARY, data_,
-                            {"--request-deadline", "900", "--idle-timeout", "900", "--connections-per-address", "64"});
+                            {"--request-deadline", "900", "--idle-timeout", "900", "--connections-per-address", "64",
+                             // Each thread takes its share of the bound: room for an uneven share.
+                             "--max-connections", "8000"});
   ASSERT_TRUE(server.running());
   constexpr int kLevels = 100;
   const servertest::UploadRound round = servertest::uploadAtOnce({server.port()}, kLevels, 8, "Slow ");
