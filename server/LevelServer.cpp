@@ -1,49 +1,75 @@
 #include "server/LevelServer.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "game/state/LevelCode.h"
+#include "server/ConnectionGuard.h"
 #include "server/FolderLevelStore.h"
 #include "server/LevelCheck.h"
 #include "server/ScratchFolder.h"
 #include "server/UploadForm.h"
+#include "server/WorkerPool.h"
 
 namespace levelserver {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Archives up to this size are checked ahead of larger ones, on a worker larger ones never
+// take: a level as players make them is not held up behind a flood of heavy uploads.
+constexpr std::size_t kSmallArchiveBytes = 64u << 10;
+
 struct Reply {
+  Reply(int status_, std::string body_, const char* contentType_ = "text/plain", bool close = false)
+      : status(status_), body(std::move(body_)), contentType(contentType_), closeConnection(close) {}
   int status = 200;
   std::string body;
+  const char* contentType = "text/plain";
   bool closeConnection = false;  // the body was not read to its end
+  int retryAfter = 0;            // seconds, for 429 and 503
+  std::string location;          // 302
+  std::string cause;             // for the log: why it failed, when the body does not say it all
 };
 
-// A path as the log may show it: one line, whatever the client sent.
-std::string printable(std::string text) {
-  if (text.size() > 200) text.resize(200);
+Reply refused(const Refusal& r, bool closeConnection = false) {
+  Reply reply{r.status, r.body};
+  reply.closeConnection = closeConnection;
+  return reply;
+}
+
+Reply busy(int status, const std::string& why, int retryAfter, bool closeConnection) {
+  Reply reply{status, why};
+  reply.retryAfter = retryAfter;
+  reply.closeConnection = closeConnection;
+  return reply;
+}
+
+// Text as the log may show it: one line, whatever a client sent.
+std::string printable(std::string text, std::size_t limit = 200) {
+  if (text.size() > limit) text.resize(limit);
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return text;
 }
-
-Reply refused(const Refusal& r, bool closeConnection = false) { return {r.status, r.body, closeConnection}; }
-
-// The upload's reply as the handler made it. The logger sees the body as it went out, which
-// is gzip or brotli bytes when the client accepts them (the game does); the logger runs on
-// the handler's thread right after it, and takes the text so that no later request on the
-// thread sees it.
-thread_local std::optional<std::string> uploadReplyText;
 
 std::string timestamp() {
   const std::time_t now = std::time(nullptr);
@@ -54,99 +80,439 @@ std::string timestamp() {
   return text;
 }
 
+// The game takes gzip; a reply of text goes out compressed to a client that says so.
+bool acceptsGzip(const char* acceptEncoding) {
+  if (acceptEncoding == nullptr) return false;
+  std::string text = acceptEncoding;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = text.find("gzip");
+  return at != std::string::npos && text.compare(at, 8, "gzip;q=0") != 0;
+}
+
+std::optional<std::string> gzipped(const std::string& text) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+// One request from its request line to its reply.
+struct Request {
+  Clock::time_point start = Clock::now();
+  bool seen = false;  // the handler has had its head
+  std::string client;
+  std::string method = "-";
+  std::string path;
+  ConnectionGuard::Connection* connection = nullptr;
+  bool gzip = false;
+  bool bodyAnnounced = false;
+
+  // An upload.
+  bool upload = false;
+  bool holdsUploadSlot = false;
+  bool multipart = false;
+  bool countBytesAsTheyCome = false;  // no length announced: the day's bytes are taken as they arrive
+  std::uint64_t received = 0;
+  MHD_PostProcessor* post = nullptr;
+  std::optional<UploadForm> form;
+  std::string partName;  // of the part the form reads
+  bool partOpen = false;
+  std::uint64_t partBytes = 0;
+  // Decided while the body came: the library answers only once it has the whole body, so
+  // the rest is read (within the body's bound and the request's deadline) and dropped.
+  std::optional<Reply> refusal;
+
+  // The reply: decided by a worker while the connection is suspended, then queued.
+  bool suspended = false;
+  std::optional<Reply> pending;
+  bool queued = false;
+  int status = 0;
+  std::size_t bytes = 0;
+  std::string logReply;  // an upload's reply as text
+  std::string cause;
+};
+
 }  // namespace
 
 struct LevelServer::Impl {
   ServerOptions options;
   RequestLog log;
-  httplib::Server http;
-  int listeningSocket = -1;
+  int listenFd = -1;
+  MHD_Daemon* daemon = nullptr;
   ScratchFolder scratch;
   std::unique_ptr<LevelStore> store;
-  LevelCheck check;
+  std::vector<std::unique_ptr<LevelCheck>> checks;  // one per worker: checks run side by side
+  std::unique_ptr<WorkerPool> checkPool;
+  std::unique_ptr<WorkerPool> storePool;  // the shared store's network calls
+  std::unique_ptr<ConnectionGuard> guard;
+  std::unique_ptr<ClientLimits> limits;
+  std::mutex uploadsMutex;
+  std::map<std::string, int> uploadsOf;  // uploads at once, by client
 
-  Reply upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-  void download(const httplib::Request& req, httplib::Response& res);
+  std::mutex stopMutex;
+  std::condition_variable stopWake;
+  bool stopping = false;
+
+  MHD_Result onRequest(MHD_Connection* c, Request& r, const char* upload, std::size_t* uploadSize);
+  std::optional<Reply> beginUpload(MHD_Connection* c, Request& r);
+  std::optional<Reply> uploadBytes(Request& r, const char* data, std::size_t size);
+  MHD_Result finishUpload(MHD_Connection* c, Request& r);
+  MHD_Result serveGet(MHD_Connection* c, Request& r);
+  Reply download(std::int32_t id, bool zip);
+  Reply health();
+  Reply storeAndAnswer(const UploadFields& fields, std::size_t worker);
+  // Runs `work` on `pool` with the connection suspended; its reply is queued when it ends.
+  MHD_Result offload(MHD_Connection* c, Request& r, WorkerPool& pool, std::function<Reply(std::size_t)> work,
+                     bool small = true);
+  MHD_Result respond(MHD_Connection* c, Request& r, Reply reply);
+  void completed(Request& r, MHD_RequestTerminationCode toe, MHD_Connection* c);
+  void releaseUploadSlot(Request& r);
 };
 
-Reply LevelServer::Impl::upload(const httplib::Request& req, httplib::Response& res,
-                                const httplib::ContentReader& reader) {
+namespace {
+
+ConnectionGuard::Connection* connectionOf(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info == nullptr ? nullptr : static_cast<ConnectionGuard::Connection*>(info->socket_context);
+}
+
+std::string peerOf(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  return info == nullptr ? std::string() : addressText(info->client_addr);
+}
+
+const char* header(MHD_Connection* c, const char* name) {
+  return MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
+}
+
+// The parts of the form, as the library's form reader finds them, handed to the game's
+// form checker: a new part begins where its offset is back at 0.
+MHD_Result onFormData(void* cls, MHD_ValueKind, const char* key, const char* filename, const char* contentType,
+                      const char*, const char* data, std::uint64_t offset, std::size_t size) {
+  Request& r = *static_cast<Request*>(cls);
+  const std::string name = key == nullptr ? std::string() : key;
+  // The reader may announce a part with a call of no bytes before its first bytes, both at
+  // offset 0: that is still the same part.
+  const bool announced = r.partOpen && r.partName == name && r.partBytes == 0;
+  if (offset == 0 && !announced) {
+    if (!r.form->beginPart(name, filename == nullptr ? std::string() : filename,
+                           contentType == nullptr ? std::string() : contentType)) {
+      return MHD_NO;
+    }
+    r.partName = name;
+    r.partOpen = true;
+    r.partBytes = 0;
+  }
+  r.partBytes += size;
+  return size == 0 || r.form->append(data, size) ? MHD_YES : MHD_NO;
+}
+
+}  // namespace
+
+void LevelServer::Impl::releaseUploadSlot(Request& r) {
+  if (!r.holdsUploadSlot) return;
+  r.holdsUploadSlot = false;
+  std::lock_guard<std::mutex> lock(uploadsMutex);
+  if (const auto it = uploadsOf.find(r.client); it != uploadsOf.end() && --it->second <= 0) uploadsOf.erase(it);
+}
+
+std::optional<Reply> LevelServer::Impl::beginUpload(MHD_Connection* c, Request& r) {
   // A body announced beyond the bound is refused before a byte of it is read.
-  const std::string announced = req.get_header_value("Content-Length");
+  const char* announced = header(c, "Content-Length");
   std::uint64_t length = 0;
-  if (!announced.empty()) {
-    const auto [at, error] = std::from_chars(announced.data(), announced.data() + announced.size(), length);
-    if (error != std::errc() || at != announced.data() + announced.size()) return {400, "bad Content-Length", true};
-    if (length > options.maxBodyBytes) return {413, "body too large", true};
+  if (announced != nullptr) {
+    const std::size_t size = std::strlen(announced);
+    const auto [at, error] = std::from_chars(announced, announced + size, length);
+    if (error != std::errc() || at != announced + size) return Reply{400, "bad Content-Length", "text/plain", true};
+    if (length > options.maxBodyBytes) return Reply{413, "body too large", "text/plain", true};
+    // Nothing sent at all is what a lost form looks like: the game tries again.
+    if (length == 0) return Reply{200, kEmptyReply};
   }
-  // Nothing sent at all is what a lost form looks like: the game tries again.
-  if (!announced.empty() && length == 0) return {200, kEmptyReply};
-  if (!req.is_multipart_form_data()) {
-    std::size_t bytes = 0;
-    const bool read = reader([&](const char*, std::size_t size) {
-      bytes += size;
-      return true;
-    });
-    if (!read) return {res.status == 413 ? 413 : 400, "body not read", true};
-    if (bytes == 0) return {200, kEmptyReply};
-    return {415, "not a multipart form"};
+  {
+    std::lock_guard<std::mutex> lock(uploadsMutex);
+    int& mine = uploadsOf[r.client];
+    if (options.uploadsAtOnce > 0 && mine >= options.uploadsAtOnce) {
+      if (mine == 0) uploadsOf.erase(r.client);
+      return busy(429, "too many uploads at once", 1, true);
+    }
+    ++mine;
+    r.holdsUploadSlot = true;
   }
+  if (const int wait = limits->takeUpload(r.client, length); wait > 0) {
+    Reply reply = busy(429, "upload rate exceeded", wait, true);
+    reply.cause = "uploads a minute or bytes a day of " + r.client + " used up";
+    return reply;
+  }
+  r.countBytesAsTheyCome = announced == nullptr;
+  const char* type = header(c, "Content-Type");
+  r.multipart = type != nullptr && std::strncmp(type, "multipart/form-data", 19) == 0;
+  if (r.multipart) {
+    r.form.emplace(UploadLimits{});
+    // Its buffer bounds a part's head.
+    r.post = MHD_create_post_processor(c, 16 * 1024, onFormData, &r);
+    if (r.post == nullptr) return Reply{400, "malformed multipart body", "text/plain", true};
+  }
+  return std::nullopt;
+}
 
-  UploadForm form(UploadLimits{});
-  const bool read = reader(
-      [&](const httplib::MultipartFormData& part) {
-        return form.beginPart(part.name, part.filename, part.content_type);
-      },
-      [&](const char* data, std::size_t size) { return form.append(data, size); });
-  if (form.refused()) return refused(form.refusal(), true);
-  if (!read) return {res.status == 413 ? 413 : 400, "malformed multipart body", true};
-  const std::optional<UploadFields> fields = form.finish();
-  if (!fields) return refused(form.refusal());
+std::optional<Reply> LevelServer::Impl::uploadBytes(Request& r, const char* data, std::size_t size) {
+  r.received += size;
+  // A body without a length is held to the same bound as it comes.
+  if (r.received > options.maxBodyBytes) return Reply{413, "body too large", "text/plain", true};
+  if (r.countBytesAsTheyCome && !r.refusal) {
+    if (const int wait = limits->takeBytes(r.client, size); wait > 0) {
+      r.refusal = busy(429, "upload rate exceeded", wait, true);
+      r.refusal->cause = "bytes a day of " + r.client + " used up";
+    }
+  }
+  if (!r.multipart || r.refusal) return std::nullopt;
+  if (MHD_post_process(r.post, data, size) != MHD_YES) {
+    r.refusal = r.form->refused() ? refused(r.form->refusal(), true)
+                                  : Reply{400, "malformed multipart body", "text/plain", true};
+  }
+  return std::nullopt;
+}
 
-  const std::optional<std::string> archive = scratch.write(fields->archive, ".zip");
-  const std::optional<std::string> thumb = scratch.write(fields->thumbnail, ".jpg");
+MHD_Result LevelServer::Impl::finishUpload(MHD_Connection* c, Request& r) {
+  if (r.refusal) return respond(c, r, std::move(*r.refusal));
+  if (!r.multipart) {
+    if (r.received == 0) return respond(c, r, Reply{200, kEmptyReply});
+    return respond(c, r, Reply{415, "not a multipart form"});
+  }
+  const bool whole = MHD_destroy_post_processor(r.post) == MHD_YES;
+  r.post = nullptr;
+  if (r.form->refused()) return respond(c, r, refused(r.form->refusal()));
+  if (!whole) return respond(c, r, Reply{400, "malformed multipart body"});
+  std::optional<UploadFields> fields = r.form->finish();
+  if (!fields) return respond(c, r, refused(r.form->refusal()));
+  const bool small = fields->archive.size() <= kSmallArchiveBytes;
+  auto shared = std::make_shared<UploadFields>(std::move(*fields));
+  r.form.reset();
+  return offload(
+      c, r, *checkPool, [this, shared](std::size_t worker) { return storeAndAnswer(*shared, worker); }, small);
+}
+
+Reply LevelServer::Impl::storeAndAnswer(const UploadFields& fields, std::size_t worker) {
+  const std::optional<std::string> archive = scratch.write(fields.archive, ".zip");
+  const std::optional<std::string> thumb = scratch.write(fields.thumbnail, ".jpg");
   auto dropScratch = [&] {
     if (archive) ::unlink(archive->c_str());
     if (thumb) ::unlink(thumb->c_str());
   };
   if (!archive || !thumb) {
     dropScratch();
-    return {507, "no room to store the level"};
+    Reply reply{507, "no room to store the level"};
+    reply.cause = "scratch files not written in " + scratch.path() + ": " + std::strerror(errno);
+    return reply;
   }
-  if (const std::optional<Refusal> bad = check.check(*archive, scratch.freshPath(".unpacked"))) {
+  if (const std::optional<Refusal> bad = checks[worker]->check(*archive, scratch.freshPath(".unpacked"))) {
     dropScratch();
     return refused(*bad);
   }
-  const LevelStore::Added added = store->add(*fields, *archive, *thumb);
-  if (added.refusal) return refused(*added.refusal);
+  const LevelStore::Added added = store->add(fields, *archive, *thumb);
+  if (added.refusal) {
+    Reply reply = refused(*added.refusal);
+    reply.cause = added.cause;
+    return reply;
+  }
   return {200, "\"success:" + encodeLevelCode(added.id).value_or("") + "\""};
 }
 
-void LevelServer::Impl::download(const httplib::Request& req, httplib::Response& res) {
-  const std::string digits = req.matches[1];
-  const bool zip = req.matches[2] == "zip";
-  std::int32_t id = -1;
-  std::from_chars(digits.data(), digits.data() + digits.size(), id);
+Reply LevelServer::Impl::download(std::int32_t id, bool zip) {
   LevelStore::Fetched fetched;
   if (id >= kFirstSharedLevelId && id < kLevelCodeIdCount) {
     fetched = store->fetch(id, zip ? LevelFileKind::Archive : LevelFileKind::Thumbnail);
   }
   switch (fetched.outcome) {
     case LevelStore::Fetched::Outcome::Missing:
-      res.status = 404;
-      res.set_content("no such level", "text/plain");
-      break;
-    case LevelStore::Fetched::Outcome::Failed:
-      res.status = 503;
-      res.set_content("level store unavailable", "text/plain");
-      break;
-    case LevelStore::Fetched::Outcome::Redirect:
-      res.set_redirect(fetched.location, 302);
-      break;
+      return {404, "no such level"};
+    case LevelStore::Fetched::Outcome::Failed: {
+      Reply reply = busy(503, "level store unavailable", 5, false);
+      reply.cause = fetched.cause;
+      return reply;
+    }
+    case LevelStore::Fetched::Outcome::Redirect: {
+      Reply reply{302, std::string()};
+      reply.location = fetched.location;
+      return reply;
+    }
     case LevelStore::Fetched::Outcome::Bytes:
-      res.set_content(std::move(fetched.bytes), zip ? "application/zip" : "image/jpeg");
       break;
   }
+  return {200, std::move(fetched.bytes), zip ? "application/zip" : "image/jpeg"};
+}
+
+Reply LevelServer::Impl::health() {
+  if (const std::optional<std::string> problem = store->healthProblem()) {
+    Reply reply = busy(503, "unhealthy", 5, false);
+    reply.cause = *problem;
+    return reply;
+  }
+  return {200, "ok"};
+}
+
+MHD_Result LevelServer::Impl::serveGet(MHD_Connection* c, Request& r) {
+  if (r.path == "/healthz") return offload(c, r, *storePool, [this](std::size_t) { return health(); });
+  // "/<1 to 9 digits>.zip" or ".jpg", nothing else.
+  const std::string& p = r.path;
+  const std::size_t dot = p.size() >= 6 ? p.size() - 4 : 0;
+  const bool zip = dot > 0 && p.compare(dot, 4, ".zip") == 0;
+  const bool jpg = dot > 0 && p.compare(dot, 4, ".jpg") == 0;
+  std::int32_t id = -1;
+  if ((zip || jpg) && p[0] == '/' && dot - 1 <= 9) {
+    const auto [at, error] = std::from_chars(p.data() + 1, p.data() + dot, id);
+    if (error != std::errc() || at != p.data() + dot || p[1] == '-' || p[1] == '+') id = -1;
+  }
+  if (id < 0) return respond(c, r, Reply{404, "no such level"});
+  // The folder answers from this machine's disk at once; the shared store's calls go over
+  // the network and wait on a worker, never on a thread that serves connections.
+  if (options.storage != "shared") return respond(c, r, download(id, zip));
+  return offload(c, r, *storePool, [this, id, zip](std::size_t) { return download(id, zip); });
+}
+
+MHD_Result LevelServer::Impl::offload(MHD_Connection* c, Request& r, WorkerPool& pool,
+                                      std::function<Reply(std::size_t)> work, bool small) {
+  MHD_suspend_connection(c);
+  r.suspended = true;
+  if (r.connection != nullptr) guard->pause(r.connection, true);
+  Request* request = &r;
+  const bool submitted = pool.trySubmit(
+      [c, request, work = std::move(work)](std::optional<std::size_t> worker) {
+        if (worker) {
+          request->pending = work(*worker);
+        } else {
+          request->pending = busy(503, "server stopping", 5, true);
+        }
+        MHD_resume_connection(c);
+      },
+      small);
+  if (!submitted) {
+    r.pending = busy(503, "server busy", 5, false);
+    r.pending->cause = "work queue full";
+    MHD_resume_connection(c);
+  }
+  return MHD_YES;
+}
+
+MHD_Result LevelServer::Impl::respond(MHD_Connection* c, Request& r, Reply reply) {
+  r.queued = true;
+  r.status = reply.status;
+  const bool text = std::strcmp(reply.contentType, "text/plain") == 0;
+  if (r.upload) r.logReply = reply.body;
+  if (reply.status >= 400) r.cause = reply.cause.empty() ? reply.body : reply.cause;
+  std::string body = std::move(reply.body);
+  const char* encoding = nullptr;
+  if (text && r.gzip && !body.empty()) {
+    if (std::optional<std::string> z = gzipped(body)) {
+      body = std::move(*z);
+      encoding = "gzip";
+    }
+  }
+  r.bytes = body.size();
+  auto* owned = new std::string(std::move(body));
+  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+      owned->size(), owned->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, owned);
+  if (response == nullptr) {
+    delete owned;
+    return MHD_NO;
+  }
+  MHD_add_response_header(response, "Content-Type", reply.contentType);
+  if (encoding != nullptr) MHD_add_response_header(response, "Content-Encoding", encoding);
+  if (!reply.location.empty()) MHD_add_response_header(response, "Location", reply.location.c_str());
+  if (reply.retryAfter > 0) MHD_add_response_header(response, "Retry-After", std::to_string(reply.retryAfter).c_str());
+  // After a refusal, or a reply to a request whose body nobody reads, the rest of the body
+  // is never read as further requests.
+  if (reply.closeConnection || (!r.upload && r.bodyAnnounced)) MHD_add_response_header(response, "Connection", "close");
+  const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(reply.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Result LevelServer::Impl::onRequest(MHD_Connection* c, Request& r, const char* upload, std::size_t* uploadSize) {
+  if (r.suspended) {
+    // A worker finished: its reply goes out.
+    r.suspended = false;
+    if (r.connection != nullptr) guard->pause(r.connection, false);
+    return respond(c, r, std::move(*r.pending));
+  }
+  if (!r.seen) {
+    r.seen = true;
+    r.connection = connectionOf(c);
+    r.client = clientOf(peerOf(c), header(c, "X-Forwarded-For"), options.trustedProxies);
+    r.gzip = acceptsGzip(header(c, "Accept-Encoding"));
+    const char* length = header(c, "Content-Length");
+    r.bodyAnnounced = header(c, "Transfer-Encoding") != nullptr || (length != nullptr && std::strcmp(length, "0") != 0);
+    if (r.method == "GET" || r.method == "HEAD") return serveGet(c, r);
+    if (r.method != "POST" || r.path != "/rvlup") return respond(c, r, Reply{404, "not found"});
+    r.upload = true;
+    if (std::optional<Reply> early = beginUpload(c, r)) return respond(c, r, std::move(*early));
+    return MHD_YES;
+  }
+  if (!r.upload) {
+    *uploadSize = 0;  // a body where none belongs is dropped
+    return MHD_YES;
+  }
+  if (*uploadSize > 0) {
+    const std::size_t size = *uploadSize;
+    *uploadSize = 0;
+    if (std::optional<Reply> beyond = uploadBytes(r, upload, size)) {
+      // A body without a length beyond the bound: no answer can go out before its end, so
+      // the connection is dropped.
+      r.status = beyond->status;
+      r.cause = "body beyond " + std::to_string(options.maxBodyBytes) + " bytes without a length: dropped";
+      return MHD_NO;
+    }
+    return MHD_YES;
+  }
+  return finishUpload(c, r);
+}
+
+void LevelServer::Impl::completed(Request& r, MHD_RequestTerminationCode toe, MHD_Connection* c) {
+  if (r.post != nullptr) MHD_destroy_post_processor(r.post);
+  r.post = nullptr;
+  releaseUploadSlot(r);
+  if (r.connection != nullptr) guard->replied(r.connection);
+  if (!log) return;
+  if (r.status == 0) {
+    // Refused by the HTTP layer before the handler saw it (a head beyond its bound, a
+    // malformed one), or the client went away.
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_HTTP_STATUS);
+    r.status = info == nullptr ? 0 : static_cast<int>(info->http_status);
+    if (r.client.empty()) r.client = peerOf(c);
+  }
+  if (r.cause.empty() && toe != MHD_REQUEST_TERMINATED_COMPLETED_OK) {
+    switch (toe) {
+      case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
+        r.cause = "idle time-out";
+        break;
+      case MHD_REQUEST_TERMINATED_CLIENT_ABORT:
+        r.cause = "client went away";
+        break;
+      case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN:
+        r.cause = "server stopping";
+        break;
+      default:
+        r.cause = r.status == 0 || r.status >= 400 ? "request head refused or connection broken (or past its deadline)"
+                                                   : "connection broken";
+    }
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - r.start).count();
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.1fms", ms);
+  std::string line = timestamp() + " " + (r.client.empty() ? "-" : r.client) + " " + printable(r.method, 16) + " " +
+                     (r.path.empty() ? "-" : printable(r.path)) + " " + std::to_string(r.status) + " " +
+                     std::to_string(r.bytes) + " " + duration;
+  if (r.upload && r.queued) line += " " + printable(r.logReply);
+  if (!r.cause.empty()) line += " cause=\"" + printable(r.cause, 400) + "\"";
+  log(line);
 }
 
 LevelServer::LevelServer(ServerOptions options, RequestLog log) : impl_(std::make_unique<Impl>()) {
@@ -154,84 +520,157 @@ LevelServer::LevelServer(ServerOptions options, RequestLog log) : impl_(std::mak
   impl_->log = std::move(log);
 }
 
-LevelServer::~LevelServer() = default;
+LevelServer::~LevelServer() {
+  stop();
+  Impl& s = *impl_;
+  // The workers end first: each resumes the connection it holds.
+  if (s.checkPool) s.checkPool->stop();
+  if (s.storePool) s.storePool->stop();
+  if (s.daemon != nullptr) MHD_stop_daemon(s.daemon);
+  if (s.listenFd >= 0) ::close(s.listenFd);
+}
+
+namespace {
+
+// The listening socket, bound exclusively: a port another process listens on stops the
+// server with its reason (no SO_REUSEPORT, which would let two servers share the port).
+int listenOn(const std::string& host, int port, int& boundPort, bool& ipv6, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int e = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0 || found == nullptr) {
+    error = "cannot listen on " + host + ": " + ::gai_strerror(e);
+    return -1;
+  }
+  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  ipv6 = found->ai_family == AF_INET6;
+  const int on = 1;
+  // A restart may bind while the last run's connections linger in TIME_WAIT; on Linux this
+  // never lets a second listener onto the port.
+  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const bool bound = fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0;
+  const int why = errno;
+  ::freeaddrinfo(found);
+  // Room for a burst of players: the kernel keeps their handshakes while the server is busy.
+  if (!bound || ::listen(fd, SOMAXCONN) != 0) {
+    error = why == EADDRINUSE ? "port " + service + " on " + host + " is in use by another process"
+                              : "cannot listen on " + host + ":" + service + ": " + std::strerror(why);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  boundPort = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  return fd;
+}
+
+}  // namespace
 
 bool LevelServer::start() {
   Impl& s = *impl_;
+  const ServerOptions& o = s.options;
   // Scratch files of an earlier run are uploads that were never answered.
-  if (!s.scratch.open(s.options.dataDir + "/tmp")) {
-    error_ = "cannot make the folders of " + s.options.dataDir;
+  if (!s.scratch.open(o.dataDir + "/tmp")) {
+    error_ = "cannot make the folders of " + o.dataDir;
     return false;
   }
-  if (s.options.storage == "shared") {
-    SharedStoreSettings shared = s.options.shared;
-    shared.connections = std::max(1, s.options.threads);
+  if (o.storage == "shared") {
+    SharedStoreSettings shared = o.shared;
+    shared.connections = std::max(1, o.threads);
     s.store = std::make_unique<SharedLevelStore>(std::move(shared));
   } else {
-    s.store = std::make_unique<FolderLevelStore>(s.options.dataDir);
+    s.store = std::make_unique<FolderLevelStore>(o.dataDir);
   }
   if (!s.store->open()) {
     error_ = s.store->error();
     return false;
   }
-  const int threads = std::max(1, s.options.threads);
-  s.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  s.http.set_payload_max_length(s.options.maxBodyBytes);
-  // A reply goes out as its head and then its body: without this every small download
-  // waits for the client's delayed acknowledgement (about 40 ms on Linux).
-  s.http.set_tcp_nodelay(true);
-  // The game waits 20 seconds without progress; so does the server for the rest of a body.
-  s.http.set_read_timeout(20, 0);
-  s.http.set_write_timeout(20, 0);
-  s.http.Post("/rvlup",
-              [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                const Reply reply = s.upload(req, res, reader);
-                res.status = reply.status;
-                res.set_content(reply.body, "text/plain");
-                uploadReplyText = reply.body;
-                if (reply.closeConnection) res.set_header("Connection", "close");
-              });
-  s.http.Get(R"(/(\d{1,9})\.(zip|jpg))",
-             [&s](const httplib::Request& req, httplib::Response& res) { s.download(req, res); });
-  s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content(std::to_string(res.status), "text/plain");
-  });
-  s.http.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
-    if (!s.log) return;
-    std::string line = timestamp() + " " + req.remote_addr + " " + printable(req.method) + " " + printable(req.path) +
-                       " " + std::to_string(res.status) + " " + std::to_string(res.body.size());
-    std::optional<std::string> reply = std::exchange(uploadReplyText, std::nullopt);
-    if (req.path == "/rvlup") {
-      // A reply the server made before the handler ran (a refused body) is plain text
-      // unless it went out encoded; an encoded one is named, never printed.
-      const std::string encoding = res.get_header_value("Content-Encoding");
-      if (!reply && encoding.empty()) reply = res.body;
-      line += " " + (reply ? printable(*reply) : "(" + printable(encoding) + " reply)");
+  bool ipv6 = false;
+  s.listenFd = listenOn(o.host, o.port, port_, ipv6, error_);
+  if (s.listenFd < 0) return false;
+
+  const auto workers = static_cast<std::size_t>(std::max(1, o.checkWorkers));
+  for (std::size_t i = 0; i < workers; ++i) s.checks.push_back(std::make_unique<LevelCheck>());
+  s.checkPool = std::make_unique<WorkerPool>(workers, static_cast<std::size_t>(std::max(1, o.checkQueue)));
+  const auto storeThreads = static_cast<std::size_t>(std::max(1, o.threads));
+  s.storePool = std::make_unique<WorkerPool>(storeThreads, 16 * storeThreads);
+  ConnectionGuard::Settings guarded;
+  guarded.deadline = std::chrono::seconds(o.requestDeadlineSeconds);
+  guarded.perAddress = o.connectionsPerAddress;
+  guarded.trustedPeers = o.trustedProxies;
+  s.guard = std::make_unique<ConnectionGuard>(std::move(guarded));
+  s.limits = std::make_unique<ClientLimits>(o.rates);
+
+  const MHD_AcceptPolicyCallback admit = [](void* cls, const sockaddr* address, socklen_t) {
+    return static_cast<Impl*>(cls)->guard->admit(addressText(address)) ? MHD_YES : MHD_NO;
+  };
+  const MHD_AccessHandlerCallback handle = [](void* cls, MHD_Connection* c, const char*, const char* method,
+                                              const char*, const char* upload, std::size_t* uploadSize,
+                                              void** context) {
+    auto* r = static_cast<Request*>(*context);
+    if (r == nullptr) return MHD_NO;
+    if (!r->seen) r->method = method;
+    return static_cast<Impl*>(cls)->onRequest(c, *r, upload, uploadSize);
+  };
+  using UriLog = void* (*)(void*, const char*, MHD_Connection*);
+  const UriLog begin = [](void*, const char* uri, MHD_Connection*) -> void* {
+    auto* r = new Request;
+    r->path = uri == nullptr ? std::string() : uri;
+    return r;
+  };
+  const MHD_RequestCompletedCallback done = [](void* cls, MHD_Connection* c, void** context,
+                                               MHD_RequestTerminationCode toe) {
+    auto* r = static_cast<Request*>(*context);
+    if (r == nullptr) return;
+    static_cast<Impl*>(cls)->completed(*r, toe, c);
+    delete r;
+    *context = nullptr;
+  };
+  const MHD_NotifyConnectionCallback connections = [](void* cls, MHD_Connection* c, void** context,
+                                                      MHD_ConnectionNotificationCode code) {
+    Impl& impl = *static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+      *context = impl.guard->opened(fd == nullptr ? -1 : fd->connect_fd, peerOf(c));
+    } else if (*context != nullptr) {
+      impl.guard->closed(static_cast<ConnectionGuard::Connection*>(*context));
+      *context = nullptr;
     }
-    s.log(line);
-  });
-  s.http.set_socket_options([&s](int fd) {
-    httplib::default_socket_options(fd);
-    s.listeningSocket = fd;
-  });
-  port_ = s.options.port == 0 ? s.http.bind_to_any_port(s.options.host)
-                              : (s.http.bind_to_port(s.options.host, s.options.port) ? s.options.port : -1);
-  if (port_ <= 0) {
-    error_ = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
-    return false;
-  }
-  // The library listens with a queue of five connections: when more players than that
-  // connect in the same moment, the kernel drops the rest of their handshakes and some of
-  // them lose their request. Listening again on the same socket only lengthens the queue.
-  if (s.listeningSocket >= 0 && ::listen(s.listeningSocket, SOMAXCONN) != 0) {
-    error_ = "cannot listen on " + s.options.host + ":" + std::to_string(port_);
+  };
+  // Turbo: accepted sockets are made non-blocking as they are accepted, without further calls.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
+  if (ipv6) flags |= MHD_USE_IPv6;
+  s.daemon = MHD_start_daemon(
+      flags, 0, admit, &s, handle, &s, MHD_OPTION_LISTEN_SOCKET, s.listenFd, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(std::max(1, o.threads)), MHD_OPTION_CONNECTION_MEMORY_LIMIT, o.maxHeadBytes,
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(o.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(o.idleSeconds), MHD_OPTION_URI_LOG_CALLBACK, begin, &s, MHD_OPTION_NOTIFY_COMPLETED, done,
+      &s, MHD_OPTION_NOTIFY_CONNECTION, connections, &s, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+  if (s.daemon == nullptr) {
+    error_ = "cannot serve HTTP on " + o.host + ":" + std::to_string(port_);
     return false;
   }
   return true;
 }
 
-void LevelServer::run() { impl_->http.listen_after_bind(); }
+void LevelServer::run() {
+  Impl& s = *impl_;
+  std::unique_lock<std::mutex> lock(s.stopMutex);
+  s.stopWake.wait(lock, [&s] { return s.stopping; });
+}
 
-void LevelServer::stop() { impl_->http.stop(); }
+void LevelServer::stop() {
+  Impl& s = *impl_;
+  {
+    std::lock_guard<std::mutex> lock(s.stopMutex);
+    s.stopping = true;
+  }
+  s.stopWake.notify_all();
+}
 
 }  // namespace levelserver

@@ -1,15 +1,22 @@
 #pragma once
 // The level server: the upload of a shared level (POST "/rvlup", the game's multipart
-// form, answered "success:<code>" in double quotes), its archive (GET "/<id>.zip") and its
-// thumbnail (GET "/<id>.jpg"), over cpp-httplib, with the levels in a LevelStore: the
-// folder of this machine, or the shared store of several processes. One log line per
-// request.
+// form, answered "success:<code>" in double quotes), its archive (GET "/<id>.zip"), its
+// thumbnail (GET "/<id>.jpg") and, for load balancers, GET "/healthz"; with the levels in a
+// LevelStore: the folder of this machine, or the shared store of several processes.
+//
+// It faces the internet: HTTP is served by libmicrohttpd, event-driven on a few threads, so
+// slow or idle clients hold a connection each and no thread; every request is bounded in
+// head size, body size and time, every client address in connections, uploads at once and
+// upload rate; the level checks run on a bounded pool of their own. One log line per
+// request, with its cause when it failed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "server/ClientLimits.h"
 #include "server/SharedLevelStore.h"
 
 namespace levelserver {
@@ -24,6 +31,18 @@ struct ServerOptions {
   // files in an object store, `dataDir` holding only uploads being checked.
   std::string storage = "folder";
   SharedStoreSettings shared;
+
+  // What one client may take (see README.md, "Bounds").
+  std::size_t maxHeadBytes = 32u << 10;  // memory of a connection, which its request head must fit
+  int requestDeadlineSeconds = 60;       // from a connection's opening or last reply to the next reply
+  int idleSeconds = 15;                  // a connection without a byte in either direction
+  int connectionsPerAddress = 64;        // 0: no bound
+  int maxConnections = 4000;
+  int checkWorkers = 4;   // level checks at once
+  int checkQueue = 32;    // uploads waiting for a check; beyond, 503
+  int uploadsAtOnce = 2;  // per client address, from the head to the reply; beyond, 429
+  RateSettings rates;
+  std::set<std::string> trustedProxies;  // peers whose X-Forwarded-For names the client
 };
 
 // One request as the log shows it.
@@ -36,7 +55,8 @@ class LevelServer {
   LevelServer(const LevelServer&) = delete;
   LevelServer& operator=(const LevelServer&) = delete;
 
-  // Opens the store and binds the port; false with a reason in error().
+  // Opens the store and binds the port (never one another process listens on); false with
+  // a reason in error().
   bool start();
   const std::string& error() const { return error_; }
   int port() const { return port_; }

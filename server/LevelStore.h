@@ -36,6 +36,7 @@ class LevelStore {
   struct Added {
     std::int32_t id = 0;
     std::optional<Refusal> refusal;
+    std::string cause;  // with a refusal: what failed underneath, for the log only
   };
   virtual Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) = 0;
 
@@ -44,11 +45,16 @@ class LevelStore {
     enum class Outcome { Missing, Bytes, Redirect, Failed } outcome = Outcome::Missing;
     std::string bytes;     // Bytes
     std::string location;  // Redirect: where the player's client fetches it itself
+    std::string cause;     // Failed: what failed, for the log only
   };
   virtual Fetched fetch(std::int32_t id, LevelFileKind kind) = 0;
 
   // Levels in the index; -1 when it cannot be read.
   virtual std::int64_t levelCount() = 0;
+
+  // Nothing when the store answers, else what does not (for a load balancer's health
+  // check). By default the index is read.
+  virtual std::optional<std::string> healthProblem();
 
  protected:
   std::string error_;

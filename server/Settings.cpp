@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "server/ClientLimits.h"
+
 namespace levelserver {
 
 namespace {
@@ -95,6 +97,39 @@ const Key kKeys[] = {
        using A = ObjectStoreSettings::Addressing;
        o.shared.objects.addressing = v == "path" ? A::Path : v == "host" ? A::Host : A::Auto;
        return v == "auto" || v == "path" || v == "host";
+     }},
+    // What one client may take.
+    {"max_head",
+     [](ServerOptions& o, const std::string& v) {
+       return parseNumber<std::size_t>(v, o.maxHeadBytes, 4096, std::size_t{1} << 20);
+     }},
+    {"request_deadline",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.requestDeadlineSeconds, 1, 24 * 3600); }},
+    {"idle_timeout", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.idleSeconds, 1, 3600); }},
+    {"connections_per_address",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.connectionsPerAddress, 0, 1000000); }},
+    {"max_connections",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.maxConnections, 1, 1000000); }},
+    {"check_workers", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.checkWorkers, 1, 256); }},
+    {"check_queue", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.checkQueue, 1, 100000); }},
+    {"uploads_at_once",
+     [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.uploadsAtOnce, 0, 100000); }},
+    {"uploads_per_minute",
+     [](ServerOptions& o, const std::string& v) { return parseNumber<double>(v, o.rates.uploadsPerMinute, 0, 1e6); }},
+    {"upload_bytes_per_day",
+     [](ServerOptions& o, const std::string& v) {
+       return parseNumber<std::uint64_t>(v, o.rates.uploadBytesPerDay, 0, std::uint64_t{1} << 50);
+     }},
+    {"trusted_proxies",
+     [](ServerOptions& o, const std::string& v) {
+       o.trustedProxies.clear();
+       std::istringstream list(v);
+       for (std::string item; std::getline(list, item, ',');) {
+         const std::string address = normalAddress(trimmed(item));
+         if (address.empty()) return false;
+         o.trustedProxies.insert(address);
+       }
+       return true;
      }},
 };
 
@@ -191,7 +226,7 @@ const char* settingsHelp() {
          "  --host ADDRESS       address to listen on (default 127.0.0.1)\n"
          "  --port N             port to listen on (default 8733; 0 picks a free one)\n"
          "  --max-body BYTES     largest upload body taken (default 6291456)\n"
-         "  --threads N          requests served at once (default 16)\n"
+         "  --threads N          threads serving connections, each serving many (default 16)\n"
          "  --storage KIND       where the levels are kept:\n"
          "                         folder  the index (SQLite) and the files in the data folder;\n"
          "                                 one process owns them (the default)\n"
@@ -224,7 +259,32 @@ const char* settingsHelp() {
          "  --s3-timeout SECONDS a request to the object store silent this long has failed\n"
          "                       (default 10). An upload takes at most 2 x db-timeout +\n"
          "                       3 x s3-timeout between its id and its code: keep a load\n"
-         "                       balancer's read time-out above it (nginx's is 60 s)\n";
+         "                       balancer's read time-out above it (nginx's is 60 s)\n"
+         "What one client may take (beyond it: 413, 429 or 503 with Retry-After):\n"
+         "  --max-head BYTES     memory of one connection, which its request head (request\n"
+         "                       line and headers) must fit in with room to spare (default\n"
+         "                       32768); a larger head is refused with 431\n"
+         "  --request-deadline SECONDS  a whole request, from the connection's opening or its\n"
+         "                       last reply to the end of the next reply, however steadily the\n"
+         "                       client trickles (default 60; the server's own checks do not\n"
+         "                       count)\n"
+         "  --idle-timeout SECONDS  a connection that sends and takes nothing (default 15)\n"
+         "  --connections-per-address N  open connections of one client address (default 64;\n"
+         "                       0: no bound; trusted proxies are not bound)\n"
+         "  --max-connections N  open connections in all (default 4000)\n"
+         "  --check-workers N    level checks at once, one worker kept for small archives\n"
+         "                       (default 4)\n"
+         "  --check-queue N      uploads waiting for a check, of small and of large archives\n"
+         "                       each; beyond, 503 (default 32)\n"
+         "  --uploads-at-once N  uploads of one client address in progress; beyond, 429\n"
+         "                       (default 2; 0: no bound)\n"
+         "  --uploads-per-minute N  uploads of one client address a minute, in a burst of as\n"
+         "                       many (default 6; 0: no limit)\n"
+         "  --upload-bytes-per-day BYTES  upload bytes of one client address a day (default\n"
+         "                       67108864; 0: no limit)\n"
+         "  --trusted-proxies ADDRESS[,ADDRESS...]  peers (a load balancer, a reverse proxy)\n"
+         "                       whose X-Forwarded-For names the client; nobody else's is\n"
+         "                       believed (default none)\n";
 }
 
 }  // namespace levelserver

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "server/JpegCheck.h"
+
 namespace levelserver {
 
 namespace {
@@ -129,7 +131,10 @@ bool UploadForm::closePart() {
     }
     fields_.*field.text = std::move(value);
   } else {
-    if (value.compare(0, 3, "\xFF\xD8\xFF") != 0) return refuse(415, "level_thumb is not a JPEG image");
+    // Served back as image/jpeg: it must be a picture of a thumbnail's size, not anything
+    // that merely starts as one.
+    std::string why;
+    if (!jpegSize(value, limits_.thumbnailPicture, why)) return refuse(415, "level_thumb is not a JPEG image: " + why);
     fields_.*field.text = std::move(value);
   }
   value_.clear();

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "server/JpegCheck.h"
+
 namespace levelserver {
 
 // What the server answers when it does not store an upload: the HTTP status and the body.
@@ -31,6 +33,7 @@ struct UploadLimits {
   std::size_t archiveBytes = 4u << 20;
   std::size_t thumbnailBytes = 1u << 20;
   std::size_t valueBytes = 255;
+  JpegBounds thumbnailPicture;
 };
 
 // The values of an accepted form, and its two files.

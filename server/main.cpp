@@ -1,5 +1,6 @@
 // rallyvane-levelserver: the level server players run to share levels. See README.md.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
     "  POST /rvlup      the game's upload form; answers \"success:<code>\" (with the quotes)\n"
     "  GET  /<id>.zip   the level archive of a shared level\n"
     "  GET  /<id>.jpg   its thumbnail\n"
+    "  GET  /healthz    200 when the index and the store answer, else 503\n"
     "\n"
     "  --config FILE    read settings from FILE first\n"
     "  --help           this text\n"
@@ -30,7 +32,9 @@ constexpr const char* kUsage =
 constexpr const char* kUsageEnd =
     "\n"
     "Prints \"listening on http://ADDRESS:PORT\" once it accepts connections, then one line\n"
-    "per request: time, client, method, path, status, reply bytes (and the upload's reply).\n"
+    "per request: time, client (the forwarded one behind a trusted proxy), method, path,\n"
+    "status, reply bytes as sent, duration, the upload's reply as text, and for a failed\n"
+    "request cause=\"...\". A port another process listens on stops it at its start.\n"
     "SIGINT or SIGTERM stops it.\n";
 
 void printUsage(std::FILE* to) {
@@ -89,6 +93,23 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
   };
+  // Every connection holds a descriptor: take what the system allows for them, and serve
+  // fewer connections where it allows fewer.
+  constexpr int kSpareDescriptors = 256;  // the store, the index, scratch files, the log
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t wanted = static_cast<rlim_t>(options.maxConnections) + kSpareDescriptors;
+    if (files.rlim_cur < wanted) {
+      files.rlim_cur = std::min(wanted, files.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < wanted) {
+      const int fit = std::max(16, static_cast<int>(files.rlim_cur) - kSpareDescriptors);
+      std::fprintf(stderr, "rallyvane-levelserver: the system allows %d open files: serving %d connections at most\n",
+                   static_cast<int>(files.rlim_cur), fit);
+      options.maxConnections = fit;
+    }
+  }
   levelserver::LevelServer server(options, log);
   if (!server.start()) {
     std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());

@@ -36,6 +36,7 @@ inline const std::vector<Library>& libraryTable() {
       {"libzip", {"zip.h", "zipconf.h"}},
       {"gtest", {"gtest/", "gmock/"}},
       {"httplib", {"httplib.h"}},
+      {"microhttpd", {"microhttpd.h"}},
       {"sqlite", {"sqlite3.h"}},
       {"libpq", {"libpq-fe.h"}},
   };
@@ -47,9 +48,9 @@ inline const std::vector<Layer>& layerTable() {
       "xt/base",    "xt",          "xt/gl", "scene",          "platform", "game/state", "ConvexDecomposition",
       "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
       "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
-  static const std::vector<std::string> allLibraries = {"box2d",  "libplist", "openssl", "sdl",   "gl",      "stb",
-                                                        "openal", "sndfile",  "expat",   "zlib",  "minizip", "libzip",
-                                                        "gtest",  "httplib",  "sqlite",  "libpq", "libpng"};
+  static const std::vector<std::string> allLibraries = {
+      "box2d", "libplist", "openssl", "sdl",   "gl",      "stb",    "openal", "sndfile", "expat",
+      "zlib",  "minizip",  "libzip",  "gtest", "httplib", "sqlite", "libpq",  "libpng",  "microhttpd"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -89,7 +90,7 @@ inline const std::vector<Layer>& layerTable() {
       // the screens.
       {"server",
        {"editor", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
-       {"httplib", "sqlite", "libpq"}},
+       {"microhttpd", "zlib", "sqlite", "libpq"}},
       // The program puts everything together.
       {"app",
        {"editor", "screens", "sound", "render", "net", "game/update", "game/world", "game/state", "ConvexDecomposition",

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,9 @@
 
 namespace servertest {
 
-std::string levelFile(const std::string& name, std::int32_t editorVersion) {
+namespace {
+
+std::string levelFileOf(const std::string& name, std::int32_t editorVersion, std::int32_t elements) {
   using platform::PlistValue;
   PlistValue level = PlistValue::dictionary();
   level.setObject("level_editor_version", PlistValue::integer(editorVersion));
@@ -37,10 +40,10 @@ std::string levelFile(const std::string& name, std::int32_t editorVersion) {
   level.setObject("level_finish_x", PlistValue::real(12.5));
   level.setObject("level_finish_y", PlistValue::real(0.0));
   const std::int32_t types[] = {7, 8, 41, 41, 45};
-  level.setObject("elements_count", PlistValue::integer(5));
-  for (std::int32_t n = 0; n < 5; ++n) {
+  level.setObject("elements_count", PlistValue::integer(elements));
+  for (std::int32_t n = 0; n < elements; ++n) {
     const std::string k = std::to_string(n) + "_";
-    level.setObject(k + "type", PlistValue::integer(types[n]));
+    level.setObject(k + "type", PlistValue::integer(types[n % 5]));
     level.setObject(k + "x", PlistValue::real(250.0 * n));
     level.setObject(k + "y", PlistValue::real(-20.0));
     level.setObject(k + "a", PlistValue::real(0.0));
@@ -50,6 +53,16 @@ std::string levelFile(const std::string& name, std::int32_t editorVersion) {
   std::string xml;
   platform::plistToXml(level, xml);
   return xml;
+}
+
+}  // namespace
+
+std::string levelFile(const std::string& name, std::int32_t editorVersion) {
+  return levelFileOf(name, editorVersion, 5);
+}
+
+std::string heavyLevelArchive(int elements) {
+  return archiveOf({{"level_save_3.dat", levelFileOf("Heavy", 6, elements)}});
 }
 
 std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& entries, bool plain) {
@@ -68,7 +81,15 @@ std::string levelArchive(const std::string& name, std::int32_t slot) {
   return archiveOf({{"level_save_" + std::to_string(slot) + ".dat", levelFile(name)}});
 }
 
-std::string thumbnail() { return std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\xFF\xD9", 17); }
+std::string thumbnail() {
+  // Start of image, the JFIF segment, a frame header of an 8 by 8 grey picture, end of image.
+  return std::string(
+      "\xFF\xD8"
+      "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+      "\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00"
+      "\xFF\xD9",
+      35);
+}
 
 GameForm GameForm::forLevel(const std::string& name, const std::string& archive) {
   GameForm form;
@@ -129,9 +150,14 @@ std::optional<std::string> codeOfReply(const std::string& reply) {
 }
 
 LevelServerProcess::LevelServerProcess(const std::string& binary, const std::string& dataDir,
-                                       std::vector<std::string> args) {
+                                       std::vector<std::string> args, bool testDefaults) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  // The tests of storing and serving upload from one address as fast as they can: no rate
+  // limits but the ones a test sets itself (its settings come after these and win).
+  if (testDefaults) {
+    args.insert(args.begin(), {"--uploads-per-minute", "0", "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
+  }
   args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir});
   // A server that refuses a body closes the connection under a client still writing it.
   ::signal(SIGPIPE, SIG_IGN);
@@ -226,15 +252,18 @@ httplib::Client client(std::uint16_t port) {
 }
 
 Answer answerOf(const httplib::Result& r) {
-  if (!r) return {-1, {}, httplib::to_string(r.error())};
-  return {r->status, r->body, {}};
+  if (!r) return {-1, {}, httplib::to_string(r.error()), {}};
+  return {r->status, r->body, {}, r->get_header_value("Retry-After")};
 }
 
 }  // namespace
 
-Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType) {
+Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType,
+            const Headers& headers) {
   httplib::Client c = client(port);
-  return answerOf(c.Post(path.c_str(), body, contentType.c_str()));
+  httplib::Headers sent;
+  for (const auto& [name, value] : headers) sent.emplace(name, value);
+  return answerOf(c.Post(path.c_str(), sent, body, contentType.c_str()));
 }
 
 Answer get(std::uint16_t port, const std::string& path, bool followRedirects) {
@@ -256,12 +285,35 @@ Answer get(std::uint16_t port, const std::string& path, bool followRedirects) {
 
 namespace servertest {
 
-std::string rawExchange(std::uint16_t port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int connectFrom(const std::string& source, std::uint16_t port, bool nonBlocking) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+  if (fd < 0) return -1;
+  if (!source.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in a = nettest::loopbackAddress(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && !(nonBlocking && errno == EINPROGRESS)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int statusOf(const std::string& reply) {
+  if (reply.rfind("HTTP/1.", 0) != 0 || reply.size() < 12) return -1;
+  return std::atoi(reply.c_str() + 9);
+}
+
+std::string rawExchange(std::uint16_t port, const std::string& request, const std::string& source) {
+  const int fd = connectFrom(source, port, false);
   std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+  if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
     char buffer[4096];
     pollfd p{fd, POLLIN, 0};
     while (::poll(&p, 1, 120000) > 0) {
@@ -270,7 +322,7 @@ std::string rawExchange(std::uint16_t port, const std::string& request) {
       reply.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return reply;
 }
 

@@ -47,12 +47,16 @@ std::optional<std::string> codeOfReply(const std::string& reply);
 // kill9(). Its log lines are collected as they come.
 class LevelServerProcess {
  public:
-  LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {});
+  // Without `testDefaults`, the binary gets only `args` beside its port and data folder (a
+  // server of an earlier version, which knows no rate limits, among them).
+  LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {},
+                     bool testDefaults = true);
   ~LevelServerProcess();
   LevelServerProcess(const LevelServerProcess&) = delete;
   LevelServerProcess& operator=(const LevelServerProcess&) = delete;
 
   bool running() const { return port_ > 0; }
+  pid_t pid() const { return pid_; }
   std::uint16_t port() const { return port_; }
   // Ends the server at once, as a crash or a power cut would.
   void kill9();
@@ -79,8 +83,11 @@ struct Answer {
   int status = -1;
   std::string body;
   std::string error;
+  std::string retryAfter;  // the header, when the reply had one
 };
-Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType);
+using Headers = std::vector<std::pair<std::string, std::string>>;
+Answer post(std::uint16_t port, const std::string& path, const std::string& body, const std::string& contentType,
+            const Headers& headers = {});
 // With `followRedirects`, as the game fetches a level: a redirect to the object store is
 // followed there.
 Answer get(std::uint16_t port, const std::string& path, bool followRedirects = false);
@@ -90,8 +97,17 @@ Answer get(std::uint16_t port, const std::string& path, bool followRedirects = f
 namespace servertest {
 
 // Sends the bytes as they are over a fresh connection and reads until the server closes it
-// (or two minutes pass): what came back.
-std::string rawExchange(std::uint16_t port, const std::string& request);
+// (or two minutes pass): what came back. With a `source`, the connection comes from that
+// address of the loopback network (127.0.0.0/8), as another client's would.
+std::string rawExchange(std::uint16_t port, const std::string& request, const std::string& source = {});
+// A connection to 127.0.0.1:port from `source` (any loopback address; "" for the usual
+// one), non-blocking when asked: its descriptor, or -1.
+int connectFrom(const std::string& source, std::uint16_t port, bool nonBlocking);
+// The status of a raw reply ("HTTP/1.1 413 ..."), or -1.
+int statusOf(const std::string& reply);
+// A level archive that is heavy to check: a level file of `elements` elements, several
+// megabytes of XML packed into several hundred kilobytes.
+std::string heavyLevelArchive(int elements);
 
 // Opens `count` connections at once and waits (ten seconds at most) for their handshakes:
 // how many the server's side took into its queue.

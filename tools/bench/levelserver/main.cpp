@@ -5,12 +5,17 @@
 //   1. uploads: the game's form with a fresh level archive each time, C clients at once;
 //   2. downloads: "/<id>.zip" of the stored levels over persistent connections, C clients
 //      (a redirect followed to the store, as the game does);
-//   3. the same downloads from nginx serving the same archives as static files.
-// Prints requests per second and the median and p95 latency of each.
+//   3. the same downloads from nginx serving the same archives as static files, with as
+//      many worker processes as the level server has threads (and its master process).
+// Prints requests per second and the median, p95 and p99 latency of each.
 //
-//   bench_levelserver [uploads] [downloads] [clients] [folder|shared|all]
+//   bench_levelserver [uploads] [downloads] [clients] [folder|shared|all] [--before BINARY]
 //                                                   (defaults 400, 8000, 16, all)
+// With --before, the folder's round runs first with BINARY, a level server of an earlier
+// version given only its port, data folder and threads, so that one run compares both.
 #include <httplib.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,7 +31,8 @@
 
 #include "game/state/LevelCode.h"
 #include "tests/TempFolder.h"
-#include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/FaultServer.h"
+#include "tests/net/kit/ServerProcess.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
 
@@ -72,11 +79,52 @@ double percentile(const std::vector<double>& sorted, double p) {
   return sorted[at];
 }
 
+double perSecond(const Result& r) { return static_cast<double>(r.latencies.size()) / r.seconds; }
+
 void print(const char* what, const Result& r) {
-  std::printf("%-28s %8zu req %9.1f req/s   median %7.2f ms   p95 %7.2f ms   failures %d\n", what, r.latencies.size(),
-              static_cast<double>(r.latencies.size()) / r.seconds, percentile(r.latencies, 0.5),
-              percentile(r.latencies, 0.95), r.failures);
+  std::printf("%-34s %7zu req %9.1f req/s   median %7.2f ms   p95 %7.2f ms   p99 %7.2f ms   failures %d\n", what,
+              r.latencies.size(), perSecond(r), percentile(r.latencies, 0.5), percentile(r.latencies, 0.95),
+              percentile(r.latencies, 0.99), r.failures);
 }
+
+// nginx as a production machine runs it: a master process and `workers` worker processes,
+// serving the files under `root` on a free loopback port until the object goes, one line
+// in its access log per request as the level server writes one.
+class NginxWorkers {
+ public:
+  NginxWorkers(const std::string& prefix, int workers) : prefix_(prefix) {
+    std::filesystem::create_directories(prefix + "/www");
+    std::filesystem::create_directories(prefix + "/tmp");
+    port_ = nettest::refusedPort();
+    const std::string& d = prefix;
+    std::ofstream conf(d + "/nginx.conf");
+    // Started as root, the workers would run as nobody, who may not read the files.
+    if (::geteuid() == 0) conf << "user root;\n";
+    conf << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\npid " << d << "/nginx.pid;\n"
+         << "error_log " << d << "/error.log;\nevents { worker_connections 4096; }\nhttp {\n";
+    conf << "  access_log " << d << "/access.log;\n";
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+      conf << "  " << kind << "_temp_path " << d << "/tmp/" << kind << ";\n";
+    }
+    conf << "  default_type application/octet-stream;\n  keepalive_requests 1000000;\n  keepalive_timeout 120s;\n"
+         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/www;\n  }\n}\n";
+    conf.close();
+    process_.start({"nginx", "-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, d, port_);
+  }
+  NginxWorkers(const NginxWorkers&) = delete;
+  NginxWorkers& operator=(const NginxWorkers&) = delete;
+
+  bool running() const { return process_.running(); }
+  std::uint16_t port() const { return port_; }
+  void putFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(prefix_ + "/www/" + name, std::ios::binary) << bytes;
+  }
+
+ private:
+  std::string prefix_;
+  std::uint16_t port_ = 0;
+  nettest::ServerProcess process_;
+};
 
 using ClientPool = std::vector<std::unique_ptr<httplib::Client>>;
 
@@ -100,7 +148,7 @@ struct Levels {
 
 // Uploads every level to the server on `port`, then downloads them round; the ids given.
 std::vector<std::int32_t> benchServer(const char* label, std::uint16_t port, const Levels& levels, int downloads,
-                                      int clients, int& failures) {
+                                      int clients, int& failures, double* downloadsPerSecond = nullptr) {
   const int uploads = static_cast<int>(levels.bodies.size());
   const std::string contentType = servertest::GameForm::contentType();
   std::vector<std::int32_t> ids(static_cast<std::size_t>(uploads), -1);
@@ -135,6 +183,7 @@ std::vector<std::int32_t> benchServer(const char* label, std::uint16_t port, con
   });
   print((std::string("uploads (") + label + ")").c_str(), up);
   print((std::string("downloads (") + label + ")").c_str(), down);
+  if (downloadsPerSecond != nullptr) *downloadsPerSecond = perSecond(down);
   std::fflush(stdout);
   failures += up.failures + down.failures;
   return ids;
@@ -147,6 +196,7 @@ int main(int argc, char** argv) {
   const int downloads = argc > 2 ? std::atoi(argv[2]) : 8000;
   const int clients = argc > 3 ? std::atoi(argv[3]) : 16;
   const std::string which = argc > 4 ? argv[4] : "all";
+  const std::string before = argc > 6 && std::string(argv[5]) == "--before" ? argv[6] : "";
   TempFolder folder("bench-levelserver");
   Levels levels;
   for (int i = 0; i < uploads; ++i) {
@@ -160,13 +210,27 @@ int main(int argc, char** argv) {
   int failures = 0;
 
   if (which == "folder" || which == "all") {
-    servertest::LevelServerProcess server(RV_LEVELSERVER_BINARY, folder.file("data"), threads);
-    nettest::NginxServer nginx;
+    if (!before.empty()) {
+      servertest::LevelServerProcess old(before, folder.file("before"), threads, /*testDefaults=*/false);
+      if (!old.running()) {
+        std::fprintf(stderr, "bench_levelserver: %s did not start\n", before.c_str());
+        return 1;
+      }
+      std::printf("before: %s\n", before.c_str());
+      benchServer("folder, before", old.port(), levels, downloads, clients, failures);
+    }
+    // Uploads from one address as fast as they go: no rate limits in the way.
+    std::vector<std::string> args = threads;
+    args.insert(args.end(), {"--uploads-per-minute", "0", "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
+    servertest::LevelServerProcess server(RV_LEVELSERVER_BINARY, folder.file("data"), args, false);
+    NginxWorkers nginx(folder.file("nginx"), clients);
     if (!server.running() || !nginx.running()) {
       std::fprintf(stderr, "bench_levelserver: a server did not start\n");
       return 1;
     }
-    const std::vector<std::int32_t> ids = benchServer("folder", server.port(), levels, downloads, clients, failures);
+    double ours = 0;
+    const std::vector<std::int32_t> ids =
+        benchServer("folder", server.port(), levels, downloads, clients, failures, &ours);
     for (int i = 0; i < uploads; ++i) {
       nginx.putFile(std::to_string(ids[static_cast<std::size_t>(i)]) + ".zip",
                     levels.archives[static_cast<std::size_t>(i)]);
@@ -177,7 +241,12 @@ int main(int argc, char** argv) {
       const auto r = nginxClients[static_cast<std::size_t>(t)]->Get(("/" + std::to_string(ids[k]) + ".zip").c_str());
       return r && r->status == 200 && r->body == levels.archives[k];
     });
+    std::printf(
+        "nginx: master process and %d worker processes, as many as the level server's threads; "
+        "both log every request\n",
+        clients);
     print("downloads (nginx, static)", yard);
+    std::printf("nginx serves %.2fx the level server's downloads per second\n", perSecond(yard) / ours);
     failures += yard.failures;
   }
   if (which == "shared" || which == "all") {
