@@ -8,8 +8,11 @@ namespace net {
 
 std::string ProxySettings::key() const {
   if (!active()) return {};
+  // NTLM's messages differ from one attempt to the next, but its handshake must stay on
+  // one connection: the connection, not the header, is what it authenticates.
+  const std::string credentials = authorization.rfind("NTLM ", 0) == 0 ? "NTLM" : authorization;
   return std::string(type == Type::Socks ? "socks" : "http") + "://" + host + ":" + std::to_string(port) + "|" +
-         authorization + "|" + socks_username;
+         credentials + "|" + socks_username;
 }
 
 // ---- SOCKS5 ----

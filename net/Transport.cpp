@@ -227,7 +227,7 @@ HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options
 
 HttpStream::~HttpStream() { close(); }
 
-std::string HttpStream::poolKey() const {
+std::string HttpStream::poolKey(bool untunnelled) const {
   if (options_.stream_id.empty()) return {};
   // A connection through a proxy, or with another client identity, is another connection.
   std::string via;
@@ -235,6 +235,9 @@ std::string HttpStream::poolKey() const {
   if (message_.url.scheme == "https" && options_.tls.identity) via += "|as " + options_.tls.identity->certificate_file;
   if (message_.url.scheme == "https" && !options_.tls.validates_certificate) via += "|unchecked";
   if (message_.url.scheme == "https") via += "|trust " + std::to_string(trustGeneration());
+  // A connection to the proxy whose tunnel was refused (a request for credentials) can
+  // carry the next CONNECT: NTLM needs its answer on the connection that was challenged.
+  if (untunnelled) via += "|untunnelled";
   return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + via + "#" +
          options_.stream_id;
 }
@@ -256,6 +259,14 @@ void HttpStream::open() {
       reused_ = true;
       startExchange();
       return;
+    }
+    if (needsTunnel()) {
+      if (std::unique_ptr<Connection> pooled = ConnectionPool::shared().take(poolKey(true))) {
+        connection_ = std::move(pooled);
+        reused_ = true;
+        beginOnConnection();
+        return;
+      }
     }
   }
   if (std::optional<SocketAddress> numeric = numericAddress(connectHost(), connectPort())) {
@@ -338,11 +349,21 @@ void HttpStream::connectFinished(short) {
   connected(fd);
 }
 
+bool HttpStream::needsTunnel() const {
+  const ProxySettings& proxy = options_.proxy;
+  return proxy.active() && (proxy.type == ProxySettings::Type::Socks || message_.url.scheme == "https");
+}
+
 void HttpStream::connected(int fd) {
   connection_ = std::make_unique<Connection>(fd);
+  beginOnConnection();
+}
+
+void HttpStream::beginOnConnection() {
+  const int fd = connection_->fd();
   const ProxySettings& proxy = options_.proxy;
   const bool secure = message_.url.scheme == "https";
-  if (proxy.active() && (proxy.type == ProxySettings::Type::Socks || secure)) {
+  if (needsTunnel()) {
     if (proxy.type == ProxySettings::Type::Socks) {
       tunnel_ = std::make_unique<Socks5Handshake>(message_.url.host, message_.url.port, proxy.socks_username,
                                                   proxy.socks_password);
@@ -719,11 +740,11 @@ void HttpStream::headComplete() {
 
 void HttpStream::finishBody() {
   // An answer that came before the upload ended leaves the connection mid-message.
-  if (!send_done_ || send_errno_ || tunnel_refused_) reusable_ = false;
+  if (!send_done_ || send_errno_) reusable_ = false;
   phase_ = Phase::Done;
   if (watch_) loop_.unwatch(watch_);
   watch_ = 0;
-  const std::string key = poolKey();
+  const std::string key = poolKey(tunnel_refused_);
   if (reusable_ && client_keep_.value_or(true) && options_.attempt_persistent && !key.empty() && connection_) {
     ConnectionPool::shared().put(key, std::move(connection_), options_.persistent_seconds);
   }

@@ -195,6 +195,9 @@ class HttpStream {
   void connectNext();
   void connectFinished(short revents);
   void connected(int fd);
+  // The tunnel, TLS or the exchange on connection_, whichever comes first.
+  void beginOnConnection();
+  bool needsTunnel() const;
   void onTunnel(short revents);
   void tunnelOpen();
   void readRefusedTunnel();
@@ -211,7 +214,7 @@ class HttpStream {
   void fail(ErrorPtr error);
   bool retryOnFreshConnection();
   void updateInterest();
-  std::string poolKey() const;
+  std::string poolKey(bool untunnelled = false) const;
   // Where the socket goes: the proxy when there is one, else the server.
   const std::string& connectHost() const;
   std::uint16_t connectPort() const;
