@@ -125,7 +125,9 @@ std::string hmacMd5(const std::string& key, const std::string& data) {
   return std::string(reinterpret_cast<const char*>(out), size);
 }
 
-std::string bytesOf(const std::array<std::uint8_t, 8>& a) { return std::string(reinterpret_cast<const char*>(a.data()), 8); }
+std::string bytesOf(const std::array<std::uint8_t, 8>& a) {
+  return std::string(reinterpret_cast<const char*>(a.data()), 8);
+}
 
 }  // namespace
 
@@ -230,8 +232,8 @@ std::optional<std::string> ntlmAuthenticateMessage(const NtlmChallenge& challeng
   blob += challenge.target_info;
   put32(blob, 0);
   const std::string nt = ntlmV2Proof(*key, challenge.server_challenge, blob) + blob;
-  const std::string lm = hmacMd5(*key, bytesOf(challenge.server_challenge) + bytesOf(clientChallenge)) +
-                         bytesOf(clientChallenge);
+  const std::string lm =
+      hmacMd5(*key, bytesOf(challenge.server_challenge) + bytesOf(clientChallenge)) + bytesOf(clientChallenge);
 
   const bool unicode = (challenge.flags & kNegotiateUnicode) != 0;
   const auto text = [&](const std::string& s) { return unicode ? utf16le(s) : s; };
@@ -239,8 +241,7 @@ std::optional<std::string> ntlmAuthenticateMessage(const NtlmChallenge& challeng
   const std::string user = text(credentials.username);
   const std::string workstation;  // none named: the player's machine is nobody's business
   const std::uint32_t flags = (unicode ? kNegotiateUnicode : kNegotiateOem) | kRequestTarget | kNegotiateNtlm |
-                              kNegotiateAlwaysSign |
-                              (challenge.flags & kNegotiateExtendedSessionSecurity);
+                              kNegotiateAlwaysSign | (challenge.flags & kNegotiateExtendedSessionSecurity);
 
   std::string m(kSignature, 8);
   put32(m, 3);

@@ -1,11 +1,16 @@
 #include "net/Tls.h"
 
+#include "net/Transport.h"
+
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -84,8 +89,98 @@ unsigned trustGeneration() {
   return cache.generation;
 }
 
+namespace {
+
+// TLS inside TLS (to a server through a proxy that is itself reached over TLS): the inner
+// session's bytes go through the outer connection's send and receive.
+Connection* outerOf(BIO* bio) { return static_cast<Connection*>(BIO_get_data(bio)); }
+
+int outerWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
+  BIO_clear_retry_flags(bio);
+  const long n = outerOf(bio)->send(reinterpret_cast<const std::uint8_t*>(data), size);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
+    return 0;
+  }
+  *written = static_cast<std::size_t>(n);
+  return 1;
+}
+
+int outerRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
+  BIO_clear_retry_flags(bio);
+  const long n = outerOf(bio)->recv(reinterpret_cast<std::uint8_t*>(data), size);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_read(bio);
+    return 0;
+  }
+  if (n == 0) return 0;  // the end
+  *read = static_cast<std::size_t>(n);
+  return 1;
+}
+
+long outerControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int outerCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+// The socket itself, written with MSG_NOSIGNAL: OpenSSL's own socket BIO writes with
+// write(2), and a peer that has gone (a pooled connection's farewell, a request sent on a
+// connection the server just closed) would end the whole game with SIGPIPE.
+int socketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
+
+int socketWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n = ::send(socketOf(bio), data, size, MSG_NOSIGNAL);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
+    return 0;
+  }
+  *written = static_cast<std::size_t>(n);
+  return 1;
+}
+
+int socketRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n = ::recv(socketOf(bio), data, size, 0);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_read(bio);
+    return 0;
+  }
+  if (n == 0) return 0;
+  *read = static_cast<std::size_t>(n);
+  return 1;
+}
+
+const BIO_METHOD* socketMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket");
+    BIO_meth_set_write_ex(m, socketWrite);
+    BIO_meth_set_read_ex(m, socketRead);
+    BIO_meth_set_ctrl(m, outerControl);
+    BIO_meth_set_create(m, outerCreate);
+    return m;
+  }();
+  return method;
+}
+
+const BIO_METHOD* outerMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "connection");
+    BIO_meth_set_write_ex(m, outerWrite);
+    BIO_meth_set_read_ex(m, outerRead);
+    BIO_meth_set_ctrl(m, outerControl);
+    BIO_meth_set_create(m, outerCreate);
+    return m;
+  }();
+  return method;
+}
+
+}  // namespace
+
 std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, const TlsSettings& settings,
-                                             ErrorPtr* error) {
+                                             ErrorPtr* error, Connection* over) {
   ContextCache& cache = contexts();
   SSL_CTX* ctx = nullptr;
   std::string problem;
@@ -131,7 +226,17 @@ std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, co
     return nullptr;
   }
   std::unique_ptr<TlsSession> session(new TlsSession(ssl));
-  SSL_set_fd(ssl, fd);
+  BIO* bio = BIO_new(over ? outerMethod() : socketMethod());
+  if (!bio) {
+    if (error) *error = statusError(kSSLProtocolStatus, openSslText());
+    return nullptr;
+  }
+  if (over) {
+    BIO_set_data(bio, over);
+  } else {
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+  }
+  SSL_set_bio(ssl, bio, bio);  // the session owns it
   SSL_set_connect_state(ssl);
   if (settings.validates_certificate) {
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);

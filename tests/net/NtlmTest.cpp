@@ -106,21 +106,30 @@ TEST(Ntlm, TheMessagesMatchThePublishedKnownAnswers) {
   EXPECT_EQ(hex(field(*answer, 12)), "86c35097ac9cec102554764a57cccc19aaaaaaaaaaaaaaaa");  // LMv2
   const std::string nt = field(*answer, 20);
   EXPECT_EQ(hex(nt.substr(0, 16)), "68cd0ab851e51c96aabc927bebef6a1c");  // the NTLMv2 proof
-  EXPECT_EQ(hex(nt.substr(16, 28)), "0101000000000000" "0000000000000000" "aaaaaaaaaaaaaaaa" "00000000");
+  EXPECT_EQ(hex(nt.substr(16, 28)),
+            "0101000000000000"
+            "0000000000000000"
+            "aaaaaaaaaaaaaaaa"
+            "00000000");
   EXPECT_EQ(nt.substr(44), exampleTargetInfo() + std::string(4, '\0'));
   EXPECT_EQ(ascii(field(*answer, 28)), "Domain");
   EXPECT_EQ(ascii(field(*answer, 36)), "User");
 
   // A server that sends its clock has it used in place of ours.
-  std::string timed = std::string("\x07\x00\x08\x00", 4) + std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8) +
-                      std::string(4, '\0');
+  std::string timed =
+      std::string("\x07\x00\x08\x00", 4) + std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8) + std::string(4, '\0');
   const auto withTime = net::parseNtlmChallenge(challengeMessage(timed));
   ASSERT_TRUE(withTime && withTime->server_time);
-  const auto timedAnswer = net::ntlmAuthenticateMessage(*withTime, net::Credentials{"u", "p", ""}, kClientChallenge, 99);
+  const auto timedAnswer =
+      net::ntlmAuthenticateMessage(*withTime, net::Credentials{"u", "p", ""}, kClientChallenge, 99);
   ASSERT_TRUE(timedAnswer);
   EXPECT_EQ(hex(field(*timedAnswer, 20).substr(24, 8)), "0102030405060708");
   // The negotiate message asks for Unicode, NTLM and extended session security.
-  EXPECT_EQ(hex(net::ntlmNegotiateMessage()), "4e544c4d53535000" "01000000" "07820800" + std::string(32, '0'));
+  EXPECT_EQ(hex(net::ntlmNegotiateMessage()),
+            "4e544c4d53535000"
+            "01000000"
+            "07820800" +
+                std::string(32, '0'));
 }
 
 TEST(Ntlm, HostileChallengeMessagesAreRefused) {
@@ -161,7 +170,7 @@ TEST(Ntlm, HostileChallengeMessagesAreRefused) {
     std::optional<std::string> bytes;
   } texts[] = {
       {"TlRMTQ==", std::string("NTLM")}, {"TlRMTVM=", std::string("NTLMS")}, {"", std::string()},
-      {"TlRMTQ=", std::nullopt},         {"Tl=MTQ==", std::nullopt},          {"TlRM TQ==", std::nullopt},
+      {"TlRMTQ=", std::nullopt},         {"Tl=MTQ==", std::nullopt},         {"TlRM TQ==", std::nullopt},
   };
   for (const Text& t : texts) EXPECT_EQ(net::base64Decode(t.text), t.bytes) << t.text;
 }
@@ -198,7 +207,8 @@ struct CheckingServer {
           answered_on = onConnection;
           const std::string nt = field(m, 20);
           const std::string key = net::ntlmV2Key(user, domain, "pw").value_or("");
-          const bool right = nt.size() > 16 && net::ntlmV2Proof(key, kServerChallenge, nt.substr(16)) == nt.substr(0, 16);
+          const bool right =
+              nt.size() > 16 && net::ntlmV2Proof(key, kServerChallenge, nt.substr(16)) == nt.substr(0, 16);
           return right && acceptsAnything ? nettest::FaultServer::response(200, "welcome " + user) : refuse("");
         }) {}
   std::string domain, user;

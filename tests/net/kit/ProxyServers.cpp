@@ -32,8 +32,9 @@ SquidServer::SquidServer(Mode mode, std::uint16_t originPort) : KitServer("squid
 StunnelServer::StunnelServer(std::uint16_t innerPort) : KitServer("stunnel", "stunnel.log") {
   const std::string& d = folder_;
   const TestCertificates& c = TestCertificates::shared();
-  writeFile(d + "/stunnel.conf", "foreground = yes\npid =\noutput = " + d + "/stunnel.log\n[proxy]\naccept = 127.0.0.1:" +
-                                     std::to_string(port_) + "\nconnect = 127.0.0.1:" + std::to_string(innerPort) +
+  writeFile(d + "/stunnel.conf", "foreground = yes\npid =\noutput = " + d +
+                                     "/stunnel.log\n[proxy]\naccept = 127.0.0.1:" + std::to_string(port_) +
+                                     "\nconnect = 127.0.0.1:" + std::to_string(innerPort) +
                                      "\ncert = " + c.server_cert + "\nkey = " + c.server_key + "\n");
   process_.start({"stunnel4", d + "/stunnel.conf"}, d, port_);
 }
