@@ -91,26 +91,46 @@ unsigned trustGeneration() {
 
 namespace {
 
-// TLS inside TLS (to a server through a proxy that is itself reached over TLS): the inner
-// session's bytes go through the outer connection's send and receive.
-Connection* outerOf(BIO* bio) { return static_cast<Connection*>(BIO_get_data(bio)); }
+// Where a session's bytes go: the socket itself, written with MSG_NOSIGNAL (OpenSSL's own
+// socket BIO writes with write(2), and a peer that has gone, say a pooled connection's
+// farewell or a request sent on a connection the server just closed, would end the whole
+// game with SIGPIPE), or, for TLS inside TLS (a server through a proxy reached over TLS),
+// the outer connection's send and receive.
+struct Endpoint {
+  int fd = -1;
+  Connection* over = nullptr;
+};
 
-int outerWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
+Endpoint& endpointOf(BIO* bio) { return *static_cast<Endpoint*>(BIO_get_data(bio)); }
+
+long endpointSend(const Endpoint& e, const char* data, std::size_t size) {
+  if (e.over) return e.over->send(reinterpret_cast<const std::uint8_t*>(data), size);
+  return static_cast<long>(::send(e.fd, data, size, MSG_NOSIGNAL));
+}
+
+long endpointRecv(const Endpoint& e, char* data, std::size_t size) {
+  if (e.over) return e.over->recv(reinterpret_cast<std::uint8_t*>(data), size);
+  return static_cast<long>(::recv(e.fd, data, size, 0));
+}
+
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+int endpointWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
   BIO_clear_retry_flags(bio);
-  const long n = outerOf(bio)->send(reinterpret_cast<const std::uint8_t*>(data), size);
+  const long n = endpointSend(endpointOf(bio), data, size);
   if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
+    if (wouldBlock()) BIO_set_retry_write(bio);
     return 0;
   }
   *written = static_cast<std::size_t>(n);
   return 1;
 }
 
-int outerRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
+int endpointRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
   BIO_clear_retry_flags(bio);
-  const long n = outerOf(bio)->recv(reinterpret_cast<std::uint8_t*>(data), size);
+  const long n = endpointRecv(endpointOf(bio), data, size);
   if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_read(bio);
+    if (wouldBlock()) BIO_set_retry_read(bio);
     return 0;
   }
   if (n == 0) return 0;  // the end
@@ -118,60 +138,28 @@ int outerRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
   return 1;
 }
 
-long outerControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+long endpointControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
 
-int outerCreate(BIO* bio) {
+int endpointCreate(BIO* bio) {
+  BIO_set_data(bio, new Endpoint);
   BIO_set_init(bio, 1);
   return 1;
 }
 
-// The socket itself, written with MSG_NOSIGNAL: OpenSSL's own socket BIO writes with
-// write(2), and a peer that has gone (a pooled connection's farewell, a request sent on a
-// connection the server just closed) would end the whole game with SIGPIPE.
-int socketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
-
-int socketWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
-  BIO_clear_retry_flags(bio);
-  const ssize_t n = ::send(socketOf(bio), data, size, MSG_NOSIGNAL);
-  if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
-    return 0;
-  }
-  *written = static_cast<std::size_t>(n);
+int endpointDestroy(BIO* bio) {
+  delete static_cast<Endpoint*>(BIO_get_data(bio));
+  BIO_set_data(bio, nullptr);
   return 1;
 }
 
-int socketRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
-  BIO_clear_retry_flags(bio);
-  const ssize_t n = ::recv(socketOf(bio), data, size, 0);
-  if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_read(bio);
-    return 0;
-  }
-  if (n == 0) return 0;
-  *read = static_cast<std::size_t>(n);
-  return 1;
-}
-
-const BIO_METHOD* socketMethod() {
+const BIO_METHOD* endpointMethod() {
   static BIO_METHOD* method = [] {
-    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket");
-    BIO_meth_set_write_ex(m, socketWrite);
-    BIO_meth_set_read_ex(m, socketRead);
-    BIO_meth_set_ctrl(m, outerControl);
-    BIO_meth_set_create(m, outerCreate);
-    return m;
-  }();
-  return method;
-}
-
-const BIO_METHOD* outerMethod() {
-  static BIO_METHOD* method = [] {
-    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "connection");
-    BIO_meth_set_write_ex(m, outerWrite);
-    BIO_meth_set_read_ex(m, outerRead);
-    BIO_meth_set_ctrl(m, outerControl);
-    BIO_meth_set_create(m, outerCreate);
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "endpoint");
+    BIO_meth_set_write_ex(m, endpointWrite);
+    BIO_meth_set_read_ex(m, endpointRead);
+    BIO_meth_set_ctrl(m, endpointControl);
+    BIO_meth_set_create(m, endpointCreate);
+    BIO_meth_set_destroy(m, endpointDestroy);
     return m;
   }();
   return method;
@@ -226,16 +214,12 @@ std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, co
     return nullptr;
   }
   std::unique_ptr<TlsSession> session(new TlsSession(ssl));
-  BIO* bio = BIO_new(over ? outerMethod() : socketMethod());
+  BIO* bio = BIO_new(endpointMethod());
   if (!bio) {
     if (error) *error = statusError(kSSLProtocolStatus, openSslText());
     return nullptr;
   }
-  if (over) {
-    BIO_set_data(bio, over);
-  } else {
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
-  }
+  endpointOf(bio) = Endpoint{fd, over};
   SSL_set_bio(ssl, bio, bio);  // the session owns it
   SSL_set_connect_state(ssl);
   if (settings.validates_certificate) {
