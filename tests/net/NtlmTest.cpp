@@ -175,16 +175,7 @@ TEST(Ntlm, HostileChallengeMessagesAreRefused) {
   for (const Text& t : texts) EXPECT_EQ(net::base64Decode(t.text), t.bytes) << t.text;
 }
 
-class NtlmCredentials : public ::testing::Test {
- protected:
-  void SetUp() override { net::HTTPRequest::clearSession(); }
-  void TearDown() override {
-    net::setProxySource(net::directProxySource());
-    net::setExtraTrustAnchors({});
-    net::HTTPRequest::clearSession();
-  }
-  GameThread game;
-};
+class NtlmCredentials : public nettest::ProxySessionTest {};
 
 // A server that checks NTLM as a real one does: negotiate, challenge, and an answer whose
 // proof it recomputes from the password "pw" and the domain and user the answer names.

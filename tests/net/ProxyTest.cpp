@@ -244,19 +244,12 @@ TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
   net::setProxyScriptLimits(5.0, 16u << 20);
 }
 
-class Proxies : public ::testing::Test {
+class Proxies : public nettest::ProxySessionTest {
  protected:
-  void SetUp() override { net::HTTPRequest::clearSession(); }
-  void TearDown() override {
-    net::setProxySource(net::directProxySource());
-    net::setExtraTrustAnchors({});
-    net::HTTPRequest::clearSession();
-  }
   // The system's settings, as a test sets them.
   static void settings(std::optional<std::vector<ProxyDescription>> list) {
     net::setProxySource([list](const net::Url&) { return list; });
   }
-  GameThread game;
 };
 
 TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
