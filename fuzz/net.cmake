@@ -11,5 +11,7 @@ rv_add_fuzzer(fuzz_storage_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_storage_
 # Authentication challenges servers and proxies send, and proxy scripts.
 rv_add_fuzzer(fuzz_auth_challenge SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_auth_challenge.cpp LIBS net)
 rv_add_fuzzer(fuzz_proxy_script SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_proxy_script.cpp LIBS net)
+# What proxies answer to the SOCKS and CONNECT handshakes.
+rv_add_fuzzer(fuzz_proxy_handshake SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_proxy_handshake.cpp LIBS net)
 # The download cache's stored headers, read back from disk.
 rv_add_fuzzer(fuzz_cache_headers SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_cache_headers.cpp LIBS net)

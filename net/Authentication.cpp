@@ -231,7 +231,13 @@ bool AuthenticationChallenge::requiresUserNameAndPassword() const {
 void AuthenticationChallenge::judgeLaterResponse(int status, const HeaderList& headers) {
   if (!sent_) return;
   sent_ = false;
-  if (method_ == kAuthenticationSchemeDigest) {
+  if (method_ == kAuthenticationSchemeNTLM) {
+    // The server's challenge to our negotiate message: the answer to it goes next.
+    for (const Challenge& c :
+         parseChallenges(headers.getAll(status == 407 ? "Proxy-Authenticate" : "WWW-Authenticate"))) {
+      if (equalsIgnoringCase(c.scheme, kAuthenticationSchemeNTLM) && takeNtlmChallenge(c)) return;
+    }
+  } else if (method_ == kAuthenticationSchemeDigest) {
     std::shared_ptr<AuthenticationChallenge> fresh = fromResponse(status, headers);
     if (fresh && fresh->method_ == method_ &&
         equalsIgnoringCase(fresh->challenge_.param("stale").value_or(""), "true")) {
@@ -253,6 +259,7 @@ std::optional<std::string> AuthenticationChallenge::authorizationFor(const Crede
     sent_ = true;
     return basicAuthorization(credentials.username, credentials.password);
   }
+  if (method_ == kAuthenticationSchemeNTLM) return ntlmAuthorization(credentials);
   if (method_ != kAuthenticationSchemeDigest || !digestSpoken(challenge_)) return std::nullopt;
   const std::string algorithm = challenge_.param("algorithm").value_or("");
   const std::string realm = challenge_.param("realm").value_or("");

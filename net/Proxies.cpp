@@ -115,8 +115,13 @@ std::optional<ProxyDescription> parseProxyValue(const std::string& value) {
     if (name == "socks5" || name == "socks5h" || name == "socks") {
       d.type = kProxyTypeSOCKS;
       defaultPort = 1080;
+    } else if (name == "socks4" || name == "socks4a") {
+      d.type = name == "socks4" ? kProxyTypeSOCKS4 : kProxyTypeSOCKS4a;
+      defaultPort = 1080;
+    } else if (name == "https") {
+      d.type = kProxyTypeHTTPS;
+      defaultPort = 443;
     } else if (name != "http") {
-      // A proxy spoken to over TLS ("https://") is not one we can reach.
       return std::nullopt;
     }
     text.erase(0, scheme + 3);

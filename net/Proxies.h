@@ -3,10 +3,10 @@
 // Linux the default reads the environment as curl and most tools do: "http_proxy" for http
 // URLs, "https_proxy" for https ones, "all_proxy" for either when those are not set, each
 // also in upper case (the lower-case name wins), and "no_proxy" listing hosts that go
-// direct. A value may name its type ("http://", "socks5://", "socks5h://", "socks://") and
-// carry credentials ("http://user:pass@host:3128"); without a port a proxy is on 1080 for
-// SOCKS and 80 otherwise. A proxy reached over TLS ("https://") cannot be used. "auto_proxy" names a proxy script (PAC)
-// by URL.
+// direct. A value may name its type ("http://", "https://" for a proxy reached over TLS,
+// "socks5://", "socks5h://", "socks://", "socks4://", "socks4a://") and carry credentials
+// ("http://user:pass@host:3128"); without a port a proxy is on 1080 for SOCKS, 443 over
+// TLS and 80 otherwise. "auto_proxy" names a proxy script (PAC) by URL.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +22,9 @@ inline constexpr const char* kProxyTypeNone = "kCFProxyTypeNone";
 inline constexpr const char* kProxyTypeHTTP = "kCFProxyTypeHTTP";
 inline constexpr const char* kProxyTypeHTTPS = "kCFProxyTypeHTTPS";
 inline constexpr const char* kProxyTypeSOCKS = "kCFProxyTypeSOCKS";
+// Beyond the platform's names: the SOCKS versions before 5 (the platform's SOCKS is 5).
+inline constexpr const char* kProxyTypeSOCKS4 = "kCFProxyTypeSOCKS4";
+inline constexpr const char* kProxyTypeSOCKS4a = "kCFProxyTypeSOCKS4a";
 inline constexpr const char* kProxyTypeAutoConfigurationURL = "kCFProxyTypeAutoConfigurationURL";
 
 // One proxy, in order of preference: a type, a host and port, and for a script its URL.

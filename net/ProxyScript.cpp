@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace net {
 
@@ -92,33 +93,6 @@ class Reader {
   std::size_t p_ = 0;
 };
 
-// "function FindProxyForURL(url, host) { return "..."; ... }": the first return decides,
-// and every statement of the body must be such a return.
-std::optional<std::string> constantReturn(const std::string& code) {
-  Reader r(code);
-  if (!r.literal("function")) return std::nullopt;
-  if (r.identifier() != "FindProxyForURL") return std::nullopt;
-  if (!r.literal("(")) return std::nullopt;
-  for (int i = 0; i < 2; ++i) {
-    if (!r.identifier()) return std::nullopt;
-    if (i == 0 && !r.literal(",")) return std::nullopt;
-  }
-  if (!r.literal(")") || !r.literal("{")) return std::nullopt;
-  std::optional<std::string> first;
-  while (!r.literal("}")) {
-    if (r.literal(";")) continue;
-    if (!r.literal("return")) return std::nullopt;
-    const bool parenthesised = r.literal("(");
-    std::optional<std::string> value = r.constant();
-    if (!value || (parenthesised && !r.literal(")"))) return std::nullopt;
-    r.literal(";");
-    if (!first) first = value;
-    if (r.atEnd()) return std::nullopt;  // the body never closed
-  }
-  if (!r.atEnd()) return std::nullopt;
-  return first;
-}
-
 }  // namespace
 
 std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string& answer) {
@@ -149,10 +123,14 @@ std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string&
     ProxyDescription d;
     if (kind == "PROXY" || kind == "HTTP") {
       d.type = kProxyTypeHTTP;
+    } else if (kind == "HTTPS") {
+      d.type = kProxyTypeHTTPS;
     } else if (kind == "SOCKS" || kind == "SOCKS5") {
       d.type = kProxyTypeSOCKS;
+    } else if (kind == "SOCKS4") {
+      d.type = kProxyTypeSOCKS4;
     } else {
-      return std::nullopt;  // HTTPS proxies and SOCKS4 are not spoken
+      return std::nullopt;
     }
     std::string host = where.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -166,7 +144,7 @@ std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string&
   return list;
 }
 
-std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url&) {
+std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url) {
   if (script.size() > kMaxProxyScriptBytes) return std::nullopt;
   const std::optional<std::string> code = withoutComments(script);
   if (!code) return std::nullopt;
@@ -180,10 +158,12 @@ std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::stri
     if (!value || !r.atEnd()) return std::nullopt;
     return parseProxyAnswer(*value);
   }
-  if (body.rfind("function", 0) != 0) return parseProxyAnswer(body);
-  const std::optional<std::string> answer = constantReturn(body);
+  if (body.find("function") == std::string::npos) return parseProxyAnswer(body);
+  const std::optional<std::string> answer = runProxyScript(script, url);
   if (!answer) return std::nullopt;
-  return parseProxyAnswer(*answer);
+  std::optional<std::vector<ProxyDescription>> proxies = parseProxyAnswer(*answer);
+  if (!proxies) std::fprintf(stderr, "[ERROR] proxy script answer unreadable, going direct: %.200s\n", answer->c_str());
+  return proxies;
 }
 
 }  // namespace net

@@ -1,10 +1,11 @@
 #pragma once
-// Proxy auto-configuration scripts without a JavaScript engine. The scripts players meet
-// are nearly always one of a few shapes: a bare answer ("PROXY host:port; DIRECT"), or a
-// FindProxyForURL whose body only returns a constant list. Those are read here; anything
-// else (conditions, calls, variables) cannot be run, and the request then goes direct, as
-// it would with a script that fails. The evaluator reads hostile text: it is bounded and
-// never throws.
+// Proxy auto-configuration scripts. A bare answer ("PROXY host:port; DIRECT") is read as
+// it stands; a script with its FindProxyForURL is run by a JavaScript engine with the
+// standard helpers (isPlainHostName, dnsDomainIs, localHostOrDomainIs, isResolvable,
+// isInNet, dnsResolve, myIpAddress, dnsDomainLevels, shExpMatch, weekdayRange, dateRange,
+// timeRange), in a process of its own with its memory and time bounded. A script that
+// cannot be read, throws, runs too long or takes too much memory sends the request direct,
+// with a log line. Nothing here throws.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@
 namespace net {
 
 inline constexpr std::size_t kMaxProxyScriptBytes = 1 << 20;
+inline constexpr std::size_t kMaxProxyAnswerBytes = 16384;
+
+// The bounds of one run of a script: wall-clock seconds and bytes of the engine's memory
+// (by default 5 s and 16 MiB), for every later run.
+void setProxyScriptLimits(double seconds, std::size_t bytes);
+// FindProxyForURL(url, host) of `script`, as text; nullopt (and a log line) when the script
+// cannot be run to its answer within the bounds.
+std::optional<std::string> runProxyScript(const std::string& script, const Url& url);
 
 // The proxies a script answers for `url`, in order; nullopt when it cannot be run. A
 // "DIRECT" entry is a description of type none.

@@ -2,14 +2,22 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace net {
 
 std::string ProxySettings::key() const {
   if (!active()) return {};
-  return std::string(type == Type::Socks ? "socks" : "http") + "://" + host + ":" + std::to_string(port) + "|" +
-         authorization + "|" + socks_username;
+  // NTLM's messages differ from one attempt to the next, but its handshake must stay on
+  // one connection: the connection, not the header, is what it authenticates.
+  const std::string credentials = authorization.rfind("NTLM ", 0) == 0 ? "NTLM" : authorization;
+  const char* scheme = type == Type::Socks     ? "socks"
+                       : type == Type::Socks4  ? "socks4"
+                       : type == Type::Socks4a ? "socks4a"
+                       : tls                   ? "https"
+                                               : "http";
+  return std::string(scheme) + "://" + host + ":" + std::to_string(port) + "|" + credentials + "|" + socks_username;
 }
 
 // ---- SOCKS5 ----
@@ -102,6 +110,50 @@ std::size_t Socks5Handshake::feed(const std::uint8_t* bytes, std::size_t size) {
     if (state_ == State::Sending) break;  // the proxy answers only after what we send now
   }
   return used;
+}
+
+// ---- SOCKS4 and SOCKS4a ----
+
+Socks4Handshake::Socks4Handshake(const std::string& host, const std::string& address, std::uint16_t port,
+                                 const std::string& userId, bool proxyResolves) {
+  state_ = State::Sending;
+  // The protocol ends its texts with a zero byte: one inside them cannot be sent.
+  if (userId.find('\0') != std::string::npos || userId.size() > 255) {
+    fail("user id unfit for SOCKS4");
+    return;
+  }
+  if (proxyResolves && (host.empty() || host.size() > 255 || host.find('\0') != std::string::npos)) {
+    fail("host name unfit for SOCKS4a");
+    return;
+  }
+  if (!proxyResolves && address.size() != 4) {
+    fail("SOCKS4 needs an IPv4 address");
+    return;
+  }
+  output_ = std::string("\x04\x01", 2);
+  output_ += static_cast<char>(port >> 8);
+  output_ += static_cast<char>(port & 0xff);
+  // SOCKS4a marks a name to look up with the address 0.0.0.x, x not 0.
+  output_ += proxyResolves ? std::string("\0\0\0\x01", 4) : address;
+  output_ += userId;
+  output_ += '\0';
+  if (proxyResolves) output_ += host + '\0';
+}
+
+std::size_t Socks4Handshake::feed(const std::uint8_t* bytes, std::size_t size) {
+  // The answer is exactly eight bytes: version 0, the code, a port and an address.
+  const std::size_t take = std::min<std::size_t>(size, 8 - buffer_.size());
+  buffer_.append(reinterpret_cast<const char*>(bytes), take);
+  if (buffer_.size() < 8) return take;
+  const auto code = static_cast<std::uint8_t>(buffer_[1]);
+  if (buffer_[0] != 0) {
+    fail("not a SOCKS4 proxy");
+  } else if (code != 90) {
+    fail("the SOCKS proxy refused the connection (reply " + std::to_string(code) + ")");
+  } else {
+    state_ = State::Open;
+  }
+  return take;
 }
 
 // ---- CONNECT ----

@@ -1,10 +1,11 @@
 #pragma once
-// The way to a server through a proxy, as the transport uses it: which proxy, and the two
+// The way to a server through a proxy, as the transport uses it: which proxy, and the
 // handshakes that open a tunnel before the exchange: SOCKS5 (RFC 1928, with the user name
-// and password method of RFC 1929 when the request has proxy credentials) and an HTTP
-// proxy's CONNECT, used for https. Plain http through an HTTP proxy needs no tunnel: the
-// request line then carries the absolute URL. Both handshakes are byte machines with no
-// socket of their own, so a test or a fuzzer can feed them anything.
+// and password method of RFC 1929 when the request has proxy credentials), SOCKS4 (an IPv4
+// address looked up on our side) and SOCKS4a (the name looked up by the proxy), and an HTTP
+// proxy's CONNECT, used for https. An HTTP proxy may itself be reached over TLS. Plain http through an HTTP proxy needs
+// no tunnel: the request line then carries the absolute URL. Both handshakes are byte machines with no socket of their
+// own, so a test or a fuzzer can feed them anything.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,12 @@
 namespace net {
 
 struct ProxySettings {
-  enum class Type { None, Http, Socks };
+  enum class Type { None, Http, Socks, Socks4, Socks4a };
   Type type = Type::None;
   std::string host;
   std::uint16_t port = 0;
+  // An HTTP proxy spoken to over TLS (checked against the proxy's host name).
+  bool tls = false;
   // The "Proxy-Authorization" value for an HTTP proxy: it goes to the proxy alone (in the
   // CONNECT head, or on a request the proxy forwards), never through a tunnel.
   std::string authorization;
@@ -26,6 +29,7 @@ struct ProxySettings {
   std::string socks_username, socks_password;
 
   bool active() const { return type != Type::None && !host.empty() && port != 0; }
+  bool socks() const { return type == Type::Socks || type == Type::Socks4 || type == Type::Socks4a; }
   // What makes two proxied connections interchangeable, for the connection pool.
   std::string key() const;
 };
@@ -69,6 +73,18 @@ class Socks5Handshake : public TunnelHandshake {
   std::string host_;
   std::uint16_t port_;
   std::string username_, password_;
+  std::string buffer_;
+};
+
+// SOCKS4: CONNECT to an IPv4 address (`address`, four bytes in network order); SOCKS4a:
+// the proxy looks `host` up. The user id is the proxy user name (empty when there is none).
+class Socks4Handshake : public TunnelHandshake {
+ public:
+  Socks4Handshake(const std::string& host, const std::string& address, std::uint16_t port, const std::string& userId,
+                  bool proxyResolves);
+  std::size_t feed(const std::uint8_t* bytes, std::size_t size) override;
+
+ private:
   std::string buffer_;
 };
 

@@ -144,6 +144,11 @@ void HTTPRequest::applyTransportSettings(StreamOptions& options) {
   if (proxyType.empty()) proxyType = kProxyTypeHTTP;
   options.proxy.host = proxyHost;
   options.proxy.port = static_cast<std::uint16_t>(proxyPort);
+  if (proxyType == kProxyTypeSOCKS4 || proxyType == kProxyTypeSOCKS4a) {
+    options.proxy.type = proxyType == kProxyTypeSOCKS4 ? ProxySettings::Type::Socks4 : ProxySettings::Type::Socks4a;
+    options.proxy.socks_username = proxyUsername;  // SOCKS4's user id
+    return;
+  }
   if (proxyType == kProxyTypeSOCKS) {
     options.proxy.type = ProxySettings::Type::Socks;
     options.proxy.socks_username = proxyUsername;
@@ -151,6 +156,7 @@ void HTTPRequest::applyTransportSettings(StreamOptions& options) {
     return;
   }
   options.proxy.type = ProxySettings::Type::Http;
+  options.proxy.tls = proxyType == kProxyTypeHTTPS;
   if (proxy_authorization_.empty() && useSessionPersistence) {
     // Credentials this proxy took before go with the first attempt.
     if (std::optional<SessionCredentialEntry> entry = findSessionAuthenticationCredentials(true)) {

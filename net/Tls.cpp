@@ -1,11 +1,16 @@
 #include "net/Tls.h"
 
+#include "net/Transport.h"
+
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -84,8 +89,86 @@ unsigned trustGeneration() {
   return cache.generation;
 }
 
+namespace {
+
+// Where a session's bytes go: the socket itself, written with MSG_NOSIGNAL (OpenSSL's own
+// socket BIO writes with write(2), and a peer that has gone, say a pooled connection's
+// farewell or a request sent on a connection the server just closed, would end the whole
+// game with SIGPIPE), or, for TLS inside TLS (a server through a proxy reached over TLS),
+// the outer connection's send and receive.
+struct Endpoint {
+  int fd = -1;
+  Connection* over = nullptr;
+};
+
+Endpoint& endpointOf(BIO* bio) { return *static_cast<Endpoint*>(BIO_get_data(bio)); }
+
+long endpointSend(const Endpoint& e, const char* data, std::size_t size) {
+  if (e.over) return e.over->send(reinterpret_cast<const std::uint8_t*>(data), size);
+  return static_cast<long>(::send(e.fd, data, size, MSG_NOSIGNAL));
+}
+
+long endpointRecv(const Endpoint& e, char* data, std::size_t size) {
+  if (e.over) return e.over->recv(reinterpret_cast<std::uint8_t*>(data), size);
+  return static_cast<long>(::recv(e.fd, data, size, 0));
+}
+
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+int endpointWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
+  BIO_clear_retry_flags(bio);
+  const long n = endpointSend(endpointOf(bio), data, size);
+  if (n < 0) {
+    if (wouldBlock()) BIO_set_retry_write(bio);
+    return 0;
+  }
+  *written = static_cast<std::size_t>(n);
+  return 1;
+}
+
+int endpointRead(BIO* bio, char* data, std::size_t size, std::size_t* read) {
+  BIO_clear_retry_flags(bio);
+  const long n = endpointRecv(endpointOf(bio), data, size);
+  if (n < 0) {
+    if (wouldBlock()) BIO_set_retry_read(bio);
+    return 0;
+  }
+  if (n == 0) return 0;  // the end
+  *read = static_cast<std::size_t>(n);
+  return 1;
+}
+
+long endpointControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int endpointCreate(BIO* bio) {
+  BIO_set_data(bio, new Endpoint);
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+int endpointDestroy(BIO* bio) {
+  delete static_cast<Endpoint*>(BIO_get_data(bio));
+  BIO_set_data(bio, nullptr);
+  return 1;
+}
+
+const BIO_METHOD* endpointMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "endpoint");
+    BIO_meth_set_write_ex(m, endpointWrite);
+    BIO_meth_set_read_ex(m, endpointRead);
+    BIO_meth_set_ctrl(m, endpointControl);
+    BIO_meth_set_create(m, endpointCreate);
+    BIO_meth_set_destroy(m, endpointDestroy);
+    return m;
+  }();
+  return method;
+}
+
+}  // namespace
+
 std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, const TlsSettings& settings,
-                                             ErrorPtr* error) {
+                                             ErrorPtr* error, Connection* over) {
   ContextCache& cache = contexts();
   SSL_CTX* ctx = nullptr;
   std::string problem;
@@ -131,7 +214,13 @@ std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, co
     return nullptr;
   }
   std::unique_ptr<TlsSession> session(new TlsSession(ssl));
-  SSL_set_fd(ssl, fd);
+  BIO* bio = BIO_new(endpointMethod());
+  if (!bio) {
+    if (error) *error = statusError(kSSLProtocolStatus, openSslText());
+    return nullptr;
+  }
+  endpointOf(bio) = Endpoint{fd, over};
+  SSL_set_bio(ssl, bio, bio);  // the session owns it
   SSL_set_connect_state(ssl);
   if (settings.validates_certificate) {
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);

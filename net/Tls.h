@@ -55,9 +55,10 @@ class TlsSession {
   enum class Step { Done, WantRead, WantWrite, Failed };
 
   // A session over `fd` (not owned) for `host`; nullptr with `error` set when the settings
-  // cannot be used (a missing identity file).
-  static std::unique_ptr<TlsSession> make(int fd, const std::string& host, const TlsSettings& settings,
-                                          ErrorPtr* error);
+  // cannot be used (a missing identity file). With `over`, the session's bytes go through
+  // that connection (already secure itself: a proxy reached over TLS) instead of the socket.
+  static std::unique_ptr<TlsSession> make(int fd, const std::string& host, const TlsSettings& settings, ErrorPtr* error,
+                                          Connection* over = nullptr);
   ~TlsSession();
   TlsSession(const TlsSession&) = delete;
   TlsSession& operator=(const TlsSession&) = delete;

@@ -66,6 +66,30 @@ ErrorPtr tunnelError(const std::string& why) {
 
 bool isDeadConnectionErrno(int code) { return code == EPIPE || code == ECONNRESET || code == ENOTCONN; }
 
+// A secure connection to a server inside the secure connection to a proxy (https through
+// a proxy reached over TLS): the inner session talks through the outer connection.
+class NestedConnection : public Connection {
+ public:
+  NestedConnection(std::unique_ptr<Connection> outer, std::unique_ptr<TlsSession> inner)
+      : Connection(-1), outer_(std::move(outer)), inner_(std::move(inner)) {}
+  ~NestedConnection() override { inner_.reset(); }  // its farewell goes through the outer one
+  int fd() const override { return outer_->fd(); }
+  long send(const std::uint8_t* bytes, std::size_t size) override { return inner_->send(bytes, size); }
+  long recv(std::uint8_t* buffer, std::size_t size) override { return inner_->recv(buffer, size); }
+  TlsSession* tls() const override { return inner_.get(); }
+  bool pending() const override { return inner_->pending() || outer_->pending(); }
+
+ private:
+  std::unique_ptr<Connection> outer_;
+  std::unique_ptr<TlsSession> inner_;
+};
+
+std::optional<std::string> ipv4Bytes(const std::string& host) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, host.c_str(), &a) != 1) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(&a), 4);
+}
+
 }  // namespace
 
 ResolveResult systemResolve(const std::string& host, std::uint16_t port) {
@@ -227,7 +251,7 @@ HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options
 
 HttpStream::~HttpStream() { close(); }
 
-std::string HttpStream::poolKey() const {
+std::string HttpStream::poolKey(bool untunnelled) const {
   if (options_.stream_id.empty()) return {};
   // A connection through a proxy, or with another client identity, is another connection.
   std::string via;
@@ -235,6 +259,9 @@ std::string HttpStream::poolKey() const {
   if (message_.url.scheme == "https" && options_.tls.identity) via += "|as " + options_.tls.identity->certificate_file;
   if (message_.url.scheme == "https" && !options_.tls.validates_certificate) via += "|unchecked";
   if (message_.url.scheme == "https") via += "|trust " + std::to_string(trustGeneration());
+  // A connection to the proxy whose tunnel was refused (a request for credentials) can
+  // carry the next CONNECT: NTLM needs its answer on the connection that was challenged.
+  if (untunnelled) via += "|untunnelled";
   return message_.url.scheme + "://" + message_.url.host + ":" + std::to_string(message_.url.port) + via + "#" +
          options_.stream_id;
 }
@@ -257,8 +284,20 @@ void HttpStream::open() {
       startExchange();
       return;
     }
+    if (needsTunnel()) {
+      if (std::unique_ptr<Connection> pooled = ConnectionPool::shared().take(poolKey(true))) {
+        connection_ = std::move(pooled);
+        reused_ = true;
+        beginOnConnection();
+        return;
+      }
+    }
   }
-  if (std::optional<SocketAddress> numeric = numericAddress(connectHost(), connectPort())) {
+  if (options_.proxy.type == ProxySettings::Type::Socks4) {
+    socks4_address_ = ipv4Bytes(message_.url.host).value_or("");
+  }
+  std::optional<SocketAddress> numeric = numericAddress(connectHost(), connectPort());
+  if (numeric && !needsTargetLookup()) {
     phase_ = Phase::Resolving;
     resolved(ResolveResult{{*numeric}, 0});
     return;
@@ -274,19 +313,39 @@ void HttpStream::open() {
   // through the loop, dropped when the stream has gone in the meantime.
   std::weak_ptr<int> alive = alive_;
   std::weak_ptr<RunLoop::Inbox> inbox = loop_.inbox();
-  std::thread([resolver, host = connectHost(), port = connectPort(), alive, inbox, this] {
-    ResolveResult result = resolver(host, port);
-    if (std::shared_ptr<RunLoop::Inbox> target = inbox.lock()) {
-      target->post([this, alive, result = std::move(result)]() mutable {
+  const std::string target = needsTargetLookup() ? message_.url.host : std::string();
+  std::thread([resolver, numeric, host = connectHost(), port = connectPort(), target, targetPort = message_.url.port,
+               alive, inbox, this] {
+    ResolveResult result = numeric ? ResolveResult{{*numeric}, 0} : resolver(host, port);
+    std::string address;
+    if (!target.empty()) {
+      for (const SocketAddress& a : resolver(target, targetPort).addresses) {
+        if (a.storage.ss_family != AF_INET) continue;
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a.storage);
+        address.assign(reinterpret_cast<const char*>(&v4->sin_addr), 4);
+        break;
+      }
+    }
+    if (std::shared_ptr<RunLoop::Inbox> inboxNow = inbox.lock()) {
+      inboxNow->post([this, alive, address, result = std::move(result)]() mutable {
         if (alive.expired()) return;
+        if (!address.empty()) socks4_address_ = address;
         resolved(std::move(result));
       });
     }
   }).detach();
 }
 
+bool HttpStream::needsTargetLookup() const {
+  return options_.proxy.active() && options_.proxy.type == ProxySettings::Type::Socks4 && !ipv4Bytes(message_.url.host);
+}
+
 void HttpStream::resolved(ResolveResult result) {
   if (phase_ != Phase::Resolving) return;
+  if (needsTargetLookup() && socks4_address_.empty()) {
+    return fail(makeError(kCFNetworkErrorDomain, kCFNetworkCannotFindHost,
+                          "A server with the specified hostname could not be found: no IPv4 address for SOCKS4"));
+  }
   if (result.addresses.empty()) {
     const char* why = result.gai_error ? ::gai_strerror(result.gai_error) : "no address";
     return fail(makeError(kCFNetworkErrorDomain, kCFNetworkCannotFindHost,
@@ -338,18 +397,43 @@ void HttpStream::connectFinished(short) {
   connected(fd);
 }
 
+bool HttpStream::needsTunnel() const {
+  const ProxySettings& proxy = options_.proxy;
+  return proxy.active() && (proxy.socks() || message_.url.scheme == "https");
+}
+
 void HttpStream::connected(int fd) {
   connection_ = std::make_unique<Connection>(fd);
+  beginOnConnection();
+}
+
+void HttpStream::beginOnConnection() {
+  const int fd = connection_->fd();
   const ProxySettings& proxy = options_.proxy;
   const bool secure = message_.url.scheme == "https";
-  if (proxy.active() && (proxy.type == ProxySettings::Type::Socks || secure)) {
+  if (proxy.active() && proxy.tls && !connection_->tls()) {
+    // The proxy's own TLS comes first, checked against its name.
+    ErrorPtr error;
+    handshaking_ = TlsSession::make(fd, proxy.host, TlsSettings{}, &error);
+    if (!handshaking_) return fail(error);
+    proxy_handshake_ = true;
+    phase_ = Phase::Handshaking;
+    if (watch_) loop_.unwatch(watch_);
+    watch_ = loop_.watch(fd, POLLOUT, [this](short revents) { onHandshake(revents); });
+    return;
+  }
+  if (needsTunnel()) {
     if (proxy.type == ProxySettings::Type::Socks) {
       tunnel_ = std::make_unique<Socks5Handshake>(message_.url.host, message_.url.port, proxy.socks_username,
                                                   proxy.socks_password);
+    } else if (proxy.type == ProxySettings::Type::Socks4 || proxy.type == ProxySettings::Type::Socks4a) {
+      tunnel_ = std::make_unique<Socks4Handshake>(message_.url.host, socks4_address_, message_.url.port,
+                                                  proxy.socks_username, proxy.type == ProxySettings::Type::Socks4a);
     } else {
       tunnel_ = std::make_unique<ConnectHandshake>(message_.url.host, message_.url.port, proxy.authorization,
                                                    message_.headers.get("User-Agent").value_or(""));
     }
+    if (tunnel_->state() == TunnelHandshake::State::Failed) return fail(tunnelError(tunnel_->problem()));
     phase_ = Phase::Tunnelling;
     watch_ = loop_.watch(fd, POLLOUT, [this](short revents) { onTunnel(revents); });
     return;
@@ -361,7 +445,7 @@ void HttpStream::connected(int fd) {
 void HttpStream::onTunnel(short) {
   if (tunnel_->state() == TunnelHandshake::State::Sending) {
     const std::string& out = tunnel_->output();
-    const long n = ::send(connection_->fd(), out.data(), out.size(), MSG_NOSIGNAL);
+    const long n = connection_->send(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n < 0) return fail(transportPosixError(errno));
     tunnel_->outputSent(static_cast<std::size_t>(n));
@@ -372,12 +456,19 @@ void HttpStream::onTunnel(short) {
   // One byte at a time while the tunnel opens: what follows it is the server's (TLS) and
   // must stay in the socket.
   const bool exact = dynamic_cast<Socks5Handshake*>(tunnel_.get()) != nullptr;
-  const long n = ::recv(connection_->fd(), buffer, exact ? 1 : sizeof buffer, exact ? 0 : MSG_PEEK);
+  // Over TLS to the proxy nothing can be peeked at; nor can the server have said anything
+  // yet, since it speaks only after our own TLS hello.
+  const bool overTls = connection_->tls() != nullptr;
+  const long n = overTls ? connection_->recv(buffer, sizeof buffer)
+                         : ::recv(connection_->fd(), buffer, exact ? 1 : sizeof buffer, exact ? 0 : MSG_PEEK);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   if (n < 0) return fail(transportPosixError(errno));
   if (n == 0) return fail(tunnelError("the proxy closed the connection"));
   std::size_t used = tunnel_->feed(buffer, static_cast<std::size_t>(n));
-  if (!exact) {
+  if (overTls && used < static_cast<std::size_t>(n) && tunnel_->state() == TunnelHandshake::State::Open) {
+    return fail(tunnelError("the proxy sent more than its answer"));
+  }
+  if (!exact && !overTls) {
     // Only what the handshake took leaves the socket.
     std::uint8_t discard[4096];
     if (used > 0 && ::recv(connection_->fd(), discard, used, 0) != static_cast<long>(used)) {
@@ -425,7 +516,9 @@ void HttpStream::readRefusedTunnel() {
 
 void HttpStream::beginTls() {
   ErrorPtr error;
-  handshaking_ = TlsSession::make(connection_->fd(), message_.url.host, options_.tls, &error);
+  // Through a proxy reached over TLS, the server's TLS runs inside the proxy's.
+  handshaking_ = TlsSession::make(connection_->fd(), message_.url.host, options_.tls, &error,
+                                  connection_->tls() ? connection_.get() : nullptr);
   if (!handshaking_) return fail(error);
   phase_ = Phase::Handshaking;
   if (watch_) loop_.unwatch(watch_);
@@ -434,7 +527,13 @@ void HttpStream::beginTls() {
 
 void HttpStream::onHandshake(short) {
   ErrorPtr error;
-  switch (handshaking_->handshake(&error)) {
+  TlsSession::Step step = handshaking_->handshake(&error);
+  // Inside the proxy's TLS, what the outer session already decrypted wakes no poll().
+  for (int turn = 0; step == TlsSession::Step::WantRead && !proxy_handshake_ && connection_->pending() && turn < 64;
+       ++turn) {
+    step = handshaking_->handshake(&error);
+  }
+  switch (step) {
     case TlsSession::Step::WantRead:
       loop_.setEvents(watch_, POLLIN);
       return;
@@ -446,7 +545,17 @@ void HttpStream::onHandshake(short) {
     case TlsSession::Step::Done:
       loop_.unwatch(watch_);
       watch_ = 0;
-      connection_->secure(std::move(handshaking_));
+      if (proxy_handshake_) {
+        // The proxy is reached: its tunnel or the forwarded exchange goes over its TLS.
+        proxy_handshake_ = false;
+        connection_->secure(std::move(handshaking_));
+        return beginOnConnection();
+      }
+      if (connection_->tls()) {
+        connection_ = std::make_unique<NestedConnection>(std::move(connection_), std::move(handshaking_));
+      } else {
+        connection_->secure(std::move(handshaking_));
+      }
       startExchange();
       return;
   }
@@ -719,11 +828,11 @@ void HttpStream::headComplete() {
 
 void HttpStream::finishBody() {
   // An answer that came before the upload ended leaves the connection mid-message.
-  if (!send_done_ || send_errno_ || tunnel_refused_) reusable_ = false;
+  if (!send_done_ || send_errno_) reusable_ = false;
   phase_ = Phase::Done;
   if (watch_) loop_.unwatch(watch_);
   watch_ = 0;
-  const std::string key = poolKey();
+  const std::string key = poolKey(tunnel_refused_);
   if (reusable_ && client_keep_.value_or(true) && options_.attempt_persistent && !key.empty() && connection_) {
     ConnectionPool::shared().put(key, std::move(connection_), options_.persistent_seconds);
   }

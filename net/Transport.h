@@ -99,14 +99,14 @@ class Connection {
   virtual ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
-  int fd() const { return fd_; }
+  virtual int fd() const { return fd_; }
   // As send(2)/recv(2); never raises SIGPIPE.
   virtual long send(const std::uint8_t* bytes, std::size_t size);
   virtual long recv(std::uint8_t* buffer, std::size_t size);
   void secure(std::unique_ptr<TlsSession> session) { tls_ = std::move(session); }
-  TlsSession* tls() const { return tls_.get(); }
+  virtual TlsSession* tls() const { return tls_.get(); }
   // Bytes already read from the socket and not yet handed out (inside TLS).
-  bool pending() const { return tls_ && tls_->pending(); }
+  virtual bool pending() const { return tls_ && tls_->pending(); }
 
  private:
   std::unique_ptr<TlsSession> tls_;  // goes before the socket it runs on
@@ -192,9 +192,14 @@ class HttpStream {
   enum class Framing { None, Length, Chunked, UntilClose };
 
   void resolved(ResolveResult result);
+  // SOCKS4 sends the server's IPv4 address, looked up by us.
+  bool needsTargetLookup() const;
   void connectNext();
   void connectFinished(short revents);
   void connected(int fd);
+  // The tunnel, TLS or the exchange on connection_, whichever comes first.
+  void beginOnConnection();
+  bool needsTunnel() const;
   void onTunnel(short revents);
   void tunnelOpen();
   void readRefusedTunnel();
@@ -211,7 +216,7 @@ class HttpStream {
   void fail(ErrorPtr error);
   bool retryOnFreshConnection();
   void updateInterest();
-  std::string poolKey() const;
+  std::string poolKey(bool untunnelled = false) const;
   // Where the socket goes: the proxy when there is one, else the server.
   const std::string& connectHost() const;
   std::uint16_t connectPort() const;
@@ -231,6 +236,8 @@ class HttpStream {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<TunnelHandshake> tunnel_;
   std::unique_ptr<TlsSession> handshaking_;
+  bool proxy_handshake_ = false;  // the TLS being shaken is the proxy's own
+  std::string socks4_address_;    // SOCKS4's target, looked up on our side
   bool tunnel_refused_ = false;
   RunLoop::Id watch_ = 0;
   bool reused_ = false;

@@ -39,6 +39,7 @@ inline const std::vector<Library>& libraryTable() {
       {"microhttpd", {"microhttpd.h"}},
       {"sqlite", {"sqlite3.h"}},
       {"libpq", {"libpq-fe.h"}},
+      {"duktape", {"duktape.h", "duk_config.h"}},
   };
   return table;
 }
@@ -49,8 +50,8 @@ inline const std::vector<Layer>& layerTable() {
       "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
       "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
   static const std::vector<std::string> allLibraries = {
-      "box2d", "libplist", "openssl", "sdl",   "gl",      "stb",    "openal", "sndfile", "expat",
-      "zlib",  "minizip",  "libzip",  "gtest", "httplib", "sqlite", "libpq",  "libpng",  "microhttpd"};
+      "box2d",   "libplist", "openssl", "sdl",     "gl",     "stb",   "openal", "sndfile",    "expat",  "zlib",
+      "minizip", "libzip",   "gtest",   "httplib", "sqlite", "libpq", "libpng", "microhttpd", "duktape"};
   static const std::vector<Layer> table = {
       // The engine: its ground floor knows nothing else of the tree.
       {"xt/base", {}, {}},
@@ -69,7 +70,7 @@ inline const std::vector<Layer>& layerTable() {
        {"game/world", "game/state", "scene", "ConvexDecomposition", "xt", "xt/base", "platform"},
        {"box2d"}},
       // The HTTP client: sockets of its own, zlib for gzip, OpenSSL and expat later.
-      {"net", {"xt", "xt/base", "platform"}, {"openssl", "zlib", "expat"}},
+      {"net", {"xt", "xt/base", "platform"}, {"openssl", "zlib", "expat", "duktape"}},
       // Drawing and screens read the game; they do not change its rules.
       {"render",
        {"game/update", "game/world", "game/state", "scene", "xt/gl", "xt", "xt/base", "platform"},

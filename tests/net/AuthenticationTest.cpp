@@ -256,19 +256,6 @@ TEST_F(Credentials, CredentialsNeverFollowARedirectToAnotherServer) {
   EXPECT_EQ(there[0].header("authorization"), "");
 }
 
-TEST_F(Credentials, NtlmIsRecognisedButCannotBeAnswered) {
-  RecordingServer server([](const ReceivedRequest&, int) { return challenge("NTLM"); });
-  RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
-  request->username = "DOMAIN\\u";
-  request->password = "p";
-  EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
-  ASSERT_TRUE(request->error());
-  EXPECT_EQ(request->error()->code, net::kInternalErrorWhileApplyingCredentialsType);
-  EXPECT_EQ(request->error()->description, "Failed to apply credentials to request");
-  EXPECT_EQ(request->authenticationScheme(), "NTLM");
-}
-
 TEST_F(Credentials, BasicAgainstNginxAndDigestAgainstLighttpd) {
   nettest::NginxServer nginx(nettest::NginxOptions{"", "", "", "u", "p"});
   nettest::LighttpdServer lighttpd;

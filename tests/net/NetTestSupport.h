@@ -10,9 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "net/Client.h"
 #include "net/HTTPRequest.h"
+#include "net/Proxies.h"
 #include "net/RunLoop.h"
+#include "net/Tls.h"
 #include "net/Transport.h"
 #include "platform/MainQueue.h"
 #include "tests/net/kit/FaultServer.h"
@@ -160,5 +164,18 @@ inline Exchange runExchange(net::RunLoop& loop, const std::string& url, const st
   exchange.body_sent = stream.bodyBytesSent();
   return exchange;
 }
+
+// A test whose requests may go through proxies and trust a test authority: it starts with
+// an empty session and leaves the settings as every other test expects them.
+class ProxySessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { net::HTTPRequest::clearSession(); }
+  void TearDown() override {
+    net::setProxySource(net::directProxySource());
+    net::setExtraTrustAnchors({});
+    net::HTTPRequest::clearSession();
+  }
+  GameThread game;
+};
 
 }  // namespace nettest

@@ -13,6 +13,7 @@
 #include "net/ProxyScript.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/ProxyServers.h"
 #include "tests/net/kit/ServerProcess.h"
 
 namespace {
@@ -55,6 +56,10 @@ TEST(ProxySettings, TheEnvironmentIsReadLikeOtherTools) {
   withUser.username = "me";
   withUser.password = "pw";
   const ProxyDescription script = scriptAt("http://127.0.0.1/p.pac");
+  const ProxyDescription overTls = proxy(net::kProxyTypeHTTPS, 3128);
+  const ProxyDescription tls443 = proxy(net::kProxyTypeHTTPS, 443);
+  const ProxyDescription socks4 = proxy(net::kProxyTypeSOCKS4, 1080);
+  const ProxyDescription socks4a = proxy(net::kProxyTypeSOCKS4a, 1080);
   const std::vector<Case> cases = {
       {"nothing set", {}, "http://a.test/", std::vector<ProxyDescription>{}},
       {"http_proxy", {{"http_proxy", "http://127.0.0.1:3128/"}}, "http://a.test/", std::vector{http}},
@@ -79,7 +84,10 @@ TEST(ProxySettings, TheEnvironmentIsReadLikeOtherTools) {
        std::vector<ProxyDescription>{}},
       {"a script", {{"auto_proxy", "http://127.0.0.1/p.pac"}}, "http://a.test/", std::vector{script}},
       {"unreadable", {{"http_proxy", "ftp://127.0.0.1:3128"}}, "http://a.test/", std::nullopt},
-      {"a TLS proxy", {{"https_proxy", "https://127.0.0.1:3128"}}, "https://a.test/", std::nullopt},
+      {"a TLS proxy", {{"https_proxy", "https://127.0.0.1:3128"}}, "https://a.test/", std::vector{overTls}},
+      {"a TLS proxy on its own port", {{"http_proxy", "https://127.0.0.1"}}, "http://a.test/", std::vector{tls443}},
+      {"SOCKS4", {{"all_proxy", "socks4://127.0.0.1"}}, "http://a.test/", std::vector{socks4}},
+      {"SOCKS4a", {{"all_proxy", "socks4a://127.0.0.1:1080"}}, "http://a.test/", std::vector{socks4a}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -137,13 +145,15 @@ TEST(ProxyScripts, TheCommonShapesAreReadAndTheRestRefused) {
       {"a condition",
        "function FindProxyForURL(url, host) { if (isPlainHostName(host)) return \"DIRECT\"; return \"PROXY "
        "127.0.0.1:3128\"; }",
-       std::nullopt},
-      {"a variable", "function FindProxyForURL(url, host) { var p = \"DIRECT\"; return p; }", std::nullopt},
+       std::vector{a}},
+      {"a variable", "function FindProxyForURL(url, host) { var p = \"DIRECT\"; return p; }", std::vector{direct}},
       {"another function", "function Other(url, host) { return \"DIRECT\"; }", std::nullopt},
       {"unclosed", "function FindProxyForURL(url, host) { return \"DIRECT\";", std::nullopt},
       {"garbage", "\x01\x02 not a script at all {{{", std::nullopt},
       {"a bad port", "PROXY 127.0.0.1:99999", std::nullopt},
-      {"HTTPS proxies", "HTTPS 127.0.0.1:443", std::nullopt},
+      {"a proxy over TLS", "HTTPS 127.0.0.1:443", std::vector{proxy(net::kProxyTypeHTTPS, 443)}},
+      {"SOCKS4", "SOCKS4 127.0.0.1:1080", std::vector{proxy(net::kProxyTypeSOCKS4, 1080)}},
+      {"an unknown kind", "GOPHER 127.0.0.1:70", std::nullopt},
       {"empty", "", std::nullopt},
   };
   for (const Case& k : cases) {
@@ -152,19 +162,94 @@ TEST(ProxyScripts, TheCommonShapesAreReadAndTheRestRefused) {
   }
 }
 
-class Proxies : public ::testing::Test {
- protected:
-  void SetUp() override { net::HTTPRequest::clearSession(); }
-  void TearDown() override {
-    net::setProxySource(net::directProxySource());
-    net::setExtraTrustAnchors({});
-    net::HTTPRequest::clearSession();
+// Scripts with conditions, each helper asked about the URL or host it is given: the first
+// proxy named is the answer. Names resolve only to the loopback ("localhost", addresses).
+TEST(ProxyScripts, ConditionsAreRunWithTheStandardHelpers) {
+  const ProxyDescription a = proxy(net::kProxyTypeHTTP, 3128);
+  const ProxyDescription direct;
+  const auto script = [](const std::string& condition) {
+    return "function FindProxyForURL(url, host) {\n  if (" + condition +
+           ") return 'PROXY 127.0.0.1:3128';\n  return 'DIRECT';\n}\n";
+  };
+  struct Case {
+    const char* condition;
+    const char* url;
+    bool proxied;
+  } cases[] = {
+      {"isPlainHostName(host)", "http://intranet/", true},
+      {"isPlainHostName(host)", "http://level.test/", false},
+      {"dnsDomainIs(host, '.rally.test')", "http://www.rally.test/", true},
+      {"dnsDomainIs(host, '.rally.test')", "http://www.other.test/", false},
+      {"localHostOrDomainIs(host, 'www.rally.test')", "http://www/", true},
+      {"localHostOrDomainIs(host, 'www.rally.test')", "http://www.rally.test/", true},
+      {"localHostOrDomainIs(host, 'www.rally.test')", "http://home.rally.test/", false},
+      {"isResolvable(host)", "http://localhost/", true},
+      {"isResolvable(host)", "http://no-such-host.invalid/", false},
+      {"isInNet(host, '127.0.0.0', '255.0.0.0')", "http://127.9.9.9/", true},
+      {"isInNet(host, '10.0.0.0', '255.0.0.0')", "http://127.9.9.9/", false},
+      {"isInNet(host, '127.0.0.0', '255.0.0.0')", "http://localhost/", true},
+      {"dnsResolve(host) == '127.0.0.1'", "http://localhost/", true},
+      {"myIpAddress().split('.').length == 4", "http://a.test/", true},
+      {"dnsDomainLevels(host) == 2", "http://www.rally.test/", true},
+      {"dnsDomainLevels(host) == 2", "http://rally.test/", false},
+      {"shExpMatch(url, '*/levels/*.zip')", "http://a.test/levels/12.zip", true},
+      {"shExpMatch(url, '*/levels/*.zip')", "http://a.test/levels/12.txt", false},
+      {"shExpMatch(host, 'level?.test')", "http://level7.test/", true},
+      {"url.substring(0, 6) == 'https:'", "https://a.test/", true},
+      {"url.substring(0, 6) == 'https:'", "http://a.test/", false},
+      {"weekdayRange('SUN', 'SAT')", "http://a.test/", true},
+      {"weekdayRange('SUN', 'SAT', 'GMT')", "http://a.test/", true},
+      {"timeRange(0, 23)", "http://a.test/", true},
+      {"timeRange(0, 0, 0, 23, 59, 59, 'GMT')", "http://a.test/", true},
+      {"dateRange('JAN', 'DEC')", "http://a.test/", true},
+      {"dateRange(1, 31)", "http://a.test/", true},
+      {"dateRange(1995, 1996)", "http://a.test/", false},
+      {"dateRange(1, 'JAN', 2000, 31, 'DEC', 2999)", "http://a.test/", true},
+      {"!weekdayRange('XYZ')", "http://a.test/", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.condition) + " for " + k.url);
+    const auto answer = net::evaluateProxyScript(script(k.condition), *net::Url::parse(k.url));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->front(), k.proxied ? a : direct);
   }
+}
+
+// A script that throws, loops or takes memory without end is stopped within its bounds;
+// the request goes direct and a line says why.
+TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
+  net::setProxyScriptLimits(3.0, 8u << 20);
+  const net::Url url = *net::Url::parse("http://level.test/1.zip");
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* logged;
+  } cases[] = {
+      {"throws", "function FindProxyForURL(url, host) { throw new Error('no'); }", "Error: no"},
+      {"loops", "function FindProxyForURL(url, host) { while (true) {} }", "still running"},
+      {"loops while loading", "for (;;) {} function FindProxyForURL(url, host) { return 'DIRECT'; }", "still running"},
+      {"allocates", "function FindProxyForURL(url, host) { var s = 'x'; for (;;) s = s + s; }", "alloc failed"},
+      {"answers no text", "function FindProxyForURL(url, host) { return 42; }", "no text"},
+      {"answers nonsense", "function FindProxyForURL(url, host) { return 'NOWHERE'; }", "unreadable"},
+      {"is no script", "function {{{", "SyntaxError"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(net::evaluateProxyScript(k.script, url), std::nullopt);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[ERROR] proxy script"), std::string::npos) << log;
+    EXPECT_NE(log.find(k.logged), std::string::npos) << log;
+  }
+  net::setProxyScriptLimits(5.0, 16u << 20);
+}
+
+class Proxies : public nettest::ProxySessionTest {
+ protected:
   // The system's settings, as a test sets them.
   static void settings(std::optional<std::vector<ProxyDescription>> list) {
     net::setProxySource([list](const net::Url&) { return list; });
   }
-  GameThread game;
 };
 
 TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
@@ -174,7 +259,9 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
   nettest::NginxServer secure(nettest::NginxOptions{c.server_cert, c.server_key, "", "", ""});
   nettest::TinyproxyServer tinyproxy;
   nettest::DanteServer dante;
-  ASSERT_TRUE(web.running() && secure.running() && tinyproxy.running() && dante.running());
+  // tinyproxy reached over TLS: stunnel takes the TLS in front of it.
+  nettest::StunnelServer tlsProxy(tinyproxy.port());
+  ASSERT_TRUE(web.running() && secure.running() && tinyproxy.running() && dante.running() && tlsProxy.running());
   web.putFile("level.txt", "plain level");
   secure.putFile("level.txt", "secure level");
   net::setExtraTrustAnchors({c.ca});
@@ -221,6 +308,36 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
        "secure level",
        "",
        true},
+      {"http through dante, SOCKS4",
+       web.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS4, dante.port())},
+       "plain level",
+       "",
+       true},
+      {"a name looked up by us for SOCKS4",
+       "http://localhost:" + std::to_string(web.port()) + "/level.txt",
+       {proxy(net::kProxyTypeSOCKS4, dante.port())},
+       "plain level",
+       "",
+       true},
+      {"https through dante, SOCKS4",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeSOCKS4, dante.port())},
+       "secure level",
+       "",
+       true},
+      {"http through a proxy reached over TLS",
+       web.url("/level.txt?tls"),
+       {proxy(net::kProxyTypeHTTPS, tlsProxy.port())},
+       "plain level",
+       "GET " + web.url("/level.txt?tls") + " HTTP/1.1",
+       false},
+      {"https through CONNECT to a proxy reached over TLS",
+       secure.url("/level.txt"),
+       {proxy(net::kProxyTypeHTTPS, tlsProxy.port())},
+       "secure level",
+       "CONNECT 127.0.0.1:" + std::to_string(secure.port()),
+       false},
       {"a script naming tinyproxy",
        web.url("/level.txt?pac"),
        {officeScript},
