@@ -40,16 +40,11 @@
 
 namespace {
 
-// The query targets (ARB_pipeline_statistics_query and GL 1.5's occlusion query), fetched
-// through SDL: the game's own GL table does not carry them.
-constexpr GLenum kPrimitivesSubmitted = 0x82EF;
-constexpr GLenum kClippingOutputPrimitives = 0x82F7;
-constexpr GLenum kFragmentShaderInvocations = 0x82F4;
-constexpr GLenum kSamplesPassed = 0x8914;
-constexpr GLenum kQueryResult = 0x8866;
+// The query targets (ARB_pipeline_statistics_query and GL 1.5's occlusion query); their
+// functions are fetched through SDL: the game's own GL table does not carry them.
 constexpr int kCounters = 4;
-constexpr GLenum kCounterTargets[kCounters] = {kPrimitivesSubmitted, kClippingOutputPrimitives,
-                                               kFragmentShaderInvocations, kSamplesPassed};
+constexpr GLenum kCounterTargets[kCounters] = {GL_PRIMITIVES_SUBMITTED_ARB, GL_CLIPPING_OUTPUT_PRIMITIVES_ARB,
+                                               GL_FRAGMENT_SHADER_INVOCATIONS_ARB, GL_SAMPLES_PASSED};
 
 struct QueryFunctions {
   void (*genQueries)(GLsizei, GLuint*) = nullptr;
@@ -112,7 +107,7 @@ struct PassProfile {
       t.wall += w - wall;
       for (int i = 0; open && i < kCounters; ++i) {
         std::uint64_t n = 0;
-        if (counted(i)) q.getQueryObjectui64v(queries[i], kQueryResult, &n);
+        if (counted(i)) q.getQueryObjectui64v(queries[i], GL_QUERY_RESULT, &n);
         t.counts[i] += double(n);
       }
     }

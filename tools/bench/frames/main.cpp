@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("rv_bench_frames_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir / "xmoto-home");
+  std::filesystem::create_directories(dir);
   const char* xmotoBinary = "/usr/games/xmoto";
   if (xmoto && !std::filesystem::exists(xmotoBinary)) {
     std::printf("X-Moto is not installed (Debian package xmoto): no yardstick\n");
@@ -143,11 +143,15 @@ int main(int argc, char** argv) {
     ours.add(o);
     failed = !o.ok;
     if (xmoto && !failed) {
-      // Its own home, so that it neither reads nor writes the user's profile.
-      const Figures t = run("x-moto",
-                            "env HOME=" + (dir / "xmoto-home").string() + " " + xmotoBinary +
-                                " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level " + xmotoLevel,
-                            (dir / "xmoto.txt").string(), frames);
+      // Its own home, so that it neither reads nor writes the user's profile; a fresh one
+      // every try, since a start that failed half-way leaves a database it cannot read
+      // ("Unable to get xmDb version").
+      const std::string home = (dir / "xmoto-home").string();
+      const Figures t =
+          run("x-moto",
+              "sh -c 'rm -rf " + home + " && mkdir -p " + home + " && HOME=" + home + " exec " + xmotoBinary +
+                  " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level " + xmotoLevel + "'",
+              (dir / "xmoto.txt").string(), frames);
       theirs.add(t);
       failed = !t.ok;
     }

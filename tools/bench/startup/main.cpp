@@ -66,7 +66,14 @@ Launch run(const std::string& name, const std::string& command, const std::files
            bool& failed) {
   Launch l;
   if (failed) return l;
+  int tries = 0;
   failed = !bench::withRetries(name, (dir / "out.txt").string(), [&] {
+    // A start that failed half-way may leave files the next one cannot read (X-Moto's
+    // database: "Unable to get xmDb version"): a try again starts from an empty profile.
+    if (tries++ > 0) {
+      std::filesystem::remove_all(dir / "home");
+      std::filesystem::create_directories(dir / "home");
+    }
     l = runOnce(command, dir, frames);
     return l.firstSwapMs >= 0.0 && l.peakMb >= 0.0;
   });
