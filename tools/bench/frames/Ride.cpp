@@ -181,7 +181,9 @@ int main(int argc, char** argv) {
     clock.t += 1.0 / 30.0;
     ++tick;
     if (!loaded) {
-      if (!gd.gameStarted()) return;
+      // A first run opens the first level behind a fade: loaded earlier, ours would be
+      // replaced by it (or, with our level's number, refused as altered).
+      if (!shot::startUpSettled(gd)) return;
       gd.setPlayer_character(character);
       const std::string path = platform::resourcesDir() + "/myResources/" + level;
       ResourceContext* rc = shell.renderer()->renderServices().context();
@@ -197,6 +199,8 @@ int main(int argc, char** argv) {
       }
       if (rc) rc->loadThemeResources(gd.level_theme(), character);
       std::fprintf(stderr, "riding %s in theme %d\n", path.c_str(), int(gd.level_theme()));
+      // The frame timer's warm-up starts here, not at the menus before.
+      setenv("RV_RIDING", "1", 1);
       gd.setGame_state(5);
       loaded = true;
       tick = 0;

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
   Series ours, theirs;
   bool failed = false;
   for (int r = 0; r < runs && !failed; ++r) {
-    const Figures o =
-        run("rallyvane", std::string(RV_FRAMES_RIDE) + " --level " + level, (dir / "ours.txt").string(), frames);
+    const Figures o = run("rallyvane", std::string(RV_FRAMES_RIDE) + " --level " + level, (dir / "ours.txt").string(),
+                          frames, "RV_FRAME_AFTER=RV_RIDING ");
     ours.add(o);
     failed = !o.ok;
     if (xmoto && !failed) {
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   if (counters && !failed) {
     const std::string passes = (dir / "passes.txt").string();
     const Figures c = run("rallyvane (counting)", std::string(RV_FRAMES_RIDE) + " --level " + level,
-                          (dir / "counting.txt").string(), 240, "RV_PASS_LOG=" + passes + " ");
+                          (dir / "counting.txt").string(), 240, "RV_FRAME_AFTER=RV_RIDING RV_PASS_LOG=" + passes + " ");
     std::ifstream in(passes);
     if (c.ok && in) {
       std::printf("\nper step of the world pass (drawing finished after each, so the times are longer):\n");

@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
     const Launch game = run("rallyvane", RV_GAME, dir, 2, failed);
     ourLaunch.push_back(game.firstSwapMs);
     ourPeak.push_back(game.peakMb);
-    const Launch ride =
-        run("rallyvane ride", std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat", dir, 600, failed);
+    const Launch ride = run(
+        "rallyvane ride", "env RV_FRAME_AFTER=RV_RIDING " + std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat",
+        dir, 600, failed);
     ourRidePeak.push_back(ride.peakMb);
     ourEnd.push_back(ride.endMb);
     ourAnon.push_back(ride.anonMb);
