@@ -169,6 +169,9 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
   // Each layer is a closed slab seen from the front: its back and underside are hidden by
   // its own front, yet would cost as much fill again. The light's pass keeps every face.
   queue.state().cullBackFaces = s.passMode != RenderMode::ShadowMapOpaque;
+  // All of it lies behind the level: drawn after the level, the bike and the rider, it is
+  // shaded only where they leave it showing.
+  queue.state().behindScene = true;
   for (const Layer& layer : layers) {
     const std::size_t i = layer.index;
     const std::int32_t kind = layer.kind;
@@ -229,4 +232,5 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
       queue.drawMesh(decorations.geometries[d].get(), sprite, model);
     }
   }
+  queue.state().behindScene = false;
 }

@@ -236,6 +236,7 @@ DrawCommand& RenderQueue::queueCommand() {
   c.effect = s.effect;
   c.cullBackFaces = s.cullBackFaces;
   c.markCaster = s.markCasters;
+  c.behindScene = s.behindScene;
   return c;
 }
 
@@ -265,6 +266,17 @@ bool RenderQueue::anyCommandQueued() const {
     if (!bucket.empty()) return true;
   return false;
 }
+
+namespace {
+
+// The opaque and alpha-tested scenery queued behind the scene goes last (the blended
+// commands keep their back-to-front order).
+void drawBehindSceneLast(CommandBucket& bucket) {
+  std::stable_partition(bucket.order.begin(), bucket.order.end(),
+                        [&](uint32_t i) { return !bucket.commands[i].behindScene; });
+}
+
+}  // namespace
 
 void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
   namespace UniformSemantic = xt::UniformSemantic;
@@ -346,6 +358,8 @@ void RenderQueue::flush(bool cullFront) {
   // Meshes without vertex colours read the constant colour attribute: white, so they
   // keep the colours of their texture.
   xt::gl.glVertexAttrib4f(xt::VertexAttrib::COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+  drawBehindSceneLast(s.buckets[BucketKind::Opaque]);
+  drawBehindSceneLast(s.buckets[BucketKind::AlphaTest]);
   submit(s.buckets[BucketKind::Opaque], cullFront);
   submit(s.buckets[BucketKind::AlphaTest], cullFront);
   CommandBucket& blended = s.buckets[BucketKind::Blended];
@@ -364,6 +378,8 @@ void RenderQueue::flush(bool cullFront) {
 void RenderQueue::flushOpaque() {
   RenderQueueState& s = *state_;
   xt::gl.glVertexAttrib4f(xt::VertexAttrib::COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+  drawBehindSceneLast(s.buckets[BucketKind::Opaque]);
+  drawBehindSceneLast(s.buckets[BucketKind::AlphaTest]);
   submit(s.buckets[BucketKind::Opaque], false);
   submit(s.buckets[BucketKind::AlphaTest], false);
 }

@@ -115,6 +115,7 @@ struct DrawCommand {
   float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool cullBackFaces = false;  // back faces culled whatever the effect asks for
   bool markCaster = false;     // writes the shadow casters' stencil bit where drawn
+  bool behindScene = false;    // drawn after the rest of its bucket (see RenderQueueState)
 };
 
 // Commands in queuing order plus the order they are drawn in; sorting moves indices only.
@@ -228,6 +229,12 @@ struct RenderQueueState {
   // Commands queued while set mark their pixels as a shadow caster's in the stencil
   // (kShadowCasterBit), so the shadows they cast never darken them.
   bool markCasters = false;
+  // Commands queued while set are drawn after the other opaque and alpha-tested commands
+  // of their flush: the scenery behind the level, which then fails the depth test wherever
+  // the level, the bike or the rider already covers it, and a software rasteriser skips
+  // shading those pixels. Opaque pixels that lie at different depths come out the same in
+  // either order.
+  bool behindScene = false;
   // The part of the screen (normalised device coordinates: left, bottom, right, top) the
   // darkening covers: the whole screen, unless the world pass emptied it (clearVolumeReach)
   // and widened it by each volume it queued. Only there can a pixel be shadowed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,42 @@ TEST_F(QueueFake, BucketsDrawInFixedOrderAndBlendedCommandsBackToFront) {
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(colors[size_t(i) + 1][2], (expected[i] + 10.0f) / 20.0f) << i;
   EXPECT_EQ(fake.count("glDrawElements"), 4);
   for (const CommandBucket& b : queue.state().buckets) EXPECT_TRUE(b.empty());
+}
+
+// The scenery queued behind the scene goes after the rest of its opaque or alpha-tested
+// bucket, whichever flush draws it; blended scenery keeps its place back to front.
+TEST_F(QueueFake, SceneryQueuedBehindTheSceneDrawsLastOfItsBucket) {
+  for (const bool opaqueOnly : {false, true}) {
+    fake.clearCalls();
+    // red: queuing order; green 1: behind the scene
+    auto queueOne = [&](std::int32_t mode, float order, bool behind, float z) {
+      queue.state().behindScene = behind;
+      queue.setMode(mode);
+      queue.setColor(order / 10.0f, behind ? 1.0f : 0.0f, 0.0f, 1.0f);
+      queue.drawMesh(geometry.get(), nullptr, atDepth(z));
+    };
+    queueOne(RenderMode::Opaque, 1, true, -50.0f);
+    queueOne(RenderMode::Opaque, 2, false, 0.0f);
+    queueOne(RenderMode::AlphaTest, 3, true, -40.0f);
+    queueOne(RenderMode::Opaque, 4, true, -60.0f);
+    queueOne(RenderMode::AlphaTest, 5, false, 0.0f);
+    queueOne(RenderMode::Opaque, 6, false, 1.0f);
+    queue.state().behindScene = false;
+    if (opaqueOnly) {
+      queue.flushOpaque();
+    } else {
+      queueOne(RenderMode::AlphaTestAndBlendColorize, 7, true, -70.0f);
+      queueOne(RenderMode::AlphaTestAndBlendColorize, 8, false, -80.0f);
+      queue.state().behindScene = false;
+      queue.flushAll();
+    }
+    std::vector<float> drawn;
+    for (const std::vector<float>& c : uploads(COLOR)) drawn.push_back(std::round(c[0] * 10.0f));
+    const std::vector<float> expected =
+        opaqueOnly ? std::vector<float>{2, 6, 1, 4, 5, 3} : std::vector<float>{2, 6, 1, 4, 5, 3, 8, 7};
+    EXPECT_EQ(drawn, expected) << (opaqueOnly ? "flushOpaque" : "flushAll");
+    queue.flushAll();
+  }
 }
 
 TEST_F(QueueFake, ModesOutsideTheTableChangeNothing) {

@@ -1,7 +1,8 @@
 // Preloaded into a game (ours or X-Moto) to time its frames from outside: every buffer
 // swap ends a frame, and the time the program slept since the last swap (its frame pacing)
 // is taken off, so what is left is the work of one frame. After RV_FRAME_SKIP warm-up
-// frames it keeps RV_FRAMES frame times (milliseconds, one a line) in RV_FRAME_LOG and ends
+// frames (counted from the moment the program sets the variable RV_FRAME_AFTER names, if
+// that is set) it keeps RV_FRAMES frame times (milliseconds, one a line) in RV_FRAME_LOG and ends
 // the program.
 #include <dlfcn.h>
 #include <time.h>
@@ -94,6 +95,14 @@ void frameEnded() {
     noteFirstSwap();
   }
   const double t = now();
+  // RV_FRAME_AFTER names a variable the program sets once it shows what is to be timed
+  // (the game's ride, once its level is loaded): the warm-up frames count from there.
+  static const char* after = std::getenv("RV_FRAME_AFTER");
+  if (after && !std::getenv(after)) {
+    lastSwap = t;
+    slept = 0.0;
+    return;
+  }
   static const long skip = envLong("RV_FRAME_SKIP", 60);
   static const long keep = envLong("RV_FRAMES", 600);
   if (lastSwap >= 0.0 && ++seen > skip) times.push_back((t - lastSwap - slept) * 1000.0);

@@ -9,11 +9,16 @@
 // keeps, per step, the processor time (all rasteriser threads) and wall time spent until
 // the next step, rewriting that file with the per-frame means every 60 frames. The steps
 // only queue; the queue draws at its flushes, so a step's time is that of the flushes in it.
+// Where the driver answers the pipeline statistics queries it keeps, per step, the
+// triangles sent, those that reach the rasteriser (after culling and clipping), the
+// fragment shader invocations and the samples that passed the depth and stencil tests:
+// counts of the work, which unlike the times do not depend on the machine's load.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +40,30 @@
 
 namespace {
 
+// The query targets (ARB_pipeline_statistics_query and GL 1.5's occlusion query); their
+// functions are fetched through SDL: the game's own GL table does not carry them.
+constexpr int kCounters = 4;
+constexpr GLenum kCounterTargets[kCounters] = {GL_PRIMITIVES_SUBMITTED_ARB, GL_CLIPPING_OUTPUT_PRIMITIVES_ARB,
+                                               GL_FRAGMENT_SHADER_INVOCATIONS_ARB, GL_SAMPLES_PASSED};
+
+struct QueryFunctions {
+  void (*genQueries)(GLsizei, GLuint*) = nullptr;
+  void (*beginQuery)(GLenum, GLuint) = nullptr;
+  void (*endQuery)(GLenum) = nullptr;
+  void (*getQueryObjectui64v)(GLuint, GLenum, std::uint64_t*) = nullptr;
+  bool statistics = false;
+
+  bool load() {
+    genQueries = reinterpret_cast<decltype(genQueries)>(SDL_GL_GetProcAddress("glGenQueries"));
+    beginQuery = reinterpret_cast<decltype(beginQuery)>(SDL_GL_GetProcAddress("glBeginQuery"));
+    endQuery = reinterpret_cast<decltype(endQuery)>(SDL_GL_GetProcAddress("glEndQuery"));
+    getQueryObjectui64v =
+        reinterpret_cast<decltype(getQueryObjectui64v)>(SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    statistics = SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query") == SDL_TRUE;
+    return genQueries && beginQuery && endQuery && getQueryObjectui64v;
+  }
+};
+
 double seconds(clockid_t id) {
   timespec t{};
   clock_gettime(id, &t);
@@ -47,34 +76,74 @@ double seconds(clockid_t id) {
 struct PassProfile {
   struct Totals {
     double cpu = 0.0, wall = 0.0;
+    double counts[kCounters] = {0.0, 0.0, 0.0, 0.0};
   };
   std::map<std::string, Totals> steps;
   std::string current;
   double cpu = 0.0, wall = 0.0;
   int frames = 0;
+  QueryFunctions q;
+  // 0: not tried yet, 1: counting, -1: the driver cannot.
+  int counting = 0;
+  GLuint queries[kCounters] = {0, 0, 0, 0};
+  bool open = false;
+
+  bool counted(int i) const { return counting > 0 && (i == 3 || q.statistics); }
 
   void mark(const char* next) {
+    if (counting == 0) {
+      counting = q.load() ? 1 : -1;
+      if (counting > 0) q.genQueries(kCounters, queries);
+    }
+    if (open) {
+      for (int i = 0; i < kCounters; ++i)
+        if (counted(i)) q.endQuery(kCounterTargets[i]);
+    }
     if (xt::gl.glFinish) xt::gl.glFinish();
     const double c = seconds(CLOCK_PROCESS_CPUTIME_ID), w = seconds(CLOCK_MONOTONIC);
     if (!current.empty()) {
       Totals& t = steps[current];
       t.cpu += c - cpu;
       t.wall += w - wall;
+      for (int i = 0; open && i < kCounters; ++i) {
+        std::uint64_t n = 0;
+        if (counted(i)) q.getQueryObjectui64v(queries[i], GL_QUERY_RESULT, &n);
+        t.counts[i] += double(n);
+      }
     }
     current = next;
+    open = counting > 0;
+    for (int i = 0; open && i < kCounters; ++i)
+      if (counted(i)) q.beginQuery(kCounterTargets[i], queries[i]);
     cpu = c;
     wall = w;
   }
   void write(const char* path) const {
     if (FILE* f = std::fopen(path, "w")) {
-      double cpuSum = 0.0, wallSum = 0.0;
-      std::fprintf(f, "%d frames; per frame, ms\n%-24s %9s %9s\n", frames, "step", "cpu", "wall");
+      Totals sum;
+      std::fprintf(f,
+                   "%d frames; per frame: ms, triangles sent and rasterised, fragment shader invocations, samples "
+                   "passed (k)\n%-24s %9s %9s %9s %9s %9s %9s\n",
+                   frames, "step", "cpu", "wall", "tri_sent", "tri_rast", "frag_k", "pass_k");
+      auto row = [&](const std::string& name, const Totals& t) {
+        std::fprintf(f, "%-24s %9.3f %9.3f", name.c_str(), 1e3 * t.cpu / frames, 1e3 * t.wall / frames);
+        for (int i = 0; i < kCounters; ++i) {
+          if (!counted(i)) {
+            std::fprintf(f, " %9s", "-");
+          } else {
+            const double perFrame = t.counts[i] / frames;
+            std::fprintf(f, i < 2 ? " %9.0f" : " %9.1f", i < 2 ? perFrame : perFrame / 1e3);
+          }
+        }
+        std::fprintf(f, "\n");
+      };
       for (const auto& [name, t] : steps) {
-        std::fprintf(f, "%-24s %9.3f %9.3f\n", name.c_str(), 1e3 * t.cpu / frames, 1e3 * t.wall / frames);
-        cpuSum += t.cpu;
-        wallSum += t.wall;
+        row(name, t);
+        sum.cpu += t.cpu;
+        sum.wall += t.wall;
+        for (int i = 0; i < kCounters; ++i) sum.counts[i] += t.counts[i];
       }
-      std::fprintf(f, "%-24s %9.3f %9.3f\n", "total", 1e3 * cpuSum / frames, 1e3 * wallSum / frames);
+      row("total", sum);
       std::fclose(f);
     }
   }
@@ -104,7 +173,7 @@ int main(int argc, char** argv) {
   options.window.width = 1280;
   options.window.height = 720;
   GameData& gd = GameData::instance();
-  bool loaded = false;
+  bool loaded = false, levelMissing = false;
   int tick = 0;
   const char* passLog = std::getenv("RV_PASS_LOG");
   PassProfile profile;
@@ -112,13 +181,26 @@ int main(int argc, char** argv) {
     clock.t += 1.0 / 30.0;
     ++tick;
     if (!loaded) {
-      if (!gd.gameStarted()) return;
+      // A first run opens the first level behind a fade: loaded earlier, ours would be
+      // replaced by it (or, with our level's number, refused as altered).
+      if (!shot::startUpSettled(gd)) return;
       gd.setPlayer_character(character);
       const std::string path = platform::resourcesDir() + "/myResources/" + level;
       ResourceContext* rc = shell.renderer()->renderServices().context();
-      if (loadLevel(gd, shell.renderer()->worldServices(), path, true, true) != kLevelLoaded)
+      // As the menus do: a built-in level loaded under another level's number is refused
+      // as altered, and the ride would show whatever level was loaded before.
+      shot::chooseLevel(gd, path);
+      if (loadLevel(gd, shell.renderer()->worldServices(), path, true, true) != kLevelLoaded) {
+        // Timing some other level instead would be a figure for the wrong thing.
         std::fprintf(stderr, "could not load %s\n", path.c_str());
+        levelMissing = true;
+        platform::Window::requestQuit();
+        return;
+      }
       if (rc) rc->loadThemeResources(gd.level_theme(), character);
+      std::fprintf(stderr, "riding %s in theme %d\n", path.c_str(), int(gd.level_theme()));
+      // The frame timer's warm-up starts here, not at the menus before.
+      setenv("RV_RIDING", "1", 1);
       gd.setGame_state(5);
       loaded = true;
       tick = 0;
@@ -150,5 +232,5 @@ int main(int argc, char** argv) {
   GameShell shell(gd, options);
   const int rc = shell.run();
   std::filesystem::remove_all(data);
-  return rc;
+  return levelMissing ? 1 : rc;
 }

@@ -11,7 +11,9 @@
 // itself (launch to the first drawn frame), the game's shell riding the first easy level
 // for 600 frames (peak memory while riding) and X-Moto (Debian package xmoto, launch to its
 // first frame; its time demo of one of its own levels for the peak). Prints the median of
-// N runs (default 3) of each and the ratios.
+// N runs (default 3) of each, with the count of runs that gave figures, and the ratios. A
+// run without figures is tried again; a program that gives none in three tries fails the
+// bench with its own output.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/bench/PeerRuns.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ struct Launch {
   double fileMb = -1.0;
 };
 
-Launch run(const std::string& command, const std::filesystem::path& dir, int frames) {
+Launch runOnce(const std::string& command, const std::filesystem::path& dir, int frames) {
   const std::string log = (dir / "launch.txt").string();
   std::filesystem::remove(log);
   const std::string full =
@@ -53,17 +57,30 @@ Launch run(const std::string& command, const std::filesystem::path& dir, int fra
     if (key == "end_file_kb") l.fileMb = v / 1024.0;
   }
   if (l.firstSwapMs < 0.0 || l.peakMb < 0.0)
-    std::printf("  no figures from `%s` (exit status %d); see %s\n", command.c_str(), rc,
-                (dir / "out.txt").string().c_str());
+    std::printf("  no figures from `%s` (exit status %d)\n", command.c_str(), rc);
   return l;
 }
 
-double median(std::vector<double> v) {
-  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0.0; }), v.end());
-  if (v.empty()) return -1.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// One run, tried again while it gives no figures; failed is set after the last try.
+Launch run(const std::string& name, const std::string& command, const std::filesystem::path& dir, int frames,
+           bool& failed) {
+  Launch l;
+  if (failed) return l;
+  int tries = 0;
+  failed = !bench::withRetries(name, (dir / "out.txt").string(), [&] {
+    // A start that failed half-way may leave files the next one cannot read (X-Moto's
+    // database: "Unable to get xmDb version"): a try again starts from an empty profile.
+    if (tries++ > 0) {
+      std::filesystem::remove_all(dir / "home");
+      std::filesystem::create_directories(dir / "home");
+    }
+    l = runOnce(command, dir, frames);
+    return l.firstSwapMs >= 0.0 && l.peakMb >= 0.0;
+  });
+  return l;
 }
+
+double median(const std::vector<double>& v) { return bench::summarize(v).median; }
 
 }  // namespace
 
@@ -91,24 +108,29 @@ int main(int argc, char** argv) {
   std::vector<double> ourLaunch, ourPeak, ourRidePeak, theirLaunch, theirPeak;
   // Resident at the end of each ride: all, private, mapped files.
   std::vector<double> ourEnd, ourAnon, ourFile, theirEnd, theirAnon, theirFile;
-  for (int r = 0; r < runs; ++r) {
+  bool failed = false;
+  for (int r = 0; r < runs && !failed; ++r) {
     // Every run starts from an empty profile, as a first start does.
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "home");
-    const Launch game = run(RV_GAME, dir, 2);
+    const Launch game = run("rallyvane", RV_GAME, dir, 2, failed);
     ourLaunch.push_back(game.firstSwapMs);
     ourPeak.push_back(game.peakMb);
-    const Launch ride = run(std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat", dir, 600);
+    const Launch ride = run(
+        "rallyvane ride", "env RV_FRAME_AFTER=RV_RIDING " + std::string(RV_FRAMES_RIDE) + " --level Levels/easy_01.dat",
+        dir, 600, failed);
     ourRidePeak.push_back(ride.peakMb);
     ourEnd.push_back(ride.endMb);
     ourAnon.push_back(ride.anonMb);
     ourFile.push_back(ride.fileMb);
     if (xmoto) {
       theirLaunch.push_back(
-          run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720", dir, 2).firstSwapMs);
+          run("x-moto", std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720", dir, 2, failed)
+              .firstSwapMs);
       const Launch demo =
-          run(std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level _iL01_", dir,
-              600);
+          run("x-moto time demo",
+              std::string(xmotoBinary) + " --nowww --nosound --noLog -win -res 1280x720 --timedemo --level _iL01_", dir,
+              600, failed);
       theirPeak.push_back(demo.peakMb);
       theirEnd.push_back(demo.endMb);
       theirAnon.push_back(demo.anonMb);
@@ -121,7 +143,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   std::filesystem::remove_all(dir);
-  std::printf("\nmedians of %d runs at 1280x720 under Xvfb (Mesa software rendering)\n", runs);
+  if (failed) return 1;
+  std::printf("\nmedians of %zu runs at 1280x720 under Xvfb (Mesa software rendering)\n",
+              bench::summarize(ourLaunch).count);
   std::printf("%-10s launch to first frame %.0f ms  peak memory riding %.0f MB\n", "rallyvane", median(ourLaunch),
               median(ourRidePeak));
   std::printf("%-10s resident at the end of the ride %.0f MB (private %.0f, files %.0f)\n", "", median(ourEnd),
@@ -135,5 +159,5 @@ int main(int argc, char** argv) {
       std::printf("ratios (rallyvane / x-moto): launch %.2f, memory %.2f\n", median(ourLaunch) / median(theirLaunch),
                   median(ourRidePeak) / median(theirPeak));
   }
-  return median(ourLaunch) > 0.0 ? 0 : 1;
+  return median(ourLaunch) >= 0.0 ? 0 : 1;
 }
