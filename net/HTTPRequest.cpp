@@ -314,6 +314,8 @@ void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
   g_main_thread = std::this_thread::get_id();
 }
 
+platform::MainQueue* HTTPRequest::mainQueue() { return g_main_queue.load(); }
+
 bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
 
 double HTTPRequest::defaultTimeOutSeconds() { return g_default_time_out; }
@@ -588,8 +590,9 @@ bool HTTPRequest::isResponseCompressed() const {
 }
 
 Bytes HTTPRequest::responseData() const {
+  if (inflated_response_data_) return *inflated_response_data_;
   if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
-    return DataDecompressor::uncompressData(raw_response_data_, nullptr).value_or(Bytes{});
+    return DataDecompressor::uncompressData(raw_response_data_, nullptr, maxResponseBytesInMemory).value_or(Bytes{});
   }
   return raw_response_data_;
 }
@@ -839,6 +842,7 @@ void HTTPRequest::startRequest() {
   response_headers_ = HeaderList();
   response_cookies_.clear();
   raw_response_data_.clear();
+  inflated_response_data_.reset();
   progress_marks_.last_bytes_read = 0;
   // A body sent again takes back the progress of the attempt before.
   if (progress_marks_.last_bytes_sent > 0) removeUploadProgressSoFar();
@@ -894,6 +898,7 @@ void HTTPRequest::startRequest() {
   // A pause in force holds a new exchange too, until the budget has room.
   if (BandwidthMeter::shared().isBandwidthThrottled() && BandwidthMeter::shared().isPaused()) stream_->setPaused(true);
   if (status_timer_) loop_->cancelTimer(status_timer_);
+  if (overall_start_ == RunLoop::Clock::time_point{}) overall_start_ = RunLoop::Clock::now();
   armStatusTimer();
   stream_->open();
   resetProgressForStart();
@@ -907,6 +912,10 @@ void HTTPRequest::armStatusTimer() {
 }
 
 bool HTTPRequest::shouldTimeOut() const {
+  if (overallTimeOutSeconds > 0 && overall_start_ != RunLoop::Clock::time_point{} &&
+      std::chrono::duration<double>(RunLoop::Clock::now() - overall_start_).count() > overallTimeOutSeconds) {
+    return true;
+  }
   // A stream paused by throttling is quiet on purpose.
   if (!stream_ || stream_->paused() || timeOutSeconds <= 0) return false;
   const double idle = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
@@ -990,6 +999,14 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
       target.incrementDownloadSizeBy(1);
     }
     const bool inMemory = downloadDestinationPath.empty() && !didReceiveDataSelector && !data_received_block_;
+    // A request that asked for no encoding takes none: a coded body it is sent anyway is
+    // refused, not inflated past the bounds its caller set for what it did ask for.
+    if (!allowCompressedResponse && hasContentCoding(response_headers_)) {
+      return failWithError(connectionFailureError(makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+                                                            "The answer came with Content-Encoding \"" +
+                                                                response_headers_.get("Content-Encoding").value_or("") +
+                                                                "\", which this request did not ask for")));
+    }
     if (!downloadDestinationPath.empty() && maxResponseBytesInFile > 0 && content_length_ > maxResponseBytesInFile) {
       return failWithError(connectionFailureError(
           makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
@@ -1118,7 +1135,16 @@ void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
   const bool inflateNow = isResponseCompressed() && !shouldWaitToInflateCompressedResponses;
   Bytes inflated;
   if (inflateNow) {
-    if (!decompressor_) decompressor_ = std::make_unique<DataDecompressor>();
+    if (!decompressor_) {
+      decompressor_ = std::make_unique<DataDecompressor>();
+      // The bounds count inflated bytes: a small body may stand for gigabytes.
+      const bool toDelegate = didReceiveDataSelector || data_received_block_;
+      if (!downloadDestinationPath.empty() && maxResponseBytesInFile > 0) {
+        decompressor_->setOutputLimit(maxResponseBytesInFile);
+      } else if (downloadDestinationPath.empty() && !toDelegate) {
+        decompressor_->setOutputLimit(maxResponseBytesInMemory);
+      }
+    }
     ErrorPtr e;
     std::optional<Bytes> out = decompressor_->uncompressBytes(bytes, size, &e);
     if (e) return failWithError(e);
@@ -1240,6 +1266,7 @@ void HTTPRequest::handleStreamComplete() {
   // A body of ours on disk is let go once the exchange that needed it is over.
   removeTemporaryUploadFile();
   if (fileError) return failWithError(fileError);
+  if (ErrorPtr e = inflateWholeResponse()) return failWithError(e);
   requestFinishedOnRequestThread();
   if (!retry_pending_) markAsFinished();
 }
@@ -1283,6 +1310,20 @@ void HTTPRequest::retireStream() {
   }
 }
 
+ErrorPtr HTTPRequest::inflateWholeResponse() {
+  if (!isResponseCompressed() || !shouldWaitToInflateCompressedResponses || !downloadDestinationPath.empty()) {
+    return nullptr;
+  }
+  DataDecompressor codec;
+  codec.setOutputLimit(maxResponseBytesInMemory);
+  ErrorPtr e;
+  std::optional<Bytes> inflated = codec.uncompressBytes(raw_response_data_.data(), raw_response_data_.size(), &e);
+  // Past the bound the request fails; a body that is no gzip at all reads as empty, as ever.
+  if (e && codec.totalOut() > maxResponseBytesInMemory) return e;
+  inflated_response_data_ = inflated && !e ? std::move(*inflated) : Bytes{};
+  return nullptr;
+}
+
 ErrorPtr HTTPRequest::finishDownloadFile() {
   const std::string temp = download_temp_path_;
   const std::string inflatedTemp = inflated_temp_path_;
@@ -1299,8 +1340,12 @@ ErrorPtr HTTPRequest::finishDownloadFile() {
   }
   if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
     ErrorPtr e;
-    const bool ok = DataDecompressor::uncompressDataFromFile(temp, downloadDestinationPath, &e);
+    const bool ok = DataDecompressor::uncompressDataFromFile(
+        temp, downloadDestinationPath, &e,
+        maxResponseBytesInFile > 0 ? maxResponseBytesInFile : DataDecompressor::kNoLimit);
     removeFileAtPath(temp, nullptr);
+    // The codec leaves an empty destination behind a failure: no download is left there.
+    if (!ok) removeFileAtPath(downloadDestinationPath, nullptr);
     return ok ? nullptr : e;
   }
   if (!inflatedTemp.empty()) {
@@ -1604,6 +1649,7 @@ RequestPtr HTTPRequest::copy() const {
   c->didFinishSelector = didFinishSelector;
   c->didFailSelector = didFailSelector;
   c->timeOutSeconds = timeOutSeconds.load();
+  c->overallTimeOutSeconds = overallTimeOutSeconds.load();
   c->shouldResetDownloadProgress = shouldResetDownloadProgress;
   c->shouldResetUploadProgress = shouldResetUploadProgress;
   c->showAccurateProgress = showAccurateProgress;
