@@ -51,8 +51,8 @@ void look(const std::shared_ptr<Watch>& w) {
 
 void watchTransfer(GameData& gd, const std::shared_ptr<net::HTTPRequest>& request, const std::string& waitTitle,
                    double offerAfterSeconds, std::function<void()> cancelled) {
-  auto w = std::make_shared<Watch>(Watch{gd, request, waitTitle, std::chrono::steady_clock::now(), offerAfterSeconds,
-                                         std::move(cancelled)});
+  auto w = std::make_shared<Watch>(
+      Watch{gd, request, waitTitle, std::chrono::steady_clock::now(), offerAfterSeconds, std::move(cancelled)});
   if (platform::MainQueue* queue = net::HTTPRequest::mainQueue()) queue->post([w] { look(w); });
 }
 

@@ -98,9 +98,10 @@ TEST(HostileTransfer, HostileDownloadsEndInTheirAlertWithinBounds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    nettest::GameThread game;
     DownloadPlayer p;
     Replies replies(*p.gd);
+    // After the listener: its last drain must reach a listener still there.
+    nettest::GameThread game;
     nettest::FaultServer server([&c](nettest::FaultConnection& conn) {
       if (!conn.readRequest()) return;
       if (c.trickle) {
@@ -138,9 +139,9 @@ TEST(HostileTransfer, AHostileLevelFoundOnDiskIsRemovedAndTheGameRidesAGoodOneAf
   TempFolder data("hostile-server");
   servertest::LevelServerProcess levelServer(RV_LEVELSERVER_BINARY, data.path());
   ASSERT_TRUE(levelServer.running());
-  nettest::GameThread game;
   DownloadPlayer p;
   Replies replies(*p.gd);
+  nettest::GameThread game;
   const editor::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(levelServer.port()), &replies};
   const struct {
     std::int32_t id;
@@ -169,9 +170,9 @@ TEST(HostileTransfer, AHostileLevelFoundOnDiskIsRemovedAndTheGameRidesAGoodOneAf
 
   // A good level shared on the same server comes down and is ridden.
   const std::string archive = servertest::levelArchive("Still Riding");
-  const servertest::Answer posted = servertest::post(levelServer.port(), "/rvlup",
-                                                     servertest::GameForm::forLevel("Still Riding", archive).body(),
-                                                     servertest::GameForm::contentType());
+  const servertest::Answer posted =
+      servertest::post(levelServer.port(), "/rvlup", servertest::GameForm::forLevel("Still Riding", archive).body(),
+                       servertest::GameForm::contentType());
   const std::optional<std::string> code = servertest::codeOfReply(posted.body);
   ASSERT_TRUE(code) << posted.body;
   const std::optional<std::int32_t> id = decodeLevelCode(*code);
@@ -193,9 +194,9 @@ TEST(HostileTransfer, JunkEntriesAfterTheLevelNeverReachTheDisk) {
   for (int i = 0; i < 60; ++i) entries.push_back({"junk" + std::to_string(i) + ".bin", std::string(1u << 20, '\0')});
   const std::string archive = levelArchiveBytes(entries);
   ASSERT_LT(archive.size(), editor::kMaxLevelArchiveBytes);
-  nettest::GameThread game;
   DownloadPlayer p;
   Replies replies(*p.gd);
+  nettest::GameThread game;
   nettest::FaultServer server([&archive](nettest::FaultConnection& conn) {
     if (!conn.readRequest()) return;
     conn.send(FaultServer::response(200, archive));
@@ -222,9 +223,9 @@ TEST(HostileTransfer, TheWaitBoxOffersCancelAndCancellingCleansUp) {
   constexpr std::int32_t kId = 7004;
   TempFolder temp("cancel-tmp");
   ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
-  nettest::GameThread game;
   DownloadPlayer p;
   Replies replies(*p.gd);
+  nettest::GameThread game;
   nettest::FaultServer server([](nettest::FaultConnection& conn) {
     if (!conn.readRequest()) return;
     conn.send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nPK\x03\x04");
