@@ -15,6 +15,7 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "editor/Sharing.h"
+#include "editor/TransferWatch.h"
 #include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
@@ -77,10 +78,27 @@ void discardDownload(std::int32_t id) {
   deleteFolder(downloadedLevelFolder(id));
 }
 
-// A level file reads as a dictionary; anything else the level reader refuses outright.
+// A level file reads as a dictionary within a level's bounds; anything else the level reader
+// refuses outright.
 bool readsAsLevelFile(const std::string& path) {
   platform::PlistValue level;
-  return platform::readPlistFile(path, level) == platform::PlistReadStatus::Ok && level.isDictionary();
+  return platform::readPlistFile(path, level, platform::kMaxLevelPlistBytes) == platform::PlistReadStatus::Ok &&
+         level.isDictionary();
+}
+
+// The level's folder keeps its level file and nothing else: whatever came with it goes.
+void keepOnlyLevelFile(std::int32_t id) {
+  const std::string keep = numbered("%d.dat", id);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(downloadedLevelFolder(id), ec)) {
+    if (entry.path().filename() == keep) continue;
+    const std::string path = entry.path().string();
+    if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
+      deleteFolder(path);
+    } else {
+      deleteFile(path);
+    }
+  }
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
@@ -148,7 +166,8 @@ bool unpackDownloadedLevel(std::int32_t id) {
       const std::vector<std::string> names = zip.getZipFileContents();
       if (!names.empty()) {
         first = folder + names.front();
-        unpacked = zip.UnzipFileTo(folder, true);
+        // Only the level file is unpacked: the entries after it never reach the disk.
+        unpacked = zip.UnzipFirstFileTo(folder, true);
         if (!unpacked) gameLog("error unzipping file %s", archive.c_str());
       }
       zip.UnzipCloseFile();
@@ -169,8 +188,19 @@ bool unpackDownloadedLevel(std::int32_t id) {
     return false;
   }
   deleteFile(archive);
-  if (first != level) deleteFile(first);
+  keepOnlyLevelFile(id);
   return true;
+}
+
+bool checkDownloadedLevel(std::int32_t id) {
+  const std::string level = downloadedLevelPath(id);
+  if (readsAsLevelFile(level)) {
+    keepOnlyLevelFile(id);
+    return true;
+  }
+  gameLog("[ERROR] %s on disk is no level file; it goes", level.c_str());
+  discardDownload(id);
+  return false;
 }
 
 std::string registerDownloadedLevel(GameData& gd, std::int32_t id) {
@@ -259,6 +289,7 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
   }
   request->downloadDestinationPath = downloadedArchivePath(id);
   request->maxResponseBytesInFile = kMaxLevelArchiveBytes;
+  request->overallTimeOutSeconds = route.deadlineSeconds;
   // An archive is compressed already; a gzip layer would only be a way to inflate it past
   // the bound on the disk.
   request->allowCompressedResponse = false;
@@ -276,6 +307,12 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
       platform::PlistValue::dictionary({{"info", platform::PlistValue::string(numbered("ld_file_%d", id))}}));
   request->setTag(kLevelDownloadTag);
   request->startAsynchronous();
+  WorldResources* res = &resources;
+  watchTransfer(gd, request, "Downloading Level", kOfferCancelAfterSeconds, [&gd, id, res] {
+    // Nothing of a cancelled download is kept; a level already there stays.
+    if (!exists(downloadedLevelPath(id))) discardDownload(id);
+    leaveFailedRun(gd, res);
+  });
 }
 
 void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/Sharing.h"
+
 class GameData;
 class WorldResources;
 struct WorldServices;
@@ -33,6 +35,12 @@ bool isZipValid(const std::string& path);
 // beyond the bounds) or its first entry is no level file.
 bool unpackDownloadedLevel(std::int32_t id);
 
+// A level already on disk passes the checks of a fresh download before it is ridden or
+// copied (a file that once crashed the game must not do it again at every attempt): true
+// when it reads as a level file, with anything else in its folder removed; false, with the
+// folder removed, when it does not.
+bool checkDownloadedLevel(std::int32_t id);
+
 // Registers the level file of `id` in the downloaded list (from online_id, online_ids,
 // menu_levels_tab and the file's name) and saves the preferences; the level's name.
 std::string registerDownloadedLevel(GameData& gd, std::int32_t id);
@@ -54,6 +62,8 @@ void showDownloadFailureAlert(GameData& gd);
 struct LevelDownloadRoute {
   std::string server;
   net::HTTPRequestDelegate* delegate = nullptr;
+  // How long the whole download may take (tests shorten it).
+  double deadlineSeconds = kTransferDeadlineSeconds;
 };
 // Fetches the archive of `id` into its folder behind the wait box; the reply goes where
 // `route` says.

@@ -18,6 +18,10 @@ void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, 
   bool onDisk = std::filesystem::is_regular_file(level, ec);
   if (onDisk) {
     gameLog("[INFO] Level already downloaded and unzipped, let's play then..");
+    if (!editor::checkDownloadedLevel(id)) {
+      editor::showDownloadFailureAlert(gd);
+      return;
+    }
   } else if (std::filesystem::exists(archive, ec) && editor::isZipValid(archive)) {
     gameLog("[INFO] Level is downloaded, but not unzipped, let's unzip it then..");
     if (!editor::unpackDownloadedLevel(id)) {

@@ -9,6 +9,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "editor/TransferWatch.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -25,7 +26,7 @@ namespace editor {
 
 namespace {
 
-void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds);
+void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds, double deadlineSeconds);
 
 constexpr const char* kUploadFailedTitle = "Upload Failed";
 constexpr const char* kConnectionMessage = "Make sure your connection is ok, and try again later.";
@@ -89,7 +90,7 @@ void uploadReplied(GameData& gd, net::HTTPRequest& request, const std::string& t
     gd.setUpload_fail_count(gd.upload_fail_count() + 1);
     if (gd.upload_fail_count() < kMaxEmptyReplies) {
       // The wait box stays up: the player is still waiting for the same share.
-      postLevel(gd, fileId, slot, request.timeOutSeconds);
+      postLevel(gd, fileId, slot, request.timeOutSeconds, request.overallTimeOutSeconds);
     } else {
       showUploadFailed(gd);
     }
@@ -220,7 +221,7 @@ namespace {
 
 // The post itself, once the level file is on disk: a retry after an empty answer comes
 // here again (nothing is edited while a share is under way).
-void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds) {
+void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds, double deadlineSeconds) {
   if (fileId < 0 || !isSlotUsed(gd, slot) || getSaveSlotFileId(gd, slot) != fileId) {
     gameLog("[ERROR] uploadLevel: save slot %d holds no level %d to share", slot, fileId);
     showUploadFailed(gd);
@@ -228,7 +229,7 @@ void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double time
   }
   // A level file that cannot be read still goes up, as theme, difficulty and weather 0.
   platform::PlistValue level;
-  platform::readPlistFile(levelSavePath(fileId, "dat"), level);
+  platform::readPlistFile(levelSavePath(fileId, "dat"), level, platform::kMaxLevelPlistBytes);
   gd.setLevel_theme(level.objectForKey("level_theme").intValue());
   gd.setLevelDifficulty(level.objectForKey("levelDifficulty").intValue());
   gd.setLevelWeather(level.objectForKey("levelWeather").intValue());
@@ -256,21 +257,24 @@ void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double time
   }
   request->addPostValue(kGameBuildVersion, "game_ver");
   request->timeOutSeconds = timeOutSeconds;
+  request->overallTimeOutSeconds = deadlineSeconds;
+  request->maxResponseBytesInMemory = kMaxUploadReplyBytes;
   request->setTag(kLevelUploadTag);
   platform::PlistValue info = platform::PlistValue::dictionary();
   info.setObject(kFileIdKey, platform::PlistValue::integer(fileId));
   request->setUserInfo(info);
   startSharingRequest(gd, request);
+  watchTransfer(gd, request, "Sharing Level", kOfferCancelAfterSeconds, nullptr);
   gameLog("asynchronous upload of %s started..", name.c_str());
 }
 
 }  // namespace
 
 void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot,
-                 double timeOutSeconds) {
+                 double timeOutSeconds, double deadlineSeconds) {
   // The files as last saved.
   world.finishLevelWrites();
-  postLevel(gd, fileId, slot, timeOutSeconds);
+  postLevel(gd, fileId, slot, timeOutSeconds, deadlineSeconds);
 }
 
 void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {

@@ -45,6 +45,12 @@ std::string levelServerURL(const std::string& path);
 
 // How long an upload may go without progress before it fails.
 inline constexpr double kUploadTimeOutSeconds = 20.0;
+// How long a whole upload or download may take, however steadily bytes trickle in: past it
+// the transfer fails as timed out and its temporary files go.
+inline constexpr double kTransferDeadlineSeconds = 120.0;
+// The upload's answer is a line of text with the level's code: a longer one, or one that
+// inflates past this, is refused before it takes the game's memory.
+inline constexpr std::uint64_t kMaxUploadReplyBytes = 64u << 10;
 
 // Posts the level of save slot `slot`, whose file number is `fileId`, to the level server
 // (tag 10); the answer is bound to that file number, not to the slot's place in the list.
@@ -52,7 +58,7 @@ inline constexpr double kUploadTimeOutSeconds = 20.0;
 // alert, so nothing is ever posted under a file number no slot has. The level file is read
 // once `world`'s level file writer has written it.
 void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot,
-                 double timeOutSeconds = kUploadTimeOutSeconds);
+                 double timeOutSeconds = kUploadTimeOutSeconds, double deadlineSeconds = kTransferDeadlineSeconds);
 
 // Starts a sharing request made by the caller (its tag set): its reply goes to
 // sharingRequestFinished / sharingRequestFailed with `gd`, on the game thread, and its

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -332,6 +333,14 @@ std::vector<std::string> ZipArchive::getZipFileContents() {
 }
 
 bool ZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
+  return unzipEntriesTo(folder, overWrite, totalFileCount_);
+}
+
+bool ZipArchive::UnzipFirstFileTo(const std::string& folder, bool overWrite) {
+  return unzipEntriesTo(folder, overWrite, std::min<std::uint64_t>(totalFileCount_, 1));
+}
+
+bool ZipArchive::unzipEntriesTo(const std::string& folder, bool overWrite, std::uint64_t count) {
   if (!unzFile_) {
     OutputErrorMessage("Failed");
     return false;
@@ -349,7 +358,7 @@ bool ZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
   std::uint64_t totalBytes = 0;
   std::uint64_t written = 0;
   bool result = true;
-  for (std::uint64_t i = 0; i < totalFileCount_; ++i) {
+  for (std::uint64_t i = 0; i < count; ++i) {
     if (!unzipEntry(root.get(), i, folder, overWrite, totalBytes, written)) {
       result = false;
       // Past the size bound nothing more is unpacked.

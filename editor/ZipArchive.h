@@ -71,6 +71,8 @@ class ZipArchive {
   // entries are still unpacked where that is safe. A file that cannot be created (a
   // folder stands in its place) is skipped.
   bool UnzipFileTo(const std::string& folder, bool overWrite);
+  // The same for the first entry alone: whatever follows it is never written.
+  bool UnzipFirstFileTo(const std::string& folder, bool overWrite);
   // The entry names in archive order (backslashes made "/"); the list ends at the first
   // entry that cannot be opened (with a wrong password, the first encrypted one).
   std::vector<std::string> getZipFileContents();
@@ -90,6 +92,8 @@ class ZipArchive {
 
  private:
   void discardWriter();
+  // Unpacks the first `count` entries below `folder`.
+  bool unzipEntriesTo(const std::string& folder, bool overWrite, std::uint64_t count);
   // Unpacks entry `index`; false when it was refused or failed (a message was sent).
   bool unzipEntry(int rootFd, std::uint64_t index, const std::string& folder, bool overWrite, std::uint64_t& totalBytes,
                   std::uint64_t& written);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace net {
@@ -272,17 +273,25 @@ std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes
     return std::nullopt;
   }
   if (stream_ended_) return Bytes{};
+  const std::uint64_t start = z_stream_.total_out;
+  // What this call may still add; the buffer never grows more than one byte past it, which
+  // is how a passing of the bound shows.
+  const std::uint64_t room = output_limit_ > start ? output_limit_ - start : 0;
+  const std::size_t cap = room >= std::numeric_limits<std::size_t>::max() ? room : static_cast<std::size_t>(room + 1);
   const std::size_t half = length / 2;
-  Bytes out(length + half);
+  Bytes out(std::min(length + half, cap));
   z_stream_.next_in = const_cast<Bytef*>(bytes);
   z_stream_.avail_in = static_cast<uInt>(length);
-  const uLong start = z_stream_.total_out;
   // Inflating goes on while input remains, and also while the last call filled the buffer:
   // zlib may still hold output for input it has already taken, which would otherwise come
   // out only with the next chunk, or never after the last one.
   for (;;) {
     const std::size_t produced = z_stream_.total_out - start;
-    if (produced >= out.size()) out.resize(out.size() + growthStep(half, out.size()));
+    if (produced > room) {
+      if (error) *error = outputLimitError(output_limit_);
+      return std::nullopt;
+    }
+    if (produced >= out.size()) out.resize(std::min(out.size() + growthStep(half, out.size()), cap));
     z_stream_.next_out = out.data() + produced;
     z_stream_.avail_out = static_cast<uInt>(out.size() - produced);
     const int status = inflate(&z_stream_, Z_NO_FLUSH);
@@ -297,12 +306,22 @@ std::optional<Bytes> DataDecompressor::uncompressBytes(const std::uint8_t* bytes
     }
     if (z_stream_.avail_in == 0 && z_stream_.avail_out != 0) break;
   }
+  if (z_stream_.total_out - start > room) {
+    if (error) *error = outputLimitError(output_limit_);
+    return std::nullopt;
+  }
   out.resize(z_stream_.total_out - start);
   return out;
 }
 
-std::optional<Bytes> DataDecompressor::uncompressData(const Bytes& data, ErrorPtr* error) {
+ErrorPtr DataDecompressor::outputLimitError(std::uint64_t maxBytes) {
+  return requestError(kCompressionError, "Decompression stopped: the data inflates past the " +
+                                             std::to_string(maxBytes) + " bytes allowed");
+}
+
+std::optional<Bytes> DataDecompressor::uncompressData(const Bytes& data, ErrorPtr* error, std::uint64_t maxBytes) {
   DataDecompressor codec;
+  codec.setOutputLimit(maxBytes);
   ErrorPtr e;
   std::optional<Bytes> out = codec.uncompressBytes(data.data(), data.size(), &e);
   if (e) {
@@ -313,8 +332,9 @@ std::optional<Bytes> DataDecompressor::uncompressData(const Bytes& data, ErrorPt
 }
 
 bool DataDecompressor::uncompressDataFromFile(const std::string& source, const std::string& destination,
-                                              ErrorPtr* error) {
+                                              ErrorPtr* error, std::uint64_t maxBytes) {
   DataDecompressor codec;
+  codec.setOutputLimit(maxBytes);
   bool sawInput = false;
   return GzipFiles::run(
       "Decompression", source, destination, error,

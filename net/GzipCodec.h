@@ -68,9 +68,22 @@ class DataDecompressor {
   // no bytes. An empty input gives nullopt with no error.
   std::optional<Bytes> uncompressBytes(const std::uint8_t* bytes, std::size_t length, ErrorPtr* error);
 
-  static std::optional<Bytes> uncompressData(const Bytes& data, ErrorPtr* error);
-  static bool uncompressDataFromFile(const std::string& source, const std::string& destination, ErrorPtr* error);
+  // The whole stream may inflate to no more than this many bytes (the default bounds
+  // nothing): a chunk that would pass it gives nullopt and the error of code 11 saying so,
+  // without the output past the bound ever being held. A few kilobytes of gzip can stand
+  // for gigabytes of zeros, so callers bound what they take in inflated bytes.
+  void setOutputLimit(std::uint64_t maxBytes) { output_limit_ = maxBytes; }
+  std::uint64_t outputLimit() const { return output_limit_; }
+  // Bytes inflated so far.
+  std::uint64_t totalOut() const { return z_stream_.total_out; }
+
+  static std::optional<Bytes> uncompressData(const Bytes& data, ErrorPtr* error, std::uint64_t maxBytes = kNoLimit);
+  static bool uncompressDataFromFile(const std::string& source, const std::string& destination, ErrorPtr* error,
+                                     std::uint64_t maxBytes = kNoLimit);
   static ErrorPtr inflateErrorWithCode(int code);
+  static ErrorPtr outputLimitError(std::uint64_t maxBytes);
+
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
   // Whether the end of the gzip stream has been reached.
   bool streamEnded() const { return stream_ended_; }
@@ -78,6 +91,7 @@ class DataDecompressor {
  private:
   bool stream_ready_ = false;
   bool stream_ended_ = false;
+  std::uint64_t output_limit_ = kNoLimit;
   z_stream z_stream_{};
 };
 

@@ -200,8 +200,9 @@ bool HTTPRequest::isResponseCompressed() const {
 }
 
 Bytes HTTPRequest::responseData() const {
+  if (inflated_response_data_) return *inflated_response_data_;
   if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
-    return DataDecompressor::uncompressData(raw_response_data_, nullptr).value_or(Bytes{});
+    return DataDecompressor::uncompressData(raw_response_data_, nullptr, maxResponseBytesInMemory).value_or(Bytes{});
   }
   return raw_response_data_;
 }
@@ -343,6 +344,7 @@ void HTTPRequest::startRequest() {
   response_headers_ = HeaderList();
   response_cookies_.clear();
   raw_response_data_.clear();
+  inflated_response_data_.reset();
   progress_marks_.last_bytes_read = 0;
   // A body sent again takes back the progress of the attempt before.
   if (progress_marks_.last_bytes_sent > 0) removeUploadProgressSoFar();
@@ -399,6 +401,7 @@ void HTTPRequest::startRequest() {
   // A pause in force holds a new exchange too, until the budget has room.
   if (BandwidthMeter::shared().isBandwidthThrottled() && BandwidthMeter::shared().isPaused()) stream_->setPaused(true);
   if (status_timer_) loop_->cancelTimer(status_timer_);
+  if (overall_start_ == RunLoop::Clock::time_point{}) overall_start_ = RunLoop::Clock::now();
   armStatusTimer();
   stream_->open();
   resetProgressForStart();
@@ -419,6 +422,11 @@ bool timeOutDue(const TimeOutState& s) {
 }
 
 bool HTTPRequest::shouldTimeOut() const {
+  // The whole exchange's deadline holds however steadily the bytes trickle.
+  if (overallTimeOutSeconds > 0 && overall_start_ != RunLoop::Clock::time_point{} &&
+      std::chrono::duration<double>(RunLoop::Clock::now() - overall_start_).count() > overallTimeOutSeconds) {
+    return true;
+  }
   if (!stream_) return false;
   TimeOutState state;
   state.idle_seconds = std::chrono::duration<double>(RunLoop::Clock::now() - last_activity_).count();
@@ -503,6 +511,14 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
       target.incrementDownloadSizeBy(1);
     }
     const bool inMemory = downloadDestinationPath.empty() && !didReceiveDataSelector && !data_received_block_;
+    // A request that asked for no encoding takes none: a coded body it is sent anyway is
+    // refused, not inflated past the bounds its caller set for what it did ask for.
+    if (!allowCompressedResponse && hasContentCoding(response_headers_)) {
+      return failWithError(connectionFailureError(makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
+                                                            "The answer came with Content-Encoding \"" +
+                                                                response_headers_.get("Content-Encoding").value_or("") +
+                                                                "\", which this request did not ask for")));
+    }
     if (!downloadDestinationPath.empty() && maxResponseBytesInFile > 0 && content_length_ > maxResponseBytesInFile) {
       return failWithError(connectionFailureError(
           makeError(kCFNetworkErrorDomain, kCFNetworkBadServerResponse,
@@ -633,7 +649,16 @@ void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
   const bool inflateNow = isResponseCompressed() && !shouldWaitToInflateCompressedResponses;
   Bytes inflated;
   if (inflateNow) {
-    if (!decompressor_) decompressor_ = std::make_unique<DataDecompressor>();
+    if (!decompressor_) {
+      decompressor_ = std::make_unique<DataDecompressor>();
+      // The bounds count inflated bytes: a small body may stand for gigabytes.
+      const bool toDelegate = didReceiveDataSelector || data_received_block_;
+      if (!downloadDestinationPath.empty() && maxResponseBytesInFile > 0) {
+        decompressor_->setOutputLimit(maxResponseBytesInFile);
+      } else if (downloadDestinationPath.empty() && !toDelegate) {
+        decompressor_->setOutputLimit(maxResponseBytesInMemory);
+      }
+    }
     ErrorPtr e;
     std::optional<Bytes> out = decompressor_->uncompressBytes(bytes, size, &e);
     if (e) return failWithError(e);
@@ -762,6 +787,7 @@ void HTTPRequest::handleStreamComplete() {
   // A body of ours on disk is let go once the exchange that needed it is over.
   removeTemporaryUploadFile();
   if (fileError) return failWithError(fileError);
+  if (ErrorPtr e = inflateWholeResponse()) return failWithError(e);
   requestFinishedOnRequestThread();
   if (!retry_pending_) markAsFinished();
 }
@@ -805,6 +831,20 @@ void HTTPRequest::retireStream() {
   }
 }
 
+ErrorPtr HTTPRequest::inflateWholeResponse() {
+  if (!isResponseCompressed() || !shouldWaitToInflateCompressedResponses || !downloadDestinationPath.empty()) {
+    return nullptr;
+  }
+  DataDecompressor codec;
+  codec.setOutputLimit(maxResponseBytesInMemory);
+  ErrorPtr e;
+  std::optional<Bytes> inflated = codec.uncompressBytes(raw_response_data_.data(), raw_response_data_.size(), &e);
+  // Past the bound the request fails; a body that is no gzip at all reads as empty, as ever.
+  if (e && codec.totalOut() > maxResponseBytesInMemory) return e;
+  inflated_response_data_ = inflated && !e ? std::move(*inflated) : Bytes{};
+  return nullptr;
+}
+
 ErrorPtr HTTPRequest::finishDownloadFile() {
   const std::string temp = download_temp_path_;
   const std::string inflatedTemp = inflated_temp_path_;
@@ -821,8 +861,12 @@ ErrorPtr HTTPRequest::finishDownloadFile() {
   }
   if (isResponseCompressed() && shouldWaitToInflateCompressedResponses) {
     ErrorPtr e;
-    const bool ok = DataDecompressor::uncompressDataFromFile(temp, downloadDestinationPath, &e);
+    const bool ok = DataDecompressor::uncompressDataFromFile(
+        temp, downloadDestinationPath, &e,
+        maxResponseBytesInFile > 0 ? maxResponseBytesInFile : DataDecompressor::kNoLimit);
     removeFileAtPath(temp, nullptr);
+    // The codec leaves an empty destination behind a failure: no download is left there.
+    if (!ok) removeFileAtPath(downloadDestinationPath, nullptr);
     return ok ? nullptr : e;
   }
   if (!inflatedTemp.empty()) {

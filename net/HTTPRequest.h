@@ -114,6 +114,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // The game thread's queue; the thread calling this is the game thread from then on.
   // (`Client::stop` lets it go, and nothing is delivered until one is set again.)
   static void setMainQueue(platform::MainQueue* queue);
+  static platform::MainQueue* mainQueue();
   static bool isMainThread();
   static double defaultTimeOutSeconds();
   static void setDefaultTimeOutSeconds(double seconds);
@@ -212,6 +213,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // ---- settings (plain values) ----
   std::atomic<double> timeOutSeconds{10.0};
+  // The whole exchange, from its start to its last byte, may take no longer than this; 0
+  // bounds nothing. A server that sends a byte now and then keeps timeOutSeconds at bay,
+  // never this: past it the request fails as timed out.
+  std::atomic<double> overallTimeOutSeconds{0.0};
   std::atomic<double> persistentConnectionTimeoutSeconds{60.0};
   bool shouldAttemptPersistentConnection = true;
   bool shouldPresentCredentialsBeforeChallenge = true;
@@ -323,7 +328,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::uint64_t partialDownloadSize() const { return partial_download_size_; }
   // The number of the pooled connection the request last used; nullopt when none.
   std::optional<int> connectionID() const;
-  // The body, inflated when it came gzip-encoded.
+  // The body, inflated when it came gzip-encoded (never past maxResponseBytesInMemory: a
+  // body inflating further fails the request).
   Bytes responseData() const;
   // The body as UTF-8 text, read in the answer's encoding; nullopt when there is none.
   std::optional<std::string> responseString() const;
@@ -469,6 +475,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void removeTemporaryUploadFile();
   void updatePartialDownloadSize();
   ErrorPtr finishDownloadFile();
+  // Inflates a whole gzip body kept in memory; the error when it inflates past the bound.
+  ErrorPtr inflateWholeResponse();
 
   // Runs `call` on the game thread: directly when already there, else through the queue.
   void performOnMainThread(std::function<void(HTTPRequest&)> call);
@@ -554,6 +562,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::vector<std::unique_ptr<HttpStream>> retired_streams_;
   RunLoop::Id status_timer_ = 0;
   RunLoop::Clock::time_point last_activity_{};
+  RunLoop::Clock::time_point overall_start_{};  // the first start; retries count against it
   int download_fd_ = -1;
   std::string download_temp_path_;
   int inflated_fd_ = -1;
@@ -591,6 +600,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::string response_status_message_;
   HeaderList response_headers_;
   Bytes raw_response_data_;
+  // A gzip body kept whole, inflated within maxResponseBytesInMemory on the request's thread
+  // when it ends, so the game thread reading responseData() never inflates anything.
+  std::optional<Bytes> inflated_response_data_;
   std::uint64_t total_bytes_read_ = 0;
   std::uint64_t total_bytes_sent_ = 0;
 };

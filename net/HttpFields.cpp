@@ -138,6 +138,14 @@ ConnectionReuse connectionReuseFor(const ResponseHead& head) {
   return reuse;
 }
 
+bool hasContentCoding(const HeaderList& headers) {
+  for (const std::string& value : headers.getAll("Content-Encoding")) {
+    const std::string coding = lowercaseASCII(trimWhitespace(value));
+    if (!coding.empty() && coding != "identity") return true;
+  }
+  return false;
+}
+
 std::optional<SystemTime> dateFromRFC1123String(const std::string& input) {
   static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
   std::string text = trimWhitespace(input);
@@ -190,8 +198,13 @@ std::optional<SystemTime> dateFromRFC1123String(const std::string& input) {
   tm.tm_hour = static_cast<int>(hour);
   tm.tm_min = static_cast<int>(minute);
   tm.tm_sec = static_cast<int>(second);
-  const std::time_t utc = ::timegm(&tm);
-  return std::chrono::system_clock::from_time_t(utc - offsetSeconds);
+  // The clock counts nanoseconds in 64 bits, about 292 years either side of 1970: a date of
+  // 9999 would wrap to the past. Dates are clamped to 1900-2200 instead, far enough inside
+  // that an expiry compared with now, or moved by a cache's lifetime, cannot overflow either.
+  constexpr std::time_t kEarliest = -2208988800;  // 1 Jan 1900 00:00:00 UTC
+  constexpr std::time_t kLatest = 7258118400;     // 1 Jan 2200 00:00:00 UTC
+  const std::time_t utc = std::clamp<std::time_t>(::timegm(&tm) - offsetSeconds, kEarliest, kLatest);
+  return std::chrono::system_clock::from_time_t(utc);
 }
 
 std::string base64forData(const std::uint8_t* bytes, std::size_t size) {

@@ -48,9 +48,14 @@ struct ConnectionReuse {
 };
 ConnectionReuse connectionReuseFor(const ResponseHead& head);
 
+// Whether a body comes with a content coding: a Content-Encoding other than "identity".
+bool hasContentCoding(const HeaderList& headers);
+
 using SystemTime = std::chrono::system_clock::time_point;
 // "Sun, 06 Nov 1994 08:49:37 GMT", with or without the week day and the seconds; dashes
 // between day, month and year are read too (cookies write them). nullopt when unreadable.
+// Dates before 1900 or after 2200 answer those bounds (an "Expires" of 9999 is far off, not
+// wrapped into the past).
 std::optional<SystemTime> dateFromRFC1123String(const std::string& text);
 
 // RFC 4648 Base64, standard alphabet, padded, no line breaks.

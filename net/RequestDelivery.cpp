@@ -96,6 +96,8 @@ void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
   if (queue) g_delivery_stopped = false;
 }
 
+platform::MainQueue* HTTPRequest::mainQueue() { return g_main_queue.load(); }
+
 bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
 
 void HTTPRequest::stopDelivery() {
@@ -285,6 +287,7 @@ RequestPtr HTTPRequest::copy() const {
   c->didFinishSelector = didFinishSelector;
   c->didFailSelector = didFailSelector;
   c->timeOutSeconds = timeOutSeconds.load();
+  c->overallTimeOutSeconds = overallTimeOutSeconds.load();
   c->shouldResetDownloadProgress = shouldResetDownloadProgress;
   c->shouldResetUploadProgress = shouldResetUploadProgress;
   c->showAccurateProgress = showAccurateProgress;

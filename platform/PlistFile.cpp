@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
@@ -217,6 +218,19 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
   }
 }
 
+// The libplist half of reading, for bytes plistShapeAccepted has let through.
+bool parseAcceptedXml(const void* data, std::size_t size, PlistValue& out) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) return false;
+  plist_t raw = nullptr;
+  plist_from_xml(static_cast<const char*>(data), static_cast<std::uint32_t>(size), &raw);
+  PlistPtr root(raw);
+  if (!root) return false;
+  PlistValue value;
+  if (!fromNode(raw, value, 1)) return false;
+  out = std::move(value);
+  return true;
+}
+
 }  // namespace
 
 bool isStorablePlist(const PlistValue& value) { return storable(value, 1); }
@@ -235,28 +249,34 @@ bool plistToXml(const PlistValue& value, std::string& xml) {
   return true;
 }
 
-bool plistFromXml(const void* data, std::size_t size, PlistValue& out) {
+bool plistFromXml(const void* data, std::size_t size, PlistValue& out, std::size_t maxBytes) {
   out = PlistValue();
-  if (!data || size == 0 || size > std::numeric_limits<std::uint32_t>::max()) return false;
-  plist_t raw = nullptr;
-  plist_from_xml(static_cast<const char*>(data), static_cast<std::uint32_t>(size), &raw);
-  PlistPtr root(raw);
-  if (!root) return false;
-  PlistValue value;
-  if (!fromNode(raw, value, 1)) return false;
-  out = std::move(value);
-  return true;
+  if (!plistShapeAccepted(data, size, maxBytes)) return false;
+  return parseAcceptedXml(data, size, out);
 }
 
-PlistReadStatus readPlistFile(const std::string& path, PlistValue& out) {
+PlistReadStatus readPlistFile(const std::string& path, PlistValue& out, std::size_t maxBytes) {
   out = PlistValue();
   if (!pathExists(path)) return PlistReadStatus::Missing;
+  // A file past the bound is not even read into memory.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    std::fprintf(stderr, "[ERROR] %s is not a readable property list: %lld bytes, more than the %zu allowed\n",
+                 path.c_str(), static_cast<long long>(info.st_size), maxBytes);
+    return PlistReadStatus::Corrupt;
+  }
   std::vector<std::uint8_t> bytes;
   if (!readWholeFile(path, bytes)) {
     std::fprintf(stderr, "[ERROR] cannot read property list %s\n", path.c_str());
     return PlistReadStatus::Unreadable;
   }
-  if (!plistFromXml(bytes.data(), bytes.size(), out)) {
+  std::string why;
+  if (!plistShapeAccepted(bytes.data(), bytes.size(), maxBytes, &why)) {
+    std::fprintf(stderr, "[ERROR] %s is not a readable property list: %s\n", path.c_str(), why.c_str());
+    return PlistReadStatus::Corrupt;
+  }
+  if (!parseAcceptedXml(bytes.data(), bytes.size(), out)) {
     std::fprintf(stderr, "[ERROR] %s is not a readable property list\n", path.c_str());
     return PlistReadStatus::Corrupt;
   }

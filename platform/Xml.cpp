@@ -23,7 +23,7 @@ struct XmlParser::Callbacks {
   static void start(void* data, const XML_Char* name, const XML_Char** attributes) {
     XmlParser& p = self(data);
     if (p.stop_requested_ || p.refused_) return;
-    if (++p.depth_ > kXmlMaxDepth) return refuse(p, "elements nested too deeply");
+    if (++p.depth_ > p.max_depth_) return refuse(p, "elements nested too deeply");
     XmlAttributes list;
     for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2) list.emplace_back(a[0], a[1]);
     p.handler_.xmlStartElement(name, list);

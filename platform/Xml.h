@@ -39,6 +39,8 @@ inline constexpr int kXmlMaxDepth = 256;
 class XmlParser {
  public:
   explicit XmlParser(XmlHandler& handler) : handler_(handler) {}
+  // A reader whose documents nest their elements deeper: `maxDepth` elements at most.
+  XmlParser(XmlHandler& handler, int maxDepth) : handler_(handler), max_depth_(maxDepth) {}
   // Reads a whole document; false when it is not well formed or was refused (see error()).
   // A parser reads one document: call it once.
   bool parse(const void* data, std::size_t size);
@@ -56,6 +58,7 @@ class XmlParser {
   XmlError error_;
   void* parser_ = nullptr;
   int depth_ = 0;
+  int max_depth_ = kXmlMaxDepth;
   bool stop_requested_ = false;
   bool refused_ = false;
 };

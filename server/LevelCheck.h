@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/PlistFile.h"
 #include "server/UploadForm.h"
 
 class GameData;
@@ -19,7 +20,7 @@ namespace levelserver {
 class LevelCheck {
  public:
   // The unpacked level file may be no larger than this.
-  static constexpr std::uint64_t kMaxLevelFileBytes = 8u << 20;
+  static constexpr std::uint64_t kMaxLevelFileBytes = platform::kMaxLevelPlistBytes;
 
   LevelCheck();
   ~LevelCheck();

@@ -127,7 +127,7 @@ std::shared_ptr<myElement> marker(const std::shared_ptr<myElement>& templ, float
 std::string headerText(const std::string& path, const char* key, const char* what) {
   gameLog("[INFO] Loading level %s from file %s", what, path.c_str());
   platform::PlistValue dict;
-  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok) return "";
+  if (platform::readPlistFile(path, dict, platform::kMaxLevelPlistBytes) != platform::PlistReadStatus::Ok) return "";
   return dict.objectForKey(key).stringValue();
 }
 
@@ -333,7 +333,8 @@ std::int32_t loadLevelFile(GameData& gd, const WorldServices& world, const std::
   gameLog("[INFO] Loading level %s", path.c_str());
   clearCheckpoints(gd);
   platform::PlistValue dict;
-  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok) return kLevelFileUnreadable;
+  if (platform::readPlistFile(path, dict, platform::kMaxLevelPlistBytes) != platform::PlistReadStatus::Ok)
+    return kLevelFileUnreadable;
   return loadLevelDictionary(gd, world, dict, path);
 }
 
@@ -342,7 +343,7 @@ std::int32_t loadLevelData(GameData& gd, const WorldServices& world, const void*
   gameLog("[INFO] Loading level %s", name.c_str());
   clearCheckpoints(gd);
   platform::PlistValue dict;
-  if (!platform::plistFromXml(bytes, size, dict)) return kLevelFileUnreadable;
+  if (!platform::plistFromXml(bytes, size, dict, platform::kMaxLevelPlistBytes)) return kLevelFileUnreadable;
   return loadLevelDictionary(gd, world, dict, name);
 }
 
@@ -353,7 +354,8 @@ std::string loadLevelEditor(const std::string& path) { return headerText(path, "
 bool saveLevelCreator(const std::string& name, const std::string& path) {
   gameLog("[INFO] Saving level creator to file %s", path.c_str());
   platform::PlistValue dict;
-  if (platform::readPlistFile(path, dict) != platform::PlistReadStatus::Ok || !dict.isDictionary()) {
+  if (platform::readPlistFile(path, dict, platform::kMaxLevelPlistBytes) != platform::PlistReadStatus::Ok ||
+      !dict.isDictionary()) {
     gameLog("[ERROR] Level file %s does not read as a dictionary; creator not saved.", path.c_str());
     return false;
   }

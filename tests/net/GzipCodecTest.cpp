@@ -2,13 +2,16 @@
 // file forms, whose output the system's gzip reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "net/GzipCodec.h"
 #include "tests/TempFolder.h"
+#include "tests/net/kit/GzipBomb.h"
 
 namespace {
 
@@ -185,6 +188,67 @@ TEST(GzipCodec, FileFormFailuresNameTheirPaths) {
   EXPECT_FALSE(DataDecompressor::uncompressDataFromFile(folder.file("cut.gz"), folder.file("cut.bin"), &error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code, 11);
+}
+
+}  // namespace
+
+namespace {
+
+// A bomb is stopped at the bound the caller sets, counted in inflated bytes, in every form:
+// chunk by chunk, whole, and file to file (where no destination is left). What is held never
+// passes the bound, whatever the stream would give.
+TEST(GzipCodec, InflationStopsAtTheCallersBoundInEveryForm) {
+  constexpr std::uint64_t kBound = 1u << 20;
+  const std::string bomb = nettest::gzipBomb(1ull << 30);
+  EXPECT_LT(bomb.size(), 2u << 20);
+  const Bytes bytes(bomb.begin(), bomb.end());
+
+  DataDecompressor chunked;
+  chunked.setOutputLimit(kBound);
+  std::uint64_t held = 0;
+  net::ErrorPtr error;
+  for (std::size_t at = 0; at < bytes.size() && !error; at += 16384) {
+    const auto out =
+        chunked.uncompressBytes(bytes.data() + at, std::min<std::size_t>(16384, bytes.size() - at), &error);
+    if (out) held += out->size();
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, 11);
+  EXPECT_NE(error->description.find("inflates past the 1048576 bytes allowed"), std::string::npos);
+  EXPECT_LE(held, kBound);
+  EXPECT_LE(chunked.totalOut(), kBound + 1);
+
+  error = nullptr;
+  EXPECT_FALSE(DataDecompressor::uncompressData(bytes, &error, kBound));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, 11);
+
+  // Right at the bound a stream still inflates whole.
+  const std::string exact = nettest::gzipBomb(kBound);
+  const auto whole = DataDecompressor::uncompressData(Bytes(exact.begin(), exact.end()), nullptr, kBound);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), kBound);
+  EXPECT_FALSE(DataDecompressor::uncompressData(Bytes(exact.begin(), exact.end()), nullptr, kBound - 1));
+
+  TempFolder temp("gzip-bound");
+  const std::string source = temp.file("bomb.gz");
+  const std::string destination = temp.file("out");
+  writeFile(source, bytes);
+  error = nullptr;
+  EXPECT_FALSE(DataDecompressor::uncompressDataFromFile(source, destination, &error, kBound));
+  ASSERT_TRUE(error);
+  // Nothing of the inflated part is left: the destination stays empty, as after any failure.
+  EXPECT_EQ(std::filesystem::file_size(destination), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator()), 2);
+}
+
+// The generated bomb is a true gzip stream: unbounded, it inflates to exactly its size.
+TEST(GzipCodec, TheTestBombIsAWholeGzipStream) {
+  const std::string bomb = nettest::gzipBomb(3u << 20);
+  const auto out = DataDecompressor::uncompressData(Bytes(bomb.begin(), bomb.end()), nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size(), 3u << 20);
+  EXPECT_EQ(std::count(out->begin(), out->end(), 0), static_cast<std::ptrdiff_t>(3u << 20));
 }
 
 }  // namespace

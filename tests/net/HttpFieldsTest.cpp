@@ -71,6 +71,11 @@ TEST(HttpFields, DatesWithAndWithoutWeekDayAndSeconds) {
   EXPECT_EQ(seconds("06 Nov 1994 08:49 GMT"), 784111740);
   EXPECT_EQ(seconds("Sun, 06-Nov-1994 08:49:37 GMT"), 784111777);
   EXPECT_EQ(seconds("Sun, 06 Nov 1994 09:49:37 +0100"), 784111777);
+  // Far off dates clamp to 1900 and 2200 rather than wrapping the clock's 64-bit nanoseconds.
+  EXPECT_EQ(seconds("Fri, 31 Dec 9999 23:59:59 GMT"), 7258118400);
+  EXPECT_EQ(seconds("Thu, 01 Jan 2199 00:00:00 GMT"), 7226582400);
+  EXPECT_EQ(seconds("Mon, 01 Jan 1601 00:00:00 GMT"), -2208988800);
+  EXPECT_GT(*dateFromRFC1123String("Fri, 31 Dec 9999 23:59:59 GMT"), std::chrono::system_clock::now());
   for (const char* bad :
        {"", "yesterday", "Sun, 06 Foo 1994 08:49:37 GMT", "06 Nov 1994 25:00 GMT", "06 Nov 1994 08:49 Mars"}) {
     EXPECT_FALSE(dateFromRFC1123String(bad)) << bad;
@@ -220,6 +225,23 @@ TEST(MultipartParser, ReadsWhatTheFormBuilderWritesAndRefusesBrokenBodies) {
     EXPECT_FALSE(nettest::parseMultipart(broken, *boundary)) << broken;
   }
   EXPECT_FALSE(nettest::multipartBoundary("text/plain; boundary=x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpFields, AContentCodingIsAnyEncodingButIdentity) {
+  const struct {
+    std::vector<std::string> values;
+    bool coded;
+  } cases[] = {{{}, false},      {{""}, false},       {{" Identity "}, false},
+               {{"gzip"}, true}, {{"deflate"}, true}, {{"identity", "br"}, true}};
+  for (const auto& c : cases) {
+    net::HeaderList headers;
+    for (const std::string& v : c.values) headers.add("Content-Encoding", v);
+    EXPECT_EQ(net::hasContentCoding(headers), c.coded) << ::testing::PrintToString(c.values);
+  }
 }
 
 }  // namespace

@@ -116,6 +116,73 @@ TEST(PlistFileTest, DamagedOrHostileXmlIsRefusedWithoutCrash) {
   EXPECT_FALSE(out.hasKey("b"));
 }
 
+// Nesting is refused by the streaming look before libplist builds (and recursively frees) a
+// tree: a few kilobytes of open arrays once took the level server down. The limit itself
+// still reads, whatever the container; one more level does not, nor any depth beyond.
+TEST(PlistFileTest, NestingPastTheLimitIsRefusedBeforeTheReaderAtAnyDepth) {
+  const auto nested = [](int depth, const std::string& open, const std::string& close, bool closed) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    text.reserve(text.size() + static_cast<std::size_t>(depth) * (open.size() + close.size()) + 32);
+    for (int i = 1; i < depth; ++i) text += open;
+    text += "<integer>1</integer>";
+    for (int i = 1; closed && i < depth; ++i) text += close;
+    return text + (closed ? "</plist>" : "");
+  };
+  const std::string array[] = {"<array>", "</array>"};
+  const std::string dict[] = {"<dict><key>k</key>", "</dict>"};
+  const struct {
+    int depth;
+    const std::string* kind;
+    bool closed;
+    bool accepted;
+  } cases[] = {
+      {platform::kMaxPlistDepth, array, true, true},
+      {platform::kMaxPlistDepth, dict, true, true},
+      {platform::kMaxPlistDepth + 1, array, true, false},
+      {platform::kMaxPlistDepth + 1, dict, true, false},
+      {100000, array, true, false},
+      {1000000, array, true, false},
+      {1000000, dict, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " " + c.kind[0]);
+    const std::string text = nested(c.depth, c.kind[0], c.kind[1], c.closed);
+    std::string why;
+    EXPECT_EQ(platform::plistShapeAccepted(text.data(), text.size(), platform::kMaxPlistBytes, &why), c.accepted)
+        << why;
+    PlistValue out = PlistValue::integer(7);
+    EXPECT_EQ(platform::plistFromXml(text.data(), text.size(), out), c.accepted);
+    EXPECT_EQ(out.isNone(), !c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(why, "elements nested too deeply");
+    }
+  }
+}
+
+// Each kind has its size bound, checked before anything is parsed (or, for a file, read);
+// the binary form and entity declarations never reach libplist either.
+TEST(PlistFileTest, SizeBoundsBinaryFormAndEntitiesAreRefusedUpFront) {
+  const std::string small = "<plist><string>" + std::string(1000, 'a') + "</string></plist>";
+  PlistValue out;
+  EXPECT_TRUE(platform::plistFromXml(small.data(), small.size(), out, small.size()));
+  EXPECT_FALSE(platform::plistFromXml(small.data(), small.size(), out, small.size() - 1));
+  std::string why;
+  EXPECT_FALSE(platform::plistShapeAccepted("bplist00\xd1\x01\x02", 11, 100, &why));
+  EXPECT_EQ(why, "binary property lists are not read");
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+      "<plist><string>&b;&b;&b;</string></plist>";
+  EXPECT_FALSE(platform::plistShapeAccepted(laughs.data(), laughs.size(), platform::kMaxPlistBytes, &why));
+  EXPECT_EQ(why, "entity declarations are not accepted");
+
+  TempFolder temp("plistbound");
+  const std::string path = temp.path() + "/big.plist";
+  ASSERT_TRUE(writeFileAtomic(path, small.data(), small.size()));
+  EXPECT_EQ(platform::readPlistFile(path, out, small.size()), platform::PlistReadStatus::Ok);
+  EXPECT_EQ(platform::readPlistFile(path, out, 100), platform::PlistReadStatus::Corrupt);
+  EXPECT_TRUE(out.isNone());
+}
+
 TEST(PlistFileTest, FilesReportMissingCorruptAndWrittenStates) {
   TempFolder temp("plistfile");
   const std::string dir = temp.path();

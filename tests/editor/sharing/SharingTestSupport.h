@@ -86,8 +86,10 @@ struct SharingGame {
   }
 
   TempFolders folders;
-  nettest::GameThread thread;
   std::unique_ptr<GameData> gd = newStore();
+  // After the store: its last drain runs what the requests still hand to the game (a
+  // transfer's watch looks at the wait box) while the store is there.
+  nettest::GameThread thread;
 };
 
 }  // namespace sharingtest
