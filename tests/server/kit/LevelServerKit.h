@@ -58,7 +58,6 @@ class LevelServerProcess {
   bool running() const { return port_ > 0; }
   pid_t pid() const { return pid_; }
   std::uint16_t port() const { return port_; }
-  pid_t pid() const { return pid_; }
   // Ends the server at once, as a crash or a power cut would.
   void kill9();
   // Stops it with SIGTERM and waits; its exit status (-1 when it was not running).
