@@ -10,12 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -77,9 +81,24 @@ class RequestQueue {
   void add(RequestPtr request) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      remember(request);
       waiting_.push_back(std::move(request));
     }
     pump();
+  }
+  // Every request the queue was given that still exists, the waiting ones taken off the
+  // queue so that none starts any more.
+  std::vector<RequestPtr> takeAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<RequestPtr> all;
+    for (const auto& weak : given_) {
+      if (RequestPtr r = weak.lock()) all.push_back(std::move(r));
+    }
+    given_.clear();
+    // Never started, so they hold no place: their end must not give one back.
+    for (const RequestPtr& r : waiting_) r->queued_ = false;
+    waiting_.clear();
+    return all;
   }
   void finished() {
     {
@@ -101,6 +120,7 @@ class RequestQueue {
   void addFirstWithExtraPlace(RequestPtr request) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      remember(request);
       ++extra_places_;
       waiting_.push_front(std::move(request));
     }
@@ -132,8 +152,16 @@ class RequestQueue {
     for (RequestPtr& request : starting) request->start();
   }
 
+  // Under mutex_. Requests that have gone are forgotten as new ones come, so the list
+  // stays as long as the requests alive at once.
+  void remember(const RequestPtr& request) {
+    std::erase_if(given_, [](const std::weak_ptr<HTTPRequest>& w) { return w.expired(); });
+    given_.push_back(request);
+  }
+
   std::mutex mutex_;
   std::deque<RequestPtr> waiting_;
+  std::vector<std::weak_ptr<HTTPRequest>> given_;
   int running_ = 0;
   int extra_places_ = 0;
 };
@@ -319,6 +347,29 @@ bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_t
 double HTTPRequest::defaultTimeOutSeconds() { return g_default_time_out; }
 
 void HTTPRequest::setDefaultTimeOutSeconds(double seconds) { g_default_time_out = seconds; }
+
+bool HTTPRequest::cancelAllAsynchronous(double boundSeconds) {
+  for (const RequestPtr& request : RequestQueue::shared().takeAll()) request->clearDelegatesAndCancel();
+  // The cancellations run on the network thread in the order they were posted; a closure
+  // posted after them has run once they all have. Twice, for what the first round posted.
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int rounds = 0;
+  };
+  auto done = std::make_shared<Done>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
+  for (int round = 1; round <= 2; ++round) {
+    networkLoop().post([done] {
+      std::lock_guard<std::mutex> lock(done->mutex);
+      ++done->rounds;
+      done->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    if (!done->changed.wait_until(lock, deadline, [&] { return done->rounds >= round; })) return false;
+  }
+  return true;
+}
 
 int HTTPRequest::runningRequestCount() { return RequestQueue::shared().running(); }
 

@@ -107,6 +107,12 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // request that holds a place.
   static int concurrentRequestLimit();
   static constexpr int kMaxConcurrentRequests = 4;
+  // Stops the network's work for the game, for the quit: every request of the shared queue,
+  // waiting or running, loses its delegates and blocks and is cancelled, and this returns
+  // once the network thread has carried the cancellations out (or after `boundSeconds`).
+  // From then on no request of the queue has anything left to tell the game thread, so its
+  // main queue may go. Answers whether the network thread confirmed in time.
+  static bool cancelAllAsynchronous(double boundSeconds = 60.0);
 
   // The "User-Agent" of requests that set none: the game's name and version, the system and
   // the locale; built once. nullopt when it cannot be built (no header is sent then).
