@@ -38,8 +38,17 @@ bounded_wait() {
 }
 
 # The game's answer, if it has come within a second; a game that has ended fails the journey.
+# A second that ends in the middle of the line leaves what was read of it in `rv_partial`,
+# for the next try to go on from.
+rv_partial=
 rv_read() {
-  IFS= read -r -t 1 -u "$rv_reply_fd" rv_reply && return 0
+  local part=
+  if IFS= read -r -t 1 -u "$rv_reply_fd" part; then
+    rv_reply=$rv_partial$part
+    rv_partial=
+    return 0
+  fi
+  rv_partial+=$part
   kill -0 "$pid" 2>/dev/null || fail "the game ended before it answered"
   return 1
 }
