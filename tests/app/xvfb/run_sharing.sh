@@ -40,21 +40,15 @@ stop_servers() {
 }
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; channel_close; stop_servers; rm -rf "$data"' EXIT
 
-# Prints the first line matching $2 in the file $1 (a server's log), waiting for it at most
-# $3 seconds; fails the journey when none came (the file's end on standard error).
-wait_line() {
-  local file=$1 pattern=$2 limit=$3
-  bounded_wait "$limit" "a line '$pattern' in $(basename "$file")" grep -a -q -- "$pattern" "$file" ||
-    { tail -n 30 "$file" >&2; return 1; }
-  grep -a -m 1 -- "$pattern" "$file"
-}
+# Waits for a line matching $2 in the file $1 (a server's log) for at most $3 seconds.
+wait_line() { bounded_wait "$3" "a line '$2' in $1" grep -a -q -- "$2" "$1"; }
 
 # The level server on a free loopback port, its levels in the data folder; sets `server_url`.
 start_levelserver() {
   "$levelserver" --host 127.0.0.1 --port 0 --data "$data/levelserver" "$@" >"$data/levelserver.log" 2>&1 &
   server_pid=$!
   local line
-  wait_line "$data/levelserver.log" '^listening on http://' 300 >/dev/null || fail "the level server did not start"
+  wait_line "$data/levelserver.log" '^listening on http://' 300
   line=$(grep -a -m 1 -- '^listening on http://' "$data/levelserver.log")
   server_url=$(echo "$line" | sed -E 's|^listening on (http://[^ ]+) .*|\1|')
 }
@@ -64,7 +58,7 @@ case $mode in
   shared)
     "$fixture" "$data" >"$data/store.log" 2>&1 &
     fixture_pid=$!
-    wait_line "$data/store.log" '^\(ready\|failed\) ' 600 >/dev/null || fail "PostgreSQL and Swift did not start"
+    wait_line "$data/store.log" '^\(ready\|failed\) ' 600
     line=$(grep -a -m 1 -- '^\(ready\|failed\) ' "$data/store.log")
     case $line in ready\ *) ;; *) fail "the shared store did not start: $line" ;; esac
     start_levelserver --config "${line#ready }"
@@ -250,7 +244,7 @@ wait_more 'SUCCESS!' 0 "the upload answered with a code" 120
 # comes once the answer is out, so it may follow the game's).
 code=$(grep -a 'RESPONSE with tag: 10 is: "success:' "$log" | tail -n 1 | sed -nE 's|.*"success:([a-z2-9]{4})"$|\1|p')
 [ -n "$code" ] || fail "no code in the upload's answer: $(grep -a 'RESPONSE with tag: 10' "$log")"
-wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60 >/dev/null || fail "no upload in the level server's log"
+wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60
 CODE=$(echo "$code" | tr a-z A-Z)
 settle 60
 shot a-code-shown
