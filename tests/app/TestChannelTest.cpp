@@ -109,14 +109,19 @@ TEST_F(ChannelTest, InputStampedForATickReachesTheGameRightBeforeThatTick) {
 
 TEST_F(ChannelTest, KeysAndTextGoThroughTheGamesKeyTranslation) {
   EXPECT_EQ(channel->command("at +1 key Left"), "ok 12");
-  EXPECT_EQ(channel->command("text +3 Ab 1"), "ok 18");
-  tickTo(18);
-  const std::vector<platform::InputEvent> want = {
-      {Kind::KeyDown, platform::kKeyLeftArrow}, {Kind::KeyUp, platform::kKeyLeftArrow},
-      {Kind::KeyDown, 'A'},                     {Kind::KeyUp, 'A'},
-      {Kind::KeyDown, 'b'},                     {Kind::KeyUp, 'b'},
-      {Kind::KeyDown, ' '},                     {Kind::KeyUp, ' '},
-      {Kind::KeyDown, '1'},                     {Kind::KeyUp, '1'}};
+  // From tick 13, each key down one tick and up the next: the last up on tick 20.
+  EXPECT_EQ(channel->command("text +3 Ab 1"), "ok 20");
+  tickTo(20);
+  const std::vector<platform::InputEvent> want = {{Kind::KeyDown, platform::kKeyLeftArrow},
+                                                  {Kind::KeyUp, platform::kKeyLeftArrow},
+                                                  {Kind::KeyDown, 'A'},
+                                                  {Kind::KeyUp, 'A'},
+                                                  {Kind::KeyDown, 'b'},
+                                                  {Kind::KeyUp, 'b'},
+                                                  {Kind::KeyDown, ' '},
+                                                  {Kind::KeyUp, ' '},
+                                                  {Kind::KeyDown, '1'},
+                                                  {Kind::KeyUp, '1'}};
   EXPECT_EQ(delivered, want);
 }
 
