@@ -230,6 +230,11 @@ int GameShell::run() {
     std::string channelError;
     if (!channel->open(options_.testChannel, &channelError)) {
       gameLog("[ERROR] No test channel: %s", channelError.c_str());
+      // Nothing may post to the queue that goes with this call.
+      gd_.setQuitHandler(nullptr);
+      net::HTTPRequest::setMainQueue(nullptr);
+      gd_.setGameService(nullptr);
+      gd_.setMac_window(nullptr);
       return 1;
     }
     // The channel counts what the log tells (a level loaded) as it is written.
