@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,9 +16,11 @@
 #include "app/FrameLoop.h"
 #include "app/GameAudio.h"
 #include "app/OpenGLRenderer.h"
+#include "app/TestChannel.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "net/Client.h"
 #include "net/HTTPRequest.h"
 #include "platform/Heap.h"
 #include "platform/Input.h"
@@ -48,7 +52,12 @@ class GameShell::View final : public FrameLoop::Target {
  public:
   View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window)
       : gd_(gd), renderer_(renderer), window_(window) {}
-  bool update() override { return renderer_.update(); }
+  bool update() override {
+    if (beforeTick) beforeTick();
+    return renderer_.update();
+  }
+  // Run right before each tick (the test channel's input stamped for it).
+  std::function<void()> beforeTick;
   void draw() override {
     window_.makeCurrent();
     renderer_.render();
@@ -80,11 +89,17 @@ class GameShell::View final : public FrameLoop::Target {
     now.alert = gd_.ui_alert_on();
     if (shown_ && *shown_ == now) return;
     shown_ = now;
-    gameLog("[INFO] Shown: game_state %d%s%s%s%s%s%s.", now.state, now.fading ? ", fading" : "",
-            now.finished ? ", finished" : "", now.settings ? ", settings" : "", now.sharing ? ", sharing" : "",
-            now.alert ? ", alert " : "", now.alert ? gd_.ui_alert_title().c_str() : "");
+    shown_text_ = "game_state " + std::to_string(now.state) + (now.fading ? ", fading" : "") +
+                  (now.finished ? ", finished" : "") + (now.settings ? ", settings" : "") +
+                  (now.sharing ? ", sharing" : "") + (now.alert ? ", alert " + gd_.ui_alert_title() : "") + ".";
+    gameLog("[INFO] Shown: %s", shown_text_.c_str());
   }
 
+ public:
+  // The last "Shown" line's text ("game_state 5, finished."); empty before start-up ends.
+  const std::string& shownText() const { return shown_text_; }
+
+ private:
   // The level-finished screen has faded in by its 16th tick and awarded its last star by its
   // 45th: from here on it stands still.
   static constexpr std::int32_t kFinishedScreenAtRestTick = 60;
@@ -103,6 +118,7 @@ class GameShell::View final : public FrameLoop::Target {
   OpenGLRenderer& renderer_;
   platform::Window& window_;
   std::optional<Shown> shown_;
+  std::string shown_text_;
   std::string screen_;
 };
 
@@ -165,7 +181,11 @@ int GameShell::run() {
           s.blue, s.depth, s.stencil, s.samples, s.swapIntervalSet ? "1" : "not set (paced by the game)");
 
   platform::MonotonicClock monotonic;
-  platform::Clock& clock = options_.clock ? *options_.clock : monotonic;
+  TickClock tickClock;
+  const bool channelled = !options_.testChannel.empty();
+  platform::Clock& clock = options_.clock ? *options_.clock
+                           : channelled   ? static_cast<platform::Clock&>(tickClock)
+                                          : static_cast<platform::Clock&>(monotonic);
   platform::MainQueue mainQueue;
   platform::LocalGameService gameService(mainQueue);
   // Every reply of the HTTP client (the level sharing's) reaches the game through this
@@ -196,20 +216,52 @@ int GameShell::run() {
 
   view_ = std::make_unique<View>(gd_, *renderer_, *window_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
+  platform::Input input;
+  std::unique_ptr<TestChannel> channel;
+  if (channelled) {
+    TestChannel::Shell shell;
+    shell.ticks = [this] { return loop_->ticks(); };
+    shell.loaded = [this] { return renderer_->loaded(); };
+    shell.windowHeight = [this] { return window_->height(); };
+    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { handleInput(events); };
+    shell.screen = [this] { return screenShown(gd_) + "."; };
+    shell.shown = [this] { return view_->shownText(); };
+    shell.requestQuit = [] { platform::Window::requestQuit(); };
+    channel = std::make_unique<TestChannel>(gd_, tickClock, std::move(shell));
+    std::string channelError;
+    if (!channel->open(options_.testChannel, &channelError)) {
+      gameLog("[ERROR] No test channel: %s", channelError.c_str());
+      // Nothing may post to the queue that goes with this call.
+      gd_.setQuitHandler(nullptr);
+      net::HTTPRequest::setMainQueue(nullptr);
+      gd_.setGameService(nullptr);
+      gd_.setMac_window(nullptr);
+      return 1;
+    }
+    // The channel counts what the log tells (a level loaded) as it is written.
+    setGameLogSink([c = channel.get()](const std::string& line) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      c->noteLogLine(line);
+    });
+    view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
+    gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
+  }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
   // rate limit holds the loop to it on either.
   std::unique_ptr<FramePacer> pacer;
   const int maxFps = options_.maxFramesPerSecond;
-  if (!options_.clock && (maxFps > 0 || !s.swapIntervalSet)) {
+  if (!options_.clock && !channelled && (maxFps > 0 || !s.swapIntervalSet)) {
     const double frameSeconds =
         maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
     pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds, frameSeconds);
     if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
   }
-  platform::Input input;
   std::vector<platform::InputEvent> events;
   for (;;) {
+    // A test's channel holds the game here, drawn and still, until it is told to run on;
+    // a test that has gone leaves the game to quit.
+    if (channel && !channel->betweenFrames()) break;
     events.clear();
     platform::WindowRequests requests;
     window_->pumpEvents(input, events, requests);
@@ -231,7 +283,16 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
-  // A reply still on its way is dropped rather than posted to a queue that is gone.
+  if (channel) {
+    setGameLogSink(nullptr);
+    view_->beforeTick = nullptr;
+  }
+  // The network goes before the queue its replies come through: every request still on its
+  // way (a download or an upload the player quit from) is cancelled with nobody left to
+  // tell, and once the network thread has done that nothing more is posted here.
+  if (!net::Client::stop()) {
+    gameLog("[ERROR] The network thread did not stop its requests in time.");
+  }
   net::HTTPRequest::setMainQueue(nullptr);
   gd_.setGameService(nullptr);
   gd_.setMac_window(nullptr);
@@ -243,8 +304,9 @@ int GameShell::run() {
   return 0;
 }
 
-int runGame() {
+int runGame(const std::string& testChannel) {
   GameShell::Options options;
+  options.testChannel = testChannel;
   options.maxFramesPerSecond = maxFramesPerSecondFromEnvironment(std::getenv("RALLYVANE_MAX_FPS"));
   GameShell shell(GameData::instance(), std::move(options));
   return shell.run();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
@@ -35,6 +36,9 @@ class GameShell {
     // allows). Set from RALLYVANE_MAX_FPS: a virtual display's tests keep a journey's
     // pictures and timing while the software renderer stops drawing as fast as it can.
     int maxFramesPerSecond = 0;
+    // The whole-game tests' channel (app/TestChannel.h): the folder of its pipes, or empty
+    // for none. With it the game's time is its ticks, and the test says when they run.
+    std::string testChannel;
   };
 
   GameShell(GameData& gd, Options options);
@@ -69,5 +73,5 @@ class GameShell {
   std::unique_ptr<FrameLoop> loop_;
 };
 
-// The game as the entry point runs it.
-int runGame();
+// The game as the entry point runs it; with a test channel's folder when a test drives it.
+int runGame(const std::string& testChannel = {});

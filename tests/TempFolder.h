@@ -8,11 +8,14 @@
 #include <string>
 #include <system_error>
 
-// A new folder under /tmp for as long as the object lives.
+// A new folder under $TMPDIR (/tmp when unset) for as long as the object lives: a runner that
+// gives each job a temporary folder of its own finds the tests' files there.
 class TempFolder {
  public:
   explicit TempFolder(const std::string& tag = "test") {
-    std::string pattern = "/tmp/rv-" + tag + "-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string pattern = base + "/rv-" + tag + "-XXXXXX";
     // Without a folder of its own a test would write into (and clean up) somewhere else.
     if (!mkdtemp(pattern.data())) {
       std::perror("mkdtemp");

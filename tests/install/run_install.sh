@@ -73,8 +73,8 @@ export PATH=$usr/bin:$PATH
 [ "$(command -v rallyvane)" = "$usr/bin/rallyvane" ] || fail "the PATH does not find the installed game"
 start_game
 grep -q '^\[ERROR\]' "$log" && fail "error lines at start-up"
-wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-sleep 2
+wait_state "level_loads>=1" "a fresh save loading level 1"
+wait_shown 'game_state 5' "level 1's race on the window"
 shot level1
 ride_level1_to_main_menu
 shot main-menu

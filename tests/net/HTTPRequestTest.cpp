@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "net/Client.h"
 #include "net/HTTPRequest.h"
 #include "tests/TempFolder.h"
 #include "tests/net/NetTestSupport.h"
@@ -398,6 +399,47 @@ TEST_F(HTTPRequestRun, EveryRequestTellsExactlyOneEndOverManyMixedRuns) {
   }));
   game_.drainFor(0.1);
   for (const RequestPtr& r : requests) EXPECT_EQ(counted.ends[r.get()], 1) << r->url().value_or(net::Url{}).text;
+}
+
+// The quit's stop of the network: every request of the shared queue, running or still
+// waiting for a place, cancelled with nobody told, and done by the time the call returns, so
+// the game thread's queue may go right after it.
+TEST_F(HTTPRequestRun, StoppingTheNetworkCancelsEveryRequestBeforeItReturnsAndTellsNobody) {
+  HeldServer held;
+  RecordingDelegate delegate;
+  int blockCalls = 0;
+  std::vector<RequestPtr> requests;
+  // Four take the queue's places, two wait for one.
+  for (int i = 0; i < HTTPRequest::kMaxConcurrentRequests + 2; ++i) {
+    requests.push_back(HTTPRequest::requestWithURL(held.server().url("/" + std::to_string(i))));
+    requests.back()->setDelegate(&delegate);
+    requests.back()->setFailedBlock([&] { ++blockCalls; });
+    requests.back()->startAsynchronous();
+  }
+  ASSERT_TRUE(held.server().waitForConnections(HTTPRequest::kMaxConcurrentRequests));
+  ASSERT_EQ(HTTPRequest::waitingRequestCount(), 2);
+
+  ASSERT_TRUE(net::Client::stop());
+  // Without waiting: the network thread has carried every cancellation out already.
+  for (const RequestPtr& r : requests) {
+    EXPECT_TRUE(r->complete()) << r->url()->text;
+  }
+  EXPECT_EQ(HTTPRequest::waitingRequestCount(), 0);
+  EXPECT_EQ(HTTPRequest::runningRequestCount(), 0);
+  game_.drainFor(0.1);
+  EXPECT_EQ(delegate.ends(), 0);
+  EXPECT_EQ(blockCalls, 0);
+
+  // The queue takes new requests afterwards, once the game thread's queue is given again.
+  HTTPRequest::setMainQueue(&game_.queue());
+  FaultServer server([](FaultConnection& conn) {
+    if (conn.readRequest()) conn.send(FaultServer::response(200, "done"));
+  });
+  RecordingDelegate after;
+  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  r->setDelegate(&after);
+  r->startAsynchronous();
+  ASSERT_TRUE(game_.drainUntil([&] { return after.finished == 1; }));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ mkdir -p "$out"
 rm -f "$out/$shots"-*.png
 data=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; channel_close; rm -rf "$data"' EXIT
 run=0
 log=
 
@@ -20,49 +20,72 @@ fail() {
   exit 1
 }
 
-# count and wait_more.
+# The channel, count, wait_more, wait_state and wait_shown.
 source "$(dirname "${BASH_SOURCE[0]}")/log_waits.sh"
 
-# The game started once more on the same data folder, its log in a file of its own. A
-# journey with several players sets `home` to a folder of its own for each (inside `$data`,
-# so it goes with it); the logs stay in `$data`.
+# The game started once more on the same data folder, on a channel of its own, its log in a
+# file of its own; it returns once start-up has finished. A journey with several players sets
+# `home` to a folder of its own for each (inside `$data`, so it goes with it); the logs stay in
+# `$data`.
 home=
 start_game() {
   run=$((run + 1))
   log=$data/game$run.log
-  XDG_DATA_HOME=${home:-$data} "$game" >"$log" 2>&1 &
-  pid=$!
-  wait_more '\[INFO\] Start-up finished' 0 "start-up of run $run"
-  sleep 2
+  channel_start "$log" env XDG_DATA_HOME="${home:-$data}" "$game"
+  wait_state loaded=1 "start-up of run $run"
 }
 
 step=0
+# The window as the game drew it at the tick where it now waits for the channel.
 shot() {
   step=$((step + 1))
   import -window root "$(printf '%s/%s-%02d-%s.png' "$out" "$shots" "$step" "$1")" || fail "no screenshot of $1"
 }
 
-# A press held for a few ticks, then released where it was. The holds are long: a loaded
-# machine runs the sanitizer build at a few frames a second, and a press and its release
-# that reach the game between two frames would be one event to it.
-click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.8
-  xdotool mouseup 1
-  sleep 1
+# Input. A journey that sets `input=x` before sourcing this file sends real X events
+# (xdotool) and waits on the channel until a tick has seen each; the others stamp their input
+# for ticks on the channel. Either way the game goes through its own input path.
+if [ "${input:-}" = x ]; then
+  click() { x_click "$1" "$2"; }
+  key() { x_key "$1"; }
+  drag() { x_drag "$@"; }
+  drag_on() { x_drag_on "$@"; }
+else
+  click() { tap "$1" "$2"; }
+  key() { press_key "$1"; }
+  drag() { drag_path "$@"; }
+fi
+
+# Accelerate (the up arrow) held down, and let go.
+hold_accelerate() {
+  if [ "${input:-}" = x ]; then
+    xdotool keydown Up
+    rv wait "key_held_count>=1"
+  else
+    rv at +1 keydown Up
+    rv wait "tick>=$rv_out"
+  fi
+}
+let_go_accelerate() {
+  if [ "${input:-}" = x ]; then
+    xdotool keyup Up
+    rv wait key_held_count=0
+  else
+    rv at +1 keyup Up
+    rv wait "tick>=$rv_out"
+  fi
 }
 
-# A key held for a few ticks (auto-repeat is off: it is one press).
-key() {
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool keyup "$1"
-  sleep 0.6
-}
+# The game run on for `$1` ticks (30 a second of game): for a screen's own movement to end
+# (a card sliding in, a row springing back) where the game keeps no state that says so.
+settle() { rv run "$1"; }
+
 # Types `text` a key at a time; a space is the space bar.
 type_text() {
+  if [ "${input:-}" != x ]; then
+    type_keys "$1"
+    return
+  fi
   local text=$1 i c
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
@@ -71,39 +94,16 @@ type_text() {
   done
 }
 
-# A press at ($1, $2) carried in $5 even steps (default 10) to ($3, $4) and let go there:
-# a loaded machine sees every step as a move of its own.
-drag() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.6
-  drag_on "$@"
-}
-
-# The held pointer carried on from ($1, $2) to ($3, $4) in $5 steps, then let go.
-drag_on() {
-  local steps=${5:-10} i
-  for ((i = 1; i <= steps; i++)); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
-    sleep 0.25
-  done
-  sleep 0.6
-  xdotool mouseup 1
-  sleep 1
-}
-
 # From a fresh save's first level to the level list: P pauses and the lean-back key leaves.
-# A key lost on its way in (the race's first key only starts it) is pressed again.
 to_level_list() {
-  wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
-  sleep 2
+  wait_state "level_loads>=1" "a fresh save loading level 1"
+  wait_shown 'game_state 5' "level 1's race on the window"
   local _ prefs
   for _ in 1 2 3 4; do
     key p
     prefs=$(count 'Saving user prefs\.')
     key Left
-    wait_more 'Saving user prefs\.' "$prefs" "the level list" 30 try && return 0
+    wait_more 'Saving user prefs\.' "$prefs" "the level list" 10 try && return 0
   done
   fail "P and the lean-back key never led to the level list"
 }
@@ -113,15 +113,8 @@ to_level_list() {
 # for a camera at rest. With $1, first waits for more than $1 such lines: the editor shown
 # again after a count taken before it was left.
 camera_at_rest() {
-  local lines='^\[INFO\] Editor camera ' deadline=$((SECONDS + 180)) last
-  [ -n "${1:-}" ] && wait_more "$lines" "$1" "the editor shown"
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    last=$(grep -- "$lines" "$log" 2>/dev/null | tail -n 1)
-    case $last in *moving) ;; *) return 0 ;; esac
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for the editor's camera"
-    sleep 0.2
-  done
-  fail "the editor's camera never came to rest"
+  [ -n "${1:-}" ] && wait_more '^\[INFO\] Editor camera ' "$1" "the editor shown"
+  wait_state editor_camera_logged=1 "the editor's camera at rest"
 }
 
 # The step several journeys begin with, on a game started on a fresh save: the level list,
@@ -135,10 +128,11 @@ open_new_level() {
   cams=$(count '^\[INFO\] Editor camera ')
   for try in 1 2 3; do
     click 1086 740
-    sleep 3
+    # The user levels' menu card slides in.
+    rv run 90
     [ -n "${1:-}" ] && [ "$try" = 1 ] && shot "$1"
     click 680 318
-    wait_more 'new level!' "$news" "CREATE making a new level" 60 try && break
+    wait_more 'new level!' "$news" "CREATE making a new level" 20 try && break
   done
   [ "$(count 'new level!')" -gt "$news" ] || fail "CREATE never made a new level"
   camera_at_rest "$cams"
@@ -164,22 +158,26 @@ PLIST
 # open over it). $1 is a pattern for a part of what follows "Screen shown: ".
 screens() { count "^\[INFO\] Screen shown: .*$1"; }
 
-# Waits until a screen matching $1 has been drawn after $2 such lines; $3 says what for,
-# $4 and $5 as for wait_more.
-wait_screen() { wait_more "^\[INFO\] Screen shown: .*$1" "$2" "$3" "${4:-180}" "${5:-}"; }
+# Waits until the screen the game shows matches $1 (a basic regular expression, as grep
+# takes it, for a part of the screen's text); $2 is kept for the callers (the count of such
+# screens before); $3 says what for, $4 and $5 as for wait_state.
+wait_screen() {
+  local pattern
+  pattern=$(printf '%s' "$1" | sed -e 's/\\(/(/g; s/\\)/)/g; s/\\|/|/g')
+  wait_state "$(cond "screen~.*$pattern.*")" "$3" "${4:-180}" "${5:-}"
+}
 
-# A press at ($1, $2) that leads to the screen $3 (as for wait_screen); $4 says what for. A
-# press the game missed (a loaded machine draws a frame now and then) is made again; the
-# screen is given half a minute to show before that.
+# A press at ($1, $2) that leads to the screen $3 (as for wait_screen); $4 says what for. The
+# game sees every press; one made while the screen before still moves is made again.
 click_to() {
   local seen try
   seen=$(screens "$3")
   for try in 1 2 3 4; do
     click "$1" "$2"
-    wait_screen "$3" "$seen" "$4" 30 try && return 0
+    wait_screen "$3" "$seen" "$4" 10 try && return 0
   done
   fail "never shown: $4"
 }
 
 # The last screen the game has drawn, as its "Screen shown" line gives it.
-screen_now() { grep -- '^\[INFO\] Screen shown: ' "$log" | tail -n 1; }
+screen_now() { echo "[INFO] Screen shown: $(value screen)"; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A level built in the real game's editor with real pointer events sent to the X display
-# (xdotool), so they come in through SDL's own input like a player's:
+# (xdotool), so they come in through SDL's own input like a player's, each waited for on the
+# game's test channel until a tick has seen it:
 #
 #   a fresh save -> the level list -> the user levels -> CREATE: a new level, snap on ->
 #   a ramp dragged in from the palette strip, moved down onto the ground, turned on its ring
@@ -23,6 +24,7 @@ checker=$2
 resources=$3
 out=$4
 shots=editing
+input=x
 source "$(dirname "$0")/journey_kit.sh"
 
 # ---- What the game says about the selection ----
@@ -85,7 +87,7 @@ click_seen() {
   for try in 1 2 3; do
     seen=$(count "$sel_lines")
     click "$1" "$2"
-    wait_more "$sel_lines" "$seen" "the click at ($1, $2) seen" 30 try && return 0
+    wait_more "$sel_lines" "$seen" "the click at ($1, $2) seen" 10 try && return 0
   done
   fail "the editor never saw a click at ($1, $2)"
 }
@@ -100,7 +102,7 @@ zoom() {
   for try in 1 2 3; do
     moves=$(count '^\[INFO\] Editor camera moving')
     click $camera_x $tools_y
-    wait_more '^\[INFO\] Editor camera moving' "$moves" "the camera's change of view begun" 30 try && break
+    wait_more '^\[INFO\] Editor camera moving' "$moves" "the camera's change of view begun" 10 try && break
     [ "$try" = 3 ] && fail "the camera button never changed the view"
   done
   wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
@@ -118,17 +120,12 @@ from_strip() {
   local try begun
   for try in 1 2 3; do
     begun=$(count '^le object from dashboard drag begin')
-    xdotool mousemove $strip_x "$1"
-    sleep 0.5
-    xdotool mousedown 1
-    wait_more '^le object from dashboard drag begin' "$begun" "the palette strip pressed" 30 try && break
-    xdotool mouseup 1
-    sleep 2
+    x_down $strip_x "$1"
+    wait_more '^le object from dashboard drag begin' "$begun" "the palette strip pressed" 10 try && break
+    x_up
     [ "$try" = 3 ] && fail "the palette strip never took a press"
   done
-  sleep 0.6
-  xdotool mousemove 150 "$2"
-  sleep 0.6
+  x_move_to 150 "$2"
   drag_on 150 "$2" "$3" "$4"
 }
 
@@ -171,18 +168,13 @@ turn_selection() {
       }
     }')
   turn_along() {
-    xdotool mousemove "$(round "$ring_x")" "$(round "$ring_y")"
-    sleep 0.5
-    xdotool mousedown 1
-    sleep 0.6
+    x_down "$(round "$ring_x")" "$(round "$ring_y")"
     for i in "${points[@]}"; do
       # shellcheck disable=SC2086
-      xdotool mousemove $i
-      sleep 0.25
+      x_move_to $i
     done
-    sleep 0.6
-    xdotool mouseup 1
-    sleep 1
+    rv run 4
+    x_up
   }
   edit_saved turn_along
 }
@@ -213,21 +205,21 @@ finish_x=${gates[2]}
 ramp_y=$(slot_y $ramp_slot 0 "$pitch")
 edit_saved from_strip "$ramp_y" "$ramp_y" 575 540
 expect_selected 47 "the ramp dragged in"
-sleep 1
+settle 30
 shot ramp-dragged-in
 onto_ground
 expect_selected 47 "the ramp moved"
 awk -v l="$sel_lowest" 'BEGIN { exit !(l * l < 1e-6) }' || fail "the ramp was not set on the ground: its lowest point is at $sel_lowest m"
-sleep 1
+settle 30
 shot ramp-on-ground
 # About a third of a right angle, which the snap turns into one 22.5-degree step.
 turn_selection 33
 expect_selected 47 "the ramp turned"
 [ "$sel_angle" = 22.50 ] || fail "the ramp's angle is $sel_angle, not one snapped step"
-sleep 1
+settle 30
 shot ramp-turned
 edit_saved click_seen $texture_x $tools_y
-sleep 1
+settle 30
 shot ramp-retextured
 ramp_points=("$(round "$turn_x")" "$(round "$turn_y")" "$(round "$at_x")" "$(round "$at_y")")
 ramp_camera=$(count '^\[INFO\] Editor camera moving')
@@ -236,16 +228,16 @@ ramp_camera=$(count '^\[INFO\] Editor camera moving')
 edit_saved from_strip "$(slot_y $box_slot 0 "$pitch")" 100 850 400
 [ "$sel_type" != none ] && [ "$sel_type" != 47 ] || fail "the box dragged in is not selected"
 box_type=$sel_type
-sleep 1
+settle 30
 shot box-dragged-in
 move_selection_to "$(awk -v x="$sel_x" 'BEGIN { print x + 0.5 }')" "$(awk -v y="$sel_y" 'BEGIN { print y + 0.3 }')"
 expect_selected "$box_type" "the box moved"
-sleep 1
+settle 30
 shot box-moved
 # Still selected after its move: DELETE takes it out.
 edit_saved click_seen $delete_x $tools_y
 [ "$sel_type" = none ] || fail "the box is still selected"
-sleep 1
+settle 30
 shot box-deleted
 
 # ---- The checkpoint: the strip scrolled by two lengths, the gate dragged in and moved ----
@@ -260,16 +252,16 @@ scroll_strip
 scroll_strip
 mapfile -t strip < <(numbers_of '^\[INFO\] Editor palette strip scrolled to ')
 [ ${#strip[@]} -eq 2 ] || fail "the strip's scroll was not logged"
-sleep 1
+settle 30
 shot strip-scrolled
 checkpoint_y=$(slot_y $checkpoint_slot "${strip[0]}" "${strip[1]}")
 edit_saved from_strip "$checkpoint_y" "$checkpoint_y" 1000 480
 expect_selected 11 "the checkpoint dragged in"
-sleep 1
+settle 30
 shot checkpoint-dragged-in
 move_selection_to "$sel_x" "$(awk -v y="$sel_y" 'BEGIN { print y - 0.6 }')"
 expect_selected 11 "the checkpoint moved"
-sleep 1
+settle 30
 shot checkpoint-moved
 
 # ---- The ramp picked again, zoomed out and moved past the finish, where the ride never
@@ -292,7 +284,7 @@ shot zoomed-out
 onto_ground "$(awk -v f="$finish_x" 'BEGIN { print f + 5 }')"
 expect_selected 47 "the ramp moved past the finish"
 awk -v l="$sel_lowest" 'BEGIN { exit !(l * l < 1e-6) }' || fail "the ramp past the finish is not on the ground: its lowest point is at $sel_lowest m"
-sleep 1
+settle 30
 shot ramp-past-finish
 # The closest view keeps the height the widest one rested at (7 m up, its floor), so it
 # looks at the sky over the hills; the third press is back in the new level's view.
@@ -310,32 +302,31 @@ shot zoomed-back
 # go and made again; a crash before the finish is let go, the next press restarts the race
 # (any new key does, once the wreck has fallen), and the ride is made again.
 ride_to_finish() {
-  local try rides crashes deadline resets
+  local try rides crashes ticks resets
   rides=$(count '^\[INFO\] Ride: under way')
   crashes=$(count '^\[INFO\] Ride: crashed$')
   for try in 1 2 3 4 5 6; do
-    xdotool keydown Up
+    hold_accelerate
     # A ride that took its key late is under way all the same: held again, it rides on.
-    if ! wait_more '^\[INFO\] Ride: under way' "$rides" "the ride taking accelerate" 30 try; then
-      xdotool keyup Up
-      sleep 1
+    if ! wait_more '^\[INFO\] Ride: under way' "$rides" "the ride taking accelerate" 10 try; then
+      let_go_accelerate
       continue
     fi
-    # However slow the machine, the ride is a few seconds of game time.
-    deadline=$((SECONDS + 600))
+    # The ride is a few seconds of game time; ten minutes of it is plenty.
+    ticks=0
     while :; do
-      shown_now | grep -qx 'game_state 5, finished\.' && {
-        xdotool keyup Up
+      [ "$(shown_now)" = 'game_state 5, finished.' ] && {
+        let_go_accelerate
         return 0
       }
       [ "$(count '^\[INFO\] Ride: crashed$')" -gt "$crashes" ] && break
-      kill -0 "$pid" 2>/dev/null || fail "the game ended during the test ride"
-      [ "$SECONDS" -lt "$deadline" ] || fail "the test ride did not reach the finish within ten minutes"
-      sleep 0.2
+      [ "$ticks" -lt 18000 ] || fail "the test ride did not reach the finish within ten minutes of game time"
+      rv run 15
+      ticks=$((ticks + 15))
     done
     echo "the test ride crashed before the finish (try $try): ridden again"
-    xdotool keyup Up
-    sleep 2
+    let_go_accelerate
+    settle 60
     rides=$(count '^\[INFO\] Ride: under way')
     crashes=$(count '^\[INFO\] Ride: crashed$')
     resets=$(count '^reseting game')
@@ -349,7 +340,7 @@ pressed_until() {
   seen=$(count "$sign")
   for try in 1 2 3; do
     click "$x" "$y"
-    wait_more "$sign" "$seen" "$what" 60 try && return 0
+    wait_more "$sign" "$seen" "$what" 20 try && return 0
   done
   fail "no sign after three presses of: $what"
 }
@@ -359,16 +350,14 @@ pressed_until $test_x $test_y 'saveLevelState for propCount' "TEST starting the 
 wait_shown 'game_state 5' "the test ride shown"
 shot test-ride
 ride_to_finish
-sleep 1
+settle 30
 shot finished
 cams=$(count '^\[INFO\] Editor camera ')
 pressed_until $edit_x $edit_y 'restoreLevelState' "EDIT going back to the editor"
 camera_at_rest "$cams"
-sleep 1
+settle 30
 shot back-in-editor
-kill -TERM "$pid"
-wait "$pid"
-pid=
+channel_quit
 
 level_file=$(ls "$data"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
 [ -n "$level_file" ] || fail "no level file saved"

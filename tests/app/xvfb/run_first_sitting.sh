@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A player's first sitting, on the real game with real pointer and key events (xdotool):
+# A player's first sitting, on the real game with real pointer and key events (xdotool), each
+# waited for on the game's test channel until a tick has seen it:
 #
 #   a fresh home starts on the tutorial level -> ridden to its finish (accelerate held) ->
 #   the finish screen's NEXT -> the next level -> paused and left for the level list -> the
@@ -21,6 +22,7 @@ resources=$3
 rides=$4
 out=$5
 shots=first-sitting
+input=x
 source "$(dirname "$0")/journey_kit.sh"
 source "$(dirname "$0")/journey_steps.sh"
 
@@ -41,14 +43,14 @@ wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
 grep -q '^\[INFO\] Loading level .*/easy_01\.dat$' "$log" || fail "a fresh home did not start on the tutorial level"
 wait_screen 'game state 5,' 0 "the tutorial level shown"
 shot tutorial-level
-xdotool keydown Up
+hold_accelerate
 wait_more 'level_replay_1.dat' 0 "the tutorial level finished with accelerate held"
-xdotool keyup Up
-sleep 2
+let_go_accelerate
+settle 60
+wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot tutorial-finished
 
-# NEXT, right of the finish screen's row: the buttons answer only once the screen has been
-# up a while, so a click that came early is made again.
+# NEXT, right of the finish screen's row: the buttons answer once the screen is at rest.
 loads=$(count 'loadLevel::: finished')
 next=no
 for _ in 1 2 3 4 5 6; do
@@ -61,23 +63,23 @@ done
 [ "$next" = yes ] || fail "the finish screen's NEXT never answered"
 wait_more '^\[INFO\] Loading level .*/easy_02\.dat$' 0 "NEXT loading easy level 2" 60
 wait_more 'loadLevel::: finished' "$loads" "the next level loaded"
-sleep 1
+settle 30
 shot next-level
 
 lists=$(screens 'game state 4,')
 race_to_level_list next-level-paused
 wait_screen 'game state 4,' "$lists" "the level list"
-sleep 1
+settle 30
 shot level-list
 click_to $back_x $back_y 'game state 3,' "the main menu from the level list"
-sleep 1
+settle 30
 shot main-menu
 
 # Every tab of the strip: the easy tab from the main menu, then each other card of the
 # strip under the level list. The editor card leads to the user levels, whose back button
 # leads to the main menu.
 click_to 250 $tab_y 'game state 4,' "the easy tab from the main menu"
-sleep 1
+settle 30
 shot tab-easy
 for t in "${tabs[@]:1}"; do
   read -r name x <<<"$t"
@@ -85,11 +87,11 @@ for t in "${tabs[@]:1}"; do
   [ "$name" = editor ] && screen='game state 12,'
   click_to "$x" $list_tab_y "$screen" "the $name tab"
   # A tab's row slides in for a second or two after it is first drawn.
-  sleep 2
+  settle 60
   shot "tab-$name"
 done
 click_to $back_x $back_y 'game state 3,' "the main menu from the user levels"
-sleep 2
+settle 60
 shot main-menu-after-tabs
 leave_by_exit_button
 
@@ -109,11 +111,11 @@ shot main-menu-with-stars
 # The main menu may still be settling after the start: the card is tapped again until the
 # level list shows.
 click_to 910 $tab_y 'game state 4,' "the extreme tab from the main menu"
-sleep 2
+settle 60
 shot extreme-tab
 # The row dragged to its end, where it comes to rest with its last cards in view.
-for _ in 1 2 3; do drag 1200 $row_y 100; done
-sleep 2
+for _ in 1 2 3; do drag_along 1200 $row_y 100; done
+settle 60
 shot extreme-tab-joker-uncovered
 slots=$(count "clicked on level slot #$joker_slot")
 rides=$(screens 'game state 5,')
@@ -124,15 +126,13 @@ wait_more "clicked on level slot #$joker_slot" "$slots" "a tap on the joker card
 wait_more 'actual_luid: 303' 0 "the joker level started"
 wait_more 'loadLevel::: finished' "$loads" "the joker level loaded"
 wait_screen 'game state 5,' "$rides" "the joker level shown"
-sleep 1
+settle 30
 shot joker-level
-xdotool keydown Up
-sleep 3
+hold_accelerate
+settle 90
 shot joker-ride
-xdotool keyup Up
-kill -TERM "$pid"
-wait "$pid"
-pid=
+let_go_accelerate
+channel_quit
 
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A player's way through the menus, on the real game, with real pointer and key events sent
-# to the X display (xdotool), so they come in through SDL's own input like a player's:
+# to the X display (xdotool), so they come in through SDL's own input like a player's, each
+# waited for on the game's test channel until a tick has seen it:
 #
 #   a fresh save rides level 1 to its finish (accelerate held) -> the level list -> back to
 #   the main menu -> exit, YES -> the game started again shows the main menu -> the easy
@@ -19,44 +20,19 @@ set -u
 game=$1
 out=$2
 shots=menu-journey
+input=x
 source "$(dirname "$0")/journey_kit.sh"
 
 # The game must leave by itself (the quit confirmed in the menu) and save on its way out.
 wait_quit() {
   wait_exit "run $run: YES"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after YES"
   grep -q '^applicationWillTerminate' "$log" || fail "run $run: the shell's quit path did not run"
   grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
 }
 
 # A drag along y = $2 from x = $1 to x = $3, held still at its end before the release, so
 # that the row or ring follows the pointer and does not fly on.
-drag() {
-  local x=$1 y=$2 to=$3
-  local step=$(((to - x) / 10))
-  xdotool mousemove "$x" "$y"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.8
-  for _ in $(seq 1 10); do
-    x=$((x + step))
-    xdotool mousemove "$x" "$y"
-    sleep 0.15
-  done
-  sleep 1.5
-  xdotool mouseup 1
-  sleep 1
-}
-
-key() {
-  xdotool keydown "$1"
-  sleep 1.2
-  xdotool keyup "$1"
-  sleep 1
-}
+drag_along() { drag "$1" "$2" "$3" "$2" 10; }
 
 # Where things are at 1280 x 800.
 back_x=150 back_y=50           # the level list's back button, top left
@@ -72,22 +48,20 @@ card5_x=760                    # card 5 once the row is dragged 600 pixels left 
 # The row back at its start (dragged right, it springs back), then 600 pixels left: card 5
 # (easy level 44, locked on a fresh save) lies under card5_x.
 drag_row_to_card5() {
-  drag 200 $row_y 1200
-  sleep 3
-  drag 1000 $row_y 400
+  drag_along 200 $row_y 1200
+  settle 90
+  drag_along 1000 $row_y 400
 }
 
 # The main menu's exit and, once its confirmation is on the window, YES.
 quit_by_exit_button() {
   retry_until_shown 'game_state 3, alert .*' "run $run: the quit's confirmation" click $exit_x $exit_y
   [ -n "${1:-}" ] && shot "$1"
-  local _ deadline
-  for _ in 1 2 3; do
-    click $yes_x $yes_y
-    deadline=$((SECONDS + 40))
-    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-    kill -0 "$pid" 2>/dev/null || break
-  done
+  # YES: the game leaves at the release, so nothing waits for a tick after it.
+  xdotool mousemove $yes_x $yes_y
+  xdotool mousedown 1
+  rv wait mouse_click_count=1 "pointer=$yes_x,$yes_y"
+  xdotool mouseup 1
   wait_quit
 }
 
@@ -97,9 +71,9 @@ wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
 wait_shown 'game_state 5' "level 1's race on the window"
 shot level1-start
 finished=$(count 'level_replay_1.dat')
-xdotool keydown Up
+hold_accelerate
 wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
-xdotool keyup Up
+let_go_accelerate
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot level1-finished
 
@@ -133,7 +107,7 @@ wait_more 'clicked on level slot #5' "$slots" "a tap on card 5"
 wait_more 'Saving user prefs\.' "$saves" "the star spent and saved"
 grep -q "Can't unlock" "$log" && fail "no star to unlock with"
 grep -q 'actual_luid: 44' "$log" && fail "the locked level started instead of being unlocked"
-sleep 2
+settle 60
 shot level-unlocked
 
 loaded=$(count 'loadLevel::: finished')
@@ -150,12 +124,12 @@ listed=no
 for attempt in 1 2 3 4; do
   key p
   if [ "$attempt" = 1 ]; then
-    wait_shown 'game_state 6' "the pause screen" 30 try
+    wait_shown 'game_state 6' "the pause screen" 10 try
     shot paused
   fi
   prefs=$(count 'Saving user prefs\.')
   key Left
-  if wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 30 try; then
+  if wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 10 try; then
     listed=yes
     break
   fi
@@ -170,18 +144,18 @@ shot main-menu-again
 opened=$(count 'Rider panel opened')
 click $rider_x $rider_y
 wait_more 'Rider panel opened' "$opened" "the rider panel"
-sleep 2
+settle 60
 shot riders
 # One rider step (0.35 H = 280 pixels) to the left: the ring's third card.
-drag 900 $row_y 620
-sleep 3
+drag_along 900 $row_y 620
+settle 90
 shot third-rider
 chosen=$(count 'Rider [0-9] chosen')
 click $select_x $select_y
 wait_more 'Rider [0-9] chosen' "$chosen" "SELECT"
 rider=$(sed -n 's/^\[INFO\] Rider \([0-9]\) chosen\./\1/p' "$log" | tail -n 1)
 [ "$rider" = 2 ] || fail "the ring settled on rider '$rider', not the third card's rider 2"
-sleep 2
+settle 60
 shot rider-chosen
 
 # The game service's panels and the checkpoint setting's thirds.
@@ -202,10 +176,10 @@ quit_by_exit_button
 start_game
 click $rider_x $rider_y
 wait_more "Rider panel opened on rider $rider\." 0 "the rider panel opened on rider $rider"
-sleep 2
+settle 60
 shot riders-after-restart
 click $panel_back_x $panel_back_y
-sleep 2
+settle 60
 click $easy_x $easy_y
 wait_shown 'game_state 4' "the easy levels on the window"
 drag_row_to_card5
@@ -215,9 +189,7 @@ wait_more 'actual_luid: 44' 0 "the unlocked level starting at once after the res
 wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded after the restart"
 wait_shown 'game_state 5' "easy level 44's race on the window after the restart"
 shot unlocked-level-kept
-kill -TERM "$pid"
-wait "$pid"
-pid=
+channel_quit
 
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Quitting wherever the player happens to be, on the real game with real pointer and key
-# events (xdotool), and what each start finds:
+# Quitting wherever the player happens to be, on the real game with its pointer and key events
+# stamped for its ticks on its test channel (Ctrl+Q through X, xdotool), and what each start finds:
 #
 #   a fresh home rides the tutorial level a few seconds -> Ctrl+Q in the middle of the ride
 #   -> started again: the race is there, paused where it was left -> resumed and left for
@@ -36,22 +36,19 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$server_pid" ] && ki
       mkdir -p "$out/logs" && cp "$data"/*.log "$out/logs/" 2>/dev/null; rm -rf "$data"' EXIT
 "$held_server" >"$data/held-server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 1 300); do
-  grep -q '^listening on http://' "$data/held-server.log" && break
-  sleep 0.2
-done
+bounded_wait 60 "the held reply server's start" grep -q '^listening on http://' "$data/held-server.log"
 server_url=$(sed -n 's|^listening on \(http://[^ ]*\)$|\1|p' "$data/held-server.log")
 [ -n "$server_url" ] || fail "the held reply server did not start: $(cat "$data/held-server.log")"
 held_requests() { grep -c "^request $1 " "$data/held-server.log" || true; }
 # Waits until the held reply server has read one more request of method $1 than $2.
+# The game runs on meanwhile, for at most three minutes of its time.
 wait_held_request() {
-  local deadline=$((SECONDS + 180))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    [ "$(held_requests "$1")" -gt "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for its $1 to reach the level server"
-    sleep 0.2
+  local ticks=0
+  until [ "$(held_requests "$1")" -gt "$2" ]; do
+    [ "$ticks" -lt 5400 ] || fail "no $1 reached the level server: $(cat "$data/held-server.log")"
+    rv run 5
+    ticks=$((ticks + 5))
   done
-  fail "no $1 reached the level server: $(cat "$data/held-server.log")"
 }
 
 editor_tab_x=1086 editor_tab_y=740 # the editor card at the bottom bar's right end
@@ -73,7 +70,7 @@ level_server_default "$data" "$server_url"
 open_user_levels() {
   click_to $editor_tab_x $editor_tab_y 'game state 12,' "the user levels"
   # Its cards slide in for a second or two after they are first drawn.
-  sleep 2
+  settle 60
   shot "$1"
 }
 
@@ -83,14 +80,10 @@ slots_now() {
 }
 
 # The game's own quit key, held as a player holds it; the game must leave by itself.
+# Sent through X (xdotool): the shortcut is the desktop's, taken by the window before the
+# game's input.
 ctrl_q() {
-  xdotool keydown ctrl
-  sleep 0.3
-  xdotool keydown q
-  sleep 0.8
-  xdotool keyup q
-  sleep 0.3
-  xdotool keyup ctrl
+  xdotool key ctrl+q
   wait_quit
 }
 
@@ -98,30 +91,17 @@ ctrl_q() {
 # into the same quit event as the window's close button.
 close_window() {
   kill -TERM "$pid"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the window was closed"
+  wait_exit "run $run: the window closed"
   grep -q '^applicationWillTerminate' "$log" || fail "run $run: the shell's quit path did not run"
-}
-
-type_text() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do
-    xdotool keydown "${text:i:1}"
-    sleep 0.6
-    xdotool keyup "${text:i:1}"
-    sleep 0.6
-  done
 }
 
 # ---- A fresh home: Ctrl+Q in the middle of the tutorial ride ----
 start_game
 wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
 wait_screen 'game state 5,' 0 "the tutorial level shown"
-xdotool keydown Up
-sleep 3
-xdotool keyup Up
+hold_accelerate
+settle 90
+let_go_accelerate
 shot mid-ride
 ctrl_q
 grep -q '^\[INFO\] Saving game state\.' "$log" || fail "the quit in the ride did not keep the race"
@@ -142,7 +122,7 @@ click $create_x $create_y
 wait_more 'new level!' "$news" "CREATE making a new level"
 # The editor builds the new level's world behind its loading picture; the window is closed
 # once the editor shows (or, on a machine too slow for that, in the middle of its loading).
-wait_screen 'game state 9,' "$editors" "the new level in the editor" 120 try && sleep 1
+wait_screen 'game state 9,' "$editors" "the new level in the editor" 120 try && settle 30
 shot editor
 close_window
 
@@ -174,18 +154,18 @@ steps=$(screens ', sharing\.$')
 click $test_x $test_y
 wait_more '\[INFO\] Testing level\.' "$tests" "the test ride"
 wait_screen 'game state 5,' "$rides" "the test ride shown"
-xdotool keydown Up
+hold_accelerate
 wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
-xdotool keyup Up
+let_go_accelerate
 wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
-sleep 1
+settle 30
 shot approved
 uploads=$(count 'Uploading level\.\.')
 posts=$(held_requests POST)
 click $upload_x $upload_y
 wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
 wait_held_request POST "$posts"
-sleep 1
+settle 30
 shot upload-waiting
 ctrl_q
 grep -q 'SUCCESS!\|requestFailed!' "$log" && fail "the upload had an answer before the quit"
@@ -198,7 +178,7 @@ start_game
 grep -q 'Start-up finished: .* game_state 10\.' "$log" || fail "the game quit in the upload did not start in the level menu"
 shot level-menu-after-upload-quit
 click_to $quit_x $buttons_y 'game state 12,' "QUIT to the user levels"
-sleep 1
+settle 30
 shot user-levels-list
 ctrl_q
 
@@ -224,7 +204,7 @@ gets=$(held_requests GET)
 click $code_ok_x $code_ok_y
 wait_more 'Going to download online level abcd ' 0 "the code abcd taken"
 wait_held_request GET "$gets"
-sleep 1
+settle 30
 shot download-waiting
 ctrl_q
 grep -q 'requestFailed!\|Level download failed' "$log" && fail "the download had an answer before the quit"

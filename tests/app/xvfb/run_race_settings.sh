@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game on the virtual display this script runs on (xvfb-run, a 1280 x 800 screen),
-# answering real pointer events from xdotool: a race the resume driver left paused is
+# answering pointer and key events stamped for its ticks on its test channel: a race the resume driver left paused is
 # resumed, retried, paused again and left for the level list; then the settings panel's
 # music slider is dragged to 0, the accelerate key set to "w", the credits watched rolling
 # and the progress reset with YES. Screenshots go to the output folder; the settings must
@@ -14,7 +14,8 @@ game=$2
 out=$3
 mkdir -p "$out"
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; channel_close; rm -rf "$data"' EXIT
 log=$data/game.log
 W=1280
 H=800
@@ -26,31 +27,22 @@ fail() {
   exit 1
 }
 
-# count, wait_more and wait_shown.
+# The channel, count, wait_more, wait_state and wait_shown.
 source "$(dirname "$0")/log_waits.sh"
 
-# A point of the screen given as (x from the left, y up from the bottom), as the game's
-# layouts place their buttons.
-at() { xdotool mousemove --sync "$1" $((H - $2)); }
+# A click at a point of the screen given as (x from the left, y up from the bottom), as the
+# game's layouts place their buttons, stamped for the game's ticks on its test channel; then
+# `$3` ticks more (none unless said).
 click() {
-  at "$1" "$2"
-  # Held for several ticks: a press and release inside one tick would never be seen (a
-  # loaded machine draws a frame or two a second).
-  xdotool mousedown 1
-  sleep 0.8
-  xdotool mouseup 1
-  sleep "${3:-1.5}"
+  tap "$1" $((H - $2))
+  [ "${3:-0}" -gt 0 ] && rv run "$3"
+  return 0
 }
 # A click that changes what the window shows, then a wait until it shows `$3` (a pattern for
-# wait_shown); `$4` says what. A click the game never saw (its press and release between two
-# of its frames) is made again, once the first has had long enough to show.
+# wait_shown); `$4` says what.
 click_to() {
-  local _
-  for _ in 1 2 3; do
-    click "$1" "$2" 0
-    wait_shown "$3" "$4" 40 try && return 0
-  done
-  fail "no sign of: $4 (the window last showed: $(shown_now))"
+  click "$1" "$2"
+  wait_shown "$3" "$4" 20
 }
 # The display as a PNG (ImageMagick's import).
 shot() { import -window root "$out/$1.png" || fail "no picture of the display"; }
@@ -58,23 +50,17 @@ shot() { import -window root "$out/$1.png" || fail "no picture of the display"; 
 XDG_DATA_HOME=$data "$driver" "$data/expected.txt" >"$data/driver.log" 2>&1 ||
   { tail -n 20 "$data/driver.log"; echo "FAIL: no paused race"; exit 1; }
 
-XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
-pid=$!
-wait_more '\[INFO\] Start-up finished' 0 "the start-up"
+channel_start "$log" env XDG_DATA_HOME="$data" "$game"
+wait_state loaded=1 "the start-up"
 grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "start-up did not end in the paused race"
-# The keys go to the focused window: the game's.
-win=$(xdotool search --sync --pid "$pid" | head -n 1)
-[ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 wait_shown 'game_state 6' "the paused race on the window"
 
 # The race: resume (the top-right corner), a key starts it, retry (top-left), pause
 # (top-right), and the pause screen's level-list button.
 click_to $((W - 12)) $((H - 12)) 'game_state 5' "the race resumed"
 shot race-resumed
-xdotool keydown Up
-sleep 0.4
-xdotool keyup Up
-sleep 1
+press_key Up
+rv run 30
 # A retry starts the race again where it is, with nothing new on the log to wait for.
 click 12 $((H - 12))
 shot race-retried
@@ -90,15 +76,15 @@ shot main-menu
 click_to 30 $((H - 30)) 'game_state 3, settings' "the settings panel"
 shot settings
 # The music knob (0.5 of its track) dragged far left of it: the volume 0.
-at 661 540
-xdotool mousedown 1
-sleep 0.3
+rv at +1 down 661 $((H - 540))
+t=1
 for x in 600 400 200 60; do
-  at "$x" 540
-  sleep 0.2
+  t=$((t + 2))
+  rv at +$t move "$x" $((H - 540))
 done
-xdotool mouseup 1
-sleep 0.5
+rv at +$((t + 2)) up 60 $((H - 540))
+rv wait "tick>=$rv_out"
+rv run 15
 shot settings-music-0
 # Let go of, the knob's volume reaches the music stream: the game logs the gain OpenAL holds.
 silent='\[INFO\] Music volume 0\.00: the music stream plays at gain 0\.00\.'
@@ -106,29 +92,26 @@ wait_more "$silent" 0 "the music stream silent after the slider went to 0 (heard
 # Controls set-up, the accelerate row, "w", back.
 click 300 250
 click 900 620
-xdotool keydown w
-sleep 0.4
-xdotool keyup w
-sleep 1
+press_key w
+rv run 30
 shot key-setup
 click 30 $((H - 30))
 # The credits: two pictures a second apart.
-click 900 140 2
+click 900 140 60
 shot credits-1
-sleep 1
+rv run 30
 shot credits-2
 click 30 $((H - 30))
 # Reset the progress and confirm with YES.
 click_to 300 140 'game_state 3, settings, alert .*' "the progress reset's confirmation"
 shot reset-confirm
-click 500 310 0
+click 500 310
 wait_more 'reseting progress' 0 "the progress reset"
 wait_shown 'game_state 3, settings' "the confirmation gone"
 # Close the panel: the settings are saved.
 click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed"
 shot main-menu-after-reset
-kill -TERM "$pid"
-wait "$pid"
+channel_quit
 echo "game log lines of interest:"
 grep -E 'reseting progress|is_next|Saving|user prefs' "$log" | head -n 10
 grep -q 'reseting progress' "$log" || fail "the progress was not reset"
@@ -141,19 +124,13 @@ echo "credits: ${roll} pixels changed in a second"
 # Started again in the same home: the preferences file read back. The music knob is grabbed
 # where it sits at 0 (only a knob there answers) and let go of, which logs the stream's gain
 # again; the key set-up page shows "w" for accelerate, and "w" rides.
-XDG_DATA_HOME=$data "$game" >"$log.2" 2>&1 &
-pid=$!
 log=$log.2
-wait_more '\[INFO\] Start-up finished' 0 "the start-up of the game started again"
-win=$(xdotool search --sync --pid "$pid" | head -n 1)
-[ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+channel_start "$log" env XDG_DATA_HOME="$data" "$game"
+wait_state loaded=1 "the start-up of the game started again"
 wait_shown 'game_state 3' "the main menu of the game started again"
 click_to 30 $((H - 30)) 'game_state 3, settings' "the settings panel after the restart"
 shot settings-after-restart
-at 410 540
-xdotool mousedown 1
-sleep 0.4
-xdotool mouseup 1
+click 410 540
 wait_more "$silent" 0 "after the restart, the music knob at 0 and the stream silent (heard: $(grep 'Music volume' "$log"))"
 click 300 250
 shot key-setup-after-restart
@@ -163,14 +140,13 @@ click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed after the rest
 click_to 250 40 'game_state 4' "the easy level list"
 shot level-list-after-restart
 loads=$(count 'loadLevel::: finished')
-click 170 450 0
+click 170 450
 wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
 wait_shown 'game_state 5' "level 1's race on the window"
-xdotool keydown w
+rv at +1 keydown w
 wait_more 'level_replay_1\.dat' 0 "level 1 finished with w held"
-xdotool keyup w
+rv at +1 keyup w
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot finished-with-w
-kill -TERM "$pid"
-wait "$pid"
+channel_quit
 echo "pictures: $out"

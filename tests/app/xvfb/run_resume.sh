@@ -27,23 +27,19 @@ XDG_DATA_HOME=$data "$driver" "$expected" >"$data/driver.log" 2>&1 || fail "the 
 grep -q '^\[INFO\] Resumed level' "$expected" || fail "the driver wrote no expected resume line"
 want=$(cat "$expected")
 
-# count, wait_more and wait_shown, on the game's log and process below.
+# The channel, count, wait_state and wait_shown, on the game's log and process below.
 pid=
 log=
 source "$(dirname "$0")/log_waits.sh"
 
 for run in 1 2; do
   log=$data/game$run.log
-  XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
-  pid=$!
-  wait_more '\[INFO\] Start-up finished' 0 "run $run: the start-up"
-  # The paused race on the window: the game has ticked on with it before it is asked to quit.
+  channel_start "$log" env XDG_DATA_HOME="$data" "$game"
+  wait_state loaded=1 "run $run: the start-up"
+  # The paused race on the window, and a second of it ticked on before the quit.
   wait_shown 'game_state 6' "run $run: the paused race on the window"
-  kill -TERM "$pid"
-  wait "$pid"
-  rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the close request"
+  rv run 30
+  channel_quit
   grep -qF "$want" "$log" || fail "run $run: the race was not resumed as '$want'"
   grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "run $run: start-up did not end in the paused race"
   grep -q '^\[INFO\] Saving game state\.' "$log" || fail "run $run: the quit did not keep the race"

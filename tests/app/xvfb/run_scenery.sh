@@ -21,39 +21,29 @@ fail() {
   exit 1
 }
 
-# count, wait_more and wait_shown.
+# The channel, count, wait_state and wait_shown.
 pid=
 source "$(dirname "$0")/log_waits.sh"
 
 XDG_DATA_HOME=$data "$driver" "$data/expected.txt" >"$data/driver.log" 2>&1 || { cat "$data/driver.log" | tail -n 20; echo "FAIL: no paused race"; exit 1; }
 
-XDG_DATA_HOME=$data "$game" >"$log" 2>&1 &
-pid=$!
-# The splash is on screen while the second tick loads the resources.
-for _ in $(seq 1 3600); do
-  grep -q 'Loading buttons and UI textures atlas' "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before it loaded its resources"
-  sleep 0.05
-done
+channel_start "$log" env XDG_DATA_HOME="$data" "$game"
+# The splash is on screen after the first tick, until the second has loaded the resources:
+# one tick a frame until then.
+rv pace 1
+wait_state "tick>=1" "the first tick"
 xwd -root -silent >"$data/splash.xwd" || fail "no dump of the display"
-wait_more '\[INFO\] Start-up finished' 0 "the start-up"
-# The race back on the window (the game says when a frame of it is shown): the picture is
-# taken then, and taken again while it does not show the scenery yet, as a loaded machine's
-# display may still hold the frame before.
+rv pace 5
+wait_state loaded=1 "the start-up"
+# The race back on the window, drawn and held there while the picture is taken.
 wait_shown 'game_state 6' "the paused race on the window"
-rc=1
-for _ in $(seq 1 20); do
-  xwd -root -silent >"$data/scenery.xwd" || fail "no dump of the display"
-  # The generated level is of the first theme, the green hills, seen through the pause
-  # screen that a resumed race shows.
-  "$xwd2png" "$data/scenery.xwd" "$out/game-scenery.png" --picture --shaded-sky 0 >"$data/scenery-check.txt" 2>&1 &&
-    { rc=0; break; }
-  sleep 1
-done
+rc=0
+xwd -root -silent >"$data/scenery.xwd" || fail "no dump of the display"
+# The generated level is of the first theme, the green hills, seen through the pause
+# screen that a resumed race shows.
+"$xwd2png" "$data/scenery.xwd" "$out/game-scenery.png" --picture --shaded-sky 0 >"$data/scenery-check.txt" 2>&1 || rc=1
 cat "$data/scenery-check.txt"
-kill -TERM "$pid"
-wait "$pid"
-pid=
+channel_quit
 
 "$xwd2png" "$data/splash.xwd" "$out/game-splash.png" --picture || rc=1
 [ $rc -eq 0 ] && echo "the real game showed its splash and the level's scenery: $out"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The settings panel from end to end, on the real game with real pointer and key events
-# (xdotool), and what a restart keeps:
+# The settings panel from end to end, on the real game with pointer and key events stamped
+# for its ticks on the game's test channel, and what a restart keeps:
 #
 #   a fresh home rides the tutorial level to the main menu -> the settings panel -> each of
 #   the four sliders (effects, music, crowd, controls) dragged to a new place -> both
@@ -55,7 +55,7 @@ ride_level1_to_main_menu
 shot main-menu-with-stars
 # The panel slides in from the side for a second or two after it is first drawn.
 click_to $options_x $options_y "$panel_open" "the settings panel"
-sleep 2
+settle 60
 shot panel-first-look
 first_look=$(last_shot)
 
@@ -66,7 +66,7 @@ for i in 0 1 2 3; do
   to=$(awk -v l=$track_left -v n=$track_len -v t="${targets[$i]}" 'BEGIN { printf "%d", l + t * n }')
   from=$((track_left + track_len / 2))
   [ "$i" = 3 ] && from=$((track_left + 10))
-  drag $from "${slider_y[$i]}" "$to"
+  drag_along $from "${slider_y[$i]}" "$to"
 done
 grep -q '\[INFO\] Music volume 0\.7[0-9]' "$log" || fail "the music slider did not reach the stream: $(grep 'Music volume' "$log" | tail -n 2)"
 shot sliders-moved
@@ -74,7 +74,7 @@ shot sliders-moved
 # Both switches.
 click $ghost_x $ghost_y
 click $shadows_x $shadows_y
-sleep 1
+settle 30
 shot switches-turned
 set_look=$(last_shot)
 
@@ -83,10 +83,7 @@ click_to $keysetup_x $keysetup_y ', keys\.$' "the key set-up page"
 shot key-setup
 for i in 0 1 2 3 4; do
   click $key_row_x "${key_row_y[$i]}"
-  xdotool keydown "${new_keys[$i]}"
-  sleep 0.6
-  xdotool keyup "${new_keys[$i]}"
-  sleep 1
+  key "${new_keys[$i]}"
 done
 shot keys-bound
 keys_look=$(last_shot)
@@ -97,7 +94,7 @@ click_to $stats_x $stats_y ', statistics\.$' "the statistics page"
 shot statistics
 click_to $settings_x $settings_y "$panel_open" "the panel from the statistics"
 click_to $about_x $about_y ', credits\.$' "the credits"
-sleep 1
+settle 30
 shot credits
 click_to $settings_x $settings_y "$panel_open" "the panel from the credits"
 
@@ -109,7 +106,7 @@ shot reset-asked
 resets=$(count 'reseting progress')
 retry_until_logged 'reseting progress' "$resets" "the progress reset" click $confirm_yes_x $confirm_yes_y
 click_to $settings_x $settings_y "$menu" "the main menu from the panel"
-sleep 1
+settle 30
 shot main-menu-after-reset
 reset_look=$(last_shot)
 leave_by_exit_button
@@ -130,7 +127,7 @@ done
 # The main menu may still be settling after the start: OPTIONS is clicked again until the
 # panel's title shows where it showed the first time.
 click_to $options_x $options_y "$panel_open" "the settings panel after the restart"
-sleep 2
+settle 60
 shot panel-after-restart
 panel=600x520+340+120
 crop "$first_look" $panel "$data/panel-first.png"
@@ -149,20 +146,19 @@ click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 
 # The new accelerate key rides level 1 from the easy list.
 click_to 250 760 'game state 4,' "the easy list"
-sleep 1
+settle 30
 loads=$(count 'loadLevel::: finished')
 rides=$(screens 'game state 5,')
 click 170 350
 wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
 wait_screen 'game state 5,' "$rides" "level 1 shown"
 finished=$(count 'level_replay_1.dat')
-xdotool keydown w
+rv at +1 keydown w
 wait_more 'level_replay_1.dat' "$finished" "level 1 finished with the new accelerate key"
-xdotool keyup w
-sleep 2
+rv at +1 keyup w
+settle 60
 shot finished-with-w
-close_window_quietly() { kill -TERM "$pid"; wait "$pid"; pid=; }
-close_window_quietly
+channel_quit
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"
 echo "settings journey done in $run runs: sliders, switches, keys, pages, reset, all kept; screenshots in $out"

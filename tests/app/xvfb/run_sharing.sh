@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Two players sharing a level through a level server, on the real game with real pointer
-# and key events sent to the X display (xdotool):
+# Two players sharing a level through a level server, on the real game with its pointer and
+# key events stamped for its ticks on its test channel:
 #
 #   player A (a home of its own): a fresh save -> the user levels -> CREATE -> palette objects
 #   dragged into the new level -> the level menu -> the name typed -> SHARE -> TEST LEVEL:
@@ -38,32 +38,18 @@ stop_servers() {
   [ -n "$fixture_pid" ] && kill -TERM "$fixture_pid" 2>/dev/null && wait "$fixture_pid"
   server_pid= fixture_pid=
 }
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; stop_servers; rm -rf "$data"' EXIT
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; channel_close; stop_servers; rm -rf "$data"' EXIT
 
-# Prints the first line matching $2 in the file $1, waiting for it at most $3 seconds;
-# answers 1 (the file's end on standard error) when none came. Called in $(...), so the
-# caller fails.
-wait_line() {
-  local file=$1 pattern=$2 limit=$3 line
-  local deadline=$((SECONDS + limit))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    line=$(grep -a -m 1 -- "$pattern" "$file" 2>/dev/null) && {
-      echo "$line"
-      return 0
-    }
-    sleep 0.2
-  done
-  echo "---- $(basename "$file") ----" >&2
-  tail -n 30 "$file" >&2
-  return 1
-}
+# Waits for a line matching $2 in the file $1 (a server's log) for at most $3 seconds.
+wait_line() { bounded_wait "$3" "a line '$2' in $1" grep -a -q -- "$2" "$1"; }
 
 # The level server on a free loopback port, its levels in the data folder; sets `server_url`.
 start_levelserver() {
   "$levelserver" --host 127.0.0.1 --port 0 --data "$data/levelserver" "$@" >"$data/levelserver.log" 2>&1 &
   server_pid=$!
   local line
-  line=$(wait_line "$data/levelserver.log" '^listening on http://' 300) || fail "the level server did not start"
+  wait_line "$data/levelserver.log" '^listening on http://' 300
+  line=$(grep -a -m 1 -- '^listening on http://' "$data/levelserver.log")
   server_url=$(echo "$line" | sed -E 's|^listening on (http://[^ ]+) .*|\1|')
 }
 
@@ -72,7 +58,8 @@ case $mode in
   shared)
     "$fixture" "$data" >"$data/store.log" 2>&1 &
     fixture_pid=$!
-    line=$(wait_line "$data/store.log" '^\(ready\|failed\) ' 600) || fail "PostgreSQL and Swift did not start"
+    wait_line "$data/store.log" '^\(ready\|failed\) ' 600
+    line=$(grep -a -m 1 -- '^\(ready\|failed\) ' "$data/store.log")
     case $line in ready\ *) ;; *) fail "the shared store did not start: $line" ;; esac
     start_levelserver --config "${line#ready }"
     ;;
@@ -91,30 +78,7 @@ new_home() {
   level_server_default "$home" "$server_url"
 }
 
-quit_game() {
-  kill -TERM "$pid"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
-}
-
-# A press at one point, the pointer moved there in steps while held, released at the other.
-drag() {
-  local x0=$1 y0=$2 x1=$3 y1=$4 i
-  xdotool mousemove "$x0" "$y0"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.8
-  for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((x0 + (x1 - x0) * i / 8)) $((y0 + (y1 - y0) * i / 8))
-    sleep 0.4
-  done
-  sleep 0.8
-  xdotool mouseup 1
-  sleep 1
-}
-
+quit_game() { channel_quit; }
 
 # Where things are at 1280 x 800.
 editor_tab_x=1086 editor_tab_y=740   # the editor card at the bottom bar's right end
@@ -136,14 +100,14 @@ download_x=512 download_y=392        # the menu card's DOWNLOAD, the edited leve
 alone_x=676 alone_y=395              # the same with no level of the player's own
 fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its card beside the menu card
 
-# The editor's GO TO, pressed again while the camera does not set off (a loaded machine
-# misses a press now and then), and the camera at rest where it took it.
+# The editor's GO TO, pressed again while the camera does not set off (a press while the
+# editor still fades in), and the camera at rest where it took it.
 go_to() {
   local cams try
   cams=$(count '^\[INFO\] Editor camera ')
   for try in 1 2 3; do
     click $goto_x $goto_y
-    wait_more '^\[INFO\] Editor camera ' "$cams" "GO TO moving the camera" 30 try && break
+    wait_more '^\[INFO\] Editor camera ' "$cams" "GO TO moving the camera" 10 try && break
   done
   camera_at_rest "$cams"
 }
@@ -160,21 +124,21 @@ build_and_approve() {
   # object dropped is saved with the level at once.
   go_to
   saves=$(count '\[INFO\] Saving level')
-  drag $palette_x 45 620 480
-  drag $palette_x 135 820 480
-  drag $palette_x 610 1040 520
+  drag $palette_x 45 620 480 8
+  drag $palette_x 135 820 480 8
+  drag $palette_x 610 1040 520 8
   wait_more '\[INFO\] Saving level' $((saves + 2)) "three objects dropped and saved"
-  sleep 1
+  settle 30
   shot a-objects-placed
   go_to
   shot a-start
   # The menu button answers with no log line of its own; the name field's press does. On a
-  # loaded machine a click can fall between two frames: the pair is tried again (a press on
-  # the menu button's place while the menu is up returns to the editor, so tries alternate).
+  # the menu not yet in place, the pair is tried again (a press on the menu button's place
+  # while the menu is up returns to the editor, so tries alternate).
   local named=no names
   for _ in 1 2 3 4 5; do
     click $menu_x $menu_y
-    sleep 3
+    settle 90
     names=$(count 'level name change!')
     click $name_x $name_y
     if wait_more 'level name change!' "$names" "the level menu's name field" 10 try; then
@@ -186,7 +150,7 @@ build_and_approve() {
   shot a-level-menu
   for _ in $(seq 1 14); do key BackSpace; done
   type_text "Crates"
-  sleep 1
+  settle 30
   click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
   shot a-share-steps
   local rides steps
@@ -195,11 +159,11 @@ build_and_approve() {
   click $test_x $test_y
   wait_more '\[INFO\] Testing level\.' 0 "the test ride"
   wait_screen 'game state 5,' "$rides" "the test ride shown"
-  xdotool keydown Up
+  hold_accelerate
   wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
-  xdotool keyup Up
+  let_go_accelerate
   wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
-  sleep 1
+  settle 30
   shot a-approved
 }
 
@@ -217,9 +181,9 @@ enter_code() {
   downloads=$(count '^download$')
   click "$3" "$4"
   wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
-  sleep 1
+  settle 30
   type_text "$1"
-  sleep 1
+  settle 30
   shot "$2-code-typed"
   click $code_ok_x $code_ok_y
   wait_more "Going to download online level $1 " 0 "the code $1 taken"
@@ -237,14 +201,14 @@ if [ "$mode" = none ]; then
   dismiss a-upload-failed
   shot a-after-upload-failed
   click $close_x $close_y
-  sleep 1
+  settle 30
   click $quit_x $buttons_y
-  sleep 8
+  settle 240
   shot a-user-levels-again
   enter_code abcd a $download_x $download_y
   wait_more 'requestFailed!' 1 "the download failing" 120
   dismiss a-download-failed
-  sleep 4
+  settle 120
   shot a-after-download-failed
   # Back to the main menu, the easy levels, level 1 ridden to its finish.
   click $back_x $back_y
@@ -258,9 +222,9 @@ if [ "$mode" = none ]; then
   wait_more 'actual_luid: 1$' 0 "easy level 1 started"
   wait_more 'loadLevel::: finished' "$loads" "easy level 1 loaded"
   wait_shown 'game_state 5' "easy level 1's race on the window"
-  xdotool keydown Up
+  hold_accelerate
   wait_more 'level_replay_1.dat' 0 "easy level 1 finished with accelerate held" 240
-  xdotool keyup Up
+  let_go_accelerate
   wait_shown 'game_state 5, finished' "the finish screen at rest"
   shot a-level-1-finished
   quit_game
@@ -280,9 +244,9 @@ wait_more 'SUCCESS!' 0 "the upload answered with a code" 120
 # comes once the answer is out, so it may follow the game's).
 code=$(grep -a 'RESPONSE with tag: 10 is: "success:' "$log" | tail -n 1 | sed -nE 's|.*"success:([a-z2-9]{4})"$|\1|p')
 [ -n "$code" ] || fail "no code in the upload's answer: $(grep -a 'RESPONSE with tag: 10' "$log")"
-wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60 >/dev/null || fail "no upload in the level server's log"
+wait_line "$data/levelserver.log" ' POST /rvlup 200 ' 60
 CODE=$(echo "$code" | tr a-z A-Z)
-sleep 2
+settle 60
 shot a-code-shown
 quit_game
 "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/a-slots.txt" || fail "A's preferences unreadable"
@@ -297,7 +261,7 @@ new_home b
 start_game
 to_level_list
 click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels"
-sleep 2
+settle 60
 shot b-user-levels
 loads=$(count 'loadLevel::: finished')
 enter_code "$code" b $alone_x $alone_y
@@ -305,9 +269,9 @@ wait_more 'loadLevel::: finished' "$loads" "the downloaded level loaded" 240
 wait_shown 'game_state 5' "the downloaded level's race on the window"
 shot b-downloaded-level
 replays=$(count 'Saving replay into')
-xdotool keydown Up
+hold_accelerate
 wait_more 'Saving replay into' "$replays" "the downloaded level ridden to its finish" 240
-xdotool keyup Up
+let_go_accelerate
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot b-finished
 quit_game
@@ -328,7 +292,7 @@ case $(screen_now) in
   *'game state 12,'*) ;;
   *) click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels after the restart" ;;
 esac
-sleep 2
+settle 60
 shot b-fetched-card
 edits=$(count 'EDIT DOWNLOADED!!')
 cams=$(count '^\[INFO\] Editor camera ')

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The player's own levels on the real game, with real pointer and key events sent to the X
-# display (xdotool), so they come in through SDL's own input like a player's:
+# The player's own levels on the real game, its pointer and key events stamped for its ticks
+# on the game's test channel and taken through the game's own input path:
 #
 #   a fresh save -> the level list -> the user levels -> CREATE: a new level in the editor
 #   -> the game quit in the editor and started again opens the editor's level menu -> the
@@ -24,11 +24,7 @@ source "$(dirname "$0")/journey_kit.sh"
 # The game asked to quit the way the desktop asks (SDL turns the signal into its quit event):
 # it saves on its way out.
 quit_game() {
-  kill -TERM "$pid"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "run $run: exit status $rc after the quit"
+  channel_quit
   grep -q '^\[INFO\] Saving user prefs' "$log" || fail "run $run: nothing saved on the way out"
 }
 
@@ -59,15 +55,15 @@ shot level-menu
 click $name_x $name_y
 for _ in $(seq 1 14); do key BackSpace; done
 type_text "HillRun"
-sleep 1
+settle 30
 shot named
 click 870 $theme_y
-sleep 2
+settle 60
 shot moon
 click 560 $theme_y
 click $difficulty_x $difficulty_y
 click $difficulty_x $difficulty_y
-sleep 1
+settle 30
 shot desert-hard
 retry_until_shown 'game_state 10, alert .*' "BACKUP's message" click $backup_x $buttons_y
 shot copy-created
@@ -78,16 +74,16 @@ shot share-test-first
 # TEST LEVEL: the level ridden to its finish with accelerate held approves it.
 retry_until_logged '\[INFO\] Testing level\.' 0 "the test ride" click $test_x $test_y
 wait_shown 'game_state 5' "the test ride on the window"
-xdotool keydown Up
+hold_accelerate
 wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
-xdotool keyup Up
+let_go_accelerate
 wait_shown 'game_state 10, sharing' "the sharing steps back on the window"
 shot share-approved
 retry_until_shown 'game_state 10' "the sharing steps closed" click $close_x $close_y
 shot share-closed
 retry_until_shown 'game_state 12' "the user levels" click $quit_x $buttons_y
 # The row glides to rest with the edited level's card in view.
-sleep 6
+settle 180
 shot two-levels
 
 # The copy's delete icon (the second level card's top-right corner), then YES.
@@ -97,16 +93,16 @@ grep -q 'clicked on le slot' "$log" && fail "the delete icon opened its card"
 prefs=$(count 'Saving user prefs\.')
 click $yes_x $yes_y
 wait_more 'Saving user prefs\.' "$prefs" "the copy deleted and saved"
-sleep 8
+settle 240
 shot copy-deleted
 
 # DOWNLOAD on the menu card, then a code with a 0 in it: refused, the panel stays.
 downloads=$(count '^download$')
 click $download_x $download_y
 wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
-sleep 1
+settle 30
 type_text ab0d
-sleep 1
+settle 30
 shot code-typed
 click $code_ok_x $code_ok_y
 wait_more 'gd.levelCodeDownload: ab0d' 0 "the typed code taken"
@@ -118,7 +114,7 @@ type_text abcd
 click $code_ok_x $code_ok_y
 wait_more 'Going to download online level abcd (1158)' 0 "the code abcd read as level 1158"
 wait_more 'play online level: 1158' 0 "the level asked of the server"
-sleep 2
+settle 60
 shot code-taken
 quit_game
 
@@ -126,15 +122,13 @@ quit_game
 start_game
 grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
 click $editor_tab_x $editor_tab_y
-sleep 4
+settle 120
 shot kept-after-restart
 prefs_file=$data/qd.games.mac.Rallyvane/Data/user_prefs.dat
 level_file=$(ls "$data"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
 [ -n "$level_file" ] || fail "no level file kept"
 grep -q '<string>HillRun</string>' "$level_file" || fail "the level file lost its name"
-kill -TERM "$pid"
-wait "$pid"
-pid=
+channel_quit
 
 errors=$(grep -h '\[ERROR\]' "$data"/game*.log)
 [ -z "$errors" ] || fail "error lines in the game's log: $errors"

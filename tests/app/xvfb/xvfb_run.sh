@@ -25,15 +25,13 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT
 
+# The server writes its display's number once it is ready; a server that fails closes the
+# pipe, and the read ends there. Generous: a loaded machine can take a while to start it.
+mkfifo "$dir/display"
 Xvfb -displayfd 3 -nolisten tcp "${server_args[@]}" 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
-# Generous: a loaded machine can take a while to start the server.
-for _ in $(seq 1200); do
-  grep -q . "$dir/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.05
-done
-display=$(head -n 1 "$dir/display" 2>/dev/null)
+display=
+read -r -t 120 display <"$dir/display"
 if [ -z "$display" ]; then
   echo "xvfb_run.sh: the virtual display did not start" >&2
   cat "$dir/xvfb.log" >&2
