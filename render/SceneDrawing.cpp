@@ -32,9 +32,13 @@ using xt::kDegreesPerRadian;
 using xt::kPi;
 
 // Names already reported missing: a frame drawn 30 times a second must not log 30 lines.
-void logMissingOnce(const std::string& what) {
+std::unordered_set<std::string>& reportedMissing() {
   static std::unordered_set<std::string> reported;
-  if (reported.insert(what).second) gameLog("[ERROR] Cannot draw %s", what.c_str());
+  return reported;
+}
+
+void logMissingOnce(const std::string& what) {
+  if (reportedMissing().insert(what).second) gameLog("[ERROR] Cannot draw %s", what.c_str());
 }
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
@@ -290,6 +294,8 @@ struct CopyLook {
 constexpr int32_t kTrailAlpha[4] = {255, 25, 15, 5};
 
 }  // namespace
+
+void forgetReportedMissing() { reportedMissing().clear(); }
 
 ScenePass scenePassFromWorld(const WorldPassState& state) {
   return {state.view, state.passMode, state.lightMatrix, float(state.depthRangeMax)};

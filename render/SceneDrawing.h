@@ -62,6 +62,10 @@ struct RiderNodes {
   int32_t figureNode;
 };
 RiderNodes bindRiderNodes(const ResourceContext& rc, const GameData& gd);
+
+// A missing model, node or texture is logged once a process; this forgets what was logged,
+// so that a fresh resource set (a test's) is heard of again.
+void forgetReportedMissing();
 // The figure scene a character carries: 0 "Pellino" (character 1), 1 "YoungPellino"
 // (character 0), 2 "Skull" in place of either; -1 for the other characters.
 int32_t figureSceneFor(const GameData& gd);

@@ -62,7 +62,8 @@ TEST(OnlineLevelPlay, AnArchiveOnDiskIsUnpackedWithoutARequest) {
   EXPECT_EQ(p.gd->editlevel_creator(), "ABCD");
   EXPECT_FALSE(fs::exists(p.levelFolder(kId) + "1158.zip"));
   EXPECT_FALSE(fs::exists(p.levelFolder(kId) + "level_save_3.dat"));
-  EXPECT_TRUE(fs::exists(p.levelFolder(kId) + "notes.txt"));
+  // Only the level file is unpacked: whatever else the archive carries never reaches the disk.
+  EXPECT_FALSE(fs::exists(p.levelFolder(kId) + "notes.txt"));
 }
 
 // Archives on disk that cannot be unpacked: each is removed with its folder, the player is

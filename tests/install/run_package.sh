@@ -10,7 +10,7 @@ server_deb=$(ls "$packages"/rallyvane-levelserver_*.deb 2>/dev/null)
 [ -f "$game_deb" ] || fail "no game package: $(ls "$packages")"
 [ -f "$server_deb" ] || fail "no level server package: $(ls "$packages")"
 for deb in "$game_deb" "$server_deb"; do
-  lintian --no-tag-display-limit "$deb" >"$data/lintian.log" 2>&1
+  lintian --tag-display-limit 0 "$deb" >"$data/lintian.log" 2>&1
   grep -q '^E:' "$data/lintian.log" && { cat "$data/lintian.log"; fail "lintian finds errors in $(basename "$deb")"; }
 done
 # The dependencies come from the programs' libraries: the game's name SDL and OpenAL, the

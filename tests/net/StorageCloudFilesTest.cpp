@@ -62,15 +62,21 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
   ASSERT_EQ(run(list), "200");
   const auto containers = list->containers();
   ASSERT_TRUE(containers.has_value());
+  // The account is the program's: the storage tests that ran before (S3 buckets are
+  // containers too) may have left theirs, so ours are looked for among them.
   std::vector<std::string> names;
   for (const auto& c : *containers) names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"levels", "thumbs"}));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  const auto levels = std::find(names.begin(), names.end(), "levels");
+  ASSERT_NE(levels, names.end());
+  ASSERT_NE(std::next(levels), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "thumbs"), names.end());
 
   auto after = CloudFilesContainerRequest::listRequestWithLimit(1, "levels");
   ASSERT_EQ(run(after), "200");
   ASSERT_TRUE(after->containers().has_value());
   ASSERT_EQ(after->containers()->size(), 1u);
-  EXPECT_EQ(after->containers()->front().name, "thumbs");
+  EXPECT_EQ(after->containers()->front().name, *std::next(levels));
 
   const std::string text = "ride data";
   auto put = CloudFilesObjectRequest::putObjectRequestWithContainer(
@@ -79,7 +85,7 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
 
   auto account = CloudFilesContainerRequest::accountInfoRequest();
   ASSERT_EQ(run(account), "204");
-  EXPECT_EQ(account->containerCount(), 2);
+  EXPECT_EQ(account->containerCount(), static_cast<long long>(names.size()));
   EXPECT_TRUE(account->responseHeaders().has("X-Account-Bytes-Used"));  // counted later by the store
 
   auto objects = CloudFilesObjectRequest::listRequestWithContainer("levels");

@@ -44,6 +44,7 @@ class SceneFake : public FakeDevice {
  protected:
   void SetUp() override {
     FakeDevice::SetUp();
+    forgetReportedMissing();
     rc = std::make_unique<ResourceContext>(files);
     RenderQueue& q = *rc->renderQueue;
     for (int32_t slot = 0; slot < EffectSlot::Count; ++slot) {
