@@ -31,7 +31,7 @@ std::string normalAddress(const std::string& text) {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string trimmedEntry(const std::string& text) {
   const std::size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string::npos) return std::string();
   return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
@@ -55,7 +55,7 @@ std::string clientOf(const std::string& peer, const char* forwardedFor, const st
   std::string client = peer;
   while (!list.empty()) {
     const std::size_t comma = list.rfind(',');
-    const std::string entry = normalAddress(trimmed(comma == std::string::npos ? list : list.substr(comma + 1)));
+    const std::string entry = normalAddress(trimmedEntry(comma == std::string::npos ? list : list.substr(comma + 1)));
     if (entry.empty()) break;  // not an address: believe nothing further back
     client = entry;
     if (trusted.count(entry) == 0) break;
