@@ -28,7 +28,7 @@ std::string whyFailed(const net::HTTPRequest& r) {
   return why;
 }
 
-std::size_t filesIn(const std::string& folder) {
+std::size_t filesLeftIn(const std::string& folder) {
   std::size_t n = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
   return n;
@@ -80,8 +80,8 @@ TEST_F(ResponseBounds, GzipBombsStopAtTheCallersBoundInInflatedBytes) {
     EXPECT_TRUE(r->responseData().size() <= 4 * kBound);
     EXPECT_LT(growth.bytes(), 64ull << 20);
     EXPECT_FALSE(std::filesystem::exists(out.file("bomb.out")));
-    EXPECT_EQ(filesIn(temp.path()), 0u);
-    EXPECT_EQ(filesIn(out.path()), 0u);
+    EXPECT_EQ(filesLeftIn(temp.path()), 0u);
+    EXPECT_EQ(filesLeftIn(out.path()), 0u);
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(ResponseBounds, ATrickleEndsAtTheOverallDeadline) {
     ASSERT_TRUE(r->error());
     EXPECT_EQ(r->error()->code, 2) << r->error()->description;  // timed out
     EXPECT_FALSE(std::filesystem::exists(out.file("slow.zip")));
-    EXPECT_EQ(filesIn(temp.path()), 0u);
+    EXPECT_EQ(filesLeftIn(temp.path()), 0u);
   }
 }
 
