@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kData = std::string(RV_RESOURCES_DIR) + "/myResources/";
+const std::string kModelData = std::string(RV_RESOURCES_DIR) + "/myResources/";
 
 struct Budget {
   const char* prefix;  // of the file name
@@ -71,10 +71,10 @@ std::uint64_t drawnTriangles(const PodScene& scene) {
 TEST(ModelBudget, EveryGeneratedModelStaysWithinItsKindsTriangleBudget) {
   std::map<std::string, std::uint64_t> largest;
   int models = 0;
-  for (const fs::path& folder : {fs::path(kData), fs::path(kData) / "Constant"}) {
+  for (const fs::path& folder : {fs::path(kModelData), fs::path(kModelData) / "Constant"}) {
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".pod") continue;
-      const std::string relative = fs::relative(entry.path(), kData).generic_string();
+      const std::string relative = fs::relative(entry.path(), kModelData).generic_string();
       PodScene scene;
       ASSERT_EQ(scene.readFromFile(entry.path().c_str()), 0u) << relative;
       const std::uint64_t triangles = drawnTriangles(scene);
