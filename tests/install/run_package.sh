@@ -33,7 +33,12 @@ dpkg --root="$root" --force-depends --force-not-root -i "$game_deb" "$server_deb
 unit=$root/usr/lib/systemd/system/rallyvane-levelserver.service
 [ -f "$unit" ] || unit=$root/lib/systemd/system/rallyvane-levelserver.service
 [ -f "$unit" ] || fail "no service file for the level server"
-systemd-analyze verify --root="$root" "$unit" >"$data/systemd.log" 2>&1 ||
+# systemd checks the unit as this machine's systemd would load it (its targets are the
+# machine's); the program it starts is the one the package put in the staging root.
+units=$data/units
+mkdir -p "$units"
+sed "s|/usr/bin/rallyvane-levelserver|$root/usr/bin/rallyvane-levelserver|" "$unit" >"$units/$(basename "$unit")"
+systemd-analyze verify --man=no "$units/$(basename "$unit")" >"$data/systemd.log" 2>&1 ||
   { cat "$data/systemd.log"; fail "systemd-analyze verify rejects the service file"; }
 
 remove_packages() {
