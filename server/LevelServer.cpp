@@ -165,6 +165,7 @@ struct LevelServer::Impl {
   std::optional<Reply> beginUpload(MHD_Connection* c, Request& r);
   std::optional<Reply> uploadBytes(Request& r, const char* data, std::size_t size);
   MHD_Result finishUpload(MHD_Connection* c, Request& r);
+  MHD_Result answerWithoutBody(MHD_Connection* c, Request& r);
   MHD_Result serveGet(MHD_Connection* c, Request& r);
   Reply download(std::int32_t id, bool zip);
   Reply health();
@@ -378,6 +379,11 @@ MHD_Result LevelServer::Impl::serveGet(MHD_Connection* c, Request& r) {
   return offload(c, r, *storePool, [this, id, zip](std::size_t) { return download(id, zip); });
 }
 
+MHD_Result LevelServer::Impl::answerWithoutBody(MHD_Connection* c, Request& r) {
+  if (r.method == "GET" || r.method == "HEAD") return serveGet(c, r);
+  return respond(c, r, Reply{404, "not found"});
+}
+
 MHD_Result LevelServer::Impl::offload(MHD_Connection* c, Request& r, WorkerPool& pool,
                                       std::function<Reply(std::size_t)> work, bool small) {
   MHD_suspend_connection(c);
@@ -450,15 +456,24 @@ MHD_Result LevelServer::Impl::onRequest(MHD_Connection* c, Request& r, const cha
     r.gzip = acceptsGzip(header(c, "Accept-Encoding"));
     const char* length = header(c, "Content-Length");
     r.bodyAnnounced = header(c, "Transfer-Encoding") != nullptr || (length != nullptr && std::strcmp(length, "0") != 0);
-    if (r.method == "GET" || r.method == "HEAD") return serveGet(c, r);
-    if (r.method != "POST" || r.path != "/rvlup") return respond(c, r, Reply{404, "not found"});
-    r.upload = true;
-    if (std::optional<Reply> early = beginUpload(c, r)) return respond(c, r, std::move(*early));
-    return MHD_YES;
+    if (r.method == "POST" && r.path == "/rvlup") {
+      r.upload = true;
+      if (std::optional<Reply> early = beginUpload(c, r)) return respond(c, r, std::move(*early));
+      return MHD_YES;
+    }
+    // A reply queued on the head alone makes the library close the connection after it:
+    // a request without a body is answered on the next call, once the library holds all of
+    // it, so a player's kept-alive connection serves the next download too. One with a
+    // body where none belongs is answered at once and closed, its body never read.
+    if (!r.bodyAnnounced) return MHD_YES;
+    return answerWithoutBody(c, r);
   }
   if (!r.upload) {
-    *uploadSize = 0;  // a body where none belongs is dropped
-    return MHD_YES;
+    if (*uploadSize > 0) {
+      *uploadSize = 0;  // a body where none belongs is dropped
+      return MHD_YES;
+    }
+    return answerWithoutBody(c, r);
   }
   if (*uploadSize > 0) {
     const std::size_t size = *uploadSize;

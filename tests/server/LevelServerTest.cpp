@@ -117,6 +117,28 @@ TEST_P(LevelServerTest, AnUploadGetsACodeWhoseArchiveAndThumbnailComeBack) {
   EXPECT_NE(log[1].find("GET /" + std::to_string(*id) + ".zip 200"), std::string::npos) << log[1];
 }
 
+TEST_P(LevelServerTest, APlayersConnectionStaysOpenFromOneDownloadToTheNext) {
+  ASSERT_TRUE(server_.running());
+  const std::string archive = zipOfLevel("Kept");
+  const std::optional<std::string> code =
+      servertest::codeOfReply(upload(server_.port(), GameForm::forLevel("Kept", archive)).body);
+  ASSERT_TRUE(code);
+  const std::string level = "/" + std::to_string(decodeLevelCode(*code).value_or(0));
+  // Three requests on one connection, as the game's kept connection sends them; the
+  // last one asks for the connection to be closed after it.
+  const std::string requests = "GET " + level + ".zip HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + "GET " + level +
+                               ".jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                               "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const std::string replies = servertest::rawExchange(server_.port(), requests);
+  std::vector<int> statuses;
+  for (std::size_t at = replies.find("HTTP/1.1 "); at != std::string::npos; at = replies.find("HTTP/1.1 ", at + 1)) {
+    statuses.push_back(servertest::statusOf(replies.substr(at, 16)));
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200})) << replies.substr(0, 400);
+  EXPECT_NE(replies.find(archive), std::string::npos);
+  EXPECT_NE(replies.find(servertest::thumbnail()), std::string::npos);
+}
+
 struct RefusalCase {
   const char* what;
   int status;
