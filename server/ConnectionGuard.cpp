@@ -26,7 +26,7 @@ bool ConnectionGuard::admit(const std::string& peer) {
 }
 
 ConnectionGuard::Connection* ConnectionGuard::opened(int fd, const std::string& peer) {
-  auto* c = new Connection{fd, peer, Clock::now(), false};
+  auto* c = new Connection(fd, peer);
   std::lock_guard<std::mutex> lock(mutex_);
   open_.insert(c);
   ++perPeer_[peer];
@@ -42,16 +42,12 @@ void ConnectionGuard::closed(Connection* c) {
   delete c;
 }
 
-void ConnectionGuard::replied(Connection* c) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  c->since = Clock::now();
-}
+void ConnectionGuard::replied(Connection* c) { c->since = Clock::now().time_since_epoch().count(); }
 
 void ConnectionGuard::pause(Connection* c, bool paused) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  c->paused = paused;
   // The client's time starts again once the server has answered.
-  if (!paused) c->since = Clock::now();
+  if (!paused) c->since = Clock::now().time_since_epoch().count();
+  c->paused = paused;
 }
 
 std::size_t ConnectionGuard::expired() const {
@@ -65,7 +61,9 @@ void ConnectionGuard::watch() {
     wake_.wait_for(lock, std::chrono::milliseconds(250));
     const Clock::time_point now = Clock::now();
     for (Connection* c : open_) {
-      if (c->paused || c->fd < 0 || now - c->since < settings_.deadline) continue;
+      if (c->paused || c->fd < 0 || now - Clock::time_point(Clock::duration(c->since.load())) < settings_.deadline) {
+        continue;
+      }
       // Only shut down, never closed here: the library still owns the descriptor and
       // closes it when it sees the connection end.
       ::shutdown(c->fd, SHUT_RDWR);

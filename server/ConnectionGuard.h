@@ -5,6 +5,7 @@
 // each client address a bound on its open connections. A connection past its deadline is
 // shut down under the HTTP library, which then closes it as any broken connection; the
 // time an upload waits for the server's own level check does not count.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace levelserver {
 
@@ -25,11 +27,14 @@ class ConnectionGuard {
     int perAddress = 64;                 // 0: no bound
     std::set<std::string> trustedPeers;  // proxies: many clients behind one address
   };
+  // Its times are atomics: every reply marks one, and a lock over them all made the threads
+  // that serve connections wait on each other. The descriptor is the lock's.
   struct Connection {
+    Connection(int fd_, std::string peer_) : fd(fd_), peer(std::move(peer_)) {}
     int fd = -1;
     std::string peer;
-    Clock::time_point since;  // the deadline runs from here
-    bool paused = false;      // waiting for the server, not for the client
+    std::atomic<Clock::rep> since{Clock::now().time_since_epoch().count()};  // the deadline runs from here
+    std::atomic<bool> paused{false};  // waiting for the server, not for the client
   };
 
   explicit ConnectionGuard(Settings settings);

@@ -58,8 +58,8 @@ class Statement {
 
 }  // namespace
 
-FolderLevelStore::FolderLevelStore(std::string dataDir)
-    : dataDir_(std::move(dataDir)), levelsDir_(dataDir_ + "/levels") {}
+FolderLevelStore::FolderLevelStore(std::string dataDir, std::size_t cacheBytes)
+    : dataDir_(std::move(dataDir)), levelsDir_(dataDir_ + "/levels"), cache_(cacheBytes) {}
 
 FolderLevelStore::~FolderLevelStore() {
   if (reader_) sqlite3_close(reader_);
@@ -150,12 +150,19 @@ std::string FolderLevelStore::levelFile(std::int32_t id, LevelFileKind kind) con
 
 LevelStore::Fetched FolderLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
   Fetched fetched;
+  // A level's files never change once its row is committed, and this store never removes a
+  // row: a file in the cache is served as it is.
+  if ((fetched.bytes = cache_.find(id, kind)) != nullptr) {
+    fetched.outcome = Fetched::Outcome::Bytes;
+    return fetched;
+  }
   std::vector<std::uint8_t> bytes;
   // Files are renamed into place before their row commits: without a row they are no level.
   if (!hasRow(id)) return fetched;
   if (readWholeFile(levelFile(id, kind), bytes)) {
     fetched.outcome = Fetched::Outcome::Bytes;
-    fetched.bytes.assign(bytes.begin(), bytes.end());
+    fetched.bytes = std::make_shared<const std::string>(bytes.begin(), bytes.end());
+    cache_.keep(id, kind, fetched.bytes);
   }
   return fetched;
 }

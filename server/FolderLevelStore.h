@@ -14,15 +14,18 @@
 // second one started on the same folder stops with an error naming the first.
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <mutex>
 
+#include "server/LevelFileCache.h"
 #include "server/LevelStore.h"
 
 namespace levelserver {
 
 class FolderLevelStore : public LevelStore {
  public:
-  explicit FolderLevelStore(std::string dataDir);
+  // `cacheBytes`: the files most downloaded are kept in memory up to this many bytes.
+  explicit FolderLevelStore(std::string dataDir, std::size_t cacheBytes = 0);
   ~FolderLevelStore() override;
   FolderLevelStore(const FolderLevelStore&) = delete;
   FolderLevelStore& operator=(const FolderLevelStore&) = delete;
@@ -46,6 +49,7 @@ class FolderLevelStore : public LevelStore {
   std::mutex readerMutex_;
   sqlite3* reader_ = nullptr;
   int folderLock_ = -1;
+  LevelFileCache cache_;
 };
 
 }  // namespace levelserver

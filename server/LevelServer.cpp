@@ -42,6 +42,7 @@ struct Reply {
       : status(status_), body(std::move(body_)), contentType(contentType_), closeConnection(close) {}
   int status = 200;
   std::string body;
+  std::shared_ptr<const std::string> file;  // a level's file: the body, shared with the store's cache
   const char* contentType = "text/plain";
   bool closeConnection = false;  // the body was not read to its end
   int retryAfter = 0;            // seconds, for 429 and 503
@@ -348,7 +349,9 @@ Reply LevelServer::Impl::download(std::int32_t id, bool zip) {
     case LevelStore::Fetched::Outcome::Bytes:
       break;
   }
-  return {200, std::move(fetched.bytes), zip ? "application/zip" : "image/jpeg"};
+  Reply reply{200, std::string(), zip ? "application/zip" : "image/jpeg"};
+  reply.file = std::move(fetched.bytes);
+  return reply;
 }
 
 Reply LevelServer::Impl::health() {
@@ -422,10 +425,13 @@ MHD_Result LevelServer::Impl::respond(MHD_Connection* c, Request& r, Reply reply
       encoding = "gzip";
     }
   }
-  r.bytes = body.size();
-  auto* owned = new std::string(std::move(body));
+  // The reply holds its bytes until the library has sent them.
+  auto* owned = new std::shared_ptr<const std::string>(
+      reply.file != nullptr ? std::move(reply.file) : std::make_shared<const std::string>(std::move(body)));
+  r.bytes = (*owned)->size();
   MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-      owned->size(), owned->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, owned);
+      (*owned)->size(), const_cast<char*>((*owned)->data()),
+      [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); }, owned);
   if (response == nullptr) {
     delete owned;
     return MHD_NO;
@@ -599,7 +605,7 @@ bool LevelServer::start() {
     shared.connections = std::max(1, o.threads);
     s.store = std::make_unique<SharedLevelStore>(std::move(shared));
   } else {
-    s.store = std::make_unique<FolderLevelStore>(o.dataDir);
+    s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);
   }
   if (!s.store->open()) {
     error_ = s.store->error();

@@ -38,9 +38,10 @@ struct ServerOptions {
   int idleSeconds = 15;                  // a connection without a byte in either direction
   int connectionsPerAddress = 64;        // 0: no bound
   int maxConnections = 4000;
-  int checkWorkers = 4;   // level checks at once
-  int checkQueue = 32;    // uploads waiting for a check; beyond, 503
-  int uploadsAtOnce = 2;  // per client address, from the head to the reply; beyond, 429
+  std::size_t downloadCacheBytes = 64u << 20;  // level files kept in memory (the folder store)
+  int checkWorkers = 4;                        // level checks at once
+  int checkQueue = 32;                         // uploads waiting for a check; beyond, 503
+  int uploadsAtOnce = 2;                       // per client address, from the head to the reply; beyond, 429
   RateSettings rates;
   std::set<std::string> trustedProxies;  // peers whose X-Forwarded-For names the client
 };

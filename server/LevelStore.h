@@ -10,6 +10,7 @@
 // are durable, and a file written without its row (a crash in between) is never served and
 // is cleaned up later; no id is ever given twice.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,9 +44,9 @@ class LevelStore {
   // One file of a stored level, as the download's reply gives it.
   struct Fetched {
     enum class Outcome { Missing, Bytes, Redirect, Failed } outcome = Outcome::Missing;
-    std::string bytes;     // Bytes
-    std::string location;  // Redirect: where the player's client fetches it itself
-    std::string cause;     // Failed: what failed, for the log only
+    std::shared_ptr<const std::string> bytes;  // Bytes: shared with a cache, never copied per download
+    std::string location;                      // Redirect: where the player's client fetches it itself
+    std::string cause;                         // Failed: what failed, for the log only
   };
   virtual Fetched fetch(std::int32_t id, LevelFileKind kind) = 0;
 

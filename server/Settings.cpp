@@ -110,6 +110,10 @@ const Key kKeys[] = {
      [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.connectionsPerAddress, 0, 1000000); }},
     {"max_connections",
      [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.maxConnections, 1, 1000000); }},
+    {"download_cache",
+     [](ServerOptions& o, const std::string& v) {
+       return parseNumber<std::size_t>(v, o.downloadCacheBytes, 0, std::size_t{1} << 40);
+     }},
     {"check_workers", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.checkWorkers, 1, 256); }},
     {"check_queue", [](ServerOptions& o, const std::string& v) { return parseNumber(v, o.checkQueue, 1, 100000); }},
     {"uploads_at_once",
@@ -272,6 +276,8 @@ const char* settingsHelp() {
          "  --connections-per-address N  open connections of one client address (default 64;\n"
          "                       0: no bound; trusted proxies are not bound)\n"
          "  --max-connections N  open connections in all (default 4000)\n"
+         "  --download-cache BYTES  level files kept in memory for downloads, with the levels\n"
+         "                       in a folder (default 67108864; 0: none)\n"
          "  --check-workers N    level checks at once, one worker kept for small archives\n"
          "                       (default 4)\n"
          "  --check-queue N      uploads waiting for a check, of small and of large archives\n"

@@ -164,8 +164,10 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
     return fetched;
   }
   // A row whose object is gone is the store's fault, not a level that never was.
-  fetched.outcome = objects_.get(keyOf(id, kind), fetched.bytes) == ObjectStore::Got::Found ? Fetched::Outcome::Bytes
-                                                                                            : Fetched::Outcome::Failed;
+  std::string bytes;
+  fetched.outcome = objects_.get(keyOf(id, kind), bytes) == ObjectStore::Got::Found ? Fetched::Outcome::Bytes
+                                                                                    : Fetched::Outcome::Failed;
+  fetched.bytes = std::make_shared<const std::string>(std::move(bytes));
   return fetched;
 }
 

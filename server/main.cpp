@@ -1,11 +1,12 @@
 // rallyvane-levelserver: the level server players run to share levels. See README.md.
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -87,11 +88,17 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::mutex logMutex;
-  auto log = [&logMutex](const std::string& line) {
-    std::lock_guard<std::mutex> lock(logMutex);
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+  // One write a line, with no lock around it: every thread logs as it replies, and a lock
+  // held over the write made them wait on each other. A line is far below what a pipe writes
+  // whole (PIPE_BUF), and Linux keeps whole writes to one file apart, so lines never mix.
+  auto log = [](const std::string& line) {
+    const std::string whole = line + "\n";
+    for (std::size_t at = 0; at < whole.size();) {
+      const ssize_t n = ::write(STDOUT_FILENO, whole.data() + at, whole.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // nobody reads the log any more: the server serves on
+      at += static_cast<std::size_t>(n);
+    }
   };
   // Every connection holds a descriptor: take what the system allows for them, and serve
   // fewer connections where it allows fewer.
