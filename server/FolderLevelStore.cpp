@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -125,12 +127,14 @@ bool FolderLevelStore::open() {
   return true;
 }
 
-bool FolderLevelStore::hasRow(std::int32_t id) {
+std::optional<bool> FolderLevelStore::hasRow(std::int32_t id, std::string& why) {
   std::lock_guard<std::mutex> lock(readerMutex_);
   Statement has(reader_, "SELECT 1 FROM levels WHERE id = ?");
-  if (!has.ok()) return false;
-  sqlite3_bind_int64(has.get(), 1, id);
-  return sqlite3_step(has.get()) == SQLITE_ROW;
+  const int step =
+      has.ok() && sqlite3_bind_int64(has.get(), 1, id) == SQLITE_OK ? sqlite3_step(has.get()) : SQLITE_ERROR;
+  if (step == SQLITE_ROW || step == SQLITE_DONE) return step == SQLITE_ROW;
+  why = std::string("index: ") + sqlite3_errmsg(reader_);
+  return std::nullopt;
 }
 
 void FolderLevelStore::removeOrphans() {
@@ -158,13 +162,36 @@ LevelStore::Fetched FolderLevelStore::fetch(std::int32_t id, LevelFileKind kind)
   }
   std::vector<std::uint8_t> bytes;
   // Files are renamed into place before their row commits: without a row they are no level.
-  if (!hasRow(id)) return fetched;
-  if (readWholeFile(levelFile(id, kind), bytes)) {
-    fetched.outcome = Fetched::Outcome::Bytes;
-    fetched.bytes = std::make_shared<const std::string>(bytes.begin(), bytes.end());
-    cache_.keep(id, kind, fetched.bytes);
+  const std::optional<bool> has = hasRow(id, fetched.cause);
+  if (!has) fetched.outcome = Fetched::Outcome::Failed;
+  if (!has.value_or(false)) return fetched;
+  const std::string path = levelFile(id, kind);
+  if (!readWholeFile(path, bytes)) {
+    // A level whose code was given and whose file cannot be read is the server's fault.
+    fetched.outcome = Fetched::Outcome::Failed;
+    fetched.cause = "cannot read " + path + ": " + std::strerror(errno);
+    return fetched;
   }
+  fetched.outcome = Fetched::Outcome::Bytes;
+  fetched.bytes = std::make_shared<const std::string>(bytes.begin(), bytes.end());
+  cache_.keep(id, kind, fetched.bytes);
   return fetched;
+}
+
+std::optional<std::string> FolderLevelStore::healthProblem() {
+  {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    Statement count(reader_, "SELECT COUNT(*) FROM levels");
+    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return std::string("index: ") + sqlite3_errmsg(reader_);
+  }
+  // New levels are renamed into the folder: it must be there and writable.
+  if (::access(levelsDir_.c_str(), W_OK | X_OK) != 0)
+    return "levels folder " + levelsDir_ + ": " + std::strerror(errno);
+  struct stat folder {};
+  if (::stat(levelsDir_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    return "levels folder " + levelsDir_ + ": not a folder";
+  }
+  return std::nullopt;
 }
 
 std::int64_t FolderLevelStore::levelCount() {
@@ -182,18 +209,22 @@ LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string
   // renamed into place (their id had no row, and the write transaction keeps it so).
   std::vector<std::string> ours = {archiveScratch, thumbScratch};
   bool begun = false;
-  auto fail = [&](int status, const std::string& why) {
+  // What failed underneath goes to the log: SQLite's message, or the system's for a file.
+  auto fail = [&](int status, const std::string& why, std::string cause = {}) {
     if (begun) exec(db_, "ROLLBACK");
     for (const std::string& path : ours) ::unlink(path.c_str());
     added.refusal = Refusal{status, why};
+    added.cause = std::move(cause);
     return added;
   };
-  if (!exec(db_, "BEGIN IMMEDIATE")) return fail(500, "index busy");
+  auto indexError = [&] { return std::string("index: ") + sqlite3_errmsg(db_); };
+  auto fileError = [](const std::string& path) { return path + ": " + std::strerror(errno); };
+  if (!exec(db_, "BEGIN IMMEDIATE")) return fail(500, "index busy", indexError());
   begun = true;
   {
     // The next id is read inside the write transaction: no other writer can take it.
     Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM levels");
-    if (!last.ok() || sqlite3_step(last.get()) != SQLITE_ROW) return fail(500, "index unusable");
+    if (!last.ok() || sqlite3_step(last.get()) != SQLITE_ROW) return fail(500, "index unusable", indexError());
     const std::int64_t next = std::max<std::int64_t>(kFirstSharedLevelId, sqlite3_column_int64(last.get(), 0) + 1);
     if (next >= kLevelCodeIdCount) return fail(507, "every level code is taken");
     added.id = static_cast<std::int32_t>(next);
@@ -204,7 +235,7 @@ LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string
   Statement insert(db_,
                    "INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot,"
                    " gc_alias, gc_id, game_ver, archive_bytes, uploaded) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  if (!insert.ok()) return fail(500, "index unusable");
+  if (!insert.ok()) return fail(500, "index unusable", indexError());
   sqlite3_stmt* s = insert.get();
   sqlite3_bind_int(s, 1, added.id);
   sqlite3_bind_text(s, 2, f.name.data(), static_cast<int>(f.name.size()), SQLITE_TRANSIENT);
@@ -217,15 +248,19 @@ LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string
   sqlite3_bind_text(s, 11, f.game_ver.data(), static_cast<int>(f.game_ver.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(s, 12, static_cast<std::int64_t>(f.archive.size()));
   sqlite3_bind_int64(s, 13, static_cast<std::int64_t>(std::time(nullptr)));
-  if (sqlite3_step(s) != SQLITE_DONE) return fail(500, "index write failed");
+  if (sqlite3_step(s) != SQLITE_DONE) return fail(500, "index write failed", indexError());
 
   // The files are in place and flushed before the row that names them is committed.
-  if (::rename(archiveScratch.c_str(), zipPath.c_str()) != 0) return fail(500, "level files not stored");
+  if (::rename(archiveScratch.c_str(), zipPath.c_str()) != 0) {
+    return fail(500, "level files not stored", "renaming to " + fileError(zipPath));
+  }
   ours[0] = zipPath;
-  if (::rename(thumbScratch.c_str(), jpgPath.c_str()) != 0) return fail(500, "level files not stored");
+  if (::rename(thumbScratch.c_str(), jpgPath.c_str()) != 0) {
+    return fail(500, "level files not stored", "renaming to " + fileError(jpgPath));
+  }
   ours[1] = jpgPath;
-  if (!flushFolder(levelsDir_)) return fail(500, "level files not stored");
-  if (!exec(db_, "COMMIT")) return fail(500, "index commit failed");
+  if (!flushFolder(levelsDir_)) return fail(500, "level files not stored", "flushing " + fileError(levelsDir_));
+  if (!exec(db_, "COMMIT")) return fail(500, "index commit failed", indexError());
   return added;
 }
 

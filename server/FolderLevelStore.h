@@ -34,11 +34,15 @@ class FolderLevelStore : public LevelStore {
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   std::int64_t levelCount() override;
+  // The index is read and the levels' folder can be written.
+  std::optional<std::string> healthProblem() override;
 
  private:
   bool lockFolder();
   void removeOrphans();
-  bool hasRow(std::int32_t id);
+  // Whether the level has its row; nothing when the index could not be read (`why` says
+  // what failed).
+  std::optional<bool> hasRow(std::int32_t id, std::string& why);
   std::string levelFile(std::int32_t id, LevelFileKind kind) const;
 
   std::string dataDir_;

@@ -71,6 +71,10 @@ std::string causeOf(const net::RequestPtr& request) {
   return cause;
 }
 
+// What failed last on this thread: every request runs on its caller's thread, so the store
+// asks right after one failed, for the log.
+thread_local std::string tFailure;
+
 // Addresses looked up once and kept a while, shared by every request of the process; a
 // bucket's own name ("<bucket>.host") that the system cannot find is the store's host.
 class NameCache {
@@ -197,14 +201,18 @@ ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& pat
       prepared(net::S3ObjectRequest::PUTRequestForFile(path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
   if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
+  tFailure = causeOf(request);
   return request->responseStatusCode() == 0 ? Put::NoAnswer : Put::Failed;
 }
 
 ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
   const net::S3ObjectRequestPtr request =
       prepared(net::S3ObjectRequest::requestWithBucket(settings_.bucket, key), objectPath(key));
-  if (!ran(request)) return request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
-  if (request->responseStatusCode() != 200) return Got::Failed;
+  const bool answered = ran(request);
+  if (!answered || request->responseStatusCode() != 200) {
+    tFailure = causeOf(request);
+    return !answered && request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
+  }
   const net::Bytes data = request->responseData();
   bytes.assign(data.begin(), data.end());
   return Got::Found;
@@ -213,7 +221,22 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
 bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request =
       prepared(net::S3ObjectRequest::DELETERequestWithBucket(settings_.bucket, key), objectPath(key));
-  return ran(request) || request->responseStatusCode() == 404;
+  if (ran(request) || request->responseStatusCode() == 404) return true;
+  tFailure = causeOf(request);
+  return false;
+}
+
+bool ObjectStore::answers(std::string& why) {
+  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(settings_.bucket);
+  list->maxResultCount = 1;
+  list = prepared(list, "/?max-keys=1");
+  if (ran(list)) return true;
+  why = "object store: " + causeOf(list);
+  return false;
+}
+
+std::string ObjectStore::lastFailure() {
+  return "object store: " + (tFailure.empty() ? std::string("failed") : tFailure);
 }
 
 std::string ObjectStore::presignedUrl(const std::string& key, std::int64_t seconds) const {

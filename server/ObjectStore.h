@@ -44,6 +44,11 @@ class ObjectStore {
   Got get(const std::string& key, std::string& bytes);
   // True when the object is gone (also when there was none).
   bool remove(const std::string& key);
+  // Whether the bucket can be listed; else what failed.
+  bool answers(std::string& why);
+  // What made the last request of this thread fail: the method, URL, the store's status and
+  // its words or why no answer came.
+  static std::string lastFailure();
   // True when buckets are named in the path.
   bool pathStyle() const;
   // A URL that fetches the object without keys, good for `seconds` (the query-string form

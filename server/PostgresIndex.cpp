@@ -72,6 +72,18 @@ std::int64_t numberAt(const Result& r, int row, int column) {
   return n;
 }
 
+// What failed last on this thread, in libpq's words: every call runs on its caller's thread,
+// so the store asks right after a call failed, for the log.
+thread_local std::string tFailure;
+
+void noteFailure(std::string why) {
+  for (char& c : why) {
+    if (c == '\n' || c == '\t') c = ' ';
+  }
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  tFailure = std::move(why);
+}
+
 bool oneRowChanged(const Result& r) { return succeeded(r) && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
 
 // A script of several statements (migrations): the error text, empty when it ran.
@@ -131,23 +143,28 @@ struct PostgresIndex::Connection {
     for (;;) {
       const int flushed = PQflush(conn);
       if (flushed == 0) break;
-      if (flushed < 0 || !waitFor(conn, POLLOUT, deadline)) return spoil();
+      if (flushed < 0 || !waitFor(conn, POLLOUT, deadline)) return spoil(deadline);
     }
     Result last;
     for (;;) {
       while (PQisBusy(conn)) {
-        if (!waitFor(conn, POLLIN, deadline) || !PQconsumeInput(conn)) return spoil();
+        if (!waitFor(conn, POLLIN, deadline) || !PQconsumeInput(conn)) return spoil(deadline);
       }
       Result next(PQgetResult(conn));
       if (!next) break;
       last = std::move(next);
     }
-    if (PQstatus(conn) != CONNECTION_OK) spoilt = true;
+    if (last && !succeeded(last)) noteFailure(PQresultErrorMessage(last.get()));
+    if (PQstatus(conn) != CONNECTION_OK) {
+      spoilt = true;
+      noteFailure(PQerrorMessage(conn));
+    }
     return last;
   }
 
-  Result spoil() {
+  Result spoil(Clock::time_point deadline) {
     spoilt = true;
+    noteFailure(Clock::now() >= deadline ? std::string("no answer within the time-out") : PQerrorMessage(conn));
     return nullptr;
   }
 
@@ -163,7 +180,7 @@ struct PostgresIndex::Connection {
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     if (!PQsendQueryPrepared(conn, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)) {
-      return spoil();
+      return spoil(deadline);
     }
     return await(deadline);
   }
@@ -178,6 +195,7 @@ class PostgresIndex::Lease {
     std::unique_lock<std::mutex> lock(index.mutex_);
     if (!index.returned_.wait_until(lock, deadline,
                                     [&] { return !index.idle_.empty() || index.open_ < index.maxConnections_; })) {
+      noteFailure("no connection of this process free within the time-out");
       return;
     }
     if (!index.idle_.empty()) {
@@ -190,6 +208,7 @@ class PostgresIndex::Lease {
     std::string error;
     connection_ = index.connect(deadline, error);
     if (!connection_) {
+      noteFailure(error);
       lock.lock();
       --index.open_;
       index.returned_.notify_one();
@@ -222,6 +241,11 @@ PostgresIndex::PostgresIndex(std::string conninfo, int connections, int timeoutS
       timeoutSeconds_(timeoutSeconds < 1 ? 1 : timeoutSeconds) {}
 
 PostgresIndex::~PostgresIndex() = default;
+
+std::string PostgresIndex::lastFailure() {
+  if (tFailure.empty()) return "PostgreSQL failed";
+  return tFailure.find("PostgreSQL") == std::string::npos ? "PostgreSQL: " + tFailure : tFailure;
+}
 
 pg_result* PostgresIndex::runIdempotent(const char* name, const std::vector<std::optional<std::string>>& params) {
   // A pooled connection whose server went away since (a restart) fails at its next use:
@@ -353,7 +377,10 @@ std::optional<PostgresIndex::Reserved> PostgresIndex::reserve(int budgetSeconds)
 
 PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const UploadFields& f) {
   // Past its deadline the note can no longer be committed: no need to ask.
-  if (Clock::now() >= reserved.deadline) return Committed::NotStored;
+  if (Clock::now() >= reserved.deadline) {
+    noteFailure("the upload's deadline passed before its commit");
+    return Committed::NotStored;
+  }
   {
     const Clock::time_point deadline = std::min(callDeadline(), reserved.deadline);
     Lease c(*this, deadline);
@@ -371,6 +398,7 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     // character of the database's encoding.
     if (sqlState(r).rfind("22", 0) == 0) return Committed::ValueRefused;
     if (oneRowChanged(r)) return Committed::Stored;
+    if (succeeded(r)) noteFailure("the upload's note was past its deadline at its commit");
     // The statement ran and inserted nothing, or the database refused it: its transaction
     // is over either way.
     if (r && !c->spoilt) return Committed::NotStored;
@@ -388,6 +416,7 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, millisecondsUntil(reserved.deadline))));
   }
+  noteFailure("the commit's answer was lost and the database did not answer before the upload's deadline");
   return Committed::Unknown;
 }
 

@@ -64,6 +64,9 @@ class PostgresIndex {
   // database cannot be reached.
   bool retract(std::int32_t id, const std::string& token);
 
+  // What made the last call of this thread fail, in the database's or libpq's words.
+  static std::string lastFailure();
+
   enum class Lookup { Found, Missing, Failed };
   Lookup find(std::int32_t id);
   std::int64_t count();

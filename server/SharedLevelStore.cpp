@@ -102,14 +102,15 @@ int SharedLevelStore::sweep() {
 LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::string& archiveScratch,
                                         const std::string& thumbScratch) {
   Added added;
-  auto done = [&](std::optional<Refusal> refusal) {
+  auto done = [&](std::optional<Refusal> refusal, std::string cause = {}) {
     ::unlink(archiveScratch.c_str());
     ::unlink(thumbScratch.c_str());
     added.refusal = std::move(refusal);
+    added.cause = std::move(cause);
     return added;
   };
   const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
-  if (!reserved) return done(Refusal{500, "index unreachable"});
+  if (!reserved) return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
   added.id = reserved->id;
   // Whatever fails below, the note stays: the sweep deletes what is left of the files.
@@ -119,20 +120,26 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
   }
   // A store that went silent is not asked to delete now: it would only keep the client
   // waiting longer.
-  if (put == ObjectStore::Put::NoAnswer) return done(Refusal{500, "level store unavailable"});
+  if (put == ObjectStore::Put::NoAnswer)
+    return done(Refusal{500, "level store unavailable"}, ObjectStore::lastFailure());
   if (put == ObjectStore::Put::Failed) {
+    const std::string cause = ObjectStore::lastFailure();
     removeObjects(added.id);
-    return done(Refusal{500, "level files not stored"});
+    return done(Refusal{500, "level files not stored"}, cause);
   }
   switch (index_.commit(*reserved, fields)) {
     case PostgresIndex::Committed::Stored:
       return done(std::nullopt);
-    case PostgresIndex::Committed::ValueRefused:
+    case PostgresIndex::Committed::ValueRefused: {
+      const std::string cause = PostgresIndex::lastFailure();
       removeObjects(added.id);
-      return done(Refusal{400, "a value is not UTF-8 text"});
-    case PostgresIndex::Committed::NotStored:
+      return done(Refusal{400, "a value is not UTF-8 text"}, cause);
+    }
+    case PostgresIndex::Committed::NotStored: {
+      const std::string cause = PostgresIndex::lastFailure();
       removeObjects(added.id);
-      return done(Refusal{500, "index write failed"});
+      return done(Refusal{500, "index write failed"}, cause);
+    }
     case PostgresIndex::Committed::Unknown:
       break;
   }
@@ -142,7 +149,7 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     unsettled_.emplace_back(reserved->id, reserved->token);
   }
   sweeperWake_.notify_all();
-  return done(Refusal{500, "index unreachable"});
+  return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
 }
 
 LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
@@ -152,6 +159,7 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
       return fetched;
     case PostgresIndex::Lookup::Failed:
       fetched.outcome = Fetched::Outcome::Failed;
+      fetched.cause = PostgresIndex::lastFailure();
       return fetched;
     case PostgresIndex::Lookup::Found:
       break;
@@ -168,9 +176,17 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
   fetched.outcome = objects_.get(keyOf(id, kind), bytes) == ObjectStore::Got::Found ? Fetched::Outcome::Bytes
                                                                                     : Fetched::Outcome::Failed;
   fetched.bytes = std::make_shared<const std::string>(std::move(bytes));
+  if (fetched.outcome == Fetched::Outcome::Failed) fetched.cause = ObjectStore::lastFailure();
   return fetched;
 }
 
 std::int64_t SharedLevelStore::levelCount() { return index_.count(); }
+
+std::optional<std::string> SharedLevelStore::healthProblem() {
+  if (index_.count() < 0) return PostgresIndex::lastFailure();
+  std::string why;
+  if (!objects_.answers(why)) return why;
+  return std::nullopt;
+}
 
 }  // namespace levelserver

@@ -50,6 +50,8 @@ class SharedLevelStore : public LevelStore {
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   std::int64_t levelCount() override;
+  // The index is read and the bucket listed.
+  std::optional<std::string> healthProblem() override;
 
   // Deletes the objects of abandoned uploads, then their notes; how many uploads. Retracts
   // the uploads told they failed whose commits could not be settled.

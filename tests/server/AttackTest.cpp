@@ -414,16 +414,43 @@ TEST_F(LevelServerAttackTest, APortInUseStopsASecondServer) {
   EXPECT_NE(text.find("in use by another process"), std::string::npos) << text;
 }
 
-TEST_F(LevelServerAttackTest, HealthzAnswersWhenTheIndexAnswers) {
+TEST_F(LevelServerAttackTest, HealthzAnswersWhileTheIndexAndTheLevelsFolderAnswer) {
   LevelServerProcess server(RV_LEVELSERVER_BINARY, data_);
   ASSERT_TRUE(server.running());
+  const Answer stored =
+      servertest::post(server.port(), "/rvlup", GameForm::forLevel("Gone", servertest::levelArchive("Gone")).body(),
+                       GameForm::contentType());
+  const std::optional<std::int32_t> id = idOf(stored);
+  ASSERT_TRUE(id) << stored.body;
   const Answer healthy = servertest::get(server.port(), "/healthz");
   EXPECT_EQ(healthy.status, 200);
   EXPECT_EQ(healthy.body, "ok");
+
+  // The disk under the levels goes away (an unmounted volume): a balancer must take the
+  // server out, and the operator must read why.
+  std::filesystem::rename(data_ + "/levels", data_ + "/levels.away");
+  const Answer sick = servertest::get(server.port(), "/healthz");
+  EXPECT_EQ(sick.status, 503);
+  EXPECT_EQ(sick.retryAfter, "5");
+  // A level whose code was given and whose file cannot be read is the server's failure.
+  EXPECT_EQ(servertest::get(server.port(), "/" + std::to_string(*id) + ".zip").status, 503);
+
+  std::filesystem::rename(data_ + "/levels.away", data_ + "/levels");
+  EXPECT_EQ(servertest::get(server.port(), "/healthz").status, 200);
+  EXPECT_EQ(servertest::get(server.port(), "/" + std::to_string(*id) + ".zip").status, 200);
   server.stop();
   const std::vector<std::string> log = server.logLines();
-  ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
-  EXPECT_NE(log[0].find(" 127.0.0.1 GET /healthz 200 2 "), std::string::npos) << log[0];
+  ASSERT_EQ(log.size(), 6u) << ::testing::PrintToString(log);
+  EXPECT_NE(log[1].find(" 127.0.0.1 GET /healthz 200 2 "), std::string::npos) << log[1];
+  // The system's own words for what failed.
+  EXPECT_NE(log[2].find("GET /healthz 503 "), std::string::npos) << log[2];
+  EXPECT_NE(log[2].find("cause=\"levels folder " + data_ + "/levels: No such file or directory\""), std::string::npos)
+      << log[2];
+  EXPECT_NE(log[3].find(" 503 "), std::string::npos) << log[3];
+  EXPECT_NE(log[3].find("cause=\"cannot read " + data_ + "/levels/" + std::to_string(*id) +
+                        ".zip: No such file or directory\""),
+            std::string::npos)
+      << log[3];
 }
 
 }  // namespace

@@ -309,6 +309,46 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(kFaults),
 
 // ---- what does not fit the crowd ----
 
+TEST_F(FaultTest, AnOutageTurnsHealthzTo503AndTheLogSaysWhatFailedInItsOwnWords) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  const Answer stored = upload(server->port(), "Told", servertest::levelArchive("Told"));
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.body;
+  const std::string level = path(*decodeLevelCode(*code), "zip");
+  EXPECT_EQ(servertest::get(server->port(), "/healthz").status, 200);
+
+  // The database stopped, then the store: what a balancer and a player get, and what the
+  // operator reads (libpq's words; the store's request and why it got no answer).
+  struct Outage {
+    Relay& relay;
+    std::vector<std::string> words;  // in the failed requests' log lines
+  };
+  // libpq's and the S3 client's own words, not only ours.
+  const Outage outages[] = {{database_, {"cause=\"", "PostgreSQL", "server closed the connection unexpectedly"}},
+                            {objects_, {"cause=\"object store: ", "127.0.0.1:", "A connection failure occurred"}}};
+  for (const Outage& outage : outages) {
+    outage.relay.setDown(true);
+    EXPECT_EQ(servertest::get(server->port(), "/healthz").status, 503) << outage.words[1];
+    EXPECT_EQ(servertest::get(server->port(), level).status, 503) << outage.words[1];
+    EXPECT_EQ(upload(server->port(), "Lost", servertest::levelArchive("Lost")).status, 500) << outage.words[1];
+    outage.relay.setDown(false);
+    // Healthy again once it is back (a pooled connection cut by the outage is replaced).
+    EXPECT_TRUE(waitFor([&] { return servertest::get(server->port(), "/healthz").status == 200; })) << outage.words[1];
+  }
+  server->stop();
+  std::vector<std::string> failed;
+  for (const std::string& line : server->logLines()) {
+    if (line.find(" 503 ") != std::string::npos || line.find(" 500 ") != std::string::npos) failed.push_back(line);
+  }
+  ASSERT_GE(failed.size(), 6u) << ::testing::PrintToString(server->logLines());
+  for (std::size_t k = 0; k < 6; ++k) {
+    for (const std::string& words : outages[k / 3].words) {
+      EXPECT_NE(failed[k].find(words), std::string::npos) << words << " in " << failed[k];
+    }
+  }
+}
+
 TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsBack) {
   const auto server = startServer("server", {"--sweep-interval", "1", "--orphan-grace", "600"});
   ASSERT_TRUE(server->running());
