@@ -72,6 +72,11 @@ void bindShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& p
 void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass, bool rebuild);
 // The rider's parts, the bike's frame and wheels and the moving props, for this frame.
 void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// What the frame's volumes are built with: those of updateDynamicShadowVolumes and of the
+// still props near enough to cast, each drawn out along the light only as far as the props,
+// parts and casters in its path (ShadowVolume::updateWithin), so its faces cover the few
+// metres where its shadow can fall rather than running off the screen.
+void boundShadowVolumes(GameData& gd, ResourceContext& context);
 // Queues the rider and bike volumes at the poses they are drawn with.
 void drawBikeShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass);
 // The carried figure at (x, y, z) drawing units, turned by `angle` radians about z.
