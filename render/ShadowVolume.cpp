@@ -133,6 +133,7 @@ void ShadowVolume::clearData() {
   initialised_ = false;
   closed_ = false;
   builtWithin_ = false;
+  weld_.clear();
   geometry_.reset();
 }
 
@@ -221,14 +222,29 @@ void ShadowVolume::initFromPod(const PodScene& scene, const char* nodeName) {
   }
   initialised_ = true;
   buildAdjacency();
-  // Closed: no open edge, and across every edge a triangle that sees this one across an
-  // edge of its own (a seam where three triangles meet has no single side).
   closed_ = triangleCount > 0 && openEdgeCount() == 0 && !(boxMin_[0] > boxMax_[0]);
-  for (const ShadowEdge& e : edges_) {
-    if (!closed_) break;
-    const uint32_t u = e.neighbour;
-    closed_ = edges_[u * 3].neighbour == e.face || edges_[u * 3 + 1].neighbour == e.face ||
-              edges_[u * 3 + 2].neighbour == e.face;
+  // One vertex stands for all at its position (within the weld distance): the lowest.
+  weld_.resize(vertexCount);
+  std::unordered_map<CellKey, std::vector<uint32_t>, CellHash> cells;
+  cells.reserve(vertexCount);
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    weld_[v] = v;
+    const float* p = position(v);
+    if (!finite3(p)) continue;
+    const CellKey centre{cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
+    for (int64_t dx = -1; dx <= 1 && weld_[v] == v; ++dx)
+      for (int64_t dy = -1; dy <= 1 && weld_[v] == v; ++dy)
+        for (int64_t dz = -1; dz <= 1 && weld_[v] == v; ++dz) {
+          const auto found = cells.find(CellKey{centre.x + dx, centre.y + dy, centre.z + dz});
+          if (found == cells.end()) continue;
+          for (uint32_t u : found->second) {
+            if (samePosition(position(u), p)) {
+              weld_[v] = weld_[u];
+              break;
+            }
+          }
+        }
+    cells[centre].push_back(v);
   }
 
   // The worst case of one update: the apex, every triangle as a cap and every edge on the
@@ -483,19 +499,42 @@ void ShadowVolume::updateWithin(const float lightDir[3], const xt::Mat4& matrix,
     const float* n = &faceNormals_[size_t(f) * 3];
     facing_[f] = n[0] * e[0] + n[1] * e[1] + n[2] * e[2] > 0.0;
   }
-  // The sides: each edge from a lit face to an unlit one, once, turned as the far-reaching
-  // volume turns it (from, out along the light, to).
-  for (const ShadowEdge& e2 : edges_) {
-    if (facing_[e2.face] || !facing_[e2.neighbour]) continue;
-    const uint32_t a = nearOf(e2.from), b = nearOf(e2.to);
-    const uint32_t a2 = farOf(e2.from), b2 = farOf(e2.to);
-    appendTriangle(a, a2, b2);
-    appendTriangle(a, b2, b);
+  // The sides: the rim of the lit faces, each of its edges once, turned as the far-reaching
+  // volume turns it (from, out along the light, to). The rim is found by position, not by
+  // the neighbour search, so a seam where three faces meet still leaves it closed: an edge
+  // met in both directions lies inside the lit side.
+  auto key = [](uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; };
+  rim_.clear();
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    if (facing_[f]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t a = weld_[triangles_[f * 3 + k]], b = weld_[triangles_[f * 3 + (k + 1) % 3]];
+      const auto back = rim_.find(key(b, a));
+      if (back != rim_.end() && back->second > 0) {
+        --back->second;
+      } else {
+        ++rim_[key(a, b)];
+      }
+    }
+  }
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    if (facing_[f]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t from = weld_[triangles_[f * 3 + k]], to = weld_[triangles_[f * 3 + (k + 1) % 3]];
+      const auto edge = rim_.find(key(from, to));
+      if (edge == rim_.end() || edge->second <= 0) continue;
+      --edge->second;
+      const uint32_t a = nearOf(from), b = nearOf(to);
+      const uint32_t a2 = farOf(from), b2 = farOf(to);
+      appendTriangle(a, a2, b2);
+      appendTriangle(a, b2, b);
+    }
   }
   // The far cap: the lit faces on the plane, turned to face along the light.
   for (uint32_t f = 0; f < triangleCount; ++f) {
     if (facing_[f]) continue;
-    appendTriangle(farOf(triangles_[f * 3]), farOf(triangles_[f * 3 + 2]), farOf(triangles_[f * 3 + 1]));
+    appendTriangle(farOf(weld_[triangles_[f * 3]]), farOf(weld_[triangles_[f * 3 + 2]]),
+                   farOf(weld_[triangles_[f * 3 + 1]]));
   }
   builtWithin_ = true;
   builtFloor_ = floor;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "xt/Mat4.h"
@@ -69,8 +70,8 @@ class ShadowVolume {
   // side that closes the volume: an open one is built as `update` builds it. A call with the
   // matrix and floor of the volume already built does nothing.
   void updateWithin(const float lightDir[3], const xt::Mat4& matrix, float floor);
-  // Whether every edge has exactly one other triangle across it (and `updateWithin` can close
-  // the volume).
+  // Whether the mesh has no open edge (and `updateWithin` can close the volume with its lit
+  // side).
   bool closed() const { return closed_; }
   // Whether the volume now held is the bounded one `updateWithin` built at `matrix`.
   bool builtWithinAt(const xt::Mat4& matrix) const {
@@ -131,5 +132,7 @@ class ShadowVolume {
   bool builtWithin_ = false;
   xt::Mat4 builtMatrix_;
   std::vector<int32_t> nearIndex_, farIndex_;  // per mesh vertex, -1 until used
+  std::vector<uint32_t> weld_;                 // per mesh vertex: the one standing for its position
+  std::unordered_map<uint64_t, int32_t> rim_;  // directed edges of the lit side, by welded vertex
   std::unique_ptr<xt::StaticGeometryGLES2> geometry_;
 };
