@@ -317,7 +317,7 @@ float receiverFloor(const std::vector<Receiver>& receivers, const float unit[3],
 
 }  // namespace
 
-void boundShadowVolumes(GameData& gd, ResourceContext& context) {
+void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus) {
   float light[3];
   lightDirection(context, light);
   float unit[3] = {light[0], light[1], light[2]};
@@ -331,6 +331,12 @@ void boundShadowVolumes(GameData& gd, ResourceContext& context) {
   const bool carries = rides && (gd.player_character() == 0 || gd.player_character() == 1);
   std::vector<Receiver> receivers;
   gatherReceivers(gd, context, receivers);
+  // Swaying shears a decoration by up to a tenth of its height: a tenth more ball holds it.
+  visitDecorationTiles(context, gd, focus, [&](const MeshBox& box, const xt::Mat4& place) {
+    const size_t before = receivers.size();
+    addReceiver(receivers, box, place, false);
+    if (receivers.size() > before) receivers.back().radius *= 1.1f;
+  });
   if (rides) {
     for (int32_t part = 0; part < kRiderPartCount; ++part) {
       riderPartTransforms(gd, riderPoses[part], part);
@@ -522,7 +528,7 @@ void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState
     context.elementShadowsStale = false;
     updateVisibleElements(gd, &context.shadowLink());
   }
-  boundShadowVolumes(gd, context);
+  boundShadowVolumes(gd, context, pass.focus);
 }
 
 void queueShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {

@@ -112,6 +112,24 @@ class ShadowEgl : public ::testing::Test {
     endVolumePasses();
   }
 
+  // Ground on the left half, sky at the far end of the range on the right, the box in front.
+  void drawGroundSkyAndBox() {
+    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
+    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+    queue->beginFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
+    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
+                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
+    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
+    queue->endFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
+    queue->flushAll();
+  }
+
   std::vector<uint8_t> readStencil() const {
     std::vector<uint8_t> s(size_t(kShadowWidth) * kShadowHeight);
     xt::gl.glFinish();
@@ -231,20 +249,7 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
   // the passes do where the driver can, it must leave the very stencil and picture that the
   // clipped volume leaves.
   auto frame = [&](bool clamped, std::vector<uint8_t>& stencil) {
-    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
-    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
-    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
-    queue->beginFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
-    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
-                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
-    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
-    queue->endFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
-    queue->flushAll();
+    drawGroundSkyAndBox();
     const float light[3] = {1.0f, 0.0f, -0.6f};
     volume.update(0, light, boxMatrix);
     beginFirstVolumePass(*queue);
@@ -288,20 +293,7 @@ TEST_F(ShadowEgl, VolumeCutShortBehindTheGroundShadowsAsTheFarOne) {
   // A little past it, as the game leaves a margin: the far end then lies over the sky.
   const float floor = 240.0f * unit[0] - 50.0f * unit[2] + 20.0f;
   auto frame = [&](bool cut, std::vector<uint8_t>& stencil, float reach[4]) {
-    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
-    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
-    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
-    queue->beginFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
-    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
-                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
-    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
-    queue->endFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
-    queue->flushAll();
+    drawGroundSkyAndBox();
     if (cut) {
       volume.updateWithin(light, boxMatrix, floor);
     } else {
