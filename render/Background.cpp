@@ -3,6 +3,7 @@
 // at different depths, so the perspective alone gives them their parallax.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "render/MaterialFlags.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
+#include "render/ShadowPasses.h"
 #include "render/WorldPass.h"
 #include "xt/gl/ResourceManager.h"
 
@@ -134,6 +136,56 @@ std::int32_t cameraTile(float focusY, float width) {
   return static_cast<std::int32_t>(std::clamp(tile, -kLimit, kLimit));
 }
 
+namespace {
+
+// Where decoration d's tiles lie around the camera: its look, tile width, camera tile and
+// the range of tiles drawn (j from first - 1 to last); ok false when it is not drawn.
+struct DecorationTiles {
+  bool ok = false;
+  DecorationKind look{};
+  float w = 0.0f;
+  std::int32_t n = 0, first = 0, last = 0;
+};
+
+DecorationTiles decorationTiles(const ResourceContext& context, GameData& gd, GamePoint focus, std::int32_t theme,
+                                std::size_t d) {
+  DecorationTiles r;
+  const PodMeshList& decorations = context.themeElementMeshes;
+  const std::int32_t kind =
+      d < context.themeElementGroup.size() ? context.themeElementGroup[d] : kSkippedDecorationKind;
+  if (kind < 0 || kind == kSkippedDecorationKind || kind >= kTileGroups || !decorations.geometries[d]) return r;
+  r.look = decorationKind(kind, theme);
+  const float groupWidth = static_cast<std::size_t>(kind) < context.groupWidth.size()
+                               ? context.groupWidth[static_cast<std::size_t>(kind)]
+                               : 0.0f;
+  r.w = groupWidth * r.look.widthScale;
+  if (!(r.w > 0.0f) || !std::isfinite(r.w)) return r;
+  const bool editorFarView = gd.le_can_edit() && gd.le_cam_type() == 2;
+  r.n = cameraTile(focus.y, r.w);
+  r.first = (r.look.earlier ? -1 : 0) - (gd.isCrashed() ? 1 : 0) - (editorFarView ? 1 : 0);
+  r.last = decorationRepeatCount(theme, kind) + 1;
+  r.ok = true;
+  return r;
+}
+
+}  // namespace
+
+void visitDecorationTiles(const ResourceContext& context, GameData& gd, GamePoint focus,
+                          const std::function<void(const MeshBox&, const xt::Mat4&)>& visit) {
+  const std::int32_t theme = context.loadedTheme() >= 0 ? context.loadedTheme() : gd.level_theme();
+  const PodMeshList& decorations = context.themeElementMeshes;
+  for (std::size_t d = 0; d < static_cast<std::size_t>(decorations.size()) && d < decorations.boxes.size(); ++d) {
+    const DecorationTiles tiles = decorationTiles(context, gd, focus, theme, d);
+    if (!tiles.ok) continue;
+    for (std::int32_t j = tiles.first - 1; j <= tiles.last; ++j) {
+      xt::Mat4 model = translation(static_cast<float>(j) * tiles.w + static_cast<float>(tiles.n) * tiles.w, 0.0f,
+                                   -context.themeElementsDepth);
+      model.multiply(nodeMatrix(decorations, d));
+      visit(decorations.boxes[d], model);
+    }
+  }
+}
+
 void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, const SceneTint& tint) {
   ResourceContext* context = rs.context();
   if (!context || !context->renderQueue) return;
@@ -197,20 +249,12 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
 
   const PodMeshList& decorations = context->themeElementMeshes;
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
-  const bool editorFarView = gd.le_can_edit() && gd.le_cam_type() == 2;
   for (std::size_t d = 0; d < static_cast<std::size_t>(decorations.size()); ++d) {
-    const std::int32_t kind =
-        d < context->themeElementGroup.size() ? context->themeElementGroup[d] : kSkippedDecorationKind;
-    if (kind < 0 || kind == kSkippedDecorationKind || kind >= kTileGroups || !decorations.geometries[d]) continue;
-    const DecorationKind look = decorationKind(kind, theme);
-    const float groupWidth = static_cast<std::size_t>(kind) < context->groupWidth.size()
-                                 ? context->groupWidth[static_cast<std::size_t>(kind)]
-                                 : 0.0f;
-    const float w = groupWidth * look.widthScale;
-    if (!(w > 0.0f) || !std::isfinite(w)) continue;
-    const std::int32_t n = cameraTile(focus.y, w);
-    const std::int32_t first = (look.earlier ? -1 : 0) - (crashed ? 1 : 0) - (editorFarView ? 1 : 0);
-    const std::int32_t last = decorationRepeatCount(theme, kind) + 1;
+    const DecorationTiles tiles = decorationTiles(*context, gd, focus, theme, d);
+    if (!tiles.ok) continue;
+    const DecorationKind& look = tiles.look;
+    const float w = tiles.w;
+    const std::int32_t n = tiles.n, first = tiles.first, last = tiles.last;
 
     const float t = 0.1f * static_cast<float>(frame) + getSwayOffset(gd, static_cast<std::int32_t>(d) + 1);
     xt::Mat4 shear = xt::Mat4::identity;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
@@ -226,7 +227,157 @@ bool nearEnoughToCast(const ResourceContext& context, int32_t index) {
   return index >= 0 && size_t(index) < context.elementVisible.size() && context.elementVisible[size_t(index)] != 0;
 }
 
+// --- how far each volume reaches ---
+
+// A ball around something a shadow can fall on, in drawing units.
+struct Receiver {
+  float centre[3];
+  float radius;
+};
+
+// Added to every receiver's ball: the polygon offset of the passes and the faces of thin
+// parts stay inside it.
+constexpr float kReceiverMargin = 20.0f;
+
+void addReceiver(std::vector<Receiver>& out, const MeshBox& box, const xt::Mat4& m, bool spins) {
+  if (box.empty) return;
+  float mid[3], half[3];
+  for (int k = 0; k < 3; ++k) {
+    mid[k] = 0.5f * (box.min[k] + box.max[k]);
+    half[k] = 0.5f * (box.max[k] - box.min[k]);
+  }
+  Receiver r{};
+  float stretch = 0.0f;
+  for (int c = 0; c < 3; ++c)
+    stretch = std::max(stretch, std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
+                                          m.m[c * 4 + 2] * m.m[c * 4 + 2]));
+  float extent = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+  // A node turned about its origin as it is drawn (the coins) sweeps a ball round that origin.
+  if (spins) {
+    extent += std::sqrt(mid[0] * mid[0] + mid[1] * mid[1] + mid[2] * mid[2]);
+    std::fill(mid, mid + 3, 0.0f);
+  }
+  for (int k = 0; k < 3; ++k) r.centre[k] = m.m[k] * mid[0] + m.m[4 + k] * mid[1] + m.m[8 + k] * mid[2] + m.m[12 + k];
+  r.radius = stretch * extent + kReceiverMargin;
+  if (std::isfinite(r.radius) && std::isfinite(r.centre[0]) && std::isfinite(r.centre[1]) && std::isfinite(r.centre[2]))
+    out.push_back(r);
+}
+
+// Every drawn prop, node by node and in every frame of its animation, and every caster.
+void gatherReceivers(GameData& gd, ResourceContext& context, std::vector<Receiver>& out) {
+  out.clear();
+  for (int32_t i = 0; i < gd.elements_size(); ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !e->visible || e->removed || e->type < 0 || e->type >= kModelSlots) continue;
+    const PodMeshList& model = context.modelMeshes[size_t(e->type)];
+    ElementPlace place = elementPlace(gd, *e, i);
+    place.z += elementDepthOffset(i);
+    const xt::Mat4 pose = elementMatrix(place, e->mirrored, false);
+    const bool spins = e->type == kElementCoin || e->type == 17 || e->type == kElementGoldenFigure;
+    for (int32_t node = 0; node < model.size() && size_t(node) < model.boxes.size(); ++node) {
+      const std::vector<xt::Mat4>& frames = model.matrices[size_t(node)];
+      if (frames.empty()) {
+        addReceiver(out, model.boxes[size_t(node)], pose, spins);
+        continue;
+      }
+      for (const xt::Mat4& frame : frames) {
+        xt::Mat4 m;
+        xt::Mat4::multiply(m, pose, frame);
+        addReceiver(out, model.boxes[size_t(node)], m, spins);
+      }
+    }
+  }
+}
+
+void addCasterReceiver(std::vector<Receiver>& out, const ShadowVolume& volume, const xt::Mat4& pose) {
+  if (!volume.initialised()) return;
+  Receiver r{};
+  volume.worldSphere(pose, r.centre, &r.radius);
+  r.radius += kReceiverMargin;
+  out.push_back(r);
+}
+
+// The distance along the light past which no receiver in the caster's path lies: the
+// volume need reach no further. A receiver is in the path when the caster's ball, swept
+// along the light, meets its ball.
+float receiverFloor(const std::vector<Receiver>& receivers, const float unit[3], const float centre[3], float radius) {
+  const float own = centre[0] * unit[0] + centre[1] * unit[1] + centre[2] * unit[2];
+  float floor = own + radius;
+  for (const Receiver& r : receivers) {
+    const float d[3] = {r.centre[0] - centre[0], r.centre[1] - centre[1], r.centre[2] - centre[2]};
+    const float along = d[0] * unit[0] + d[1] * unit[1] + d[2] * unit[2];
+    const float reach = radius + r.radius;
+    if (along < -reach) continue;
+    const float across = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - along * along;
+    if (across > reach * reach) continue;
+    floor = std::max(floor, own + along + r.radius);
+  }
+  return floor + kReceiverMargin;
+}
+
 }  // namespace
+
+void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus) {
+  float light[3];
+  lightDirection(context, light);
+  float unit[3] = {light[0], light[1], light[2]};
+  if (!vec3NormalizeChecked(unit)) {
+    updateDynamicShadowVolumes(gd, context);
+    return;
+  }
+  const bool rides = ridesInThisState(gd);
+  xt::Mat4 riderPoses[kRiderPartCount], bikePoses[3], figurePose;
+  ShadowVolume& figure = context.shadowVolumes[kFigureShadowVolume];
+  const bool carries = rides && (gd.player_character() == 0 || gd.player_character() == 1);
+  std::vector<Receiver> receivers;
+  gatherReceivers(gd, context, receivers);
+  // Swaying shears a decoration by up to a tenth of its height: a tenth more ball holds it.
+  visitDecorationTiles(context, gd, focus, [&](const MeshBox& box, const xt::Mat4& place) {
+    const size_t before = receivers.size();
+    addReceiver(receivers, box, place, false);
+    if (receivers.size() > before) receivers.back().radius *= 1.1f;
+  });
+  if (rides) {
+    for (int32_t part = 0; part < kRiderPartCount; ++part) {
+      riderPartTransforms(gd, riderPoses[part], part);
+      addCasterReceiver(receivers, context.shadowVolumes[size_t(part)], riderPoses[part]);
+    }
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      bikePartTransforms(gd, bikePoses[kind], kind);
+      addCasterReceiver(receivers, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], bikePoses[kind]);
+    }
+  }
+  if (carries) {
+    float position[2] = {0.0f, 0.0f};
+    float angle = 0.0f;
+    figureDrawPose(gd, position, &angle);
+    poseMatrix(figurePose, position[0], position[1], 0.0f, angle * 180.0f / float(M_PI));
+    addCasterReceiver(receivers, figure, figurePose);
+  }
+  auto bound = [&](ShadowVolume& volume, const xt::Mat4& pose) {
+    if (!volume.initialised()) return;
+    float centre[3], radius = 0.0f;
+    volume.worldSphere(pose, centre, &radius);
+    volume.updateWithin(light, pose, receiverFloor(receivers, unit, centre, radius));
+  };
+  if (rides) {
+    for (int32_t part = 0; part < kRiderPartCount; ++part) bound(context.shadowVolumes[size_t(part)], riderPoses[part]);
+    for (int32_t kind = 0; kind < 3; ++kind)
+      bound(context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], bikePoses[kind]);
+  }
+  if (carries) bound(figure, figurePose);
+  const int32_t count = std::min<int32_t>(gd.elements_size(), int32_t(context.elementShadowVolumes.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::shared_ptr<myElement> e = getElement(gd, i);
+    if (!e || !nearEnoughToCast(context, i)) continue;
+    const bool moving = castsAsDynamic(*e);
+    ShadowVolume& volume = context.elementShadowVolumes[size_t(i)];
+    // A still prop whose volume cannot be closed keeps the one built with the level.
+    if (!moving && !(castsAsStatic(*e) && volume.closed())) continue;
+    xt::Mat4 pose;
+    if (elementShadowPose(gd, context, i, pose)) bound(volume, pose);
+  }
+}
 
 bool elementShadowPose(GameData& gd, ResourceContext& context, int32_t index, xt::Mat4& out) {
   const std::shared_ptr<myElement> e = getElement(gd, index);
@@ -349,7 +500,8 @@ void drawPellinoShadowVolume(ResourceContext& context, const WorldPassState& pas
   // The figure is drawn turned by the angle in degrees; its shadow turns the same way.
   poseMatrix(pose, x, y, z, angle * 180.0f / float(M_PI));
   ShadowVolume& volume = context.shadowVolumes[kFigureShadowVolume];
-  volume.update(0, light, pose);
+  // Built already, cut short, when the frame's volumes were bounded.
+  if (!volume.builtWithinAt(pose)) volume.update(0, light, pose);
   queueVolume(context, pass, volume, withView(pass, pose));
 }
 
@@ -376,7 +528,7 @@ void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState
     context.elementShadowsStale = false;
     updateVisibleElements(gd, &context.shadowLink());
   }
-  updateDynamicShadowVolumes(gd, context);
+  boundShadowVolumes(gd, context, pass.focus);
 }
 
 void queueShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {

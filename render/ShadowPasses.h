@@ -8,10 +8,13 @@
 // The volumes are counted z-pass: the stencil is cleared to 128, front faces of the volumes
 // in front of the scene add one, back faces take one away, so a pixel left at 128 is lit.
 #include <cstdint>
+#include <functional>
 
 #include "xt/Mat4.h"
 
 class GameData;
+struct GamePoint;
+struct MeshBox;
 class RenderQueue;
 class ShadowVolume;
 class ResourceContext;
@@ -72,6 +75,16 @@ void bindShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState& p
 void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass, bool rebuild);
 // The rider's parts, the bike's frame and wheels and the moving props, for this frame.
 void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
+// What the frame's volumes are built with: those of updateDynamicShadowVolumes and of the
+// still props near enough to cast, each drawn out along the light only as far as the props,
+// parts and casters in its path (ShadowVolume::updateWithin), so its faces cover the few
+// metres where its shadow can fall rather than running off the screen.
+// The theme's decorations (trees, bushes, fences) behind the track receive shadows too.
+void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus);
+// Every decoration tile drawBackground draws around `focus` (Background.cpp): its node's box
+// and its place, before the sway.
+void visitDecorationTiles(const ResourceContext& context, GameData& gd, GamePoint focus,
+                          const std::function<void(const MeshBox&, const xt::Mat4&)>& visit);
 // Queues the rider and bike volumes at the poses they are drawn with.
 void drawBikeShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass);
 // The carried figure at (x, y, z) drawing units, turned by `angle` radians about z.

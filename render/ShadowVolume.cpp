@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "render/RenderQueue.h"
@@ -130,6 +131,9 @@ void ShadowVolume::clearData() {
   facing_.clear();
   geometryValid_ = false;
   initialised_ = false;
+  closed_ = false;
+  builtWithin_ = false;
+  weld_.clear();
   geometry_.reset();
 }
 
@@ -166,6 +170,19 @@ void ShadowVolume::initFromPod(const PodScene& scene, const char* nodeName) {
     if (components < 3) value[2] = 0.0f;
     if (components < 2) value[1] = 0.0f;
     std::copy(value, value + 3, &positions_[size_t(v) * 3]);
+  }
+
+  for (int k = 0; k < 3; ++k) {
+    boxMin_[k] = std::numeric_limits<float>::max();
+    boxMax_[k] = std::numeric_limits<float>::lowest();
+  }
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    const float* p = position(v);
+    if (!finite3(p)) continue;
+    for (int k = 0; k < 3; ++k) {
+      boxMin_[k] = std::min(boxMin_[k], p[k]);
+      boxMax_[k] = std::max(boxMax_[k], p[k]);
+    }
   }
 
   const uint32_t faceStride = mesh->sFaces.nStride ? mesh->sFaces.nStride : 2;
@@ -205,6 +222,30 @@ void ShadowVolume::initFromPod(const PodScene& scene, const char* nodeName) {
   }
   initialised_ = true;
   buildAdjacency();
+  closed_ = triangleCount > 0 && openEdgeCount() == 0 && !(boxMin_[0] > boxMax_[0]);
+  // One vertex stands for all at its position (within the weld distance): the lowest.
+  weld_.resize(vertexCount);
+  std::unordered_map<CellKey, std::vector<uint32_t>, CellHash> cells;
+  cells.reserve(vertexCount);
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    weld_[v] = v;
+    const float* p = position(v);
+    if (!finite3(p)) continue;
+    const CellKey centre{cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
+    for (int64_t dx = -1; dx <= 1 && weld_[v] == v; ++dx)
+      for (int64_t dy = -1; dy <= 1 && weld_[v] == v; ++dy)
+        for (int64_t dz = -1; dz <= 1 && weld_[v] == v; ++dz) {
+          const auto found = cells.find(CellKey{centre.x + dx, centre.y + dy, centre.z + dz});
+          if (found == cells.end()) continue;
+          for (uint32_t u : found->second) {
+            if (samePosition(position(u), p)) {
+              weld_[v] = weld_[u];
+              break;
+            }
+          }
+        }
+    cells[centre].push_back(v);
+  }
 
   // The worst case of one update: the apex, every triangle as a cap and every edge on the
   // silhouette (an open or finely split mesh can have far more silhouette edges than the
@@ -334,6 +375,11 @@ void ShadowVolume::update(int32_t caps, const float lightDir[3], const xt::Mat4&
     appendTriangle(v, 0, v + 1);
   }
 
+  builtWithin_ = false;
+  describeGeometry();
+}
+
+void ShadowVolume::describeGeometry() {
   SPODMesh mesh{};
   mesh.nNumVertex = uint32_t(volumeVertexCount_);
   mesh.nNumFaces = uint32_t(volumeTriangleCount_);
@@ -360,6 +406,140 @@ void ShadowVolume::update(int32_t caps, const float lightDir[3], const xt::Mat4&
     geometry_.reset(createPodGeometry(mesh));
   }
   geometryValid_ = true;
+}
+
+void ShadowVolume::worldSphere(const xt::Mat4& matrix, float centre[3], float* radius) const {
+  const float* m = matrix.m;
+  float half[3], mid[3];
+  for (int k = 0; k < 3; ++k) {
+    mid[k] = 0.5f * (boxMin_[k] + boxMax_[k]);
+    half[k] = 0.5f * (boxMax_[k] - boxMin_[k]);
+  }
+  if (!initialised_ || !(half[0] >= 0.0f)) {
+    std::fill(mid, mid + 3, 0.0f);
+    std::fill(half, half + 3, 0.0f);
+  }
+  for (int r = 0; r < 3; ++r) centre[r] = m[r] * mid[0] + m[4 + r] * mid[1] + m[8 + r] * mid[2] + m[12 + r];
+  // The longest axis the matrix stretches by, so a scaled node stays inside its sphere.
+  float stretch = 0.0f;
+  for (int c = 0; c < 3; ++c)
+    stretch =
+        std::max(stretch, std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]));
+  *radius = stretch * std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+}
+
+void ShadowVolume::updateWithin(const float lightDir[3], const xt::Mat4& matrix, float floor) {
+  if (!initialised_ || volumeVertices_.empty()) return;
+  float unit[3] = {lightDir[0], lightDir[1], lightDir[2]};
+  if (!closed_ || !vec3NormalizeChecked(unit) || !std::isfinite(floor)) {
+    update(0, lightDir, matrix);
+    return;
+  }
+  if (builtWithin_ && geometryValid_ && builtFloor_ == floor && std::equal(matrix.m, matrix.m + 16, builtMatrix_.m))
+    return;
+  double inverse[16];
+  if (!invert(matrix, inverse)) return;
+  // The light in model space, unnormalised: a step of s along it moves a point s drawing
+  // units along the light in the world, however the matrix scales.
+  double e[3];
+  for (int r = 0; r < 3; ++r) e[r] = inverse[r] * unit[0] + inverse[4 + r] * unit[1] + inverse[8 + r] * unit[2];
+  // A model point's distance along the light in the world: dot(matrix x p, unit).
+  const float* m = matrix.m;
+  double g[3];
+  for (int c = 0; c < 3; ++c) g[c] = m[c * 4] * unit[0] + m[c * 4 + 1] * unit[1] + m[c * 4 + 2] * unit[2];
+  const double g0 = m[12] * unit[0] + m[13] * unit[1] + m[14] * unit[2];
+
+  const uint32_t vertexCount = uint32_t(positions_.size() / 3);
+  const uint32_t triangleCount = this->triangleCount();
+  // Every silhouette edge a quad, every lit face a far cap.
+  const size_t indicesNeeded = size_t(triangleCount) * 21;
+  if (volumeIndices_.size() < indicesNeeded) volumeIndices_.resize(indicesNeeded);
+  if (size_t(vertexCount) * 2 * 3 > volumeVertices_.size()) {
+    if (size_t(vertexCount) * 2 > size_t(kMaxVolumeVertices)) {
+      update(0, lightDir, matrix);
+      return;
+    }
+    volumeVertices_.resize(size_t(vertexCount) * 2 * 3);
+  }
+  nearIndex_.assign(vertexCount, -1);
+  farIndex_.assign(vertexCount, -1);
+  volumeVertexCount_ = 0;
+  volumeTriangleCount_ = 0;
+
+  // A vertex already past the plane is still drawn out a little, so no face turns inside
+  // out; nothing lies there to be shadowed.
+  constexpr double kLeastReach = 1.0;
+  auto nearOf = [&](uint32_t v) {
+    if (nearIndex_[v] < 0) {
+      nearIndex_[v] = volumeVertexCount_;
+      appendVertex(position(v));
+    }
+    return uint32_t(nearIndex_[v]);
+  };
+  auto farOf = [&](uint32_t v) {
+    if (farIndex_[v] < 0) {
+      const float* p = position(v);
+      const double depth = g[0] * p[0] + g[1] * p[1] + g[2] * p[2] + g0;
+      const double s = std::max(double(floor) - depth, kLeastReach);
+      const float moved[3] = {float(p[0] + s * e[0]), float(p[1] + s * e[1]), float(p[2] + s * e[2])};
+      farIndex_[v] = volumeVertexCount_;
+      appendVertex(moved);
+    }
+    return uint32_t(farIndex_[v]);
+  };
+  auto appendTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+    const size_t at = size_t(volumeTriangleCount_) * 3;
+    volumeIndices_[at] = uint16_t(a);
+    volumeIndices_[at + 1] = uint16_t(b);
+    volumeIndices_[at + 2] = uint16_t(c);
+    ++volumeTriangleCount_;
+  };
+
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    const float* n = &faceNormals_[size_t(f) * 3];
+    facing_[f] = n[0] * e[0] + n[1] * e[1] + n[2] * e[2] > 0.0;
+  }
+  // The sides: the rim of the lit faces, each of its edges once, turned as the far-reaching
+  // volume turns it (from, out along the light, to). The rim is found by position, not by
+  // the neighbour search, so a seam where three faces meet still leaves it closed: an edge
+  // met in both directions lies inside the lit side.
+  auto key = [](uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; };
+  rim_.clear();
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    if (facing_[f]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t a = weld_[triangles_[f * 3 + k]], b = weld_[triangles_[f * 3 + (k + 1) % 3]];
+      const auto back = rim_.find(key(b, a));
+      if (back != rim_.end() && back->second > 0) {
+        --back->second;
+      } else {
+        ++rim_[key(a, b)];
+      }
+    }
+  }
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    if (facing_[f]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t from = weld_[triangles_[f * 3 + k]], to = weld_[triangles_[f * 3 + (k + 1) % 3]];
+      const auto edge = rim_.find(key(from, to));
+      if (edge == rim_.end() || edge->second <= 0) continue;
+      --edge->second;
+      const uint32_t a = nearOf(from), b = nearOf(to);
+      const uint32_t a2 = farOf(from), b2 = farOf(to);
+      appendTriangle(a, a2, b2);
+      appendTriangle(a, b2, b);
+    }
+  }
+  // The far cap: the lit faces on the plane, turned to face along the light.
+  for (uint32_t f = 0; f < triangleCount; ++f) {
+    if (facing_[f]) continue;
+    appendTriangle(farOf(weld_[triangles_[f * 3]]), farOf(weld_[triangles_[f * 3 + 2]]),
+                   farOf(weld_[triangles_[f * 3 + 1]]));
+  }
+  builtWithin_ = true;
+  builtFloor_ = floor;
+  builtMatrix_ = matrix;
+  describeGeometry();
 }
 
 void ShadowVolume::draw(RenderQueue& queue, const xt::Sprite* sprite, const xt::Mat4& matrix) const {

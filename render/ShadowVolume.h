@@ -4,8 +4,10 @@
 // builds the node's silhouette edges extruded to one far point along the light (and, when
 // asked, the lit faces as a near cap). The world pass counts these volumes into the stencil
 // buffer (z-pass: only the silhouette, no caps). Render thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "xt/Mat4.h"
@@ -59,6 +61,24 @@ class ShadowVolume {
   // `matrix`; caps 1 adds the lit faces as a near cap. A matrix without an inverse leaves the
   // previous volume as it was.
   void update(int32_t caps, const float lightDir[3], const xt::Mat4& matrix);
+  // The same volume cut short where nothing is left for its shadow to fall on: each
+  // silhouette edge is drawn out along the light only to the plane across the light at
+  // `floor` (the distance along the unit light direction, from the world origin, past which
+  // no receiver lies), and the lit faces moved onto that plane close it there. Counted z-pass
+  // it darkens every receiver before the plane as the far-reaching volume does, yet its faces
+  // cover a few metres of screen instead of running to the edge. Only a closed mesh has a lit
+  // side that closes the volume: an open one is built as `update` builds it. A call with the
+  // matrix and floor of the volume already built does nothing.
+  void updateWithin(const float lightDir[3], const xt::Mat4& matrix, float floor);
+  // Whether the mesh has no open edge (and `updateWithin` can close the volume with its lit
+  // side).
+  bool closed() const { return closed_; }
+  // Whether the volume now held is the bounded one `updateWithin` built at `matrix`.
+  bool builtWithinAt(const xt::Mat4& matrix) const {
+    return builtWithin_ && geometryValid_ && std::equal(matrix.m, matrix.m + 16, builtMatrix_.m);
+  }
+  // The node's bounding sphere in world space at `matrix`: centre and radius.
+  void worldSphere(const xt::Mat4& matrix, float centre[3], float* radius) const;
 
   // Queues the volume (mode DepthlessOpaque; the world pass gives the "red01.png" sprite of
   // its resource context) when it holds triangles. The stencil state belongs to the caller.
@@ -88,6 +108,7 @@ class ShadowVolume {
   void clearData();
   const float* position(uint32_t vertex) const { return &positions_[size_t(vertex) * 3]; }
   bool appendVertex(const float* p);
+  void describeGeometry();
 
   char name_[kMaxNameLength + 1] = {};
   int32_t nameLength_ = 0;
@@ -103,5 +124,15 @@ class ShadowVolume {
   std::vector<uint8_t> facing_;
   bool geometryValid_ = false;
   bool initialised_ = false;
+  bool closed_ = false;
+  float boxMin_[3] = {0.0f, 0.0f, 0.0f};
+  float boxMax_[3] = {0.0f, 0.0f, 0.0f};
+  // What the bounded volume was last built for (builtWithin_ false: the far-reaching one).
+  float builtFloor_ = 0.0f;
+  bool builtWithin_ = false;
+  xt::Mat4 builtMatrix_;
+  std::vector<int32_t> nearIndex_, farIndex_;  // per mesh vertex, -1 until used
+  std::vector<uint32_t> weld_;                 // per mesh vertex: the one standing for its position
+  std::unordered_map<uint64_t, int32_t> rim_;  // directed edges of the lit side, by welded vertex
   std::unique_ptr<xt::StaticGeometryGLES2> geometry_;
 };

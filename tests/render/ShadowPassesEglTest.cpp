@@ -6,6 +6,7 @@
 // the stencil their full meshes leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,24 @@ class ShadowEgl : public ::testing::Test {
     volume.draw(*queue, nullptr, boxMatrix);
     queue->flush(true);
     endVolumePasses();
+  }
+
+  // Ground on the left half, sky at the far end of the range on the right, the box in front.
+  void drawGroundSkyAndBox() {
+    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
+    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+    queue->beginFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
+    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
+    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
+                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
+    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
+    queue->endFlatQuads();
+    queue->setMode(RenderMode::Opaque);
+    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
+    queue->flushAll();
   }
 
   std::vector<uint8_t> readStencil() const {
@@ -230,20 +249,7 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
   // the passes do where the driver can, it must leave the very stencil and picture that the
   // clipped volume leaves.
   auto frame = [&](bool clamped, std::vector<uint8_t>& stencil) {
-    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
-    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
-    const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
-    queue->beginFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
-    queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-    const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
-                           kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
-    queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
-    queue->endFlatQuads();
-    queue->setMode(RenderMode::Opaque);
-    queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
-    queue->flushAll();
+    drawGroundSkyAndBox();
     const float light[3] = {1.0f, 0.0f, -0.6f};
     volume.update(0, light, boxMatrix);
     beginFirstVolumePass(*queue);
@@ -274,6 +280,66 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
   // The volume did reach the sky, and the shadow the ground.
   EXPECT_NE(clampedStencil[size_t(130) * kShadowWidth + 300], kShadowStencilClear);
   EXPECT_NE(clampedStencil[size_t(130) * kShadowWidth + 200], kShadowStencilClear);
+}
+
+TEST_F(ShadowEgl, VolumeCutShortBehindTheGroundShadowsAsTheFarOne) {
+  // Ground on the left, sky at the far end on the right, as above. Drawn out along the light
+  // only to the plane across it behind the ground's farthest point, the volume must darken
+  // the very pixels the far-reaching one darkens, count nothing over the sky beyond that
+  // plane, and cover far less of the screen.
+  const float light[3] = {1.0f, 0.0f, -0.6f};
+  float unit[3] = {light[0], light[1], light[2]};
+  ASSERT_TRUE(vec3NormalizeChecked(unit));
+  // A little past it, as the game leaves a margin: the far end then lies over the sky.
+  const float floor = 240.0f * unit[0] - 50.0f * unit[2] + 20.0f;
+  auto frame = [&](bool cut, std::vector<uint8_t>& stencil, float reach[4]) {
+    drawGroundSkyAndBox();
+    if (cut) {
+      volume.updateWithin(light, boxMatrix, floor);
+    } else {
+      volume.update(0, light, boxMatrix);
+    }
+    EXPECT_EQ(volume.builtWithinAt(boxMatrix), cut);
+    clearVolumeReach(*queue);
+    widenVolumeReach(queue->state().volumeReach, volume, projection, boxMatrix);
+    std::copy_n(queue->state().volumeReach, 4, reach);
+    beginFirstVolumePass(*queue);
+    volume.draw(*queue, nullptr, boxMatrix);
+    queue->flushAll();
+    beginSecondVolumePass();
+    volume.draw(*queue, nullptr, boxMatrix);
+    queue->flush(true);
+    endVolumePasses();
+    stencil = readStencil();
+    darkenShadowedPixels(*queue);
+    endStencilShadows();
+    return context->readPixels();
+  };
+  std::vector<uint8_t> farStencil, cutStencil;
+  float farReach[4], cutReach[4];
+  const std::vector<uint8_t> far = frame(false, farStencil, farReach);
+  const std::vector<uint8_t> cut = frame(true, cutStencil, cutReach);
+  ASSERT_EQ(xt::gl.glGetError(), GLenum(GL_NO_ERROR));
+  savePng("cut_volume_shadow.png", cut);
+  EXPECT_TRUE(cut == far);
+  int differ = 0, shadowed = 0, countedSky = 0;
+  for (int y = 0; y < kShadowHeight; ++y)
+    for (int x = 0; x < kShadowWidth; ++x) {
+      const size_t at = size_t(y) * kShadowWidth + size_t(x);
+      if (x >= 240) {
+        countedSky += cutStencil[at] != kShadowStencilClear;
+        continue;
+      }
+      differ += (cutStencil[at] == kShadowStencilClear) != (farStencil[at] == kShadowStencilClear);
+      shadowed += cutStencil[at] != kShadowStencilClear;
+    }
+  EXPECT_EQ(differ, 0) << "over the ground";
+  EXPECT_GT(shadowed, 1000);
+  EXPECT_NE(farStencil[size_t(130) * kShadowWidth + 300], kShadowStencilClear);
+  // Its far end, over the sky, takes back what its sides counted there.
+  EXPECT_EQ(countedSky, 0) << "the sky past the ground";
+  EXPECT_EQ(farReach[2], 1.0f) << "the far volume runs to the screen's edge";
+  EXPECT_LT(cutReach[2], 0.2f) << "the cut one stops a little past the ground";
 }
 
 TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {

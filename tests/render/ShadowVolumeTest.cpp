@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,115 @@ TEST_F(ShadowVolumeFake, ClosedTetrahedronWritesOnlyItsSilhouette) {
   EXPECT_GE(silhouette.size(), 3u);
   EXPECT_LE(silhouette.size(), 4u);
   EXPECT_EQ(v.volumeVertexCount(), 1 + 2 * v.volumeTriangleCount());
+}
+
+TEST_F(ShadowVolumeFake, VolumeCutShortAtTheReceiversIsClosed) {
+  // A box, turned and moved: the volume cut short must still be a closed surface, turned
+  // one way throughout (every edge met as often in each direction), or the stencil counts of
+  // what lies beyond it would not come back to zero.
+  // Also two boxes meeting along one edge, a seam four faces share, as the bike's frame and
+  // wheels have: the neighbour search pairs those faces arbitrarily, yet the volume must
+  // close.
+  TestMeshNode seam = testBox("seam", -1, -2, -1, 2, 1, 3);
+  const TestMeshNode second = testBox("", 2, 1, -1, 4, 3, 3);
+  seam.positions.insert(seam.positions.end(), second.positions.begin(), second.positions.end());
+  for (uint16_t i : second.indices) seam.indices.push_back(uint16_t(i + 8));
+  xt::Mat4 pose = translation(10, 20, 30);
+  const float kZAxis[3] = {0.0f, 0.0f, 1.0f};
+  xt::Mat4 turn;
+  xt::Mat4::makeRotation(turn, kZAxis, 30.0f);
+  pose.multiply(turn);
+  const float light[3] = {-0.44f, -0.99f, -0.73f};
+  const float length = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
+  const float floor = 40.0f;
+  for (const TestMeshNode& node : {testBox("box", -1, -2, -1, 2, 1, 3), seam}) {
+    SCOPED_TRACE(node.name);
+    fillTestScene(scene, {node});
+    ShadowVolume v;
+    v.initFromPod(scene, node.name.c_str());
+    ASSERT_TRUE(v.closed());
+    // Its near end is the lit faces, the cap that the passes leave out (the caster hides it).
+    v.update(1, light, pose);
+    std::vector<std::array<float, 3>> nearCap;
+    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
+      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
+      if (tri[0] == 0 || tri[1] == 0 || tri[2] == 0) continue;
+      for (int k = 0; k < 3; ++k) nearCap.push_back(vertex(v, tri[k]));
+    }
+    ASSERT_FALSE(nearCap.empty());
+    v.updateWithin(light, pose, floor);
+    ASSERT_TRUE(v.builtWithinAt(pose));
+    ASSERT_GT(v.volumeTriangleCount(), 0);
+    std::map<std::array<long, 6>, int> directed;
+    auto key = [](const std::array<float, 3>& p) {
+      return std::array<long, 3>{std::lround(p[0] * 1000), std::lround(p[1] * 1000), std::lround(p[2] * 1000)};
+    };
+    auto addTriangle = [&](const std::array<float, 3>* corner) {
+      for (int k = 0; k < 3; ++k) {
+        const auto a = key(corner[k]), b = key(corner[(k + 1) % 3]);
+        ++directed[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+      }
+    };
+    for (size_t i = 0; i < nearCap.size(); i += 3) addTriangle(&nearCap[i]);
+    std::vector<std::array<float, 3>> triangles;
+    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
+      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
+      const std::array<float, 3> corner[3] = {vertex(v, tri[0]), vertex(v, tri[1]), vertex(v, tri[2])};
+      addTriangle(corner);
+      triangles.insert(triangles.end(), corner, corner + 3);
+    }
+    triangles.insert(triangles.end(), nearCap.begin(), nearCap.end());
+    for (const auto& [edge, count] : directed) {
+      const auto back = directed.find({edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]});
+      EXPECT_TRUE(back != directed.end() && back->second == count);
+    }
+    // Every vertex is a corner of the box or lies on the plane at the floor, out along the
+    // light from one.
+    int onFloor = 0;
+    for (int i = 0; i < v.volumeVertexCount(); ++i) {
+      const auto p = vertex(v, i);
+      const float* m = pose.m;
+      float w[3];
+      for (int r = 0; r < 3; ++r) w[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+      const float depth = (w[0] * light[0] + w[1] * light[1] + w[2] * light[2]) / length;
+      bool corner = false;
+      for (size_t c = 0; c < node.positions.size(); c += 3)
+        corner =
+            corner || (p[0] == node.positions[c] && p[1] == node.positions[c + 1] && p[2] == node.positions[c + 2]);
+      EXPECT_TRUE(corner || std::fabs(depth - floor) < 1e-3f) << i;
+      onFloor += !corner;
+    }
+    EXPECT_GE(onFloor, 4);
+    // Its faces point outwards: the enclosed volume is positive.
+    double enclosed = 0.0;
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+      const auto &a = triangles[i], &b = triangles[i + 1], &c = triangles[i + 2];
+      enclosed += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                   double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                   double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
+                  6.0;
+    }
+    EXPECT_GT(enclosed, 36.0) << "the box's own 3 x 3 x 4 and its shadow behind it";
+  }
+
+  // The same matrix and floor again build nothing new; an open mesh is drawn out as far as
+  // ever.
+  fillTestScene(scene, {testBox("box", -1, -2, -1, 2, 1, 3)});
+  ShadowVolume v;
+  v.initFromPod(scene, "box");
+  v.updateWithin(light, pose, floor);
+  const int32_t before = v.volumeTriangleCount();
+  const std::vector<uint16_t> indices = v.volumeIndices();
+  v.updateWithin(light, pose, floor);
+  EXPECT_EQ(v.volumeTriangleCount(), before);
+  EXPECT_TRUE(v.volumeIndices() == indices);
+  fillTestScene(scene, {{"tri", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}}});
+  ShadowVolume open;
+  open.initFromPod(scene, "tri");
+  EXPECT_FALSE(open.closed());
+  open.updateWithin(light, pose, floor);
+  EXPECT_FALSE(open.builtWithinAt(pose));
+  EXPECT_EQ(open.volumeTriangleCount(), 3);
 }
 
 TEST_F(ShadowVolumeFake, SplitVerticesConnectWithinTheWeldDistance) {
