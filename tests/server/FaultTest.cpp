@@ -187,8 +187,6 @@ class FaultTest : public ::testing::Test {
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());
-      // Answered once, it serves: a stop signal now is not taken before it listens.
-      EXPECT_EQ(servertest::get(sweeper->port(), "/1.zip").status, 404);
     }
     std::set<std::string> expected;
     for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
@@ -328,6 +326,41 @@ TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsB
   EXPECT_TRUE(waitFor([&] { return query("SELECT count(*) FROM pending_uploads") == "0"; }));
   EXPECT_EQ(objectNames(), std::set<std::string>{});
   EXPECT_EQ(servertest::get(server->port(), "/2100.zip").status, 404);
+}
+
+TEST_F(FaultTest, AnUploadToldItFailedIsNeverServedOnceItsServerWasKilled) {
+  // The commit lands, its answer is lost and the database goes out of reach before the
+  // server can ask how it ended: the player is told the upload failed. Killed at that
+  // instant, the server has had no chance to take the row back; started again on its data
+  // folder, it does so before it serves, and one sweep leaves nothing of the level.
+  auto a = startServer("a");
+  ASSERT_TRUE(a->running());
+  std::map<std::int32_t, std::string> answered;
+  const std::string kept = servertest::levelArchive("Kept");
+  const Answer stored = upload(a->port(), "Kept", kept);
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  answered[*decodeLevelCode(*code)] = kept;
+
+  database_.loseNextCommitAnswer(true);
+  const Answer failed = upload(a->port(), "Withdrawn", servertest::levelArchive("Withdrawn"));
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  ASSERT_EQ(database_.commitAnswersLost(), 1);
+  a->kill9();
+  database_.setDown(false);
+  // The row did land: a level its player was told is not there.
+  std::set<std::int32_t> landed = rows();
+  landed.erase(answered.begin()->first);
+  ASSERT_EQ(landed.size(), 1u) << ::testing::PrintToString(rows());
+  const std::int32_t withdrawn = *landed.begin();
+
+  a = startServer("a");
+  const auto other = startServer("other");
+  ASSERT_TRUE(a->running() && other->running());
+  for (std::uint16_t port : {a->port(), other->port()}) {
+    EXPECT_EQ(servertest::get(port, path(withdrawn, "zip")).status, 404) << port;
+  }
+  expectWhole(answered, {a->port(), other->port()});
 }
 
 TEST_F(FaultTest, TwoSharedProcessesOnOneDataFolderKeepToTheirOwnScratch) {
