@@ -33,15 +33,6 @@ std::optional<std::pair<std::int32_t, std::string>> parseWithdrawal(const std::s
   return std::make_pair(static_cast<std::int32_t>(std::stol(name.substr(0, dash))), name.substr(dash + 1));
 }
 
-// Flushes a folder's entries, so a file made or removed in it stays so after a power cut.
-bool flushFolder(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool flushed = ::fsync(fd) == 0;
-  ::close(fd);
-  return flushed;
-}
-
 }  // namespace
 
 int uploadBudgetSeconds(const SharedStoreSettings& s) {

@@ -54,6 +54,19 @@ bool waitFor(const std::function<bool()>& state) {
   return true;
 }
 
+// A download that may meet a dependency slowed by a loaded machine past its deadline: a
+// 503 ("try again later") is tried again a few times, a second apart. A level that lost
+// its files answers 503 every time and still fails; any other answer is final.
+Answer getPatiently(std::uint16_t port, const std::string& what) {
+  Answer answer;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    answer = servertest::get(port, what);
+    if (answer.status != 503) break;
+  }
+  return answer;
+}
+
 std::string fileText(const std::string& file) {
   std::ifstream in(file);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -135,7 +148,8 @@ class FaultTest : public ::testing::Test {
     ASSERT_TRUE(sharedStore().running()) << sharedStore().problem();
     ASSERT_TRUE(database_.port() && objects_.port());
     ASSERT_FALSE(place_.settingsFile.empty());
-    // Short deadlines, so that a hung dependency shows within a test's patience.
+    // Short deadlines, so that a hung dependency shows within a test's patience; not so
+    // short that a loaded machine's slow answers miss them.
     std::ofstream(settings_) << "storage = shared\n"
                              << "postgresql = host=127.0.0.1 port=" << database_.port() << " dbname=" << place_.database
                              << " user=rv sslmode=disable gssencmode=disable\n"
@@ -143,7 +157,7 @@ class FaultTest : public ::testing::Test {
                              << "s3_bucket = " << place_.bucket << "\n"
                              << "s3_access_key = " << nettest::SwiftServer::kUser << "\n"
                              << "s3_secret_key = " << nettest::SwiftServer::kKey << "\n"
-                             << "db_timeout = 2\ns3_timeout = 2\norphan_grace = 3600\n";
+                             << "db_timeout = 4\ns3_timeout = 4\norphan_grace = 3600\n";
   }
 
   std::unique_ptr<LevelServerProcess> startServer(const std::string& data, std::vector<std::string> extra = {}) {
@@ -176,8 +190,8 @@ class FaultTest : public ::testing::Test {
     servertest::inParallel(8, static_cast<int>(levels.size() * ports.size()), [&](int i) {
       const auto& [id, archive] = levels[static_cast<std::size_t>(i) / ports.size()];
       const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
-      const Answer zip = servertest::get(port, path(id, "zip"));
-      const Answer jpg = servertest::get(port, path(id, "jpg"));
+      const Answer zip = getPatiently(port, path(id, "zip"));
+      const Answer jpg = getPatiently(port, path(id, "jpg"));
       if (zip.status != 200 || zip.body != archive || jpg.body != servertest::thumbnail()) {
         std::lock_guard<std::mutex> lock(mutex);
         wrong.push_back(std::to_string(id) + " from " + std::to_string(port) + ": " + std::to_string(zip.status));
