@@ -356,7 +356,6 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   }
 }
 
-#ifdef RV_LEVELSERVER_PROGRAM_TESTS
 TEST_P(LevelServerTest, AStopSignalTheInstantItListensStopsItCleanly) {
   // SIGTERM the moment the line naming the port is read, before the server may have begun
   // to wait for it: never lost, never the signal's default death. A race shows only now
@@ -370,6 +369,7 @@ TEST_P(LevelServerTest, AStopSignalTheInstantItListensStopsItCleanly) {
   }
 }
 
+#ifdef RV_LEVELSERVER_PROGRAM_TESTS
 TEST(LevelServerProgram, HelpNamesItsOptions) {
   TempFolder folder("levelserver-help");
   const std::string out = folder.file("help.txt");
