@@ -16,19 +16,12 @@
 
 #include "game/state/LevelCode.h"
 #include "platform/Files.h"
+#include "server/ScratchFolder.h"
 #include "xt/base/FileIO.h"
 
 namespace levelserver {
 
 namespace {
-
-bool flushFolder(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
 
 // "<digits>.zip" or "<digits>.jpg": the id, else nothing.
 std::optional<std::int64_t> idOfLevelFile(const std::string& name) {

@@ -603,6 +603,7 @@ bool LevelServer::start() {
   if (o.storage == "shared") {
     SharedStoreSettings shared = o.shared;
     shared.connections = std::max(1, o.threads);
+    shared.withdrawalsDir = o.dataDir + "/withdrawn";
     s.store = std::make_unique<SharedLevelStore>(std::move(shared));
   } else {
     s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);

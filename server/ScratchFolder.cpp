@@ -44,6 +44,14 @@ bool writeAllAndFlush(int fd, const std::string& bytes) {
   return ::fsync(fd) == 0;
 }
 
+bool flushFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
 ScratchFolder::~ScratchFolder() {
   if (ownerLock_ < 0) return;
   // This run's own files are gone with it; its lock file goes last.

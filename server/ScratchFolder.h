@@ -42,5 +42,8 @@ class ScratchFolder {
 
 // Writes every byte to `fd` and flushes it to the disk.
 bool writeAllAndFlush(int fd, const std::string& bytes);
+// Flushes a folder's entries, so a file made, renamed or removed in it stays so after a
+// power cut.
+bool flushFolder(const std::string& path);
 
 }  // namespace levelserver

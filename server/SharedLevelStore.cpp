@@ -1,9 +1,14 @@
 #include "server/SharedLevelStore.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+
+#include "platform/Files.h"
+#include "server/ScratchFolder.h"
 
 namespace levelserver {
 
@@ -14,6 +19,19 @@ constexpr std::int64_t kRedirectSeconds = 15 * 60;
 
 // How soon the sweeper tries again to retract an upload while the database does not answer.
 constexpr auto kRetractEvery = std::chrono::seconds(2);
+
+// A withdrawal's record is an empty file named "<id>-<token>".
+std::string withdrawalName(std::int32_t id, const std::string& token) { return std::to_string(id) + "-" + token; }
+
+std::optional<std::pair<std::int32_t, std::string>> parseWithdrawal(const std::string& name) {
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || name.size() - dash - 1 != 32) return std::nullopt;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (i != dash && !(i < dash ? std::isdigit(c) : std::isxdigit(c) && !std::isupper(c))) return std::nullopt;
+  }
+  return std::make_pair(static_cast<std::int32_t>(std::stol(name.substr(0, dash))), name.substr(dash + 1));
+}
 
 }  // namespace
 
@@ -41,6 +59,12 @@ std::string SharedLevelStore::keyOf(std::int32_t id, LevelFileKind kind) {
 
 bool SharedLevelStore::open() {
   if (!index_.open(error_) || !objects_.open(error_)) return false;
+  if (!settings_.withdrawalsDir.empty() && !platform::makeDirectories(settings_.withdrawalsDir)) {
+    error_ = "cannot make " + settings_.withdrawalsDir;
+    return false;
+  }
+  // Before the first download: what a killed run told its clients had failed is retracted
+  // (or refused while it is not) by the sweep below.
   sweep();
   sweeper_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(sweeperMutex_);
@@ -69,14 +93,47 @@ bool SharedLevelStore::removeObjects(std::int32_t id) {
   return zip && jpg;
 }
 
+void SharedLevelStore::withdraw(std::int32_t id, const std::string& token) {
+  {
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    unsettled_.emplace_back(id, token);
+  }
+  if (settings_.withdrawalsDir.empty()) return;
+  const std::string record = settings_.withdrawalsDir + "/" + withdrawalName(id, token);
+  const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    writeAllAndFlush(fd, {});
+    ::close(fd);
+  }
+  flushFolder(settings_.withdrawalsDir);
+}
+
+void SharedLevelStore::readWithdrawals() {
+  if (settings_.withdrawalsDir.empty()) return;
+  for (const std::string& name : platform::listDirectory(settings_.withdrawalsDir)) {
+    const auto withdrawal = parseWithdrawal(name);
+    if (!withdrawal) continue;
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    if (std::find(unsettled_.begin(), unsettled_.end(), *withdrawal) == unsettled_.end()) {
+      unsettled_.push_back(*withdrawal);
+    }
+  }
+}
+
 void SharedLevelStore::retractUnsettled() {
+  readWithdrawals();
   std::vector<std::pair<std::int32_t, std::string>> pending;
   {
     std::lock_guard<std::mutex> lock(sweeperMutex_);
     pending = unsettled_;
   }
   for (const auto& [id, token] : pending) {
+    // Retracting twice does no harm: another process on the folder may be at it too.
     if (!index_.retract(id, token)) return;
+    if (!settings_.withdrawalsDir.empty()) {
+      ::unlink((settings_.withdrawalsDir + "/" + withdrawalName(id, token)).c_str());
+      flushFolder(settings_.withdrawalsDir);
+    }
     std::lock_guard<std::mutex> lock(sweeperMutex_);
     std::erase(unsettled_, std::make_pair(id, token));
   }
@@ -144,10 +201,7 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
       break;
   }
   // The row may have landed: its files stay until the retraction turns it back into a note.
-  {
-    std::lock_guard<std::mutex> lock(sweeperMutex_);
-    unsettled_.emplace_back(reserved->id, reserved->token);
-  }
+  withdraw(reserved->id, reserved->token);
   sweeperWake_.notify_all();
   return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
 }

@@ -12,7 +12,9 @@
 // older than the grace time, at the start and every minute, their files first and the note
 // only once both deletes succeeded (else the next sweep tries again). An upload whose
 // commit could not be settled before its deadline is answered as failed and retracted as
-// soon as the database answers again.
+// soon as the database answers again. Until then it is recorded in a file of the data
+// folder ("withdrawn/"), flushed before the client hears, so a process killed before the
+// retraction leaves it to the next one on that folder, which retracts it before it serves.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,6 +35,7 @@ struct SharedStoreSettings {
   int connections = 16;              // to the database at most
   int indexTimeoutSeconds = 5;       // every call to the database
   int sweepSeconds = 60;             // how often abandoned uploads are looked for
+  std::string withdrawalsDir;        // the records of uploads told they failed, to retract
 };
 
 // How long an upload may take between its id and its commit: its four calls to the index
@@ -60,6 +63,10 @@ class SharedLevelStore : public LevelStore {
  private:
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
   bool removeObjects(std::int32_t id);
+  // Notes an upload told it failed whose row may have landed, on the disk first.
+  void withdraw(std::int32_t id, const std::string& token);
+  // Takes up the records of the folder, this process's and a killed one's.
+  void readWithdrawals();
   void retractUnsettled();
   bool awaitingRetraction(std::int32_t id);
 

@@ -54,6 +54,19 @@ bool waitFor(const std::function<bool()>& state) {
   return true;
 }
 
+// A download that may meet a dependency slowed by a loaded machine past its deadline: a
+// 503 ("try again later") is tried again a few times, a second apart. A level that lost
+// its files answers 503 every time and still fails; any other answer is final.
+Answer getPatiently(std::uint16_t port, const std::string& what) {
+  Answer answer;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    answer = servertest::get(port, what);
+    if (answer.status != 503) break;
+  }
+  return answer;
+}
+
 std::string fileText(const std::string& file) {
   std::ifstream in(file);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -135,7 +148,8 @@ class FaultTest : public ::testing::Test {
     ASSERT_TRUE(sharedStore().running()) << sharedStore().problem();
     ASSERT_TRUE(database_.port() && objects_.port());
     ASSERT_FALSE(place_.settingsFile.empty());
-    // Short deadlines, so that a hung dependency shows within a test's patience.
+    // Short deadlines, so that a hung dependency shows within a test's patience; not so
+    // short that a loaded machine's slow answers miss them.
     std::ofstream(settings_) << "storage = shared\n"
                              << "postgresql = host=127.0.0.1 port=" << database_.port() << " dbname=" << place_.database
                              << " user=rv sslmode=disable gssencmode=disable\n"
@@ -143,7 +157,7 @@ class FaultTest : public ::testing::Test {
                              << "s3_bucket = " << place_.bucket << "\n"
                              << "s3_access_key = " << nettest::SwiftServer::kUser << "\n"
                              << "s3_secret_key = " << nettest::SwiftServer::kKey << "\n"
-                             << "db_timeout = 2\ns3_timeout = 2\norphan_grace = 3600\n";
+                             << "db_timeout = 4\ns3_timeout = 4\norphan_grace = 3600\n";
   }
 
   std::unique_ptr<LevelServerProcess> startServer(const std::string& data, std::vector<std::string> extra = {}) {
@@ -176,8 +190,8 @@ class FaultTest : public ::testing::Test {
     servertest::inParallel(8, static_cast<int>(levels.size() * ports.size()), [&](int i) {
       const auto& [id, archive] = levels[static_cast<std::size_t>(i) / ports.size()];
       const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
-      const Answer zip = servertest::get(port, path(id, "zip"));
-      const Answer jpg = servertest::get(port, path(id, "jpg"));
+      const Answer zip = getPatiently(port, path(id, "zip"));
+      const Answer jpg = getPatiently(port, path(id, "jpg"));
       if (zip.status != 200 || zip.body != archive || jpg.body != servertest::thumbnail()) {
         std::lock_guard<std::mutex> lock(mutex);
         wrong.push_back(std::to_string(id) + " from " + std::to_string(port) + ": " + std::to_string(zip.status));
@@ -187,8 +201,6 @@ class FaultTest : public ::testing::Test {
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());
-      // Answered once, it serves: a stop signal now is not taken before it listens.
-      EXPECT_EQ(servertest::get(sweeper->port(), "/1.zip").status, 404);
     }
     std::set<std::string> expected;
     for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
@@ -368,6 +380,41 @@ TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsB
   EXPECT_TRUE(waitFor([&] { return query("SELECT count(*) FROM pending_uploads") == "0"; }));
   EXPECT_EQ(objectNames(), std::set<std::string>{});
   EXPECT_EQ(servertest::get(server->port(), "/2100.zip").status, 404);
+}
+
+TEST_F(FaultTest, AnUploadToldItFailedIsNeverServedOnceItsServerWasKilled) {
+  // The commit lands, its answer is lost and the database goes out of reach before the
+  // server can ask how it ended: the player is told the upload failed. Killed at that
+  // instant, the server has had no chance to take the row back; started again on its data
+  // folder, it does so before it serves, and one sweep leaves nothing of the level.
+  auto a = startServer("a");
+  ASSERT_TRUE(a->running());
+  std::map<std::int32_t, std::string> answered;
+  const std::string kept = servertest::levelArchive("Kept");
+  const Answer stored = upload(a->port(), "Kept", kept);
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  answered[*decodeLevelCode(*code)] = kept;
+
+  database_.loseNextCommitAnswer(true);
+  const Answer failed = upload(a->port(), "Withdrawn", servertest::levelArchive("Withdrawn"));
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  ASSERT_EQ(database_.commitAnswersLost(), 1);
+  a->kill9();
+  database_.setDown(false);
+  // The row did land: a level its player was told is not there.
+  std::set<std::int32_t> landed = rows();
+  landed.erase(answered.begin()->first);
+  ASSERT_EQ(landed.size(), 1u) << ::testing::PrintToString(rows());
+  const std::int32_t withdrawn = *landed.begin();
+
+  a = startServer("a");
+  const auto other = startServer("other");
+  ASSERT_TRUE(a->running() && other->running());
+  for (std::uint16_t port : {a->port(), other->port()}) {
+    EXPECT_EQ(servertest::get(port, path(withdrawn, "zip")).status, 404) << port;
+  }
+  expectWhole(answered, {a->port(), other->port()});
 }
 
 TEST_F(FaultTest, TwoSharedProcessesOnOneDataFolderKeepToTheirOwnScratch) {

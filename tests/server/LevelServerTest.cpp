@@ -378,6 +378,19 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   }
 }
 
+TEST_P(LevelServerTest, AStopSignalTheInstantItListensStopsItCleanly) {
+  // SIGTERM the moment the line naming the port is read, before the server may have begun
+  // to wait for it: never lost, never the signal's default death. A race shows only now
+  // and then, so many starts.
+  const int starts = shared() ? 30 : 100;
+  for (int i = 0; i < starts; ++i) {
+    LevelServerProcess quick(RV_LEVELSERVER_BINARY, outside_.file("quick"), storageArgs_);
+    ASSERT_TRUE(quick.running()) << "start " << i;
+    const int status = quick.stop();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "start " << i << ": status " << status;
+  }
+}
+
 #ifdef RV_LEVELSERVER_PROGRAM_TESTS
 TEST(LevelServerProgram, HelpNamesItsOptions) {
   TempFolder folder("levelserver-help");

@@ -228,7 +228,18 @@ int LevelServerProcess::stop() {
   int status = -1;
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, &status, 0);
+    // Generous, but bounded: a server that let the signal go by would hold the test forever.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        std::fprintf(stderr, "level server %d did not stop on SIGTERM: killed\n", static_cast<int>(pid_));
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        status = -2;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     pid_ = -1;
   }
   if (reader_.joinable()) reader_.join();

@@ -60,7 +60,8 @@ class LevelServerProcess {
   std::uint16_t port() const { return port_; }
   // Ends the server at once, as a crash or a power cut would.
   void kill9();
-  // Stops it with SIGTERM and waits; its exit status (-1 when it was not running).
+  // Stops it with SIGTERM and waits; its exit status (-1 when it was not running, -2 when
+  // it was still running two minutes later and had to be killed).
   int stop();
   // Holds the process still (SIGSTOP), as a server too busy to accept would be, or lets it
   // go on (SIGCONT).

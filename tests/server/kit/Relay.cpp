@@ -112,6 +112,8 @@ void Relay::pump(int client) {
   while (!stopping_ && !down_ && serverOpen) {
     pollfd p[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0}, {server, POLLIN, 0}};
     if (::poll(p, 2, 100) <= 0) continue;
+    // Down since the poll began: not a byte more either way.
+    if (down_) break;
     if (clientOpen && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
       if (n <= 0) {
@@ -126,11 +128,13 @@ void Relay::pump(int client) {
           char type = 0;
           std::string message;
           while (fromClient.next(type, message)) {
-            // Bind: the portal's name, then the prepared statement's.
-            if (type == 'B' && loseCommit_) {
-              const std::size_t portalEnd = message.find('\0', 5);
-              commitSent = commitSent || (portalEnd != std::string::npos &&
-                                          std::strcmp(message.c_str() + portalEnd + 1, "commit") == 0);
+            // Bind: the portal's name, then the prepared statement's. One commit claims the
+            // fault: two sent at once on two connections lose one answer, not both.
+            const std::size_t portalEnd = type == 'B' ? message.find('\0', 5) : std::string::npos;
+            if (!commitSent && portalEnd != std::string::npos &&
+                std::strcmp(message.c_str() + portalEnd + 1, "commit") == 0) {
+              bool armed = true;
+              commitSent = loseCommit_.compare_exchange_strong(armed, false);
             }
           }
         }
@@ -158,7 +162,7 @@ void Relay::pump(int client) {
         // The commit's answer ends with "ready for query": by then it has committed.
         if (type == 'Z') {
           cut = true;
-          loseCommit_ = false;
+          if (downAfterCommit_) down_ = true;
           ++lost_;
         }
       }

@@ -25,7 +25,12 @@ class Relay {
 
   std::uint16_t port() const { return port_; }
   void setDown(bool down) { down_ = down; }
-  void loseNextCommitAnswer() { loseCommit_ = true; }
+  // With `thenDown`, the relay goes down in the same instant, so the server cannot ask
+  // the database how its commit ended.
+  void loseNextCommitAnswer(bool thenDown = false) {
+    downAfterCommit_ = thenDown;
+    loseCommit_ = true;
+  }
   int commitAnswersLost() const { return lost_; }
   // Connections turned away while down.
   int refused() const { return refused_; }
@@ -46,6 +51,7 @@ class Relay {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> down_{false};
   std::atomic<bool> loseCommit_{false};
+  std::atomic<bool> downAfterCommit_{false};
   std::atomic<int> lost_{0};
   std::atomic<int> refused_{0};
   std::atomic<int> draining_{0};

@@ -35,53 +35,16 @@
 #include "tests/net/kit/ServerProcess.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
+#include "tools/bench/LoadRun.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::LoadResult;
+using bench::percentile;
+using bench::perSecond;
+using bench::runLoad;
 
-struct Result {
-  double seconds = 0;
-  std::vector<double> latencies;  // milliseconds
-  int failures = 0;
-};
-
-// Runs `count` requests over `clients` threads; `request(client, i)` answers success.
-template <typename Request>
-Result runLoad(int count, int clients, Request request) {
-  Result result;
-  std::vector<std::vector<double>> perThread(static_cast<std::size_t>(clients));
-  std::atomic<int> next{0};
-  std::atomic<int> failures{0};
-  const auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < clients; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i; (i = next++) < count;) {
-        const auto begin = Clock::now();
-        if (!request(t, i)) ++failures;
-        perThread[static_cast<std::size_t>(t)].push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (const auto& l : perThread) result.latencies.insert(result.latencies.end(), l.begin(), l.end());
-  std::sort(result.latencies.begin(), result.latencies.end());
-  result.failures = failures;
-  return result;
-}
-
-double percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
-  return sorted[at];
-}
-
-double perSecond(const Result& r) { return static_cast<double>(r.latencies.size()) / r.seconds; }
-
-void print(const char* what, const Result& r) {
+void print(const char* what, const LoadResult& r) {
   std::printf("%-34s %7zu req %9.1f req/s   median %7.2f ms   p95 %7.2f ms   p99 %7.2f ms   failures %d\n", what,
               r.latencies.size(), perSecond(r), percentile(r.latencies, 0.5), percentile(r.latencies, 0.95),
               percentile(r.latencies, 0.99), r.failures);
@@ -153,7 +116,7 @@ std::vector<std::int32_t> benchServer(const char* label, std::uint16_t port, con
   const std::string contentType = servertest::GameForm::contentType();
   std::vector<std::int32_t> ids(static_cast<std::size_t>(uploads), -1);
   ClientPool levelClients = clientsOf("http://127.0.0.1:" + std::to_string(port), clients);
-  const Result up = runLoad(uploads, clients, [&](int t, int i) {
+  const LoadResult up = runLoad(uploads, clients, [&](int t, int i) {
     const auto r = levelClients[static_cast<std::size_t>(t)]->Post("/rvlup", levels.bodies[static_cast<std::size_t>(i)],
                                                                    contentType.c_str());
     if (!r || r->status != 200) return false;
@@ -164,7 +127,7 @@ std::vector<std::int32_t> benchServer(const char* label, std::uint16_t port, con
   });
   // A redirect is followed over a kept connection to the store, its URL sent as it is.
   std::vector<ClientPool> storeClients(static_cast<std::size_t>(clients));
-  const Result down = runLoad(downloads, clients, [&](int t, int i) {
+  const LoadResult down = runLoad(downloads, clients, [&](int t, int i) {
     const auto k = static_cast<std::size_t>(i % uploads);
     std::string target = std::to_string(ids[k]) + ".zip";
     target.insert(target.begin(), '/');
@@ -236,7 +199,7 @@ int main(int argc, char** argv) {
                     levels.archives[static_cast<std::size_t>(i)]);
     }
     ClientPool nginxClients = clientsOf("http://127.0.0.1:" + std::to_string(nginx.port()), clients);
-    const Result yard = runLoad(downloads, clients, [&](int t, int i) {
+    const LoadResult yard = runLoad(downloads, clients, [&](int t, int i) {
       const auto k = static_cast<std::size_t>(i % uploads);
       const auto r = nginxClients[static_cast<std::size_t>(t)]->Get(("/" + std::to_string(ids[k]) + ".zip").c_str());
       return r && r->status == 200 && r->body == levels.archives[k];

@@ -30,53 +30,22 @@
 #include "tests/net/kit/ServerProcess.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
+#include "tools/bench/LoadRun.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kUploaders = 50;
 constexpr int kDownloaders = 200;
 
-struct Result {
-  double seconds = 0;
-  std::vector<double> latencies;  // milliseconds
-  int failures = 0;
-};
+using bench::LoadResult;
+using bench::percentile;
+using bench::perSecond;
+using bench::runLoad;
 
-// Runs `count` calls over `clients` threads; `call(client, i)` answers success.
-Result runLoad(int count, int clients, const std::function<bool(int, int)>& call) {
-  Result result;
-  std::vector<std::vector<double>> perThread(static_cast<std::size_t>(clients));
-  std::atomic<int> next{0};
-  std::atomic<int> failures{0};
-  const auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < clients; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i; (i = next++) < count;) {
-        const auto begin = Clock::now();
-        if (!call(t, i)) ++failures;
-        perThread[static_cast<std::size_t>(t)].push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (const auto& l : perThread) result.latencies.insert(result.latencies.end(), l.begin(), l.end());
-  std::sort(result.latencies.begin(), result.latencies.end());
-  result.failures = failures;
-  return result;
-}
-
-double percentile(const std::vector<double>& sorted, double p) {
-  return sorted.empty() ? 0 : sorted[static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1))];
-}
-
-void print(const std::string& what, const Result& r) {
+void print(const std::string& what, const LoadResult& r) {
   std::printf("%-34s %7zu   %8.1f /s   median %8.2f ms   p99 %8.2f ms   failures %d\n", what.c_str(),
-              r.latencies.size(), static_cast<double>(r.latencies.size()) / r.seconds, percentile(r.latencies, 0.5),
-              percentile(r.latencies, 0.99), r.failures);
+              r.latencies.size(), perSecond(r), percentile(r.latencies, 0.5), percentile(r.latencies, 0.99),
+              r.failures);
   std::fflush(stdout);
 }
 
@@ -138,7 +107,7 @@ void crowd(const std::string& label, std::uint16_t balancer, const std::vector<s
   for (int t = 0; t < kDownloaders; ++t) {
     downloaders.push_back(keptClient(direct.size() == 1 ? balancer : direct[static_cast<std::size_t>(t) % 2]));
   }
-  Result up, down;
+  LoadResult up, down;
   const std::string type = servertest::GameForm::contentType();
   std::thread uploading([&] {
     up = runLoad(uploads, kUploaders, [&](int t, int i) {
@@ -189,13 +158,13 @@ void partsOfAnUpload(servertest::SharedStore& store, const servertest::SharedSto
     PQclear(r);
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
   };
-  const Result note = runLoad(count, kUploaders, [&](int t, int) {
+  const LoadResult note = runLoad(count, kUploaders, [&](int t, int) {
     return exec(connections[static_cast<std::size_t>(t)],
                 "INSERT INTO pending_uploads (id, token, deadline) VALUES (nextval('level_ids'), 'bench', now() +"
                 " interval '1 minute') RETURNING id");
   });
   print("  database: id and note", note);
-  const Result commit = runLoad(count, kUploaders, [&](int t, int) {
+  const LoadResult commit = runLoad(count, kUploaders, [&](int t, int) {
     return exec(connections[static_cast<std::size_t>(t)],
                 "WITH note AS (DELETE FROM pending_uploads WHERE id = (SELECT min(id) FROM pending_uploads WHERE"
                 " token = 'bench') AND clock_timestamp() < deadline RETURNING id) INSERT INTO levels (id, name, theme,"
@@ -205,7 +174,7 @@ void partsOfAnUpload(servertest::SharedStore& store, const servertest::SharedSto
   print("  database: commit", commit);
   for (PGconn* c : connections) PQfinish(c);
   const std::string archive = servertest::levelArchive("Parts");
-  const Result put = runLoad(count, kUploaders, [&](int, int i) {
+  const LoadResult put = runLoad(count, kUploaders, [&](int, int i) {
     return store.putObject(place.bucket, "bench/" + std::to_string(i), archive);
   });
   print("  store: object write (Swift API)", put);
