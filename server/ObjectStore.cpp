@@ -73,7 +73,7 @@ std::string causeOf(const net::RequestPtr& request) {
 
 // What failed last on this thread: every request runs on its caller's thread, so the store
 // asks right after one failed, for the log.
-thread_local std::string tFailure;
+thread_local std::string tStoreFailure;
 
 // Addresses looked up once and kept a while, shared by every request of the process; a
 // bucket's own name ("<bucket>.host") that the system cannot find is the store's host.
@@ -201,7 +201,7 @@ ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& pat
       prepared(net::S3ObjectRequest::PUTRequestForFile(path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
   if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
-  tFailure = causeOf(request);
+  tStoreFailure = causeOf(request);
   return request->responseStatusCode() == 0 ? Put::NoAnswer : Put::Failed;
 }
 
@@ -210,7 +210,7 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
       prepared(net::S3ObjectRequest::requestWithBucket(settings_.bucket, key), objectPath(key));
   const bool answered = ran(request);
   if (!answered || request->responseStatusCode() != 200) {
-    tFailure = causeOf(request);
+    tStoreFailure = causeOf(request);
     return !answered && request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
   }
   const net::Bytes data = request->responseData();
@@ -222,7 +222,7 @@ bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request =
       prepared(net::S3ObjectRequest::DELETERequestWithBucket(settings_.bucket, key), objectPath(key));
   if (ran(request) || request->responseStatusCode() == 404) return true;
-  tFailure = causeOf(request);
+  tStoreFailure = causeOf(request);
   return false;
 }
 
@@ -236,7 +236,7 @@ bool ObjectStore::answers(std::string& why) {
 }
 
 std::string ObjectStore::lastFailure() {
-  return "object store: " + (tFailure.empty() ? std::string("failed") : tFailure);
+  return "object store: " + (tStoreFailure.empty() ? std::string("failed") : tStoreFailure);
 }
 
 std::string ObjectStore::presignedUrl(const std::string& key, std::int64_t seconds) const {

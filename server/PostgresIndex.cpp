@@ -74,14 +74,14 @@ std::int64_t numberAt(const Result& r, int row, int column) {
 
 // What failed last on this thread, in libpq's words: every call runs on its caller's thread,
 // so the store asks right after a call failed, for the log.
-thread_local std::string tFailure;
+thread_local std::string tIndexFailure;
 
 void noteFailure(std::string why) {
   for (char& c : why) {
     if (c == '\n' || c == '\t') c = ' ';
   }
   while (!why.empty() && why.back() == ' ') why.pop_back();
-  tFailure = std::move(why);
+  tIndexFailure = std::move(why);
 }
 
 bool oneRowChanged(const Result& r) { return succeeded(r) && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
@@ -243,8 +243,8 @@ PostgresIndex::PostgresIndex(std::string conninfo, int connections, int timeoutS
 PostgresIndex::~PostgresIndex() = default;
 
 std::string PostgresIndex::lastFailure() {
-  if (tFailure.empty()) return "PostgreSQL failed";
-  return tFailure.find("PostgreSQL") == std::string::npos ? "PostgreSQL: " + tFailure : tFailure;
+  if (tIndexFailure.empty()) return "PostgreSQL failed";
+  return tIndexFailure.find("PostgreSQL") == std::string::npos ? "PostgreSQL: " + tIndexFailure : tIndexFailure;
 }
 
 pg_result* PostgresIndex::runIdempotent(const char* name, const std::vector<std::optional<std::string>>& params) {
