@@ -251,8 +251,13 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
   if (logCreator) gameLog("Level creator: %s", creator.c_str());
   gd.setEditlevel_creator(creator);
   saveLevelCreator(creator, copy);
+  // The copy is a card of its own beside the download's: it gets a name no card has.
   const std::string name = loadLevelName(copy);
-  if (!name.empty()) setSaveSlotLevelName(gd, slot, name);
+  if (!name.empty()) {
+    const std::string distinct = distinctLevelCopyName(gd, name, slot);
+    saveLevelHeaderText("levelName", distinct, copy);
+    setSaveSlotLevelName(gd, slot, distinct);
+  }
   gd.saveUserPrefs();
   gd.setEditlevel_slot_id(slot + 1);
   gd.fadeIn(kFadeToEditor);

@@ -285,7 +285,7 @@ TEST(LevelMenuTouches, CopyNames) {
        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
        "\xc3\xa9\xc3\xa9 copy"},
   };
-  for (const Case& c : cases) EXPECT_EQ(levelCopyName(c.name), c.copy) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(editor::levelCopyName(c.name), c.copy) << c.name;
 }
 
 TEST(LevelMenuTouches, CopyMakesANewSlotAndStaysOnTheOriginal) {
