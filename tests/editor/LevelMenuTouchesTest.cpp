@@ -510,6 +510,27 @@ TEST(UserLevelsTouches, ResharePanel) {
   }
 }
 
+namespace {
+
+// The user levels screen scrolled to card `card`, with two own levels (shared, with a code,
+// or not).
+void userLevelsAtCard(TouchScreen& t, std::int32_t card, bool shared) {
+  levelPictures(t);
+  t.gd->setPolaroid_width(kCard);
+  t.gd->setGame_state(kStateUserLevels);
+  t.gd->setLe_slots_offset(-static_cast<float>(card - 2) * kCard);
+  for (std::int32_t file : {0, 1}) {
+    save_slot_info slot;
+    slot.used = true;
+    slot.save_file_id = file;
+    slot.approved = shared;
+    slot.level_uid = shared ? "ab3c" : "";
+    t.gd->save_slots_append(slot);
+  }
+}
+
+}  // namespace
+
 // Each part of each kind of level card does what it says: an own level's upper button opens
 // it in the editor and its lower one the reshare panel once it has a code; a fetched level's
 // upper button plays it, its lower one reshares its code and its pencil edits a copy.
@@ -538,18 +559,7 @@ TEST(UserLevelsTouches, EachPartOfEachCardDoesItsOwnThing) {
     TempFolder documents("card-actions");
     platform::setDocumentsDirOverride(documents.path());
     TouchScreen t;
-    levelPictures(t);
-    t.gd->setPolaroid_width(kCard);
-    t.gd->setGame_state(kStateUserLevels);
-    t.gd->setLe_slots_offset(-static_cast<float>(c.card - 2) * kCard);
-    for (std::int32_t file : {0, 1}) {
-      save_slot_info slot;
-      slot.used = true;
-      slot.save_file_id = file;
-      slot.approved = c.shared;
-      slot.level_uid = c.shared ? "ab3c" : "";
-      t.gd->save_slots_append(slot);
-    }
+    userLevelsAtCard(t, c.card, c.shared);
     t.gd->addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
                                                                      {"id", platform::PlistValue::integer(12)},
                                                                      {"ids", platform::PlistValue::string("xy7z")}}));
@@ -618,16 +628,7 @@ TEST(UserLevelsTouches, DeleteActions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
     TouchScreen t;
-    levelPictures(t);
-    t.gd->setPolaroid_width(kCard);
-    t.gd->setGame_state(kStateUserLevels);
-    t.gd->setLe_slots_offset(-static_cast<float>(c.card - 2) * kCard);
-    for (std::int32_t file : {0, 1}) {
-      save_slot_info slot;
-      slot.used = true;
-      slot.save_file_id = file;
-      t.gd->save_slots_append(slot);
-    }
+    userLevelsAtCard(t, c.card, false);
     for (std::int32_t id : {11, 12}) {
       t.gd->addLevelToDownloadedList(platform::PlistValue::dictionary(
           {{"difficulty", platform::PlistValue::integer(4)}, {"id", platform::PlistValue::integer(id)}}));
