@@ -16,6 +16,7 @@
 #include "game/update/MenuActions.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Checkpoints.h"
+#include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelPalette.h"
@@ -102,7 +103,8 @@ void moveSelected(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e)
 // ---- Turning ----
 
 void turnSelected(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e) {
-  const GamePoint Q = worldOfTouch(gd, turnedTouch(gd, at));
+  // The ring is held where it is drawn, in front of the element.
+  const GamePoint Q = worldOfTouch(gd, turnedTouch(gd, at), editorHandleDepth(e.translation.z));
   if (!finite(Q)) return;  // no world point: no direction to turn towards
   const float cx = (e.translation.x + e.bs_center.x) / 100.0f;
   const float cy = (e.translation.y + e.bs_center.z) / 100.0f;
@@ -265,9 +267,9 @@ GamePoint touchOfWorldPoint(const GameData& gd, float x, float y, float z) {
   return {k * (static_cast<float>(gd.touch_max_x()) - s.x), k * s.y};
 }
 
-GamePoint worldOfTouch(const GameData& gd, GamePoint touch) {
+GamePoint worldOfTouch(const GameData& gd, GamePoint touch, float depth) {
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-  return tryScreenToWorldPoint(gd, touch).value_or(GamePoint{kNone, kNone});
+  return tryScreenToWorldPoint(gd, touch, depth).value_or(GamePoint{kNone, kNone});
 }
 
 GamePoint turnedTouch(const GameData& gd, const TouchAt& at) {

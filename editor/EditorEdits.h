@@ -55,8 +55,9 @@ std::int32_t findPickCandidate(const GameData& gd, GamePoint press);
 
 // A world point (metres) placed back into touch space, doubled on Retina.
 GamePoint touchOfWorldPoint(const GameData& gd, float x, float y, float z);
-// The world point (metres) under a touch; not a number when the camera gives none.
-GamePoint worldOfTouch(const GameData& gd, GamePoint touch);
+// The world point (metres) under a touch, on the plane `depth` metres in front of the
+// level's; not a number when the camera gives none.
+GamePoint worldOfTouch(const GameData& gd, GamePoint touch, float depth = 0.0f);
 // The press, drag or release turned with the screen.
 GamePoint turnedTouch(const GameData& gd, const TouchAt& at);
 // The level's start and finish, or the element's checkpoint, moved and turned with it.

@@ -12,6 +12,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/update/ScreenCoordinates.h"
@@ -97,7 +98,7 @@ void nextLocation(GameData& gd) {
 void zoomStep(GameData& gd) {
   std::int32_t type = gd.le_cam_type() + 1;
   if (type >= 4 || type < 1) type = 1;
-  gd.setLe_cam_type(type);
+  changeEditorCameraType(gd, type);
   gd.setLe_prev_cam(type);
   gd.setLe_cam_change_duration(7.0f);
   gd.setLe_cam_change_timer(7.0f);
@@ -157,7 +158,8 @@ bool pressToolButton(GameData& gd, GameTick& tick, const TouchAt& at, const Edit
 // when the press was taken as an edit (a mirror).
 bool pressHandles(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e) {
   const GamePoint P{at.d, at.x};
-  const GamePoint Q = worldOfTouch(gd, turnedTouch(gd, at));
+  // The handles are grabbed on the plane they are drawn on, in front of the element.
+  const GamePoint Q = worldOfTouch(gd, turnedTouch(gd, at), editorHandleDepth(e.translation.z));
   if (!std::isfinite(Q.x) || !std::isfinite(Q.y)) return false;
   const float mx = e.translation.x / 100.0f, my = e.translation.y / 100.0f;
   const float D = std::hypot(Q.x - mx, Q.y - my);
@@ -173,7 +175,7 @@ bool pressHandles(GameData& gd, GameTick& tick, const TouchAt& at, myElement& e)
     afterEdit(gd, tick, true);
     return true;
   }
-  if (std::fabs(R - D) < editorRingHalfWidth(zoom)) {
+  if (std::fabs(R - D) < editorRingHalfWidth(R)) {
     if (!gd.isCrashed() && editorKindTurns(e.type)) {
       pressClick(gd, tick);
       gd.setLe_rotate_down(true);

@@ -7,6 +7,8 @@
 // with its folder, so nothing of it stays but the alert and the next attempt starts clean.
 #include "editor/LevelDownload.h"
 
+#include <stb/stb_image.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "platform/Paths.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
+#include "render/LevelThumbnails.h"
 
 namespace editor {
 
@@ -86,12 +89,15 @@ bool readsAsLevelFile(const std::string& path) {
          level.isDictionary();
 }
 
-// The level's folder keeps its level file and nothing else: whatever came with it goes.
+// The level's folder keeps its level file and its thumbnail and nothing else: whatever came
+// with them goes.
 void keepOnlyLevelFile(std::int32_t id) {
   const std::string keep = numbered("%d.dat", id);
+  const std::string picture = numbered("%d.jpg", id);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(downloadedLevelFolder(id), ec)) {
     if (entry.path().filename() == keep) continue;
+    if (entry.path().filename() == picture && entry.is_regular_file(ec) && !entry.is_symlink(ec)) continue;
     const std::string path = entry.path().string();
     if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
       deleteFolder(path);
@@ -135,7 +141,52 @@ void closeAlert(GameData& gd) {
   gd.setUi_alert_on(false);
 }
 
+// A thumbnail kept with a download: a JPEG picture no larger than a card ever shows.
+bool isThumbnailPicture(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[3] = {};
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n != sizeof head || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return false;
+  int w = 0, h = 0, channels = 0;
+  return stbi_info(path.c_str(), &w, &h, &channels) != 0 && w > 0 && h > 0 && w <= kMaxThumbnailPixels &&
+         h <= kMaxThumbnailPixels;
+}
+
+// The thumbnail's answer: a picture is kept beside the level, anything else goes. The level
+// is playable either way; its card shows the plain face without one.
+void downloadedThumbnailArrived(const net::HTTPRequest& request, std::int32_t id) {
+  const std::string part = downloadedLevelThumbnailPath(id) + ".part";
+  if (request.responseStatusCode() == 200 && isThumbnailPicture(part) && exists(downloadedLevelPath(id))) {
+    std::error_code ec;
+    std::filesystem::rename(part, downloadedLevelThumbnailPath(id), ec);
+    if (!ec) {
+      gameLog("[INFO] Thumbnail of downloaded level %d kept", id);
+      return;
+    }
+  }
+  gameLog("[INFO] Downloaded level %d comes without a thumbnail (status %d)", id, request.responseStatusCode());
+  deleteFile(part);
+}
+
 }  // namespace
+
+void fetchDownloadedThumbnail(std::int32_t id, const std::string& url) {
+  if (url.empty() || !net::HTTPRequest::isMainThread()) return;
+  const std::string part = downloadedLevelThumbnailPath(id) + ".part";
+  deleteFile(part);
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+  if (!request) return;
+  request->downloadDestinationPath = part;
+  request->maxResponseBytesInFile = kMaxThumbnailBytes;
+  request->overallTimeOutSeconds = kTransferDeadlineSeconds;
+  request->allowCompressedResponse = false;
+  net::HTTPRequest* raw = request.get();
+  request->setCompletionBlock([raw, id] { downloadedThumbnailArrived(*raw, id); });
+  request->setFailedBlock([raw, id] { downloadedThumbnailArrived(*raw, id); });
+  request->startAsynchronous();
+}
 
 std::string downloadedLevelFolder(std::int32_t id) {
   return platform::documentsDir() + numbered("/downloaded/%d/", id);
@@ -251,8 +302,13 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
   if (logCreator) gameLog("Level creator: %s", creator.c_str());
   gd.setEditlevel_creator(creator);
   saveLevelCreator(creator, copy);
+  // The copy is a card of its own beside the download's: it gets a name no card has.
   const std::string name = loadLevelName(copy);
-  if (!name.empty()) setSaveSlotLevelName(gd, slot, name);
+  if (!name.empty()) {
+    const std::string distinct = distinctLevelCopyName(gd, name, slot);
+    saveLevelHeaderText("levelName", distinct, copy);
+    setSaveSlotLevelName(gd, slot, distinct);
+  }
   gd.saveUserPrefs();
   gd.setEditlevel_slot_id(slot + 1);
   gd.fadeIn(kFadeToEditor);
@@ -303,8 +359,12 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
     request->setCompletionBlock([&gd, raw, res] { sharingRequestFinished(gd, *raw, res); });
     request->setFailedBlock([&gd, raw, res] { sharingRequestFailed(gd, *raw, res); });
   }
-  request->setUserInfo(
-      platform::PlistValue::dictionary({{"info", platform::PlistValue::string(numbered("ld_file_%d", id))}}));
+  // The thumbnail comes from the same server once the level is in.
+  const std::string picture = numbered("/%d.jpg", id);
+  request->setUserInfo(platform::PlistValue::dictionary(
+      {{"info", platform::PlistValue::string(numbered("ld_file_%d", id))},
+       {"thumbnail",
+        platform::PlistValue::string(route.server.empty() ? levelServerURL(picture) : route.server + picture)}}));
   request->setTag(kLevelDownloadTag);
   request->startAsynchronous();
   WorldResources* res = &resources;
@@ -334,6 +394,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResourc
     return;
   }
   const std::string name = registerDownloadedLevel(gd, id);
+  fetchDownloadedThumbnail(id, request.userInfo().objectForKey("thumbnail").stringValue());
   closeAlert(gd);
   gd.setActual_level_name(name);
   rideDownloadedLevel(gd, id);

@@ -20,7 +20,13 @@ namespace editor {
 // announces or sends more than this is refused before it fills the disk.
 inline constexpr std::uint64_t kMaxLevelArchiveBytes = 16u << 20;
 
-// Documents + "/downloaded/<id>/", and the archive and level file in it.
+// A downloaded level's thumbnail is kept when it is a JPEG picture of at most this many
+// bytes and this many pixels a side.
+inline constexpr std::uint64_t kMaxThumbnailBytes = 1u << 20;
+inline constexpr int kMaxThumbnailPixels = 2048;
+
+// Documents + "/downloaded/<id>/", and the archive and level file in it (the thumbnail's
+// path is downloadedLevelThumbnailPath, where the cards look for it).
 std::string downloadedLevelFolder(std::int32_t id);
 std::string downloadedArchivePath(std::int32_t id);
 std::string downloadedLevelPath(std::int32_t id);
@@ -44,6 +50,10 @@ bool checkDownloadedLevel(std::int32_t id);
 // Registers the level file of `id` in the downloaded list (from online_id, online_ids,
 // menu_levels_tab and the file's name) and saves the preferences; the level's name.
 std::string registerDownloadedLevel(GameData& gd, std::int32_t id);
+// Fetches the thumbnail of a downloaded level from `url` into its folder, in the
+// background: kept only when it is a picture within the bounds above, nothing said either
+// way. Game thread only (its answer comes there).
+void fetchDownloadedThumbnail(std::int32_t id, const std::string& url);
 // Sets up the ride of a registered level through the fade.
 void rideDownloadedLevel(GameData& gd, std::int32_t id);
 // Copies it into the first free save slot with its creator kept and opens the editor

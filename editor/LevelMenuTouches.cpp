@@ -25,8 +25,6 @@
 
 namespace {
 
-// The characters of a level name a copy keeps before " copy".
-constexpr std::size_t kCopyNameChars = 15;
 // A release this far (touch units) along the row from where its press began is no tap.
 constexpr float kTapSlop = 10.0f;
 // A row still gliding faster than this (pixels a tick) is not tapped.
@@ -140,7 +138,7 @@ void copyLevel(GameData& gd, LevelEditorStore& editor, const WorldServices& worl
   // be older.
   const std::string shown = gd.levelName().empty() ? gd.actual_level_name() : gd.levelName();
   const std::string keep = gd.levelName();
-  gd.setLevelName(levelCopyName(shown));
+  gd.setLevelName(editor::distinctLevelCopyName(gd, shown, -1));
   gd.setActual_les(copy);
   editor.saveLevel(gd, world, false, false);
   editor::addSaveSlotEditTime(gd, copy, editor::getSaveSlotEditTime(gd, source));
@@ -472,18 +470,6 @@ UserLevelCardKind userLevelCardKind(const GameData& gd, std::int32_t n) {
 
 std::string levelCodeMessage(const std::string& code) {
   return "Ride my Rallyvane level! Open the user levels, press DOWNLOAD and type the code " + code + ".";
-}
-
-std::string levelCopyName(const std::string& name) {
-  // Whole characters: a name is UTF-8, and a cut inside a character would leave no text.
-  std::size_t end = 0;
-  std::size_t chars = 0;
-  while (end < name.size() && chars < kCopyNameChars) {
-    ++end;
-    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-    ++chars;
-  }
-  return name.substr(0, end) + " copy";
 }
 
 TypedCode readTypedLevelCode(const std::string& code) {

@@ -38,9 +38,6 @@ struct UserLevelCardKind {
 };
 UserLevelCardKind userLevelCardKind(const GameData& gd, std::int32_t n);
 
-// The name of a copy: the first 15 characters of the name, then " copy".
-std::string levelCopyName(const std::string& name);
-
 // The line EMAIL FRIEND puts on the clipboard with a level code.
 std::string levelCodeMessage(const std::string& code);
 

@@ -16,6 +16,21 @@ namespace editor {
 
 namespace {
 
+// The characters of a level name a copy keeps before " copy".
+constexpr std::size_t kCopyNameChars = 15;
+// Names tried for a copy before the last one is taken as it is.
+constexpr std::int32_t kCopyNameTries = 1000;
+
+bool cardNameTaken(const GameData& gd, const std::string& name, std::int32_t exceptSlot) {
+  for (std::int32_t i = 0; i < gd.save_slots_size(); ++i) {
+    if (i != exceptSlot && isSlotUsed(gd, i) && getSaveSlotLevelName(gd, i) == name) return true;
+  }
+  for (std::int32_t i = 0; i < gd.downloaded_levels_size(); ++i) {
+    if (gd.downloaded_levels_at(i)->objectForKey("name").stringValue() == name) return true;
+  }
+  return false;
+}
+
 // The length of the UTF-8 character starting at s[i] when it is a whole, valid character
 // of text; 0 otherwise.
 std::size_t textCharLength(const std::string& s, std::size_t i) {
@@ -186,6 +201,29 @@ std::int32_t newSaveSlot(GameData& gd, const WorldResources& resources) {
   // The number may have belonged to a deleted level: its times and ghost are not this one's.
   forgetEditorLevelProgress(gd, resources, editorLevelLuid(id));
   return used;
+}
+
+std::string levelCopyName(const std::string& name) {
+  // Whole characters: a name is UTF-8, and a cut inside a character would leave no text.
+  std::size_t end = 0;
+  std::size_t chars = 0;
+  while (end < name.size() && chars < kCopyNameChars) {
+    ++end;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+    ++chars;
+  }
+  return name.substr(0, end) + " copy";
+}
+
+std::string distinctLevelCopyName(const GameData& gd, const std::string& name, std::int32_t exceptSlot) {
+  const std::string copy = levelCopyName(name);
+  std::string candidate = cutText(copy, kSlotNameBytes);
+  for (std::int32_t n = 2; n <= kCopyNameTries && cardNameTaken(gd, candidate, exceptSlot); ++n) {
+    // The number always fits: the name gives way to it.
+    const std::string number = " " + std::to_string(n);
+    candidate = cutText(copy, kSlotNameBytes - number.size()) + number;
+  }
+  return candidate;
 }
 
 }  // namespace editor

@@ -39,6 +39,12 @@ std::string getSaveSlotLevelName(const GameData& gd, std::int32_t slot);
 void setSaveSlotLevelName(GameData& gd, std::int32_t slot, const std::string& name);
 std::string getSaveSlotLevelUid(const GameData& gd, std::int32_t slot);
 void setSaveSlotLevelUid(GameData& gd, std::int32_t slot, const std::string& code);
+// The name of a copy: the first 15 characters of the name, then " copy".
+std::string levelCopyName(const std::string& name);
+// The name of a copy no card of the user levels shows yet (no used slot but
+// `exceptSlot`, no downloaded level): the copy name, else it with " 2", " 3" and on,
+// always within what a slot holds.
+std::string distinctLevelCopyName(const GameData& gd, const std::string& name, std::int32_t exceptSlot);
 bool isLevelApproved(const GameData& gd, std::int32_t slot);
 void addSaveSlotEditTime(GameData& gd, std::int32_t slot, float seconds);
 // The seconds spent editing the slot's level, as a whole count of them fits an int: 0 for

@@ -53,22 +53,33 @@ std::string levelThumbnailPath(std::int32_t fileId) {
   return platform::documentsDir() + "/level_save_" + std::to_string(fileId) + ".jpg";
 }
 
+std::string downloadedLevelThumbnailPath(std::int32_t id) {
+  const std::string n = std::to_string(id);
+  return platform::documentsDir() + "/downloaded/" + n + "/" + n + ".jpg";
+}
+
 LevelThumbnails::LevelThumbnails(std::unique_ptr<ThumbnailSource> source)
     : source_(source ? std::move(source) : fileThumbnailSource()) {}
 
 LevelThumbnails::~LevelThumbnails() = default;
 
 const xt::Sprite* LevelThumbnails::sprite(std::int32_t fileId) {
-  if (fileId < 0) return nullptr;
-  const std::string path = levelThumbnailPath(fileId);
+  return fileId < 0 ? nullptr : spriteAt(levelThumbnailPath(fileId));
+}
+
+const xt::Sprite* LevelThumbnails::downloadedSprite(std::int32_t id) {
+  return id < 0 ? nullptr : spriteAt(downloadedLevelThumbnailPath(id));
+}
+
+const xt::Sprite* LevelThumbnails::spriteAt(const std::string& path) {
   const std::optional<ThumbnailStamp> stamp = source_->stamp(path);
-  auto found = entries_.find(fileId);
+  auto found = entries_.find(path);
   if (found != entries_.end() && found->second.stamp == stamp) {
     return found->second.texture ? &found->second.sprite : nullptr;
   }
 
   // A new file, or the file changed (saved again, deleted, made anew): the old texture goes.
-  Entry& entry = entries_[fileId];
+  Entry& entry = entries_[path];
   entry.stamp = stamp;
   entry.texture.reset();
   entry.sprite = xt::Sprite{};
@@ -78,13 +89,13 @@ const xt::Sprite* LevelThumbnails::sprite(std::int32_t fileId) {
     entry.sprite.texture = entry.texture.get();
     entry.sprite.width = width;
     entry.sprite.height = height;
-    reported_.erase(fileId);
+    reported_.erase(path);
     return &entry.sprite;
   }
 
-  auto reported = reported_.find(fileId);
+  auto reported = reported_.find(path);
   if (reported == reported_.end() || reported->second.stamp != stamp) {
-    reported_[fileId].stamp = stamp;
+    reported_[path].stamp = stamp;
     if (stamp) {
       gameLog("WARNING: thumbnail %s is not a picture; its card shows the plain face.", path.c_str());
     } else {

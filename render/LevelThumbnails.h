@@ -1,10 +1,9 @@
 #pragma once
 // The player's own levels' thumbnails (the editor's "level_save_<n>.jpg" in the Documents
-// folder) as sprites for the user levels screen's cards. A small cache keyed by the level's
-// file number: a thumbnail is loaded the first time its card shows, loaded again when its
-// file changes (another modification time or size), and all of them are let go when the
-// screen closes. A missing or unreadable file gives no sprite (the card keeps its plain
-// face) and is logged once, not every frame.
+// folder) and the downloaded levels' as sprites for the user levels screen's cards. A small cache keyed by the
+// picture's path: a thumbnail is loaded the first time its card shows, loaded again when its file changes (another
+// modification time or size), and all of them are let go when the screen closes. A missing or unreadable file gives no
+// sprite (the card keeps its plain face) and is logged once, not every frame.
 //
 // Render thread only.
 #include <cstdint>
@@ -41,6 +40,9 @@ std::unique_ptr<ThumbnailSource> fileThumbnailSource();
 
 // "level_save_<fileId>.jpg" in the Documents folder.
 std::string levelThumbnailPath(std::int32_t fileId);
+// "downloaded/<id>/<id>.jpg" in the Documents folder: a downloaded level's thumbnail, kept
+// with it.
+std::string downloadedLevelThumbnailPath(std::int32_t id);
 
 class LevelThumbnails {
  public:
@@ -53,9 +55,11 @@ class LevelThumbnails {
   // The thumbnail of the level kept under that file number; null when there is none to
   // show. The pointer stays good until the next call for the same number or release().
   const xt::Sprite* sprite(std::int32_t fileId);
+  // The same for the downloaded level `id`.
+  const xt::Sprite* downloadedSprite(std::int32_t id);
   // Every texture let go (the screen that showed them has closed).
   void release();
-  // How many file numbers the cache holds an answer for.
+  // How many thumbnails the cache holds an answer for.
   std::size_t size() const { return entries_.size(); }
 
  private:
@@ -69,7 +73,10 @@ class LevelThumbnails {
     std::optional<ThumbnailStamp> stamp;
   };
 
+  const xt::Sprite* spriteAt(const std::string& path);
+
   std::unique_ptr<ThumbnailSource> source_;
-  std::map<std::int32_t, Entry> entries_;
-  std::map<std::int32_t, Reported> reported_;
+  // By the thumbnail's path.
+  std::map<std::string, Entry> entries_;
+  std::map<std::string, Reported> reported_;
 };

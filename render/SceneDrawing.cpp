@@ -141,32 +141,36 @@ void queueFlatQuad(RenderQueue& q, const ScenePass& pass, const xt::Sprite* spri
   q.addSprite(quad, 4, sprite, at, colour, nullptr);
 }
 
-// The handle sprites are 96 pixels wide with their ring 40 pixels from the centre: a quad
-// this many times the ring's radius puts the drawn ring where the press finds it.
-constexpr float kHandleQuadPerRing = 48.0f / 40.0f;
 // The checkpoint marker: half a metre across, half seen through.
 constexpr float kCheckpointMarkerHalf = 50.0f;
 
 // What the editor draws in the world for one element: the selected element's handles (the
-// ring that moves it inside and, for kinds that turn, the turning arrows on its rim), both
-// exactly where a press grabs them; and for a checkpoint the marker at its gate's place,
-// which follows the snap the selection would settle on.
+// ring that moves it inside and, for kinds that turn, the turning arrows on its rim), drawn
+// over the ground in front of it, on the plane and at the size a press grabs them; and for
+// a checkpoint the marker at its gate's place, which follows the snap the selection would
+// settle on.
 void drawEditorMarks(ResourceContext& rc, const GameData& gd, ModeState& modes, const ScenePass& pass,
                      const myElement& e, int32_t index, const ElementPlace& place) {
   const bool editor = gd.game_state() == 9 || gd.game_state() == 10;
-  if (!editor) return;
+  // The marks are no objects: they cast no shadow.
+  if (!editor || pass.mode == RenderMode::ShadowMapOpaque) return;
   RenderQueue& q = *rc.renderQueue;
   const bool selected = gd.le_selected_element() == index;
   if (selected && e.material_id >= 0) {
-    const xt::Sprite* move = rc.sprite("le_halo3_norotate.png");
-    const xt::Sprite* turn = rc.sprite("le_halo3.png");
     const float zoom = editorZoomFactor(gd.le_cam_type());
-    const float half = 100.0f * editorRingRadius(e.bs_radius, zoom) * kHandleQuadPerRing;
     const float angle = e.mirrored ? -place.angle : place.angle;
-    modes.use(5);
-    if (move && move->width > 0) queueFlatQuad(q, pass, move, place.x, place.y, place.z + 30.0f, half, angle, 1.0f);
-    if (turn && turn->width > 0 && editorKindTurns(e.type))
-      queueFlatQuad(q, pass, turn, place.x, place.y, place.z + 31.0f, half, angle, 1.0f);
+    const float z = 100.0f * editorHandleDepth(e.translation.z);
+    // The ground in front of the level would hide the lower half of the ring: the handles
+    // are drawn without the depth test.
+    modes.use(RenderMode::DepthlessAlphaBlendColorize);
+    const auto handle = [&](const char* name) {
+      const xt::Sprite* sprite = rc.sprite(name);
+      if (!sprite || sprite->width <= 0) return;
+      const float half = 0.5f * editorHandleQuadSize(e.bs_radius, zoom, float(sprite->width));
+      queueFlatQuad(q, pass, sprite, place.x, place.y, z, half, angle, 1.0f);
+    };
+    handle("le_halo3_norotate.png");
+    if (editorKindTurns(e.type)) handle("le_halo3.png");
   }
   if (e.type == kElementCheckpoint || e.type == kElementCheckpointAlt) {
     std::int32_t at = -1;

@@ -90,6 +90,10 @@ OverlayDrawCounters QueueCanvas::counters() const {
 
 const xt::Sprite* QueueCanvas::levelThumbnail(std::int32_t fileId) { return context_.levelThumbnails().sprite(fileId); }
 
+const xt::Sprite* QueueCanvas::downloadedLevelThumbnail(std::int32_t id) {
+  return context_.levelThumbnails().downloadedSprite(id);
+}
+
 void QueueCanvas::releaseLevelThumbnails() { context_.levelThumbnails().release(); }
 
 const PodMeshList* overlayModelList(const ResourceContext& context, const char* fileName) {

@@ -90,6 +90,8 @@ class OverlayCanvas : public SpriteSizes {
   // to show (the card keeps its plain face). The canvas keeps them loaded until
   // releaseLevelThumbnails, which the overlay calls once the user levels screen is closed.
   virtual const xt::Sprite* levelThumbnail(std::int32_t /*fileId*/) { return nullptr; }
+  // The thumbnail kept with the downloaded level `id`; null when there is none.
+  virtual const xt::Sprite* downloadedLevelThumbnail(std::int32_t /*id*/) { return nullptr; }
   virtual void releaseLevelThumbnails() {}
 
   // 3D models inside the overlay (the main menu's turning figures), by the file name the
@@ -153,6 +155,7 @@ class QueueCanvas final : public OverlayCanvas {
   void flushText(const xt::Mat4& model) override;
   OverlayDrawCounters counters() const override;
   const xt::Sprite* levelThumbnail(std::int32_t fileId) override;
+  const xt::Sprite* downloadedLevelThumbnail(std::int32_t id) override;
   void releaseLevelThumbnails() override;
   std::int32_t modelMeshCount(const char* model) override;
   const char* modelMeshName(const char* model, std::int32_t mesh) override;

@@ -89,12 +89,21 @@ void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m,
                    card.transform);
 }
 
-// An own level's thumbnail (the picture the editor took when it last saved the level with
-// one) in the card face's window; without one the face stays as it is.
+// The card's thumbnail in the face's window: an own level's (the picture the editor took
+// when it last saved the level with one) or the one kept with a downloaded level; without
+// one the face stays as it is.
 void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCard& card, float z) {
-  const save_slot_info* info = gd.save_slots_at(card.k - 1);
-  if (!info || !info->used || info->save_file_id < 0) return;
-  const xt::Sprite* picture = canvas.levelThumbnail(info->save_file_id);
+  const std::int32_t slots = gd.save_slots_count();
+  const xt::Sprite* picture = nullptr;
+  if (card.k <= slots) {
+    const save_slot_info* info = gd.save_slots_at(card.k - 1);
+    if (!info || !info->used || info->save_file_id < 0) return;
+    picture = canvas.levelThumbnail(info->save_file_id);
+  } else {
+    const platform::PlistValue entry = gd.getDownloadedLevel(4, card.k - 1 - slots);
+    if (!entry.isDictionary()) return;
+    picture = canvas.downloadedLevelThumbnail(entry.objectForKey("id").intValue());
+  }
   if (!picture) return;
   const float w = kCardScale * card.P, h = kCardScale * card.C;
   const float left = (kWindowSide - 0.5f) * w, right = (0.5f - kWindowSide) * w;
@@ -120,7 +129,7 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
            canvas.sprite(kCardShadow), kOverlayWhite, z + 0.005f, card.transform);
   drawQuad(canvas, -0.5f * kCardScale * P, 0.5f * kCardScale * C, kCardScale * P, kCardScale * C,
            canvas.sprite(kCardUser), kOverlayWhite, z + 0.0075f, card.transform);
-  if (own) drawThumbnail(gd, canvas, card, z);
+  drawThumbnail(gd, canvas, card, z);
 
   const char* tag = own ? kTagMyLevel : kTagDownloaded;
   const OverlaySize t = canvas.spriteSize(tag);

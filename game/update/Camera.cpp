@@ -116,9 +116,10 @@ void logEditorSelectionOnScreen(const GameData& gd) {
     gameLog("[INFO] Editor selection on the screen: none");
     return;
   }
-  // The handles are grabbed on the level's plane (z = 0), so that is where they are placed.
-  const auto onScreen = [&gd](float x, float y) {
-    const float world[3] = {x, y, 0.0f};
+  // The handles are drawn and grabbed in front of the element, so that is where they are placed.
+  const float depth = editorHandleDepth(e->translation.z);
+  const auto onScreen = [&gd, depth](float x, float y) {
+    const float world[3] = {x, y, depth};
     const GamePoint s = worldToScreenPoint(gd, world);
     return GamePoint{s.y, static_cast<float>(gd.touch_max_x()) - s.x};
   };
@@ -133,6 +134,31 @@ void logEditorSelectionOnScreen(const GameData& gd) {
       "[INFO] Editor selection on the screen: at (%.1f, %.1f), turning about (%.1f, %.1f), ring's right (%.1f, %.1f), "
       "a metre (%.2f, %.2f) points",
       at.x, at.y, turning.x, turning.y, ring.x, ring.y, right.x - at.x, at.y - up.y);
+}
+
+float editorViewBottom(const GameData& gd, std::int32_t camType, float followedY) {
+  const Row& row = kTypeRows[camType >= 0 && camType <= 3 ? camType : 0];
+  const float distance = gd.iPad() ? kDistance : kSmallDistance;
+  const float fov = camType == 0 ? kCloseFov : kFarFov;
+  // In the plane of y (up) and z (toward the viewer): the eye and the point it looks at.
+  const float targetY = followedY + row.target[1];
+  const float eyeY = targetY + (row.eye[1] - row.target[1]) * distance;
+  const float eyeZ = row.target[2] + (row.eye[2] - row.target[2]) * distance;
+  const float pitch = std::atan2(targetY - eyeY, eyeZ - row.target[2]);
+  const float lower = pitch - fov / 2.0f * std::numbers::pi_v<float> / 180.0f;
+  return eyeY + eyeZ * std::tan(lower);
+}
+
+void changeEditorCameraType(GameData& gd, std::int32_t camType) {
+  // The view's lower edge stays where it was: the ground seen at the bottom of the wide
+  // view is still seen after zooming in, and zooming out opens the sky above it.
+  GamePoint cam = gd.le_cam_pos();
+  const float bottom = editorViewBottom(gd, gd.le_cam_type(), cam.y);
+  const float moved = bottom - editorViewBottom(gd, camType, cam.y);
+  gd.setLe_cam_type(camType);
+  if (std::isfinite(moved)) cam.y += moved;
+  gd.setLe_cam_pos(cam);
+  keepEditorCameraAboveLowest(gd);
 }
 
 float cameraChangeFactor(float timer, float duration) {

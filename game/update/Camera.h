@@ -27,6 +27,13 @@ CameraPose cameraOffsets(const GameData& gd, float k);
 // The point the camera follows this tick, from the one it followed the tick before.
 GamePoint cameraFollowedPoint(const GameData& gd);
 
+// Where the lower edge of the editor's view meets the level's plane (metres up), for the
+// camera of type `camType` at rest following a point at height `followedY`.
+float editorViewBottom(const GameData& gd, std::int32_t camType, float followedY);
+// Switches the editor's camera to `camType` keeping the level in frame: the lower edge of
+// the view stays where it was, then the camera keeps above its lowest height.
+void changeEditorCameraType(GameData& gd, std::int32_t camType);
+
 // Logs where the editor's selection lies on the screen, in points from the top left corner
 // (the pixels of a screen without Retina): its placing point (a press there moves it), the
 // point it turns about, the right end of its turning ring, and how many points a metre of

@@ -3,11 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
+#include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Particles.h"
 
@@ -95,24 +97,39 @@ void panEditorCamera(GameData& gd, GameTick&) {
   if (gd.mouse_click_count() != 1 || editorDragHeld(gd)) return;
 
   const GamePoint touch = windowToTouch(gd, gd.mouse_clicks[0]);
-  float factor = 1.0f;
-  if (gd.le_cam_type() == 3) factor = 0.5882353f;
-  if (gd.le_cam_type() == 2) factor = 1.6470588f;
-  const float speed = (gd.iPad() ? 0.0234375f : 0.05f) * factor;
   const GamePoint prev = gd.le_2fingers_prev();
-  float dY = (touch.x - prev.x) * speed;
-  float dX = (touch.y - prev.y) * speed;
-  if (gd.flip_screen()) {
-    dY = -dY;
-    dX = -dX;
+  // The level point under the pointer stays under it: the camera moves by the distance
+  // between the points under the last and the new pointer on the level's plane.
+  const auto turned = [&gd](GamePoint p) {
+    if (!gd.flip_screen()) return p;
+    return GamePoint{static_cast<float>(gd.touch_max_x()) - p.x, static_cast<float>(gd.touch_max_y()) - p.y};
+  };
+  const std::optional<GamePoint> from = tryScreenToWorldPoint(gd, turned(prev));
+  const std::optional<GamePoint> to = tryScreenToWorldPoint(gd, turned(touch));
+  float dX = 0.0f, dY = 0.0f;
+  if (from && to) {
+    dX = from->x - to->x;
+    dY = from->y - to->y;
+  } else {
+    // Without a camera to measure by, the tablet's pace.
+    const float speed = (gd.iPad() ? 0.0234375f : 0.05f) * editorZoomFactor(gd.le_cam_type());
+    dY = (touch.x - prev.x) * speed;
+    dX = (touch.y - prev.y) * speed;
+    if (gd.flip_screen()) {
+      dY = -dY;
+      dX = -dX;
+    }
   }
-  // A jump of several metres in one tick is a new press far from the last one, not a drag.
-  const bool plausible = (dY != 0.0f && std::abs(dY) < 5.5f) || (dX != 0.0f && std::abs(dX) < 5.5f);
-  if (prev.x >= 0.0f && prev.y >= 0.0f && plausible) {
+  // A jump of a quarter of a tablet screen on both axes in one tick is a new press far from
+  // the last one, not a drag; a few points are a shaky tap, still no pan.
+  constexpr float kJump = 235.0f, kTapSlop = 6.4f;
+  const float px = std::abs(touch.x - prev.x), py = std::abs(touch.y - prev.y);
+  const bool plausible = (px != 0.0f && px < kJump) || (py != 0.0f && py < kJump);
+  if (prev.x >= 0.0f && prev.y >= 0.0f && plausible && std::isfinite(dX) && std::isfinite(dY)) {
     const GamePoint cam = gd.le_cam_pos();
     gd.setLe_cam_pos({cam.x + dX, cam.y + dY});
     keepEditorCameraAboveLowest(gd);
-    if (std::abs(dY) > 0.15f || std::abs(dX) > 0.15f) gd.setLe_ignore_touch_ended(true);
+    if (px > kTapSlop || py > kTapSlop) gd.setLe_ignore_touch_ended(true);
   }
   gd.setLe_2fingers_prev(touch);
   if (!gd.le_keep_element_selected()) {

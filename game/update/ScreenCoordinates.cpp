@@ -53,7 +53,7 @@ GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch) {
   return tryScreenToWorldPoint(gd, touch).value_or(GamePoint{});
 }
 
-std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch) {
+std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch, float depth) {
   const float* projection = gd.m_unrotated_plane_projection();
   const float* view = gd.m_unrotated_view();
   const float* viewUnscaled = gd.m_view_unscaled();
@@ -76,7 +76,7 @@ std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint tou
 
   Plane ground{};
   const float up[3] = {0.0f, 0.0f, 1.0f};
-  ground.makeFromNormalDistance(up, 0.0f);
+  ground.makeFromNormalDistance(up, depth);
   const float o[3] = {origin.x, origin.y, origin.z};
   const float d[3] = {direction.x, direction.y, direction.z};
   float t = 0.0f;

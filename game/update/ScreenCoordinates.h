@@ -39,8 +39,10 @@ std::int32_t touchCoordinate(float value);
 // be inverted.
 GamePoint screenToWorldPoint(const GameData& gd, GamePoint touch);
 // The same, with no point at all (rather than the origin) when the camera gives none or the
-// point is not finite: what an editor drag must not move an element to.
-std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch);
+// point is not finite: what an editor drag must not move an element to. `depth` (metres)
+// cuts the ray with the plane z = depth instead: what is drawn in front of the level is
+// grabbed where it is seen.
+std::optional<GamePoint> tryScreenToWorldPoint(const GameData& gd, GamePoint touch, float depth = 0.0f);
 // A world point projected to the screen, answered as (window y, window x); (0, 0) when it
 // cannot be projected.
 GamePoint worldToScreenPoint(const GameData& gd, const float world[3]);

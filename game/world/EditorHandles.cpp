@@ -10,12 +10,13 @@ float editorZoomFactor(std::int32_t camType) {
   return 1.0f;
 }
 
-float editorRingRadius(float bsRadius, float zoom) {
-  // The ring is 1.3 times the bounding sphere, as a share u of a 225-unit sphere held
-  // between 1.2 and 1.35 (times the zoom): r = 2.25 u metres. Worked out from the held
-  // share, so an element without a size (or a broken one) still gets the smallest ring
-  // instead of a division by zero.
-  float u = bsRadius / 225.0f * 1.3f * zoom;
+float editorHandleScale(float bsRadius, float zoom) {
+  float u = bsRadius / 240.0f * 1.3f * zoom;
   if (!std::isfinite(u)) u = 0.0f;
-  return 2.25f * std::clamp(u, 1.2f * zoom, 1.35f * zoom);
+  return std::min(1.35f * zoom, std::max(1.2f * zoom, u));
+}
+
+float editorRingRadius(float bsRadius, float zoom) {
+  const float quad = editorHandleQuadSize(bsRadius, zoom, kEditorHandlePixels);
+  return quad * (kEditorHandleRingPixels / kEditorHandlePixels) / 100.0f;
 }

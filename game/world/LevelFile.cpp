@@ -353,13 +353,17 @@ std::string loadLevelEditor(const std::string& path) { return headerText(path, "
 
 bool saveLevelCreator(const std::string& name, const std::string& path) {
   gameLog("[INFO] Saving level creator to file %s", path.c_str());
+  return saveLevelHeaderText("levelCreator", name, path);
+}
+
+bool saveLevelHeaderText(const char* key, const std::string& text, const std::string& path) {
   platform::PlistValue dict;
   if (platform::readPlistFile(path, dict, platform::kMaxLevelPlistBytes) != platform::PlistReadStatus::Ok ||
       !dict.isDictionary()) {
-    gameLog("[ERROR] Level file %s does not read as a dictionary; creator not saved.", path.c_str());
+    gameLog("[ERROR] Level file %s does not read as a dictionary; %s not saved.", path.c_str(), key);
     return false;
   }
-  dict.setObject("levelCreator", platform::PlistValue::string(name));
+  dict.setObject(key, platform::PlistValue::string(text));
   return platform::writePlistFile(path, dict);
 }
 

@@ -136,19 +136,19 @@ struct EditorScreen : touchtest::TouchScreen {
     gd->setM_view_unscaled(view.m);
   }
 
-  // Where the world point (metres, on the level plane) is on the screen: x from the left,
-  // y up from the bottom, as press() takes it.
-  GamePoint pixelOf(float x, float y) const {
-    const float world[3] = {x, y, 0.0f};
+  // Where the world point (metres, on the level plane or `z` metres in front of it) is on
+  // the screen: x from the left, y up from the bottom, as press() takes it.
+  GamePoint pixelOf(float x, float y, float z = 0.0f) const {
+    const float world[3] = {x, y, z};
     const GamePoint s = worldToScreenPoint(*gd, world);
     return {s.y, s.x};
   }
-  void pressAt(float x, float y) {
-    const GamePoint p = pixelOf(x, y);
+  void pressAt(float x, float y, float z = 0.0f) {
+    const GamePoint p = pixelOf(x, y, z);
     press(p.x, p.y);
   }
-  void moveTo(float x, float y) {
-    const GamePoint p = pixelOf(x, y);
+  void moveTo(float x, float y, float z = 0.0f) {
+    const GamePoint p = pixelOf(x, y, z);
     move(p.x, p.y);
   }
   void releaseAt(float x, float y) {

@@ -291,14 +291,46 @@ TEST(EditorMoving, ACameraWithoutAWorldPointMovesNothing) {
 
 // ---- Turning ----
 
-// Presses on the ring of `e` at `from` degrees round its centre and turns the pointer on to
-// `to` degrees.
+// Presses on the ring of `e` at `from` degrees round its centre, where it is drawn, and
+// turns the pointer on to `to` degrees.
 void turn(EditorScreen& ts, const std::shared_ptr<myElement>& e, float from, float to) {
   const float R = editorRingRadius(e->bs_radius, 1.0f);
   const float cx = e->translation.x / 100.0f, cy = e->translation.y / 100.0f;
+  const float z = editorHandleDepth(e->translation.z);
   const float k = 3.14159265f / 180.0f;
-  ts.pressAt(cx + R * std::cos(from * k), cy + R * std::sin(from * k));
-  ts.moveTo(cx + R * std::cos(to * k), cy + R * std::sin(to * k));
+  ts.pressAt(cx + R * std::cos(from * k), cy + R * std::sin(from * k), z);
+  ts.moveTo(cx + R * std::cos(to * k), cy + R * std::sin(to * k), z);
+}
+
+TEST(EditorHandles, APressGrabsTheHandlesWhereTheyAreDrawn) {
+  // An element standing 2 m in front of the level, off the camera's axis: its handles are
+  // drawn 0.3 m in front of it, and the press must find them there, not on the level's
+  // plane behind. Fractions of the ring's radius, at a few angles round it.
+  struct Case {
+    float radius;
+    bool moves, turns;
+  };
+  const Case cases[] = {{0.0f, true, false}, {0.5f, true, false},  {0.85f, false, true},
+                        {1.0f, false, true}, {1.15f, false, true}, {1.5f, false, false}};
+  for (const Case& c : cases) {
+    for (const float degrees : {0.0f, 100.0f, 215.0f}) {
+      SCOPED_TRACE(testing::Message() << c.radius << " of the ring at " << degrees);
+      EditorScreen ts;
+      auto box = ts.put(40, 3.0f, 2.5f);
+      box->translation.z = 200.0f;
+      setElement(*ts.gd, ts.indexOf(box), box);
+      ts.select(box);
+      const float R = editorRingRadius(box->bs_radius, 1.0f);
+      const float a = degrees * 3.14159265f / 180.0f;
+      ts.pressAt(3.0f + c.radius * R * std::cos(a), 2.5f + c.radius * R * std::sin(a), 2.3f);
+      EXPECT_EQ(ts.gd->le_move_down(), c.moves);
+      EXPECT_EQ(ts.gd->le_rotate_down(), c.turns);
+    }
+  }
+  // The ring is as large as the handle picture is drawn: 40 of its 96 pixels, the picture
+  // twice the handle scale in level units per pixel.
+  EXPECT_NEAR(editorRingRadius(100.0f, 1.0f), 2.0f * 1.2f * 40.0f / 100.0f, 1e-5f);
+  EXPECT_NEAR(editorRingRadius(1000.0f, 1.6470588f), 2.0f * 1.35f * 1.6470588f * 40.0f / 100.0f, 1e-5f);
 }
 
 TEST(EditorTurning, TheAngleSnapsDownToSteps) {

@@ -10,8 +10,10 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/LevelCode.h"
+#include "platform/Paths.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
+#include "tests/TempFolder.h"
 #include "tests/editor/TouchTestSupport.h"
 
 using touchtest::TouchScreen;
@@ -285,7 +287,7 @@ TEST(LevelMenuTouches, CopyNames) {
        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
        "\xc3\xa9\xc3\xa9 copy"},
   };
-  for (const Case& c : cases) EXPECT_EQ(levelCopyName(c.name), c.copy) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(editor::levelCopyName(c.name), c.copy) << c.name;
 }
 
 TEST(LevelMenuTouches, CopyMakesANewSlotAndStaysOnTheOriginal) {
@@ -508,6 +510,78 @@ TEST(UserLevelsTouches, ResharePanel) {
   }
 }
 
+namespace {
+
+// The user levels screen scrolled to card `card`, with two own levels (shared, with a code,
+// or not).
+void userLevelsAtCard(TouchScreen& t, std::int32_t card, bool shared) {
+  levelPictures(t);
+  t.gd->setPolaroid_width(kCard);
+  t.gd->setGame_state(kStateUserLevels);
+  t.gd->setLe_slots_offset(-static_cast<float>(card - 2) * kCard);
+  for (std::int32_t file : {0, 1}) {
+    save_slot_info slot;
+    slot.used = true;
+    slot.save_file_id = file;
+    slot.approved = shared;
+    slot.level_uid = shared ? "ab3c" : "";
+    t.gd->save_slots_append(slot);
+  }
+}
+
+}  // namespace
+
+// Each part of each kind of level card does what it says: an own level's upper button opens
+// it in the editor and its lower one the reshare panel once it has a code; a fetched level's
+// upper button plays it, its lower one reshares its code and its pencil edits a copy.
+TEST(UserLevelsTouches, EachPartOfEachCardDoesItsOwnThing) {
+  enum Part { Upper, Lower, Pencil };
+  struct Case {
+    const char* what;
+    std::int32_t card;
+    Part part;
+    bool shared;
+    bool editorFade;       // the fade into the editor starts (the own level's slot number given)
+    std::int32_t online;   // the fetched level asked for; -1 none
+    bool onlineEdit;       // ... to be edited
+    const char* reshared;  // the code the reshare panel opened with; null when it stays shut
+  };
+  const Case cases[] = {
+      {"own: edit", 2, Upper, false, true, -1, false, nullptr},
+      {"own without a code: no reshare", 2, Lower, false, false, -1, false, nullptr},
+      {"own with a code: reshare", 2, Lower, true, false, -1, false, "AB3C"},
+      {"fetched: play", 4, Upper, false, false, 12, false, nullptr},
+      {"fetched: reshare", 4, Lower, false, false, -1, false, "XY7Z"},
+      {"fetched: edit", 4, Pencil, false, false, 12, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder documents("card-actions");
+    platform::setDocumentsDirOverride(documents.path());
+    TouchScreen t;
+    userLevelsAtCard(t, c.card, c.shared);
+    t.gd->addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
+                                                                     {"id", platform::PlistValue::integer(12)},
+                                                                     {"ids", platform::PlistValue::string("xy7z")}}));
+    ShellSizes sizes(t);
+    const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, {}, c.card - 1, 0);
+    tapOn(t, c.part == Upper ? card.upper : c.part == Lower ? card.lower : card.edit.area);
+    EXPECT_EQ(t.gd->fade_function() == 3 && t.gd->editlevel_slot_id() == c.card - 1, c.editorFade);
+    EXPECT_EQ(t.gd->le_reshare_menu_on(), c.reshared != nullptr);
+    if (c.reshared) {
+      EXPECT_EQ(t.gd->le_reshare_code(), c.reshared);
+      EXPECT_EQ(t.gd->le_reshare_slot_id(), c.card == 2 ? 0 : -1);
+    }
+    EXPECT_EQ(t.gd->online_id(), c.online >= 0 ? c.online : 0);
+    if (c.online >= 0) {
+      EXPECT_EQ(t.gd->online_ids(), "xy7z");
+      EXPECT_EQ(t.gd->online_edit(), c.onlineEdit);
+      EXPECT_EQ(t.gd->editlevel_slot_id(), 0);  // its place among the fetched levels
+    }
+    platform::setDocumentsDirOverride("");
+  }
+}
+
 TEST(UserLevelsTouches, CardArithmetic) {
   TouchScreen t;
   t.gd->setPolaroid_width(kCard);
@@ -554,16 +628,7 @@ TEST(UserLevelsTouches, DeleteActions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
     TouchScreen t;
-    levelPictures(t);
-    t.gd->setPolaroid_width(kCard);
-    t.gd->setGame_state(kStateUserLevels);
-    t.gd->setLe_slots_offset(-static_cast<float>(c.card - 2) * kCard);
-    for (std::int32_t file : {0, 1}) {
-      save_slot_info slot;
-      slot.used = true;
-      slot.save_file_id = file;
-      t.gd->save_slots_append(slot);
-    }
+    userLevelsAtCard(t, c.card, false);
     for (std::int32_t id : {11, 12}) {
       t.gd->addLevelToDownloadedList(platform::PlistValue::dictionary(
           {{"difficulty", platform::PlistValue::integer(4)}, {"id", platform::PlistValue::integer(id)}}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "editor/LevelDownload.h"
@@ -116,13 +117,59 @@ TEST(OnlineLevelPlay, EditingCopiesTheLevelIntoAFreeSlotKeepingItsCreator) {
     EXPECT_EQ(file, 1);
     const std::string copy = editor::levelSavePath(file, "dat");
     EXPECT_EQ(loadLevelCreator(copy), c.expected);
-    EXPECT_EQ(loadLevelName(copy), "Cliffs");
+    // A card of its own beside the download's, under a name of its own.
+    EXPECT_EQ(loadLevelName(copy), "Cliffs copy");
+    EXPECT_EQ(editor::getSaveSlotLevelName(*p.gd, 1), "Cliffs copy");
     EXPECT_EQ(p.gd->editlevel_creator(), c.expected);
     EXPECT_EQ(p.gd->editlevel_slot_id(), 2);
     EXPECT_EQ(p.gd->actual_les(), 1);
     EXPECT_EQ(p.gd->fade_function(), 3);
     // The downloaded level itself is untouched.
     EXPECT_EQ(loadLevelCreator(p.levelFolder(kId) + "1158.dat"), c.creator);
+    EXPECT_EQ(loadLevelName(p.levelFolder(kId) + "1158.dat"), "Cliffs");
+  }
+}
+
+TEST(OnlineLevelPlay, EveryCopyForEditingGetsANameNoOtherCardHas) {
+  DownloadPlayer p;
+  save_slot_info own;
+  own.used = true;
+  own.save_file_id = 0;
+  p.gd->save_slots_append(own);
+  editor::setSaveSlotLevelName(*p.gd, 0, "Cliffs copy 2");  // an own level took the second name already
+  writeFile(p.levelFolder(kId) + "1158.dat", downloadLevelXml("Cliffs", "MAKER"));
+  for (const char* expected : {"Cliffs copy", "Cliffs copy 3", "Cliffs copy 4"}) {
+    SCOPED_TRACE(expected);
+    p.askFor(kId, "abcd");
+    playOnlineLevel(*p.gd, p.world, kId, true);
+    const std::int32_t slot = p.gd->actual_les();
+    EXPECT_EQ(editor::getSaveSlotLevelName(*p.gd, slot), expected);
+    EXPECT_EQ(loadLevelName(editor::levelSavePath(editor::getSaveSlotFileId(*p.gd, slot), "dat")), expected);
+  }
+  // The download's own card keeps its name, and no two cards share one.
+  std::set<std::string> names;
+  for (std::int32_t i = 0; i < p.gd->save_slots_size(); ++i) names.insert(editor::getSaveSlotLevelName(*p.gd, i));
+  for (std::int32_t i = 0; i < p.gd->downloaded_levels_size(); ++i)
+    names.insert(p.gd->downloaded_levels_at(i)->objectForKey("name").stringValue());
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(p.gd->save_slots_size() + p.gd->downloaded_levels_size()));
+  ASSERT_EQ(p.gd->downloaded_levels_size(), 1);
+  EXPECT_EQ(p.gd->downloaded_levels_at(0)->objectForKey("name").stringValue(), "Cliffs");
+}
+
+TEST(OnlineLevelPlay, ACopysNumberFitsWhatASlotHolds) {
+  GameData gd;
+  std::string wide;
+  for (int i = 0; i < 15; ++i) wide += "\xc3\xa9";  // a copy name longer than a slot holds
+  for (const std::string& name : {std::string("A very long level name indeed"), std::string("Short"), wide}) {
+    save_slot_info slot;
+    slot.used = true;
+    slot.save_file_id = gd.save_slots_size();
+    gd.save_slots_append(slot);
+    editor::setSaveSlotLevelName(gd, gd.save_slots_size() - 1, editor::levelCopyName(name));
+    const std::string next = editor::distinctLevelCopyName(gd, name, -1);
+    EXPECT_NE(next, editor::levelCopyName(name));
+    EXPECT_LE(next.size(), editor::kSlotNameBytes);
+    EXPECT_EQ(next.substr(next.size() - 2), " 2");
   }
 }
 

@@ -74,6 +74,23 @@ class LevelThumbnailsTest : public ::testing::Test {
 
 TEST_F(LevelThumbnailsTest, PathIsTheSlotsJpegInDocuments) {
   EXPECT_EQ(levelThumbnailPath(7), "/nowhere/Documents/level_save_7.jpg");
+  EXPECT_EQ(downloadedLevelThumbnailPath(1158), "/nowhere/Documents/downloaded/1158/1158.jpg");
+}
+
+TEST_F(LevelThumbnailsTest, ADownloadedLevelsThumbnailIsAPictureOfItsOwnBesideTheOwnLevels) {
+  // Level 7 downloaded and own level 7 are two cards with two pictures.
+  files["/nowhere/Documents/downloaded/7/7.jpg"] = {ThumbnailStamp{1, 10}, true};
+  EXPECT_EQ(cache.sprite(7), nullptr);
+  const xt::Sprite* fetched = cache.downloadedSprite(7);
+  ASSERT_NE(fetched, nullptr);
+  EXPECT_EQ(fetched->width, 320);
+  files["/nowhere/Documents/level_save_7.jpg"] = {ThumbnailStamp{2, 20}, true};
+  ASSERT_NE(cache.sprite(7), nullptr);
+  EXPECT_NE(cache.sprite(7), cache.downloadedSprite(7));
+  EXPECT_EQ(counters.loads, 2);  // each once
+  EXPECT_EQ(cache.downloadedSprite(-1), nullptr);
+  cache.release();
+  EXPECT_EQ(counters.alive, 0);
 }
 
 // Each step: the file's state before the frame, then what the frame's lookup answers and

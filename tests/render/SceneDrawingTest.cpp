@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
+#include "game/world/EditorHandles.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Particles.h"
+#include "game/world/Player.h"
 #include "game/world/Ragdoll.h"
 #include "game/world/Replay.h"
 #include "game/world/myElement.h"
@@ -26,8 +29,10 @@
 #include "render/RiderPose.h"
 #include "render/SceneDrawing.h"
 #include "xt/FileSystem.h"
+#include "xt/MemoryStream.h"
 #include "xt/gl/EffectFile.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/ResourceManager.h"
 
 namespace {
 
@@ -518,4 +523,187 @@ TEST_F(SceneFake, MissingModelsAndNodesAreSkippedAndNamedOnce) {
   EXPECT_EQ(nodes.riderPart[0], 0);
   EXPECT_EQ(nodes.riderPart[1], -1);
   EXPECT_EQ(logged("driver_head_01"), 1);
+}
+
+namespace {
+
+// The editor's handle pictures, 96 pixels square, as the editor's atlas lists them.
+void loadHandlePictures(ResourceContext& rc, xt::FileSystem& files) {
+  if (!rc.resourceManager) rc.resourceManager = std::make_unique<xt::ResourceManager>(&files, "/res/");
+  const std::string list =
+      "atlas name=Editor w=512 h=512 texeloffset=0\n"
+      "  name=le_halo3 x=0 y=0 w=96 h=96\n"
+      "  name=le_halo3_norotate x=96 y=0 w=96 h=96\n";
+  xt::MemoryInStream stream(list.data(), static_cast<int32_t>(list.size()));
+  rc.resourceManager->loadAtlasInfo(stream, nullptr);
+  rc.loadLevelEditorAtlas();
+}
+
+// The corners of a queued quad, in its own frame before its matrix.
+std::vector<std::array<float, 3>> quadCorners(ResourceContext& rc, const DrawCommand& c) {
+  const auto* v = reinterpret_cast<const QuadVertex*>(rc.renderQueue->state().batches[0].desc.vertices);
+  std::vector<std::array<float, 3>> out;
+  for (int32_t j = 0; j < 4; ++j) {
+    const QuadVertex& q = v[c.firstIndex * 4 / 6 + j];
+    out.push_back({q.position[0], q.position[1], q.position[2]});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SceneFake, EditorHandlesTakeTheSelectionsSizeAndStandOverTheGroundInFront) {
+  loadHandlePictures(*rc, files);
+  node(rc->modelMeshes[3], "le_box_01");
+  node(rc->modelMeshes[kElementCoin], "le_gold_coin");
+  auto e = std::make_shared<myElement>();
+  e->type = 3;
+  e->translation = {300.0f, 150.0f, 20.0f};
+  e->angle = 30.0f;
+  e->visible = true;
+  gd->elements_append(e);
+  gd->setGame_state(9);
+  gd->setLe_selected_element(0);
+  struct Case {
+    std::int32_t camType;
+    float bsRadius;
+    std::int32_t type;
+    float scale;  // the handle picture's size in level units per pixel
+    std::size_t handles;
+  };
+  const Case cases[] = {
+      {1, 100.0f, 3, 1.2f, 2},                    // a small element takes the smallest
+      {0, 235.0f, 3, 235.0f / 240.0f * 1.3f, 2},  // in proportion between the bounds
+      {1, 400.0f, 3, 1.35f, 2},                   // a long plank takes the largest
+      {2, 100.0f, 3, 1.2f * 1.6470588f, 2},       // the far camera: larger in the world
+      {3, 400.0f, 3, 1.35f * 0.5882353f, 2},      // the near camera: smaller
+      {1, 100.0f, kElementCoin, 1.2f, 1},         // a coin is never turned: no turning ring
+      {1, std::nanf(""), 3, 1.2f, 2},             // a broken size takes the smallest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.camType << " " << c.bsRadius << " " << c.type);
+    gd->setLe_cam_type(c.camType);
+    e->bs_radius = c.bsRadius;
+    e->type = c.type;
+    clearQueue();
+    drawElements(*rc, *gd, pass, {255, 255, 255});
+    std::size_t handles = 0;
+    for (const CommandBucket& bucket : rc->renderQueue->state().buckets) {
+      for (const DrawCommand& d : bucket.commands) {
+        if (!d.batch) continue;
+        ++handles;
+        // Drawn over whatever ground stands in front of the element.
+        EXPECT_EQ(d.effect, rc->renderQueue->state().effects[EffectSlot::DepthlessAlphaBlendColorize].get());
+        const auto corners = quadCorners(*rc, d);
+        EXPECT_NEAR(corners[1][0] - corners[0][0], 2.0f * c.scale * 96.0f, 1e-2f);
+        EXPECT_NEAR(corners[2][1] - corners[1][1], 2.0f * c.scale * 96.0f, 1e-2f);
+        // Centred on the element, turned with it, 30 units in front of it (the view moves
+        // everything by (7, -3)).
+        EXPECT_NEAR(d.modelMatrix.m[12], 307.0f, 1e-3f);
+        EXPECT_NEAR(d.modelMatrix.m[13], 147.0f, 1e-3f);
+        EXPECT_NEAR(d.modelMatrix.m[14], 50.0f, 1e-3f);
+        EXPECT_NEAR(d.modelMatrix.m[0], std::cos(30.0f * 3.14159265f / 180.0f), 1e-4f);
+        EXPECT_FLOAT_EQ(d.color[3], 1.0f);
+      }
+    }
+    EXPECT_EQ(handles, c.handles);
+    // What is drawn is what a press grabs: the ring 40 pixels out of 96 from the centre.
+    const float ringMetres = 2.0f * c.scale * 40.0f / 100.0f;
+    EXPECT_NEAR(editorRingRadius(c.bsRadius, editorZoomFactor(c.camType)), ringMetres, 1e-4f);
+  }
+  // Not selected, or riding: no handles.
+  gd->setLe_selected_element(-1);
+  clearQueue();
+  drawElements(*rc, *gd, pass, {255, 255, 255});
+  for (const CommandBucket& bucket : rc->renderQueue->state().buckets)
+    for (const DrawCommand& d : bucket.commands) EXPECT_EQ(d.batch, nullptr);
+}
+
+TEST_F(SceneFake, ACheckpointShowsItsMarkerInTheEditorFollowingTheSnap) {
+  loadHandlePictures(*rc, files);
+  node(rc->modelMeshes[kElementCheckpoint], "le_checkpoint_active_handle_01");
+  auto gate = std::make_shared<myElement>();
+  gate->type = kElementCheckpoint;
+  gate->uid = 41;
+  gate->material_id = -1;  // no handles: only the marker is a quad
+  gate->translation = {500.0f, 200.0f, 10.0f};
+  gate->visible = true;
+  gd->elements_append(gate);
+  checkpoint record;
+  record.prop_id = 41;
+  record.position = {5.0f, 2.0f};
+  gd->checkpoints_append(record);
+  const auto markers = [&] {
+    clearQueue();
+    drawElements(*rc, *gd, pass, {255, 255, 255});
+    std::vector<DrawCommand> out;
+    for (const CommandBucket& bucket : rc->renderQueue->state().buckets)
+      for (const DrawCommand& d : bucket.commands)
+        if (d.batch) out.push_back(d);
+    return out;
+  };
+  EXPECT_TRUE(markers().empty());  // riding: no marker
+  gd->setGame_state(9);
+  auto m = markers();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NEAR(m[0].modelMatrix.m[12], 507.0f, 1e-3f);
+  EXPECT_NEAR(m[0].modelMatrix.m[13], 197.0f, 1e-3f);
+  EXPECT_NEAR(m[0].alpha, 0.5f, 0.01f);  // half seen through
+  const auto corners = quadCorners(*rc, m[0]);
+  EXPECT_NEAR(corners[1][0] - corners[0][0], 100.0f, 1e-3f);  // a metre across
+  // Selected with the snap on, it goes where the gate would settle.
+  gd->setLe_selected_element(0);
+  gd->setLe_snap_on(true);
+  gd->setLe_selected_element_snap_position({20.0f, -10.0f});
+  m = markers();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NEAR(m[0].modelMatrix.m[12], 487.0f, 1e-3f);
+  EXPECT_NEAR(m[0].modelMatrix.m[13], 207.0f, 1e-3f);
+}
+
+TEST_F(SceneFake, AtNightTheHeadlightBrightensWhatIsNearTheBikeButNotInTheEditor) {
+  node(rc->modelMeshes[3], "le_box_01");
+  createMotorbike(*gd, 1.0f, 2.0f, 0.0f);
+  const float a = 0.4f;
+  gd->mainBody()->SetTransform(b2Vec2(1.0f, 2.0f), a);
+  auto player = std::make_shared<Player>();
+  player->pos_x = 1.0f;
+  player->pos_y = 2.0f;
+  gd->setPlayer(player);
+  gd->setIs_night(true);
+  // The lit point, ahead of the bike and above it.
+  const float lx = -100.0f * 2.0f + 220.0f * std::cos(a) - 100.0f * std::sin(a);
+  const float ly = 100.0f * 1.0f + 100.0f * std::cos(a) + 220.0f * std::sin(a);
+  auto add = [&](float x, float y) {
+    auto e = std::make_shared<myElement>();
+    e->type = 3;
+    e->translation = {x, y, 0.0f};
+    e->visible = true;
+    gd->elements_append(e);
+  };
+  add(lx + 60.0f, ly + 80.0f);  // 100 units away: 50 added
+  add(lx + 600.0f, ly);         // 300 added would be negative: nothing
+  const auto colours = [&] {
+    clearQueue();
+    drawElements(*rc, *gd, pass, {100, 50, 10});
+    std::vector<std::array<float, 3>> out;
+    for (const Queued& q : queued())
+      if (q.mesh) out.push_back({q.color[0], q.color[1], q.color[2]});
+    return out;
+  };
+  auto c = colours();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_NEAR(c[0][0], 255.0f / 255.0f, 1e-4f);  // 100 + 205, capped
+  EXPECT_NEAR(c[0][1], 255.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(c[0][2], 215.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(c[1][0], 100.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(c[1][2], 10.0f / 255.0f, 1e-4f);
+  gd->setIs_night(false);
+  c = colours();
+  EXPECT_NEAR(c[0][0], 100.0f / 255.0f, 1e-4f);
+  gd->setIs_night(true);
+  gd->setGame_state(9);  // the editor shows the level as it is
+  c = colours();
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c.back()[2], 10.0f / 255.0f, 1e-4f);
 }

@@ -103,24 +103,36 @@ Canvas checkpointBadge(int kind, int size) {  // 0 empty, 1 extra, 2 some, 3 non
 }
 
 // The main menu's checkpoint setting: a plate with flags and the setting's name.
-Canvas checkpointSetting(int kind) {  // 1 extra, 2 some, 3 none
+// The checkpoint setting: one plate in three parts, left to right extra, some and none, the
+// chosen one lit. Each third of the plate is the part a press there chooses.
+Canvas checkpointSetting(int kind) {  // 1 extra, 2 some, 3 none: the part lit
   const int w = 300, h = 72;
   Canvas c(w, h);
-  static const char* kLabel[4] = {"", "EXTRA CHECKPOINTS", "SOME CHECKPOINTS", "NO CHECKPOINTS"};
+  static const char* kLabel[4] = {"", "EXTRA", "SOME", "NONE"};
   static const Rgba kCol[4] = {kWhite, palette::kGreen, hex(0x2F86D6), palette::kRed};
   const Shape plate = roundRect(4, 4, w - 4.0f, h - 6.0f, (h - 10) / 2.0f);
   c.shadow(plate, rgb(0, 0, 0, 0.45f), 6, 0, 2);
   c.draw(plate, kWhite);
-  c.draw(grow(plate, -3), fill::vertical(0, static_cast<float>(h), {{0, hex(0x2B3D55)}, {1, hex(0x17233A)}}));
-  Canvas badge = checkpointBadge(kind, 52);
-  c.place(badge, 12, 8);
-  Canvas::TextStyle ts;
-  ts.size = 17;
-  ts.align = 1;
-  ts.maxWidth = w - 90.0f;
-  ts.fill = fill::solid(kWhite);
-  c.text(kLabel[kind], (72 + w - 14) / 2.0f, h / 2.0f + 7, ts);
-  c.draw(roundRect(80, h - 17.0f, w - 24.0f, h - 13.0f, 2), withAlpha(kCol[kind], 0.9f));
+  const Shape inner = grow(plate, -3);
+  c.draw(inner, fill::vertical(0, static_cast<float>(h), {{0, hex(0x2B3D55)}, {1, hex(0x17233A)}}));
+  const float third = w / 3.0f;
+  for (int part = 1; part <= 3; ++part) {
+    const float x0 = (part - 1) * third, x1 = part * third, mid = (x0 + x1) / 2.0f;
+    const bool lit = part == kind;
+    if (lit) {
+      c.draw(
+          intersect(inner, rect(x0 + 2, 0, x1 - 2, static_cast<float>(h))),
+          fill::vertical(0, static_cast<float>(h), {{0, lighter(kCol[part], 0.2f)}, {1, darker(kCol[part], 0.25f)}}));
+    }
+    c.place(checkpointBadge(part, 28), mid - 14, 7, 1.0f, lit ? 1.0f : 0.55f);
+    Canvas::TextStyle ts;
+    ts.size = 14;
+    ts.align = 1;
+    ts.maxWidth = third - 14;
+    ts.fill = fill::solid(withAlpha(kWhite, lit ? 1.0f : 0.6f));
+    c.text(kLabel[part], mid, h - 17.0f, ts);
+    if (part < 3) c.draw(rect(x1 - 1, 12, x1 + 1, h - 14.0f), withAlpha(kWhite, 0.45f));
+  }
   return c;
 }
 

@@ -248,6 +248,8 @@ Canvas beam() {
   return c;
 }
 
+// The editor grabs these handles on their ring, 40 pixels from the centre of 96: the
+// sizes the editor's press and the world pass both take (kEditorHandlePixels).
 Canvas halo(bool rotate) {
   const int size = 96;
   Canvas c(size, size);

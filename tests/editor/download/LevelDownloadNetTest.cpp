@@ -3,15 +3,21 @@
 // inside), and a level shared through the real level server is fetched, registered and
 // ridden.
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "editor/LevelDownload.h"
 #include "editor/OnlineLevelPlay.h"
 #include "editor/Sharing.h"
 #include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
+#include "render/LevelThumbnails.h"
 #include "tests/editor/DownloadTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/server/kit/LevelServerKit.h"
@@ -53,6 +59,23 @@ nettest::FaultServer answering(std::string bytes, bool hold = false) {
     if (hold) c.hold();
     c.close();
   });
+}
+
+// A real JPEG picture of w x h pixels.
+std::string jpegPicture(int w, int h) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 90);
+  std::string out;
+  stbi_write_jpg_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+      },
+      &out, w, h, 3, pixels.data(), 80);
+  return out;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string zipBombBytes() {
@@ -152,6 +175,64 @@ TEST(LevelDownloadNet, TheGamesOwnReplyUsesTheResourcesTheDownloadStartedWith) {
   EXPECT_EQ(p.gd->game_state(), kStateUserLevels);
 }
 
+// The thumbnail comes after the level, from the same server; what is no picture within the
+// bounds is not kept, and the level is ridden either way.
+TEST(LevelDownloadNet, ADownloadedLevelKeepsItsThumbnailOnlyWhenItIsAPictureWithinBounds) {
+  constexpr std::int32_t kId = 3002;
+  using nettest::FaultServer;
+  const std::string good = jpegPicture(64, 48);
+  const struct {
+    const char* what;
+    std::string reply;
+    bool kept;
+  } cases[] = {
+      {"a small picture", FaultServer::response(200, good), true},
+      {"an error page", FaultServer::response(200, "<html>no picture here</html>"), false},
+      {"a picture with a 404", FaultServer::response(404, good), false},
+      {"grows past the bound", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n\xFF\xD8\xFF" + std::string(2u << 20, 'x'),
+       false},
+      {"a picture wider than any card", FaultServer::response(200, jpegPicture(3000, 8)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    nettest::GameThread game;
+    DownloadPlayer p;
+    GameReplies replies(*p.gd);
+    const std::string archive =
+        FaultServer::response(200, levelArchiveBytes({{"level.dat", downloadLevelXml("Hill")}}));
+    std::atomic<int> pictures{0};
+    FaultServer server([&](nettest::FaultConnection& connection) {
+      const std::optional<nettest::ReceivedRequest> r = connection.readRequest();
+      if (!r) return;
+      const bool picture = r->path == "/" + std::to_string(kId) + ".jpg";
+      connection.send(picture ? c.reply : archive);
+      connection.close();
+      if (picture) ++pictures;
+    });
+    p.askFor(kId, "abcd");
+    playOnlineLevel(*p.gd, p.world, kId, false, replies.from(server.port()));
+    ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
+    EXPECT_EQ(p.gd->fade_function(), 2) << "the level is ridden";
+    const std::string kept = p.levelFolder(kId) + std::to_string(kId) + ".jpg";
+    ASSERT_TRUE(game.drainUntil(
+        [&] { return p.logged("Thumbnail of downloaded level") || p.logged("comes without a thumbnail"); }, 120.0));
+    EXPECT_EQ(pictures.load(), 1);
+    EXPECT_EQ(fs::exists(kept), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(kept, downloadedLevelThumbnailPath(kId));
+      EXPECT_EQ(fileBytes(kept), good);
+    }
+    EXPECT_FALSE(fs::exists(kept + ".part"));
+    EXPECT_EQ(p.filesOutside(p.levelFolder(kId)), std::vector<std::string>());
+    // Played again from the disk, the level keeps its thumbnail.
+    p.gd->setFade_function(0);
+    playOnlineLevel(*p.gd, p.world, kId, false, replies.from(server.port()));
+    EXPECT_EQ(p.gd->fade_function(), 2);
+    EXPECT_EQ(fs::exists(kept), c.kept);
+    server.stop();
+  }
+}
+
 // A level shared through the real level server's own form comes back by its code.
 TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) {
   TempFolder data("download-server");
@@ -189,6 +270,9 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
   EXPECT_EQ(p.gd->loadlevel_a_file_path(), level);
   EXPECT_EQ(p.gd->fade_function(), 2);
   EXPECT_EQ(p.filesOutside(p.levelFolder(*id)), std::vector<std::string>());
+  // The server's thumbnail comes after it and is kept beside it for the level's card.
+  ASSERT_TRUE(game.drainUntil([&] { return p.logged("Thumbnail of downloaded level"); }, 120.0));
+  EXPECT_EQ(fileBytes(p.levelFolder(*id) + std::to_string(*id) + ".jpg"), servertest::thumbnail());
 
   // Asked again, the level is on disk: no second request.
   p.gd->setFade_function(0);

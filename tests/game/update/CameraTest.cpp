@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
+#include "game/update/InputRecording.h"
+#include "game/update/ScreenCoordinates.h"
 #include "game/world/Animations.h"
 #include "game/world/Player.h"
 #include "xt/Mat4.h"
@@ -249,3 +252,80 @@ TEST_F(CameraTest, WorksWithoutADrawingSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's camera at rest where it is going.
+class EditorCameraTest : public CameraTest {
+ protected:
+  void SetUp() override {
+    CameraTest::SetUp();
+    gd.setGame_state(kStateEditor);
+    gd.setLe_cam_change_timer(0.0f);
+  }
+  void settle() {
+    gd.setActual_cam_pos(gd.le_cam_pos());
+    tick();
+  }
+  // The level point under the window point (x from the left, y up from the bottom).
+  GamePoint under(float x, float y) { return screenToWorldPoint(gd, windowToTouch(gd, {x, y})); }
+};
+
+}  // namespace
+
+TEST_F(EditorCameraTest, ADragMovesTheLevelWithThePointer) {
+  struct Case {
+    std::int32_t camType;
+    float x0, y0, x1, y1;  // the window points of the drag
+  };
+  const Case cases[] = {
+      {1, 500.0f, 400.0f, 700.0f, 400.0f},  // 200 pixels right
+      {1, 700.0f, 300.0f, 700.0f, 500.0f},  // 200 pixels up
+      {2, 300.0f, 600.0f, 450.0f, 520.0f},  // the far camera
+      {3, 900.0f, 450.0f, 760.0f, 450.0f},  // the near camera
+      {0, 600.0f, 450.0f, 640.0f, 480.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.camType);
+    gd.setLe_cam_type(c.camType);
+    gd.setLe_cam_pos({10.0f, 20.0f});
+    settle();
+    const GamePoint grabbed = under(c.x0, c.y0);
+    gd.setLe_2fingers_prev(windowToTouch(gd, {c.x0, c.y0}));
+    addMouseClick(gd, c.x1, c.y1, 1);
+    GameTick t;
+    panEditorCamera(gd, t);
+    resetMouseClickCount(gd);
+    settle();
+    const GamePoint now = under(c.x1, c.y1);
+    EXPECT_NEAR(now.x, grabbed.x, 0.01f);
+    EXPECT_NEAR(now.y, grabbed.y, 0.01f);
+  }
+}
+
+TEST_F(EditorCameraTest, EveryViewTheCameraButtonGivesFramesTheLevel) {
+  // The level's ground line at y = 0 must lie well inside the screen's height straight
+  // below the camera's point, at rest in every view, whichever view came before.
+  const auto groundOnScreen = [this] {
+    const float world[3] = {gd.le_cam_pos().x + 3.5f, 0.0f, 0.0f};
+    const float height = worldToScreenPoint(gd, world).x;
+    return height > 0.1f * 900.0f && height < 0.9f * 900.0f;
+  };
+  for (const std::int32_t first : {1, 2, 3}) {
+    SCOPED_TRACE(first);
+    gd.setLe_cam_type(first);
+    gd.setLe_cam_pos({4.0f, -50.0f});
+    keepEditorCameraAboveLowest(gd);  // the lowest the view goes, as a fresh editor starts it
+    settle();
+    EXPECT_TRUE(groundOnScreen());
+    std::int32_t type = first;
+    for (int press = 0; press < 3; ++press) {
+      type = type >= 3 ? 1 : type + 1;
+      changeEditorCameraType(gd, type);
+      EXPECT_EQ(gd.le_cam_type(), type);
+      EXPECT_GE(gd.le_cam_pos().y, lowestEditorCameraHeight(gd));
+      settle();
+      EXPECT_TRUE(groundOnScreen()) << "view " << type << " after " << press + 1 << " presses";
+    }
+  }
+}
