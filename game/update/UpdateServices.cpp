@@ -7,8 +7,10 @@ void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool a
   gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
 }
 
-void NullLevelEditorStore::saveLevel(GameData& gd, const WorldServices&, bool, bool) {
+SaveLevelResult NullLevelEditorStore::saveLevel(GameData& gd, const WorldServices&, bool thumbnail, bool zip) {
   gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
+  // Nothing was written: the share step must not upload what lies on disk.
+  return SaveLevelResult{false, !thumbnail, !zip};
 }
 
 std::int32_t LevelEditorStore::editLevel(GameData&, const WorldServices&, std::int32_t slot) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "game/state/EditorLevels.h"
 #include "game/world/WorldServices.h"
 #include "platform/Shell.h"
 #include "xt/Mat4.h"
@@ -23,8 +24,13 @@ class LevelEditorStore {
   // shared again).
   virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
   // Writes the edited level of the open save slot, with a thumbnail and a zip when asked
-  // (the level's light from `world`'s resources).
-  virtual void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) = 0;
+  // (the level's light from `world`'s resources), and says which parts were written.
+  virtual SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) = 0;
+  // The save after an edit: the level file alone, handed to the background writer. Nothing
+  // waits on it: a failure is logged where it happens and the next edit saves again.
+  void saveEditedLevel(GameData& gd, const WorldServices& world) {
+    static_cast<void>(saveLevel(gd, world, false, false));
+  }
   // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
   // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
   // that asked for it just uncovers the screen again.
@@ -41,7 +47,7 @@ class LevelEditorStore {
 class NullLevelEditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
-  void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
+  SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
 };
 
 // The pointer's handlers: every menu, panel, list and the level editor answer the one

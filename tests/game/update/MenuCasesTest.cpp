@@ -180,5 +180,24 @@ TEST_F(MenuCasesTest, SharingSavesWithThumbnailAndArchiveThenUploadsBehindAWaitA
   EXPECT_EQ(gd->ui_alert_cancel_button_title(), "");
 }
 
+TEST_F(MenuCasesTest, SharingAfterAFailedSaveUploadsNothingAndSaysWhy) {
+  save_slot_info slot;
+  slot.save_file_id = 17;
+  slot.used = true;
+  gd->save_slots_append(slot);
+  gd->setActual_les(0);
+  gd->setGame_state(11);
+  editor.saveResult = SaveLevelResult{true, true, false};
+  shareLevelTick(*gd, t);
+  EXPECT_EQ(editor.calls, (std::vector<std::string>{"save 11"}));
+  EXPECT_EQ(gd->game_state(), 10);
+  EXPECT_FALSE(logged("Uploading level.."));
+  EXPECT_TRUE(gd->ui_alert_on());
+  EXPECT_EQ(gd->ui_alert_action(), -1);
+  EXPECT_EQ(gd->ui_alert_title(), "Upload Failed");
+  EXPECT_EQ(gd->ui_alert_message(), editor.saveResult.cause());
+  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
+}
+
 }  // namespace
 }  // namespace ridingtest
