@@ -16,7 +16,9 @@
 class GameData;
 struct GameTick;
 
-// The level editor's save slots, as the game update reaches them.
+// The level editor's save slots, as the game update reaches them. The shell installs the
+// editor's own (editor/EditorStore.h); the base versions below serve a tick run without an
+// editor (tools, tests): they log what they leave out.
 class LevelEditorStore {
  public:
   virtual ~LevelEditorStore() = default;
@@ -32,15 +34,15 @@ class LevelEditorStore {
     static_cast<void>(saveLevel(gd, world, false, false));
   }
   // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
-  // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
-  // that asked for it just uncovers the screen again.
+  // gives (for processLevelFileError). Without an editor: logged, and 0, so the fade that
+  // asked for it just uncovers the screen again.
   virtual std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot);
   // Posts the level of save slot `slot` (file id `fileId`) for sharing, once `world`'s level
   // file writer has written it; the answer arrives later, on the game thread, as GameData's
-  // sharing delegate. Until sharing exists: logged.
+  // sharing delegate. Without an editor: logged.
   virtual void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot);
   // Ends a test ride (at its finish or on its edit button) and opens the level being built
-  // in the editor again. Until the editor exists: logged, and nothing changes.
+  // in the editor again. Without an editor: logged, and nothing changes.
   virtual void returnToEditor(GameData& gd, GameTick& tick);
 };
 
