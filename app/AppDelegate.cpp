@@ -33,7 +33,7 @@ void quietEngine(GameData& gd, SoundSink& sound) {
 }  // namespace
 
 AppDelegate::AppDelegate(GameData& gd, ShellServices services, std::function<WorldServices()> world)
-    : gd_(gd), services_(withNullFallbacks(services, fallbacks_)), world_(std::move(world)) {}
+    : gd_(gd), services_(withGameServices(services, fallbacks_)), world_(std::move(world)) {}
 
 void AppDelegate::applicationDidFinishLaunching(std::shared_ptr<platform::Window> window,
                                                 platform::GameService* service) {

@@ -144,7 +144,7 @@ GameDirectories OpenGLRenderer::gameDirectories() {
 }
 
 OpenGLRenderer::OpenGLRenderer(GameData& gd, ShellServices services, std::uint32_t defaultFBO)
-    : gd_(gd), services_(withNullFallbacks(services, fallbacks_)), default_fbo_(defaultFBO) {
+    : gd_(gd), services_(withGameServices(services, fallbacks_)), default_fbo_(defaultFBO) {
   if (!services_.resources) {
     own_app_ = std::make_unique<Rallyvane>(files_);
     services_.resources = own_app_.get();
@@ -179,10 +179,10 @@ void OpenGLRenderer::setShuttingDown(bool on) { gd_.setShutting_down(on); }
 
 bool OpenGLRenderer::update() {
   if (!loaded_ && !first_stage_done_) {
-    stageA();
+    showSplash();
     return false;
   }
-  if (!loaded_) stageB();
+  if (!loaded_) loadGame();
   updateGame();
   // A theme atlas the tick gave back and did not load again goes now, before the frame.
   if (ResourceContext* context = render_.context()) context->dropRetiredTextures();
@@ -193,7 +193,7 @@ bool OpenGLRenderer::update() {
   return true;
 }
 
-void OpenGLRenderer::stageA() {
+void OpenGLRenderer::showSplash() {
   gd_.setShadows_on(true);
   gd_.setShadowmaps_on(false);
   initAll();
@@ -204,7 +204,7 @@ void OpenGLRenderer::stageA() {
   first_stage_done_ = true;
 }
 
-void OpenGLRenderer::stageB() {
+void OpenGLRenderer::loadGame() {
   const bool ok = app_ && app_->loadResources(dirs_.resource, dirs_.save, gd_.shadows_on());
   // The sounds are loaded with the resources, whether or not all of those were there.
   if (app_ && render_.context()) {

@@ -77,8 +77,10 @@ class OpenGLRenderer final : public FrameLoop::Target {
   static GameDirectories gameDirectories();
 
  private:
-  void stageA();
-  void stageB();
+  // The first tick: the defaults, the resource context and the splash (firstStageDone).
+  void showSplash();
+  // The second: the resources, the sounds and music, the suspended race (loaded).
+  void loadGame();
   void startWorld();
   void computeProjection();
 

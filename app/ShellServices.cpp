@@ -37,7 +37,7 @@ ShellFallbacks::ShellFallbacks() : parts_(std::make_unique<Parts>()) {}
 
 ShellFallbacks::~ShellFallbacks() = default;
 
-ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks) {
+ShellServices withGameServices(ShellServices services, ShellFallbacks& fallbacks) {
   ShellFallbacks::Parts& own = *fallbacks.parts_;
   if (!services.music) services.music = &own.silent;
   if (!services.suspended) services.suspended = &own.suspended;

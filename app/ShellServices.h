@@ -2,8 +2,8 @@
 // What the application shell asks of the layers that load resources, play music, draw
 // frames and keep the suspended race. Each is an interface, so tests run the shell with
 // recording stand-ins. Resources, music and drawing have null versions that log what they
-// leave out and let start-up go on, so the game starts, ticks and quits before those
-// layers exist; the suspended race falls back to the one kept in the user defaults.
+// leave out and let start-up go on, so a test starts, ticks and quits the game without
+// them; the suspended race falls back to the one kept in the user defaults.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,18 +92,18 @@ class ShellFallbacks {
   ShellFallbacks& operator=(const ShellFallbacks&) = delete;
 
  private:
-  friend ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks);
+  friend ShellServices withGameServices(ShellServices services, ShellFallbacks& fallbacks);
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
 
-// `services` with the null members it can fill replaced by those of `fallbacks`: the music
-// by a silent loader, the suspended race by the one kept in the user defaults, the level
-// editor's store by the editor's own (editor/EditorStore.h), the pointer by the game's own
-// handlers. The resources and the drawing stay null: the renderer makes its own application
+// `services` with the game's own services, kept in `fallbacks`, where a member was left
+// null: the music by a silent loader, the suspended race by the one kept in the user
+// defaults, the level editor's store by the editor's own (editor/EditorStore.h), the
+// pointer by the game's own handlers. The resources and the drawing stay null: the renderer makes its own application
 // object (the real loading, over its file system) and the game's own frame (GameFrameDrawer
 // of app/FrameDrawing.h) over the services it hands down.
-ShellServices withNullFallbacks(ShellServices services, ShellFallbacks& fallbacks);
+ShellServices withGameServices(ShellServices services, ShellFallbacks& fallbacks);
 
 // The world services a tick, the quit and the suspended race run with: the shell's own, with
 // `resources` (the shell's ShellWorldResources) and the element shadow link of `context`

@@ -101,7 +101,8 @@ void makeNewLevel(GameData& gd, const WorldServices& world) {
   // The editor looks at the start, as it does for a level read from its file.
   gd.setLe_cam_pos(gd.level_start());
 
-  saveLevel(gd, world, false, false);
+  // Logged when it fails; the level is in memory and the first edit saves it again.
+  static_cast<void>(saveLevel(gd, world, false, false));
   world.resources().prepareLevelShadows(gd);
 }
 

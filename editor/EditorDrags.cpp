@@ -299,7 +299,7 @@ void afterEdit(GameData& gd, GameTick& tick, bool recalculate) {
   if (recalculate) recalculateCheckpointsEndPoints(gd, true);
   LevelEditorStore& store = levelEditor(tick);
   store.setLevelApproved(gd, gd.actual_les(), false);
-  store.saveLevel(gd, tick.services.world, false, false);
+  store.saveEditedLevel(gd, tick.services.world);
 }
 
 void unapprove(GameData& gd, GameTick& tick) { levelEditor(tick).setLevelApproved(gd, gd.actual_les(), false); }

@@ -15,8 +15,8 @@ void EditorStore::setLevelApproved(GameData& gd, std::int32_t slot, bool approve
   gd.setLevelApproved(slot, approved);
 }
 
-void EditorStore::saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {
-  editor::saveLevel(gd, world, thumbnail, zip);
+SaveLevelResult EditorStore::saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {
+  return editor::saveLevel(gd, world, thumbnail, zip);
 }
 
 std::int32_t EditorStore::editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {

@@ -11,7 +11,7 @@ class EditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
   // The level of slot actual_les; a part that could not be written is logged by saveLevel.
-  void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
+  SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
   std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) override;
   // Posts the slot's level to the level server (editor/Sharing.h); its answer comes back
   // on the game thread.

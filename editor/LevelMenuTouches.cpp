@@ -111,14 +111,14 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   resources.loadThemeResources(theme, gd.player_character());
-  editor.saveLevel(gd, world, false, false);
+  editor.saveEditedLevel(gd, world);
 }
 
 void nextDifficulty(GameData& gd, LevelEditorStore& editor, const WorldServices& world) {
   gd.setLevelDifficulty((gd.levelDifficulty() + 1) % 4);
   // A level file may have held any number: it starts the cycle again from easy.
   if (gd.levelDifficulty() < 0) gd.setLevelDifficulty(0);
-  editor.saveLevel(gd, world, false, false);
+  editor.saveEditedLevel(gd, world);
 }
 
 // A copy of the level being edited in a new slot, bound to its own file number; the menu
@@ -140,7 +140,7 @@ void copyLevel(GameData& gd, LevelEditorStore& editor, const WorldServices& worl
   const std::string keep = gd.levelName();
   gd.setLevelName(editor::distinctLevelCopyName(gd, shown, -1));
   gd.setActual_les(copy);
-  editor.saveLevel(gd, world, false, false);
+  editor.saveEditedLevel(gd, world);
   editor::addSaveSlotEditTime(gd, copy, editor::getSaveSlotEditTime(gd, source));
   gd.setLevelName(keep);
   // Back on the original, found by its file number.
@@ -161,7 +161,7 @@ void shareLevel(GameData& gd) {
 
 // Back from the menu to the player's levels, the edited level's card in view.
 void leaveMenuToUserLevels(GameData& gd, const GameTick& tick, LevelEditorStore& editor, WorldResources& resources) {
-  editor.saveLevel(gd, tick.services.world, false, false);
+  editor.saveEditedLevel(gd, tick.services.world);
   gd.setMenu_levels_tab(kUserLevelsTab);
   gd.setDrag_fade(0.0f);
   gd.setLe_can_edit(false);

@@ -133,11 +133,4 @@ SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbna
   return result;
 }
 
-bool saveLevelForSharing(GameData& gd, const WorldServices& world) {
-  if (saveLevel(gd, world, true, true).ok()) return true;
-  showFailureAlert(gd, "Sharing Failed",
-                   "The level could not be saved for sharing. Please check the free disk space and try again.");
-  return false;
-}
-
 }  // namespace editor

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/EditorLevels.h"
 #include "platform/Plist.h"
 
 class GameData;
@@ -39,14 +40,6 @@ std::string levelSavePath(std::int32_t fileId, const char* extension);
 // (kNoCreatorBestTime for none).
 platform::PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resources, std::int32_t bestTime);
 
-// What saveLevel wrote. A part not asked for counts as written.
-struct SaveLevelResult {
-  bool level = false;
-  bool thumbnail = true;
-  bool zip = true;
-  bool ok() const { return level && thumbnail && zip; }
-};
-
 // Writes the level being edited as the level of slot actual_les: the level file always
 // (handed to `world`'s level file writer when neither of the others is asked for, and
 // written at once when it has none), the thumbnail of the frame on screen (the drawable
@@ -55,10 +48,5 @@ struct SaveLevelResult {
 // is not in use (it has no file number of its own), and no archive is made when the level
 // file could not be written.
 SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip);
-
-// The save of the share step: level file, thumbnail and archive. When any of them could
-// not be written, an alert tells the player and the answer is false: the level must not
-// be uploaded from stale files.
-bool saveLevelForSharing(GameData& gd, const WorldServices& world);
 
 }  // namespace editor

@@ -78,7 +78,9 @@ void resetRaceFields(GameData& gd) {
 }  // namespace
 
 void startLevelTest(GameData& gd, const WorldServices& world) {
-  saveLevel(gd, world, false, false);
+  // The ride runs on the level in memory; a save that failed is logged and the editor saves
+  // again on its next edit.
+  static_cast<void>(saveLevel(gd, world, false, false));
   gd.saveUserPrefs();
   saveLevelState(gd);
   if (const ElementShadowLink* link = world.shadowLink(); link && link->stencilShadows()) {

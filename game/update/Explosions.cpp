@@ -2,6 +2,7 @@
 // the bodies around it) and the bike's own explosion, which tears nearby props loose.
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 
 #include "game/state/GameData.h"
@@ -30,126 +31,62 @@ constexpr float kChainCountdown = 2.0f;
 constexpr std::int32_t kMaxLoosenedProps = 25;
 constexpr float kLoosenedDensity = 0.3f;
 
-// Explosion particles: flash, fire, smoke and sparks, in this order.
-constexpr ParticleSet kPropExplosion[] = {
-    {1,
-     {-0.1f, 0.1f},
-     {-0.1f, 0.1f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.01f, 0.15f},
-     {0.12f, 0.135f},
-     {0.2f, 0.2f},
-     0.3f,
-     92,
-     1},
-    {2,
-     {-0.8f, 0.8f},
-     {-0.8f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.03f, 0.35f},
-     {0.04f, 0.75f},
-     {0.02f, 0.02f},
-     0.6f,
-     92,
-     1},
-    {3,
-     {-0.4f, 0.4f},
-     {-0.4f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.01f, 0.15f},
-     {0.04f, 0.55f},
-     {0.05f, 0.05f},
-     1.1f,
-     93,
-     1},
-    {4,
-     {-0.4f, 0.4f},
-     {-0.4f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.5f, 3.55f},
-     {0.005f, 0.015f},
-     {0.001f, 0.001f},
-     0.8f,
-     92,
-     2},
-};
-// The bike's is bigger: a larger flash, more fire and twice the sparks.
-constexpr ParticleSet kBikeExplosion[] = {
-    {1,
-     {-0.1f, 0.1f},
-     {-0.1f, 0.1f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.01f, 0.15f},
-     {0.16f, 0.175f},
-     {0.2f, 0.2f},
-     0.3f,
-     92,
-     1},
-    {3,
-     {-0.8f, 0.8f},
-     {-0.8f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.03f, 0.35f},
-     {0.04f, 0.75f},
-     {0.02f, 0.02f},
-     0.6f,
-     92,
-     1},
-    {3,
-     {-0.4f, 0.4f},
-     {-0.4f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.01f, 0.15f},
-     {0.04f, 0.55f},
-     {0.05f, 0.05f},
-     1.1f,
-     93,
-     1},
-    {8,
-     {-0.4f, 0.4f},
-     {-0.4f, 0.4f},
-     {-0.5f, 0.5f},
-     {-0.5f, 0.0f},
-     {0.07f, 0.07f},
-     {0.5f, 3.55f},
-     {0.005f, 0.015f},
-     {0.001f, 0.001f},
-     0.8f,
-     92,
-     2},
-};
-
-// Broken pieces: large, middle and small (ice uses debris types 103-105, other props
-// 100-102).
-constexpr ParticleSet piece(std::int32_t count, float life, raceeffects::Range dirY, raceeffects::Range speed,
-                            std::int32_t type) {
-  return {count, {-0.1f, 0.1f},  {-0.1f, 0.1f},  {-0.5f, 0.5f}, dirY, {-0.25f, 0.25f},
-          speed, {0.04f, 0.75f}, {0.02f, 0.02f}, life,          0,    type};
+// Explosion particles: flash, fire, smoke and sparks, in this order. The flash's size and
+// the counts of fire and sparks set a prop's blast apart from the bike's.
+constexpr std::array<ParticleSet, 4> explosion(raceeffects::Range flashSize, std::int32_t fire, std::int32_t sparks) {
+  constexpr raceeffects::Range kNear{-0.4f, 0.4f};
+  constexpr raceeffects::Range kSideways{-0.5f, 0.5f};
+  constexpr raceeffects::Range kUpward{-0.5f, 0.0f};
+  constexpr raceeffects::Range kFlat{0.07f, 0.07f};
+  return {{
+      {1,
+       {-0.1f, 0.1f},
+       {-0.1f, 0.1f},
+       kSideways,
+       kUpward,
+       kFlat,
+       {0.01f, 0.15f},
+       flashSize,
+       {0.2f, 0.2f},
+       0.3f,
+       92,
+       1},
+      {fire,
+       {-0.8f, 0.8f},
+       {-0.8f, 0.4f},
+       kSideways,
+       kUpward,
+       kFlat,
+       {0.03f, 0.35f},
+       {0.04f, 0.75f},
+       {0.02f, 0.02f},
+       0.6f,
+       92,
+       1},
+      {3, kNear, kNear, kSideways, kUpward, kFlat, {0.01f, 0.15f}, {0.04f, 0.55f}, {0.05f, 0.05f}, 1.1f, 93, 1},
+      {sparks, kNear, kNear, kSideways, kUpward, kFlat, {0.5f, 3.55f}, {0.005f, 0.015f}, {0.001f, 0.001f}, 0.8f, 92, 2},
+  }};
 }
-constexpr ParticleSet kIcePieces[] = {
-    piece(6, 5.0f, {-0.8f, 0.2f}, {0.5f, 0.7f}, 103),
-    piece(3, 4.0f, {-0.65f, 0.15f}, {0.4f, 0.45f}, 104),
-    piece(2, 3.0f, {-0.5f, 0.1f}, {0.3f, 0.35f}, 105),
-};
-constexpr ParticleSet kPropPieces[] = {
-    piece(6, 5.0f, {-0.8f, 0.2f}, {0.5f, 0.7f}, 100),
-    piece(3, 4.0f, {-0.65f, 0.15f}, {0.4f, 0.45f}, 101),
-    piece(2, 3.0f, {-0.5f, 0.1f}, {0.3f, 0.35f}, 102),
-};
+constexpr auto kPropExplosion = explosion({0.12f, 0.135f}, 2, 4);
+// The bike's is bigger: a larger flash, more fire and twice the sparks.
+constexpr auto kBikeExplosion = explosion({0.16f, 0.175f}, 3, 8);
+
+// Broken pieces: large, middle and small, of debris types `firstType` on (ice 103-105,
+// other props 100-102).
+constexpr std::array<ParticleSet, 3> brokenPieces(std::int32_t firstType) {
+  const auto piece = [](std::int32_t count, float life, raceeffects::Range dirY, raceeffects::Range speed,
+                        std::int32_t type) {
+    return ParticleSet{count, {-0.1f, 0.1f},  {-0.1f, 0.1f},  {-0.5f, 0.5f}, dirY, {-0.25f, 0.25f},
+                       speed, {0.04f, 0.75f}, {0.02f, 0.02f}, life,          0,    type};
+  };
+  return {{
+      piece(6, 5.0f, {-0.8f, 0.2f}, {0.5f, 0.7f}, firstType),
+      piece(3, 4.0f, {-0.65f, 0.15f}, {0.4f, 0.45f}, firstType + 1),
+      piece(2, 3.0f, {-0.5f, 0.1f}, {0.3f, 0.35f}, firstType + 2),
+  }};
+}
+constexpr auto kIcePieces = brokenPieces(103);
+constexpr auto kPropPieces = brokenPieces(100);
 
 // A countdown loses 1/30 s a tick in single precision, which leaves a crumb of a second
 // countdown after its whole ticks (0.5 s would take 16 ticks, 2.0 s 61): less than half a

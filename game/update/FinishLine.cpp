@@ -9,6 +9,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
+#include "game/update/MenuActions.h"
 #include "game/update/RaceResults.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
@@ -94,37 +95,21 @@ void stopRiding(GameData& gd, SoundSink& sound) {
 // A test ride that reached the finish approves the edited level and goes back to the
 // editor with its elements as they were before the ride.
 void endTestRide(GameData& gd, const WorldServices& world) {
-  SoundSink& sound = world.sound();
-  sound.stopEngineSound();
+  world.sound().stopEngineSound();
   gd.setLevelApproved(gd.actual_les(), true);
   gameLog("[INFO] Test ride finished: save slot %d approved.", gd.actual_les());
   gd.setLe_testing_level(false);
   gd.setLe_sharing_menu_on(true);
 
+  tearDownRider(gd, world.sound(), true);
+  // The props go too, and whatever else is left in the world: the editor's level comes back.
   destroyRaceWorld(gd);
-  gd.setDriver_offset(GamePoint{});
-  gd.setIsCrashed(false);
-  gd.setDriverCreated(false);
-  gd.setLe_cam_change_timer(0.0f);
-  gd.setAcc_down(false);
-  gd.setBrake_down(false);
-  gd.setLeft_down(false);
-  gd.setRight_down(false);
-  sound.stopEngineSound();
-  sound.playEngineDownSound(true, gd.sfx_volume());
-
   restoreLevelState(gd);
   gd.setGame_frame_count(0);
   gd.setNitro_fuel_amount(0.0f);
   gd.setCamera_mode(false);
-  gd.setLe_move_down(false);
-  gd.setLe_selected_element(-1);
-  gd.setElement_selected_timer(0);
-  gd.setPhysics_debug_menu_on(false);
-  gd.setIngame_debug_menu_on(false);
   gd.setLe_cam_type(gd.le_prev_cam());
   gd.setLe_locations_counter(1);
-  resetReplay(gd);
   world.resources().loadLevelEditorAtlas();
   gd.setGame_state(kStateEditorMenu);
   if (gd.animator()) gd.animator()->initAnimations();

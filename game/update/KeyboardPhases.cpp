@@ -280,5 +280,5 @@ void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   recalculateCheckpointsEndPoints(gd, true);
   LevelEditorStore& editor = tick.services.levelEditor();
   editor.setLevelApproved(gd, gd.actual_les(), false);
-  editor.saveLevel(gd, tick.services.world, false, false);
+  editor.saveEditedLevel(gd, tick.services.world);
 }

@@ -49,7 +49,7 @@ void rebuildElementShadows(const WorldServices& world) {
   }
 }
 
-void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample) {
+void tearDownRider(GameData& gd, SoundSink& sound, bool engineDownSample) {
   destroyBikeBodies(gd);
   gd.setDriver_offset(GamePoint{});
   destroyRagdoll(gd);
@@ -71,9 +71,13 @@ void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample) {
   gd.setLe_selected_element(-1);
   gd.setElement_selected_timer(0);
   resetReplay(gd);
-  clearParticles(gd);
   gd.setPhysics_debug_menu_on(false);
   gd.setIngame_debug_menu_on(false);
+}
+
+void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample) {
+  tearDownRider(gd, sound, engineDownSample);
+  clearParticles(gd);
   gd.setLe_cam_type(0);
   gd.setLe_cam_pos(gd.menu_pod_center());
 }

@@ -34,8 +34,11 @@ bool interfaceSpriteSize(const GameTick& tick, const char* name, float& width, f
 // After a restart the element shadow volumes are rebuilt, when stencil shadows are on.
 void rebuildElementShadows(const WorldServices& world);
 
-// Takes the bike, the rider (ragdoll and golden figure) and the boundary out of the world,
-// leaving the props; the engine winds down (the down sample with `engineDownSample`), the
-// controls, the editor selection, the replay, the particles and the debug overlays are
-// cleared and the camera goes back to the menu pod.
+// The end of every race: takes the bike, the rider (ragdoll and golden figure) and the
+// boundary out of the world, leaving the props; the engine winds down (the down sample with
+// `engineDownSample`); the controls, the editor selection, the replay and the debug
+// overlays are cleared.
+void tearDownRider(GameData& gd, SoundSink& sound, bool engineDownSample);
+// tearDownRider on the way to a menu: the particles go too and the camera goes back to the
+// menu pod.
 void tearDownRaceBodies(GameData& gd, SoundSink& sound, bool engineDownSample);

@@ -196,7 +196,7 @@ void leaveTestRideToUserLevels(GameData& gd, GameTick& tick) {
   if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
   gd.animator()->initAnimations();
   resetReplay(gd);
-  levelEditor(tick).saveLevel(gd, world, false, false);
+  levelEditor(tick).saveEditedLevel(gd, world);
 
   gd.setMenu_levels_tab(4);
   gd.setDrag_fade(0.0f);

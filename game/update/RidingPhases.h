@@ -19,8 +19,7 @@
 // Every phase reads and writes GameData only (and the Box2D objects it holds), and plays
 // through the sound it is handed (the cries it last chose are kept in
 // GameData::riderVoices); each is a
-// free function so a test can run one on its own. Phases that other parts of the game
-// fill in start as empty hooks in RidingHooks.cpp.
+// free function so a test can run one on its own.
 #include <cstdint>
 
 class GameData;

@@ -4,24 +4,26 @@
 #include "game/state/GameLog.h"
 
 void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool approved) {
-  gameLog("[INFO] No level editor yet: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
+  gameLog("[INFO] No level editor: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");
 }
 
-void NullLevelEditorStore::saveLevel(GameData& gd, const WorldServices&, bool, bool) {
-  gameLog("[INFO] No level editor yet: save slot %d is not saved.", gd.actual_les());
+SaveLevelResult NullLevelEditorStore::saveLevel(GameData& gd, const WorldServices&, bool thumbnail, bool zip) {
+  gameLog("[INFO] No level editor: save slot %d is not saved.", gd.actual_les());
+  // Nothing was written: the share step must not upload what lies on disk.
+  return SaveLevelResult{false, !thumbnail, !zip};
 }
 
 std::int32_t LevelEditorStore::editLevel(GameData&, const WorldServices&, std::int32_t slot) {
-  gameLog("[INFO] No level editor yet: save slot %d is not opened.", slot);
+  gameLog("[INFO] No level editor: save slot %d is not opened.", slot);
   return 0;
 }
 
 void LevelEditorStore::uploadLevel(GameData&, const WorldServices&, std::int32_t fileId, std::int32_t slot) {
-  gameLog("[INFO] No level sharing yet: level %d of save slot %d is not uploaded.", fileId, slot);
+  gameLog("[INFO] No level sharing: level %d of save slot %d is not uploaded.", fileId, slot);
 }
 
 void LevelEditorStore::returnToEditor(GameData& gd, GameTick&) {
-  gameLog("[INFO] No level editor yet: save slot %d is not opened again after its test ride.", gd.actual_les());
+  gameLog("[INFO] No level editor: save slot %d is not opened again after its test ride.", gd.actual_les());
 }
 
 bool TickShell::spriteSize(const std::string&, float& width, float& height) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "game/state/EditorLevels.h"
 #include "game/world/WorldServices.h"
 #include "platform/Shell.h"
 #include "xt/Mat4.h"
@@ -15,7 +16,9 @@
 class GameData;
 struct GameTick;
 
-// The level editor's save slots, as the game update reaches them.
+// The level editor's save slots, as the game update reaches them. The shell installs the
+// editor's own (editor/EditorStore.h); the base versions below serve a tick run without an
+// editor (tools, tests): they log what they leave out.
 class LevelEditorStore {
  public:
   virtual ~LevelEditorStore() = default;
@@ -23,25 +26,30 @@ class LevelEditorStore {
   // shared again).
   virtual void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) = 0;
   // Writes the edited level of the open save slot, with a thumbnail and a zip when asked
-  // (the level's light from `world`'s resources).
-  virtual void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) = 0;
+  // (the level's light from `world`'s resources), and says which parts were written.
+  virtual SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) = 0;
+  // The save after an edit: the level file alone, handed to the background writer. Nothing
+  // waits on it: a failure is logged where it happens and the next edit saves again.
+  void saveEditedLevel(GameData& gd, const WorldServices& world) {
+    static_cast<void>(saveLevel(gd, world, false, false));
+  }
   // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
-  // gives (for processLevelFileError). Until the editor exists: logged, and 0, so the fade
-  // that asked for it just uncovers the screen again.
+  // gives (for processLevelFileError). Without an editor: logged, and 0, so the fade that
+  // asked for it just uncovers the screen again.
   virtual std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot);
   // Posts the level of save slot `slot` (file id `fileId`) for sharing, once `world`'s level
   // file writer has written it; the answer arrives later, on the game thread, as GameData's
-  // sharing delegate. Until sharing exists: logged.
+  // sharing delegate. Without an editor: logged.
   virtual void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot);
   // Ends a test ride (at its finish or on its edit button) and opens the level being built
-  // in the editor again. Until the editor exists: logged, and nothing changes.
+  // in the editor again. Without an editor: logged, and nothing changes.
   virtual void returnToEditor(GameData& gd, GameTick& tick);
 };
 
 class NullLevelEditorStore final : public LevelEditorStore {
  public:
   void setLevelApproved(GameData& gd, std::int32_t slot, bool approved) override;
-  void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
+  SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
 };
 
 // The pointer's handlers: every menu, panel, list and the level editor answer the one

@@ -57,7 +57,8 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
       world.levelFileWriter = &writer;
       for (int i = 0; i < kSaves; ++i) {
         buildLevel(*gd, (i * 7 + round) % 50);
-        editor::saveLevel(*gd, world, false, i % 4 == 0);
+        // What reached the disk is for the parent to judge, after the kill.
+        static_cast<void>(editor::saveLevel(*gd, world, false, i % 4 == 0));
         const char done = 1;
         if (write(progress[1], &done, 1) != 1) break;
       }

@@ -29,9 +29,10 @@ class CountingStore : public LevelEditorStore {
     gd.setLevelApproved(slot, approved);
     approvals.push_back(approved);
   }
-  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
+  SaveLevelResult saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     ++saves;
     if (thumbnail || zip) ++packedSaves;
+    return SaveLevelResult{true, true, true};
   }
   int saves = 0;
   int packedSaves = 0;

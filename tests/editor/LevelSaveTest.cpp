@@ -56,7 +56,7 @@ TEST(LevelSave, StartAndFinishGiveExactlyTheKeysOfALevelFile) {
   own.resources.setShadowLightDir({0.25f, -0.5f, -0.75f});
   auto gd = startAndFinish();
   LogCapture log;
-  const editor::SaveLevelResult result = editor::saveLevel(*gd, own.services, false, false);
+  const SaveLevelResult result = editor::saveLevel(*gd, own.services, false, false);
   EXPECT_TRUE(result.ok());
   EXPECT_TRUE(log.contains("[INFO] Saving level"));
   const std::string path = folders.root + "/Documents/level_save_4.dat";
@@ -269,28 +269,18 @@ TEST(LevelSave, FailuresReachTheCaller) {
     c.spoil(*gd, documents);
     const xt::GLFunctions saved = xt::gl;
     xt::gl.glReadPixels = nullptr;
-    const editor::SaveLevelResult result = editor::saveLevel(*gd, own.services, c.thumbnail, c.zip);
+    const SaveLevelResult result = editor::saveLevel(*gd, own.services, c.thumbnail, c.zip);
     xt::gl = saved;
     EXPECT_EQ(result.level, c.level);
     EXPECT_EQ(result.thumbnail, c.thumbnailOk);
     EXPECT_EQ(result.zip, c.zipOk);
+    // The share step tells the player the cause of a failed save.
+    EXPECT_EQ(result.ok(), std::string(result.cause()).empty());
     EXPECT_FALSE(platform::pathExists(documents + "/level_save_-1.dat"));
     if (!c.level) {
       EXPECT_FALSE(platform::fileExists(documents + "/level_save_4.zip"));
     }
   }
-
-  // The share step hears of it and tells the player.
-  TempFolders folders;
-  auto gd = startAndFinish();
-  const xt::GLFunctions saved = xt::gl;
-  xt::gl.glReadPixels = nullptr;
-  EXPECT_FALSE(editor::saveLevelForSharing(*gd, own.services));
-  xt::gl = saved;
-  EXPECT_TRUE(gd->ui_alert_on());
-  EXPECT_EQ(gd->ui_alert_title(), "Sharing Failed");
-  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
-  EXPECT_EQ(gd->ui_alert_action(), -1);
 }
 
 // A drag saves at every step: the saves queue up behind the writer faster than it writes.

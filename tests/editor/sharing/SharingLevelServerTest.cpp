@@ -1,15 +1,20 @@
 // A level shared with the real level server, started on a free loopback port with a data
 // folder of the test's own, straight or over https through nginx in front of it: the code
 // it answers lands in the slot, upper case, and stays there in the saved preferences; the
-// level it keeps is the one posted.
+// level it keeps is the one posted. A share step whose save failed posts nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "EglContext.h"
+#include "editor/EditorStore.h"
 #include "editor/SaveSlots.h"
 #include "editor/Sharing.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
+#include "game/update/GamePhases.h"
 #include "net/Tls.h"
 #include "tests/editor/sharing/SharingTestSupport.h"
 #include "tests/net/kit/NginxServer.h"
@@ -69,6 +74,66 @@ TEST_P(SharingLevelServer, SharedLevelGetsItsCode) {
       servertest::get(server.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");
   EXPECT_EQ(stored.status, 200);
   EXPECT_EQ(stored.body, archive);
+}
+
+// The share step writes the level, its picture and its archive, then posts them. When a
+// part cannot be written, what lies on disk is an earlier save's (here another level
+// altogether): nothing reaches the server, and the player hears why.
+TEST(SharingAfterAFailedSave, PostsNothingAndSaysWhy) {
+  constexpr int kWidth = 320;
+  constexpr int kHeight = 240;
+  std::string error;
+  EglContext* context = EglContext::shared(kWidth, kHeight, &error);
+  ASSERT_NE(context, nullptr) << "no OpenGL context through EGL: " << error;
+  context->activate();
+  struct Case {
+    const char* what;
+    const char* blocked;  // the extension of the slot's file that cannot be replaced
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"archive", "zip", "The level could not be packed for sharing. Please check the free disk space and try again."},
+      {"level file (no archive is made from it either)", "dat",
+       "The level file could not be saved. Please check the free disk space and try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder data("levelserver");
+    servertest::LevelServerProcess server(RV_LEVELSERVER_BINARY, data.path());
+    ASSERT_TRUE(server.running());
+    sharingtest::SharingGame game("http://127.0.0.1:" + std::to_string(server.port()));
+    GameData& gd = *game.gd;
+    constexpr std::int32_t kFileId = 4;
+    sharingtest::addSlot(gd, kFileId);
+    gd.setActual_les(0);
+    gd.setLevelName("New Ramp");
+    gd.setScreen_max_x(kWidth);
+    gd.setScreen_max_y(kHeight);
+    const std::string stale = servertest::levelArchive("Old Ramp", kFileId);
+    sharingtest::writeLevelFiles(kFileId, "Old Ramp", stale, servertest::thumbnail());
+    // A folder with something in it where the file goes: no rename replaces it.
+    const std::filesystem::path blocked = editor::levelSavePath(kFileId, c.blocked);
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked / "in-the-way");
+
+    editor::EditorStore store;
+    GameTick tick;
+    tick.services.editor = &store;
+    gd.setGame_state(kStateSharing);
+    shareLevelTick(gd, tick);
+    // A post, had one gone out, is answered before the wait box goes.
+    ASSERT_TRUE(game.waitForAnswer());
+
+    EXPECT_EQ(gd.game_state(), kStateEditorMenu);
+    EXPECT_TRUE(gd.ui_alert_on());
+    EXPECT_EQ(gd.ui_alert_title(), "Upload Failed");
+    EXPECT_EQ(gd.ui_alert_message(), c.cause);
+    EXPECT_EQ(gd.ui_alert_ok_button_title(), "OK");
+    EXPECT_EQ(gd.ui_alert_cancel_button_title(), "");
+    EXPECT_EQ(editor::getSaveSlotLevelUid(gd, 0), "");
+    server.stop();
+    EXPECT_TRUE(server.logLines().empty()) << ::testing::PrintToString(server.logLines());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sharing, SharingLevelServer, ::testing::Bool(),

@@ -249,8 +249,9 @@ struct RecordingEditor : LevelEditorStore {
   void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
     calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
   }
-  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
+  SaveLevelResult saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
+    return SaveLevelResult{true, true, true};
   }
   std::vector<std::string> calls;
 };

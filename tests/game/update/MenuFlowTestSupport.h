@@ -36,11 +36,13 @@ struct RecordingWorldResources : WorldResources {
 struct RecordingEditorStore : LevelEditorStore {
   std::vector<std::string> calls;
   std::int32_t editResult = 0;
+  SaveLevelResult saveResult{true, true, true};
   void setLevelApproved(GameData&, std::int32_t slot, bool approved) override {
     calls.push_back("approved " + std::to_string(slot) + (approved ? " 1" : " 0"));
   }
-  void saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
+  SaveLevelResult saveLevel(GameData&, const WorldServices&, bool thumbnail, bool zip) override {
     calls.push_back(std::string("save ") + (thumbnail ? "1" : "0") + (zip ? "1" : "0"));
+    return saveResult;
   }
   std::int32_t editLevel(GameData&, const WorldServices&, std::int32_t slot) override {
     calls.push_back("edit " + std::to_string(slot));

@@ -134,9 +134,22 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
   // The thumbnail is grabbed from the screen: it must show the level now.
   tick.services.tickShell().drawFrameNow();
   LevelEditorStore& editor = levelEditor(tick);
-  editor.saveLevel(gd, tick.services.world, true, true);
+  const SaveLevelResult saved = editor.saveLevel(gd, tick.services.world, true, true);
   gd.saveUserPrefs();
   gd.setGame_state(kStateEditorMenu);
+  if (!saved.ok()) {
+    // The files on disk are an older save's: uploading them would share a level the
+    // player no longer has under this one's name.
+    gameLog("[ERROR] shareLevelTick: save slot %d not saved; nothing uploaded", gd.actual_les());
+    gd.setUi_alert_action(-1);
+    gd.setUi_alert_on(true);
+    gd.setUi_alert_progress_on(false);
+    gd.setUi_alert_title("Upload Failed");
+    gd.setUi_alert_message(saved.cause());
+    gd.setUi_alert_ok_button_title("OK");
+    gd.setUi_alert_cancel_button_title("");
+    return;
+  }
   gameLog("Uploading level..");
   gd.setUpload_fail_count(0);
   gd.setActual_save_slot_id(gd.actual_les());

@@ -9,7 +9,7 @@
 namespace ridingtest {
 namespace {
 
-class MenuCasesTest : public MenuFlowFixture {
+class MenuTicksTest : public MenuFlowFixture {
  protected:
   void SetUp() override {
     MenuFlowFixture::SetUp();
@@ -19,7 +19,7 @@ class MenuCasesTest : public MenuFlowFixture {
   }
 };
 
-TEST_F(MenuCasesTest, TheDifficultyButtonsSnapOnOneSideAndGlideOnTheOther) {
+TEST_F(MenuTicksTest, TheDifficultyButtonsSnapOnOneSideAndGlideOnTheOther) {
   struct Case {
     void (*phase)(GameData&, GameTick&);
     float from;
@@ -43,7 +43,7 @@ TEST_F(MenuCasesTest, TheDifficultyButtonsSnapOnOneSideAndGlideOnTheOther) {
   EXPECT_GT(gd->level_difficulty_buttons_offset(), 0.49f);
 }
 
-TEST_F(MenuCasesTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging) {
+TEST_F(MenuTicksTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging) {
   gd->setCharacter_menu_on(true);
   gd->setLe_drag_down(true);  // held: no fling or snapping, only the selection
   const float w = 350.0f;
@@ -70,7 +70,7 @@ TEST_F(MenuCasesTest, TheCardUnderTheCentreSelectsItsCharacterEvenWhileDragging)
   EXPECT_EQ(gd->player_character(), 0);
 }
 
-TEST_F(MenuCasesTest, AFlungCharacterPanelGlidesThenSettlesOnACard) {
+TEST_F(MenuTicksTest, AFlungCharacterPanelGlidesThenSettlesOnACard) {
   gd->setCharacter_menu_on(true);
   gd->setCharacter_menu_offset(0.0f);
   gd->setDrag_fade(40.0f);
@@ -84,7 +84,7 @@ TEST_F(MenuCasesTest, AFlungCharacterPanelGlidesThenSettlesOnACard) {
   EXPECT_EQ(gd->player_character(), 0);
 }
 
-TEST_F(MenuCasesTest, LevelListsSpringBackPastEitherEnd) {
+TEST_F(MenuTicksTest, LevelListsSpringBackPastEitherEnd) {
   gd->setMenu_levels_tab(0);
   // Past the first card: back by a sixth per tick, floored (120 / 1.2 in single precision
   // is just under 100).
@@ -114,7 +114,7 @@ TEST_F(MenuCasesTest, LevelListsSpringBackPastEitherEnd) {
   EXPECT_FLOAT_EQ(gd->hard_level_offset(), -130.0f);
 }
 
-TEST_F(MenuCasesTest, TheUnlockAnimationRunsThirtyTicks) {
+TEST_F(MenuTicksTest, TheUnlockAnimationRunsThirtyTicks) {
   gd->setAnimate_level_unlock(true);
   gd->setLevel_unlock_slot_id(7);
   for (int i = 0; i < 30; ++i) animateLevelList(*gd, t);
@@ -126,7 +126,7 @@ TEST_F(MenuCasesTest, TheUnlockAnimationRunsThirtyTicks) {
   EXPECT_EQ(gd->level_unlock_slot_id(), -1);
 }
 
-TEST_F(MenuCasesTest, UserLevelListsSpringBackOnlyOnTheUserTab) {
+TEST_F(MenuTicksTest, UserLevelListsSpringBackOnlyOnTheUserTab) {
   gd->setMenu_levels_tab(2);
   gd->setLe_slots_offset(500.0f);
   gd->setDrag_fade(10.0f);
@@ -148,7 +148,7 @@ TEST_F(MenuCasesTest, UserLevelListsSpringBackOnlyOnTheUserTab) {
   EXPECT_NEAR(gd->le_slots_offset(), -100.0f - limit, 1.0f);
 }
 
-TEST_F(MenuCasesTest, TheEditorCountsEditingTimeOfTheOpenSlot) {
+TEST_F(MenuTicksTest, TheEditorCountsEditingTimeOfTheOpenSlot) {
   gd->save_slots_append(save_slot_info{});
   gd->setActual_les(0);
   for (int i = 0; i < 30; ++i) addEditorTime(*gd, t);
@@ -158,7 +158,7 @@ TEST_F(MenuCasesTest, TheEditorCountsEditingTimeOfTheOpenSlot) {
   EXPECT_EQ(gd->save_slots_size(), 1);
 }
 
-TEST_F(MenuCasesTest, SharingSavesWithThumbnailAndArchiveThenUploadsBehindAWaitAlert) {
+TEST_F(MenuTicksTest, SharingSavesWithThumbnailAndArchiveThenUploadsBehindAWaitAlert) {
   save_slot_info slot;
   slot.save_file_id = 17;
   gd->save_slots_append(save_slot_info{});
@@ -178,6 +178,25 @@ TEST_F(MenuCasesTest, SharingSavesWithThumbnailAndArchiveThenUploadsBehindAWaitA
   EXPECT_EQ(gd->ui_alert_message(), "Please Wait...");
   EXPECT_EQ(gd->ui_alert_ok_button_title(), "");
   EXPECT_EQ(gd->ui_alert_cancel_button_title(), "");
+}
+
+TEST_F(MenuTicksTest, SharingAfterAFailedSaveUploadsNothingAndSaysWhy) {
+  save_slot_info slot;
+  slot.save_file_id = 17;
+  slot.used = true;
+  gd->save_slots_append(slot);
+  gd->setActual_les(0);
+  gd->setGame_state(11);
+  editor.saveResult = SaveLevelResult{true, true, false};
+  shareLevelTick(*gd, t);
+  EXPECT_EQ(editor.calls, (std::vector<std::string>{"save 11"}));
+  EXPECT_EQ(gd->game_state(), 10);
+  EXPECT_FALSE(logged("Uploading level.."));
+  EXPECT_TRUE(gd->ui_alert_on());
+  EXPECT_EQ(gd->ui_alert_action(), -1);
+  EXPECT_EQ(gd->ui_alert_title(), "Upload Failed");
+  EXPECT_EQ(gd->ui_alert_message(), editor.saveResult.cause());
+  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
 }
 
 }  // namespace
