@@ -226,6 +226,12 @@ int GameShell::run() {
     shell.deliver = [this](const std::vector<platform::InputEvent>& events) { handleInput(events); };
     shell.screen = [this] { return screenShown(gd_) + "."; };
     shell.shown = [this] { return view_->shownText(); };
+    shell.musicGain = [this] {
+      if (!audio_ || !audio_->system().hasMusicStream()) return std::string("none");
+      char gain[16];
+      std::snprintf(gain, sizeof gain, "%.2f", static_cast<double>(audio_->system().musicStreamGain()));
+      return std::string(gain);
+    };
     shell.requestQuit = [] { platform::Window::requestQuit(); };
     channel = std::make_unique<TestChannel>(gd_, tickClock, std::move(shell));
     std::string channelError;
@@ -238,11 +244,6 @@ int GameShell::run() {
       gd_.setMac_window(nullptr);
       return 1;
     }
-    // The channel counts what the log tells (a level loaded) as it is written.
-    setGameLogSink([c = channel.get()](const std::string& line) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-      c->noteLogLine(line);
-    });
     view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
   }
@@ -283,10 +284,7 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
-  if (channel) {
-    setGameLogSink(nullptr);
-    view_->beforeTick = nullptr;
-  }
+  if (channel) view_->beforeTick = nullptr;
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.

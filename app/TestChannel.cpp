@@ -176,11 +176,6 @@ void TestChannel::beforeTick(std::int64_t tick, platform::Input& input) {
   if (!out.empty()) shell_.deliver(out);
 }
 
-void TestChannel::noteLogLine(const std::string& line) {
-  // The level world's word that a level is in place and its race set up.
-  if (line == "[INFO] loadLevel::: finished.") ++level_loads_;
-}
-
 std::optional<std::int64_t> TestChannel::tickOf(const std::string& word) const {
   if (word.empty()) return std::nullopt;
   if (word[0] == '+') {
@@ -325,8 +320,9 @@ std::optional<std::string> TestChannel::value(const std::string& name) const {
   if (name == "screen") return shell_.screen();
   if (name == "shown") return shell_.shown ? shell_.shown() : std::string();
   if (name == "alert") return gd_.ui_alert_on() ? gd_.ui_alert_title() : std::string();
-  if (name == "level_loads") return std::to_string(level_loads_.load());
+  if (name == "level_loads") return std::to_string(gd_.levels_loaded());
   if (name == "pace") return std::to_string(clock_.pace());
+  if (name == "music_gain") return shell_.musicGain ? shell_.musicGain() : std::string("none");
   if (name == "pointer") {
     // Where the game last saw the pointer, in the window's points from its top left as
     // the input commands and xdotool take them: "X,Y".

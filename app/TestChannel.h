@@ -15,7 +15,6 @@
 // slower: what the game sees, tick by tick, is the same on every run.
 //
 // tests/app/xvfb/README.md lists the commands.
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +60,9 @@ class TestChannel {
     std::function<std::string()> screen;
     // What the window shows at rest, as the shell logs it ("game_state 5, finished.").
     std::function<std::string()> shown;
+    // The gain the music stream plays at as the sound device holds it ("0.70"); "none"
+    // without a stream.
+    std::function<std::string()> musicGain;
     // Asks the game to quit as closing its window does.
     std::function<void()> requestQuit;
   };
@@ -80,9 +82,6 @@ class TestChannel {
 
   // Right before tick `tick` runs: the input stamped for it, through `input`.
   void beforeTick(std::int64_t tick, platform::Input& input);
-
-  // A log line the game wrote (the channel counts level loads).
-  void noteLogLine(const std::string& line);
 
   // One command line, as the pipe brings it; answers the reply line. Public for the
   // unit tests, which drive the channel without pipes.
@@ -132,8 +131,6 @@ class TestChannel {
   std::vector<Condition> waiting_for_;
   std::int64_t until_tick_ = 0;
   bool run_ = false;
-  // Counted on whichever thread logs.
-  std::atomic<std::int64_t> level_loads_{0};
 };
 
 // The channel's folder a command line asks for: "--test-channel <folder>"; empty when none.

@@ -74,6 +74,7 @@ std::int32_t loadSlotLevel(GameData& gd, const WorldServices& world, std::int32_
 // finish 15 m on, written at once.
 void makeNewLevel(GameData& gd, const WorldServices& world) {
   gameLog("new level!");
+  gd.setNew_levels_made(gd.new_levels_made() + 1);
   const std::int32_t fileId = getSaveSlotFileId(gd, gd.actual_les());
   gd.saveUserPrefs();
   // A deleted level's archive and thumbnail must not be taken for this one's.

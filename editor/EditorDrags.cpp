@@ -316,7 +316,7 @@ std::int32_t paletteSlotAt(const GameData& gd, const TouchAt& at) {
   return static_cast<std::int32_t>(slot);
 }
 
-void logSelection(const GameData& gd) {
+void logSelection(GameData& gd) {
   const std::shared_ptr<myElement> e = selectedElement(gd);
   if (!e) {
     gameLog("[INFO] Editor selection: none");
@@ -330,6 +330,7 @@ void logSelection(const GameData& gd) {
         static_cast<double>(e->translation.y / 100.0f), static_cast<double>(e->angle), static_cast<double>(lowest));
   }
   logEditorSelectionOnScreen(gd);
+  gd.setEditor_selection_logs(gd.editor_selection_logs() + 1);
 }
 
 void clampPaletteScroll(GameData& gd, const TouchAt& at) {

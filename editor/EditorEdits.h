@@ -74,7 +74,7 @@ std::int32_t paletteSlotAt(const GameData& gd, const TouchAt& at);
 // Logs the selection after an edit: which element, of what kind, where (metres), its angle
 // and the height of its lowest outline point (what the ground snap reads), then where it
 // lies on the screen. "none" when nothing is selected.
-void logSelection(const GameData& gd);
+void logSelection(GameData& gd);
 // Keeps le_dash_off where some of the strip stays on the screen.
 void clampPaletteScroll(GameData& gd, const TouchAt& at);
 

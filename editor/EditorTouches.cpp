@@ -214,6 +214,7 @@ void pick(GameData& gd, const GameTick& tick, const TouchAt& at) {
 
 void beginPaletteDrag(GameData& gd, const TouchAt& at) {
   gameLog("le object from dashboard drag begin");
+  gd.setPalette_drags(gd.palette_drags() + 1);
   gd.setLe_drag_down(true);
   gd.setLe_move_down(false);
   gd.setLe_rotate_down(false);
@@ -286,6 +287,7 @@ void editorTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
     // A drag that stayed in the palette strip scrolled it.
     gameLog("[INFO] Editor palette strip scrolled to %.1f, %.2f pixels a slot", static_cast<double>(gd.le_dash_off()),
             static_cast<double>(kPaletteSlotPitch * at.s));
+    gd.setPalette_scrolls(gd.palette_scrolls() + 1);
   }
   gd.setLe_drag_down(false);
   gd.setLe_move_down(false);

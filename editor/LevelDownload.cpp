@@ -300,6 +300,7 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
   std::string creator = loadLevelCreator(copy);
   if (creator.empty()) creator = upperCase(gd.online_ids());
   if (logCreator) gameLog("Level creator: %s", creator.c_str());
+  gd.setLevel_copies_made(gd.level_copies_made() + 1);
   gd.setEditlevel_creator(creator);
   saveLevelCreator(creator, copy);
   // The copy is a card of its own beside the download's: it gets a name no card has.

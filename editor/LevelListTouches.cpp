@@ -119,6 +119,7 @@ void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
   if (!std::isfinite(slot) || slot < -1.0e6 || slot > 1.0e6) return;
   const auto k = static_cast<std::int32_t>(slot) + 1;
   gameLog("clicked on level slot #%d", k);
+  gd.setLevel_slot_clicks(gd.level_slot_clicks() + 1);
   if (k < 1) return;
 
   const std::int32_t count = levelCountOfDifficulty(tab);

@@ -215,6 +215,7 @@ void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, co
   if (isPointInRect(gd, at, layout.name)) {
     releaseClick(gd, tick);
     gameLog("level name change!");
+    gd.setLevel_name_edits(gd.level_name_edits() + 1);
   }
   for (std::size_t k = 0; k < layout.themes.size(); ++k) {
     if (!isPointInRect(gd, at, layout.themes[k])) continue;
@@ -265,6 +266,7 @@ void takeTypedCode(GameData& gd, const WorldServices& world) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   gd.setLevelCodeDownload(code);
   gameLog("gd.levelCodeDownload: %s", code.c_str());
+  gd.setLevel_codes_taken(gd.level_codes_taken() + 1);
   const TypedCode typed = readTypedLevelCode(code);
   if (!typed.id) {
     openAlert(gd, -1, "Wrong Code Entered", typed.refusal.c_str(), "OK", "");
@@ -303,6 +305,7 @@ void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, cons
   if (slot >= 0 && !hasLevelCode(editor::getSaveSlotLevelUid(gd, slot))) {
     // Never shared: it goes to the server first.
     gameLog("Uploading level..");
+    gd.setUploads_started(gd.uploads_started() + 1);
     gd.setUpload_fail_count(0);
     gd.setActual_save_slot_id(slot);
     openWaitBox(gd);
@@ -378,6 +381,7 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
         gd.setLe_reshare_code(upperCase(ids));
       } else if (isPointInRect(gd, at, c.edit.area)) {
         gameLog("EDIT DOWNLOADED!!");
+        gd.setDownloaded_edits(gd.downloaded_edits() + 1);
         openFetchedLevel(gd, screen.tick.services.world, card.index, true);
       }
       break;

@@ -72,6 +72,7 @@ PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resourc
 SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {
   const WorldResources& resources = world.resources();
   gameLog("[INFO] Saving level");
+  gd.setLevels_saved(gd.levels_saved() + 1);
   SaveLevelResult result;
   result.thumbnail = !thumbnail;
   result.zip = !zip;

@@ -160,12 +160,14 @@ void switchCharacterPanel(GameData& gd, bool open) {
 // The rider the ring has settled on is the one chosen: the tick keeps player_character on it.
 void closeCharacterPanel(GameData& gd) {
   gameLog("[INFO] Rider %d chosen.", gd.player_character());
+  gd.setRiders_chosen(gd.riders_chosen() + 1);
   switchCharacterPanel(gd, false);
 }
 
 void openCharacterPanel(GameData& gd, const TouchAt& at) {
   gd.setCharacter_menu_offset(0.35f * at.H * carouselStepOf(gd.player_character()));
   gameLog("[INFO] Rider panel opened on rider %d.", gd.player_character());
+  gd.setRider_panel_opens(gd.rider_panel_opens() + 1);
   switchCharacterPanel(gd, true);
   gd.setLe_drag_down(false);
 }

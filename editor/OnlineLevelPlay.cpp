@@ -12,6 +12,7 @@
 void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit,
                      const editor::LevelDownloadRoute& route) {
   gameLog("play online level: %d", id);
+  gd.setOnline_level_plays(gd.online_level_plays() + 1);
   const std::string level = editor::downloadedLevelPath(id);
   const std::string archive = editor::downloadedArchivePath(id);
   std::error_code ec;

@@ -96,6 +96,7 @@ void uploadReplied(GameData& gd, net::HTTPRequest& request, const std::string& t
     }
   } else if (reply.kind == UploadReplyKind::Success) {
     gameLog("SUCCESS!");
+    gd.setUploads_succeeded(gd.uploads_succeeded() + 1);
     closeWaitBox(gd);
     gd.updateAchievement("achievement.mac.build_a_level", 100.0f);
     setSaveSlotLevelUid(gd, slot, reply.code);
@@ -310,6 +311,7 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
   const int tag = request.tag();
   closeWaitBox(gd);
   gameLog("requestFailed!");
+  gd.setRequests_failed(gd.requests_failed() + 1);
   gameLog("RESPONSE with tag: %d is: %s", tag, errorText(request).c_str());
   if (tag == kLevelUploadTag) {
     showUploadFailed(gd);

@@ -289,7 +289,10 @@ bool ResourceContext::unloadThemeResources(int theme) {
 
 // --- screens ---
 
-void ResourceContext::loadMainMenuScene(GameData&) { loadMainMenuScene(); }
+void ResourceContext::loadMainMenuScene(GameData& gd) {
+  loadMainMenuScene();
+  if (resourceManager) gd.setMenu_scene_loads(gd.menu_scene_loads() + 1);
+}
 
 void ResourceContext::loadMainMenuScene() {
   if (resourceManager) {

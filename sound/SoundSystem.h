@@ -93,6 +93,7 @@ class SoundSystem {
   platform::AudioFormat musicStreamFormat() const { return stream_.queuedFormat(); }
   bool isMusicStreamPlaying() const { return stream_.isPlaying(); }
   float musicStreamGain() const { return stream_.gain(); }
+  bool hasMusicStream() const { return stream_.exists(); }
 
   // The game going to the background and back: every sound stops, and the device pauses
   // until resume. A second call of either does nothing.

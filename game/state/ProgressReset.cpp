@@ -12,6 +12,7 @@
 
 void GameData::resetGameProgress(bool save) {
   gameLog("reseting progress..");
+  setProgress_resets(progress_resets() + 1);
   setStars_unlocked(0);
   setStars_bank(0);
   resetLevelInfos();

@@ -525,6 +525,7 @@ void GameData::writeUserPrefs(DataWriter& w, std::uint32_t seed) const {
 
 void GameData::saveUserPrefs() {
   gameLog("[INFO] Saving user prefs.");
+  setPrefs_saves(prefs_saves() + 1);
   const std::string folder = userPrefsFolder();
   const std::string path = folder + "user_prefs.dat";
   if (!platform::pathExists(folder)) platform::makeDirectories(folder);

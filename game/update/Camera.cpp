@@ -100,11 +100,13 @@ void logEditorCameraMoves(GameData& gd, GamePoint at) {
   gd.setEditor_camera_logged(now);
   if (moving) {
     gameLog("[INFO] Editor camera moving");
+    gd.setEditor_camera_moves(gd.editor_camera_moves() + 1);
   } else {
     // Where the selection now lies on the screen comes first: a test that sees the camera
     // at rest reads it at once.
     logEditorSelectionOnScreen(gd);
     gameLog("[INFO] Editor camera at rest at (%.2f, %.2f), view %d", at.x, at.y, gd.le_cam_type());
+    gd.setEditor_camera_rests(gd.editor_camera_rests() + 1);
   }
 }
 

@@ -98,6 +98,7 @@ void endTestRide(GameData& gd, const WorldServices& world) {
   world.sound().stopEngineSound();
   gd.setLevelApproved(gd.actual_les(), true);
   gameLog("[INFO] Test ride finished: save slot %d approved.", gd.actual_les());
+  gd.setTest_rides_approved(gd.test_rides_approved() + 1);
   gd.setLe_testing_level(false);
   gd.setLe_sharing_menu_on(true);
 

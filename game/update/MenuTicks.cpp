@@ -151,6 +151,7 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
     return;
   }
   gameLog("Uploading level..");
+  gd.setUploads_started(gd.uploads_started() + 1);
   gd.setUpload_fail_count(0);
   gd.setActual_save_slot_id(gd.actual_les());
   gd.setUi_alert_on(true);

@@ -130,6 +130,7 @@ void goToNextLevel(GameData& gd, const WorldServices& world, bool savePrefs) {
   if (!found) found = findNextLevel(gd, currentTab * 100, currentTab, &luid, &tab, &unlocked, true);
   gameLog("is_next: %d", found ? 1 : 0);
   if (!found) return;
+  gd.setNext_levels_found(gd.next_levels_found() + 1);
 
   if (!unlocked) {
     if (gd.stars_bank() <= 0) return;

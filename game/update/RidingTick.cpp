@@ -18,14 +18,17 @@ bool isReplayTick(const GameData& gd) {
   return t % step == 0 || t == 1;
 }
 
-// Whoever drives the game from outside (the whole-game scripts, a player's bug report) can
-// tell from the log that a ride took its first key and is under way, and when the rider
-// came off, rather than guess it from how long a loaded machine has been running.
-void logRideProgress(const GameData& gd) {
+// Whoever drives the game from outside (the whole-game scripts through their counts, a
+// player's bug report through the log) can tell that a ride took its first key and is under
+// way, and when the rider came off, rather than guess it from how long a loaded machine has
+// been running.
+void logRideProgress(GameData& gd) {
   if (!gd.isCrashed() && gd.controls_enabled() && !gd.camera_mode() && gd.game_frame_count() == 1) {
     gameLog("[INFO] Ride: under way");
+    gd.setRides_under_way(gd.rides_under_way() + 1);
   } else if (gd.isCrashed() && gd.game_crash_timer() == 1) {
     gameLog("[INFO] Ride: crashed%s", gd.isFinished() ? " past the finish" : "");
+    if (!gd.isFinished()) gd.setRides_crashed(gd.rides_crashed() + 1);
   }
 }
 

@@ -185,5 +185,6 @@ std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::stri
   sound.playEngineDownSound(false, gd.sfx_volume());
 
   gameLog("[INFO] loadLevel::: finished.");
+  gd.setLevels_loaded(gd.levels_loaded() + 1);
   return kLevelLoaded;
 }

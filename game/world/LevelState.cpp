@@ -6,6 +6,7 @@
 
 void saveLevelState(GameData& gd) {
   gameLog("saveLevelState for propCount: %d", gd.propCount());
+  gd.setLevel_state_saves(gd.level_state_saves() + 1);
   // The whole old snapshot goes, also the part beyond the current store: nothing would
   // read it, and it would keep the old elements' models alive.
   gd.elements_saved_clear();
@@ -17,6 +18,7 @@ void saveLevelState(GameData& gd) {
 
 void restoreLevelState(GameData& gd) {
   gameLog("restoreLevelState, propCount: %d, propCountSaved: %d", gd.propCount(), gd.propCountSaved);
+  gd.setLevel_state_restores(gd.level_state_restores() + 1);
   clearElements(gd);
   for (std::int32_t i = 0; i < gd.elements_saved_size(); ++i) {
     const auto& saved = *gd.elements_saved_at(i);

@@ -122,6 +122,7 @@ void createEdgeBody(GameData& gd) {
 void resetGame(GameData& gd, SoundSink& sound) {
   gd.setTotal_games_played(countUp(gd.total_games_played(), 1));
   gameLog("reseting game");
+  gd.setGame_resets(gd.game_resets() + 1);
 
   // Where the bike starts: the level start, or just above the last checked gate.
   const std::int32_t last = gd.last_checked_checkpoint();

@@ -312,6 +312,8 @@ bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid
   writeReplay(gd, w, drawSeed(gd));
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  gd.setReplay_saved_luid(luid);
+  gd.setReplays_saved(gd.replays_saved() + 1);
   if (!w.saveFile(path.c_str())) {
     gameLog("[ERROR] could not write replay file %s", path.c_str());
     return false;

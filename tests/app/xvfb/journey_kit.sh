@@ -20,7 +20,7 @@ fail() {
   exit 1
 }
 
-# The channel, count, wait_more, wait_state and wait_shown.
+# The channel, wait_state, wait_past and wait_shown.
 source "$(dirname "${BASH_SOURCE[0]}")/log_waits.sh"
 
 # The game started once more on the same data folder, on a channel of its own, its log in a
@@ -101,19 +101,18 @@ to_level_list() {
   local _ prefs
   for _ in 1 2 3 4; do
     key p
-    prefs=$(count 'Saving user prefs\.')
+    prefs=$(value prefs_saves)
     key Left
-    wait_more 'Saving user prefs\.' "$prefs" "the level list" 10 try && return 0
+    wait_past prefs_saves "$prefs" "the level list" 10 try && return 0
   done
   fail "P and the lean-back key never led to the level list"
 }
 
-# Waits until the editor's camera has stopped: the game logs where it is on entering the
-# editor and each start and end of its moves, and a pointer position in the level holds only
-# for a camera at rest. With $1, first waits for more than $1 such lines: the editor shown
-# again after a count taken before it was left.
+# Waits until the editor's camera has stopped: a pointer position in the level holds only for
+# a camera at rest. With $1 (the editor's count of its camera's rests, read before the editor
+# was left), first waits for the editor shown again and its camera come to rest there.
 camera_at_rest() {
-  [ -n "${1:-}" ] && wait_more '^\[INFO\] Editor camera ' "$1" "the editor shown"
+  [ -n "${1:-}" ] && wait_past editor_camera_rests "$1" "the editor shown"
   wait_state editor_camera_logged=1 "the editor's camera at rest"
 }
 
@@ -124,17 +123,17 @@ camera_at_rest() {
 open_new_level() {
   to_level_list
   local try news cams
-  news=$(count 'new level!')
-  cams=$(count '^\[INFO\] Editor camera ')
+  news=$(value new_levels_made)
+  cams=$(value editor_camera_rests)
   for try in 1 2 3; do
     click 1086 740
     # The user levels' menu card slides in.
     rv run 90
     [ -n "${1:-}" ] && [ "$try" = 1 ] && shot "$1"
     click 680 318
-    wait_more 'new level!' "$news" "CREATE making a new level" 20 try && break
+    wait_past new_levels_made "$news" "CREATE making a new level" 20 try && break
   done
-  [ "$(count 'new level!')" -gt "$news" ] || fail "CREATE never made a new level"
+  [ "$(value new_levels_made)" -gt "$news" ] || fail "CREATE never made a new level"
   camera_at_rest "$cams"
 }
 
@@ -153,28 +152,22 @@ level_server_default() {
 PLIST
 }
 
-# The game logs "[INFO] Screen shown: game state N, tab T[, panel...]" each time it has drawn
-# a screen that differs from the one before (the state, the level list's tab, the panels
-# open over it). $1 is a pattern for a part of what follows "Screen shown: ".
-screens() { count "^\[INFO\] Screen shown: .*$1"; }
-
-# Waits until the screen the game shows matches $1 (a basic regular expression, as grep
-# takes it, for a part of the screen's text); $2 is kept for the callers (the count of such
-# screens before); $3 says what for, $4 and $5 as for wait_state.
+# Waits until the screen the game shows ("game state N, tab T[, panel...]": the state, the
+# level list's tab, the panels open over it) matches $1 (a basic regular expression, as grep
+# takes it, for a part of the screen's text); $2 says what for, $3 and $4 as for wait_state.
 wait_screen() {
   local pattern
   pattern=$(printf '%s' "$1" | sed -e 's/\\(/(/g; s/\\)/)/g; s/\\|/|/g')
-  wait_state "$(cond "screen~.*$pattern.*")" "$3" "${4:-180}" "${5:-}"
+  wait_state "$(cond "screen~.*$pattern.*")" "$2" "${3:-180}" "${4:-}"
 }
 
 # A press at ($1, $2) that leads to the screen $3 (as for wait_screen); $4 says what for. The
 # game sees every press; one made while the screen before still moves is made again.
 click_to() {
-  local seen try
-  seen=$(screens "$3")
+  local try
   for try in 1 2 3 4; do
     click "$1" "$2"
-    wait_screen "$3" "$seen" "$4" 10 try && return 0
+    wait_screen "$3" "$4" 10 try && return 0
   done
   fail "never shown: $4"
 }

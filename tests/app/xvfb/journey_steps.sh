@@ -32,22 +32,22 @@ leave_by_exit_button() {
 # list (the lean-back key) and its back button lead to the main menu.
 ride_level1_to_main_menu() {
   local finished prefs menus
-  finished=$(count 'level_replay_1.dat')
+  finished=$(value replays_saved)
   hold_accelerate
-  wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
+  wait_state "replays_saved>$finished replay_saved_luid=1" "level 1 finished with accelerate held"
   let_go_accelerate
   wait_shown 'game_state 5, finished' "the finish screen at rest"
-  prefs=$(count 'Saving user prefs\.')
+  prefs=$(value prefs_saves)
   # The finish screen takes keys once it has been up a while: an early press is made again.
   for _ in 1 2 3 4; do
     key Left
-    wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1" 5 try && break
+    wait_past prefs_saves "$prefs" "the level list after level 1" 5 try && break
   done
-  wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1" 1
-  wait_screen 'game state 4,' 0 "the level list after level 1"
-  menus=$(count 'Loading main menu atlas')
+  wait_past prefs_saves "$prefs" "the level list after level 1" 1
+  wait_screen 'game state 4,' "the level list after level 1"
+  menus=$(value menu_scene_loads)
   click_to $back_x $back_y 'game state 3,' "the main menu after the level list"
-  wait_more 'Loading main menu atlas' "$menus" "the main menu's pictures"
+  wait_past menu_scene_loads "$menus" "the main menu's pictures"
   wait_shown 'game_state 3' "the main menu at rest"
 }
 
@@ -59,21 +59,20 @@ drag_along() { drag "$1" "$2" "$3" "$2" 10; }
 # in (the race's first key only starts it) is pressed again, until the list shows. With an
 # argument, the first pause is photographed under that name.
 race_to_level_list() {
-  local attempt prefs pauses
+  local attempt prefs
   for attempt in 1 2 3 4; do
-    pauses=$(screens 'game state 6,')
     # A race resumed after a restart is shown paused already: P would let it go on.
     case $(screen_now) in
-      *'game state 6,'*) pauses=$((pauses - 1)) ;;
+      *'game state 6,'*) ;;
       *) key p ;;
     esac
     if [ "$attempt" = 1 ] && [ -n "${1:-}" ]; then
-      wait_screen 'game state 6,' "$pauses" "the pause" 10 try
+      wait_screen 'game state 6,' "the pause" 10 try
       shot "$1"
     fi
-    prefs=$(count 'Saving user prefs\.')
+    prefs=$(value prefs_saves)
     key Left
-    wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 10 try && return 0
+    wait_past prefs_saves "$prefs" "the level list after the pause" 10 try && return 0
   done
   fail "P and the lean-back key never led to the level list"
 }

@@ -1,30 +1,12 @@
 # Waits of the whole-game scripts, on the game's test channel (channel.sh, sourced here): the
-# game runs its ticks only as the script asks, so a wait is for something the game does at a
-# tick, never for time. The script sets `log` (the game's log file) and `pid`, and defines
-# `fail`; it starts the game with `channel_start`.
+# game runs its ticks only as the script asks, so a wait is for something the game holds at a
+# tick (a state, a count), never for time nor for a line in its log. The script sets `log`
+# (the game's log file, read after the fact) and `pid`, and defines `fail`; it starts the game
+# with `channel_start`.
 source "$(dirname "${BASH_SOURCE[0]}")/channel.sh"
-
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
 
 # Game time given to a wait, in ticks: `$1` seconds of the game's (30 ticks a second).
 ticks_for() { echo $(($1 * 30)); }
-
-# Runs the game on until its log holds more than `$2` lines matching `$1` (the game writes a
-# line at the tick that does what it tells, before the channel answers), for at most `$4`
-# seconds of game time (three minutes unless said); `$3` says what for. With a fifth
-# argument "try", running out answers 1 instead of failing. For what the game keeps no state
-# of; where a state tells it, wait for the state instead (`rv wait`).
-wait_more() {
-  local pattern=$1 seen=$2 what=$3 limit=${4:-180} mode=${5:-} ticks=0
-  while [ "$(count "$pattern")" -le "$seen" ]; do
-    if [ "$ticks" -ge "$(ticks_for "$limit")" ]; then
-      [ "$mode" = try ] && return 1
-      fail "no sign within $limit seconds of game time of: $what"
-    fi
-    rv run 5
-    ticks=$((ticks + 5))
-  done
-}
 
 # A condition that must come true within `$3` seconds of game time (three minutes unless
 # said); `$2` says what for. With a fourth argument "try", running out answers 1.
@@ -34,6 +16,11 @@ wait_state() {
   [ "$mode" = try ] && return 1
   fail "no sign within $limit seconds of game time of: $what ($rv_out)"
 }
+
+# Runs the game on until the count it keeps as `$1` (`prefs_saves`, `replays_saved` ...: a
+# GameData field going up where the game does the thing) has gone past `$2`, read before the
+# action; `$3` says what for, `$4` and `$5` as for wait_state.
+wait_past() { wait_state "$1>$2" "$3" "${4:-180}" "${5:-}"; }
 
 # What the game's window shows at rest ("game_state 3, fading.", as the shell logs it once a
 # frame with it has been drawn): the text after "Shown: ".
@@ -63,13 +50,13 @@ retry_until_shown() {
   fail "no sign after three tries of: $what (the window last showed: $(shown_now))"
 }
 
-# The same until the game's log holds more than `$2` lines matching `$1` (`$3` says what).
-retry_until_logged() {
-  local pattern=$1 seen=$2 what=$3 _
-  shift 3
+# The same until the condition `$1` holds (as for wait_state; `$2` says what).
+retry_until_state() {
+  local condition=$1 what=$2 _
+  shift 2
   for _ in 1 2 3; do
     "$@"
-    wait_more "$pattern" "$seen" "$what" 20 try && return 0
+    wait_state "$condition" "$what" 20 try && return 0
   done
-  fail "no sign after three tries of: $what"
+  fail "no sign after three tries of: $what ($rv_out)"
 }

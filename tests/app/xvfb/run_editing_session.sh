@@ -67,11 +67,11 @@ round() { awk -v v="$1" 'BEGIN { printf "%d", (v < 0 ? v - 0.5 : v + 0.5) }'; }
 # at rest again; then reads the selection.
 edit_saved() {
   local saved selections
-  saved=$(count '^\[INFO\] Saving level$')
-  selections=$(count "$sel_lines")
+  saved=$(value levels_saved)
+  selections=$(value editor_selection_logs)
   "$@"
-  wait_more "$sel_lines" "$selections" "the selection logged after: $*"
-  wait_more '^\[INFO\] Saving level$' "$saved" "the level saved after: $*"
+  wait_past editor_selection_logs "$selections" "the selection logged after: $*"
+  wait_past levels_saved "$saved" "the level saved after: $*"
   camera_at_rest
   read_selection || true
   echo "after $1: selected $sel_type${sel_index:+ (element $sel_index at ($sel_x, $sel_y) m, angle $sel_angle, lowest point" \
@@ -85,9 +85,9 @@ edit_saved() {
 click_seen() {
   local try seen
   for try in 1 2 3; do
-    seen=$(count "$sel_lines")
+    seen=$(value editor_selection_logs)
     click "$1" "$2"
-    wait_more "$sel_lines" "$seen" "the click at ($1, $2) seen" 10 try && return 0
+    wait_past editor_selection_logs "$seen" "the click at ($1, $2) seen" 10 try && return 0
   done
   fail "the editor never saw a click at ($1, $2)"
 }
@@ -98,17 +98,17 @@ click_seen() {
 # is made again.
 zoom() {
   local rests moves try
-  rests=$(count '^\[INFO\] Editor camera at rest')
+  rests=$(value editor_camera_rests)
   for try in 1 2 3; do
-    moves=$(count '^\[INFO\] Editor camera moving')
+    moves=$(value editor_camera_moves)
     click $camera_x $tools_y
-    wait_more '^\[INFO\] Editor camera moving' "$moves" "the camera's change of view begun" 10 try && break
+    wait_past editor_camera_moves "$moves" "the camera's change of view begun" 10 try && break
     [ "$try" = 3 ] && fail "the camera button never changed the view"
   done
-  wait_more '^\[INFO\] Editor camera at rest' "$rests" "the camera's change of view"
+  wait_past editor_camera_rests "$rests" "the camera's change of view"
   camera_at_rest
-  grep -- '^\[INFO\] Editor camera at rest' "$log" | tail -n 1 | grep -q ", view $1\$" ||
-    fail "the camera button did not lead to view $1: $(grep -- '^\[INFO\] Editor camera at rest' "$log" | tail -n 1)"
+  view=$(value le_cam_type)
+  [ "$view" = "$1" ] || fail "the camera button led to view $view, not $1"
 }
 
 # A palette slot pressed at height $1 and carried straight out of the strip to (150, $2),
@@ -119,9 +119,9 @@ zoom() {
 from_strip() {
   local try begun
   for try in 1 2 3; do
-    begun=$(count '^le object from dashboard drag begin')
+    begun=$(value palette_drags)
     x_down $strip_x "$1"
-    wait_more '^le object from dashboard drag begin' "$begun" "the palette strip pressed" 10 try && break
+    wait_past palette_drags "$begun" "the palette strip pressed" 10 try && break
     x_up
     [ "$try" = 3 ] && fail "the palette strip never took a press"
   done
@@ -222,7 +222,7 @@ edit_saved click_seen $texture_x $tools_y
 settle 30
 shot ramp-retextured
 ramp_points=("$(round "$turn_x")" "$(round "$turn_y")" "$(round "$at_x")" "$(round "$at_y")")
-ramp_camera=$(count '^\[INFO\] Editor camera moving')
+ramp_camera=$(value editor_camera_moves)
 
 # ---- The box: dragged in and moved (it takes the last angle and texture), then deleted ----
 edit_saved from_strip "$(slot_y $box_slot 0 "$pitch")" 100 850 400
@@ -244,9 +244,9 @@ shot box-deleted
 click_seen 640 150 # the sky: nothing selected
 scroll_strip() {
   local scrolls
-  scrolls=$(count '^\[INFO\] Editor palette strip scrolled to ')
+  scrolls=$(value palette_scrolls)
   drag $strip_x 760 $strip_x 60 10
-  wait_more '^\[INFO\] Editor palette strip scrolled to ' "$scrolls" "the palette strip scrolled"
+  wait_past palette_scrolls "$scrolls" "the palette strip scrolled"
 }
 scroll_strip
 scroll_strip
@@ -267,13 +267,13 @@ shot checkpoint-moved
 # ---- The ramp picked again, zoomed out and moved past the finish, where the ride never
 # reaches it, set on the ground there ----
 click_seen 640 150 # the sky: the checkpoint let go, so a press near it picks rather than moves it
-[ "$(count '^\[INFO\] Editor camera moving')" = "$ramp_camera" ] || fail "the camera moved since the ramp was last seen"
+[ "$(value editor_camera_moves)" = "$ramp_camera" ] || fail "the camera moved since the ramp was last seen"
 # A press picks the element under it and starts moving it: saved on the release. Tried on
 # the point the ramp turns about (inside its shape), then on its placing point.
 for p in 0 2; do
-  selections=$(count "$sel_lines")
+  selections=$(value editor_selection_logs)
   click "${ramp_points[p]}" "${ramp_points[p + 1]}"
-  wait_more "$sel_lines" "$selections" "the selection logged after a press on the ramp"
+  wait_past editor_selection_logs "$selections" "the selection logged after a press on the ramp"
   camera_at_rest
   read_selection && [ "$sel_type" = 47 ] && break
 done
@@ -294,57 +294,60 @@ zoom 1
 shot zoomed-back
 
 # ---- The test ride: to the finish with accelerate held, then back to the editor ----
-# The ride's own word says how it goes: "Ride: under way" once its first key has started it
-# (the throttle open from that same tick), "Ride: crashed" when the rider comes off, and
-# the window's "Shown: game_state 5, finished." once the finish screen stands still. A
+# The ride's own counts say how it goes: `rides_under_way` once its first key has started it
+# (the throttle open from that same tick), `rides_crashed` when the rider comes off short of
+# the finish, and the window's `shown` is "game_state 5, finished." once the finish screen
+# stands still. A
 # loaded machine may run the ride at a frame a second: each wait is on the next of those,
 # never on a time the ride should take. A press the ride never took (a frame held up) is let
 # go and made again; a crash before the finish is let go, the next press restarts the race
 # (any new key does, once the wreck has fallen), and the ride is made again.
 ride_to_finish() {
   local try rides crashes ticks resets
-  rides=$(count '^\[INFO\] Ride: under way')
-  crashes=$(count '^\[INFO\] Ride: crashed$')
+  rides=$(value rides_under_way)
+  crashes=$(value rides_crashed)
   for try in 1 2 3 4 5 6; do
     hold_accelerate
     # A ride that took its key late is under way all the same: held again, it rides on.
-    if ! wait_more '^\[INFO\] Ride: under way' "$rides" "the ride taking accelerate" 10 try; then
+    if ! wait_past rides_under_way "$rides" "the ride taking accelerate" 10 try; then
       let_go_accelerate
       continue
     fi
-    # The ride is a few seconds of game time; ten minutes of it is plenty.
+    # The ride is a few seconds of game time; ten minutes of it is plenty. It ends at the
+    # finish screen standing still, or at a crash short of the finish: looked for every
+    # fifteen ticks.
     ticks=0
     while :; do
-      [ "$(shown_now)" = 'game_state 5, finished.' ] && {
+      if rv_try wait "$(cond 'shown=game_state 5, finished.')" within 15; then
         let_go_accelerate
         return 0
-      }
-      [ "$(count '^\[INFO\] Ride: crashed$')" -gt "$crashes" ] && break
+      fi
+      [ "$(value rides_crashed)" -gt "$crashes" ] && break
       [ "$ticks" -lt 18000 ] || fail "the test ride did not reach the finish within ten minutes of game time"
-      rv run 15
       ticks=$((ticks + 15))
     done
     echo "the test ride crashed before the finish (try $try): ridden again"
     let_go_accelerate
     settle 60
-    rides=$(count '^\[INFO\] Ride: under way')
-    crashes=$(count '^\[INFO\] Ride: crashed$')
-    resets=$(count '^reseting game')
-    retry_until_logged '^reseting game' "$resets" "the crashed ride restarted" key Up
+    rides=$(value rides_under_way)
+    crashes=$(value rides_crashed)
+    resets=$(value game_resets)
+    retry_until_state "game_resets>$resets" "the crashed ride restarted" key Up
   done
   fail "the test ride never reached the finish in $try tries"
 }
 # A press the game missed (a frame held up on a loaded machine) is made again.
+# $3 names the count the game keeps of what the press does.
 pressed_until() {
-  local x=$1 y=$2 sign=$3 what=$4 seen try
-  seen=$(count "$sign")
+  local x=$1 y=$2 count=$3 what=$4 seen try
+  seen=$(value "$count")
   for try in 1 2 3; do
     click "$x" "$y"
-    wait_more "$sign" "$seen" "$what" 20 try && return 0
+    wait_past "$count" "$seen" "$what" 20 try && return 0
   done
   fail "no sign after three presses of: $what"
 }
-pressed_until $test_x $test_y 'saveLevelState for propCount' "TEST starting the test ride"
+pressed_until $test_x $test_y level_state_saves "TEST starting the test ride"
 # The ride's first key both starts it and opens the throttle, so it goes in only once the
 # ride is on the window with its fade over.
 wait_shown 'game_state 5' "the test ride shown"
@@ -352,8 +355,8 @@ shot test-ride
 ride_to_finish
 settle 30
 shot finished
-cams=$(count '^\[INFO\] Editor camera ')
-pressed_until $edit_x $edit_y 'restoreLevelState' "EDIT going back to the editor"
+cams=$(value editor_camera_rests)
+pressed_until $edit_x $edit_y level_state_restores "EDIT going back to the editor"
 camera_at_rest "$cams"
 settle 30
 shot back-in-editor

@@ -23,7 +23,7 @@ fail() {
   exit 1
 }
 
-# The channel, count, wait_more, wait_state and wait_shown.
+# The channel, wait_state, wait_past and wait_shown.
 source "$(dirname "$0")/log_waits.sh"
 
 shot() { import -window root "$out/finish-next-$1.png" || fail "no screenshot of $1"; }
@@ -33,7 +33,7 @@ wait_state loaded=1 "the start-up"
 wait_state "level_loads>=1" "a fresh save loading level 1"
 wait_shown 'game_state 5' "level 1's race on the window"
 rv at +1 keydown Up
-wait_more 'level_replay_1.dat' 0 "level 1 finished with accelerate held"
+wait_state "replays_saved>0 replay_saved_luid=1" "level 1 finished with accelerate held"
 rv at +1 keyup Up
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot finished
@@ -41,9 +41,10 @@ shot finished
 # NEXT, right of the row at 0.2 H from the bottom: pressed where its press area and its
 # release area overlap, and let go two ticks later.
 loads=$(value level_loads)
+nexts=$(value next_levels_found)
 tap 940 $((H - 140))
-wait_more 'is_next: 1' 0 "the NEXT button" 10
-wait_more '^loading level:.*/easy_02\.dat$' 0 "NEXT loading easy level 2" 30
+wait_past next_levels_found "$nexts" "the NEXT button" 10
+wait_state "$(cond 'loadlevel_a_file_path~.*/easy_02\.dat')" "NEXT loading easy level 2" 30
 wait_state "level_loads>$loads" "the next level loaded"
 wait_shown 'game_state 5' "level 2's race on the window"
 shot next-level

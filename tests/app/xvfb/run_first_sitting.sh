@@ -39,36 +39,35 @@ joker_x=840 # the joker card once the row rests at its end
 
 # ---- A fresh home: the tutorial level, its finish, NEXT ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
+wait_state "level_loads>=1" "a fresh home loading the tutorial level"
 grep -q '^\[INFO\] Loading level .*/easy_01\.dat$' "$log" || fail "a fresh home did not start on the tutorial level"
-wait_screen 'game state 5,' 0 "the tutorial level shown"
+wait_screen 'game state 5,' "the tutorial level shown"
 shot tutorial-level
 hold_accelerate
-wait_more 'level_replay_1.dat' 0 "the tutorial level finished with accelerate held"
+wait_state "replays_saved>0 replay_saved_luid=1" "the tutorial level finished with accelerate held"
 let_go_accelerate
 settle 60
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot tutorial-finished
 
 # NEXT, right of the finish screen's row: the buttons answer once the screen is at rest.
-loads=$(count 'loadLevel::: finished')
+loads=$(value level_loads)
+nexts=$(value next_levels_found)
 next=no
 for _ in 1 2 3 4 5 6; do
   click 940 660
-  if wait_more 'is_next: 1' 0 "the NEXT button" 10 try; then
+  if wait_past next_levels_found "$nexts" "the NEXT button" 10 try; then
     next=yes
     break
   fi
 done
 [ "$next" = yes ] || fail "the finish screen's NEXT never answered"
-wait_more '^\[INFO\] Loading level .*/easy_02\.dat$' 0 "NEXT loading easy level 2" 60
-wait_more 'loadLevel::: finished' "$loads" "the next level loaded"
+wait_state "$(cond 'loadlevel_a_file_path~.*/easy_02\.dat')" "NEXT loading easy level 2" 60
+wait_past level_loads "$loads" "the next level loaded"
 settle 30
 shot next-level
-
-lists=$(screens 'game state 4,')
 race_to_level_list next-level-paused
-wait_screen 'game state 4,' "$lists" "the level list"
+wait_screen 'game state 4,' "the level list"
 settle 30
 shot level-list
 click_to $back_x $back_y 'game state 3,' "the main menu from the level list"
@@ -117,15 +116,13 @@ shot extreme-tab
 for _ in 1 2 3; do drag_along 1200 $row_y 100; done
 settle 60
 shot extreme-tab-joker-uncovered
-slots=$(count "clicked on level slot #$joker_slot")
-rides=$(screens 'game state 5,')
+slots=$(value level_slot_clicks)
 # Counted before the tap: the level can finish loading before its start is seen here.
-loads=$(count 'loadLevel::: finished')
+loads=$(value level_loads)
 click $joker_x $row_y
-wait_more "clicked on level slot #$joker_slot" "$slots" "a tap on the joker card"
-wait_more 'actual_luid: 303' 0 "the joker level started"
-wait_more 'loadLevel::: finished' "$loads" "the joker level loaded"
-wait_screen 'game state 5,' "$rides" "the joker level shown"
+wait_past level_slot_clicks "$slots" "a tap on a card"
+wait_state "actual_luid=303 menu_levels_slot_orderd=$joker_slot level_loads>$loads" "the joker level started from its card and loaded"
+wait_screen 'game state 5,' "the joker level shown"
 settle 30
 shot joker-level
 hold_accelerate

@@ -67,20 +67,20 @@ quit_by_exit_button() {
 
 # ---- A fresh save: level 1 ridden to its finish ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh save loading level 1"
+wait_state "level_loads>=1" "a fresh save loading level 1"
 wait_shown 'game_state 5' "level 1's race on the window"
 shot level1-start
-finished=$(count 'level_replay_1.dat')
+finished=$(value replays_saved)
 hold_accelerate
-wait_more 'level_replay_1.dat' "$finished" "level 1 finished with accelerate held"
+wait_state "replays_saved>$finished replay_saved_luid=1" "level 1 finished with accelerate held"
 let_go_accelerate
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot level1-finished
 
 # LEVELS (the lean-back key), then the list's back button.
-prefs=$(count 'Saving user prefs\.')
+prefs=$(value prefs_saves)
 key Left
-wait_more 'Saving user prefs\.' "$prefs" "the level list after level 1"
+wait_past prefs_saves "$prefs" "the level list after level 1"
 wait_shown 'game_state 4' "the level list on the window"
 shot level-list
 click $back_x $back_y
@@ -100,20 +100,19 @@ shot easy-tab
 drag_row_to_card5
 shot row-dragged
 
-slots=$(count 'clicked on level slot #5')
-saves=$(count 'Saving user prefs\.')
+slots=$(value level_slot_clicks)
+saves=$(value prefs_saves)
 click $card5_x $row_y
-wait_more 'clicked on level slot #5' "$slots" "a tap on card 5"
-wait_more 'Saving user prefs\.' "$saves" "the star spent and saved"
+wait_state "level_slot_clicks>$slots menu_levels_slot_orderd=5" "a tap on card 5"
+wait_past prefs_saves "$saves" "the star spent and saved"
 grep -q "Can't unlock" "$log" && fail "no star to unlock with"
 grep -q 'actual_luid: 44' "$log" && fail "the locked level started instead of being unlocked"
 settle 60
 shot level-unlocked
 
-loaded=$(count 'loadLevel::: finished')
+loaded=$(value level_loads)
 click $card5_x $row_y
-wait_more 'actual_luid: 44' 0 "easy level 44 started"
-wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded"
+wait_state "actual_luid=44 level_loads>$loaded" "easy level 44 started and loaded"
 wait_shown 'game_state 5' "easy level 44's race on the window"
 shot level44
 
@@ -127,9 +126,9 @@ for attempt in 1 2 3 4; do
     wait_shown 'game_state 6' "the pause screen" 10 try
     shot paused
   fi
-  prefs=$(count 'Saving user prefs\.')
+  prefs=$(value prefs_saves)
   key Left
-  if wait_more 'Saving user prefs\.' "$prefs" "the level list after the pause" 10 try; then
+  if wait_past prefs_saves "$prefs" "the level list after the pause" 10 try; then
     listed=yes
     break
   fi
@@ -141,19 +140,19 @@ click $back_x $back_y
 wait_shown 'game_state 3' "the main menu on the window"
 shot main-menu-again
 
-opened=$(count 'Rider panel opened')
+opened=$(value rider_panel_opens)
 click $rider_x $rider_y
-wait_more 'Rider panel opened' "$opened" "the rider panel"
+wait_past rider_panel_opens "$opened" "the rider panel"
 settle 60
 shot riders
 # One rider step (0.35 H = 280 pixels) to the left: the ring's third card.
 drag_along 900 $row_y 620
 settle 90
 shot third-rider
-chosen=$(count 'Rider [0-9] chosen')
+chosen=$(value riders_chosen)
 click $select_x $select_y
-wait_more 'Rider [0-9] chosen' "$chosen" "SELECT"
-rider=$(sed -n 's/^\[INFO\] Rider \([0-9]\) chosen\./\1/p' "$log" | tail -n 1)
+wait_past riders_chosen "$chosen" "SELECT"
+rider=$(value player_character)
 [ "$rider" = 2 ] || fail "the ring settled on rider '$rider', not the third card's rider 2"
 settle 60
 shot rider-chosen
@@ -175,7 +174,7 @@ quit_by_exit_button
 # ---- Started once more: what was chosen and bought is kept ----
 start_game
 click $rider_x $rider_y
-wait_more "Rider panel opened on rider $rider\." 0 "the rider panel opened on rider $rider"
+wait_state "rider_panel_opens>0 player_character=$rider" "the rider panel opened on rider $rider"
 settle 60
 shot riders-after-restart
 click $panel_back_x $panel_back_y
@@ -183,10 +182,9 @@ settle 60
 click $easy_x $easy_y
 wait_shown 'game_state 4' "the easy levels on the window"
 drag_row_to_card5
-loaded=$(count 'loadLevel::: finished')
+loaded=$(value level_loads)
 click $card5_x $row_y
-wait_more 'actual_luid: 44' 0 "the unlocked level starting at once after the restart"
-wait_more 'loadLevel::: finished' "$loaded" "easy level 44 loaded after the restart"
+wait_state "actual_luid=44 level_loads>$loaded" "the unlocked level started at once after the restart, and loaded"
 wait_shown 'game_state 5' "easy level 44's race on the window after the restart"
 shot unlocked-level-kept
 channel_quit

@@ -97,8 +97,8 @@ close_window() {
 
 # ---- A fresh home: Ctrl+Q in the middle of the tutorial ride ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
-wait_screen 'game state 5,' 0 "the tutorial level shown"
+wait_state "level_loads>=1" "a fresh home loading the tutorial level"
+wait_screen 'game state 5,' "the tutorial level shown"
 hold_accelerate
 settle 90
 let_go_accelerate
@@ -112,17 +112,15 @@ grep -q 'Start-up finished: .* game_state 6\.' "$log" || fail "the game started 
 grep -q '^\[INFO\] Resumed level' "$log" || fail "the race was not resumed"
 grep '^\[INFO\] Resumed level' "$log"
 shot race-resumed
-lists=$(screens 'game state 4,')
 race_to_level_list
-wait_screen 'game state 4,' "$lists" "the level list"
+wait_screen 'game state 4,' "the level list"
 open_user_levels user-levels-empty
-news=$(count 'new level!')
-editors=$(screens 'game state 9,')
+news=$(value new_levels_made)
 click $create_x $create_y
-wait_more 'new level!' "$news" "CREATE making a new level"
+wait_past new_levels_made "$news" "CREATE making a new level"
 # The editor builds the new level's world behind its loading picture; the window is closed
 # once the editor shows (or, on a machine too slow for that, in the middle of its loading).
-wait_screen 'game state 9,' "$editors" "the new level in the editor" 120 try && settle 30
+wait_screen 'game state 9,' "the new level in the editor" 120 try && settle 30
 shot editor
 close_window
 
@@ -148,22 +146,19 @@ grep -rlaq 'Keep' "$saves" || fail "the name typed before Ctrl+Q was lost"
 # server behind the wait box, and Ctrl+Q comes while it is up.
 click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
 shot share-steps
-tests=$(count '\[INFO\] Testing level\.')
-rides=$(screens 'game state 5,')
-steps=$(screens ', sharing\.$')
 click $test_x $test_y
-wait_more '\[INFO\] Testing level\.' "$tests" "the test ride"
-wait_screen 'game state 5,' "$rides" "the test ride shown"
+wait_state le_testing_level=1 "the test ride"
+wait_screen 'game state 5,' "the test ride shown"
 hold_accelerate
-wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
 let_go_accelerate
-wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
+wait_screen ', sharing\.$' "the sharing steps after the test ride"
 settle 30
 shot approved
-uploads=$(count 'Uploading level\.\.')
+uploads=$(value uploads_started)
 posts=$(held_requests POST)
 click $upload_x $upload_y
-wait_more 'Uploading level\.\.' "$uploads" "the upload starting"
+wait_past uploads_started "$uploads" "the upload starting"
 wait_held_request POST "$posts"
 settle 30
 shot upload-waiting
@@ -195,14 +190,13 @@ for f in user_prefs.dat user_prefs_backup.dat; do
 done
 slots_now before-download
 cp "$level_file" "$data/level-before-download.dat"
-downloads=$(count '^download$')
 click_to $download_x $download_y ', download\.$' "DOWNLOAD opening the code panel"
-wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+wait_state le_download_menu_on=1 "DOWNLOAD opening the code panel"
 type_text abcd
 shot code-typed
 gets=$(held_requests GET)
 click $code_ok_x $code_ok_y
-wait_more 'Going to download online level abcd ' 0 "the code abcd taken"
+wait_state "level_codes_taken>0 online_ids=abcd" "the code abcd taken"
 wait_held_request GET "$gets"
 settle 30
 shot download-waiting

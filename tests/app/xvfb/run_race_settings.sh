@@ -27,7 +27,7 @@ fail() {
   exit 1
 }
 
-# The channel, count, wait_more, wait_state and wait_shown.
+# The channel, wait_state, wait_past and wait_shown.
 source "$(dirname "$0")/log_waits.sh"
 
 # A click at a point of the screen given as (x from the left, y up from the bottom), as the
@@ -86,9 +86,9 @@ rv at +$((t + 2)) up 60 $((H - 540))
 rv wait "tick>=$rv_out"
 rv run 15
 shot settings-music-0
-# Let go of, the knob's volume reaches the music stream: the game logs the gain OpenAL holds.
-silent='\[INFO\] Music volume 0\.00: the music stream plays at gain 0\.00\.'
-wait_more "$silent" 0 "the music stream silent after the slider went to 0 (heard: $(grep 'Music volume' "$log"))"
+# Let go of, the knob's volume reaches the music stream: the gain OpenAL holds.
+silent="music_volume<0.005 music_gain=0.00"
+wait_state "$silent" "the music stream silent after the slider went to 0"
 # Controls set-up, the accelerate row, "w", back.
 click 300 250
 click 900 620
@@ -105,8 +105,9 @@ click 30 $((H - 30))
 # Reset the progress and confirm with YES.
 click_to 300 140 'game_state 3, settings, alert .*' "the progress reset's confirmation"
 shot reset-confirm
+resets=$(value progress_resets)
 click 500 310
-wait_more 'reseting progress' 0 "the progress reset"
+wait_past progress_resets "$resets" "the progress reset"
 wait_shown 'game_state 3, settings' "the confirmation gone"
 # Close the panel: the settings are saved.
 click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed"
@@ -131,7 +132,7 @@ wait_shown 'game_state 3' "the main menu of the game started again"
 click_to 30 $((H - 30)) 'game_state 3, settings' "the settings panel after the restart"
 shot settings-after-restart
 click 410 540
-wait_more "$silent" 0 "after the restart, the music knob at 0 and the stream silent (heard: $(grep 'Music volume' "$log"))"
+wait_state "$silent" "after the restart, the music knob at 0 and the stream silent"
 click 300 250
 shot key-setup-after-restart
 # Out of the panel, level 1 from the easy list, ridden to its finish with "w" held.
@@ -139,12 +140,12 @@ click 30 $((H - 30))
 click_to 30 $((H - 30)) 'game_state 3' "the settings panel closed after the restart"
 click_to 250 40 'game_state 4' "the easy level list"
 shot level-list-after-restart
-loads=$(count 'loadLevel::: finished')
+loads=$(value level_loads)
 click 170 450
-wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
+wait_past level_loads "$loads" "level 1 loaded from the easy list"
 wait_shown 'game_state 5' "level 1's race on the window"
 rv at +1 keydown w
-wait_more 'level_replay_1\.dat' 0 "level 1 finished with w held"
+wait_state "replays_saved>0 replay_saved_luid=1" "level 1 finished with w held"
 rv at +1 keyup w
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot finished-with-w

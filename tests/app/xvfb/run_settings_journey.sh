@@ -49,8 +49,8 @@ panel_open=', settings\.$'
 
 # ---- A fresh home, to the main menu, into the settings ----
 start_game
-wait_more 'loadLevel::: finished' 0 "a fresh home loading the tutorial level"
-wait_screen 'game state 5,' 0 "the tutorial level shown"
+wait_state "level_loads>=1" "a fresh home loading the tutorial level"
+wait_screen 'game state 5,' "the tutorial level shown"
 ride_level1_to_main_menu
 shot main-menu-with-stars
 # The panel slides in from the side for a second or two after it is first drawn.
@@ -103,8 +103,8 @@ click_to $reset_x $reset_y ', alert\.$' "the progress reset's confirmation"
 shot reset-asked
 # Counted first: a fresh save's start-up resets the progress too. A press the game missed
 # (a loaded machine draws a frame now and then) leaves the box up, and is made again.
-resets=$(count 'reseting progress')
-retry_until_logged 'reseting progress' "$resets" "the progress reset" click $confirm_yes_x $confirm_yes_y
+resets=$(value progress_resets)
+retry_until_state "progress_resets>$resets" "the progress reset" click $confirm_yes_x $confirm_yes_y
 click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 settle 30
 shot main-menu-after-reset
@@ -147,14 +147,13 @@ click_to $settings_x $settings_y "$menu" "the main menu from the panel"
 # The new accelerate key rides level 1 from the easy list.
 click_to 250 760 'game state 4,' "the easy list"
 settle 30
-loads=$(count 'loadLevel::: finished')
-rides=$(screens 'game state 5,')
+loads=$(value level_loads)
 click 170 350
-wait_more 'loadLevel::: finished' "$loads" "level 1 loaded from the easy list"
-wait_screen 'game state 5,' "$rides" "level 1 shown"
-finished=$(count 'level_replay_1.dat')
+wait_past level_loads "$loads" "level 1 loaded from the easy list"
+wait_screen 'game state 5,' "level 1 shown"
+finished=$(value replays_saved)
 rv at +1 keydown w
-wait_more 'level_replay_1.dat' "$finished" "level 1 finished with the new accelerate key"
+wait_state "replays_saved>$finished replay_saved_luid=1" "level 1 finished with the new accelerate key"
 rv at +1 keyup w
 settle 60
 shot finished-with-w

@@ -103,13 +103,14 @@ fetched_edit_x=822 fetched_edit_y=142 # a fetched level's EDIT (the pencil), its
 # The editor's GO TO, pressed again while the camera does not set off (a press while the
 # editor still fades in), and the camera at rest where it took it.
 go_to() {
-  local cams try
-  cams=$(count '^\[INFO\] Editor camera ')
+  local moves rests try
+  moves=$(value editor_camera_moves)
+  rests=$(value editor_camera_rests)
   for try in 1 2 3; do
     click $goto_x $goto_y
-    wait_more '^\[INFO\] Editor camera ' "$cams" "GO TO moving the camera" 10 try && break
+    wait_past editor_camera_moves "$moves" "GO TO moving the camera" 10 try && break
   done
-  camera_at_rest "$cams"
+  camera_at_rest "$rests"
 }
 
 # ---- Player A: a new level built and approved ----
@@ -123,25 +124,25 @@ build_and_approve() {
   # GO TO shows the finish first: what is dragged in right of it stays off the ride. Each
   # object dropped is saved with the level at once.
   go_to
-  saves=$(count '\[INFO\] Saving level')
+  saves=$(value levels_saved)
   drag $palette_x 45 620 480 8
   drag $palette_x 135 820 480 8
   drag $palette_x 610 1040 520 8
-  wait_more '\[INFO\] Saving level' $((saves + 2)) "three objects dropped and saved"
+  wait_past levels_saved $((saves + 2)) "three objects dropped and saved"
   settle 30
   shot a-objects-placed
   go_to
   shot a-start
-  # The menu button answers with no log line of its own; the name field's press does. On a
+  # The menu button leaves no count of its own; the name field's press does. On a
   # the menu not yet in place, the pair is tried again (a press on the menu button's place
   # while the menu is up returns to the editor, so tries alternate).
   local named=no names
   for _ in 1 2 3 4 5; do
     click $menu_x $menu_y
     settle 90
-    names=$(count 'level name change!')
+    names=$(value level_name_edits)
     click $name_x $name_y
-    if wait_more 'level name change!' "$names" "the level menu's name field" 10 try; then
+    if wait_past level_name_edits "$names" "the level menu's name field" 10 try; then
       named=yes
       break
     fi
@@ -153,16 +154,13 @@ build_and_approve() {
   settle 30
   click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
   shot a-share-steps
-  local rides steps
-  rides=$(screens 'game state 5,')
-  steps=$(screens ', sharing\.$')
   click $test_x $test_y
-  wait_more '\[INFO\] Testing level\.' 0 "the test ride"
-  wait_screen 'game state 5,' "$rides" "the test ride shown"
+  wait_state le_testing_level=1 "the test ride"
+  wait_screen 'game state 5,' "the test ride shown"
   hold_accelerate
-  wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+  wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
   let_go_accelerate
-  wait_screen ', sharing\.$' "$steps" "the sharing steps after the test ride"
+  wait_screen ', sharing\.$' "the sharing steps after the test ride"
   settle 30
   shot a-approved
 }
@@ -177,27 +175,25 @@ dismiss() {
 # The user levels' code panel: DOWNLOAD on the menu card (at $3 $4), the code ($1) typed,
 # OK; the screenshot's name starts with $2.
 enter_code() {
-  local downloads
-  downloads=$(count '^download$')
   click "$3" "$4"
-  wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+  wait_state le_download_menu_on=1 "DOWNLOAD opening the code panel"
   settle 30
   type_text "$1"
   settle 30
   shot "$2-code-typed"
   click $code_ok_x $code_ok_y
-  wait_more "Going to download online level $1 " 0 "the code $1 taken"
+  wait_state "level_codes_taken>0 online_ids=$1" "the code $1 taken"
 }
 
 new_home a
 build_and_approve
-uploads=$(count 'Uploading level\.\.')
-retry_until_logged 'Uploading level\.\.' "$uploads" "the upload starting" click $upload_x $upload_y
+uploads=$(value uploads_started)
+retry_until_state "uploads_started>$uploads" "the upload starting" click $upload_x $upload_y
 shot a-uploading
 
 if [ "$mode" = none ]; then
   # ---- No level server: the alerts, and the game goes on ----
-  wait_more 'requestFailed!' 0 "the upload failing" 120
+  wait_past requests_failed 0 "the upload failing" 120
   dismiss a-upload-failed
   shot a-after-upload-failed
   click $close_x $close_y
@@ -206,7 +202,7 @@ if [ "$mode" = none ]; then
   settle 240
   shot a-user-levels-again
   enter_code abcd a $download_x $download_y
-  wait_more 'requestFailed!' 1 "the download failing" 120
+  wait_past requests_failed 1 "the download failing" 120
   dismiss a-download-failed
   settle 120
   shot a-after-download-failed
@@ -217,13 +213,12 @@ if [ "$mode" = none ]; then
   click $easy_x $easy_y
   wait_shown 'game_state 4' "the easy levels on the window"
   shot a-easy-levels
-  loads=$(count 'loadLevel::: finished')
+  loads=$(value level_loads)
   click $level1_x $row_y
-  wait_more 'actual_luid: 1$' 0 "easy level 1 started"
-  wait_more 'loadLevel::: finished' "$loads" "easy level 1 loaded"
+  wait_state "actual_luid=1 level_loads>$loads" "easy level 1 started and loaded"
   wait_shown 'game_state 5' "easy level 1's race on the window"
   hold_accelerate
-  wait_more 'level_replay_1.dat' 0 "easy level 1 finished with accelerate held" 240
+  wait_state "replays_saved>0 replay_saved_luid=1" "easy level 1 finished with accelerate held" 240
   let_go_accelerate
   wait_shown 'game_state 5, finished' "the finish screen at rest"
   shot a-level-1-finished
@@ -239,7 +234,7 @@ if [ "$mode" = none ]; then
 fi
 
 # ---- The code: answered by the server, shown on the sharing panel, kept in A's save ----
-wait_more 'SUCCESS!' 0 "the upload answered with a code" 120
+wait_past uploads_succeeded 0 "the upload answered with a code" 120
 # The code as the game read it; the level server's log must show the upload stored (its line
 # comes once the answer is out, so it may follow the game's).
 code=$(grep -a 'RESPONSE with tag: 10 is: "success:' "$log" | tail -n 1 | sed -nE 's|.*"success:([a-z2-9]{4})"$|\1|p')
@@ -263,14 +258,14 @@ to_level_list
 click_to $editor_tab_x $editor_tab_y 'game state 12,' "B's user levels"
 settle 60
 shot b-user-levels
-loads=$(count 'loadLevel::: finished')
+loads=$(value level_loads)
 enter_code "$code" b $alone_x $alone_y
-wait_more 'loadLevel::: finished' "$loads" "the downloaded level loaded" 240
+wait_past level_loads "$loads" "the downloaded level loaded" 240
 wait_shown 'game_state 5' "the downloaded level's race on the window"
 shot b-downloaded-level
-replays=$(count 'Saving replay into')
+replays=$(value replays_saved)
 hold_accelerate
-wait_more 'Saving replay into' "$replays" "the downloaded level ridden to its finish" 240
+wait_past replays_saved "$replays" "the downloaded level ridden to its finish" 240
 let_go_accelerate
 wait_shown 'game_state 5, finished' "the finish screen at rest"
 shot b-finished
@@ -284,9 +279,8 @@ start_game
 # The ride is resumed where it was left: leaving it leads to the list it came from (the user
 # levels, for a fetched level).
 if ! grep -q 'Start-up finished: .* game_state 3\.' "$log"; then
-  lists=$(screens 'game state \(4\|12\),')
   to_level_list
-  wait_screen 'game state \(4\|12\),' "$lists" "a list after the resumed ride"
+  wait_screen 'game state \(4\|12\),' "a list after the resumed ride"
 fi
 case $(screen_now) in
   *'game state 12,'*) ;;
@@ -294,11 +288,11 @@ case $(screen_now) in
 esac
 settle 60
 shot b-fetched-card
-edits=$(count 'EDIT DOWNLOADED!!')
-cams=$(count '^\[INFO\] Editor camera ')
+edits=$(value downloaded_edits)
+cams=$(value editor_camera_rests)
 click $fetched_edit_x $fetched_edit_y
-wait_more 'EDIT DOWNLOADED!!' "$edits" "the fetched level's EDIT"
-wait_more 'Level creator: ' 0 "the fetched level copied into a new slot"
+wait_past downloaded_edits "$edits" "the fetched level's EDIT"
+wait_past level_copies_made 0 "the fetched level copied into a new slot"
 camera_at_rest "$cams"
 shot b-editor
 quit_game

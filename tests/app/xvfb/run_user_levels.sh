@@ -72,10 +72,10 @@ retry_until_shown 'game_state 10, sharing' "the sharing steps" click $share_x $b
 shot share-test-first
 
 # TEST LEVEL: the level ridden to its finish with accelerate held approves it.
-retry_until_logged '\[INFO\] Testing level\.' 0 "the test ride" click $test_x $test_y
+retry_until_state le_testing_level=1 "the test ride" click $test_x $test_y
 wait_shown 'game_state 5' "the test ride on the window"
 hold_accelerate
-wait_more 'Test ride finished: save slot 0 approved' 0 "the test ride reaching the finish" 240
+wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
 let_go_accelerate
 wait_shown 'game_state 10, sharing' "the sharing steps back on the window"
 shot share-approved
@@ -90,30 +90,29 @@ shot two-levels
 retry_until_shown 'game_state 12, alert .*' "the delete icon's confirmation" click 1106 145
 shot delete-asked
 grep -q 'clicked on le slot' "$log" && fail "the delete icon opened its card"
-prefs=$(count 'Saving user prefs\.')
+prefs=$(value prefs_saves)
 click $yes_x $yes_y
-wait_more 'Saving user prefs\.' "$prefs" "the copy deleted and saved"
+wait_past prefs_saves "$prefs" "the copy deleted and saved"
 settle 240
 shot copy-deleted
 
 # DOWNLOAD on the menu card, then a code with a 0 in it: refused, the panel stays.
-downloads=$(count '^download$')
 click $download_x $download_y
-wait_more '^download$' "$downloads" "DOWNLOAD opening the code panel"
+wait_state le_download_menu_on=1 "DOWNLOAD opening the code panel"
 settle 30
 type_text ab0d
 settle 30
 shot code-typed
 click $code_ok_x $code_ok_y
-wait_more 'gd.levelCodeDownload: ab0d' 0 "the typed code taken"
+wait_state "level_codes_taken>0 levelCodeDownload=ab0d" "the typed code taken"
 wait_shown 'game_state 12, alert .*' "the code's refusal"
 shot code-refused
 retry_until_shown 'game_state 12' "the refusal closed" click $alert_ok_x $alert_ok_y
 for _ in 1 2 3 4; do key BackSpace; done
 type_text abcd
 click $code_ok_x $code_ok_y
-wait_more 'Going to download online level abcd (1158)' 0 "the code abcd read as level 1158"
-wait_more 'play online level: 1158' 0 "the level asked of the server"
+wait_state "level_codes_taken>1 online_ids=abcd online_id=1158" "the code abcd read as level 1158"
+wait_state "online_level_plays>0 online_id=1158" "the level asked of the server"
 settle 60
 shot code-taken
 quit_game
