@@ -188,9 +188,11 @@ int GameShell::run() {
                                           : static_cast<platform::Clock&>(monotonic);
   platform::MainQueue mainQueue;
   platform::LocalGameService gameService(mainQueue);
-  // Every reply of the HTTP client (the level sharing's) reaches the game through this
-  // queue, on this thread, between ticks.
-  net::HTTPRequest::setMainQueue(&mainQueue);
+  // The game's HTTP client, unless the caller gave one: every reply of it (the level
+  // sharing's) reaches the game through this queue, on this thread, between ticks.
+  net::Client ownClient;
+  net::Client& network = options_.services.world.network ? *options_.services.world.network : ownClient;
+  network.setMainQueue(&mainQueue);
   // The settings panel's link buttons hand their pages to the desktop.
   platform::SystemUrlOpener urlOpener;
 
@@ -198,6 +200,7 @@ int GameShell::run() {
   ShellServices services = options_.services;
   if (!services.urlOpener) services.urlOpener = &urlOpener;
   if (!services.world.levelFileWriter) services.world.levelFileWriter = &levelFiles_;
+  services.world.network = &network;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
     audio_ = std::make_unique<GameAudio>(
@@ -239,7 +242,7 @@ int GameShell::run() {
       gameLog("[ERROR] No test channel: %s", channelError.c_str());
       // Nothing may post to the queue that goes with this call.
       gd_.setQuitHandler(nullptr);
-      net::HTTPRequest::setMainQueue(nullptr);
+      network.setMainQueue(nullptr);
       gd_.setGameService(nullptr);
       gd_.setMac_window(nullptr);
       return 1;
@@ -288,10 +291,10 @@ int GameShell::run() {
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.
-  if (!net::Client::stop()) {
+  if (!network.stop()) {
     gameLog("[ERROR] The network thread did not stop its requests in time.");
   }
-  net::HTTPRequest::setMainQueue(nullptr);
+  network.setMainQueue(nullptr);
   gd_.setGameService(nullptr);
   gd_.setMac_window(nullptr);
   loop_.reset();

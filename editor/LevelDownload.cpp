@@ -28,6 +28,7 @@
 #include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "net/Client.h"
 #include "net/HTTPRequest.h"
 #include "net/HTTPRequestError.h"
 #include "platform/Paths.h"
@@ -322,10 +323,11 @@ void showDownloadFailureAlert(GameData& gd) {
       gd.online_unofficial_level() != 0 ? "Please, check the code and try again later." : "Please, try again later.");
 }
 
-void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id, const LevelDownloadRoute& route) {
-  // Without the main queue no answer could ever reach the game: the wait box would never
-  // close. Told at once instead.
-  if (!net::HTTPRequest::isMainThread()) {
+void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t id, const LevelDownloadRoute& route) {
+  WorldResources& resources = world.resources();
+  // Without a network, or without the main queue, no answer could ever reach the game: the
+  // wait box would never close. Told at once instead.
+  if (!world.network || !world.network->isMainThread()) {
     gameLog("Error downloading level: no answer can reach the game thread");
     showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
     return;
@@ -335,8 +337,8 @@ void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id
   showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
   const std::string path = numbered("/%d.zip", id);
-  net::RequestPtr request =
-      net::HTTPRequest::requestWithURL(route.server.empty() ? levelServerURL(path) : route.server + path);
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(
+      *world.network, route.server.empty() ? levelServerURL(path) : route.server + path);
   if (ec || !request) {
     gameLog("[ERROR] Level download failed: no folder or no address for level %d", id);
     closeAlert(gd);

@@ -75,8 +75,9 @@ struct LevelDownloadRoute {
   // How long the whole download may take (tests shorten it).
   double deadlineSeconds = kTransferDeadlineSeconds;
 };
-// Fetches the archive of `id` into its folder behind the wait box; the reply goes where
-// `route` says.
-void startLevelDownload(GameData& gd, WorldResources& resources, std::int32_t id, const LevelDownloadRoute& route = {});
+// Fetches the archive of `id` through `world`'s network into its folder behind the wait box;
+// the reply goes where `route` says.
+void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t id,
+                        const LevelDownloadRoute& route = {});
 
 }  // namespace editor

@@ -36,7 +36,7 @@ void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, 
     std::filesystem::remove(archive, ec);
   }
   if (!onDisk) {
-    editor::startLevelDownload(gd, world.resources(), id, route);
+    editor::startLevelDownload(gd, world, id, route);
     return;
   }
 

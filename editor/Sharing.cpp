@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "editor/LevelSave.h"
@@ -16,6 +17,7 @@
 #include "game/state/UploadReply.h"
 #include "game/world/LevelFile.h"
 #include "game/world/WorldServices.h"
+#include "net/Client.h"
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
 #include "platform/PlistFile.h"
@@ -26,7 +28,10 @@ namespace editor {
 
 namespace {
 
-void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds, double deadlineSeconds);
+// `client` posts it; a retry goes through the client of the request it follows.
+using MakeUpload = std::function<net::FormRequestPtr(const std::string& url)>;
+void postLevel(GameData& gd, const MakeUpload& make, std::int32_t fileId, std::int32_t slot, double timeOutSeconds,
+               double deadlineSeconds);
 
 constexpr const char* kUploadFailedTitle = "Upload Failed";
 constexpr const char* kConnectionMessage = "Make sure your connection is ok, and try again later.";
@@ -50,8 +55,8 @@ void showUploadFailed(GameData& gd) {
 }
 
 // A reply handled anywhere but on the game thread would race the tick: it is dropped.
-bool onGameThread(const char* handler) {
-  if (net::HTTPRequest::isMainThread()) return true;
+bool onGameThread(const net::HTTPRequest& request, const char* handler) {
+  if (request.isMainThread()) return true;
   gameLog("[ERROR] %s called off the game thread: the reply is dropped", handler);
   return false;
 }
@@ -90,7 +95,10 @@ void uploadReplied(GameData& gd, net::HTTPRequest& request, const std::string& t
     gd.setUpload_fail_count(gd.upload_fail_count() + 1);
     if (gd.upload_fail_count() < kMaxEmptyReplies) {
       // The wait box stays up: the player is still waiting for the same share.
-      postLevel(gd, fileId, slot, request.timeOutSeconds, request.overallTimeOutSeconds);
+      const MakeUpload again = [&request](const std::string& url) {
+        return net::FormDataRequest::requestWithURL(request, url);
+      };
+      postLevel(gd, again, fileId, slot, request.timeOutSeconds, request.overallTimeOutSeconds);
     } else {
       showUploadFailed(gd);
     }
@@ -222,7 +230,8 @@ namespace {
 
 // The post itself, once the level file is on disk: a retry after an empty answer comes
 // here again (nothing is edited while a share is under way).
-void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double timeOutSeconds, double deadlineSeconds) {
+void postLevel(GameData& gd, const MakeUpload& make, std::int32_t fileId, std::int32_t slot, double timeOutSeconds,
+               double deadlineSeconds) {
   if (fileId < 0 || !isSlotUsed(gd, slot) || getSaveSlotFileId(gd, slot) != fileId) {
     gameLog("[ERROR] uploadLevel: save slot %d holds no level %d to share", slot, fileId);
     showUploadFailed(gd);
@@ -241,7 +250,7 @@ void postLevel(GameData& gd, std::int32_t fileId, std::int32_t slot, double time
   gd.setLevelName(level.objectForKey("levelName").stringValue());
   const std::string name = gd.levelName().empty() ? fileName(fileId, "") : gd.levelName();
 
-  auto request = net::FormDataRequest::requestWithURL(levelServerURL(gd, "/rvlup"));
+  const net::FormRequestPtr request = make(levelServerURL(gd, "/rvlup"));
   request->postFormat = net::kMultipartFormDataPostFormat;
   request->addFile(levelSavePath(fileId, "zip"), fileName(fileId, "zip"), "application/zip", "level_file");
   request->addFile(levelSavePath(fileId, "jpg"), fileName(fileId, "jpg"), "image/jpeg", "level_thumb");
@@ -275,11 +284,20 @@ void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, 
                  double timeOutSeconds, double deadlineSeconds) {
   // The files as last saved.
   world.finishLevelWrites();
-  postLevel(gd, fileId, slot, timeOutSeconds, deadlineSeconds);
+  if (!world.network) {
+    gameLog("[ERROR] uploadLevel: no network to share level %d through", fileId);
+    showUploadFailed(gd);
+    return;
+  }
+  net::Client& client = *world.network;
+  const MakeUpload make = [&client](const std::string& url) {
+    return net::FormDataRequest::requestWithURL(client, url);
+  };
+  postLevel(gd, make, fileId, slot, timeOutSeconds, deadlineSeconds);
 }
 
 void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
-  if (!onGameThread("requestFinished")) return;
+  if (!onGameThread(request, "requestFinished")) return;
   const int tag = request.tag();
   gameLog("requestFinished!");
   if (tag == kLevelDownloadTag) {
@@ -307,7 +325,7 @@ void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResour
 }
 
 void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
-  if (!onGameThread("requestFailed")) return;
+  if (!onGameThread(request, "requestFailed")) return;
   const int tag = request.tag();
   closeWaitBox(gd);
   gameLog("requestFailed!");

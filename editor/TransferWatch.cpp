@@ -44,7 +44,7 @@ void look(const std::shared_ptr<Watch>& w) {
     if (w->cancelled) w->cancelled();
     return;
   }
-  if (platform::MainQueue* queue = net::HTTPRequest::mainQueue()) queue->post([w] { look(w); });
+  if (platform::MainQueue* queue = request->mainQueue()) queue->post([w] { look(w); });
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void watchTransfer(GameData& gd, const std::shared_ptr<net::HTTPRequest>& reques
                    double offerAfterSeconds, std::function<void()> cancelled) {
   auto w = std::make_shared<Watch>(
       Watch{gd, request, waitTitle, std::chrono::steady_clock::now(), offerAfterSeconds, std::move(cancelled)});
-  if (platform::MainQueue* queue = net::HTTPRequest::mainQueue()) queue->post([w] { look(w); });
+  if (platform::MainQueue* queue = request->mainQueue()) queue->post([w] { look(w); });
 }
 
 }  // namespace editor

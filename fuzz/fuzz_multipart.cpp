@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Client.h"
 #include "net/FormDataRequest.h"
 #include "tests/net/kit/MultipartParser.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 class FormProbe : public net::FormDataRequest {
  public:
-  FormProbe() : FormDataRequest(net::Url::parse("http://127.0.0.1/rvlup")) {}
+  explicit FormProbe(net::Client& client) : FormDataRequest(client.core(), net::Url::parse("http://127.0.0.1/rvlup")) {}
   using FormDataRequest::buildPostBody;
 };
 
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.push_back(rest.substr(start, sep - start));
     start = sep + 1;
   }
-  FormProbe form;
+  net::Client client;  // the form is built, never sent
+  FormProbe form(client);
   form.postFormat = net::kMultipartFormDataPostFormat;
   struct Expected {
     std::string name, file_name, data;

@@ -10,11 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Short bounds: a looping script costs the fuzzer this long each time it finds one.
-  static const bool bounded = (net::setProxyScriptLimits(0.5, 4u << 20), true);
-  (void)bounded;
+  const net::ProxyScriptLimits limits{0.5, 4u << 20};
   const std::string script(reinterpret_cast<const char*>(data), size);
   static const net::Url url = *net::Url::parse("http://level.test/1.zip");
-  const auto proxies = net::evaluateProxyScript(script, url);
+  const auto proxies = net::evaluateProxyScript(script, url, limits);
   if (!proxies) return 0;
   if (proxies->empty()) std::abort();
   for (const net::ProxyDescription& p : *proxies) {

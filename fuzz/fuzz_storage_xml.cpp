@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "net/Client.h"
 #include "net/CloudFilesRequest.h"
 #include "net/S3Request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const net::Bytes body(data, data + size);
-  const net::RequestPtr readers[] = {net::S3ServiceRequest::serviceRequest(),
-                                     net::S3BucketRequest::requestWithBucket("rides"),
-                                     net::S3ObjectRequest::requestWithBucket("rides", "key")};
+  net::Client client;  // nothing is sent: the readers only need a client to be made for
+  const net::RequestPtr readers[] = {net::S3ServiceRequest::serviceRequest(client),
+                                     net::S3BucketRequest::requestWithBucket(client, "rides"),
+                                     net::S3ObjectRequest::requestWithBucket(client, "rides", "key")};
   for (const net::RequestPtr& request : readers) {
     const net::ErrorPtr e = static_cast<net::S3Request&>(*request).readResponseXML(body);
     if (e && e->code != net::kConnectionFailureErrorType && e->code != net::kRequestTimedOutErrorType) std::abort();

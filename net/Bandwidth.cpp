@@ -4,9 +4,18 @@ namespace net {
 
 BandwidthMeter::BandwidthMeter(Now now) : now_(std::move(now)) {}
 
-BandwidthMeter& BandwidthMeter::shared() {
-  static BandwidthMeter* meter = new BandwidthMeter;  // lives as long as the process
-  return *meter;
+std::size_t BandwidthMeter::takeUploadShare(std::size_t wanted, bool* cut) {
+  std::lock_guard<std::mutex> lock(share_lock_);
+  std::size_t n = wanted;
+  *cut = false;
+  if (isBandwidthThrottled()) {
+    const unsigned long allowance = maxUploadReadLength();
+    if (allowance <= n) n = allowance == 0 ? 1 : allowance;
+    *cut = true;
+  }
+  // What was asked for counts, not what the body had left.
+  incrementBandwidthUsedInLastSecond(n);
+  return n;
 }
 
 void BandwidthMeter::setClock(Now now) {

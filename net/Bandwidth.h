@@ -24,13 +24,14 @@ class BandwidthMeter {
   static constexpr std::size_t kHistoryLength = 6;
 
   explicit BandwidthMeter(Now now = nullptr);
-  // The one every request counts against.
-  static BandwidthMeter& shared();
   // nullptr puts the steady clock back.
   void setClock(Now now);
   // Forgets every period, the maximum and any pause.
   void reset();
 
+  // How much of `wanted` bytes a body sends now, counted as used at once; `cut` when the
+  // budget cut it. Bodies take their shares one at a time, so two never take the same part.
+  std::size_t takeUploadShare(std::size_t wanted, bool* cut);
   // 0 means no throttling.
   bool isBandwidthThrottled();
   unsigned long maxBandwidthPerSecond();
@@ -58,6 +59,7 @@ class BandwidthMeter {
   void recordLocked();
 
   std::mutex lock_;
+  std::mutex share_lock_;
   Now now_;
   unsigned long max_per_second_ = 0;
   unsigned long used_this_second_ = 0;

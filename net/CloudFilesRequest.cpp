@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "net/Client.h"
+#include "net/RequestShared.h"
 #include "net/S3Request.h"
 #include "platform/Xml.h"
 
@@ -13,20 +15,8 @@ namespace net {
 
 namespace {
 
-// The account and what one authentication gave, under one lock that the whole exchange
-// holds: callers that come meanwhile wait and then see the new token.
-constexpr const char* kDefaultAuthenticationHost = "https://auth.api.rackspacecloud.com";
-
-struct Account {
-  std::recursive_mutex lock;
-  std::string username, api_key, auth_host = kDefaultAuthenticationHost;
-  std::string token, storage_url, cdn_url;
-};
-
-Account& account() {
-  static Account* shared = new Account;
-  return *shared;
-}
+// The client's account and what one authentication gave.
+StorageAccounts& account(Client& client) { return client.core()->accounts; }
 
 std::string escapeQuery(const std::string& text) { return S3Request::stringByURLEncodingForS3Query(text); }
 
@@ -48,53 +38,53 @@ std::optional<CloudFilesDate> httpDate(const std::string& text) {
 
 // ---- the account ----
 
-void CloudFilesRequest::forgetAccount() {
-  Account& a = account();
-  std::lock_guard<std::recursive_mutex> lock(a.lock);
-  a.username.clear();
-  a.api_key.clear();
-  a.auth_host = kDefaultAuthenticationHost;
-  a.token.clear();
-  a.storage_url.clear();
-  a.cdn_url.clear();
+void CloudFilesRequest::forgetAccount(Client& client) {
+  StorageAccounts& a = account(client);
+  std::lock_guard<std::recursive_mutex> lock(a.cloud_lock);
+  a.cloud_username.clear();
+  a.cloud_api_key.clear();
+  a.cloud_auth_host = StorageAccounts::kCloudFilesDefaultAuthenticationHost;
+  a.cloud_token.clear();
+  a.cloud_storage_url.clear();
+  a.cloud_cdn_url.clear();
 }
 
-std::string CloudFilesRequest::username() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().username;
+std::string CloudFilesRequest::username(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_username;
 }
-void CloudFilesRequest::setUsername(const std::string& name) {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  account().username = name;
+void CloudFilesRequest::setUsername(Client& client, const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  account(client).cloud_username = name;
 }
-std::string CloudFilesRequest::apiKey() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().api_key;
+std::string CloudFilesRequest::apiKey(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_api_key;
 }
-void CloudFilesRequest::setApiKey(const std::string& key) {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  account().api_key = key;
+void CloudFilesRequest::setApiKey(Client& client, const std::string& key) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  account(client).cloud_api_key = key;
 }
-std::string CloudFilesRequest::authenticationHost() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().auth_host;
+std::string CloudFilesRequest::authenticationHost(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_auth_host;
 }
-void CloudFilesRequest::setAuthenticationHost(const std::string& schemeAndHost) {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  account().auth_host = schemeAndHost;
+void CloudFilesRequest::setAuthenticationHost(Client& client, const std::string& schemeAndHost) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  account(client).cloud_auth_host = schemeAndHost;
 }
 
-RequestPtr CloudFilesRequest::authenticationRequest() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  RequestPtr request = HTTPRequest::requestWithURL(account().auth_host + "/v1.0");
-  request->addRequestHeader("X-Auth-User", account().username);
-  request->addRequestHeader("X-Auth-Key", account().api_key);
+RequestPtr CloudFilesRequest::authenticationRequest(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  RequestPtr request = HTTPRequest::requestWithURL(client, account(client).cloud_auth_host + "/v1.0");
+  request->addRequestHeader("X-Auth-User", account(client).cloud_username);
+  request->addRequestHeader("X-Auth-Key", account(client).cloud_api_key);
   return request;
 }
 
-ErrorPtr CloudFilesRequest::authenticate() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  RequestPtr request = authenticationRequest();
+ErrorPtr CloudFilesRequest::authenticate(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  RequestPtr request = authenticationRequest(client);
   request->startSynchronous();
   if (ErrorPtr e = request->error()) return e;
   const HeaderList& headers = request->responseHeaders();
@@ -103,25 +93,25 @@ ErrorPtr CloudFilesRequest::authenticate() {
   if (request->responseStatusCode() / 100 != 2 || !headers.has("X-Auth-Token") || !headers.has("X-Storage-Url")) {
     return sharedError(kAuthenticationErrorType);
   }
-  account().token = headers.get("X-Auth-Token").value_or("");
-  account().storage_url = headers.get("X-Storage-Url").value_or("");
-  account().cdn_url = headers.get("X-Cdn-Management-Url").value_or("");
+  account(client).cloud_token = headers.get("X-Auth-Token").value_or("");
+  account(client).cloud_storage_url = headers.get("X-Storage-Url").value_or("");
+  account(client).cloud_cdn_url = headers.get("X-Cdn-Management-Url").value_or("");
   return nullptr;
 }
 
 // Read without the lock by the makers, as the service's own clients do; copies are taken
 // under it here so that a string is never read while it is being replaced.
-std::string CloudFilesRequest::authToken() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().token;
+std::string CloudFilesRequest::authToken(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_token;
 }
-std::string CloudFilesRequest::storageURL() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().storage_url;
+std::string CloudFilesRequest::storageURL(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_storage_url;
 }
-std::string CloudFilesRequest::cdnManagementURL() {
-  std::lock_guard<std::recursive_mutex> lock(account().lock);
-  return account().cdn_url;
+std::string CloudFilesRequest::cdnManagementURL(Client& client) {
+  std::lock_guard<std::recursive_mutex> lock(account(client).cloud_lock);
+  return account(client).cloud_cdn_url;
 }
 
 std::optional<CloudFilesDate> CloudFilesRequest::dateFromString(const std::string& text) {
@@ -151,10 +141,10 @@ long long CloudFilesRequest::integerValue(const std::string& text) {
 }
 
 template <typename T>
-std::shared_ptr<T> CloudFilesRequest::makeRequest(const std::string& method, const std::string& url) {
-  std::shared_ptr<T> request(new T(Url::parse(url)));
+std::shared_ptr<T> CloudFilesRequest::makeRequest(Client& client, const std::string& method, const std::string& url) {
+  std::shared_ptr<T> request(new T(client.core(), Url::parse(url)));
   request->setRequestMethod(method);
-  request->addRequestHeader("X-Auth-Token", authToken());
+  request->addRequestHeader("X-Auth-Token", authToken(client));
   return request;
 }
 
@@ -217,42 +207,51 @@ std::optional<std::vector<CloudFilesContainer>> containersOf(
 
 // ---- containers ----
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(const std::string& method) {
-  return storageRequestWithMethod(method, "");
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(Client& client,
+                                                                                   const std::string& method) {
+  return storageRequestWithMethod(client, method, "");
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(const std::string& method,
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(Client& client,
+                                                                                   const std::string& method,
                                                                                    const std::string& queryString) {
-  return makeRequest<CloudFilesContainerRequest>(method, storageURL() + queryString);
+  return makeRequest<CloudFilesContainerRequest>(client, method, storageURL(client) + queryString);
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(const std::string& method,
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::storageRequestWithMethod(Client& client,
+                                                                                   const std::string& method,
                                                                                    const std::string& containerName,
                                                                                    const std::string& queryString) {
-  auto request = makeRequest<CloudFilesContainerRequest>(method, storageURL() + "/" + containerName + queryString);
+  auto request =
+      makeRequest<CloudFilesContainerRequest>(client, method, storageURL(client) + "/" + containerName + queryString);
   request->containerName = containerName;
   return request;
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::accountInfoRequest() {
-  return storageRequestWithMethod("HEAD");
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::accountInfoRequest(Client& client) {
+  return storageRequestWithMethod(client, "HEAD");
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::listRequest() { return listRequestWithLimit(0, ""); }
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::listRequest(Client& client) {
+  return listRequestWithLimit(client, 0, "");
+}
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::listRequestWithLimit(int limit, const std::string& marker) {
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::listRequestWithLimit(Client& client, int limit,
+                                                                               const std::string& marker) {
   std::string query = "?format=xml";
   if (limit != 0) query += "&limit=" + std::to_string(limit);
   if (!marker.empty()) query += "&marker=" + escapeQuery(marker);
-  return storageRequestWithMethod("GET", query);
+  return storageRequestWithMethod(client, "GET", query);
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::createContainerRequest(const std::string& containerName) {
-  return storageRequestWithMethod("PUT", containerName, "");
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::createContainerRequest(Client& client,
+                                                                                 const std::string& containerName) {
+  return storageRequestWithMethod(client, "PUT", containerName, "");
 }
 
-CloudFilesContainerRequestPtr CloudFilesContainerRequest::deleteContainerRequest(const std::string& containerName) {
-  return storageRequestWithMethod("DELETE", containerName, "");
+CloudFilesContainerRequestPtr CloudFilesContainerRequest::deleteContainerRequest(Client& client,
+                                                                                 const std::string& containerName) {
+  return storageRequestWithMethod(client, "DELETE", containerName, "");
 }
 
 std::optional<std::vector<CloudFilesContainer>> CloudFilesContainerRequest::containers() {
@@ -261,55 +260,63 @@ std::optional<std::vector<CloudFilesContainer>> CloudFilesContainerRequest::cont
 
 // ---- objects ----
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethod(const std::string& method,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethod(Client& client, const std::string& method,
                                                                              const std::string& containerName) {
-  return storageRequestWithMethod(method, containerName, "");
+  return storageRequestWithMethod(client, method, containerName, "");
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethod(const std::string& method,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethod(Client& client, const std::string& method,
                                                                              const std::string& containerName,
                                                                              const std::string& queryString) {
-  auto request = makeRequest<CloudFilesObjectRequest>(method, storageURL() + "/" + containerName + queryString);
+  auto request =
+      makeRequest<CloudFilesObjectRequest>(client, method, storageURL(client) + "/" + containerName + queryString);
   request->containerName = containerName;
   return request;
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethodForPath(const std::string& method,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::storageRequestWithMethodForPath(Client& client,
+                                                                                    const std::string& method,
                                                                                     const std::string& containerName,
                                                                                     const std::string& objectPath) {
-  auto request = makeRequest<CloudFilesObjectRequest>(method, storageURL() + "/" + containerName + "/" + objectPath);
+  auto request =
+      makeRequest<CloudFilesObjectRequest>(client, method, storageURL(client) + "/" + containerName + "/" + objectPath);
   request->containerName = containerName;
   return request;
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::containerInfoRequest(const std::string& containerName) {
-  return storageRequestWithMethod("HEAD", containerName);
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::containerInfoRequest(Client& client,
+                                                                         const std::string& containerName) {
+  return storageRequestWithMethod(client, "HEAD", containerName);
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::objectInfoRequest(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::objectInfoRequest(Client& client, const std::string& containerName,
                                                                       const std::string& objectPath) {
-  return storageRequestWithMethodForPath("HEAD", containerName, objectPath);
+  return storageRequestWithMethodForPath(client, "HEAD", containerName, objectPath);
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::getObjectRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::getObjectRequestWithContainer(Client& client,
+                                                                                  const std::string& containerName,
                                                                                   const std::string& objectPath) {
-  return storageRequestWithMethodForPath("GET", containerName, objectPath);
+  return storageRequestWithMethodForPath(client, "GET", containerName, objectPath);
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::deleteObjectRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::deleteObjectRequestWithContainer(Client& client,
+                                                                                     const std::string& containerName,
                                                                                      const std::string& objectPath) {
-  return storageRequestWithMethodForPath("DELETE", containerName, objectPath);
+  return storageRequestWithMethodForPath(client, "DELETE", containerName, objectPath);
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::listRequestWithContainer(const std::string& containerName) {
-  return listRequestWithContainer(containerName, 0, "", "", "");
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::listRequestWithContainer(Client& client,
+                                                                             const std::string& containerName) {
+  return listRequestWithContainer(client, containerName, 0, "", "", "");
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::listRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::listRequestWithContainer(Client& client,
+                                                                             const std::string& containerName,
                                                                              int limit, const std::string& marker,
                                                                              const std::string& prefix,
                                                                              const std::string& path) {
-  return storageRequestWithMethod("GET", containerName,
+  return storageRequestWithMethod(client, "GET", containerName,
                                   queryStringWithContainer(containerName, limit, marker, prefix, path));
 }
 
@@ -331,9 +338,9 @@ void addMetadata(HTTPRequest& request, const CloudFilesObjectRequest::Metadata& 
 }  // namespace
 
 CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContainer(
-    const std::string& containerName, const std::string& objectPath, const std::string& contentType,
+    Client& client, const std::string& containerName, const std::string& objectPath, const std::string& contentType,
     const Bytes& objectData, const Metadata& metadata, const std::string&) {
-  auto request = storageRequestWithMethodForPath("PUT", containerName, objectPath);
+  auto request = storageRequestWithMethodForPath(client, "PUT", containerName, objectPath);
   request->addRequestHeader("Content-Type", contentType);
   addMetadata(*request, metadata);
   request->appendPostData(objectData);
@@ -341,9 +348,9 @@ CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContaine
 }
 
 CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContainerFile(
-    const std::string& containerName, const std::string& objectPath, const std::string& contentType,
+    Client& client, const std::string& containerName, const std::string& objectPath, const std::string& contentType,
     const std::string& file, const Metadata& metadata, const std::string&) {
-  auto request = storageRequestWithMethodForPath("PUT", containerName, objectPath);
+  auto request = storageRequestWithMethodForPath(client, "PUT", containerName, objectPath);
   request->addRequestHeader("Content-Type", contentType);
   addMetadata(*request, metadata);
   // Streamed from the file itself, never read into memory.
@@ -352,23 +359,26 @@ CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContaine
   return request;
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::putObjectRequestWithContainer(Client& client,
+                                                                                  const std::string& containerName,
                                                                                   const CloudFilesObject& object) {
-  return putObjectRequestWithContainer(containerName, object.name, object.contentType, object.data, object.metadata,
-                                       "");
+  return putObjectRequestWithContainer(client, containerName, object.name, object.contentType, object.data,
+                                       object.metadata, "");
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::postObjectRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::postObjectRequestWithContainer(Client& client,
+                                                                                   const std::string& containerName,
                                                                                    const std::string& objectPath,
                                                                                    const Metadata& metadata) {
-  auto request = storageRequestWithMethodForPath("POST", containerName, objectPath);
+  auto request = storageRequestWithMethodForPath(client, "POST", containerName, objectPath);
   addMetadata(*request, metadata);
   return request;
 }
 
-CloudFilesObjectRequestPtr CloudFilesObjectRequest::postObjectRequestWithContainer(const std::string& containerName,
+CloudFilesObjectRequestPtr CloudFilesObjectRequest::postObjectRequestWithContainer(Client& client,
+                                                                                   const std::string& containerName,
                                                                                    const CloudFilesObject& object) {
-  return postObjectRequestWithContainer(containerName, object.name, object.metadata);
+  return postObjectRequestWithContainer(client, containerName, object.name, object.metadata);
 }
 
 class CloudFilesObjectRequest::Reader : public platform::XmlHandler {
@@ -422,7 +432,12 @@ CloudFilesObject CloudFilesObjectRequest::object() const {
   // for after the storage URL's own path, so an account or version segment that happens to
   // spell the container's name is not taken for it.
   std::size_t from = 0;
-  if (const std::optional<Url> storage = Url::parse(storageURL());
+  std::string storageText;
+  {
+    std::lock_guard<std::recursive_mutex> lock(clientCore().accounts.cloud_lock);
+    storageText = clientCore().accounts.cloud_storage_url;
+  }
+  if (const std::optional<Url> storage = Url::parse(storageText);
       storage && storage->path != "/" && path.compare(0, storage->path.size(), storage->path) == 0) {
     from = storage->path.size();
   }
@@ -447,48 +462,55 @@ CloudFilesObject CloudFilesObjectRequest::object() const {
 
 // ---- the CDN ----
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::cdnRequestWithMethod(const std::string& method,
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::cdnRequestWithMethod(Client& client, const std::string& method,
                                                                    const std::string& query) {
-  return makeRequest<CloudFilesCDNRequest>(method, cdnManagementURL() + query);
+  return makeRequest<CloudFilesCDNRequest>(client, method, cdnManagementURL(client) + query);
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::cdnRequestWithMethodForContainer(const std::string& method,
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::cdnRequestWithMethodForContainer(Client& client,
+                                                                               const std::string& method,
                                                                                const std::string& containerName) {
-  auto request = makeRequest<CloudFilesCDNRequest>(method, cdnManagementURL() + "/" + containerName);
+  auto request = makeRequest<CloudFilesCDNRequest>(client, method, cdnManagementURL(client) + "/" + containerName);
   request->containerName = containerName;
   return request;
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::containerInfoRequest(const std::string& containerName) {
-  return cdnRequestWithMethodForContainer("HEAD", containerName);
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::containerInfoRequest(Client& client, const std::string& containerName) {
+  return cdnRequestWithMethodForContainer(client, "HEAD", containerName);
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::listRequest() { return listRequestWithLimit(0, "", false); }
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::listRequest(Client& client) {
+  return listRequestWithLimit(client, 0, "", false);
+}
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::listRequestWithLimit(int limit, const std::string& marker, bool) {
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::listRequestWithLimit(Client& client, int limit, const std::string& marker,
+                                                                   bool) {
   std::string query = "?format=xml";
   if (limit != 0) query += "&limit=" + std::to_string(limit);
   if (!marker.empty()) query += "&marker=" + escapeQuery(marker);
-  return cdnRequestWithMethod("GET", query);
+  return cdnRequestWithMethod(client, "GET", query);
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::putRequestWithContainer(const std::string& containerName) {
-  return cdnRequestWithMethodForContainer("PUT", containerName);
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::putRequestWithContainer(Client& client,
+                                                                      const std::string& containerName) {
+  return cdnRequestWithMethodForContainer(client, "PUT", containerName);
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::putRequestWithContainer(const std::string& containerName, int ttl) {
-  auto request = putRequestWithContainer(containerName);
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::putRequestWithContainer(Client& client, const std::string& containerName,
+                                                                      int ttl) {
+  auto request = putRequestWithContainer(client, containerName);
   request->addRequestHeader("X-Ttl", std::to_string(ttl));
   return request;
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::postRequestWithContainer(const std::string& containerName) {
-  return cdnRequestWithMethodForContainer("POST", containerName);
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::postRequestWithContainer(Client& client,
+                                                                       const std::string& containerName) {
+  return cdnRequestWithMethodForContainer(client, "POST", containerName);
 }
 
-CloudFilesCDNRequestPtr CloudFilesCDNRequest::postRequestWithContainer(const std::string& containerName,
+CloudFilesCDNRequestPtr CloudFilesCDNRequest::postRequestWithContainer(Client& client, const std::string& containerName,
                                                                        bool cdnEnabled, int ttl) {
-  auto request = postRequestWithContainer(containerName);
+  auto request = postRequestWithContainer(client, containerName);
   if (ttl != 0) request->addRequestHeader("X-Ttl", std::to_string(ttl));
   request->addRequestHeader("X-Cdn-Enabled", cdnEnabled ? "True" : "False");
   return request;

@@ -61,25 +61,25 @@ class CloudFilesContainerXMLParserDelegate {
 class CloudFilesRequest : public HTTPRequest {
  public:
   // ---- the account, class-wide under one lock ----
-  static std::string username();
-  static void setUsername(const std::string& name);
-  static std::string apiKey();
-  static void setApiKey(const std::string& key);
+  static std::string username(Client& client);
+  static void setUsername(Client& client, const std::string& name);
+  static std::string apiKey(Client& client);
+  static void setApiKey(Client& client, const std::string& key);
   // Where the authentication exchange goes: scheme and host (with ":port" when needed),
   // and any path the service puts before "/v1.0". Tests point it at the loopback.
-  static std::string authenticationHost();
-  static void setAuthenticationHost(const std::string& schemeAndHost);
+  static std::string authenticationHost(Client& client);
+  static void setAuthenticationHost(Client& client, const std::string& schemeAndHost);
 
-  static RequestPtr authenticationRequest();
+  static RequestPtr authenticationRequest(Client& client);
   // Runs the authentication exchange on this thread; on success keeps the token and the
   // two URLs of the answer, on failure keeps the earlier ones. Answers the error (nullptr
   // on success).
-  static ErrorPtr authenticate();
-  static std::string authToken();
-  static std::string storageURL();
-  static std::string cdnManagementURL();
+  static ErrorPtr authenticate(Client& client);
+  static std::string authToken(Client& client);
+  static std::string storageURL(Client& client);
+  static std::string cdnManagementURL(Client& client);
   // Forgets the account and what its authentication gave: a new process's state.
-  static void forgetAccount();
+  static void forgetAccount(Client& client);
 
   // "yyyy-MM-dd'T'H:mm:ss.SSSSSS" (UTC), the dates of object listings; nullopt otherwise.
   static std::optional<CloudFilesDate> dateFromString(const std::string& text);
@@ -91,23 +91,23 @@ class CloudFilesRequest : public HTTPRequest {
   using HTTPRequest::HTTPRequest;
   // A request of `T` for `url` with `method` and the kept token.
   template <typename T>
-  static std::shared_ptr<T> makeRequest(const std::string& method, const std::string& url);
+  static std::shared_ptr<T> makeRequest(Client& client, const std::string& method, const std::string& url);
   long long responseInteger(const std::string& header) const;
 };
 
 class CloudFilesContainerRequest : public CloudFilesRequest {
  public:
-  static CloudFilesContainerRequestPtr storageRequestWithMethod(const std::string& method);
-  static CloudFilesContainerRequestPtr storageRequestWithMethod(const std::string& method,
+  static CloudFilesContainerRequestPtr storageRequestWithMethod(Client& client, const std::string& method);
+  static CloudFilesContainerRequestPtr storageRequestWithMethod(Client& client, const std::string& method,
                                                                 const std::string& queryString);
-  static CloudFilesContainerRequestPtr storageRequestWithMethod(const std::string& method,
+  static CloudFilesContainerRequestPtr storageRequestWithMethod(Client& client, const std::string& method,
                                                                 const std::string& containerName,
                                                                 const std::string& queryString);
-  static CloudFilesContainerRequestPtr accountInfoRequest();
-  static CloudFilesContainerRequestPtr listRequest();
-  static CloudFilesContainerRequestPtr listRequestWithLimit(int limit, const std::string& marker);
-  static CloudFilesContainerRequestPtr createContainerRequest(const std::string& containerName);
-  static CloudFilesContainerRequestPtr deleteContainerRequest(const std::string& containerName);
+  static CloudFilesContainerRequestPtr accountInfoRequest(Client& client);
+  static CloudFilesContainerRequestPtr listRequest(Client& client);
+  static CloudFilesContainerRequestPtr listRequestWithLimit(Client& client, int limit, const std::string& marker);
+  static CloudFilesContainerRequestPtr createContainerRequest(Client& client, const std::string& containerName);
+  static CloudFilesContainerRequestPtr deleteContainerRequest(Client& client, const std::string& containerName);
 
   std::string containerName;
   long long containerCount() const { return responseInteger("X-Account-Container-Count"); }
@@ -117,7 +117,8 @@ class CloudFilesContainerRequest : public CloudFilesRequest {
 
  protected:
   friend class CloudFilesRequest;
-  explicit CloudFilesContainerRequest(const std::optional<Url>& url) : CloudFilesRequest(url) {}
+  CloudFilesContainerRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+      : CloudFilesRequest(std::move(client), url) {}
 
  private:
   std::unique_ptr<CloudFilesContainerXMLParserDelegate> xml_parser_delegate_;
@@ -127,44 +128,45 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
  public:
   using Metadata = std::map<std::string, std::string>;
 
-  static CloudFilesObjectRequestPtr storageRequestWithMethod(const std::string& method,
+  static CloudFilesObjectRequestPtr storageRequestWithMethod(Client& client, const std::string& method,
                                                              const std::string& containerName);
-  static CloudFilesObjectRequestPtr storageRequestWithMethod(const std::string& method,
+  static CloudFilesObjectRequestPtr storageRequestWithMethod(Client& client, const std::string& method,
                                                              const std::string& containerName,
                                                              const std::string& queryString);
-  static CloudFilesObjectRequestPtr storageRequestWithMethodForPath(const std::string& method,
+  static CloudFilesObjectRequestPtr storageRequestWithMethodForPath(Client& client, const std::string& method,
                                                                     const std::string& containerName,
                                                                     const std::string& objectPath);
-  static CloudFilesObjectRequestPtr containerInfoRequest(const std::string& containerName);
-  static CloudFilesObjectRequestPtr objectInfoRequest(const std::string& containerName, const std::string& objectPath);
-  static CloudFilesObjectRequestPtr getObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr containerInfoRequest(Client& client, const std::string& containerName);
+  static CloudFilesObjectRequestPtr objectInfoRequest(Client& client, const std::string& containerName,
+                                                      const std::string& objectPath);
+  static CloudFilesObjectRequestPtr getObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                   const std::string& objectPath);
-  static CloudFilesObjectRequestPtr deleteObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr deleteObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                      const std::string& objectPath);
-  static CloudFilesObjectRequestPtr listRequestWithContainer(const std::string& containerName);
+  static CloudFilesObjectRequestPtr listRequestWithContainer(Client& client, const std::string& containerName);
   // `prefix` is accepted and not sent.
-  static CloudFilesObjectRequestPtr listRequestWithContainer(const std::string& containerName, int limit,
-                                                             const std::string& marker, const std::string& prefix,
-                                                             const std::string& path);
+  static CloudFilesObjectRequestPtr listRequestWithContainer(Client& client, const std::string& containerName,
+                                                             int limit, const std::string& marker,
+                                                             const std::string& prefix, const std::string& path);
   static std::string queryStringWithContainer(const std::string& containerName, int limit, const std::string& marker,
                                               const std::string& prefix, const std::string& path);
   // `etag` is accepted and not sent.
-  static CloudFilesObjectRequestPtr putObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr putObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                   const std::string& objectPath,
                                                                   const std::string& contentType,
                                                                   const Bytes& objectData, const Metadata& metadata,
                                                                   const std::string& etag);
-  static CloudFilesObjectRequestPtr putObjectRequestWithContainerFile(const std::string& containerName,
+  static CloudFilesObjectRequestPtr putObjectRequestWithContainerFile(Client& client, const std::string& containerName,
                                                                       const std::string& objectPath,
                                                                       const std::string& contentType,
                                                                       const std::string& file, const Metadata& metadata,
                                                                       const std::string& etag);
-  static CloudFilesObjectRequestPtr putObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr putObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                   const CloudFilesObject& object);
-  static CloudFilesObjectRequestPtr postObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr postObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                    const std::string& objectPath,
                                                                    const Metadata& metadata);
-  static CloudFilesObjectRequestPtr postObjectRequestWithContainer(const std::string& containerName,
+  static CloudFilesObjectRequestPtr postObjectRequestWithContainer(Client& client, const std::string& containerName,
                                                                    const CloudFilesObject& object);
 
   std::string accountName, containerName;
@@ -179,7 +181,8 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
 
  protected:
   friend class CloudFilesRequest;
-  explicit CloudFilesObjectRequest(const std::optional<Url>& url) : CloudFilesRequest(url) {}
+  CloudFilesObjectRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+      : CloudFilesRequest(std::move(client), url) {}
 
  private:
   class Reader;
@@ -189,17 +192,20 @@ class CloudFilesObjectRequest : public CloudFilesRequest {
 
 class CloudFilesCDNRequest : public CloudFilesRequest {
  public:
-  static CloudFilesCDNRequestPtr cdnRequestWithMethod(const std::string& method, const std::string& query);
-  static CloudFilesCDNRequestPtr cdnRequestWithMethodForContainer(const std::string& method,
+  static CloudFilesCDNRequestPtr cdnRequestWithMethod(Client& client, const std::string& method,
+                                                      const std::string& query);
+  static CloudFilesCDNRequestPtr cdnRequestWithMethodForContainer(Client& client, const std::string& method,
                                                                   const std::string& containerName);
-  static CloudFilesCDNRequestPtr containerInfoRequest(const std::string& containerName);
-  static CloudFilesCDNRequestPtr listRequest();
+  static CloudFilesCDNRequestPtr containerInfoRequest(Client& client, const std::string& containerName);
+  static CloudFilesCDNRequestPtr listRequest(Client& client);
   // `enabledOnly` is accepted and not sent.
-  static CloudFilesCDNRequestPtr listRequestWithLimit(int limit, const std::string& marker, bool enabledOnly);
-  static CloudFilesCDNRequestPtr putRequestWithContainer(const std::string& containerName);
-  static CloudFilesCDNRequestPtr putRequestWithContainer(const std::string& containerName, int ttl);
-  static CloudFilesCDNRequestPtr postRequestWithContainer(const std::string& containerName);
-  static CloudFilesCDNRequestPtr postRequestWithContainer(const std::string& containerName, bool cdnEnabled, int ttl);
+  static CloudFilesCDNRequestPtr listRequestWithLimit(Client& client, int limit, const std::string& marker,
+                                                      bool enabledOnly);
+  static CloudFilesCDNRequestPtr putRequestWithContainer(Client& client, const std::string& containerName);
+  static CloudFilesCDNRequestPtr putRequestWithContainer(Client& client, const std::string& containerName, int ttl);
+  static CloudFilesCDNRequestPtr postRequestWithContainer(Client& client, const std::string& containerName);
+  static CloudFilesCDNRequestPtr postRequestWithContainer(Client& client, const std::string& containerName,
+                                                          bool cdnEnabled, int ttl);
 
   std::string accountName, containerName;
   bool cdnEnabled() const;
@@ -209,7 +215,8 @@ class CloudFilesCDNRequest : public CloudFilesRequest {
 
  protected:
   friend class CloudFilesRequest;
-  explicit CloudFilesCDNRequest(const std::optional<Url>& url) : CloudFilesRequest(url) {}
+  CloudFilesCDNRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+      : CloudFilesRequest(std::move(client), url) {}
 
  private:
   std::unique_ptr<CloudFilesContainerXMLParserDelegate> xml_parser_delegate_;

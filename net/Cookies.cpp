@@ -96,11 +96,6 @@ bool cookieMatches(const HTTPCookie& cookie, const Url& url, SystemTime now) {
   return pathMatches(url.path, cookie.path);
 }
 
-CookieJar& CookieJar::shared() {
-  static CookieJar* jar = new CookieJar;  // lives as long as the process
-  return *jar;
-}
-
 void CookieJar::setCookies(const std::vector<HTTPCookie>& cookies) {
   std::lock_guard<std::mutex> lock(mutex_);
   const SystemTime now = std::chrono::system_clock::now();

@@ -50,7 +50,6 @@ bool cookieMatches(const HTTPCookie& cookie, const Url& url, SystemTime now);
 
 class CookieJar {
  public:
-  static CookieJar& shared();
   // Keeps each cookie, replacing one of the same name, domain and path; an expired cookie
   // removes its namesake instead.
   void setCookies(const std::vector<HTTPCookie>& cookies);

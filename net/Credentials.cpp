@@ -4,48 +4,28 @@
 
 namespace net {
 
-SessionCredentialStore& SessionCredentialStore::servers() {
-  static SessionCredentialStore* store = new SessionCredentialStore;  // lives as long as the process
-  return *store;
-}
-
-SessionCredentialStore& SessionCredentialStore::proxies() {
-  static SessionCredentialStore* store = new SessionCredentialStore;
-  return *store;
-}
-
-std::recursive_mutex& SessionCredentialStore::lock() {
-  static std::recursive_mutex* mutex = new std::recursive_mutex;
-  return *mutex;
-}
-
 void SessionCredentialStore::store(SessionCredentialEntry entry) {
-  std::lock_guard<std::recursive_mutex> guard(lock());
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   remove(entry.credentials);
   entries_.push_back(std::move(entry));
 }
 
 void SessionCredentialStore::remove(const CredentialsPtr& credentials) {
   if (!credentials) return;
-  std::lock_guard<std::recursive_mutex> guard(lock());
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   const auto it = std::find_if(entries_.begin(), entries_.end(),
                                [&](const SessionCredentialEntry& e) { return e.credentials == credentials; });
   if (it != entries_.end()) entries_.erase(it);
 }
 
 std::vector<SessionCredentialEntry> SessionCredentialStore::entries() const {
-  std::lock_guard<std::recursive_mutex> guard(lock());
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   return entries_;
 }
 
 void SessionCredentialStore::clear() {
-  std::lock_guard<std::recursive_mutex> guard(lock());
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   entries_.clear();
-}
-
-CredentialStorage& CredentialStorage::shared() {
-  static CredentialStorage* storage = new CredentialStorage;
-  return *storage;
 }
 
 void CredentialStorage::setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials) {

@@ -29,10 +29,8 @@ struct SessionCredentialEntry {
 
 class SessionCredentialStore {
  public:
-  static SessionCredentialStore& servers();
-  static SessionCredentialStore& proxies();
-  // The lock both stores share; lookups that walk a store hold it.
-  static std::recursive_mutex& lock();
+  // `lock` is shared with the client's other store; lookups that walk a store hold it.
+  explicit SessionCredentialStore(std::recursive_mutex& lock) : lock_(lock) {}
 
   // Replaces the entry holding the same credentials object, then appends (newest last).
   void store(SessionCredentialEntry entry);
@@ -42,6 +40,7 @@ class SessionCredentialStore {
   void clear();
 
  private:
+  std::recursive_mutex& lock_;
   std::vector<SessionCredentialEntry> entries_;
 };
 
@@ -56,7 +55,6 @@ struct ProtectionSpace {
 
 class CredentialStorage {
  public:
-  static CredentialStorage& shared();
   void setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials);
   std::optional<Credentials> defaultCredential(const ProtectionSpace& space) const;
   void removeDefaultCredential(const ProtectionSpace& space);

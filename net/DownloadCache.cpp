@@ -56,23 +56,20 @@ std::optional<CachedHeaders> cachedHeadersFromBytes(const void* data, std::size_
 
 DownloadCache::DownloadCache() { setDefaultCachePolicy(0); }
 
-std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
-  static std::shared_ptr<DownloadCache> cache = [] {
-    auto made = std::make_shared<DownloadCache>();
-    std::string base;
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && *xdg == '/') {
-      base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-      base = std::string(home) + "/.cache";
-    }
-    ErrorPtr e;
-    if (!base.empty() && !made->setStoragePath(base + "/HTTPRequestCache", &e) && e) {
-      std::fprintf(stderr, "[ERROR] download cache unavailable: %s\n", e->description.c_str());
-    }
-    return made;
-  }();
-  return cache;
+std::shared_ptr<DownloadCache> DownloadCache::userCache() {
+  auto made = std::make_shared<DownloadCache>();
+  std::string base;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.cache";
+  }
+  ErrorPtr e;
+  if (!base.empty() && !made->setStoragePath(base + "/HTTPRequestCache", &e) && e) {
+    std::fprintf(stderr, "[ERROR] download cache unavailable: %s\n", e->description.c_str());
+  }
+  return made;
 }
 
 bool DownloadCache::setStoragePath(const std::string& path, ErrorPtr* error) {
@@ -355,8 +352,9 @@ void DownloadCache::clearCachedResponsesForStoragePolicy(int storagePolicy) {
 
 // ---- the request's side ----
 
-RequestPtr HTTPRequest::requestWithURL(const std::string& url, std::shared_ptr<CacheDelegate> cache, int policy) {
-  RequestPtr request = requestWithURL(url);
+RequestPtr HTTPRequest::requestWithURL(Client& client, const std::string& url, std::shared_ptr<CacheDelegate> cache,
+                                       int policy) {
+  RequestPtr request = requestWithURL(client, url);
   request->downloadCache = std::move(cache);
   request->cachePolicy = policy;
   return request;

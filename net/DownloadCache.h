@@ -77,9 +77,9 @@ class CacheDelegate {
 class DownloadCache : public CacheDelegate {
  public:
   DownloadCache();
-  // One cache for the process, kept under the user's cache folder
-  // ($XDG_CACHE_HOME, else ~/.cache) in "HTTPRequestCache".
-  static std::shared_ptr<DownloadCache> sharedCache();
+  // A cache kept under the user's cache folder ($XDG_CACHE_HOME, else ~/.cache) in
+  // "HTTPRequestCache"; a new one each call, kept by whoever made it.
+  static std::shared_ptr<DownloadCache> userCache();
 
   // The root folder; its "SessionStore" and "PermanentStore" folders are made (with their
   // parents). The old path's session store is emptied, and so is the new one's. A folder

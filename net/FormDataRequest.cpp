@@ -4,13 +4,19 @@
 
 #include <algorithm>
 
+#include "net/Client.h"
+
 namespace net {
 
-FormRequestPtr FormDataRequest::requestWithURL(const std::optional<Url>& url) {
-  return FormRequestPtr(new FormDataRequest(url));
+FormRequestPtr FormDataRequest::requestWithURL(Client& client, const std::optional<Url>& url) {
+  return FormRequestPtr(new FormDataRequest(client.core(), url));
 }
 
-RequestPtr FormDataRequest::makeEmptyCopy() const { return RequestPtr(new FormDataRequest(url())); }
+FormRequestPtr FormDataRequest::requestWithURL(const HTTPRequest& sibling, const std::string& url) {
+  return FormRequestPtr(new FormDataRequest(sibling.clientCoreHandle(), Url::parse(url)));
+}
+
+RequestPtr FormDataRequest::makeEmptyCopy() const { return RequestPtr(new FormDataRequest(clientCoreHandle(), url())); }
 
 void FormDataRequest::copyFieldsTo(HTTPRequest& copy) const {
   auto& c = static_cast<FormDataRequest&>(copy);

@@ -33,8 +33,12 @@ class FormDataRequest : public HTTPRequest {
     std::string key;
   };
 
-  static FormRequestPtr requestWithURL(const std::optional<Url>& url);
-  static FormRequestPtr requestWithURL(const std::string& url) { return requestWithURL(Url::parse(url)); }
+  static FormRequestPtr requestWithURL(Client& client, const std::optional<Url>& url);
+  static FormRequestPtr requestWithURL(Client& client, const std::string& url) {
+    return requestWithURL(client, Url::parse(url));
+  }
+  // A request of the client `sibling` was made for (a retry of an exchange, say).
+  static FormRequestPtr requestWithURL(const HTTPRequest& sibling, const std::string& url);
 
   void addPostValue(const std::string& value, const std::string& key);
   // Removes every earlier value of the key; the new one goes to the end.
@@ -70,7 +74,8 @@ class FormDataRequest : public HTTPRequest {
   static std::string encodeURL(const std::string& text);
 
  protected:
-  explicit FormDataRequest(const std::optional<Url>& url) : HTTPRequest(url) {}
+  FormDataRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+      : HTTPRequest(std::move(client), url) {}
   void buildPostBody() override;
   RequestPtr makeEmptyCopy() const override;
   void copyFieldsTo(HTTPRequest& copy) const override;

@@ -142,18 +142,21 @@ bool isDeadConnectionError(const ErrorPtr& e) {
 
 // ---- making ----
 
-HTTPRequest::HTTPRequest(const std::optional<Url>& url) {
+HTTPRequest::HTTPRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+    : client_(std::move(client)) {
   request_method_ = "GET";
   shouldAttemptPersistentConnection = true;
   persistentConnectionTimeoutSeconds = 60.0;
-  timeOutSeconds = defaultTimeOutSeconds();
+  timeOutSeconds = client_->default_time_out.load();
   setURL(url);
-  downloadCache = defaultCache();
+  downloadCache = client_->defaultCache();
 }
 
-RequestPtr HTTPRequest::requestWithURL(const std::optional<Url>& url) { return RequestPtr(new HTTPRequest(url)); }
+RequestPtr HTTPRequest::requestWithURL(Client& client, const std::optional<Url>& url) {
+  return RequestPtr(new HTTPRequest(client.core(), url));
+}
 
-RequestPtr HTTPRequest::makeEmptyCopy() const { return RequestPtr(new HTTPRequest(url_)); }
+RequestPtr HTTPRequest::makeEmptyCopy() const { return RequestPtr(new HTTPRequest(client_, url_)); }
 
 HTTPRequest::~HTTPRequest() {
   if (stream_) stream_->close();
@@ -163,7 +166,7 @@ HTTPRequest::~HTTPRequest() {
   removeTemporaryUploadFile();
   if (connection_info_) {
     // A request that goes while it still holds its connection takes the connection along.
-    std::lock_guard<std::recursive_mutex> lock(pool().lock);
+    std::lock_guard<std::recursive_mutex> lock(client_->pool.lock);
     if (connection_info_->request == request_id_) releaseConnectionRecord(false);
   }
   releaseBlocksOnMainThread();
@@ -220,7 +223,7 @@ std::optional<std::string> HTTPRequest::responseString() const {
 
 void HTTPRequest::startAsynchronous() {
   queued_ = true;
-  RequestQueue::shared().add(shared_from_this());
+  client_->queue.add(shared_from_this());
 }
 
 void HTTPRequest::start() {
@@ -228,13 +231,13 @@ void HTTPRequest::start() {
   RequestPtr self = shared_from_this();
   {
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-    inbox_ = networkLoop().inbox();
+    inbox_ = client_->networkLoop().inbox();
     // A running request keeps itself alive: the game may let go of it at any time.
     self_keep_ = self;
   }
-  registerLiveRequest(self);
-  networkLoop().post([self] {
-    self->loop_ = &networkLoop();
+  client_->registerLiveRequest(self);
+  client_->networkLoop().post([self] {
+    self->loop_ = &self->client_->networkLoop();
     self->main();
   });
 }
@@ -310,7 +313,7 @@ void HTTPRequest::buildRequestHeaders() {
   have_built_request_headers_ = true;
   applyCookieHeader();
   if (!request_headers_.has("User-Agent")) {
-    const std::optional<std::string> agent = userAgent.empty() ? defaultUserAgentString() : userAgent;
+    const std::optional<std::string> agent = userAgent.empty() ? client_->defaultUserAgent() : userAgent;
     if (agent) addRequestHeader("User-Agent", *agent);
   }
   // The client inflates gzip itself, so it asks for it whatever the caller set.
@@ -323,7 +326,7 @@ void HTTPRequest::buildRequestHeaders() {
 
 void HTTPRequest::applyCookieHeader() {
   if (useCookiePersistence && url_) {
-    for (HTTPCookie& cookie : CookieJar::shared().cookiesForURL(*url_)) requestCookies.push_back(std::move(cookie));
+    for (HTTPCookie& cookie : client_->jar.cookiesForURL(*url_)) requestCookies.push_back(std::move(cookie));
   }
   if (requestCookies.empty()) return;
   std::string header;
@@ -379,12 +382,15 @@ void HTTPRequest::startRequest() {
   if (options.body) {
     // Every body is read through the bandwidth budget.
     std::weak_ptr<HTTPRequest> weak = weak_from_this();
-    options.body = std::make_shared<InputStream>(options.body, [weak] {
-      if (RequestPtr self = weak.lock()) self->performThrottling();
-    });
+    options.body = std::make_shared<InputStream>(
+        options.body,
+        [weak] {
+          if (RequestPtr self = weak.lock()) self->performThrottling();
+        },
+        client_->bandwidth);
   }
 
-  expirePersistentConnections();
+  client_->expirePersistentConnections();
   if (url_->host.empty()) shouldAttemptPersistentConnection = false;
   if (shouldAttemptPersistentConnection) {
     takeConnectionRecord();
@@ -393,13 +399,15 @@ void HTTPRequest::startRequest() {
   options.attempt_persistent = shouldAttemptPersistentConnection;
   options.persistent_seconds = persistentConnectionTimeoutSeconds;
   applyTransportSettings(options);
+  options.shared = &client_->streams;
 
   last_activity_ = RunLoop::Clock::now();
   stream_client_ = std::make_unique<StreamClient>(*this);
   stream_ = std::make_unique<HttpStream>(*loop_, std::move(message), std::move(options), stream_client_.get());
-  stream_->setReadLimit([](std::size_t size) { return BandwidthMeter::shared().maxDownloadReadLength(size); });
+  BandwidthMeter* meter = &client_->bandwidth;
+  stream_->setReadLimit([meter](std::size_t size) { return meter->maxDownloadReadLength(size); });
   // A pause in force holds a new exchange too, until the budget has room.
-  if (BandwidthMeter::shared().isBandwidthThrottled() && BandwidthMeter::shared().isPaused()) stream_->setPaused(true);
+  if (meter->isBandwidthThrottled() && meter->isPaused()) stream_->setPaused(true);
   if (status_timer_) loop_->cancelTimer(status_timer_);
   if (overall_start_ == RunLoop::Clock::time_point{}) overall_start_ = RunLoop::Clock::now();
   armStatusTimer();
@@ -488,8 +496,8 @@ void HTTPRequest::readResponseHeaders(const ResponseHead& head) {
   parseMimeType(response_headers_.get("Content-Type"), nullptr, &response_encoding_);
   response_cookies_ = cookiesFromResponseHeaders(response_headers_, *url_);
   if (useCookiePersistence && !response_cookies_.empty()) {
-    CookieJar::shared().setCookies(response_cookies_);
-    for (const HTTPCookie& cookie : response_cookies_) addSessionCookie(cookie);
+    client_->jar.setCookies(response_cookies_);
+    for (const HTTPCookie& cookie : response_cookies_) client_->addSessionCookie(cookie);
   }
   if (!willRedirect()) {
     // A HEAD twin measures for its main request.
@@ -595,7 +603,7 @@ void HTTPRequest::redirectToURL(const std::optional<Url>& url) {
   {
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
     redirect_url_ = url;
-    inbox = inbox_ ? inbox_ : networkLoop().inbox();
+    inbox = inbox_ ? inbox_ : client_->networkLoop().inbox();
   }
   inbox->post([self] { self->performRedirect(); });
 }
@@ -642,7 +650,7 @@ void HTTPRequest::afterStreamEvent() {
 
 void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
   total_bytes_read_ += size;
-  BandwidthMeter::shared().incrementBandwidthUsedInLastSecond(size);
+  client_->bandwidth.incrementBandwidthUsedInLastSecond(size);
   last_activity_ = RunLoop::Clock::now();
   // The body of a redirect, or of a request for credentials, is nobody's answer.
   if (needs_redirect_ || authentication_needed_) return;
@@ -944,15 +952,15 @@ void HTTPRequest::markAsFinished() {
   const bool wasFinished = finished_.exchange(true);
   in_progress_ = false;
   if (on_request_thread_end_) std::exchange(on_request_thread_end_, nullptr)(*this);
-  if (!wasFinished && queued_) RequestQueue::shared().finished();
-  if (!wasFinished) forgetLiveRequest(this);
+  if (!wasFinished && queued_) client_->queue.finished();
+  if (!wasFinished) client_->forgetLiveRequest(this);
   if (!wasFinished && operation_finished_) {
     std::function<void(HTTPRequest&)> told = operation_finished_;
     told(*this);
   }
   if (self_keep_) {
     // Let go on the next turn of the network loop, not while this call is on the stack.
-    networkLoop().post([keep = std::move(self_keep_)] {});
+    client_->networkLoop().post([keep = std::move(self_keep_)] {});
   }
 }
 
@@ -961,7 +969,7 @@ void HTTPRequest::cancel() {
   std::shared_ptr<RunLoop::Inbox> inbox;
   {
     std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
-    inbox = inbox_ ? inbox_ : networkLoop().inbox();
+    inbox = inbox_ ? inbox_ : client_->networkLoop().inbox();
   }
   inbox->post([self] { self->cancelOnRequestThread(); });
 }

@@ -34,6 +34,8 @@
 
 namespace net {
 
+class Client;
+struct ClientCore;
 class HTTPRequest;
 using RequestPtr = std::shared_ptr<HTTPRequest>;
 
@@ -105,41 +107,22 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   using SizeBlock = std::function<void(std::uint64_t size, std::uint64_t total)>;
   using AmountBlock = std::function<void(std::int64_t amount)>;
 
-  // A new request for `url` (nullopt: the request will fail with code 5 when it runs).
-  static RequestPtr requestWithURL(const std::optional<Url>& url);
-  static RequestPtr requestWithURL(const std::string& url) { return requestWithURL(Url::parse(url)); }
+  // A new request of `client` for `url` (nullopt: the request will fail with code 5 when it
+  // runs). The client must outlive the request's work.
+  static RequestPtr requestWithURL(Client& client, const std::optional<Url>& url);
+  static RequestPtr requestWithURL(Client& client, const std::string& url) {
+    return requestWithURL(client, Url::parse(url));
+  }
   virtual ~HTTPRequest();
 
-  // ---- class-wide ----
-  // The game thread's queue; the thread calling this is the game thread from then on.
-  // (`Client::stop` lets it go, and nothing is delivered until one is set again.)
-  static void setMainQueue(platform::MainQueue* queue);
-  static platform::MainQueue* mainQueue();
-  static bool isMainThread();
-  static double defaultTimeOutSeconds();
-  static void setDefaultTimeOutSeconds(double seconds);
-  // How many requests of the shared queue run now, and how many wait.
-  static int runningRequestCount();
-  static int waitingRequestCount();
-  // How many may run at once now: 4, and one more while a proxy script is fetched for a
-  // request that holds a place.
-  static int concurrentRequestLimit();
   static constexpr int kMaxConcurrentRequests = 4;
-
-  // The "User-Agent" of requests that set none: the game's name and version, the system and
-  // the locale; built once. nullopt when it cannot be built (no header is sent then).
-  static std::optional<std::string> defaultUserAgentString();
-  static void setDefaultUserAgentString(const std::string& text);
-  // Cookies kept for the life of the process, beside the jar every request reads.
-  static std::vector<HTTPCookie> sessionCookies();
-  static void setSessionCookies(std::vector<HTTPCookie> cookies);
-  static void addSessionCookie(const HTTPCookie& cookie);
-  // Forgets the session's cookies (and the jar's).
-  static void clearSession();
-  // The persistent-connection pool, as copies of its records in pool order.
-  static std::vector<ConnectionRecord> persistentConnectionPool();
-  // Removes the idle records whose time is up, closing their connections.
-  static void expirePersistentConnections();
+  // The game thread's queue of the request's client, and whether the caller runs on that
+  // thread.
+  platform::MainQueue* mainQueue() const;
+  bool isMainThread() const;
+  // The state of the client the request was made for (the request code's own business).
+  ClientCore& clientCore() const { return *client_; }
+  const std::shared_ptr<ClientCore>& clientCoreHandle() const { return client_; }
   // True when the file is gone or never was; a removal that fails gives code 8.
   static bool removeFileAtPath(const std::string& path, ErrorPtr* error);
 
@@ -280,24 +263,6 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Credentials applied at most this often per request (server and proxy each): a wrong
   // password supplied again and again ends in code 3 instead of asking for ever.
   static constexpr int kMaxAuthenticationAttempts = 5;
-  static std::vector<SessionCredentialEntry> sessionCredentialsStore();
-  static std::vector<SessionCredentialEntry> sessionProxyCredentialsStore();
-  static void storeAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry);
-  static void storeProxyAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry);
-  static void removeAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
-  static void removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
-  // The permanent store (kept for the life of the process: there is no keychain).
-  static void saveCredentials(const Credentials& credentials, const std::string& host, int port,
-                              const std::string& protocol, const std::string& realm);
-  static void saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
-                                      const std::string& realm);
-  static std::optional<Credentials> savedCredentialsForHost(const std::string& host, int port,
-                                                            const std::string& protocol, const std::string& realm);
-  static std::optional<Credentials> savedCredentialsForProxy(const std::string& host, int port,
-                                                             const std::string& protocol, const std::string& realm);
-  static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                       const std::string& realm);
-  static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
 
   // ---- run state ----
   bool inProgress() const { return in_progress_; }
@@ -346,15 +311,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void incrementUploadSizeBy(std::int64_t amount);
   // An upload starting again first takes back what it had sent.
   void removeUploadProgressSoFar();
+  // Sets a bar (on the game thread, where every bar moves).
   static void updateProgressIndicator(ProgressDelegate* indicator, std::uint64_t progress, std::uint64_t total);
-  // The process-wide budget of `BandwidthMeter::shared()`; 0 bytes a second throttles nothing.
-  static bool isBandwidthThrottled();
-  static unsigned long maxBandwidthPerSecond();
-  static void setMaxBandwidthPerSecond(unsigned long bytes);
-  static unsigned long averageBandwidthUsedPerSecond();
-  // Pauses the transfer while the budget is spent and resumes it after.
+  // Pauses the transfer while the client's budget is spent and resumes it after.
   void performThrottling();
-  static bool isNetworkInUse();
 
   // ---- HEAD twin and queues ----
   // A HEAD request that learns this one's sizes for its progress; it tells nothing itself.
@@ -365,10 +325,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   int queuePriority = 0;
 
   // ---- download cache (DownloadCache.cpp) ----
-  static RequestPtr requestWithURL(const std::string& url, std::shared_ptr<CacheDelegate> cache, int policy = 0);
-  // Requests made later take this cache.
-  static void setDefaultCache(std::shared_ptr<CacheDelegate> cache);
-  static std::shared_ptr<CacheDelegate> defaultCache();
+  static RequestPtr requestWithURL(Client& client, const std::string& url, std::shared_ptr<CacheDelegate> cache,
+                                   int policy = 0);
   std::shared_ptr<CacheDelegate> downloadCache;
   int cachePolicy = kUseDefaultCachePolicy;
   int cacheStoragePolicy = kCacheForSessionDurationCacheStoragePolicy;
@@ -376,7 +334,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   bool didUseCachedResponse() const { return did_use_cached_response_; }
 
  protected:
-  explicit HTTPRequest(const std::optional<Url>& url);
+  HTTPRequest(std::shared_ptr<ClientCore> client, const std::optional<Url>& url);
+
   // Builds the body before the message; form requests build their form here. An exception
   // thrown while the request is prepared ends it with code 10.
   virtual void buildPostBody();
@@ -403,14 +362,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   friend class RequestQueue;
   friend class NetworkQueue;
   friend class Client;
+  friend struct ClientCore;
 
-  // Every request cancelled and, within `seconds`, ended; nothing delivered to the game
-  // thread afterwards until a main queue is set again (Client).
-  static bool stopEveryRequest(double seconds);
-  // The class-wide values back to a fresh process's (Client).
-  static void resetClassState();
-  // Events on their way to the game thread are let go from now on, without a word.
-  static void stopDelivery();
   // Ends the request whatever it waits for: a cancellation told when it still can be.
   void stopOnRequestThread();
 
@@ -430,9 +383,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void finishedDownloadingPACFile(HTTPRequest& scriptRequest);
   void stopPACFetch();
   void takeProxy(const ProxyDescription& proxy);
-  // The shared queue's extra place for a script request (HTTPRequest.cpp, beside the queue).
-  static void startFirstWithExtraPlace(const RequestPtr& request);
-  static void releaseExtraPlace();
+  // The client queue's extra place for a script request (RequestShared.cpp, beside the queue).
+  void startFirstWithExtraPlace(const RequestPtr& request);
+  void releaseExtraPlace();
   // Security, credentials and the proxy on the stream (RequestSecurity.cpp).
   struct AuthSide;
   AuthSide side(bool proxy);
@@ -480,6 +433,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // Runs `call` on the game thread: directly when already there, else through the queue.
   void performOnMainThread(std::function<void(HTTPRequest&)> call);
+  void deliverStep(RequestSelector HTTPRequest::*selector, Block HTTPRequest::*block,
+                   void (HTTPRequestDelegate::*queueCall)(HTTPRequest&), bool unlessFailed);
   void deliverStarted();
   void deliverHeaders();
   void deliverFinished();
@@ -520,6 +475,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Told once when the request is finished, whoever ran it (a queue of the caller's).
   std::function<void(HTTPRequest&)> operation_finished_;
 
+  std::shared_ptr<ClientCore> client_;
   mutable std::recursive_mutex cancelled_lock_;
   std::optional<Url> url_;
   std::optional<Url> original_url_;

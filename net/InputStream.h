@@ -17,12 +17,11 @@ namespace net {
 class InputStream : public BodySource {
  public:
   // `throttle` is the request's throttling step, run after a cut read; it may be empty.
-  InputStream(std::shared_ptr<BodySource> stream, std::function<void()> throttle,
-              BandwidthMeter& meter = BandwidthMeter::shared());
-  static std::shared_ptr<InputStream> inputStreamWithFileAtPath(const std::string& path,
-                                                                std::function<void()> throttle);
+  InputStream(std::shared_ptr<BodySource> stream, std::function<void()> throttle, BandwidthMeter& meter);
+  static std::shared_ptr<InputStream> inputStreamWithFileAtPath(const std::string& path, std::function<void()> throttle,
+                                                                BandwidthMeter& meter);
   static std::shared_ptr<InputStream> inputStreamWithData(std::vector<std::uint8_t> data,
-                                                          std::function<void()> throttle);
+                                                          std::function<void()> throttle, BandwidthMeter& meter);
 
   std::optional<std::uint64_t> length() const override { return stream_->length(); }
   long read(std::uint8_t* buffer, std::size_t size) override;

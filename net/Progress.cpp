@@ -2,6 +2,7 @@
 
 #include "net/Bandwidth.h"
 #include "net/HTTPRequest.h"
+#include "net/RequestShared.h"
 
 namespace net {
 
@@ -60,22 +61,6 @@ double progressFraction(std::uint64_t done, std::uint64_t total) {
 // ---- the request's side ----
 
 namespace {
-// Progress updates of every request are set up one at a time, like the bars they move.
-std::recursive_mutex& progressUpdateLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-std::mutex& defaultCacheLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<CacheDelegate>& storedDefaultCache() {
-  static std::shared_ptr<CacheDelegate> cache;
-  return cache;
-}
-
 ProgressDelegate* asProgressDelegate(const std::shared_ptr<HTTPRequestDelegate>& queue) {
   return dynamic_cast<ProgressDelegate*>(queue.get());
 }
@@ -110,7 +95,6 @@ void HTTPRequest::setDownloadProgressDelegate(ProgressDelegate* delegate) {
 
 void HTTPRequest::updateProgressIndicator(ProgressDelegate* indicator, std::uint64_t progress, std::uint64_t total) {
   if (!indicator) return;
-  std::lock_guard<std::recursive_mutex> lock(progressUpdateLock());
   indicator->setDoubleValue(progressFraction(progress, total));
 }
 
@@ -128,7 +112,7 @@ void HTTPRequest::updateProgressIndicators() {
   in.content_length = content_length_;
   std::vector<ProgressSignal> signals;
   {
-    std::lock_guard<std::recursive_mutex> lock(progressUpdateLock());
+    std::lock_guard<std::recursive_mutex> lock(client_->progress_lock);
     signals = progressSignals(in, progress_marks_, is_head_twin_);
   }
   if (signals.empty()) return;
@@ -195,7 +179,7 @@ void HTTPRequest::removeUploadProgressSoFar() {
     if (q) q->requestDidSendBytes(r, amount);
     if (d) d->requestDidSendBytes(r, amount);
     if (d) {
-      std::lock_guard<std::recursive_mutex> progress(progressUpdateLock());
+      std::lock_guard<std::recursive_mutex> progress(r.client_->progress_lock);
       d->setDoubleValue(0.0);
     }
     if (block) block(static_cast<std::uint64_t>(amount), length);
@@ -218,19 +202,10 @@ void HTTPRequest::resetProgressForStart() {
 
 // ---- bandwidth ----
 
-bool HTTPRequest::isBandwidthThrottled() { return BandwidthMeter::shared().isBandwidthThrottled(); }
-unsigned long HTTPRequest::maxBandwidthPerSecond() { return BandwidthMeter::shared().maxBandwidthPerSecond(); }
-void HTTPRequest::setMaxBandwidthPerSecond(unsigned long bytes) {
-  BandwidthMeter::shared().setMaxBandwidthPerSecond(bytes);
-}
-unsigned long HTTPRequest::averageBandwidthUsedPerSecond() {
-  return BandwidthMeter::shared().averageBandwidthUsedPerSecond();
-}
-
 void HTTPRequest::performThrottling() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   if (!stream_) return;
-  BandwidthMeter& meter = BandwidthMeter::shared();
+  BandwidthMeter& meter = client_->bandwidth;
   meter.measureBandwidthUsage();
   const bool wasPaused = stream_->paused();
   if (meter.isBandwidthThrottled()) {
@@ -243,20 +218,6 @@ void HTTPRequest::performThrottling() {
   // A transfer that waited for the budget was quiet on purpose: its time-out counts from
   // the moment it goes on.
   if (wasPaused && !stream_->paused()) last_activity_ = RunLoop::Clock::now();
-}
-
-// ---- activity and the default cache ----
-
-bool HTTPRequest::isNetworkInUse() { return runningRequestCount() > 0; }
-
-void HTTPRequest::setDefaultCache(std::shared_ptr<CacheDelegate> cache) {
-  std::lock_guard<std::mutex> lock(defaultCacheLock());
-  storedDefaultCache() = std::move(cache);
-}
-
-std::shared_ptr<CacheDelegate> HTTPRequest::defaultCache() {
-  std::lock_guard<std::mutex> lock(defaultCacheLock());
-  return storedDefaultCache();
 }
 
 }  // namespace net

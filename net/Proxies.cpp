@@ -11,16 +11,6 @@ namespace net {
 
 namespace {
 
-std::mutex& sourceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-ProxySource& currentSource() {
-  static ProxySource source;
-  return source;
-}
-
 // The proxy variables as they stood when last read, by name; only these are ever asked for.
 using EnvironmentCopy = std::map<std::string, std::string>;
 constexpr const char* kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "auto_proxy"};
@@ -34,13 +24,6 @@ std::shared_ptr<const EnvironmentCopy> readProxyEnvironment() {
       if (const char* value = std::getenv(n.c_str())) copy->emplace(n, value);
     }
   }
-  return copy;
-}
-
-// Kept under sourceMutex(); a request holds its own reference while it reads, so a refresh
-// on another thread never pulls the text from under it.
-std::shared_ptr<const EnvironmentCopy>& environmentCopy() {
-  static std::shared_ptr<const EnvironmentCopy> copy;
   return copy;
 }
 
@@ -67,22 +50,22 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
-void setProxySource(ProxySource source) {
-  std::lock_guard<std::mutex> lock(sourceMutex());
-  currentSource() = std::move(source);
+void ProxyConfiguration::setSource(ProxySource source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  source_ = std::move(source);
 }
 
-std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url) {
+std::optional<std::vector<ProxyDescription>> ProxyConfiguration::proxiesForURL(const Url& url) {
   ProxySource source;
   std::shared_ptr<const EnvironmentCopy> env;
   {
-    std::lock_guard<std::mutex> lock(sourceMutex());
-    source = currentSource();
+    std::lock_guard<std::mutex> lock(mutex_);
+    source = source_;
     if (!source) {
       // getenv on every request would race a setenv elsewhere in the process and let the
       // proxy change half-way through a queue; one reading holds until it is refreshed.
-      if (!environmentCopy()) environmentCopy() = readProxyEnvironment();
-      env = environmentCopy();
+      if (!environment_) environment_ = readProxyEnvironment();
+      env = environment_;
     }
   }
   if (source) return source(url);
@@ -96,10 +79,20 @@ ProxySource directProxySource() {
   return [](const Url&) { return std::optional<std::vector<ProxyDescription>>(std::vector<ProxyDescription>{}); };
 }
 
-void refreshProxyEnvironment() {
+void ProxyConfiguration::refreshEnvironment() {
   auto fresh = readProxyEnvironment();
-  std::lock_guard<std::mutex> lock(sourceMutex());
-  environmentCopy() = std::move(fresh);
+  std::lock_guard<std::mutex> lock(mutex_);
+  environment_ = std::move(fresh);
+}
+
+void ProxyConfiguration::setScriptLimits(ProxyScriptLimits limits) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  limits_ = limits;
+}
+
+ProxyScriptLimits ProxyConfiguration::scriptLimits() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return limits_;
 }
 
 std::optional<ProxyDescription> parseProxyValue(const std::string& value) {

@@ -7,8 +7,12 @@
 // "socks5://", "socks5h://", "socks://", "socks4://", "socks4a://") and carry credentials
 // ("http://user:pass@host:3128"); without a port a proxy is on 1080 for SOCKS, 443 over
 // TLS and 80 otherwise. "auto_proxy" names a proxy script (PAC) by URL.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,15 +45,38 @@ struct ProxyDescription {
 // with code 6); an empty list means direct.
 using ProxySource = std::function<std::optional<std::vector<ProxyDescription>>(const Url&)>;
 
-// Replaces the source for every later request; nullptr puts the environment back.
-void setProxySource(ProxySource source);
-std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url);
 // The source that sends every request direct, whatever the environment says: what a test
 // talking to its own servers on 127.0.0.1 sets, so a machine's own proxy cannot reach it.
 ProxySource directProxySource();
-// The environment's proxy variables are read once, at the first request that asks the
-// default source; this reads them again (after the player's settings changed, say).
-void refreshProxyEnvironment();
+
+// The bounds of one run of a proxy script: wall-clock seconds and bytes of the engine's
+// memory.
+struct ProxyScriptLimits {
+  double seconds = 5.0;
+  std::size_t bytes = 16u << 20;
+};
+
+// One client's proxy settings: where they come from (the environment unless the program
+// chose a source) and the bounds of its proxy scripts.
+class ProxyConfiguration {
+ public:
+  // Replaces the source for every later request; nullptr puts the environment back.
+  void setSource(ProxySource source);
+  std::optional<std::vector<ProxyDescription>> proxiesForURL(const Url& url);
+  // The environment's proxy variables are read once, at the first request that asks the
+  // default source; this reads them again (after the player's settings changed, say).
+  void refreshEnvironment();
+  void setScriptLimits(ProxyScriptLimits limits);
+  ProxyScriptLimits scriptLimits();
+
+ private:
+  std::mutex mutex_;
+  ProxySource source_;
+  // A request holds its own reference while it reads, so a refresh on another thread never
+  // pulls the text from under it.
+  std::shared_ptr<const std::map<std::string, std::string>> environment_;
+  ProxyScriptLimits limits_;
+};
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 // The environment's answer for `url` (through `lookup`, getenv by default). A proxy value

@@ -144,7 +144,8 @@ std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string&
   return list;
 }
 
-std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url) {
+std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url,
+                                                                 const ProxyScriptLimits& limits) {
   if (script.size() > kMaxProxyScriptBytes) return std::nullopt;
   const std::optional<std::string> code = withoutComments(script);
   if (!code) return std::nullopt;
@@ -159,7 +160,7 @@ std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::stri
     return parseProxyAnswer(*value);
   }
   if (body.find("function") == std::string::npos) return parseProxyAnswer(body);
-  const std::optional<std::string> answer = runProxyScript(script, url);
+  const std::optional<std::string> answer = runProxyScript(script, url, limits);
   if (!answer) return std::nullopt;
   std::optional<std::vector<ProxyDescription>> proxies = parseProxyAnswer(*answer);
   if (!proxies) std::fprintf(stderr, "[ERROR] proxy script answer unreadable, going direct: %.200s\n", answer->c_str());

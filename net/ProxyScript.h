@@ -19,16 +19,15 @@ namespace net {
 inline constexpr std::size_t kMaxProxyScriptBytes = 1 << 20;
 inline constexpr std::size_t kMaxProxyAnswerBytes = 16384;
 
-// The bounds of one run of a script: wall-clock seconds and bytes of the engine's memory
-// (by default 5 s and 16 MiB), for every later run.
-void setProxyScriptLimits(double seconds, std::size_t bytes);
 // FindProxyForURL(url, host) of `script`, as text; nullopt (and a log line) when the script
 // cannot be run to its answer within the bounds.
-std::optional<std::string> runProxyScript(const std::string& script, const Url& url);
+std::optional<std::string> runProxyScript(const std::string& script, const Url& url,
+                                          const ProxyScriptLimits& limits = {});
 
 // The proxies a script answers for `url`, in order; nullopt when it cannot be run. A
 // "DIRECT" entry is a description of type none.
-std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url);
+std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url,
+                                                                 const ProxyScriptLimits& limits = {});
 
 // One answer list ("PROXY a:1; SOCKS b:2; DIRECT"); nullopt when any entry is unreadable.
 std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string& answer);

@@ -28,9 +28,6 @@ namespace net {
 
 namespace {
 
-std::atomic<double> g_seconds{5.0};
-std::atomic<std::size_t> g_bytes{16u << 20};
-
 // ---- the engine's memory, counted and capped ----
 
 struct Budget {
@@ -264,12 +261,7 @@ void logScriptFailure(const std::string& why) {
 
 }  // namespace
 
-void setProxyScriptLimits(double seconds, std::size_t bytes) {
-  g_seconds = seconds;
-  g_bytes = bytes;
-}
-
-std::optional<std::string> runProxyScript(const std::string& script, const Url& url) {
+std::optional<std::string> runProxyScript(const std::string& script, const Url& url, const ProxyScriptLimits& limits) {
   if (script.size() > kMaxProxyScriptBytes) {
     logScriptFailure("larger than " + std::to_string(kMaxProxyScriptBytes) + " bytes");
     return std::nullopt;
@@ -279,8 +271,8 @@ std::optional<std::string> runProxyScript(const std::string& script, const Url& 
     logScriptFailure(std::string("no pipe: ") + std::strerror(errno));
     return std::nullopt;
   }
-  const double seconds = g_seconds;
-  const std::size_t bytes = g_bytes;
+  const double seconds = limits.seconds;
+  const std::size_t bytes = limits.bytes;
   const std::string text = url.scheme + "://" + url.hostHeader() + url.path;
   const pid_t pid = ::fork();
   if (pid < 0) {

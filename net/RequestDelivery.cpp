@@ -1,4 +1,5 @@
 #include "net/HTTPRequest.h"
+#include "net/RequestShared.h"
 
 #include <cstdio>
 #include <thread>
@@ -7,15 +8,6 @@
 // game thread; its locked accessors; and its copies: the whole copy and the HEAD twin that
 // measures for it.
 namespace net {
-
-namespace {
-
-std::atomic<platform::MainQueue*> g_main_queue{nullptr};
-std::atomic<std::thread::id> g_main_thread{};
-// The client was stopped: events still on their way are let go without a word.
-std::atomic<bool> g_delivery_stopped{false};
-
-}  // namespace
 
 // ---- the target and who hears of it ----
 
@@ -88,53 +80,48 @@ RV_BLOCK_SETTER(setAuthenticationNeededBlock, Block, authentication_needed_block
 RV_BLOCK_SETTER(setProxyAuthenticationNeededBlock, Block, proxy_authentication_needed_block_)
 #undef RV_BLOCK_SETTER
 
-// ---- the game thread ----
-
-void HTTPRequest::setMainQueue(platform::MainQueue* queue) {
-  g_main_queue = queue;
-  g_main_thread = std::this_thread::get_id();
-  if (queue) g_delivery_stopped = false;
-}
-
-platform::MainQueue* HTTPRequest::mainQueue() { return g_main_queue.load(); }
-
-bool HTTPRequest::isMainThread() { return std::this_thread::get_id() == g_main_thread.load(); }
-
-void HTTPRequest::stopDelivery() {
-  g_delivery_stopped = true;
-  g_main_queue = nullptr;
-}
-
 // ---- delivery on the game thread ----
 
+platform::MainQueue* HTTPRequest::mainQueue() const { return client_->main_queue.load(); }
+
+bool HTTPRequest::isMainThread() const { return client_->isMainThread(); }
+
 void HTTPRequest::performOnMainThread(std::function<void(HTTPRequest&)> call) {
-  if (isMainThread()) {
+  if (client_->isMainThread()) {
     call(*this);
     return;
   }
-  platform::MainQueue* queue = g_main_queue.load();
+  platform::MainQueue* queue = client_->main_queue.load();
   if (!queue) {
-    if (!g_delivery_stopped) std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
+    if (!client_->delivery_stopped)
+      std::fprintf(stderr, "[ERROR] HTTP request event dropped: no main queue to deliver it\n");
     return;
   }
   RequestPtr self = shared_from_this();
   queue->post([self, call = std::move(call)] { call(*self); });
 }
 
-void HTTPRequest::deliverStarted() {
-  if (is_head_twin_) return;
-  performOnMainThread([](HTTPRequest& r) {
+// Started, finished and failed are told alike: the delegate's chosen operation, the block,
+// then the queue. A failure already recorded silences a start.
+void HTTPRequest::deliverStep(RequestSelector HTTPRequest::*selector, Block HTTPRequest::*block,
+                              void (HTTPRequestDelegate::*queueCall)(HTTPRequest&), bool unlessFailed) {
+  performOnMainThread([selector, block, queueCall, unlessFailed](HTTPRequest& r) {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    if (r.error_) return;
+    if (unlessFailed && r.error_) return;
     HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didStartSelector;
-    Block block = r.started_block_;
+    RequestSelector chosen = r.*selector;
+    Block told = r.*block;
     std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
     lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestStarted(r);
+    if (d && chosen) (d->*chosen)(r);
+    if (told) told();
+    if (q) (q.get()->*queueCall)(r);
   });
+}
+
+void HTTPRequest::deliverStarted() {
+  if (is_head_twin_) return;
+  deliverStep(&HTTPRequest::didStartSelector, &HTTPRequest::started_block_, &HTTPRequestDelegate::requestStarted, true);
 }
 
 void HTTPRequest::deliverHeaders() {
@@ -154,31 +141,12 @@ void HTTPRequest::deliverHeaders() {
 
 void HTTPRequest::deliverFinished() {
   if (is_head_twin_) return;
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didFinishSelector;
-    Block block = r.completion_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestFinished(r);
-  });
+  deliverStep(&HTTPRequest::didFinishSelector, &HTTPRequest::completion_block_, &HTTPRequestDelegate::requestFinished,
+              false);
 }
 
 void HTTPRequest::deliverFailure() {
-  performOnMainThread([](HTTPRequest& r) {
-    std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
-    HTTPRequestDelegate* d = r.delegate_;
-    RequestSelector selector = r.didFailSelector;
-    Block block = r.failure_block_;
-    std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
-    lock.unlock();
-    if (d && selector) (d->*selector)(r);
-    if (block) block();
-    if (q) q->requestFailed(r);
-  });
+  deliverStep(&HTTPRequest::didFailSelector, &HTTPRequest::failure_block_, &HTTPRequestDelegate::requestFailed, false);
 }
 
 void HTTPRequest::deliverRedirected() {
@@ -246,8 +214,8 @@ void HTTPRequest::releaseBlocksOnMainThread() {
   keep(authentication_needed_block_);
   keep(proxy_authentication_needed_block_);
   if (blocks->empty()) return;
-  platform::MainQueue* queue = g_main_queue.load();
-  if (queue && !isMainThread()) queue->post([blocks] {});
+  platform::MainQueue* queue = client_->main_queue.load();
+  if (queue && !client_->isMainThread()) queue->post([blocks] {});
 }
 
 // ---- copying ----

@@ -7,6 +7,7 @@
 
 #include "net/HTTPRequest.h"
 #include "net/ProxyScript.h"
+#include "net/RequestShared.h"
 
 namespace net {
 
@@ -26,7 +27,7 @@ bool HTTPRequest::configureProxies() {
   if (isPACFileRequest) return true;
   if (!proxyHost.empty() || proxyPort != 0) return true;
   if (PACurl.empty()) {
-    const std::optional<std::vector<ProxyDescription>> proxies = proxiesForURL(*url_);
+    const std::optional<std::vector<ProxyDescription>> proxies = client_->proxies.proxiesForURL(*url_);
     if (!proxies) {
       failWithError(requestError(kInternalErrorWhileBuildingRequestType,
                                  "Unable to obtain information on proxy servers needed for request"));
@@ -64,7 +65,7 @@ void HTTPRequest::fetchPACFile() {
     return;
   }
   if (scheme != "http" && scheme != "https") return startRequest();
-  RequestPtr script = requestWithURL(PACurl);
+  RequestPtr script(new HTTPRequest(client_, Url::parse(PACurl)));
   script->isPACFileRequest = true;
   script->timeOutSeconds = timeOutSeconds.load();
   if (is_synchronous_) {
@@ -115,7 +116,8 @@ void HTTPRequest::endPACFileRead(bool atEnd) {
 
 void HTTPRequest::runPACScript(const std::optional<std::string>& script) {
   if (!script || !url_) return;
-  const std::optional<std::vector<ProxyDescription>> proxies = evaluateProxyScript(*script, *url_);
+  const std::optional<std::vector<ProxyDescription>> proxies =
+      evaluateProxyScript(*script, *url_, client_->proxies.scriptLimits());
   if (proxies && !proxies->empty()) takeProxy(proxies->front());
 }
 

@@ -4,17 +4,11 @@
 #include <mutex>
 
 #include "net/HTTPRequest.h"
+#include "net/RequestShared.h"
 
 namespace net {
 
 namespace {
-
-// Requests look up and ask for credentials one at a time, so that one can use what an
-// earlier one obtained.
-std::recursive_mutex& credentialPromptLock() {
-  static std::recursive_mutex* lock = new std::recursive_mutex;
-  return *lock;
-}
 
 std::string pairedDomain(std::string* user) {
   const std::size_t slash = user->find('\\');
@@ -45,7 +39,7 @@ HTTPRequest::AuthSide HTTPRequest::side(bool proxy) {
             proxy_authentication_retry_count_,
             proxy_authentication_scheme_,
             proxy_authentication_realm_,
-            SessionCredentialStore::proxies()};
+            client_->proxy_credentials};
   }
   return {false,
           request_authentication_,
@@ -53,7 +47,7 @@ HTTPRequest::AuthSide HTTPRequest::side(bool proxy) {
           authentication_retry_count_,
           authentication_scheme_,
           authentication_realm_,
-          SessionCredentialStore::servers()};
+          client_->server_credentials};
 }
 
 // ---- accessors ----
@@ -85,51 +79,6 @@ std::string HTTPRequest::proxyAuthenticationScheme() const {
 std::optional<std::string> HTTPRequest::proxyAuthenticationRealm() const {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   return proxy_authentication_realm_;
-}
-
-// ---- class-wide stores ----
-
-std::vector<SessionCredentialEntry> HTTPRequest::sessionCredentialsStore() {
-  return SessionCredentialStore::servers().entries();
-}
-std::vector<SessionCredentialEntry> HTTPRequest::sessionProxyCredentialsStore() {
-  return SessionCredentialStore::proxies().entries();
-}
-void HTTPRequest::storeAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry) {
-  SessionCredentialStore::servers().store(std::move(entry));
-}
-void HTTPRequest::storeProxyAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry) {
-  SessionCredentialStore::proxies().store(std::move(entry));
-}
-void HTTPRequest::removeAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials) {
-  SessionCredentialStore::servers().remove(credentials);
-}
-void HTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials) {
-  SessionCredentialStore::proxies().remove(credentials);
-}
-
-void HTTPRequest::saveCredentials(const Credentials& credentials, const std::string& host, int port,
-                                  const std::string& protocol, const std::string& realm) {
-  CredentialStorage::shared().setDefaultCredential(ProtectionSpace{false, host, port, protocol, realm}, credentials);
-}
-void HTTPRequest::saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
-                                          const std::string& realm) {
-  CredentialStorage::shared().setDefaultCredential(ProtectionSpace{true, host, port, "", realm}, credentials);
-}
-std::optional<Credentials> HTTPRequest::savedCredentialsForHost(const std::string& host, int port,
-                                                                const std::string& protocol, const std::string& realm) {
-  return CredentialStorage::shared().defaultCredential(ProtectionSpace{false, host, port, protocol, realm});
-}
-std::optional<Credentials> HTTPRequest::savedCredentialsForProxy(const std::string& host, int port, const std::string&,
-                                                                 const std::string& realm) {
-  return CredentialStorage::shared().defaultCredential(ProtectionSpace{true, host, port, "", realm});
-}
-void HTTPRequest::removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                           const std::string& realm) {
-  CredentialStorage::shared().removeDefaultCredential(ProtectionSpace{false, host, port, protocol, realm});
-}
-void HTTPRequest::removeCredentialsForProxy(const std::string& host, int port, const std::string& realm) {
-  CredentialStorage::shared().removeDefaultCredential(ProtectionSpace{true, host, port, "", realm});
 }
 
 // ---- the stream's TLS and proxy ----
@@ -164,7 +113,7 @@ void HTTPRequest::applyTransportSettings(StreamOptions& options) {
         proxy_authentication_ = std::make_shared<AuthenticationChallenge>(*entry->authentication);
         const int attempts = proxy_authentication_retry_count_;
         if (!applyCredentials(true, entry->credentials)) {
-          removeProxyAuthenticationCredentialsFromSessionStore(entry->credentials);
+          client_->proxy_credentials.remove(entry->credentials);
           proxy_authentication_.reset();
         }
         proxy_authentication_retry_count_ = attempts;  // nothing was asked yet
@@ -201,7 +150,7 @@ void HTTPRequest::applyAuthorizationHeader() {
   if (applyCredentials(false, entry->credentials)) {
     authentication_scheme_ = entry->scheme;
   } else {
-    removeAuthenticationCredentialsFromSessionStore(entry->credentials);
+    client_->server_credentials.remove(entry->credentials);
     request_authentication_.reset();
   }
   authentication_retry_count_ = attempts;  // nothing was asked yet
@@ -226,7 +175,7 @@ void HTTPRequest::noteAuthenticationChallenge() {
     entry.credentials = std::make_shared<Credentials>(Credentials{username, password, ""});
     entry.url = url_;
     entry.scheme = kAuthenticationSchemeBasic;
-    storeAuthenticationCredentialsInSessionStore(std::move(entry));
+    client_->server_credentials.store(std::move(entry));
   }
 }
 
@@ -273,7 +222,7 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
   if (!s.authentication->isValid()) {
     // The credentials sent were refused.
     s.authentication.reset();
-    std::lock_guard<std::recursive_mutex> prompt(credentialPromptLock());
+    std::lock_guard<std::recursive_mutex> prompt(client_->credential_prompt_lock);
     if (!proxy && s.credentials && s.credentials->username == url_->user && s.credentials->password == url_->password) {
       url_credentials_refused_ = true;
     }
@@ -311,7 +260,7 @@ void HTTPRequest::attemptToApplyCredentialsAndResume(bool proxy) {
     // A method that needs no password (Negotiate) is not one we can answer.
     return failWithError(sharedError(kAuthenticationErrorType));
   }
-  std::lock_guard<std::recursive_mutex> prompt(credentialPromptLock());
+  std::lock_guard<std::recursive_mutex> prompt(client_->credential_prompt_lock);
   if (error_ || cancelled_) return;
   if (useSessionPersistence) {
     if (std::optional<SessionCredentialEntry> entry = findSessionAuthenticationCredentials(proxy);
@@ -353,9 +302,11 @@ bool HTTPRequest::applyCredentials(bool proxy, const CredentialsPtr& credentials
   }
   const std::string realm = s.realm.value_or("");
   if (useKeychainPersistence && !proxy) {
-    saveCredentials(*credentials, url_->host, url_->port, url_->scheme, realm);
+    client_->saved_credentials.setDefaultCredential(ProtectionSpace{false, url_->host, url_->port, url_->scheme, realm},
+                                                    *credentials);
   } else if (useKeychainPersistence) {
-    saveCredentialsForProxy(*credentials, proxyHost, proxyPort, realm);
+    client_->saved_credentials.setDefaultCredential(ProtectionSpace{true, proxyHost, proxyPort, "", realm},
+                                                    *credentials);
   }
   if (useSessionPersistence) {
     SessionCredentialEntry entry;
@@ -394,7 +345,8 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
     if (!url_credentials_refused_) take(url_->user, url_->password);
     take(username, password);
     if (useKeychainPersistence && (found.username.empty() || found.password.empty())) {
-      if (std::optional<Credentials> saved = savedCredentialsForHost(url_->host, url_->port, url_->scheme, realm)) {
+      if (std::optional<Credentials> saved = client_->saved_credentials.defaultCredential(
+              ProtectionSpace{false, url_->host, url_->port, url_->scheme, realm})) {
         take(saved->username, saved->password);
       }
     }
@@ -402,7 +354,8 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
     take(proxyUsername, proxyPassword);
     if (s.scheme == kAuthenticationSchemeNTLM) take(username, password);
     if (found.username.empty() || found.password.empty()) {
-      if (std::optional<Credentials> saved = savedCredentialsForProxy(proxyHost, proxyPort, url_->scheme, realm)) {
+      if (std::optional<Credentials> saved =
+              client_->saved_credentials.defaultCredential(ProtectionSpace{true, proxyHost, proxyPort, "", realm})) {
         take(saved->username, saved->password);
       }
     }
@@ -421,9 +374,9 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
 }
 
 std::optional<SessionCredentialEntry> HTTPRequest::findSessionAuthenticationCredentials(bool proxy) {
-  std::lock_guard<std::recursive_mutex> guard(SessionCredentialStore::lock());
+  std::lock_guard<std::recursive_mutex> guard(client_->session_credential_lock);
   if (proxy) {
-    for (const SessionCredentialEntry& e : SessionCredentialStore::proxies().entries()) {
+    for (const SessionCredentialEntry& e : client_->proxy_credentials.entries()) {
       if (e.host == proxyHost && e.port == proxyPort) return e;
     }
     return std::nullopt;
@@ -437,7 +390,7 @@ std::optional<SessionCredentialEntry> HTTPRequest::findSessionAuthenticationCred
   }
   const bool hasOwn = !ownUser.empty() && !ownPassword.empty();
   std::optional<SessionCredentialEntry> close;
-  for (const SessionCredentialEntry& e : SessionCredentialStore::servers().entries()) {
+  for (const SessionCredentialEntry& e : client_->server_credentials.entries()) {
     if (!e.url || !e.credentials) continue;
     const bool exact = *e.url == *url_;
     if (!exact) {

@@ -5,18 +5,15 @@
 #include <map>
 #include <mutex>
 
+#include "net/Client.h"
 #include "net/FormDataRequest.h"
+#include "net/RequestShared.h"
 #include "platform/Crypto.h"
 #include "platform/Xml.h"
 
 namespace net {
 
 namespace {
-
-std::mutex g_shared_mutex;
-std::string g_shared_access_key;
-std::string g_shared_secret_key;
-std::string g_s3_host = S3Request::kDefaultS3Host;
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -124,14 +121,16 @@ S3BucketObject& S3BucketObject::operator=(const S3BucketObject& other) {
   return *this;
 }
 
-S3ObjectRequestPtr S3BucketObject::GETRequest() const { return S3ObjectRequest::requestWithBucket(bucket, key); }
-
-S3ObjectRequestPtr S3BucketObject::PUTRequestWithFile(const std::string& path) const {
-  return S3ObjectRequest::PUTRequestForFile(path, bucket, key);
+S3ObjectRequestPtr S3BucketObject::GETRequest(Client& client) const {
+  return S3ObjectRequest::requestWithBucket(client, bucket, key);
 }
 
-S3ObjectRequestPtr S3BucketObject::DELETERequest() const {
-  S3ObjectRequestPtr request = S3ObjectRequest::requestWithBucket(bucket, key);
+S3ObjectRequestPtr S3BucketObject::PUTRequestWithFile(Client& client, const std::string& path) const {
+  return S3ObjectRequest::PUTRequestForFile(client, path, bucket, key);
+}
+
+S3ObjectRequestPtr S3BucketObject::DELETERequest(Client& client) const {
+  S3ObjectRequestPtr request = S3ObjectRequest::requestWithBucket(client, bucket, key);
   request->setRequestMethod("DELETE");
   return request;
 }
@@ -143,37 +142,19 @@ std::string S3BucketObject::description() const {
 
 // ---- the base request ----
 
-S3Request::S3Request(const std::optional<Url>& url) : HTTPRequest(url) {
+S3Request::S3Request(std::shared_ptr<ClientCore> client, const std::optional<Url>& url)
+    : HTTPRequest(std::move(client), url) {
   // The service drops idle connections sooner than most servers.
   persistentConnectionTimeoutSeconds = 20.0;
   requestScheme = "http";
 }
 
-RequestPtr S3Request::makeEmptyCopy() const { return RequestPtr(new S3Request(url())); }
+RequestPtr S3Request::makeEmptyCopy() const { return RequestPtr(new S3Request(clientCoreHandle(), url())); }
 
-std::string S3Request::sharedAccessKey() {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  return g_shared_access_key;
-}
-void S3Request::setSharedAccessKey(const std::string& key) {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  g_shared_access_key = key;
-}
-std::string S3Request::sharedSecretAccessKey() {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  return g_shared_secret_key;
-}
-void S3Request::setSharedSecretAccessKey(const std::string& key) {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  g_shared_secret_key = key;
-}
-std::string S3Request::S3Host() {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  return g_s3_host;
-}
-void S3Request::setS3Host(const std::string& host) {
-  std::lock_guard<std::mutex> lock(g_shared_mutex);
-  g_s3_host = host;
+std::string S3Request::S3Host() const {
+  const StorageAccounts& accounts = clientCore().accounts;
+  std::lock_guard<std::mutex> lock(accounts.s3_lock);
+  return accounts.s3_host;
 }
 
 std::string S3Request::stringByURLEncodingForS3Path(const std::string& text) {
@@ -225,8 +206,12 @@ std::string S3Request::stringToSign() const {
 void S3Request::prepareURLAndSignature() {
   if (!url()) buildURL();
   if (accessKey.empty() || secretAccessKey.empty()) {
-    if (accessKey.empty()) accessKey = sharedAccessKey();
-    if (secretAccessKey.empty()) secretAccessKey = sharedSecretAccessKey();
+    if (accessKey.empty() || secretAccessKey.empty()) {
+      const StorageAccounts& accounts = clientCore().accounts;
+      std::lock_guard<std::mutex> lock(accounts.s3_lock);
+      if (accessKey.empty()) accessKey = accounts.s3_access_key;
+      if (secretAccessKey.empty()) secretAccessKey = accounts.s3_secret_key;
+    }
   }
   if (dateString.empty()) setDate(std::chrono::system_clock::now());
   addRequestHeader("Date", dateString);
@@ -314,11 +299,13 @@ ErrorPtr S3Request::checkFinishedResponse() {
 
 // ---- the service ----
 
-S3ServiceRequestPtr S3ServiceRequest::serviceRequest() {
-  return S3ServiceRequestPtr(new S3ServiceRequest(std::nullopt));
+S3ServiceRequestPtr S3ServiceRequest::serviceRequest(Client& client) {
+  return S3ServiceRequestPtr(new S3ServiceRequest(client.core(), std::nullopt));
 }
 
-RequestPtr S3ServiceRequest::makeEmptyCopy() const { return RequestPtr(new S3ServiceRequest(url())); }
+RequestPtr S3ServiceRequest::makeEmptyCopy() const {
+  return RequestPtr(new S3ServiceRequest(clientCoreHandle(), url()));
+}
 
 void S3ServiceRequest::buildURL() { setURL(Url::parse(requestScheme + "://" + S3Host())); }
 
@@ -346,26 +333,27 @@ void S3ServiceRequest::didEndElement(const std::string& name) {
 
 // ---- buckets ----
 
-S3BucketRequestPtr S3BucketRequest::requestWithBucket(const std::string& bucket, const std::string& subResource) {
-  S3BucketRequestPtr request(new S3BucketRequest(std::nullopt));
+S3BucketRequestPtr S3BucketRequest::requestWithBucket(Client& client, const std::string& bucket,
+                                                      const std::string& subResource) {
+  S3BucketRequestPtr request(new S3BucketRequest(client.core(), std::nullopt));
   request->bucket = bucket;
   request->subResource = subResource;
   return request;
 }
 
-S3BucketRequestPtr S3BucketRequest::PUTRequestWithBucket(const std::string& bucket) {
-  S3BucketRequestPtr request = requestWithBucket(bucket);
+S3BucketRequestPtr S3BucketRequest::PUTRequestWithBucket(Client& client, const std::string& bucket) {
+  S3BucketRequestPtr request = requestWithBucket(client, bucket);
   request->setRequestMethod("PUT");
   return request;
 }
 
-S3BucketRequestPtr S3BucketRequest::DELETERequestWithBucket(const std::string& bucket) {
-  S3BucketRequestPtr request = requestWithBucket(bucket);
+S3BucketRequestPtr S3BucketRequest::DELETERequestWithBucket(Client& client, const std::string& bucket) {
+  S3BucketRequestPtr request = requestWithBucket(client, bucket);
   request->setRequestMethod("DELETE");
   return request;
 }
 
-RequestPtr S3BucketRequest::makeEmptyCopy() const { return RequestPtr(new S3BucketRequest(url())); }
+RequestPtr S3BucketRequest::makeEmptyCopy() const { return RequestPtr(new S3BucketRequest(clientCoreHandle(), url())); }
 
 void S3BucketRequest::copyFieldsTo(HTTPRequest& copy) const {
   S3Request::copyFieldsTo(copy);
@@ -429,26 +417,26 @@ void S3BucketRequest::didEndElement(const std::string& name) {
 
 // ---- objects ----
 
-S3ObjectRequestPtr S3ObjectRequest::requestWithBucket(const std::string& bucket, const std::string& key,
+S3ObjectRequestPtr S3ObjectRequest::requestWithBucket(Client& client, const std::string& bucket, const std::string& key,
                                                       const std::string& subResource) {
-  S3ObjectRequestPtr request(new S3ObjectRequest(std::nullopt));
+  S3ObjectRequestPtr request(new S3ObjectRequest(client.core(), std::nullopt));
   request->bucket = bucket;
   request->key = key;
   request->subResource = subResource;
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::PUTRequestForData(const Bytes& data, const std::string& bucket,
+S3ObjectRequestPtr S3ObjectRequest::PUTRequestForData(Client& client, const Bytes& data, const std::string& bucket,
                                                       const std::string& key) {
-  S3ObjectRequestPtr request = requestWithBucket(bucket, key);
+  S3ObjectRequestPtr request = requestWithBucket(client, bucket, key);
   request->appendPostData(data);
   request->setRequestMethod("PUT");
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::PUTRequestForFile(const std::string& path, const std::string& bucket,
-                                                      const std::string& key) {
-  S3ObjectRequestPtr request = requestWithBucket(bucket, key);
+S3ObjectRequestPtr S3ObjectRequest::PUTRequestForFile(Client& client, const std::string& path,
+                                                      const std::string& bucket, const std::string& key) {
+  S3ObjectRequestPtr request = requestWithBucket(client, bucket, key);
   // Streamed from the file itself, never read into memory.
   request->setPostBodyFilePath(path);
   request->shouldStreamPostDataFromDisk = true;
@@ -457,28 +445,31 @@ S3ObjectRequestPtr S3ObjectRequest::PUTRequestForFile(const std::string& path, c
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::DELETERequestWithBucket(const std::string& bucket, const std::string& key) {
-  S3ObjectRequestPtr request = requestWithBucket(bucket, key);
+S3ObjectRequestPtr S3ObjectRequest::DELETERequestWithBucket(Client& client, const std::string& bucket,
+                                                            const std::string& key) {
+  S3ObjectRequestPtr request = requestWithBucket(client, bucket, key);
   request->setRequestMethod("DELETE");
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::HEADRequestWithBucket(const std::string& bucket, const std::string& key) {
-  S3ObjectRequestPtr request = requestWithBucket(bucket, key);
+S3ObjectRequestPtr S3ObjectRequest::HEADRequestWithBucket(Client& client, const std::string& bucket,
+                                                          const std::string& key) {
+  S3ObjectRequestPtr request = requestWithBucket(client, bucket, key);
   request->setRequestMethod("HEAD");
   return request;
 }
 
-S3ObjectRequestPtr S3ObjectRequest::COPYRequestFromBucket(const std::string& sourceBucket, const std::string& sourceKey,
-                                                          const std::string& bucket, const std::string& key) {
-  S3ObjectRequestPtr request = requestWithBucket(bucket, key);
+S3ObjectRequestPtr S3ObjectRequest::COPYRequestFromBucket(Client& client, const std::string& sourceBucket,
+                                                          const std::string& sourceKey, const std::string& bucket,
+                                                          const std::string& key) {
+  S3ObjectRequestPtr request = requestWithBucket(client, bucket, key);
   request->sourceBucket = sourceBucket;
   request->sourceKey = sourceKey;
   request->setRequestMethod("PUT");
   return request;
 }
 
-RequestPtr S3ObjectRequest::makeEmptyCopy() const { return RequestPtr(new S3ObjectRequest(url())); }
+RequestPtr S3ObjectRequest::makeEmptyCopy() const { return RequestPtr(new S3ObjectRequest(clientCoreHandle(), url())); }
 
 void S3ObjectRequest::copyFieldsTo(HTTPRequest& copy) const {
   S3Request::copyFieldsTo(copy);

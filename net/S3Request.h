@@ -73,9 +73,9 @@ class S3BucketObject {
   S3BucketObject(const S3BucketObject& other) { *this = other; }
   S3BucketObject& operator=(const S3BucketObject& other);
 
-  S3ObjectRequestPtr GETRequest() const;
-  S3ObjectRequestPtr PUTRequestWithFile(const std::string& path) const;
-  S3ObjectRequestPtr DELETERequest() const;
+  S3ObjectRequestPtr GETRequest(Client& client) const;
+  S3ObjectRequestPtr PUTRequestWithFile(Client& client, const std::string& path) const;
+  S3ObjectRequestPtr DELETERequest(Client& client) const;
   std::string description() const;
 
  private:
@@ -89,16 +89,10 @@ class S3Request : public HTTPRequest {
   std::string dateString;  // the Date header; made from the current time when empty
   std::string accessPolicy;
 
-  // The keys of every request that has none of its own.
-  static std::string sharedAccessKey();
-  static void setSharedAccessKey(const std::string& key);
-  static std::string sharedSecretAccessKey();
-  static void setSharedSecretAccessKey(const std::string& key);
-  // The service host, with ":port" when it is not the scheme's own; tests point it at the
-  // loopback.
-  static std::string S3Host();
-  static constexpr const char* kDefaultS3Host = "s3.amazonaws.com";
-  static void setS3Host(const std::string& host);
+  // The service host of the request's client (`Client::setS3Host`), with ":port" when it
+  // is not the scheme's own; tests point it at the loopback. A request without keys of its
+  // own signs with its client's.
+  std::string S3Host() const;
 
   void setDate(Date date) { dateString = formatS3RequestDate(date); }
   // A HEAD request for the same thing (the base twin of `HTTPRequest::HEADRequest`), signed
@@ -127,7 +121,7 @@ class S3Request : public HTTPRequest {
   ErrorPtr readResponseXML(const Bytes& body);
 
  protected:
-  explicit S3Request(const std::optional<Url>& url);
+  S3Request(std::shared_ptr<ClientCore> client, const std::optional<Url>& url);
   void prepareURLAndSignature() override;
   ErrorPtr checkFinishedResponse() override;
   void copyFieldsTo(HTTPRequest& copy) const override;
@@ -153,7 +147,7 @@ class S3Request : public HTTPRequest {
 
 class S3ServiceRequest : public S3Request {
  public:
-  static S3ServiceRequestPtr serviceRequest();
+  static S3ServiceRequestPtr serviceRequest(Client& client);
   std::string ownerName, ownerID;
   std::vector<S3Bucket> buckets;
   void buildURL() override;
@@ -170,9 +164,10 @@ class S3ServiceRequest : public S3Request {
 
 class S3BucketRequest : public S3Request {
  public:
-  static S3BucketRequestPtr requestWithBucket(const std::string& bucket, const std::string& subResource = "");
-  static S3BucketRequestPtr PUTRequestWithBucket(const std::string& bucket);
-  static S3BucketRequestPtr DELETERequestWithBucket(const std::string& bucket);
+  static S3BucketRequestPtr requestWithBucket(Client& client, const std::string& bucket,
+                                              const std::string& subResource = "");
+  static S3BucketRequestPtr PUTRequestWithBucket(Client& client, const std::string& bucket);
+  static S3BucketRequestPtr DELETERequestWithBucket(Client& client, const std::string& bucket);
 
   std::string bucket, subResource, prefix, marker, delimiter;
   int maxResultCount = 0;  // sent when above 0
@@ -196,15 +191,17 @@ class S3BucketRequest : public S3Request {
 
 class S3ObjectRequest : public S3Request {
  public:
-  static S3ObjectRequestPtr requestWithBucket(const std::string& bucket, const std::string& key,
+  static S3ObjectRequestPtr requestWithBucket(Client& client, const std::string& bucket, const std::string& key,
                                               const std::string& subResource = "");
-  static S3ObjectRequestPtr PUTRequestForData(const Bytes& data, const std::string& bucket, const std::string& key);
-  static S3ObjectRequestPtr PUTRequestForFile(const std::string& path, const std::string& bucket,
+  static S3ObjectRequestPtr PUTRequestForData(Client& client, const Bytes& data, const std::string& bucket,
                                               const std::string& key);
-  static S3ObjectRequestPtr DELETERequestWithBucket(const std::string& bucket, const std::string& key);
-  static S3ObjectRequestPtr HEADRequestWithBucket(const std::string& bucket, const std::string& key);
-  static S3ObjectRequestPtr COPYRequestFromBucket(const std::string& sourceBucket, const std::string& sourceKey,
-                                                  const std::string& bucket, const std::string& key);
+  static S3ObjectRequestPtr PUTRequestForFile(Client& client, const std::string& path, const std::string& bucket,
+                                              const std::string& key);
+  static S3ObjectRequestPtr DELETERequestWithBucket(Client& client, const std::string& bucket, const std::string& key);
+  static S3ObjectRequestPtr HEADRequestWithBucket(Client& client, const std::string& bucket, const std::string& key);
+  static S3ObjectRequestPtr COPYRequestFromBucket(Client& client, const std::string& sourceBucket,
+                                                  const std::string& sourceKey, const std::string& bucket,
+                                                  const std::string& key);
 
   std::string bucket, key, sourceBucket, sourceKey, mimeType, subResource, storageClass;
 

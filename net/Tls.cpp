@@ -18,20 +18,6 @@ namespace net {
 
 namespace {
 
-struct ContextCache {
-  std::mutex mutex;
-  std::vector<std::string> anchors;
-  // The context of connections without a client identity, shared; it is made again when
-  // the trust anchors change.
-  SSL_CTX* shared_verifying = nullptr;
-  unsigned generation = 0;
-};
-
-ContextCache& contexts() {
-  static ContextCache* cache = new ContextCache;  // lives as long as the process
-  return *cache;
-}
-
 std::string openSslText() {
   std::string text;
   while (const unsigned long e = ERR_get_error()) {
@@ -74,19 +60,21 @@ bool isAddress(const std::string& host) {
 
 }  // namespace
 
-void setExtraTrustAnchors(std::vector<std::string> pemFiles) {
-  ContextCache& cache = contexts();
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  cache.anchors = std::move(pemFiles);
-  if (cache.shared_verifying) SSL_CTX_free(cache.shared_verifying);  // sessions hold their own reference
-  cache.shared_verifying = nullptr;
-  ++cache.generation;
+TlsTrust::~TlsTrust() {
+  if (shared_verifying_) SSL_CTX_free(shared_verifying_);  // sessions hold their own reference
 }
 
-unsigned trustGeneration() {
-  ContextCache& cache = contexts();
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  return cache.generation;
+void TlsTrust::setExtraAnchors(std::vector<std::string> pemFiles) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  anchors_ = std::move(pemFiles);
+  if (shared_verifying_) SSL_CTX_free(shared_verifying_);
+  shared_verifying_ = nullptr;
+  ++generation_;
+}
+
+unsigned TlsTrust::generation() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return generation_;
 }
 
 namespace {
@@ -169,18 +157,19 @@ const BIO_METHOD* endpointMethod() {
 
 std::unique_ptr<TlsSession> TlsSession::make(int fd, const std::string& host, const TlsSettings& settings,
                                              ErrorPtr* error, Connection* over) {
-  ContextCache& cache = contexts();
   SSL_CTX* ctx = nullptr;
   std::string problem;
-  {
-    std::lock_guard<std::mutex> lock(cache.mutex);
+  if (TlsTrust* trust = settings.trust) {
+    std::lock_guard<std::mutex> lock(trust->mutex_);
     if (!settings.identity) {
-      if (!cache.shared_verifying) cache.shared_verifying = newContext(cache.anchors, &problem);
-      ctx = cache.shared_verifying;
+      if (!trust->shared_verifying_) trust->shared_verifying_ = newContext(trust->anchors_, &problem);
+      ctx = trust->shared_verifying_;
       if (ctx) SSL_CTX_up_ref(ctx);
     } else {
-      ctx = newContext(cache.anchors, &problem);
+      ctx = newContext(trust->anchors_, &problem);
     }
+  } else {
+    ctx = newContext({}, &problem);
   }
   if (ctx && settings.identity) {
     // The identity's certificate first, then its chain.

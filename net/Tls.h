@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "net/HTTPRequestError.h"
 
 typedef struct ssl_st SSL;
+struct ssl_ctx_st;
 
 namespace net {
 
@@ -28,19 +30,38 @@ struct TlsIdentity {
   bool operator==(const TlsIdentity&) const = default;
 };
 
+// What one client trusts beside the system's store (PEM files of certificates: a test's own
+// certificate authority), and the context its connections without an identity share; it is
+// made again when the anchors change.
+class TlsTrust {
+ public:
+  TlsTrust() = default;
+  ~TlsTrust();
+  TlsTrust(const TlsTrust&) = delete;
+  TlsTrust& operator=(const TlsTrust&) = delete;
+  // Empty puts the system's store back alone.
+  void setExtraAnchors(std::vector<std::string> pemFiles);
+  // Counts the changes of trust: a connection checked under other anchors is not reused.
+  unsigned generation();
+
+ private:
+  friend class TlsSession;
+  std::mutex mutex_;
+  std::vector<std::string> anchors_;
+  ssl_ctx_st* shared_verifying_ = nullptr;
+  unsigned generation_ = 0;
+};
+
 struct TlsSettings {
+  // Whose trust the connection is checked under; nullptr: the system's store alone, with a
+  // context of its own.
+  TlsTrust* trust = nullptr;
   bool validates_certificate = true;
   std::optional<TlsIdentity> identity;
   // Further certificates (PEM files) sent after the identity's own: its chain.
   std::vector<std::string> extra_certificates;
   bool operator==(const TlsSettings&) const = default;
 };
-
-// PEM files of certificates trusted beside the system's store, for every later connection
-// (a test's own certificate authority). Empty puts the system's store back alone.
-void setExtraTrustAnchors(std::vector<std::string> pemFiles);
-// Counts the changes of trust: a connection checked under other anchors is not reused.
-unsigned trustGeneration();
 
 // The secure-transport status codes the client reports its TLS failures with (domain
 // "NSOSStatusErrorDomain"), so the request tells them as SSL problems.

@@ -19,16 +19,6 @@ namespace {
 
 constexpr std::size_t kSendPieceSize = 64 * 1024;
 
-std::mutex& resolverMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-Resolver& currentResolver() {
-  static Resolver resolver;
-  return resolver;
-}
-
 ErrorPtr transportPosixError(int code) { return makeError(kPOSIXErrorDomain, code, std::strerror(code)); }
 
 ErrorPtr connectionLost() {
@@ -113,9 +103,14 @@ ResolveResult systemResolve(const std::string& host, std::uint16_t port) {
   return result;
 }
 
-void setResolver(Resolver resolver) {
-  std::lock_guard<std::mutex> lock(resolverMutex());
-  currentResolver() = std::move(resolver);
+void StreamShared::setResolver(Resolver resolver) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  resolver_ = std::move(resolver);
+}
+
+Resolver StreamShared::resolver() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return resolver_;
 }
 
 // ---- bodies ----
@@ -166,11 +161,6 @@ long Connection::send(const std::uint8_t* bytes, std::size_t size) {
 long Connection::recv(std::uint8_t* buffer, std::size_t size) {
   if (tls_) return tls_->recv(buffer, size);
   return static_cast<long>(::recv(fd_, buffer, size, 0));
-}
-
-ConnectionPool& ConnectionPool::shared() {
-  static ConnectionPool* pool = new ConnectionPool;  // lives as long as the process
-  return *pool;
 }
 
 std::unique_ptr<Connection> ConnectionPool::take(const std::string& key) {
@@ -247,18 +237,22 @@ HttpStream::HttpStream(RunLoop& loop, HttpMessage message, StreamOptions options
       message_(std::move(message)),
       options_(std::move(options)),
       client_(client),
-      alive_(std::make_shared<int>(0)) {}
+      alive_(std::make_shared<int>(0)) {
+  if (options_.shared && !options_.tls.trust) options_.tls.trust = &options_.shared->trust;
+}
 
 HttpStream::~HttpStream() { close(); }
 
 std::string HttpStream::poolKey(bool untunnelled) const {
-  if (options_.stream_id.empty()) return {};
+  // Without a client's pool no connection is kept.
+  if (options_.stream_id.empty() || !options_.shared) return {};
   // A connection through a proxy, or with another client identity, is another connection.
   std::string via;
   if (options_.proxy.active()) via += "|via " + options_.proxy.key();
   if (message_.url.scheme == "https" && options_.tls.identity) via += "|as " + options_.tls.identity->certificate_file;
   if (message_.url.scheme == "https" && !options_.tls.validates_certificate) via += "|unchecked";
-  if (message_.url.scheme == "https") via += "|trust " + std::to_string(trustGeneration());
+  if (message_.url.scheme == "https")
+    via += "|trust " + std::to_string(options_.tls.trust ? options_.tls.trust->generation() : 0);
   // A connection to the proxy whose tunnel was refused (a request for credentials) can
   // carry the next CONNECT: NTLM needs its answer on the connection that was challenged.
   if (untunnelled) via += "|untunnelled";
@@ -278,14 +272,14 @@ void HttpStream::open() {
   if (phase_ != Phase::Idle) return;
   const std::string key = poolKey();
   if (!key.empty()) {
-    if (std::unique_ptr<Connection> pooled = ConnectionPool::shared().take(key)) {
+    if (std::unique_ptr<Connection> pooled = options_.shared->pool.take(key)) {
       connection_ = std::move(pooled);
       reused_ = true;
       startExchange();
       return;
     }
     if (needsTunnel()) {
-      if (std::unique_ptr<Connection> pooled = ConnectionPool::shared().take(poolKey(true))) {
+      if (std::unique_ptr<Connection> pooled = options_.shared->pool.take(poolKey(true))) {
         connection_ = std::move(pooled);
         reused_ = true;
         beginOnConnection();
@@ -303,11 +297,7 @@ void HttpStream::open() {
     return;
   }
   phase_ = Phase::Resolving;
-  Resolver resolver;
-  {
-    std::lock_guard<std::mutex> lock(resolverMutex());
-    resolver = currentResolver();
-  }
+  Resolver resolver = options_.shared ? options_.shared->resolver() : nullptr;
   if (!resolver) resolver = systemResolve;
   // The lookup may take long; it runs on a thread of its own and its answer comes back
   // through the loop, dropped when the stream has gone in the meantime.
@@ -414,7 +404,9 @@ void HttpStream::beginOnConnection() {
   if (proxy.active() && proxy.tls && !connection_->tls()) {
     // The proxy's own TLS comes first, checked against its name.
     ErrorPtr error;
-    handshaking_ = TlsSession::make(fd, proxy.host, TlsSettings{}, &error);
+    TlsSettings proxyTls;
+    proxyTls.trust = options_.tls.trust;
+    handshaking_ = TlsSession::make(fd, proxy.host, proxyTls, &error);
     if (!handshaking_) return fail(error);
     proxy_handshake_ = true;
     phase_ = Phase::Handshaking;
@@ -834,7 +826,7 @@ void HttpStream::finishBody() {
   watch_ = 0;
   const std::string key = poolKey(tunnel_refused_);
   if (reusable_ && client_keep_.value_or(true) && options_.attempt_persistent && !key.empty() && connection_) {
-    ConnectionPool::shared().put(key, std::move(connection_), options_.persistent_seconds);
+    options_.shared->pool.put(key, std::move(connection_), options_.persistent_seconds);
   }
   connection_.reset();
   client_->streamEnded();

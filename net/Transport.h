@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,6 @@ struct ResolveResult {
 using Resolver = std::function<ResolveResult(const std::string& host, std::uint16_t port)>;
 
 ResolveResult systemResolve(const std::string& host, std::uint16_t port);
-// Replaces the resolver for every later stream (nullptr puts the system's back). Hosts
-// written as numeric addresses never reach it.
-void setResolver(Resolver resolver);
 
 // ---- request bodies ----
 
@@ -113,10 +111,9 @@ class Connection {
   int fd_;
 };
 
-// Idle persistent connections by stream id, shared by every thread's streams.
+// Idle persistent connections by stream id, shared by the streams of every thread.
 class ConnectionPool {
  public:
-  static ConnectionPool& shared();
   // An idle connection for the key that is still open and not expired, or nullptr.
   std::unique_ptr<Connection> take(const std::string& key);
   void put(const std::string& key, std::unique_ptr<Connection> connection, double keepSeconds);
@@ -133,6 +130,22 @@ class ConnectionPool {
   };
   std::mutex mutex_;
   std::vector<Idle> idle_;
+};
+
+// What the streams of one client share: its idle persistent connections, its name lookup
+// (a test replaces it) and its TLS trust.
+class StreamShared {
+ public:
+  ConnectionPool pool;
+  TlsTrust trust;
+  // Replaces the lookup of every later stream; nullptr puts the system's back. Hosts written
+  // as numeric addresses never reach it.
+  void setResolver(Resolver resolver);
+  Resolver resolver();
+
+ private:
+  std::mutex mutex_;
+  Resolver resolver_;
 };
 
 // ---- the stream ----
@@ -154,8 +167,11 @@ struct StreamOptions {
   // A pooled connection that turns out dead is replaced once without the client noticing;
   // off, the client hears of it (a lost connection, or EPIPE/ECONNRESET) and decides itself.
   bool retry_dead_connection = true;
-  TlsSettings tls;      // for https
+  TlsSettings tls;      // for https (its trust is the shared one's when there is one)
   ProxySettings proxy;  // none: straight to the server
+  // The client's shared connections, lookup and trust; nullptr: no connection kept, the
+  // system's lookup and trust store.
+  StreamShared* shared = nullptr;
 };
 
 // The size of one read of a body: 16 KiB, 64 KiB above 64 KiB announced, 256 KiB above 256 KiB.

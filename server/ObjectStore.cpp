@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "net/Client.h"
 #include "net/S3Request.h"
 #include "net/Transport.h"
 #include "platform/MainQueue.h"
@@ -134,17 +135,18 @@ bool ObjectStore::pathStyle() const {
          (settings_.addressing == ObjectStoreSettings::Addressing::Auto && isAddress(hostOf(settings_.endpoint)));
 }
 
-// The requests tell what happens to them through a queue meant for the game's thread;
-// the server has no such thread, so one of its own drains it.
+// The store's own HTTP client. Its requests tell what happens to them through a queue meant
+// for the game's thread; the server has no such thread, so one of its own drains it.
 struct ObjectStore::Delivery {
   platform::MainQueue queue;
+  net::Client client;
   std::atomic<bool> stopping{false};
   std::thread thread;
 
   Delivery() {
     std::atomic<bool> ready{false};
     thread = std::thread([this, &ready] {
-      net::HTTPRequest::setMainQueue(&queue);
+      client.setMainQueue(&queue);
       ready = true;
       while (!stopping) {
         queue.drain();
@@ -155,6 +157,7 @@ struct ObjectStore::Delivery {
     while (!ready) std::this_thread::yield();
   }
   ~Delivery() {
+    client.stop();
     stopping = true;
     thread.join();
   }
@@ -173,18 +176,20 @@ bool ObjectStore::open(std::string& error) {
     return false;
   }
   delivery_ = std::make_unique<Delivery>();
-  net::S3Request::setS3Host(settings_.endpoint);
-  net::S3Request::setSharedAccessKey(settings_.accessKey);
-  net::S3Request::setSharedSecretAccessKey(settings_.secretKey);
+  net::Client& client = delivery_->client;
+  client.setS3Host(settings_.endpoint);
+  client.setS3AccessKey(settings_.accessKey);
+  client.setS3SecretAccessKey(settings_.secretKey);
   // A store on a private network seldom has a name server that knows every
   // "<bucket>.<host>": those the system cannot find are the store's own host.
   auto names = std::make_shared<NameCache>("." + hostOf(settings_.endpoint));
-  net::setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
+  client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
 
   // Made when missing; a bucket that is already ours answers the listing.
-  const net::S3BucketRequestPtr make = prepared(net::S3BucketRequest::PUTRequestWithBucket(settings_.bucket), "/");
+  const net::S3BucketRequestPtr make =
+      prepared(net::S3BucketRequest::PUTRequestWithBucket(delivery_->client, settings_.bucket), "/");
   ran(make);
-  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(settings_.bucket);
+  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
   list->maxResultCount = 1;
   list = prepared(list, "/?max-keys=1");
   if (!ran(list)) {
@@ -197,8 +202,8 @@ bool ObjectStore::open(std::string& error) {
 }
 
 ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& path, const char* contentType) {
-  const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::PUTRequestForFile(path, settings_.bucket, key), objectPath(key));
+  const net::S3ObjectRequestPtr request = prepared(
+      net::S3ObjectRequest::PUTRequestForFile(delivery_->client, path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
   if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
   tStoreFailure = causeOf(request);
@@ -207,7 +212,7 @@ ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& pat
 
 ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
   const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::requestWithBucket(settings_.bucket, key), objectPath(key));
+      prepared(net::S3ObjectRequest::requestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   const bool answered = ran(request);
   if (!answered || request->responseStatusCode() != 200) {
     tStoreFailure = causeOf(request);
@@ -220,14 +225,14 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
 
 bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::DELETERequestWithBucket(settings_.bucket, key), objectPath(key));
+      prepared(net::S3ObjectRequest::DELETERequestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   if (ran(request) || request->responseStatusCode() == 404) return true;
   tStoreFailure = causeOf(request);
   return false;
 }
 
 bool ObjectStore::answers(std::string& why) {
-  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(settings_.bucket);
+  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
   list->maxResultCount = 1;
   list = prepared(list, "/?max-keys=1");
   if (ran(list)) return true;

@@ -51,6 +51,9 @@ class SoundSink {
 class ElementShadowLink;
 class LevelFileWriter;
 class gDebug;
+namespace net {
+class Client;
+}
 
 // What the level world and the game update reach above themselves: the sound, the
 // resources, the renderer's element shadow link, the level files' background writer and
@@ -68,6 +71,9 @@ struct WorldServices {
   // The drawer the world of a test ride is pointed at (the renderer draws the shapes with
   // its own and gives this one back); none: the world gets no debug drawer.
   gDebug* physicsDebugDraw = nullptr;
+  // The game's HTTP client (net/Client.h), which level sharing and downloads go through;
+  // none: nothing goes out and the player is told so.
+  net::Client* network = nullptr;
 
   // What stands in for the sound and the resources left null. Each context makes its own
   // when it is made, and its copies (handed down through the tick) share it, so what one

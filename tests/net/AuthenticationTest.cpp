@@ -106,8 +106,8 @@ TEST(Challenges, TheStrongestSpokenMethodIsChosen) {
 
 class Credentials : public ::testing::Test {
  protected:
-  void SetUp() override { net::HTTPRequest::clearSession(); }
-  void TearDown() override { net::HTTPRequest::clearSession(); }
+  void SetUp() override { game.client.clearSession(); }
+  void TearDown() override { game.client.clearSession(); }
   GameThread game;
 };
 
@@ -118,10 +118,11 @@ struct AnsweringDelegate : RecordingDelegate {
   std::string user, pass;
   int asked = 0;
   bool asked_off_game_thread = false;
+  std::thread::id game_thread = std::this_thread::get_id();  // made by the test, on the game thread
   bool respondsToAuthenticationNeeded() const override { return true; }
   void authenticationNeededForRequest(net::HTTPRequest& r) override {
     ++asked;
-    if (!net::HTTPRequest::isMainThread()) asked_off_game_thread = true;
+    if (std::this_thread::get_id() != game_thread) asked_off_game_thread = true;
     if (user.empty()) return r.cancelAuthentication();
     r.username = user;
     r.password = pass;
@@ -133,7 +134,7 @@ TEST_F(Credentials, CredentialsInTheUrlAnswerBasicAndAreOfferedFirstToTheSameSer
   RecordingServer server(basicServer);
   AnsweringDelegate delegate;  // must not be needed
   const std::string base = "http://u:p@127.0.0.1:" + std::to_string(server.port());
-  net::RequestPtr first = net::HTTPRequest::requestWithURL(base + "/a");
+  net::RequestPtr first = net::HTTPRequest::requestWithURL(game.client, base + "/a");
   ASSERT_TRUE(nettest::runToEnd(game, first, delegate));
   EXPECT_EQ(delegate.asked, 0);
   EXPECT_EQ(first->responseString().value_or(""), "ok");
@@ -141,11 +142,12 @@ TEST_F(Credentials, CredentialsInTheUrlAnswerBasicAndAreOfferedFirstToTheSameSer
   ASSERT_EQ(server.received().size(), 2u);
   EXPECT_EQ(server.received()[0].header("authorization"), "");
   EXPECT_EQ(server.received()[1].header("authorization"), "Basic dTpw");
-  EXPECT_EQ(net::HTTPRequest::sessionCredentialsStore().size(), 1u);
+  EXPECT_EQ(game.client.sessionCredentialsStore().size(), 1u);
 
   // Another path of the same server: the stored credentials go with the first attempt.
   RecordingDelegate plain;
-  net::RequestPtr second = net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(server.port()) + "/b");
+  net::RequestPtr second =
+      net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:" + std::to_string(server.port()) + "/b");
   ASSERT_TRUE(nettest::runToEnd(game, second, plain));
   ASSERT_EQ(server.received().size(), 3u);
   EXPECT_EQ(server.received()[2].path, "/b");
@@ -156,7 +158,7 @@ TEST_F(Credentials, AWrongPasswordWithNobodyToAskIsTriedOnceThenFails) {
   RecordingServer server(basicServer);
   RecordingDelegate delegate;
   net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://u:wrong@127.0.0.1:" + std::to_string(server.port()) + "/a");
+      net::HTTPRequest::requestWithURL(game.client, "http://u:wrong@127.0.0.1:" + std::to_string(server.port()) + "/a");
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kAuthenticationErrorType);
@@ -164,7 +166,7 @@ TEST_F(Credentials, AWrongPasswordWithNobodyToAskIsTriedOnceThenFails) {
   EXPECT_EQ(server.received().size(), 2u);
   EXPECT_EQ(delegate.failed, 1);
   // The refused credentials are not kept.
-  EXPECT_TRUE(net::HTTPRequest::sessionCredentialsStore().empty());
+  EXPECT_TRUE(game.client.sessionCredentialsStore().empty());
 }
 
 TEST_F(Credentials, TheDelegateIsAskedOnTheGameThreadAndItsAnswerIsUsed) {
@@ -180,9 +182,9 @@ TEST_F(Credentials, TheDelegateIsAskedOnTheGameThreadAndItsAnswerIsUsed) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::HTTPRequest::clearSession();
+    game.client.clearSession();
     AnsweringDelegate delegate(k.user, k.pass);
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/a"));
     EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.finishes);
     EXPECT_EQ(delegate.asked, 1);
     EXPECT_FALSE(delegate.asked_off_game_thread);
@@ -194,7 +196,7 @@ TEST_F(Credentials, TheDelegateIsAskedOnTheGameThreadAndItsAnswerIsUsed) {
 TEST_F(Credentials, ADelegateThatKeepsGivingAWrongPasswordIsNotAskedForEver) {
   RecordingServer server(basicServer);
   AnsweringDelegate delegate("u", "nope");
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/a"));
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kAuthenticationErrorType);
@@ -209,7 +211,8 @@ TEST_F(Credentials, ARequestWithItsOwnCredentialsNeverTakesAnotherUsersFromTheSt
   });
   const std::string port = std::to_string(server.port());
   RecordingDelegate d;
-  ASSERT_TRUE(nettest::runToEnd(game, net::HTTPRequest::requestWithURL("http://u:p@127.0.0.1:" + port + "/a"), d));
+  ASSERT_TRUE(
+      nettest::runToEnd(game, net::HTTPRequest::requestWithURL(game.client, "http://u:p@127.0.0.1:" + port + "/a"), d));
   const std::size_t before = server.received().size();
 
   struct Case {
@@ -218,13 +221,13 @@ TEST_F(Credentials, ARequestWithItsOwnCredentialsNeverTakesAnotherUsersFromTheSt
   } cases[] = {
       {"its own fields",
        [&] {
-         net::RequestPtr r = net::HTTPRequest::requestWithURL("http://127.0.0.1:" + port + "/a");
+         net::RequestPtr r = net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:" + port + "/a");
          r->username = "v";
          r->password = "q";
          return r;
        }},
       {"credentials in its URL",
-       [&] { return net::HTTPRequest::requestWithURL("http://v:q@127.0.0.1:" + port + "/a"); }},
+       [&] { return net::HTTPRequest::requestWithURL(game.client, "http://v:q@127.0.0.1:" + port + "/a"); }},
   };
   std::size_t seen = before;
   for (const Case& k : cases) {
@@ -247,7 +250,7 @@ TEST_F(Credentials, CredentialsNeverFollowARedirectToAnotherServer) {
   });
   RecordingDelegate delegate;
   net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://u:p@127.0.0.1:" + std::to_string(home.port()) + "/a");
+      net::HTTPRequest::requestWithURL(game.client, "http://u:p@127.0.0.1:" + std::to_string(home.port()) + "/a");
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kAuthenticationErrorType);
@@ -281,9 +284,9 @@ TEST_F(Credentials, BasicAgainstNginxAndDigestAgainstLighttpd) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::HTTPRequest::clearSession();
+    game.client.clearSession();
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, k.url);
     EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.finishes);
     EXPECT_EQ(request->authenticationScheme(), k.scheme);
     EXPECT_EQ(request->error() ? request->error()->code : 0, k.code);
@@ -292,11 +295,13 @@ TEST_F(Credentials, BasicAgainstNginxAndDigestAgainstLighttpd) {
     }
   }
   // A second Digest request of the session answers at once with its stored challenge.
-  net::HTTPRequest::clearSession();
+  game.client.clearSession();
   RecordingDelegate d1, d2;
   ASSERT_TRUE(nettest::runToEnd(
-      game, net::HTTPRequest::requestWithURL("http://u:p@127.0.0.1:" + lighttpdPort + "/private/a.txt"), d1));
-  net::RequestPtr again = net::HTTPRequest::requestWithURL("http://127.0.0.1:" + lighttpdPort + "/private/a.txt");
+      game, net::HTTPRequest::requestWithURL(game.client, "http://u:p@127.0.0.1:" + lighttpdPort + "/private/a.txt"),
+      d1));
+  net::RequestPtr again =
+      net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:" + lighttpdPort + "/private/a.txt");
   ASSERT_TRUE(nettest::runToEnd(game, again, d2));
   EXPECT_EQ(again->responseString().value_or(""), "digest page");
 }
@@ -315,7 +320,7 @@ TEST_F(Credentials, AStaleDigestNonceIsAnsweredAgainWithTheNewOne) {
   });
   RecordingDelegate delegate;
   net::RequestPtr request =
-      net::HTTPRequest::requestWithURL("http://u:p@127.0.0.1:" + std::to_string(server.port()) + "/a?b=1");
+      net::HTTPRequest::requestWithURL(game.client, "http://u:p@127.0.0.1:" + std::to_string(server.port()) + "/a?b=1");
   ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
   EXPECT_EQ(request->responseString().value_or(""), "fresh");
   const std::vector<ReceivedRequest> got = server.received();
@@ -341,7 +346,7 @@ TEST_F(Credentials, AStaleDigestNonceIsAnsweredAgainWithTheNewOne) {
 TEST_F(Credentials, ASynchronousRequestNeverAsksTheDelegate) {
   RecordingServer server(basicServer);
   AnsweringDelegate delegate("u", "p");
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/a"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/a"));
   request->setDelegate(&delegate);
   request->startSynchronous();
   ASSERT_TRUE(request->error());
@@ -350,7 +355,7 @@ TEST_F(Credentials, ASynchronousRequestNeverAsksTheDelegate) {
 
   // With its own credentials it goes through on its own.
   net::RequestPtr own =
-      net::HTTPRequest::requestWithURL("http://u:p@127.0.0.1:" + std::to_string(server.port()) + "/a");
+      net::HTTPRequest::requestWithURL(game.client, "http://u:p@127.0.0.1:" + std::to_string(server.port()) + "/a");
   own->startSynchronous();
   EXPECT_FALSE(own->error());
   EXPECT_EQ(own->responseString().value_or(""), "ok");

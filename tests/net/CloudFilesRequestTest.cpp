@@ -22,10 +22,10 @@ class CloudFilesScripted : public ::testing::Test {
     store_.answer("/v1.0", FaultServer::response(204, "",
                                                  "X-Auth-Token: tok-1\r\nX-Storage-Url: " + base() + "/v1/acct\r\n" +
                                                      "X-Cdn-Management-Url: " + base() + "/cdn\r\n"));
-    CloudFilesRequest::setAuthenticationHost(base());
-    CloudFilesRequest::setUsername("rider");
-    CloudFilesRequest::setApiKey("key");
-    ASSERT_EQ(CloudFilesRequest::authenticate(), nullptr);
+    CloudFilesRequest::setAuthenticationHost(game_.client, base());
+    CloudFilesRequest::setUsername(game_.client, "rider");
+    CloudFilesRequest::setApiKey(game_.client, "key");
+    ASSERT_EQ(CloudFilesRequest::authenticate(game_.client), nullptr);
   }
   std::string base() { return "http://127.0.0.1:" + std::to_string(store_.server().port()); }
   static void run(const net::RequestPtr& request) {
@@ -41,9 +41,9 @@ TEST_F(CloudFilesScripted, AuthenticationSendsTheAccountAndKeepsWhatItGets) {
   EXPECT_EQ(auth.method, "GET");
   EXPECT_EQ(auth.header("x-auth-user"), "rider");
   EXPECT_EQ(auth.header("x-auth-key"), "key");
-  EXPECT_EQ(CloudFilesRequest::authToken(), "tok-1");
-  EXPECT_EQ(CloudFilesRequest::storageURL(), base() + "/v1/acct");
-  EXPECT_EQ(CloudFilesRequest::cdnManagementURL(), base() + "/cdn");
+  EXPECT_EQ(CloudFilesRequest::authToken(game_.client), "tok-1");
+  EXPECT_EQ(CloudFilesRequest::storageURL(game_.client), base() + "/v1/acct");
+  EXPECT_EQ(CloudFilesRequest::cdnManagementURL(game_.client), base() + "/cdn");
 }
 
 TEST_F(CloudFilesScripted, CDNRequestsSendWhatTheSettingsSay) {
@@ -54,14 +54,16 @@ TEST_F(CloudFilesScripted, CDNRequestsSendWhatTheSettingsSay) {
     std::string ttl, enabled;  // "-" when the header must be absent
   };
   const Case cases[] = {
-      {"disabled with ttl 0: only the switch", CloudFilesCDNRequest::postRequestWithContainer("levels", false, 0),
-       "POST", "/cdn/levels", "-", "False"},
-      {"enabled with a ttl", CloudFilesCDNRequest::postRequestWithContainer("levels", true, 3600), "POST",
+      {"disabled with ttl 0: only the switch",
+       CloudFilesCDNRequest::postRequestWithContainer(game_.client, "levels", false, 0), "POST", "/cdn/levels", "-",
+       "False"},
+      {"enabled with a ttl", CloudFilesCDNRequest::postRequestWithContainer(game_.client, "levels", true, 3600), "POST",
        "/cdn/levels", "3600", "True"},
-      {"a plain post", CloudFilesCDNRequest::postRequestWithContainer("levels"), "POST", "/cdn/levels", "-", "-"},
-      {"put with a ttl", CloudFilesCDNRequest::putRequestWithContainer("levels", 86400), "PUT", "/cdn/levels", "86400",
-       "-"},
-      {"a listing with options", CloudFilesCDNRequest::listRequestWithLimit(2, "a b", true), "GET",
+      {"a plain post", CloudFilesCDNRequest::postRequestWithContainer(game_.client, "levels"), "POST", "/cdn/levels",
+       "-", "-"},
+      {"put with a ttl", CloudFilesCDNRequest::putRequestWithContainer(game_.client, "levels", 86400), "PUT",
+       "/cdn/levels", "86400", "-"},
+      {"a listing with options", CloudFilesCDNRequest::listRequestWithLimit(game_.client, 2, "a b", true), "GET",
        "/cdn?format=xml&limit=2&marker=a%20b", "-", "-"},
   };
   for (const Case& c : cases) {
@@ -80,7 +82,7 @@ TEST_F(CloudFilesScripted, CDNAnswersAreRead) {
   store_.answer("/cdn/levels", FaultServer::response(204, "",
                                                      "X-Cdn-Enabled: True\r\nX-Cdn-Uri: http://cdn.example/levels\r\n"
                                                      "X-Ttl: 259200\r\n"));
-  auto info = CloudFilesCDNRequest::containerInfoRequest("levels");
+  auto info = CloudFilesCDNRequest::containerInfoRequest(game_.client, "levels");
   run(info);
   EXPECT_EQ(store_.last().method, "HEAD");
   EXPECT_TRUE(info->cdnEnabled());
@@ -93,7 +95,7 @@ TEST_F(CloudFilesScripted, CDNAnswersAreRead) {
       "<referrer_acl>r</referrer_acl><useragent_acl>u</useragent_acl><count>3</count><bytes>99</bytes>"
       "</container></account>";
   store_.answer("/cdn?format=xml", FaultServer::response(200, listing, "Content-Type: application/xml\r\n"));
-  auto list = CloudFilesCDNRequest::listRequest();
+  auto list = CloudFilesCDNRequest::listRequest(game_.client);
   run(list);
   const auto containers = list->containers();
   ASSERT_TRUE(containers.has_value());
@@ -111,7 +113,7 @@ TEST_F(CloudFilesScripted, CDNAnswersAreRead) {
   EXPECT_EQ(list->containers()->size(), 1u);  // read once, not appended to
 
   store_.answer("/cdn?format=xml&limit=1", FaultServer::response(200, "<account name=\"acct\"></account>"));
-  auto none = CloudFilesCDNRequest::listRequestWithLimit(1, "", false);
+  auto none = CloudFilesCDNRequest::listRequestWithLimit(game_.client, 1, "", false);
   run(none);
   EXPECT_FALSE(none->containers().has_value());
 }
@@ -119,13 +121,14 @@ TEST_F(CloudFilesScripted, CDNAnswersAreRead) {
 TEST_F(CloudFilesScripted, MakersBuildTheirURLs) {
   const std::string su = base() + "/v1/acct";
   const std::pair<net::RequestPtr, std::string> cases[] = {
-      {CloudFilesContainerRequest::listRequestWithLimit(0, ""), su + "?format=xml"},
-      {CloudFilesContainerRequest::listRequestWithLimit(10, "b&c"), su + "?format=xml&limit=10&marker=b%26c"},
-      {CloudFilesContainerRequest::storageRequestWithMethod("GET", "?x=1"), su + "?x=1"},
-      {CloudFilesObjectRequest::listRequestWithContainer("levels", 5, "m", "ignored", "dir/sub"),
+      {CloudFilesContainerRequest::listRequestWithLimit(game_.client, 0, ""), su + "?format=xml"},
+      {CloudFilesContainerRequest::listRequestWithLimit(game_.client, 10, "b&c"),
+       su + "?format=xml&limit=10&marker=b%26c"},
+      {CloudFilesContainerRequest::storageRequestWithMethod(game_.client, "GET", "?x=1"), su + "?x=1"},
+      {CloudFilesObjectRequest::listRequestWithContainer(game_.client, "levels", 5, "m", "ignored", "dir/sub"),
        su + "/levels?format=xml&limit=5&marker=m&path=dir/sub"},
-      {CloudFilesObjectRequest::objectInfoRequest("levels", "a/b.plist"), su + "/levels/a/b.plist"},
-      {CloudFilesCDNRequest::cdnRequestWithMethod("GET", "?q"), base() + "/cdn?q"},
+      {CloudFilesObjectRequest::objectInfoRequest(game_.client, "levels", "a/b.plist"), su + "/levels/a/b.plist"},
+      {CloudFilesCDNRequest::cdnRequestWithMethod(game_.client, "GET", "?q"), base() + "/cdn?q"},
   };
   for (const auto& [request, url] : cases) {
     ASSERT_TRUE(request->url().has_value()) << url;
@@ -139,7 +142,7 @@ TEST_F(CloudFilesScripted, AnObjectIsNamedByItsPathAfterTheContainer) {
                 FaultServer::response(200, "body",
                                       "X-Object-Meta-Color: red\r\nContent-Type: text/plain\r\n"
                                       "Last-Modified: Thu, 03 Dec 2026 07:05:09 GMT\r\nETag: e\r\n"));
-  auto get = CloudFilesObjectRequest::getObjectRequestWithContainer("acct", "dir/x.txt");
+  auto get = CloudFilesObjectRequest::getObjectRequestWithContainer(game_.client, "acct", "dir/x.txt");
   run(get);
   const net::CloudFilesObject o = get->object();
   EXPECT_EQ(o.name, "dir/x.txt");
@@ -155,7 +158,7 @@ TEST_F(CloudFilesScripted, ObjectListingsAndDates) {
       "<content_type>text/plain</content_type><last_modified>2026-12-03T07:05:09.250000</last_modified></object>"
       "<object><name>b</name><last_modified>not a date</last_modified></object></container>";
   store_.answer("/v1/acct/levels?format=xml", FaultServer::response(200, listing));
-  auto list = CloudFilesObjectRequest::listRequestWithContainer("levels");
+  auto list = CloudFilesObjectRequest::listRequestWithContainer(game_.client, "levels");
   run(list);
   ASSERT_EQ(list->objects().size(), 2u);
   const net::CloudFilesObject& a = list->objects()[0];

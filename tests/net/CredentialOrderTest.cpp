@@ -80,11 +80,11 @@ TEST_F(CredentialOrder, TheURLsOwnComeFirstThenTheRequestsThenTheDelegates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    net::HTTPRequest::clearSession();
+    game_.client.clearSession();
     const std::size_t before = server_.received().size();
     ScriptedDelegate delegate;
     delegate.answers = c.answers;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(url(c.user_info, "/locked"));
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game_.client, url(c.user_info, "/locked"));
     request->username = c.user;
     request->password = c.pass;
     EXPECT_EQ(nettest::runToEnd(game_, request, delegate), c.finished);
@@ -100,7 +100,7 @@ TEST_F(CredentialOrder, ANewURLGivenWhileAnsweringStartsTheRequestAfresh) {
   ScriptedDelegate delegate;
   // The first answer sends the request elsewhere; a second question would be given up.
   delegate.answers = {{"", "", url("", "/open")}};
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(url("", "/locked"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game_.client, url("", "/locked"));
   ASSERT_TRUE(nettest::runToEnd(game_, request, delegate))
       << (request->error() ? request->error()->description : "did not end");
   EXPECT_EQ(delegate.asked, 1);

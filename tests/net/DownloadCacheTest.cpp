@@ -51,7 +51,7 @@ struct CacheServer {
 
   net::RequestPtr fetch(const std::string& path, const std::shared_ptr<net::DownloadCache>& cache, int policy = 0,
                         int storage = net::kCacheForSessionDurationCacheStoragePolicy) {
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(nginx.url(path), cache, policy);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, nginx.url(path), cache, policy);
     request->cacheStoragePolicy = storage;
     nettest::RecordingDelegate delegate;
     EXPECT_TRUE(nettest::runToEnd(game, request, delegate)) << path;
@@ -190,9 +190,9 @@ TEST(DownloadCache, ClearSessionEmptiesOnlyTheSessionStore) {
   ASSERT_FALSE(temp.cache->pathToCachedResponseDataForURL(session).empty());
   ASSERT_NE(temp.cache->pathToCachedResponseDataForURL(kept).find("/PermanentStore/"), std::string::npos);
 
-  net::HTTPRequest::setDefaultCache(temp.cache);
-  net::HTTPRequest::clearSession();
-  net::HTTPRequest::setDefaultCache(nullptr);
+  s.game.client.setDefaultCache(temp.cache);
+  s.game.client.clearSession();
+  s.game.client.setDefaultCache(nullptr);
   EXPECT_TRUE(temp.cache->pathToCachedResponseDataForURL(session).empty());
   EXPECT_TRUE(temp.cache->pathToCachedResponseHeadersForURL(session).empty());
   EXPECT_EQ(readText(temp.cache->pathToCachedResponseDataForURL(kept)), "for good");
@@ -245,7 +245,7 @@ TEST(DownloadCache, TwoRequestsForOneURLAtOnceLeaveOneWholeAnswer) {
   std::vector<net::RequestPtr> requests;
   nettest::RecordingDelegate delegate;
   for (int i = 0; i < 4; ++i) {
-    requests.push_back(net::HTTPRequest::requestWithURL(s.nginx.url("/age60/big.bin"), temp.cache,
+    requests.push_back(net::HTTPRequest::requestWithURL(s.game.client, s.nginx.url("/age60/big.bin"), temp.cache,
                                                         net::kDoNotReadFromCacheCachePolicy));
     requests.back()->setDelegate(&delegate);
     requests.back()->startAsynchronous();

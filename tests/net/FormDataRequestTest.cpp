@@ -44,7 +44,7 @@ class EchoServer {
 
 class FormRequest : public ::testing::Test {
  protected:
-  void SetUp() override { net::ConnectionPool::shared().clear(); }
+  void SetUp() override { game_.client.streams().pool.clear(); }
   // Runs the request to its end; true when it finished.
   bool run(const net::RequestPtr& r) {
     r->setDelegate(&delegate_);
@@ -63,7 +63,7 @@ TEST_F(FormRequest, OneValueAndOneFileMakeTheTenLineMultipartBody) {
   std::filesystem::create_directories(folder_.file("upload"));
   const std::string zip = folder_.file("upload/a.zip");
   std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04zip\r\nbytes", 15);
-  const FormRequestPtr r = FormDataRequest::requestWithURL(server_.url());
+  const FormRequestPtr r = FormDataRequest::requestWithURL(game_.client, server_.url());
   r->addFile(zip, "f");  // files added before values still come after them
   r->addPostValue("v", "k");
   ASSERT_TRUE(run(r)) << (r->error() ? r->error()->description : "");
@@ -155,7 +155,7 @@ TEST_F(FormRequest, BodiesForEachMixOfValuesAndData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const FormRequestPtr r = FormDataRequest::requestWithURL(server_.url());
+    const FormRequestPtr r = FormDataRequest::requestWithURL(game_.client, server_.url());
     c.fill(*r);
     ASSERT_TRUE(run(r));
     const nettest::ReceivedRequest got = server_.last();
@@ -166,7 +166,7 @@ TEST_F(FormRequest, BodiesForEachMixOfValuesAndData) {
 }
 
 TEST_F(FormRequest, AnEmptyValueListSetsTheTypeAndSendsNoBody) {
-  const FormRequestPtr empty = FormDataRequest::requestWithURL(server_.url());
+  const FormRequestPtr empty = FormDataRequest::requestWithURL(game_.client, server_.url());
   empty->setPostData({});
   ASSERT_TRUE(run(empty));
   EXPECT_EQ(server_.last().method, "GET");
@@ -178,7 +178,7 @@ TEST_F(FormRequest, AnEmptyValueListSetsTheTypeAndSendsNoBody) {
 // told, once, when the request runs.
 TEST_F(FormRequest, AMissingFileFailsWithCode6Once) {
   const std::string missing = folder_.file("none.zip");
-  const FormRequestPtr r = FormDataRequest::requestWithURL(server_.url());
+  const FormRequestPtr r = FormDataRequest::requestWithURL(game_.client, server_.url());
   r->addFile(missing, "f");
   EXPECT_FALSE(run(r));
   game_.drainFor(0.1);
@@ -191,7 +191,7 @@ TEST_F(FormRequest, AMissingFileFailsWithCode6Once) {
 }
 
 TEST_F(FormRequest, ABodyOnAGetMakesItAPostWithItsLength) {
-  const net::RequestPtr r = net::HTTPRequest::requestWithURL(server_.url("/x"));
+  const net::RequestPtr r = net::HTTPRequest::requestWithURL(game_.client, server_.url("/x"));
   r->addRequestHeader("Accept-Encoding", "identity");
   r->appendPostData({'h', 'e', 'l', 'l', 'o'});
   ASSERT_TRUE(run(r));
@@ -203,7 +203,7 @@ TEST_F(FormRequest, ABodyOnAGetMakesItAPostWithItsLength) {
 }
 
 TEST_F(FormRequest, ACopyKeepsTheFormAndBuildsItsOwnBody) {
-  const FormRequestPtr r = FormDataRequest::requestWithURL(server_.url());
+  const FormRequestPtr r = FormDataRequest::requestWithURL(game_.client, server_.url());
   r->addPostValue("7", "slot");
   r->addData({'z'}, "level");
   r->setTag(10);

@@ -24,7 +24,8 @@ using nettest::GameThread;
 using nettest::RecordingDelegate;
 
 TEST(HTTPRequestDefaults, ANewRequestHasTheGamesDefaults) {
-  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/level.zip");
+  net::Client client;
+  const RequestPtr r = HTTPRequest::requestWithURL(client, "http://127.0.0.1/level.zip");
   const struct {
     const char* name;
     bool holds;
@@ -56,16 +57,18 @@ TEST(HTTPRequestDefaults, ANewRequestHasTheGamesDefaults) {
 }
 
 TEST(HTTPRequestDefaults, AChangedDefaultTimeOutAppliesToLaterRequestsOnly) {
-  const RequestPtr before = HTTPRequest::requestWithURL("http://127.0.0.1/");
-  HTTPRequest::setDefaultTimeOutSeconds(25.0);
-  const RequestPtr after = HTTPRequest::requestWithURL("http://127.0.0.1/");
-  HTTPRequest::setDefaultTimeOutSeconds(10.0);
+  net::Client client;
+  const RequestPtr before = HTTPRequest::requestWithURL(client, "http://127.0.0.1/");
+  client.setDefaultTimeOutSeconds(25.0);
+  const RequestPtr after = HTTPRequest::requestWithURL(client, "http://127.0.0.1/");
+  client.setDefaultTimeOutSeconds(10.0);
   EXPECT_EQ(before->timeOutSeconds, 10.0);
   EXPECT_EQ(after->timeOutSeconds, 25.0);
 }
 
 TEST(HTTPRequestDefaults, PostAndPutTurnPersistentConnectionsOff) {
-  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/");
+  net::Client client;
+  const RequestPtr r = HTTPRequest::requestWithURL(client, "http://127.0.0.1/");
   r->setRequestMethod("GET");
   EXPECT_TRUE(r->shouldAttemptPersistentConnection);
   r->setRequestMethod("POST");
@@ -73,7 +76,8 @@ TEST(HTTPRequestDefaults, PostAndPutTurnPersistentConnectionsOff) {
 }
 
 TEST(HTTPRequestCopy, KeepsTheCallersDataButNotTheRun) {
-  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1/rvlup");
+  net::Client client;
+  const RequestPtr r = HTTPRequest::requestWithURL(client, "http://127.0.0.1/rvlup");
   RecordingDelegate delegate;
   r->setTag(10);
   r->setUserInfo(platform::PlistValue::dictionary({{"level", platform::PlistValue::integer(4242)}}));
@@ -98,13 +102,13 @@ TEST(HTTPRequestCopy, KeepsTheCallersDataButNotTheRun) {
 
 class HTTPRequestRun : public ::testing::Test {
  protected:
-  void SetUp() override { net::ConnectionPool::shared().clear(); }
+  void SetUp() override { game_.client.streams().pool.clear(); }
   GameThread game_;
 };
 
 TEST_F(HTTPRequestRun, ANilURLFailsOnceWithCode5OnTheGameThread) {
   RecordingDelegate delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL(std::optional<net::Url>());
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, std::optional<net::Url>());
   r->setDelegate(&delegate);
   r->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() > 0 && r->isFinished(); }));
@@ -129,18 +133,18 @@ TEST_F(HTTPRequestRun, ADownloadFinishesWithItsBodyInMemoryOrInAFile) {
   nginx.putFile("gz/list.txt", "caf\xe9 list");
 
   RecordingDelegate delegate;
-  const RequestPtr memory = HTTPRequest::requestWithURL(nginx.url("/1234.zip"));
+  const RequestPtr memory = HTTPRequest::requestWithURL(game_.client, nginx.url("/1234.zip"));
   memory->setDelegate(&delegate);
   memory->startAsynchronous();
 
   TempFolder folder("download");
-  const RequestPtr file = HTTPRequest::requestWithURL(nginx.url("/1234.zip"));
+  const RequestPtr file = HTTPRequest::requestWithURL(game_.client, nginx.url("/1234.zip"));
   file->downloadDestinationPath = folder.file("1234.zip");
   file->setTag(2);
   file->setDelegate(&delegate);
   file->startAsynchronous();
 
-  const RequestPtr gz = HTTPRequest::requestWithURL(nginx.url("/gz/list.txt"));
+  const RequestPtr gz = HTTPRequest::requestWithURL(game_.client, nginx.url("/gz/list.txt"));
   gz->setDelegate(&delegate);
   gz->startAsynchronous();
 
@@ -165,7 +169,7 @@ TEST_F(HTTPRequestRun, ASynchronousRequestOnTheGameThreadTellsItsDelegateDirectl
     if (conn.readRequest()) conn.send(FaultServer::response(200, "code=AB12"));
   });
   RecordingDelegate delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/rvlup"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/rvlup"));
   r->setDelegate(&delegate);
   r->startSynchronous();
   // Told before the call returned, without a drain.
@@ -208,14 +212,14 @@ TEST_F(HTTPRequestRun, OfFiveHeldRequestsFourRunAndAFreedPlaceStartsTheFifth) {
   RecordingDelegate delegate;
   std::vector<RequestPtr> requests;
   for (int i = 0; i < 5; ++i) {
-    requests.push_back(HTTPRequest::requestWithURL(held.server().url("/" + std::to_string(i))));
+    requests.push_back(HTTPRequest::requestWithURL(game_.client, held.server().url("/" + std::to_string(i))));
     requests.back()->setDelegate(&delegate);
     requests.back()->startAsynchronous();
   }
   ASSERT_TRUE(held.server().waitForConnections(4));
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.started == 4; }));
-  EXPECT_EQ(HTTPRequest::runningRequestCount(), 4);
-  EXPECT_EQ(HTTPRequest::waitingRequestCount(), 1);
+  EXPECT_EQ(game_.client.runningRequestCount(), 4);
+  EXPECT_EQ(game_.client.waitingRequestCount(), 1);
   EXPECT_FALSE(requests[4]->inProgress());
 
   requests[0]->cancel();
@@ -226,13 +230,13 @@ TEST_F(HTTPRequestRun, OfFiveHeldRequestsFourRunAndAFreedPlaceStartsTheFifth) {
   held.release();
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 5; }));
   EXPECT_EQ(delegate.finished, 4);
-  ASSERT_TRUE(game_.drainUntil([] { return HTTPRequest::runningRequestCount() == 0; }));
+  ASSERT_TRUE(game_.drainUntil([&] { return game_.client.runningRequestCount() == 0; }));
 }
 
 TEST_F(HTTPRequestRun, CancelTellsCode4OnceAndNothingAfterCompletion) {
   HeldServer held;
   RecordingDelegate delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL(held.server().url("/"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, held.server().url("/"));
   r->setDelegate(&delegate);
   r->startAsynchronous();
   ASSERT_TRUE(held.server().waitForConnections(1));
@@ -250,7 +254,7 @@ TEST_F(HTTPRequestRun, CancelTellsCode4OnceAndNothingAfterCompletion) {
     if (conn.readRequest()) conn.send(FaultServer::response(200, "done"));
   });
   RecordingDelegate after;
-  const RequestPtr done = HTTPRequest::requestWithURL(server.url("/"));
+  const RequestPtr done = HTTPRequest::requestWithURL(game_.client, server.url("/"));
   done->setDelegate(&after);
   done->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return after.finished == 1; }));
@@ -267,7 +271,7 @@ TEST_F(HTTPRequestRun, ClearDelegatesAndCancelSuppressesDeliveriesAlreadyQueued)
   });
   RecordingDelegate delegate;
   int blockCalls = 0;
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
   r->setDelegate(&delegate);
   r->setCompletionBlock([&] { ++blockCalls; });
   r->startAsynchronous();
@@ -290,7 +294,7 @@ TEST_F(HTTPRequestRun, AStalledServerTimesOutWithCode2) {
     conn.hold();
   });
   RecordingDelegate delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
   r->timeOutSeconds = 0.5;
   r->setDelegate(&delegate);
   r->startAsynchronous();
@@ -302,7 +306,8 @@ TEST_F(HTTPRequestRun, AStalledServerTimesOutWithCode2) {
 
 TEST_F(HTTPRequestRun, ConnectionFailuresAreCode1WithTheCauseUnderneath) {
   RecordingDelegate delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/");
+  const RequestPtr r =
+      HTTPRequest::requestWithURL(game_.client, "http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/");
   r->setDelegate(&delegate);
   r->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
@@ -316,16 +321,18 @@ TEST_F(HTTPRequestRun, ConnectionFailuresAreCode1WithTheCauseUnderneath) {
 // A request class whose preparation throws, as a broken form would.
 class ThrowingRequest : public HTTPRequest {
  public:
-  static RequestPtr make(const std::string& url) { return RequestPtr(new ThrowingRequest(url)); }
+  static RequestPtr make(net::Client& client, const std::string& url) {
+    return RequestPtr(new ThrowingRequest(client, url));
+  }
 
  protected:
-  explicit ThrowingRequest(const std::string& url) : HTTPRequest(net::Url::parse(url)) {}
+  ThrowingRequest(net::Client& client, const std::string& url) : HTTPRequest(client.core(), net::Url::parse(url)) {}
   void buildPostBody() override { throw std::runtime_error("the form could not be built"); }
 };
 
 TEST_F(HTTPRequestRun, AnExceptionWhilePreparingBecomesCode10) {
   RecordingDelegate delegate;
-  const RequestPtr r = ThrowingRequest::make("http://127.0.0.1/rvlup");
+  const RequestPtr r = ThrowingRequest::make(game_.client, "http://127.0.0.1/rvlup");
   r->setDelegate(&delegate);
   r->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return delegate.ends() == 1; }));
@@ -367,22 +374,22 @@ TEST_F(HTTPRequestRun, EveryRequestTellsExactlyOneEndOverManyMixedRuns) {
     RequestPtr r;
     switch (kind) {
       case 0:
-        r = HTTPRequest::requestWithURL(server.url("/ok"));
+        r = HTTPRequest::requestWithURL(game_.client, server.url("/ok"));
         break;
       case 1:
-        r = HTTPRequest::requestWithURL(server.url("/missing"));
+        r = HTTPRequest::requestWithURL(game_.client, server.url("/missing"));
         break;
       case 2:
-        r = HTTPRequest::requestWithURL(server.url("/cut"));
+        r = HTTPRequest::requestWithURL(game_.client, server.url("/cut"));
         break;
       case 3:
-        r = HTTPRequest::requestWithURL(server.url("/slow"));
+        r = HTTPRequest::requestWithURL(game_.client, server.url("/slow"));
         break;
       case 4:
-        r = HTTPRequest::requestWithURL(refused);
+        r = HTTPRequest::requestWithURL(game_.client, refused);
         break;
       default:
-        r = HTTPRequest::requestWithURL(std::optional<net::Url>());
+        r = HTTPRequest::requestWithURL(game_.client, std::optional<net::Url>());
         break;
     }
     r->setDelegate(&counted);
@@ -411,33 +418,33 @@ TEST_F(HTTPRequestRun, StoppingTheNetworkCancelsEveryRequestBeforeItReturnsAndTe
   std::vector<RequestPtr> requests;
   // Four take the queue's places, two wait for one.
   for (int i = 0; i < HTTPRequest::kMaxConcurrentRequests + 2; ++i) {
-    requests.push_back(HTTPRequest::requestWithURL(held.server().url("/" + std::to_string(i))));
+    requests.push_back(HTTPRequest::requestWithURL(game_.client, held.server().url("/" + std::to_string(i))));
     requests.back()->setDelegate(&delegate);
     requests.back()->setFailedBlock([&] { ++blockCalls; });
     requests.back()->startAsynchronous();
   }
   ASSERT_TRUE(held.server().waitForConnections(HTTPRequest::kMaxConcurrentRequests));
-  ASSERT_EQ(HTTPRequest::waitingRequestCount(), 2);
+  ASSERT_EQ(game_.client.waitingRequestCount(), 2);
 
-  ASSERT_TRUE(net::Client::stop());
+  ASSERT_TRUE(game_.client.stop());
   // Without waiting: the network thread has ended the four that ran already; the two that
   // waited for a place were taken off the queue and never start.
   for (int i = 0; i < HTTPRequest::kMaxConcurrentRequests; ++i) {
     EXPECT_TRUE(requests[i]->complete()) << requests[i]->url()->text;
   }
-  EXPECT_EQ(HTTPRequest::waitingRequestCount(), 0);
-  EXPECT_EQ(HTTPRequest::runningRequestCount(), 0);
+  EXPECT_EQ(game_.client.waitingRequestCount(), 0);
+  EXPECT_EQ(game_.client.runningRequestCount(), 0);
   game_.drainFor(0.1);
   EXPECT_EQ(delegate.ends(), 0);
   EXPECT_EQ(blockCalls, 0);
 
   // The queue takes new requests afterwards, once the game thread's queue is given again.
-  HTTPRequest::setMainQueue(&game_.queue());
+  game_.client.setMainQueue(&game_.queue());
   FaultServer server([](FaultConnection& conn) {
     if (conn.readRequest()) conn.send(FaultServer::response(200, "done"));
   });
   RecordingDelegate after;
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
   r->setDelegate(&after);
   r->startAsynchronous();
   ASSERT_TRUE(game_.drainUntil([&] { return after.finished == 1; }));

@@ -23,15 +23,21 @@
 
 namespace nettest {
 
-// The test thread plays the game thread: it owns the main queue and drains it.
+// The test thread plays the game thread: it owns the main queue and drains it, and the
+// test's own HTTP client, which sends everything direct (a machine's own proxy variables
+// must not reach the test's servers on 127.0.0.1; a test that means to read the
+// environment sets the source back itself).
 class GameThread {
  public:
-  GameThread() { net::HTTPRequest::setMainQueue(&queue_); }
+  GameThread() {
+    client.proxies().setSource(net::directProxySource());
+    client.setMainQueue(&queue_);
+  }
   ~GameThread() {
     // Let what the network thread still sends arrive here, then stop the client before the
-    // queue goes: nothing reaches the next test, or a queue that is gone.
+    // queue goes: nothing reaches a queue that is gone.
     drainFor(0.05);
-    net::Client::stop();
+    client.stop();
   }
   platform::MainQueue& queue() { return queue_; }
   // Drains until `done` is true; false when it is not within `seconds` (generous).
@@ -57,6 +63,10 @@ class GameThread {
 
  private:
   platform::MainQueue queue_;
+
+ public:
+  // After the queue, so that it goes first.
+  net::Client client;
 };
 
 struct RecordingDelegate : net::HTTPRequestDelegate {
@@ -65,9 +75,10 @@ struct RecordingDelegate : net::HTTPRequestDelegate {
   int last_error_code = 0;
   bool off_game_thread = false;
 
+  // The test thread, which made the delegate, is the game thread.
   void note(const std::string& what) {
     events.push_back(what);
-    if (!net::HTTPRequest::isMainThread()) off_game_thread = true;
+    if (std::this_thread::get_id() != game_thread_) off_game_thread = true;
   }
   void requestStarted(net::HTTPRequest&) override {
     ++started;
@@ -87,6 +98,9 @@ struct RecordingDelegate : net::HTTPRequestDelegate {
     note("failed");
   }
   int ends() const { return finished + failed; }
+
+ private:
+  std::thread::id game_thread_ = std::this_thread::get_id();
 };
 
 // A fault server that keeps every request it receives and answers each with what `answer`
@@ -165,16 +179,10 @@ inline Exchange runExchange(net::RunLoop& loop, const std::string& url, const st
   return exchange;
 }
 
-// A test whose requests may go through proxies and trust a test authority: it starts with
-// an empty session and leaves the settings as every other test expects them.
+// A test whose requests may go through proxies and trust a test authority, with a client
+// of its own.
 class ProxySessionTest : public ::testing::Test {
  protected:
-  void SetUp() override { net::HTTPRequest::clearSession(); }
-  void TearDown() override {
-    net::setProxySource(net::directProxySource());
-    net::setExtraTrustAnchors({});
-    net::HTTPRequest::clearSession();
-  }
   GameThread game;
 };
 

@@ -73,7 +73,7 @@ TEST(NetworkQueue, NothingRunsBeforeGoAndInexactTotalsCountOneEach) {
   EXPECT_TRUE(queue->isSuspended());
   std::vector<net::RequestPtr> requests;
   for (int i = 0; i < 3; ++i) {
-    requests.push_back(net::HTTPRequest::requestWithURL(server.url("/q" + std::to_string(i))));
+    requests.push_back(net::HTTPRequest::requestWithURL(game.client, server.url("/q" + std::to_string(i))));
     queue->addOperation(requests.back());
   }
   EXPECT_EQ(queue->totalBytesToDownload(), 3u);
@@ -116,10 +116,10 @@ TEST(NetworkQueue, AFailureCancelsTheOthersWhenAsked) {
     queue->shouldCancelAllRequestsOnFailure = c.cancel_on_failure;
     QueueListener listener;
     listenTo(*queue, listener);
-    queue->addOperation(net::HTTPRequest::requestWithURL(server.url("/a")));
-    queue->addOperation(net::HTTPRequest::requestWithURL(server.url("/b")));
-    queue->addOperation(
-        net::HTTPRequest::requestWithURL("http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/"));
+    queue->addOperation(net::HTTPRequest::requestWithURL(game.client, server.url("/a")));
+    queue->addOperation(net::HTTPRequest::requestWithURL(game.client, server.url("/b")));
+    queue->addOperation(net::HTTPRequest::requestWithURL(
+        game.client, "http://127.0.0.1:" + std::to_string(nettest::refusedPort()) + "/"));
     queue->go();
     // When the queue cancels on failure, the cancellations are told after the failure: the
     // server answers only once they are, or an answer could beat its own cancellation.
@@ -155,7 +155,7 @@ TEST(NetworkQueue, AccurateProgressLearnsSizesFromHeadRequestsFirst) {
   Bar down;
   queue->setDownloadProgressDelegate(&down);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    queue->addOperation(net::HTTPRequest::requestWithURL(nginx.url("/f" + std::to_string(i))));
+    queue->addOperation(net::HTTPRequest::requestWithURL(game.client, nginx.url("/f" + std::to_string(i))));
   }
   // A HEAD request for each, waiting with them.
   EXPECT_EQ(queue->operationCount(), 6);
@@ -202,7 +202,7 @@ TEST(NetworkQueue, ResetForgetsTheDelegateAndSuspendsAndCopyKeepsTheSettings) {
   EXPECT_EQ(copy->userInfo.stringValue(), "mine");
   EXPECT_EQ(copy->operationCount(), 0);
 
-  queue->addOperation(net::HTTPRequest::requestWithURL("http://127.0.0.1:1/never"));
+  queue->addOperation(net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:1/never"));
   queue->go();
   queue->reset();
   EXPECT_TRUE(queue->isSuspended());
@@ -249,8 +249,8 @@ TEST(NetworkQueue, ItsDelegateAnswersForCredentialsAndConfirmsRedirects) {
   AnsweringListener listener;
   listenTo(*queue, listener);
   queue->requestWillRedirectSelector = net::queueSelector(&AnsweringListener::willRedirect);
-  net::RequestPtr locked = net::HTTPRequest::requestWithURL(server.url("/locked"));
-  net::RequestPtr moved = net::HTTPRequest::requestWithURL(server.url("/moved"));
+  net::RequestPtr locked = net::HTTPRequest::requestWithURL(game.client, server.url("/locked"));
+  net::RequestPtr moved = net::HTTPRequest::requestWithURL(game.client, server.url("/moved"));
   queue->addOperation(locked);
   queue->addOperation(moved);
   queue->go();

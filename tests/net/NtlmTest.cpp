@@ -220,10 +220,10 @@ TEST_F(NtlmCredentials, TheHandshakeGoesOnOneConnectionAndTheDomainRuleHolds) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::HTTPRequest::clearSession();
+    game.client.clearSession();
     CheckingServer checking;
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(checking.server.url("/level"));
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, checking.server.url("/level"));
     request->username = k.username;
     request->password = "pw";
     request->domain = k.domain;
@@ -242,14 +242,14 @@ TEST_F(NtlmCredentials, TheHandshakeGoesOnOneConnectionAndTheDomainRuleHolds) {
 TEST_F(NtlmCredentials, ARefusedAnswerFailsWithCode3AndIsForgotten) {
   CheckingServer checking(false);
   RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(checking.server.url("/level"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, checking.server.url("/level"));
   request->username = "RALLY\\rider";
   request->password = "pw";
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kAuthenticationErrorType);
   EXPECT_EQ(checking.server.received().size(), 3u);
-  EXPECT_TRUE(net::HTTPRequest::sessionCredentialsStore().empty());
+  EXPECT_TRUE(game.client.sessionCredentialsStore().empty());
 }
 
 // squid's NTLM helper takes any password and logs the user it was given.
@@ -264,12 +264,12 @@ TEST_F(Squid, AsAProxyForHttpAndThroughItsTunnelForHttps) {
   ASSERT_TRUE(web.running() && secure.running() && squid.running());
   web.putFile("level.txt", "plain level");
   secure.putFile("level.txt", "secure level");
-  net::setExtraTrustAnchors({c.ca});
+  game.client.setExtraTrustAnchors({c.ca});
   net::ProxyDescription proxy;
   proxy.type = net::kProxyTypeHTTP;
   proxy.host = "127.0.0.1";
   proxy.port = squid.port();
-  net::setProxySource([proxy](const net::Url&) { return std::optional(std::vector{proxy}); });
+  game.client.proxies().setSource([proxy](const net::Url&) { return std::optional(std::vector{proxy}); });
   struct Case {
     const char* what;
     std::string url;
@@ -282,17 +282,17 @@ TEST_F(Squid, AsAProxyForHttpAndThroughItsTunnelForHttps) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::HTTPRequest::clearSession();
+    game.client.clearSession();
     const std::size_t before = squid.log().size();
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, k.url);
     request->proxyUsername = "RALLY\\rider";
     request->proxyPassword = "pw";
     EXPECT_TRUE(nettest::runToEnd(game, request, delegate));
     EXPECT_EQ(request->responseString().value_or(""), k.body);
     EXPECT_EQ(request->proxyAuthenticationScheme(), "NTLM");
     // squid logs a tunnel when it closes: the connections kept for later requests go.
-    net::ConnectionPool::shared().clear();
+    game.client.streams().pool.clear();
     // The access log names the user the helper read from our answer, domain and all
     // (squid writes the backslash doubled).
     const std::string seen = k.squidSees + " RALLY\\\\rider";
@@ -318,11 +318,11 @@ TEST_F(Squid, InFrontOfNginxAsTheServersAccelerator) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     // NTLM authenticates the connection: each case starts on a fresh one.
-    net::HTTPRequest::clearSession();
-    net::ConnectionPool::shared().clear();
+    game.client.clearSession();
+    game.client.streams().pool.clear();
     const std::size_t before = squid.log().size();
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, url);
     request->username = k.username;
     request->domain = k.domain;
     request->password = "pw";
@@ -334,16 +334,16 @@ TEST_F(Squid, InFrontOfNginxAsTheServersAccelerator) {
   }
   // A later request to the same server answers from the session store, with a handshake
   // of its own on a new connection.
-  net::ConnectionPool::shared().clear();
+  game.client.streams().pool.clear();
   RecordingDelegate again;
-  net::RequestPtr later = net::HTTPRequest::requestWithURL(url);
+  net::RequestPtr later = net::HTTPRequest::requestWithURL(game.client, url);
   EXPECT_TRUE(nettest::runToEnd(game, later, again));
   EXPECT_EQ(later->responseString().value_or(""), "behind squid");
   // Without credentials the server's question reaches the request as code 3.
-  net::HTTPRequest::clearSession();
-  net::ConnectionPool::shared().clear();
+  game.client.clearSession();
+  game.client.streams().pool.clear();
   RecordingDelegate delegate;
-  net::RequestPtr anonymous = net::HTTPRequest::requestWithURL(url);
+  net::RequestPtr anonymous = net::HTTPRequest::requestWithURL(game.client, url);
   EXPECT_FALSE(nettest::runToEnd(game, anonymous, delegate));
   ASSERT_TRUE(anonymous->error());
   EXPECT_EQ(anonymous->error()->code, net::kAuthenticationErrorType);

@@ -24,8 +24,9 @@ struct RecordingBar : net::ProgressDelegate {
   std::vector<double> values;
   double max_value = 0;
   bool off_game_thread = false;
+  std::thread::id game_thread = std::this_thread::get_id();  // made by the test, on the game thread
   void note() {
-    if (!net::HTTPRequest::isMainThread()) off_game_thread = true;
+    if (std::this_thread::get_id() != game_thread) off_game_thread = true;
   }
   void requestDidReceiveBytes(net::HTTPRequest&, std::int64_t amount) override {
     note();
@@ -183,7 +184,7 @@ TEST(Progress, AccurateDownloadProgressSumsToTheBodyLength) {
   RecordingBar bar;
   std::vector<std::uint64_t> block_totals;
   std::uint64_t block_sum = 0;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(nginx.url("/big.bin"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, nginx.url("/big.bin"));
   request->setDownloadProgressDelegate(&bar);
   request->setBytesReceivedBlock([&](std::uint64_t amount, std::uint64_t total) {
     block_sum += amount;
@@ -208,7 +209,7 @@ TEST(Progress, InexactProgressIsOneStepEachWayAtCompletion) {
   nettest::RecordingServer server(
       [](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, std::string(5000, 'r')); });
   RecordingBar up, down;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/inexact"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/inexact"));
   request->showAccurateProgress = false;
   request->setPostBody(net::Bytes(20000, 'u'));
   request->setUploadProgressDelegate(&up);
@@ -233,7 +234,7 @@ TEST(Progress, ARestartedUploadFirstTakesBackTheBytesItHadSent) {
   });
   RecordingBar up;
   const std::size_t length = 40000;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/upload"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/upload"));
   request->setPostBody(net::Bytes(length, 'b'));
   request->timeOutSeconds = 1.0;
   request->numberOfTimesToRetryOnTimeout = 1;
@@ -261,21 +262,21 @@ TEST(Progress, AThrottledDownloadKeepsToTheMaximum) {
   ASSERT_TRUE(nginx.running());
   const std::string body(24 * 1024, 't');
   nginx.putFile("slow.bin", body);
-  net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(nginx.url("/slow.bin"));
+  game.client.setMaxBandwidthPerSecond(8 * 1024);
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, nginx.url("/slow.bin"));
   nettest::RecordingDelegate delegate;
   const auto start = std::chrono::steady_clock::now();
   const bool ok = nettest::runToEnd(game, request, delegate);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  net::HTTPRequest::setMaxBandwidthPerSecond(0);
+  game.client.setMaxBandwidthPerSecond(0);
   ASSERT_TRUE(ok);
   EXPECT_EQ(request->responseData(), net::Bytes(body.begin(), body.end()));
   // Three budgets' worth: at least two full periods. No upper bound: a loaded machine may
   // take any while, and a hang is caught by the drain's own time-out.
   EXPECT_GE(seconds, 1.5);
   // The periods measured held about one budget each.
-  EXPECT_GT(net::HTTPRequest::averageBandwidthUsedPerSecond(), 0u);
-  EXPECT_LE(net::HTTPRequest::averageBandwidthUsedPerSecond(), 2u * 8 * 1024);
+  EXPECT_GT(game.client.averageBandwidthUsedPerSecond(), 0u);
+  EXPECT_LE(game.client.averageBandwidthUsedPerSecond(), 2u * 8 * 1024);
 }
 
 }  // namespace
@@ -288,14 +289,14 @@ TEST(Progress, AThrottledUploadKeepsToTheMaximum) {
     return nettest::FaultServer::response(200, std::to_string(r.body.size()));
   });
   const std::size_t length = 20 * 1024;
-  net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/up"));
+  game.client.setMaxBandwidthPerSecond(8 * 1024);
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/up"));
   request->setPostBody(net::Bytes(length, 'u'));
   nettest::RecordingDelegate delegate;
   const auto start = std::chrono::steady_clock::now();
   const bool ok = nettest::runToEnd(game, request, delegate);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  net::HTTPRequest::setMaxBandwidthPerSecond(0);
+  game.client.setMaxBandwidthPerSecond(0);
   ASSERT_TRUE(ok);
   EXPECT_EQ(request->responseString().value_or(""), std::to_string(length));
   // Two and a half budgets: at least two periods (no upper bound, as for the download).
@@ -312,19 +313,19 @@ TEST(Progress, ATransferPausedLongerThanItsTimeOutGoesOnWhenResumed) {
   nettest::GameThread game;
   nettest::RecordingServer server(
       [](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, std::string(1024, 'r')); });
-  net::BandwidthMeter& meter = net::BandwidthMeter::shared();
-  net::HTTPRequest::setMaxBandwidthPerSecond(8 * 1024);
+  net::BandwidthMeter& meter = game.client.bandwidth();
+  game.client.setMaxBandwidthPerSecond(8 * 1024);
   // A period starts, and five budgets are spent in it: requests pause for about four
   // seconds after its end, four times the request's time-out below.
   meter.measureBandwidthUsage();
   meter.incrementBandwidthUsedInLastSecond(5 * 8 * 1024);
   meter.measureBandwidthUsage();
   ASSERT_TRUE(meter.isPaused());
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/paused"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/paused"));
   request->timeOutSeconds = 1.0;
   nettest::RecordingDelegate delegate;
   const bool ok = nettest::runToEnd(game, request, delegate);
-  net::HTTPRequest::setMaxBandwidthPerSecond(0);
+  game.client.setMaxBandwidthPerSecond(0);
   ASSERT_TRUE(ok) << (request->error() ? request->error()->description : "did not end");
   EXPECT_EQ(request->responseString(), std::string(1024, 'r'));
 }

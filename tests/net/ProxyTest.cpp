@@ -218,7 +218,7 @@ TEST(ProxyScripts, ConditionsAreRunWithTheStandardHelpers) {
 // A script that throws, loops or takes memory without end is stopped within its bounds;
 // the request goes direct and a line says why.
 TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
-  net::setProxyScriptLimits(3.0, 8u << 20);
+  const net::ProxyScriptLimits limits{3.0, 8u << 20};
   const net::Url url = *net::Url::parse("http://level.test/1.zip");
   struct Case {
     const char* what;
@@ -236,19 +236,18 @@ TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(net::evaluateProxyScript(k.script, url), std::nullopt);
+    EXPECT_EQ(net::evaluateProxyScript(k.script, url, limits), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[ERROR] proxy script"), std::string::npos) << log;
     EXPECT_NE(log.find(k.logged), std::string::npos) << log;
   }
-  net::setProxyScriptLimits(5.0, 16u << 20);
 }
 
 class Proxies : public nettest::ProxySessionTest {
  protected:
   // The system's settings, as a test sets them.
-  static void settings(std::optional<std::vector<ProxyDescription>> list) {
-    net::setProxySource([list](const net::Url&) { return list; });
+  void settings(std::optional<std::vector<ProxyDescription>> list) {
+    game.client.proxies().setSource([list](const net::Url&) { return list; });
   }
 };
 
@@ -264,7 +263,7 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
   ASSERT_TRUE(web.running() && secure.running() && tinyproxy.running() && dante.running() && tlsProxy.running());
   web.putFile("level.txt", "plain level");
   secure.putFile("level.txt", "secure level");
-  net::setExtraTrustAnchors({c.ca});
+  game.client.setExtraTrustAnchors({c.ca});
   const std::string scriptFolder = nettest::makeTempFolder("pac");
   nettest::writeFile(scriptFolder + "/office.pac", "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
                                                        std::to_string(tinyproxy.port()) + "\"; }\n");
@@ -354,7 +353,7 @@ TEST_F(Proxies, RequestsGoThroughTheProxiesTheSettingsName) {
     const std::string danteBefore = dante.log();
     settings(k.settings);
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, k.url);
     request->timeOutSeconds = 60;
     EXPECT_TRUE(nettest::runToEnd(game, request, delegate));
     EXPECT_EQ(request->responseString().value_or(""), k.body);
@@ -379,14 +378,14 @@ TEST_F(Proxies, NoProxyInTheEnvironmentSendsTheRequestDirect) {
   web.putFile("a.txt", "direct");
   const std::string deadProxy = "127.0.0.1:" + std::to_string(nettest::refusedPort());
   const std::map<std::string, std::string> env = {{"http_proxy", deadProxy}, {"no_proxy", "localhost,127.0.0.1"}};
-  net::setProxySource([&](const net::Url& url) {
+  game.client.proxies().setSource([&](const net::Url& url) {
     return net::environmentProxiesForURL(url, [&](const char* name) -> const char* {
       const auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
     });
   });
   RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
   EXPECT_EQ(request->responseString().value_or(""), "direct");
   EXPECT_TRUE(request->proxyHost.empty());
@@ -404,7 +403,6 @@ class ProxyVariables {
   ~ProxyVariables() {
     for (const char* name : kNames) ::unsetenv(name);
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    net::refreshProxyEnvironment();
   }
   ProxyVariables(const ProxyVariables&) = delete;
   ProxyVariables& operator=(const ProxyVariables&) = delete;
@@ -422,12 +420,12 @@ TEST_F(Proxies, TheEnvironmentIsReadOnceUntilRefreshed) {
   web.putFile("a.txt", "through the proxy");
   ProxyVariables variables;
   ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(tinyproxy.port())).c_str(), 1);
-  net::setProxySource(nullptr);
-  net::refreshProxyEnvironment();
+  game.client.proxies().setSource(nullptr);
+  game.client.proxies().refreshEnvironment();
 
   auto fetch = [&] {
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
     nettest::runToEnd(game, request, delegate);
     return request;
   };
@@ -442,13 +440,13 @@ TEST_F(Proxies, TheEnvironmentIsReadOnceUntilRefreshed) {
   EXPECT_EQ(second->responseString().value_or(""), "through the proxy");
   EXPECT_EQ(second->proxyPort, tinyproxy.port());
 
-  net::refreshProxyEnvironment();
+  game.client.proxies().refreshEnvironment();
   net::RequestPtr third = fetch();
   EXPECT_TRUE(third->error());
   EXPECT_EQ(third->proxyPort, nobody);
 
   ::setenv("no_proxy", "127.0.0.1", 1);
-  net::refreshProxyEnvironment();
+  game.client.proxies().refreshEnvironment();
   net::RequestPtr fourth = fetch();
   EXPECT_EQ(fourth->responseString().value_or(""), "through the proxy");
   EXPECT_TRUE(fourth->proxyHost.empty());
@@ -457,7 +455,7 @@ TEST_F(Proxies, TheEnvironmentIsReadOnceUntilRefreshed) {
 TEST_F(Proxies, SettingsThatCannotBeReadFailTheRequestWithCode6) {
   settings(std::nullopt);
   RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:9/");
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:9/");
   EXPECT_FALSE(nettest::runToEnd(game, request, delegate));
   ASSERT_TRUE(request->error());
   EXPECT_EQ(request->error()->code, net::kInternalErrorWhileBuildingRequestType);
@@ -469,7 +467,7 @@ TEST_F(Proxies, SettingsThatCannotBeReadFailTheRequestWithCode6) {
   nettest::NginxServer web;
   ASSERT_TRUE(tinyproxy.running() && web.running());
   web.putFile("a.txt", "through");
-  net::RequestPtr own = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  net::RequestPtr own = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   own->proxyHost = "127.0.0.1";
   own->proxyPort = tinyproxy.port();
   RecordingDelegate ownDelegate;
@@ -485,7 +483,7 @@ TEST_F(Proxies, AProxyAskingForCredentialsGetsTheProxyOnes) {
   ASSERT_TRUE(tinyproxy.running() && web.running() && secure.running());
   web.putFile("a.txt", "plain");
   secure.putFile("a.txt", "secure");
-  net::setExtraTrustAnchors({c.ca});
+  game.client.setExtraTrustAnchors({c.ca});
   settings(std::vector{proxy(net::kProxyTypeHTTP, tinyproxy.port())});
   struct Case {
     const char* what;
@@ -502,9 +500,9 @@ TEST_F(Proxies, AProxyAskingForCredentialsGetsTheProxyOnes) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::HTTPRequest::clearSession();
+    game.client.clearSession();
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(k.url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, k.url);
     request->proxyUsername = k.user;
     request->proxyPassword = k.pass;
     EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.finishes);
@@ -515,14 +513,14 @@ TEST_F(Proxies, AProxyAskingForCredentialsGetsTheProxyOnes) {
     }
   }
   // What the proxy took is offered to it first by the next request, and only to it.
-  net::HTTPRequest::clearSession();
+  game.client.clearSession();
   RecordingDelegate d1, d2;
-  net::RequestPtr first = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  net::RequestPtr first = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   first->proxyUsername = "rider";
   first->proxyPassword = "s3cret";
   ASSERT_TRUE(nettest::runToEnd(game, first, d1));
-  EXPECT_EQ(net::HTTPRequest::sessionProxyCredentialsStore().size(), 1u);
-  net::RequestPtr second = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  EXPECT_EQ(game.client.sessionProxyCredentialsStore().size(), 1u);
+  net::RequestPtr second = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   ASSERT_TRUE(nettest::runToEnd(game, second, d2));
   EXPECT_EQ(second->proxyAuthenticationRetryCount(), 0);
 }
@@ -539,20 +537,20 @@ TEST_F(Proxies, AScriptFetchedOverHttpGetsAPlaceOfItsOwnInTheQueue) {
   std::vector<net::RequestPtr> stalled;
   settings(std::vector<ProxyDescription>{});
   for (int i = 0; i < 3; ++i) {
-    stalled.push_back(net::HTTPRequest::requestWithURL(staller.url("/hold")));
+    stalled.push_back(net::HTTPRequest::requestWithURL(game.client, staller.url("/hold")));
     stalled.back()->timeOutSeconds = 600;
     stalled.back()->startAsynchronous();
   }
   ASSERT_TRUE(staller.waitForConnections(3));
   settings(std::vector{script});
   RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(web.url("/a.txt"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   EXPECT_TRUE(nettest::runToEnd(game, request, delegate));
   EXPECT_EQ(request->responseString().value_or(""), "after the script");
   EXPECT_EQ(request->proxyPort, tinyproxy.port());
-  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
+  EXPECT_EQ(game.client.concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
   for (const net::RequestPtr& r : stalled) r->clearDelegatesAndCancel();
-  game.drainUntil([&] { return net::HTTPRequest::runningRequestCount() == 0; });
+  game.drainUntil([&] { return game.client.runningRequestCount() == 0; });
 }
 
 TEST_F(Proxies, CancellingARequestWaitingForItsScriptGivesItsExtraPlaceBack) {
@@ -560,17 +558,17 @@ TEST_F(Proxies, CancellingARequestWaitingForItsScriptGivesItsExtraPlaceBack) {
   const ProxyDescription script = scriptAt(staller.url("/slow.pac"));
   settings(std::vector{script});
   RecordingDelegate delegate;
-  net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:9/never");
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, "http://127.0.0.1:9/never");
   request->timeOutSeconds = 600;
   request->setDelegate(&delegate);
   request->startAsynchronous();
   ASSERT_TRUE(staller.waitForConnections(1));
-  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests + 1);
+  EXPECT_EQ(game.client.concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests + 1);
   request->cancel();
   ASSERT_TRUE(game.drainUntil([&] { return delegate.failed == 1 && request->isFinished(); }));
   EXPECT_EQ(delegate.last_error_code, net::kRequestCancelledErrorType);
-  ASSERT_TRUE(game.drainUntil([&] { return net::HTTPRequest::runningRequestCount() == 0; }));
-  EXPECT_EQ(net::HTTPRequest::concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
+  ASSERT_TRUE(game.drainUntil([&] { return game.client.runningRequestCount() == 0; }));
+  EXPECT_EQ(game.client.concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
 }
 
 }  // namespace

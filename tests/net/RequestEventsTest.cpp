@@ -31,7 +31,7 @@ TEST(RequestEvents, BodyBytesReachTheDelegatesOperationAndTheBlockAlike) {
   const std::string body(100000, 'd');
   nettest::RecordingServer server(
       [&](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, body); });
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/level"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/level"));
   DataDelegate delegate;
   request->didReceiveDataSelector = static_cast<net::DataSelector>(&DataDelegate::got);
   std::string byBlock;
@@ -49,7 +49,7 @@ TEST(RequestEvents, ARedirectIsToldToTheDelegateAndItsBlockButNotToTheQueue) {
     if (r.path == "/moved") return nettest::FaultServer::response(302, "", "Location: /here\r\n");
     return nettest::FaultServer::response(200, "here");
   });
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/moved"));
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/moved"));
   auto queue = std::make_shared<CountingQueue>();
   request->setQueue(queue);
   int byBlock = 0;
@@ -65,21 +65,22 @@ TEST(RequestEvents, ARedirectIsToldToTheDelegateAndItsBlockButNotToTheQueue) {
 }
 
 TEST(RequestEvents, NewSessionCookiesTakeTheOldOnesOutOfTheJar) {
+  net::Client client;
   const net::Url site = *net::Url::parse("http://127.0.0.1:8080/");
   net::HTTPCookie old = *net::parseSetCookie("ghost=1", site);
   net::HTTPCookie kept = *net::parseSetCookie("other=2", site);
-  net::CookieJar::shared().setCookies({old, kept});
-  net::HTTPRequest::addSessionCookie(old);
+  client.cookieJar().setCookies({old, kept});
+  client.addSessionCookie(old);
   net::HTTPCookie fresh = *net::parseSetCookie("rider=3", site);
-  net::CookieJar::shared().setCookies({fresh});
-  net::HTTPRequest::setSessionCookies({fresh});
+  client.cookieJar().setCookies({fresh});
+  client.setSessionCookies({fresh});
   std::vector<std::string> names;
-  for (const net::HTTPCookie& c : net::CookieJar::shared().cookiesForURL(site)) names.push_back(c.name);
+  for (const net::HTTPCookie& c : client.cookieJar().cookiesForURL(site)) names.push_back(c.name);
   std::sort(names.begin(), names.end());
   // The old list's cookie went; one the list never held stays, and so does the new one.
   EXPECT_EQ(names, (std::vector<std::string>{"other", "rider"}));
-  ASSERT_EQ(net::HTTPRequest::sessionCookies().size(), 1u);
-  EXPECT_EQ(net::HTTPRequest::sessionCookies()[0].name, "rider");
+  ASSERT_EQ(client.sessionCookies().size(), 1u);
+  EXPECT_EQ(client.sessionCookies()[0].name, "rider");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ std::size_t filesIn(const std::string& folder) {
 class RequestMessage : public ::testing::Test {
  protected:
   void SetUp() override {
-    net::ConnectionPool::shared().clear();
-    HTTPRequest::clearSession();
+    game_.client.streams().pool.clear();
+    game_.client.clearSession();
   }
   GameThread game_;
   RecordingDelegate delegate_;
@@ -82,7 +82,7 @@ TEST_F(RequestMessage, TheServerSeesTheMethodLengthAndFixedFields) {
       {"the caller's user agent", [](HTTPRequest& r) { r.userAgent = "Tester/2"; }, "GET", "user-agent", "Tester/2"},
   };
   for (const auto& c : cases) {
-    const RequestPtr r = HTTPRequest::requestWithURL(server_.url("/q"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server_.url("/q"));
     c.set(*r);
     ASSERT_TRUE(nettest::runToEnd(game_, r, delegate_)) << c.name;
     const nettest::ReceivedRequest got = server_.received().back();
@@ -95,18 +95,19 @@ TEST_F(RequestMessage, TheServerSeesTheMethodLengthAndFixedFields) {
   }
   const std::string agent = server_.received().front().header("user-agent");
   EXPECT_EQ(agent.rfind("Rallyvane 1.0 (X11; ", 0), 0u) << agent;
-  EXPECT_EQ(HTTPRequest::defaultUserAgentString(), agent);
+  EXPECT_EQ(game_.client.defaultUserAgentString(), agent);
 }
 
 TEST_F(RequestMessage, CookiesTheServerSetGoBackWhereTheyBelong) {
-  ASSERT_TRUE(nettest::runToEnd(game_, HTTPRequest::requestWithURL(server_.url("/set-cookies")), delegate_));
-  const RequestPtr next = HTTPRequest::requestWithURL(server_.url("/other"));
+  ASSERT_TRUE(
+      nettest::runToEnd(game_, HTTPRequest::requestWithURL(game_.client, server_.url("/set-cookies")), delegate_));
+  const RequestPtr next = HTTPRequest::requestWithURL(game_.client, server_.url("/other"));
   next->requestCookies.push_back(net::HTTPCookie::make("mine", "0"));
   ASSERT_TRUE(nettest::runToEnd(game_, next, delegate_));
   EXPECT_EQ(server_.received().back().header("cookie"), "mine=0; c=3");
-  EXPECT_EQ(HTTPRequest::sessionCookies().size(), 2u);
+  EXPECT_EQ(game_.client.sessionCookies().size(), 2u);
 
-  const RequestPtr without = HTTPRequest::requestWithURL(server_.url("/other"));
+  const RequestPtr without = HTTPRequest::requestWithURL(game_.client, server_.url("/other"));
   without->useCookiePersistence = false;
   ASSERT_TRUE(nettest::runToEnd(game_, without, delegate_));
   EXPECT_EQ(server_.received().back().headers.count("cookie"), 0u);
@@ -136,7 +137,7 @@ TEST_F(RequestMessage, DownloadsReplaceTheDestinationAndLeaveNoTemporaryFiles) {
   for (const auto& c : cases) {
     const std::string destination = out.file("level.dat");
     std::ofstream(destination) << "an older, longer download that must not survive in any part";
-    const RequestPtr r = HTTPRequest::requestWithURL(nginx.url(c.path));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, nginx.url(c.path));
     r->downloadDestinationPath = destination;
     r->shouldWaitToInflateCompressedResponses = c.waitToInflate;
     ASSERT_TRUE(nettest::runToEnd(game_, r, delegate_)) << c.name;
@@ -146,7 +147,7 @@ TEST_F(RequestMessage, DownloadsReplaceTheDestinationAndLeaveNoTemporaryFiles) {
   }
 
   // Into memory, inflated as it arrives.
-  const RequestPtr memory = HTTPRequest::requestWithURL(nginx.url("/gz/12.txt"));
+  const RequestPtr memory = HTTPRequest::requestWithURL(game_.client, nginx.url("/gz/12.txt"));
   memory->shouldWaitToInflateCompressedResponses = false;
   ASSERT_TRUE(nettest::runToEnd(game_, memory, delegate_));
   EXPECT_TRUE(memory->responseData() == net::Bytes(level.begin(), level.end()));
@@ -161,7 +162,7 @@ TEST_F(RequestMessage, AFailedDownloadLeavesNoTemporaryFileNorDestination) {
     conn.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly part of it");
     conn.close();
   });
-  const RequestPtr r = HTTPRequest::requestWithURL(cut.url("/1.zip"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, cut.url("/1.zip"));
   r->downloadDestinationPath = out.file("1.zip");
   EXPECT_FALSE(nettest::runToEnd(game_, r, delegate_));
   ASSERT_TRUE(r->error());
@@ -175,7 +176,7 @@ TEST_F(RequestMessage, ACompressedBodyGoesGzippedFromMemoryOrFromDisk) {
   ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
   const std::string text(100000, 'r');
   for (const bool fromDisk : {false, true}) {
-    const RequestPtr r = HTTPRequest::requestWithURL(server_.url("/up"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server_.url("/up"));
     r->shouldCompressRequestBody = true;
     r->shouldStreamPostDataFromDisk = fromDisk;
     r->appendPostData(net::Bytes(text.begin(), text.end()));
@@ -210,7 +211,7 @@ TEST_F(RequestMessage, AResumedDownloadAsksForTheRestAndAppendsIt) {
       conn.close();
     });
     const auto attempt = [&] {
-      const RequestPtr r = HTTPRequest::requestWithURL(server.url("/9.zip"));
+      const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/9.zip"));
       r->downloadDestinationPath = folder.file("9.zip");
       r->temporaryFileDownloadPath = folder.file("9.zip.part");
       r->allowResumeForFileDownloads = true;
@@ -243,16 +244,16 @@ TEST_F(RequestMessage, KeepAliveDecidesWhetherTheNextRequestSharesTheConnection)
       {"HTTP/1.0 without keep-alive", "HTTP/1.0", "", false, 60.0},
   };
   for (const auto& c : cases) {
-    net::ConnectionPool::shared().clear();
+    game_.client.streams().pool.clear();
     const std::string head = std::string(c.version) + " 200 OK\r\nContent-Length: 2\r\n" + c.fields + "\r\nok";
     RecordingServer server([&](const nettest::ReceivedRequest&, int) { return head; });
-    const RequestPtr first = HTTPRequest::requestWithURL(server.url("/a"));
+    const RequestPtr first = HTTPRequest::requestWithURL(game_.client, server.url("/a"));
     ASSERT_TRUE(nettest::runToEnd(game_, first, delegate_)) << c.name;
     EXPECT_EQ(first->connectionCanBeReused(), c.reusable) << c.name;
     EXPECT_EQ(first->persistentConnectionTimeoutSeconds, c.seconds) << c.name;
     const auto expires = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
     bool recorded = false;
-    for (const net::ConnectionRecord& record : HTTPRequest::persistentConnectionPool()) {
+    for (const net::ConnectionRecord& record : game_.client.persistentConnectionPool()) {
       if (record.id != first->connectionID()) continue;
       recorded = true;
       EXPECT_FALSE(record.request) << c.name << ": an idle record carries no request";
@@ -262,7 +263,7 @@ TEST_F(RequestMessage, KeepAliveDecidesWhetherTheNextRequestSharesTheConnection)
     }
     EXPECT_TRUE(recorded) << c.name;
 
-    const RequestPtr second = HTTPRequest::requestWithURL(server.url("/b"));
+    const RequestPtr second = HTTPRequest::requestWithURL(game_.client, server.url("/b"));
     ASSERT_TRUE(nettest::runToEnd(game_, second, delegate_)) << c.name;
     EXPECT_EQ(second->connectionID(), first->connectionID()) << c.name << ": the idle record is taken again";
     EXPECT_EQ(server.connections(), c.reusable ? 1 : 2) << c.name;
@@ -270,10 +271,10 @@ TEST_F(RequestMessage, KeepAliveDecidesWhetherTheNextRequestSharesTheConnection)
 }
 
 TEST_F(RequestMessage, AnExpiredRecordGivesWayToANewConnection) {
-  const RequestPtr first = HTTPRequest::requestWithURL(server_.url("/a"));
+  const RequestPtr first = HTTPRequest::requestWithURL(game_.client, server_.url("/a"));
   first->persistentConnectionTimeoutSeconds = 0.0;  // idle time is up at once
   ASSERT_TRUE(nettest::runToEnd(game_, first, delegate_));
-  const RequestPtr second = HTTPRequest::requestWithURL(server_.url("/b"));
+  const RequestPtr second = HTTPRequest::requestWithURL(game_.client, server_.url("/b"));
   ASSERT_TRUE(nettest::runToEnd(game_, second, delegate_));
   ASSERT_TRUE(first->connectionID() && second->connectionID());
   EXPECT_GT(*second->connectionID(), *first->connectionID());
@@ -289,8 +290,8 @@ TEST_F(RequestMessage, OfTwoIdleRecordsForOneServerTheLaterIsTaken) {
       conn.send(FaultServer::response(200, "ok"));
     }
   });
-  const RequestPtr a = HTTPRequest::requestWithURL(server->url("/a"));
-  const RequestPtr b = HTTPRequest::requestWithURL(server->url("/b"));
+  const RequestPtr a = HTTPRequest::requestWithURL(game_.client, server->url("/a"));
+  const RequestPtr b = HTTPRequest::requestWithURL(game_.client, server->url("/b"));
   a->setDelegate(&delegate_);
   b->setDelegate(&delegate_);
   a->startAsynchronous();
@@ -298,7 +299,7 @@ TEST_F(RequestMessage, OfTwoIdleRecordsForOneServerTheLaterIsTaken) {
   ASSERT_TRUE(game_.drainUntil([&] { return a->isFinished() && b->isFinished(); }));
   ASSERT_TRUE(a->connectionID() && b->connectionID());
   ASSERT_NE(*a->connectionID(), *b->connectionID());
-  const RequestPtr c = HTTPRequest::requestWithURL(server->url("/c"));
+  const RequestPtr c = HTTPRequest::requestWithURL(game_.client, server->url("/c"));
   ASSERT_TRUE(nettest::runToEnd(game_, c, delegate_));
   EXPECT_EQ(c->connectionID(), std::max(*a->connectionID(), *b->connectionID()));
   EXPECT_EQ(server->connections(), 2);
@@ -320,7 +321,7 @@ TEST_F(RequestMessage, AnswersTooLargeToKeepFailWithBoundedMemory) {
       conn.send(c.answer);
       conn.hold();
     });
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
     r->maxResponseBytesInMemory = 1024;
     EXPECT_FALSE(nettest::runToEnd(game_, r, delegate_)) << c.name;
     ASSERT_TRUE(r->error()) << c.name;

@@ -36,7 +36,7 @@ std::size_t filesLeftIn(const std::string& folder) {
 
 class ResponseBounds : public ::testing::Test {
  protected:
-  void SetUp() override { net::ConnectionPool::shared().clear(); }
+  void SetUp() override { game_.client.streams().pool.clear(); }
   nettest::GameThread game_;
   nettest::RecordingDelegate delegate_;
 };
@@ -64,7 +64,7 @@ TEST_F(ResponseBounds, GzipBombsStopAtTheCallersBoundInInflatedBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/bomb"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/bomb"));
     r->shouldWaitToInflateCompressedResponses = c.waitToInflate;
     // The compressed answer fits either bound; only what it inflates to does not.
     r->maxResponseBytesInMemory = c.toFile ? (256ull << 20) : 4 * kBound;
@@ -97,7 +97,7 @@ TEST_F(ResponseBounds, AnEncodingNotAskedForIsRefused) {
   });
   for (const char* path : {"/br", "/gzip"}) {
     SCOPED_TRACE(path);
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url(path));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url(path));
     r->allowCompressedResponse = false;
     EXPECT_FALSE(nettest::runToEnd(game_, r, delegate_));
     ASSERT_TRUE(r->error());
@@ -106,7 +106,7 @@ TEST_F(ResponseBounds, AnEncodingNotAskedForIsRefused) {
   FaultServer plain([&body](FaultConnection& c) {
     if (c.readRequest()) c.send(FaultServer::response(200, body, "Content-Encoding: identity\r\n"));
   });
-  const RequestPtr identity = HTTPRequest::requestWithURL(plain.url("/"));
+  const RequestPtr identity = HTTPRequest::requestWithURL(game_.client, plain.url("/"));
   identity->allowCompressedResponse = false;
   ASSERT_TRUE(nettest::runToEnd(game_, identity, delegate_));
   EXPECT_TRUE(identity->responseData() == net::Bytes(body.begin(), body.end()));
@@ -125,7 +125,7 @@ TEST_F(ResponseBounds, ATrickleEndsAtTheOverallDeadline) {
   ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
   for (const bool toFile : {false, true}) {
     SCOPED_TRACE(toFile);
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/slow"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/slow"));
     r->timeOutSeconds = 10.0;
     r->overallTimeOutSeconds = 1.0;
     if (toFile) r->downloadDestinationPath = out.file("slow.zip");

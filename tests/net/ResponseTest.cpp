@@ -33,8 +33,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 class Response : public ::testing::Test {
  protected:
   void SetUp() override {
-    net::ConnectionPool::shared().clear();
-    HTTPRequest::clearSession();
+    game_.client.streams().pool.clear();
+    game_.client.clearSession();
   }
   GameThread game_;
   RecordingDelegate delegate_;
@@ -72,7 +72,7 @@ TEST_F(Response, RedirectsFollowTheMethodRules) {
       {"relative ../x", "/to/302/../x", false, "GET", false, "/x"},
   };
   for (const auto& c : cases) {
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url(c.path));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url(c.path));
     r->shouldUseRFC2616RedirectBehaviour = c.rfc2616;
     r->setRequestMethod("POST");
     r->appendPostData(net::Bytes{'x', '=', '1'});
@@ -83,7 +83,7 @@ TEST_F(Response, RedirectsFollowTheMethodRules) {
     EXPECT_EQ(got.path, c.target) << c.name;
     EXPECT_EQ(got.method, c.method) << c.name;
     EXPECT_EQ(got.header("accept"), "application/zip") << c.name;
-    EXPECT_EQ(got.header("user-agent"), *HTTPRequest::defaultUserAgentString()) << c.name;
+    EXPECT_EQ(got.header("user-agent"), *game_.client.defaultUserAgentString()) << c.name;
     EXPECT_EQ(got.header("accept-encoding"), "gzip") << c.name;
     EXPECT_EQ(got.body, c.body_and_headers_kept ? "x=1" : "") << c.name;
     EXPECT_EQ(got.header("x-level"), c.body_and_headers_kept ? "12" : "") << c.name;
@@ -96,12 +96,12 @@ TEST_F(Response, RedirectsFollowTheMethodRules) {
 
 TEST_F(Response, FiveRedirectsAreFollowedAndTheSixthFailsWithCode9) {
   RecordingServer server([](const ReceivedRequest& r, int) { return route(r); });
-  const RequestPtr five = HTTPRequest::requestWithURL(server.url("/hops/5"));
+  const RequestPtr five = HTTPRequest::requestWithURL(game_.client, server.url("/hops/5"));
   ASSERT_TRUE(nettest::runToEnd(game_, five, delegate_));
   EXPECT_EQ(five->redirectCount(), 5);
   EXPECT_EQ(five->responseString(), "/hops/0");
 
-  const RequestPtr six = HTTPRequest::requestWithURL(server.url("/hops/6"));
+  const RequestPtr six = HTTPRequest::requestWithURL(game_.client, server.url("/hops/6"));
   EXPECT_FALSE(nettest::runToEnd(game_, six, delegate_));
   ASSERT_TRUE(six->error());
   EXPECT_EQ(six->error()->code, 9);
@@ -114,7 +114,7 @@ TEST_F(Response, CredentialsAndHandSetCookiesStayWithTheirHost) {
   RecordingServer other([](const ReceivedRequest& r, int) { return route(r); });
   RecordingServer server([](const ReceivedRequest& r, int) { return route(r); });
   // "localhost" is another host name for the same loopback address.
-  net::setResolver([](const std::string&, std::uint16_t port) {
+  game_.client.setResolver([](const std::string&, std::uint16_t port) {
     net::SocketAddress a;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&a.storage);
     v4->sin_family = AF_INET;
@@ -135,7 +135,7 @@ TEST_F(Response, CredentialsAndHandSetCookiesStayWithTheirHost) {
       {"302 to another host", "/to/302/" + elsewhere, &other, false},
   };
   for (const auto& c : cases) {
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url(c.path));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url(c.path));
     r->addRequestHeader("Authorization", "Basic cmlkZXI6c2VjcmV0");
     r->username = "rider";
     r->password = "secret";
@@ -146,7 +146,7 @@ TEST_F(Response, CredentialsAndHandSetCookiesStayWithTheirHost) {
     EXPECT_EQ(r->username.empty(), !c.credentials) << c.name;
     EXPECT_EQ(got.headers.count("cookie"), 0u) << c.name << ": hand-set cookies are not sent on";
   }
-  net::setResolver(nullptr);
+  game_.client.setResolver(nullptr);
 }
 
 TEST_F(Response, A307ResendsAWholeFileStreamedBody) {
@@ -156,7 +156,7 @@ TEST_F(Response, A307ResendsAWholeFileStreamedBody) {
   const std::string upload = temp.file("level.zip");
   const std::string content(300000, 'z');
   std::ofstream(upload, std::ios::binary) << content;
-  const net::FormRequestPtr r = net::FormDataRequest::requestWithURL(server.url("/to/307//rvlup"));
+  const net::FormRequestPtr r = net::FormDataRequest::requestWithURL(game_.client, server.url("/to/307//rvlup"));
   r->addPostValue("7", "level");
   r->addFile(upload, "file");
   ASSERT_TRUE(nettest::runToEnd(game_, r, delegate_));
@@ -183,7 +183,7 @@ TEST_F(Response, ARedirectTheDelegateConfirmsGoesWhereItSays) {
       r.redirectToURL(net::Url::parse(to.scheme + "://" + to.hostHeader() + "/confirmed"));
     }
   } delegate;
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/to/302/next"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/to/302/next"));
   r->willRedirectSelector = static_cast<net::RedirectSelector>(&Confirming::willRedirect);
   ASSERT_TRUE(nettest::runToEnd(game_, r, delegate));
   ASSERT_TRUE(delegate.asked);
@@ -208,7 +208,7 @@ TEST_F(Response, TimeOutsRetriesAndTheSlowButSteadyServer) {
       conn.readRequest();
       conn.hold();
     });
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
     r->timeOutSeconds = 0.5;
     r->numberOfTimesToRetryOnTimeout = c.retries;
     if (c.post) r->appendPostData(net::Bytes(100, 'p'));
@@ -230,7 +230,7 @@ TEST_F(Response, TimeOutsRetriesAndTheSlowButSteadyServer) {
     conn.drip("0123456789", 0.1);
     conn.hold();
   });
-  const RequestPtr slow = HTTPRequest::requestWithURL(dripping.url("/"));
+  const RequestPtr slow = HTTPRequest::requestWithURL(game_.client, dripping.url("/"));
   slow->timeOutSeconds = 0.5;
   ASSERT_TRUE(nettest::runToEnd(game_, slow, delegate_));
   EXPECT_EQ(slow->responseString(), "0123456789");
@@ -299,7 +299,7 @@ TEST_F(Response, TimeOutsCountFromTheLastActivityAndRetryAsOftenAsAsked) {
       }
       conn.hold();
     });
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
     r->timeOutSeconds = timeOut;
     r->numberOfTimesToRetryOnTimeout = c.retries;
     if (c.post) r->appendPostData(net::Bytes(100, 'p'));
@@ -329,7 +329,7 @@ TEST_F(Response, ADeadReusedConnectionIsRetriedOnceOnAFreshOne) {
       {"the fresh connection is dead too: code 1", false, 0, false},
   };
   for (const auto& c : cases) {
-    net::ConnectionPool::shared().clear();
+    game_.client.streams().pool.clear();
     // The first connection answers once and then closes when asked again; later
     // connections answer or close at once.
     std::atomic<int> accepted{0};
@@ -345,8 +345,9 @@ TEST_F(Response, ADeadReusedConnectionIsRetriedOnceOnAFreshOne) {
       if (c.fresh_answers) conn.send(FaultServer::response(200, "fresh"));
       conn.close();
     });
-    ASSERT_TRUE(nettest::runToEnd(game_, HTTPRequest::requestWithURL(server.url("/1")), delegate_)) << c.name;
-    const RequestPtr r = HTTPRequest::requestWithURL(server.url("/2"));
+    ASSERT_TRUE(nettest::runToEnd(game_, HTTPRequest::requestWithURL(game_.client, server.url("/1")), delegate_))
+        << c.name;
+    const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/2"));
     EXPECT_EQ(nettest::runToEnd(game_, r, delegate_), c.finished) << c.name;
     EXPECT_EQ(r->retryCount(), 1) << c.name;
     EXPECT_EQ(server.connections(), 2) << c.name;
@@ -368,7 +369,7 @@ TEST_F(Response, ATimeOutRetryUsesUpTheDeadConnectionRetry) {
     if (accepted++ == 0) return conn.hold();  // times out
     conn.close();                             // dead: no second chance
   });
-  const RequestPtr r = HTTPRequest::requestWithURL(server.url("/"));
+  const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
   r->timeOutSeconds = 0.5;
   r->numberOfTimesToRetryOnTimeout = 1;
   EXPECT_FALSE(nettest::runToEnd(game_, r, delegate_));

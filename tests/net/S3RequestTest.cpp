@@ -47,8 +47,8 @@ std::string pythonSignature(const std::string& secret, const std::string& text) 
 
 class S3Requests : public ::testing::Test {
  protected:
-  void SetUp() override { S3Request::setS3Host("s3.example.com"); }
-  void TearDown() override { S3Request::setS3Host("s3.amazonaws.com"); }
+  void SetUp() override { client_.setS3Host("s3.example.com"); }
+  net::Client client_;
 };
 
 TEST_F(S3Requests, URLsAndCanonicalResources) {
@@ -57,18 +57,18 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
     std::shared_ptr<S3Request> request;
     std::string url, resource;
   };
-  auto bucket = [](auto set) {
-    auto r = S3BucketRequest::requestWithBucket("rides");
+  auto bucket = [this](auto set) {
+    auto r = S3BucketRequest::requestWithBucket(client_, "rides");
     set(*r);
     return r;
   };
-  auto withSub = S3ObjectRequest::requestWithBucket("rides", "/x~y", "acl");
+  auto withSub = S3ObjectRequest::requestWithBucket(client_, "rides", "/x~y", "acl");
   const Case cases[] = {
       {"a key without a leading slash gets one, spaces escaped",
-       S3ObjectRequest::requestWithBucket("rides", "levels/a b.plist"),
+       S3ObjectRequest::requestWithBucket(client_, "rides", "levels/a b.plist"),
        "http://rides.s3.example.com/levels/a%20b.plist", "/rides/levels/a%20b.plist"},
-      {"no key is the bucket's root", S3ObjectRequest::requestWithBucket("rides", ""), "http://rides.s3.example.com/",
-       "/rides/"},
+      {"no key is the bucket's root", S3ObjectRequest::requestWithBucket(client_, "rides", ""),
+       "http://rides.s3.example.com/", "/rides/"},
       {"reserved characters are escaped, the sub-resource follows", withSub, "http://rides.s3.example.com/x%7Ey?acl",
        "/rides/x%7Ey?acl"},
       {"a listing with only a marker", bucket([](S3BucketRequest& r) { r.marker = "b&c d"; }),
@@ -90,7 +90,7 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
          r.prefix = "p";
        }),
        "http://rides.s3.example.com/?acl&prefix=p", "/rides/?acl"},
-      {"the account's bucket list", net::S3ServiceRequest::serviceRequest(), "http://s3.example.com", "/"},
+      {"the account's bucket list", net::S3ServiceRequest::serviceRequest(client_), "http://s3.example.com", "/"},
   };
   for (const Case& c : cases) {
     c.request->buildURL();
@@ -101,7 +101,7 @@ TEST_F(S3Requests, URLsAndCanonicalResources) {
 }
 
 TEST_F(S3Requests, CopiesAndHeadRequestsKeepWhatTheRequestIsAbout) {
-  auto get = S3ObjectRequest::requestWithBucket("rides", "a.plist");
+  auto get = S3ObjectRequest::requestWithBucket(client_, "rides", "a.plist");
   get->accessKey = "AK";
   get->secretAccessKey = "SK";
   get->accessPolicy = net::kS3AccessPolicyPrivate;
@@ -120,27 +120,27 @@ TEST_F(S3Requests, CopiesAndHeadRequestsKeepWhatTheRequestIsAbout) {
   EXPECT_EQ(copy->requestMethod(), "GET");
   EXPECT_EQ(head->requestMethod(), "HEAD");
 
-  auto list = S3BucketRequest::requestWithBucket("rides");
+  auto list = S3BucketRequest::requestWithBucket(client_, "rides");
   list->prefix = "p";
   list->maxResultCount = 3;
   const auto listCopy = std::dynamic_pointer_cast<S3BucketRequest>(list->copy());
   ASSERT_NE(listCopy, nullptr);
   EXPECT_EQ(listCopy->prefix, "p");
   EXPECT_EQ(listCopy->maxResultCount, 3);
-  EXPECT_EQ(S3ObjectRequest::requestWithBucket("b", "k")->persistentConnectionTimeoutSeconds.load(), 20.0);
+  EXPECT_EQ(S3ObjectRequest::requestWithBucket(client_, "b", "k")->persistentConnectionTimeoutSeconds.load(), 20.0);
 }
 
 TEST_F(S3Requests, StringsToSignMatchAnIndependentSignature) {
   const std::string date = "Thu, 3 Dec 2026 07:05:09 +0000";
   EXPECT_EQ(net::formatS3RequestDate(kFixedDate), date);
 
-  auto put = S3ObjectRequest::PUTRequestForData(net::Bytes{'x'}, "rides", "levels/a b.plist");
+  auto put = S3ObjectRequest::PUTRequestForData(client_, net::Bytes{'x'}, "rides", "levels/a b.plist");
   put->mimeType = "text/plain";
   put->storageClass = net::kS3StorageClassReducedRedundancy;
   put->accessPolicy = net::kS3AccessPolicyPublicRead;
-  auto copy = S3ObjectRequest::COPYRequestFromBucket("src", "a b", "rides", "copy");
-  auto untyped = S3ObjectRequest::PUTRequestForData(net::Bytes{'x'}, "rides", "raw");
-  auto list = S3BucketRequest::requestWithBucket("rides");
+  auto copy = S3ObjectRequest::COPYRequestFromBucket(client_, "src", "a b", "rides", "copy");
+  auto untyped = S3ObjectRequest::PUTRequestForData(client_, net::Bytes{'x'}, "rides", "raw");
+  auto list = S3BucketRequest::requestWithBucket(client_, "rides");
   list->maxResultCount = 5;
   const std::pair<std::shared_ptr<S3Request>, std::string> cases[] = {
       // Two Amazon headers, signed in the order of their lower-cased names.
@@ -175,14 +175,10 @@ net::ResolveResult loopback(const std::string&, std::uint16_t port) {
 class S3Exchanges : public ::testing::Test {
  protected:
   void SetUp() override {
-    net::setResolver(&loopback);
-    S3Request::setS3Host("localhost:" + std::to_string(store_.server().port()));
-    S3Request::setSharedAccessKey("AKID");
-    S3Request::setSharedSecretAccessKey("secret");
-  }
-  void TearDown() override {
-    net::setResolver(nullptr);
-    S3Request::setS3Host("s3.amazonaws.com");
+    game_.client.setResolver(&loopback);
+    game_.client.setS3Host("localhost:" + std::to_string(store_.server().port()));
+    game_.client.setS3AccessKey("AKID");
+    game_.client.setS3SecretAccessKey("secret");
   }
   static std::string run(const net::RequestPtr& request) {
     request->startSynchronous();
@@ -195,7 +191,7 @@ class S3Exchanges : public ::testing::Test {
 
 TEST_F(S3Exchanges, ASignedUploadGoesToTheBucketsHost) {
   store_.answer("/levels/a%20b.plist", nettest::FaultServer::response(200, ""));
-  auto put = S3ObjectRequest::PUTRequestForData(net::Bytes{'h', 'i'}, "rides", "levels/a b.plist");
+  auto put = S3ObjectRequest::PUTRequestForData(game_.client, net::Bytes{'h', 'i'}, "rides", "levels/a b.plist");
   put->accessPolicy = net::kS3AccessPolicyPublicRead;
   put->setDate(kFixedDate);
   ASSERT_EQ(run(put), "finished");
@@ -234,7 +230,7 @@ TEST_F(S3Exchanges, AnswersAreReadOnlyWhenTheyAreXML) {
   };
   for (const Case& c : cases) {
     store_.answer("/key", c.answer);
-    auto get = S3ObjectRequest::requestWithBucket("rides", "key");
+    auto get = S3ObjectRequest::requestWithBucket(game_.client, "rides", "key");
     EXPECT_EQ(run(get), c.outcome) << c.what;
     if (c.outcome[0] == '1') {
       ASSERT_NE(get->error()->underlying, nullptr);
@@ -250,7 +246,7 @@ TEST_F(S3Exchanges, ListingsFillTheirRecords) {
       "<Size>5000000000</Size><Owner><ID>o1</ID><DisplayName>Owner</DisplayName></Owner></Contents>"
       "<CommonPrefixes><Prefix>a/b/</Prefix></CommonPrefixes></ListBucketResult>";
   store_.answer("/?prefix=a/", nettest::FaultServer::response(200, listing, "Content-Type: application/xml\r\n"));
-  auto list = S3BucketRequest::requestWithBucket("rides");
+  auto list = S3BucketRequest::requestWithBucket(game_.client, "rides");
   list->prefix = "a/";
   ASSERT_EQ(run(list), "finished");
   EXPECT_TRUE(list->isTruncated);
@@ -266,7 +262,7 @@ TEST_F(S3Exchanges, ListingsFillTheirRecords) {
       "<Bucket><Name>odd</Name><CreationDate>2026-12-03T07:05:09.123Z</CreationDate></Bucket>"
       "</Buckets></ListAllMyBucketsResult>";
   store_.answer("/", nettest::FaultServer::response(200, buckets, "Content-Type: application/xml\r\n"));
-  auto service = net::S3ServiceRequest::serviceRequest();
+  auto service = net::S3ServiceRequest::serviceRequest(game_.client);
   ASSERT_EQ(run(service), "finished");
   EXPECT_EQ(store_.last().header("host"), "localhost:" + std::to_string(store_.server().port()));
   ASSERT_EQ(service->buckets.size(), 2u);
@@ -307,8 +303,8 @@ TEST_F(S3Exchanges, ARequestTimeoutIsRetriedOnceOnANewConnection) {
         if (!connection.send(timesOut ? timeoutAnswer : nettest::FaultServer::response(200, "level"))) return;
       }
     });
-    S3Request::setS3Host("localhost:" + std::to_string(server.port()));
-    auto get = S3ObjectRequest::requestWithBucket("rides", "key");
+    game_.client.setS3Host("localhost:" + std::to_string(server.port()));
+    auto get = S3ObjectRequest::requestWithBucket(game_.client, "rides", "key");
     EXPECT_EQ(run(get), c.outcome) << c.what;
     EXPECT_EQ(server.requests(), c.requests) << c.what;
     EXPECT_EQ(server.connections(), c.requests) << c.what;
@@ -326,7 +322,7 @@ TEST_F(S3Exchanges, AGetOnAQueueWithAccurateProgressIsMeasuredByItsObjectsHead) 
   const std::string level(3000, 'l');
   // The scripted store sends the body to the HEAD as well: no connection is kept after it.
   store_.answer("/a.plist", nettest::FaultServer::response(200, level, "Connection: close\r\n"));
-  auto get = S3ObjectRequest::requestWithBucket("rides", "a.plist");
+  auto get = S3ObjectRequest::requestWithBucket(game_.client, "rides", "a.plist");
   get->clientCertificateIdentity = net::TlsIdentity{"rider.pem", "rider.key"};
   get->clientCertificates = {"chain.pem"};
   const net::RequestPtr asRequest = get;

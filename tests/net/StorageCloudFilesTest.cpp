@@ -20,11 +20,12 @@ class CloudFilesOnSwift : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(swift().running()) << swift().problem();
+    game_.client.setResolver(&nettest::loopbackResolve);
     // tempauth answers the v1.0 exchange under its "/auth" prefix.
-    CloudFilesRequest::setAuthenticationHost(swift().url("/auth"));
-    CloudFilesRequest::setUsername(nettest::SwiftServer::kUser);
-    CloudFilesRequest::setApiKey(nettest::SwiftServer::kKey);
-    ASSERT_EQ(CloudFilesRequest::authenticate(), nullptr);
+    CloudFilesRequest::setAuthenticationHost(game_.client, swift().url("/auth"));
+    CloudFilesRequest::setUsername(game_.client, nettest::SwiftServer::kUser);
+    CloudFilesRequest::setApiKey(game_.client, nettest::SwiftServer::kKey);
+    ASSERT_EQ(CloudFilesRequest::authenticate(game_.client), nullptr);
   }
   static std::string run(const net::RequestPtr& request) {
     request->startSynchronous();
@@ -35,29 +36,29 @@ class CloudFilesOnSwift : public ::testing::Test {
 };
 
 TEST_F(CloudFilesOnSwift, AuthenticationKeepsTokenAndURLsAndAFailureKeepsTheOldOnes) {
-  const std::string token = CloudFilesRequest::authToken();
+  const std::string token = CloudFilesRequest::authToken(game_.client);
   EXPECT_EQ(token.rfind("AUTH_tk", 0), 0u) << token;
-  EXPECT_EQ(CloudFilesRequest::storageURL(), swift().storageURL());
+  EXPECT_EQ(CloudFilesRequest::storageURL(game_.client), swift().storageURL());
 
   // tempauth refuses a wrong key with a 401 and no token: a failure, and what was kept
   // before stays.
-  CloudFilesRequest::setApiKey("wrong");
-  const net::ErrorPtr wrong = CloudFilesRequest::authenticate();
+  CloudFilesRequest::setApiKey(game_.client, "wrong");
+  const net::ErrorPtr wrong = CloudFilesRequest::authenticate(game_.client);
   ASSERT_NE(wrong, nullptr);
   EXPECT_EQ(wrong->code, net::kAuthenticationErrorType);
-  EXPECT_EQ(CloudFilesRequest::authToken(), token);
-  CloudFilesRequest::setAuthenticationHost("http://127.0.0.1:" + std::to_string(nettest::refusedPort()));
-  const net::ErrorPtr refused = CloudFilesRequest::authenticate();
+  EXPECT_EQ(CloudFilesRequest::authToken(game_.client), token);
+  CloudFilesRequest::setAuthenticationHost(game_.client, "http://127.0.0.1:" + std::to_string(nettest::refusedPort()));
+  const net::ErrorPtr refused = CloudFilesRequest::authenticate(game_.client);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->code, net::kConnectionFailureErrorType);
-  EXPECT_EQ(CloudFilesRequest::storageURL(), swift().storageURL());
+  EXPECT_EQ(CloudFilesRequest::storageURL(game_.client), swift().storageURL());
 }
 
 TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
-  ASSERT_EQ(run(CloudFilesContainerRequest::createContainerRequest("levels")), "201");
-  ASSERT_EQ(run(CloudFilesContainerRequest::createContainerRequest("thumbs")), "201");
+  ASSERT_EQ(run(CloudFilesContainerRequest::createContainerRequest(game_.client, "levels")), "201");
+  ASSERT_EQ(run(CloudFilesContainerRequest::createContainerRequest(game_.client, "thumbs")), "201");
 
-  auto list = CloudFilesContainerRequest::listRequestWithLimit(0, "");
+  auto list = CloudFilesContainerRequest::listRequestWithLimit(game_.client, 0, "");
   EXPECT_EQ(list->url()->text, swift().storageURL() + "?format=xml");
   ASSERT_EQ(run(list), "200");
   const auto containers = list->containers();
@@ -72,7 +73,7 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
   ASSERT_NE(std::next(levels), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "thumbs"), names.end());
 
-  auto after = CloudFilesContainerRequest::listRequestWithLimit(1, "levels");
+  auto after = CloudFilesContainerRequest::listRequestWithLimit(game_.client, 1, "levels");
   ASSERT_EQ(run(after), "200");
   ASSERT_TRUE(after->containers().has_value());
   ASSERT_EQ(after->containers()->size(), 1u);
@@ -80,15 +81,16 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
 
   const std::string text = "ride data";
   auto put = CloudFilesObjectRequest::putObjectRequestWithContainer(
-      "levels", "user/7.plist", "application/x-plist", net::Bytes(text.begin(), text.end()), {{"Color", "red"}}, "");
+      game_.client, "levels", "user/7.plist", "application/x-plist", net::Bytes(text.begin(), text.end()),
+      {{"Color", "red"}}, "");
   ASSERT_EQ(run(put), "201");
 
-  auto account = CloudFilesContainerRequest::accountInfoRequest();
+  auto account = CloudFilesContainerRequest::accountInfoRequest(game_.client);
   ASSERT_EQ(run(account), "204");
   EXPECT_EQ(account->containerCount(), static_cast<long long>(names.size()));
   EXPECT_TRUE(account->responseHeaders().has("X-Account-Bytes-Used"));  // counted later by the store
 
-  auto objects = CloudFilesObjectRequest::listRequestWithContainer("levels");
+  auto objects = CloudFilesObjectRequest::listRequestWithContainer(game_.client, "levels");
   ASSERT_EQ(run(objects), "200");
   ASSERT_EQ(objects->objects().size(), 1u);
   const net::CloudFilesObject& listed = objects->objects()[0];
@@ -98,7 +100,7 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
   EXPECT_EQ(listed.hash, platform::md5Hex(text));
   EXPECT_TRUE(listed.lastModified.has_value());
 
-  auto get = CloudFilesObjectRequest::getObjectRequestWithContainer("levels", "user/7.plist");
+  auto get = CloudFilesObjectRequest::getObjectRequestWithContainer(game_.client, "levels", "user/7.plist");
   ASSERT_EQ(run(get), "200");
   const net::CloudFilesObject read = get->object();
   EXPECT_EQ(read.name, "user/7.plist");
@@ -108,23 +110,25 @@ TEST_F(CloudFilesOnSwift, ContainersAndObjectsPutListReadDelete) {
   EXPECT_EQ(read.metadata, (std::map<std::string, std::string>{{"Color", "red"}}));
   EXPECT_TRUE(read.lastModified.has_value());
 
-  ASSERT_EQ(run(CloudFilesObjectRequest::postObjectRequestWithContainer("levels", "user/7.plist", {{"Tint", "blue"}})),
+  ASSERT_EQ(run(CloudFilesObjectRequest::postObjectRequestWithContainer(game_.client, "levels", "user/7.plist",
+                                                                        {{"Tint", "blue"}})),
             "202");
-  auto head = CloudFilesObjectRequest::objectInfoRequest("levels", "user/7.plist");
+  auto head = CloudFilesObjectRequest::objectInfoRequest(game_.client, "levels", "user/7.plist");
   ASSERT_EQ(run(head), "200");
   EXPECT_EQ(head->object().metadata, (std::map<std::string, std::string>{{"Tint", "blue"}}));
 
-  auto info = CloudFilesObjectRequest::containerInfoRequest("levels");
+  auto info = CloudFilesObjectRequest::containerInfoRequest(game_.client, "levels");
   ASSERT_EQ(run(info), "204");
   EXPECT_EQ(info->containerObjectCount(), 1);
 
-  ASSERT_EQ(run(CloudFilesObjectRequest::deleteObjectRequestWithContainer("levels", "user/7.plist")), "204");
-  EXPECT_EQ(run(CloudFilesObjectRequest::getObjectRequestWithContainer("levels", "user/7.plist")), "404");
-  auto empty = CloudFilesObjectRequest::listRequestWithContainer("levels");
+  ASSERT_EQ(run(CloudFilesObjectRequest::deleteObjectRequestWithContainer(game_.client, "levels", "user/7.plist")),
+            "204");
+  EXPECT_EQ(run(CloudFilesObjectRequest::getObjectRequestWithContainer(game_.client, "levels", "user/7.plist")), "404");
+  auto empty = CloudFilesObjectRequest::listRequestWithContainer(game_.client, "levels");
   ASSERT_EQ(run(empty), "200");
   EXPECT_TRUE(empty->objects().empty());
-  ASSERT_EQ(run(CloudFilesContainerRequest::deleteContainerRequest("levels")), "204");
-  ASSERT_EQ(run(CloudFilesContainerRequest::deleteContainerRequest("thumbs")), "204");
+  ASSERT_EQ(run(CloudFilesContainerRequest::deleteContainerRequest(game_.client, "levels")), "204");
+  ASSERT_EQ(run(CloudFilesContainerRequest::deleteContainerRequest(game_.client, "thumbs")), "204");
 }
 
 }  // namespace

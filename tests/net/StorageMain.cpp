@@ -16,7 +16,8 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// "localhost" and any "<name>.localhost" is the loopback; every other name is unknown.
+}  // namespace
+
 net::ResolveResult loopbackResolve(const std::string& host, std::uint16_t port) {
   net::ResolveResult result;
   if (host != "localhost" && !endsWith(host, ".localhost")) {
@@ -34,16 +35,12 @@ net::ResolveResult loopbackResolve(const std::string& host, std::uint16_t port) 
   return result;
 }
 
+namespace {
+
 class SwiftEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    g_swift = std::make_unique<SwiftServer>();
-    net::setResolver(&loopbackResolve);
-  }
-  void TearDown() override {
-    net::setResolver(nullptr);
-    g_swift.reset();
-  }
+  void SetUp() override { g_swift = std::make_unique<SwiftServer>(); }
+  void TearDown() override { g_swift.reset(); }
 };
 
 }  // namespace

@@ -17,9 +17,10 @@ class S3OnSwift : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(swift().running()) << swift().problem();
-    net::S3Request::setS3Host("localhost:" + std::to_string(swift().port()));
-    net::S3Request::setSharedAccessKey(nettest::SwiftServer::kUser);
-    net::S3Request::setSharedSecretAccessKey(nettest::SwiftServer::kKey);
+    game_.client.setResolver(&nettest::loopbackResolve);
+    game_.client.setS3Host("localhost:" + std::to_string(swift().port()));
+    game_.client.setS3AccessKey(nettest::SwiftServer::kUser);
+    game_.client.setS3SecretAccessKey(nettest::SwiftServer::kKey);
   }
   // Runs a request on this thread; the error's text, or "" when it finished.
   static std::string run(const net::RequestPtr& request) {
@@ -31,8 +32,8 @@ class S3OnSwift : public ::testing::Test {
     const net::Bytes data = request->responseData();
     return std::string(data.begin(), data.end());
   }
-  static void makeBucket(const std::string& bucket) {
-    ASSERT_EQ(run(S3BucketRequest::PUTRequestWithBucket(bucket)), "");
+  void makeBucket(const std::string& bucket) {
+    ASSERT_EQ(run(S3BucketRequest::PUTRequestWithBucket(game_.client, bucket)), "");
   }
   nettest::GameThread game_;
 };
@@ -40,45 +41,46 @@ class S3OnSwift : public ::testing::Test {
 TEST_F(S3OnSwift, ObjectPutGetHeadCopyDelete) {
   makeBucket("rides");
   const std::string text = "a level's bytes \x01\x02";
-  auto put =
-      S3ObjectRequest::PUTRequestForData(net::Bytes(text.begin(), text.end()), "rides", "levels/first ride.plist");
+  auto put = S3ObjectRequest::PUTRequestForData(game_.client, net::Bytes(text.begin(), text.end()), "rides",
+                                                "levels/first ride.plist");
   put->mimeType = "application/x-plist";
   put->accessPolicy = net::kS3AccessPolicyPublicRead;  // a signed x-amz-acl the service accepts
   ASSERT_EQ(run(put), "");
   EXPECT_EQ(put->responseStatusCode(), 200);
 
-  auto get = S3ObjectRequest::requestWithBucket("rides", "levels/first ride.plist");
+  auto get = S3ObjectRequest::requestWithBucket(game_.client, "rides", "levels/first ride.plist");
   ASSERT_EQ(run(get), "");
   EXPECT_EQ(body(get), text);
   EXPECT_EQ(get->responseHeaders().get("Content-Type").value_or(""), "application/x-plist");
 
-  auto copy = S3ObjectRequest::COPYRequestFromBucket("rides", "levels/first ride.plist", "rides", "copied/ride.plist");
+  auto copy = S3ObjectRequest::COPYRequestFromBucket(game_.client, "rides", "levels/first ride.plist", "rides",
+                                                     "copied/ride.plist");
   ASSERT_EQ(run(copy), "");
 
-  auto head = S3ObjectRequest::HEADRequestWithBucket("rides", "copied/ride.plist");
+  auto head = S3ObjectRequest::HEADRequestWithBucket(game_.client, "rides", "copied/ride.plist");
   ASSERT_EQ(run(head), "");
   EXPECT_EQ(head->responseHeaders().get("Content-Length").value_or(""), std::to_string(text.size()));
 
   // A file streamed from disk keeps the type of its name.
   const std::string path = swift().folder() + "/upload.txt";
   std::ofstream(path) << "from a file";
-  ASSERT_EQ(run(S3ObjectRequest::PUTRequestForFile(path, "rides", "file.txt")), "");
-  auto fileBack = S3ObjectRequest::requestWithBucket("rides", "file.txt");
+  ASSERT_EQ(run(S3ObjectRequest::PUTRequestForFile(game_.client, path, "rides", "file.txt")), "");
+  auto fileBack = S3ObjectRequest::requestWithBucket(game_.client, "rides", "file.txt");
   ASSERT_EQ(run(fileBack), "");
   EXPECT_EQ(body(fileBack), "from a file");
   EXPECT_EQ(fileBack->responseHeaders().get("Content-Type").value_or(""), "text/plain");
 
-  ASSERT_EQ(run(S3ObjectRequest::DELETERequestWithBucket("rides", "copied/ride.plist")), "");
-  EXPECT_EQ(run(S3ObjectRequest::requestWithBucket("rides", "copied/ride.plist")),
+  ASSERT_EQ(run(S3ObjectRequest::DELETERequestWithBucket(game_.client, "rides", "copied/ride.plist")), "");
+  EXPECT_EQ(run(S3ObjectRequest::requestWithBucket(game_.client, "rides", "copied/ride.plist")),
             "2 The specified key does not exist.");
 }
 
 TEST_F(S3OnSwift, ListingPagesWithPrefixMarkerAndMaxKeys) {
   makeBucket("pages");
   for (const char* key : {"a/1", "a/2", "a/3", "b/1"}) {
-    ASSERT_EQ(run(S3ObjectRequest::PUTRequestForData(net::Bytes{'x'}, "pages", key)), "");
+    ASSERT_EQ(run(S3ObjectRequest::PUTRequestForData(game_.client, net::Bytes{'x'}, "pages", key)), "");
   }
-  auto first = S3BucketRequest::requestWithBucket("pages");
+  auto first = S3BucketRequest::requestWithBucket(game_.client, "pages");
   first->prefix = "a/";
   first->maxResultCount = 2;
   ASSERT_EQ(run(first), "");
@@ -92,7 +94,7 @@ TEST_F(S3OnSwift, ListingPagesWithPrefixMarkerAndMaxKeys) {
   EXPECT_EQ(first->objects[0].ownerID, nettest::SwiftServer::kUser);
   EXPECT_TRUE(first->objects[0].lastModified.has_value());
 
-  auto second = S3BucketRequest::requestWithBucket("pages");
+  auto second = S3BucketRequest::requestWithBucket(game_.client, "pages");
   second->prefix = "a/";
   second->maxResultCount = 2;
   second->marker = first->objects.back().key;
@@ -101,12 +103,12 @@ TEST_F(S3OnSwift, ListingPagesWithPrefixMarkerAndMaxKeys) {
   EXPECT_EQ(second->objects[0].key, "a/3");
   EXPECT_FALSE(second->isTruncated);
 
-  auto folders = S3BucketRequest::requestWithBucket("pages");
+  auto folders = S3BucketRequest::requestWithBucket(game_.client, "pages");
   folders->delimiter = "/";
   ASSERT_EQ(run(folders), "");
   EXPECT_EQ(folders->commonPrefixes, (std::vector<std::string>{"a/", "b/"}));
 
-  auto service = net::S3ServiceRequest::serviceRequest();
+  auto service = net::S3ServiceRequest::serviceRequest(game_.client);
   ASSERT_EQ(run(service), "");
   EXPECT_EQ(service->ownerID, nettest::SwiftServer::kUser);
   std::vector<std::string> names;
@@ -119,29 +121,29 @@ TEST_F(S3OnSwift, ListingPagesWithPrefixMarkerAndMaxKeys) {
 TEST_F(S3OnSwift, APlusInAKeyOrAPrefixIsAPlus) {
   makeBucket("plus");
   for (const char* key : {"c+d/1", "c d/1", "c/1"}) {
-    ASSERT_EQ(run(S3ObjectRequest::PUTRequestForData(net::Bytes{'x'}, "plus", key)), "");
+    ASSERT_EQ(run(S3ObjectRequest::PUTRequestForData(game_.client, net::Bytes{'x'}, "plus", key)), "");
   }
-  auto listing = S3BucketRequest::requestWithBucket("plus");
+  auto listing = S3BucketRequest::requestWithBucket(game_.client, "plus");
   listing->prefix = "c+";
   ASSERT_EQ(run(listing), "");
   ASSERT_EQ(listing->objects.size(), 1u);
   EXPECT_EQ(listing->objects[0].key, "c+d/1");
 
-  auto after = S3BucketRequest::requestWithBucket("plus");
+  auto after = S3BucketRequest::requestWithBucket(game_.client, "plus");
   after->marker = "c+d/1";
   after->prefix = "c";
   ASSERT_EQ(run(after), "");
   ASSERT_EQ(after->objects.size(), 1u);
   EXPECT_EQ(after->objects[0].key, "c/1");
 
-  auto get = S3ObjectRequest::requestWithBucket("plus", "c+d/1");
+  auto get = S3ObjectRequest::requestWithBucket(game_.client, "plus", "c+d/1");
   ASSERT_EQ(run(get), "");
   EXPECT_EQ(body(get), "x");
 }
 
 TEST_F(S3OnSwift, ServiceErrorsFailWithTheirMessage) {
   makeBucket("errors");
-  auto wrong = S3ObjectRequest::requestWithBucket("errors", "any");
+  auto wrong = S3ObjectRequest::requestWithBucket(game_.client, "errors", "any");
   wrong->secretAccessKey = "not the secret";
   const std::string failure = run(wrong);
   EXPECT_EQ(wrong->responseStatusCode(), 403);
@@ -150,7 +152,7 @@ TEST_F(S3OnSwift, ServiceErrorsFailWithTheirMessage) {
             "signing method.");
   EXPECT_NE(body(wrong).find("<Code>SignatureDoesNotMatch</Code>"), std::string::npos);
 
-  auto missing = S3ObjectRequest::requestWithBucket("errors", "not/there");
+  auto missing = S3ObjectRequest::requestWithBucket(game_.client, "errors", "not/there");
   EXPECT_EQ(run(missing), "2 The specified key does not exist.");
   EXPECT_NE(body(missing).find("<Code>NoSuchKey</Code>"), std::string::npos);
 }

@@ -26,11 +26,8 @@ constexpr const char* kSslProblem =
 
 class Tls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(TestCertificates::shared().ok);
-    net::setExtraTrustAnchors({});
-  }
-  void TearDown() override { net::setExtraTrustAnchors({}); }
+  void SetUp() override { ASSERT_TRUE(TestCertificates::shared().ok); }
+  GameThread game;
 
   struct Outcome {
     bool finished = false;
@@ -41,9 +38,8 @@ class Tls : public ::testing::Test {
   };
 
   Outcome fetch(const std::string& url, const std::function<void(net::HTTPRequest&)>& setUp = nullptr) {
-    GameThread game;
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, url);
     request->timeOutSeconds = 60;
     if (setUp) setUp(*request);
     nettest::runToEnd(game, request, delegate);
@@ -86,13 +82,14 @@ TEST_F(Tls, CertificateChecksDecideWhoIsTalkedTo) {
       {"a name the certificate does not carry", "https://localhost:" + signedPort + "/a.txt", true, true, false, ""},
   };
   // "rv.test" is only the test's own name for the loopback.
-  net::setResolver([](const std::string& host, std::uint16_t port) {
+  game.client.setResolver([](const std::string& host, std::uint16_t port) {
     if (host == "rv.test") return net::systemResolve("127.0.0.1", port);
     return net::systemResolve(host, port);
   });
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    net::setExtraTrustAnchors(k.trustTestAuthority ? std::vector<std::string>{c.ca} : std::vector<std::string>{});
+    game.client.setExtraTrustAnchors(k.trustTestAuthority ? std::vector<std::string>{c.ca}
+                                                          : std::vector<std::string>{});
     const Outcome o = fetch(k.url, [&](net::HTTPRequest& r) { r.validatesSecureCertificate = k.validates; });
     EXPECT_EQ(o.finished, k.succeeds);
     if (k.succeeds) {
@@ -103,7 +100,6 @@ TEST_F(Tls, CertificateChecksDecideWhoIsTalkedTo) {
       EXPECT_EQ(o.description, kSslProblem);
     }
   }
-  net::setResolver(nullptr);
 }
 
 TEST_F(Tls, AServerAskingForAClientCertificateAcceptsTheRequestsIdentity) {
@@ -111,7 +107,7 @@ TEST_F(Tls, AServerAskingForAClientCertificateAcceptsTheRequestsIdentity) {
   NginxServer server(NginxOptions{c.server_cert, c.server_key, c.ca, "", ""});
   ASSERT_TRUE(server.running());
   server.putFile("member.txt", "welcome");
-  net::setExtraTrustAnchors({c.ca});
+  game.client.setExtraTrustAnchors({c.ca});
 
   const Outcome with = fetch(server.url("/member.txt"), [&](net::HTTPRequest& r) {
     r.clientCertificateIdentity = net::TlsIdentity{c.client_cert, c.client_key};
@@ -161,13 +157,12 @@ TEST_F(Tls, ALargeBodyArrivesWholeAndItsConnectionIsReused) {
   std::string big(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
   server.putFile("big.bin", big);
-  net::setExtraTrustAnchors({c.ca});
+  game.client.setExtraTrustAnchors({c.ca});
 
-  GameThread game;
   std::optional<int> firstConnection;
   for (int round = 0; round < 2; ++round) {
     RecordingDelegate delegate;
-    net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/big.bin"));
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/big.bin"));
     request->timeOutSeconds = 60;
     ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
     const net::Bytes& data = request->rawResponseData();

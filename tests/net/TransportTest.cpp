@@ -34,8 +34,9 @@ std::string readTransportFile(const std::string& path) {
   return s.str();
 }
 
-net::StreamOptions withId(const std::string& id) {
+net::StreamOptions withId(net::StreamShared& shared, const std::string& id) {
   net::StreamOptions o;
+  o.shared = &shared;
   o.stream_id = id;
   return o;
 }
@@ -56,11 +57,9 @@ class UnknownLengthBody : public net::BodySource {
 
 class NginxTransport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(nginx_.running());
-    net::ConnectionPool::shared().clear();
-  }
+  void SetUp() override { ASSERT_TRUE(nginx_.running()); }
   nettest::NginxServer nginx_;
+  net::StreamShared shared_;
   net::RunLoop loop_;
 };
 
@@ -114,19 +113,18 @@ TEST_F(NginxTransport, UploadsArriveIntactWithAndWithoutALength) {
 TEST_F(NginxTransport, KeepAliveCarriesManyExchangesOnOneConnection) {
   nginx_.putFile("small.txt", "tiny");
   for (int i = 0; i < 20; ++i) {
-    const Exchange e = runExchange(loop_, nginx_.url("/small.txt"), "GET", withId("one"));
+    const Exchange e = runExchange(loop_, nginx_.url("/small.txt"), "GET", withId(shared_, "one"));
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.body, "tiny");
   }
-  EXPECT_EQ(net::ConnectionPool::shared().idleCount(), 1u);
+  EXPECT_EQ(shared_.pool.idleCount(), 1u);
 }
 
 // ---- the fault server ----
 
 class FaultTransport : public ::testing::Test {
  protected:
-  void SetUp() override { net::ConnectionPool::shared().clear(); }
-  void TearDown() override { net::ConnectionPool::shared().clear(); }
+  net::StreamShared shared_;
   net::RunLoop loop_;
 };
 
@@ -164,7 +162,7 @@ TEST_F(FaultTransport, BodyFramingsAndAnswersWithoutBodies) {
       if (c.http10) conn.close();
     });
     for (int round = 0; round < (c.http10 ? 1 : 2); ++round) {
-      const Exchange e = runExchange(loop_, server.url("/x"), c.method, withId("framing"), {}, c.http10);
+      const Exchange e = runExchange(loop_, server.url("/x"), c.method, withId(shared_, "framing"), {}, c.http10);
       ASSERT_TRUE(e.ended) << (e.error ? e.error->description : "");
       EXPECT_EQ(e.head->status, c.status);
       EXPECT_EQ(e.body, c.body);
@@ -243,13 +241,13 @@ TEST_F(FaultTransport, EqualStreamIdsShareAConnectionOthersNever) {
   FaultServer server([](FaultConnection& conn) {
     while (conn.readRequest()) conn.send(FaultServer::response(200, "ok"));
   });
-  EXPECT_TRUE(runExchange(loop_, server.url("/1"), "GET", withId("a")).ended);
-  EXPECT_TRUE(runExchange(loop_, server.url("/2"), "GET", withId("a")).ended);
+  EXPECT_TRUE(runExchange(loop_, server.url("/1"), "GET", withId(shared_, "a")).ended);
+  EXPECT_TRUE(runExchange(loop_, server.url("/2"), "GET", withId(shared_, "a")).ended);
   EXPECT_EQ(server.connections(), 1);
-  EXPECT_TRUE(runExchange(loop_, server.url("/3"), "GET", withId("b")).ended);
+  EXPECT_TRUE(runExchange(loop_, server.url("/3"), "GET", withId(shared_, "b")).ended);
   EXPECT_EQ(server.connections(), 2);
   // No id: a connection of its own, not kept.
-  EXPECT_TRUE(runExchange(loop_, server.url("/4"), "GET", withId("")).ended);
+  EXPECT_TRUE(runExchange(loop_, server.url("/4"), "GET", withId(shared_, "")).ended);
   EXPECT_EQ(server.connections(), 3);
   EXPECT_EQ(server.requests(), 4);
 }
@@ -262,7 +260,7 @@ TEST_F(FaultTransport, AConnectionTheServerClosedIsReplaced) {
     conn.close();
   });
   for (int i = 0; i < 3; ++i) {
-    const Exchange e = runExchange(loop_, server.url("/"), "GET", withId("reused"));
+    const Exchange e = runExchange(loop_, server.url("/"), "GET", withId(shared_, "reused"));
     ASSERT_TRUE(e.ended) << (e.error ? e.error->description : "");
     EXPECT_EQ(e.body, "once");
   }
@@ -283,8 +281,8 @@ TEST_F(FaultTransport, ADeadReusedConnectionIsRetriedOnce) {
     }
     while (conn.readRequest()) conn.send(FaultServer::response(200, "again"));
   });
-  EXPECT_EQ(runExchange(loop_, server.url("/"), "GET", withId("r")).body, "first");
-  const Exchange e = runExchange(loop_, server.url("/"), "GET", withId("r"));
+  EXPECT_EQ(runExchange(loop_, server.url("/"), "GET", withId(shared_, "r")).body, "first");
+  const Exchange e = runExchange(loop_, server.url("/"), "GET", withId(shared_, "r"));
   ASSERT_TRUE(e.ended) << (e.error ? e.error->description : "");
   EXPECT_EQ(e.body, "first");  // the new connection's first answer
   EXPECT_EQ(server.connections(), 2);
@@ -335,7 +333,7 @@ TEST_F(FaultTransport, NamesResolveThroughTheInjectedResolverAndEveryAddressIsTr
   const std::uint16_t refused = nettest::refusedPort();
   std::atomic<bool> offLoopThread{false};
   const std::thread::id testThread = std::this_thread::get_id();
-  net::setResolver([&](const std::string& host, std::uint16_t port) {
+  shared_.setResolver([&](const std::string& host, std::uint16_t port) {
     offLoopThread = std::this_thread::get_id() != testThread;
     net::ResolveResult r;
     if (host != "levels.test") return r;
@@ -351,9 +349,9 @@ TEST_F(FaultTransport, NamesResolveThroughTheInjectedResolverAndEveryAddressIsTr
     }
     return r;
   });
-  const Exchange found = runExchange(loop_, "http://levels.test:" + std::to_string(server.port()) + "/");
-  const Exchange lost = runExchange(loop_, "http://nowhere.test/");
-  net::setResolver(nullptr);
+  const Exchange found =
+      runExchange(loop_, "http://levels.test:" + std::to_string(server.port()) + "/", "GET", withId(shared_, ""));
+  const Exchange lost = runExchange(loop_, "http://nowhere.test/", "GET", withId(shared_, ""));
   ASSERT_TRUE(found.ended) << (found.error ? found.error->description : "");
   EXPECT_EQ(found.body, "found");
   EXPECT_TRUE(offLoopThread);

@@ -117,6 +117,7 @@ TEST(HostileTransfer, HostileDownloadsEndInTheirAlertWithinBounds) {
     // A short deadline, so the trickle ends in this test's time; the idle time-out (ten
     // seconds) never fires on a byte every five.
     editor::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(server.port()), &replies, 2.0};
+    p.world.network = &game.client;
     playOnlineLevel(*p.gd, p.world, kId, false, route);
     ASSERT_TRUE(game.drainUntil([&] { return replies.count > 0; }, 120.0));
 
@@ -157,6 +158,7 @@ TEST(HostileTransfer, AHostileLevelFoundOnDiskIsRemovedAndTheGameRidesAGoodOneAf
     p.gd->setUi_alert_on(false);
     const residentmemory::PeakGrowth growth;
     p.askFor(c.id, "abcd");
+    p.world.network = &game.client;
     playOnlineLevel(*p.gd, p.world, c.id, false, route);
     EXPECT_TRUE(p.gd->ui_alert_on());
     EXPECT_EQ(p.gd->ui_alert_title(), kInvalid);
@@ -179,6 +181,7 @@ TEST(HostileTransfer, AHostileLevelFoundOnDiskIsRemovedAndTheGameRidesAGoodOneAf
   ASSERT_TRUE(id);
   p.gd->setUi_alert_on(false);
   p.askFor(*id, *code);
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, *id, false, route);
   ASSERT_TRUE(game.drainUntil([&] { return replies.count > 0; }, 120.0));
   EXPECT_FALSE(p.gd->ui_alert_on()) << p.gd->ui_alert_title();
@@ -203,6 +206,7 @@ TEST(HostileTransfer, JunkEntriesAfterTheLevelNeverReachTheDisk) {
     conn.close();
   });
   p.askFor(kId, "abce");
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, kId, false, {"http://127.0.0.1:" + std::to_string(server.port()), &replies});
   ASSERT_TRUE(game.drainUntil([&] { return replies.count > 0; }, 120.0));
   EXPECT_EQ(p.gd->fade_function(), 2) << p.gd->ui_alert_title();
@@ -232,6 +236,7 @@ TEST(HostileTransfer, TheWaitBoxOffersCancelAndCancellingCleansUp) {
     conn.drip(std::string(100000, 'x'), 0.5);
   });
   p.askFor(kId, "abcg");
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, kId, false, {"http://127.0.0.1:" + std::to_string(server.port()), &replies});
   EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "");
   ASSERT_TRUE(game.drainUntil([&] { return p.gd->ui_alert_ok_button_title() == "Cancel"; }, 120.0));

@@ -118,6 +118,7 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
     GameReplies replies(*p.gd);
     FaultServer server = answering(c.reply, c.hold);
     p.askFor(kId, "abcd");
+    p.world.network = &game.client;
     playOnlineLevel(*p.gd, p.world, kId, false, replies.from(server.port()));
     EXPECT_EQ(p.gd->ui_alert_title(), "Downloading Level");
     EXPECT_EQ(p.gd->ui_alert_ok_button_title(), "");
@@ -142,6 +143,7 @@ TEST(LevelDownloadNet, ARefusedPortTellsOfTheConnection) {
   DownloadPlayer p;
   GameReplies replies(*p.gd);
   p.askFor(42, "aabq");
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, 42, false, replies.from(nettest::refusedPort()));
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
   EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
@@ -163,7 +165,8 @@ TEST(LevelDownloadNet, TheGamesOwnReplyUsesTheResourcesTheDownloadStartedWith) {
   nettest::GameThread game;
   DownloadPlayer p;
   CardCounter counter;
-  const WorldServices world{nullptr, &counter};
+  WorldServices world{nullptr, &counter};
+  world.network = &game.client;
   p.askFor(43, "aabr");
   p.gd->setRun_online(true);
   p.gd->setRun_online_id(43);
@@ -256,6 +259,7 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
   const std::string stale = "<html>gateway timeout</html>";
   ASSERT_TRUE(writeFileAtomic(p.levelFolder(*id) + std::to_string(*id) + ".zip", stale.data(), stale.size()));
   p.askFor(*id, *code);
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, *id, false, replies.from(levelServer.port()));
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
 
@@ -276,6 +280,7 @@ TEST(LevelDownloadNet, ALevelSharedOnTheLevelServerIsFetchedByItsCodeAndRidden) 
 
   // Asked again, the level is on disk: no second request.
   p.gd->setFade_function(0);
+  p.world.network = &game.client;
   playOnlineLevel(*p.gd, p.world, *id, false, replies.from(levelServer.port()));
   EXPECT_EQ(p.gd->fade_function(), 2);
   EXPECT_EQ(p.gd->downloaded_levels_size(), 1);

@@ -23,10 +23,7 @@
 
 namespace {
 
-class SharingLevelServer : public ::testing::TestWithParam<bool> {
- protected:
-  void TearDown() override { net::setExtraTrustAnchors({}); }
-};
+class SharingLevelServer : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SharingLevelServer, SharedLevelGetsItsCode) {
   const bool https = GetParam();
@@ -35,10 +32,11 @@ TEST_P(SharingLevelServer, SharedLevelGetsItsCode) {
   ASSERT_TRUE(server.running());
   std::string address = "http://127.0.0.1:" + std::to_string(server.port());
   std::unique_ptr<nettest::NginxServer> tls;
+  std::vector<std::string> anchors;
   if (https) {
     const nettest::TestCertificates& c = nettest::TestCertificates::shared();
     ASSERT_TRUE(c.ok);
-    net::setExtraTrustAnchors({c.ca});
+    anchors = {c.ca};
     tls = std::make_unique<nettest::NginxServer>(
         nettest::NginxOptions{c.server_cert, c.server_key, "", "", ""},
         "location /levels/ { proxy_pass " + address + "/; client_max_body_size 16m; }");
@@ -46,6 +44,7 @@ TEST_P(SharingLevelServer, SharedLevelGetsItsCode) {
     address = "https://127.0.0.1:" + std::to_string(tls->port()) + "/levels";
   }
   sharingtest::SharingGame game(address);
+  game.thread.client.setExtraTrustAnchors(anchors);
   constexpr std::int32_t kFileId = 4;
   sharingtest::addSlot(*game.gd, 1);
   sharingtest::addSlot(*game.gd, kFileId, 61.0f, 35500);

@@ -219,7 +219,7 @@ TEST(SharingUpload, WaitBoxStaysUpAcrossEmptyAnswers) {
   sharingtest::addSlot(*game.gd, kFileId);
   sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
   game.openWaitBox(0);
-  editor::uploadLevel(*game.gd, WorldServices{}, kFileId, 0);
+  editor::uploadLevel(*game.gd, game.world(), kFileId, 0);
   ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 2; }));
   game.thread.drainFor(0.1);
   EXPECT_TRUE(game.gd->ui_alert_on());
@@ -248,7 +248,7 @@ TEST(SharingUpload, CodeFollowsTheFileNumber) {
     sharingtest::addSlot(*game.gd, kFileId);
     sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
     game.openWaitBox(1);
-    editor::uploadLevel(*game.gd, WorldServices{}, kFileId, 1);
+    editor::uploadLevel(*game.gd, game.world(), kFileId, 1);
     ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 1; }));
     game.gd->removeSaveSlot(c.deleteUploaded ? 1 : 0);
     server.open();
@@ -271,7 +271,7 @@ TEST(SharingUpload, RefusesASlotWithoutThatLevel) {
   for (const Case& c : {Case{editor::getSaveSlotFileId(*game.gd, 4), 4}, Case{0, 0}, Case{-1, 0}, Case{kFileId, 1}}) {
     SCOPED_TRACE(testing::Message() << "file " << c.fileId << " slot " << c.slot);
     game.openWaitBox(c.slot);
-    editor::uploadLevel(*game.gd, WorldServices{}, c.fileId, c.slot);
+    editor::uploadLevel(*game.gd, game.world(), c.fileId, c.slot);
     EXPECT_TRUE(game.gd->ui_alert_on());
     EXPECT_EQ(game.gd->ui_alert_title(), "Upload Failed");
     EXPECT_EQ(game.gd->ui_alert_ok_button_title(), "OK");
@@ -285,7 +285,7 @@ TEST(SharingUpload, RepliesOnlyOnTheGameThread) {
   SharingGame game("http://127.0.0.1:1");
   sharingtest::addSlot(*game.gd, kFileId);
   game.openWaitBox(0);
-  const net::RequestPtr request = net::HTTPRequest::requestWithURL("http://127.0.0.1:1/rvlup");
+  const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, "http://127.0.0.1:1/rvlup");
   request->setTag(editor::kLevelUploadTag);
   std::thread other([&] {
     editor::sharingRequestFinished(*game.gd, *request);
@@ -321,7 +321,7 @@ TEST(SharingLevelList, FillsTheOnlineListsByDifficulty) {
     nettest::RecordingServer server(
         [&](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, c.xml); });
     SharingGame game(server.url(""));
-    const net::RequestPtr request = net::HTTPRequest::requestWithURL(server.url("/levels.xml"));
+    const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, server.url("/levels.xml"));
     request->setTag(editor::kLevelListTag);
     editor::startSharingRequest(*game.gd, request);
     ASSERT_TRUE(game.thread.drainUntil([&] { return request->complete(); }));

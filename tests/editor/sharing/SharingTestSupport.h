@@ -72,7 +72,7 @@ struct SharingGame {
   // Shares slot `slot` and waits (generously) for the wait box to close.
   bool share(std::int32_t slot, double timeOutSeconds = editor::kUploadTimeOutSeconds) {
     openWaitBox(slot);
-    editor::uploadLevel(*gd, WorldServices{}, editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
+    editor::uploadLevel(*gd, world(), editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
     return waitForAnswer();
   }
   bool waitForAnswer() {
@@ -83,6 +83,13 @@ struct SharingGame {
       if (gd->getAchievement(i).identifier == identifier) return gd->getAchievement(i).percent;
     }
     return -1.0f;
+  }
+
+  // What the share step runs with: the test's own client, nothing else.
+  WorldServices world() {
+    WorldServices services;
+    services.network = &thread.client;
+    return services;
   }
 
   TempFolders folders;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Client.h"
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
 #include "net/Proxies.h"
@@ -77,10 +78,10 @@ Run median(std::vector<Run> runs) {
 }
 
 // The client side, in the child process.
-int download(const std::string& url, const std::string& path) {
+int download(net::Client& client, const std::string& url, const std::string& path) {
   platform::MainQueue queue;
-  net::HTTPRequest::setMainQueue(&queue);
-  const net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+  client.setMainQueue(&queue);
+  const net::RequestPtr request = net::HTTPRequest::requestWithURL(client, url);
   request->downloadDestinationPath = path;
   request->timeOutSeconds = 120;
   request->startAsynchronous();
@@ -92,21 +93,21 @@ int download(const std::string& url, const std::string& path) {
   return request->error() || request->responseStatusCode() != 200 ? 1 : 0;
 }
 
-int smallGets(const std::string& url, int count) {
+int smallGets(net::Client& client, const std::string& url, int count) {
   platform::MainQueue queue;
-  net::HTTPRequest::setMainQueue(&queue);
+  client.setMainQueue(&queue);
   for (int i = 0; i < count; ++i) {
-    const net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+    const net::RequestPtr request = net::HTTPRequest::requestWithURL(client, url);
     request->startSynchronous();
     if (request->error() || request->responseData().size() != 64) return 1;
   }
   return 0;
 }
 
-int upload(const std::string& url, const std::string& path) {
+int upload(net::Client& client, const std::string& url, const std::string& path) {
   platform::MainQueue queue;
-  net::HTTPRequest::setMainQueue(&queue);
-  const net::FormRequestPtr request = net::FormDataRequest::requestWithURL(url);
+  client.setMainQueue(&queue);
+  const net::FormRequestPtr request = net::FormDataRequest::requestWithURL(client, url);
   request->addPostValue("bench", "name");
   request->addFile(path, "file");
   request->setRequestMethod("PUT");
@@ -136,14 +137,15 @@ void report(const char* what, const Run& ours, const Run& curl) {
 
 int main(int argc, char** argv) {
   // Every server it measures is its own on 127.0.0.1: the machine's proxy must not be measured too.
-  net::setProxySource(net::directProxySource());
-  if (argc == 4 && std::string(argv[1]) == "--download") return download(argv[2], argv[3]);
+  net::Client client;
+  client.proxies().setSource(net::directProxySource());
+  if (argc == 4 && std::string(argv[1]) == "--download") return download(client, argv[2], argv[3]);
   if (argc == 5 && std::string(argv[1]) == "--download-tls") {
-    net::setExtraTrustAnchors({argv[4]});
-    return download(argv[2], argv[3]);
+    client.setExtraTrustAnchors({argv[4]});
+    return download(client, argv[2], argv[3]);
   }
-  if (argc == 4 && std::string(argv[1]) == "--small") return smallGets(argv[2], std::atoi(argv[3]));
-  if (argc == 4 && std::string(argv[1]) == "--upload") return upload(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--small") return smallGets(client, argv[2], std::atoi(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--upload") return upload(client, argv[2], argv[3]);
   const int mib = argc > 1 ? std::max(1, std::atoi(argv[1])) : 256;
   const int gets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
 
