@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "editor/EditorEdits.h"
-#include "editor/MenuTouches.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/update/Camera.h"
@@ -19,6 +18,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelPalette.h"
+#include "menus/MenuTouches.h"
 #include "screens/EditorLayout.h"
 
 namespace editor {

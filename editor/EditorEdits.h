@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/TouchBlocks.h"
 #include "game/state/GameRecords.h"
+#include "menus/TouchBlocks.h"
 
 class GameData;
 class PodScene;

@@ -7,8 +7,6 @@
 
 #include "editor/EditorEdits.h"
 #include "editor/LevelTest.h"
-#include "editor/MenuTouches.h"
-#include "editor/TouchBlocks.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
@@ -20,6 +18,8 @@
 #include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/WorldServices.h"
+#include "menus/MenuTouches.h"
+#include "menus/TouchBlocks.h"
 #include "screens/EditorLayout.h"
 
 namespace editor {

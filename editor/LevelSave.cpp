@@ -5,12 +5,12 @@
 
 #include "editor/SaveSlots.h"
 #include "editor/Thumbnail.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"

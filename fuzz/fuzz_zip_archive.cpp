@@ -11,8 +11,8 @@
 #include <string>
 
 #include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameLog.h"
+#include "levelpack/ZipArchive.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 
 namespace levelserver {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/PlistFile.h"
 #include "tests/editor/EditorTestSupport.h"
 

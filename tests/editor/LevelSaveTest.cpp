@@ -11,12 +11,12 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
-#include "editor/ZipArchive.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/PlistFile.h"
 #include "tests/TempFolder.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 #include "xt/base/FileIO.h"
 #include "xt/gl/GLFunctions.h"
 

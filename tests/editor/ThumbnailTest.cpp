@@ -13,9 +13,9 @@
 #include "EglContext.h"
 #include "editor/LevelSave.h"
 #include "editor/Thumbnail.h"
-#include "editor/ZipArchive.h"
+#include "levelpack/ZipArchive.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
 #include "tests/TempFolder.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 #include "tests/net/kit/FaultServer.h"
 
 namespace servertest {
