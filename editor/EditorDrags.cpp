@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/EditorEdits.h"
+#include "editor/EditorTouches.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/update/Camera.h"
@@ -18,7 +19,6 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelPalette.h"
-#include "menus/MenuTouches.h"
 #include "screens/EditorLayout.h"
 
 namespace editor {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/state/GameRecords.h"
-#include "menus/TouchBlocks.h"
+#include "screens/Pointer.h"
 
 class GameData;
 class PodScene;

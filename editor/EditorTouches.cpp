@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/EditorEdits.h"
+#include "editor/EditorTouches.h"
 #include "editor/LevelTest.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
@@ -18,8 +19,6 @@
 #include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/WorldServices.h"
-#include "menus/MenuTouches.h"
-#include "menus/TouchBlocks.h"
 #include "screens/EditorLayout.h"
 
 namespace editor {

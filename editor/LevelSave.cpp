@@ -10,6 +10,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
+#include "levelpack/LevelPassword.h"
 #include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -120,7 +121,7 @@ SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbna
 
   if (zip && result.level) {
     ZipArchive archive;
-    result.zip = archive.CreateZipFile2(zipPath, kLevelZipPassword) &&
+    result.zip = archive.CreateZipFile2(zipPath, levelpack::kLevelZipPassword) &&
                  archive.addFileToZip(datPath, "level_save_" + std::to_string(fileId) + ".dat");
     // Closed in any case, so that a half-made archive never stays open.
     result.zip = archive.CloseZipFile2() && result.zip;

@@ -11,26 +11,6 @@
 #include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
 
-OverlaySize TickSpriteSizes::spriteSize(const char* name) {
-  OverlaySize size;
-  interfaceSpriteSize(tick_, name, size.w, size.h);
-  return size;
-}
-
-UiMetrics touchMetrics(const GameData& gd, const TouchAt& at) {
-  UiMetrics m;
-  m.screenWidth = at.W;
-  m.screenHeight = at.H;
-  m.uiScale = at.s;
-  m.baseFontSize = 0.06f * at.H;
-  m.cardWidth = gd.polaroid_width() / 0.69f;
-  return m;
-}
-
-bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r) {
-  return isPointInButton(gd, at, r.x, r.y, r.w, r.h);
-}
-
 void beginDrag(GameData& gd, const TouchAt& at) {
   gd.setLe_drag_down(true);
   gd.setLe_drag_start({at.d, at.x});

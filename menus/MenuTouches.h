@@ -12,23 +12,6 @@ class GameData;
 class WorldResources;
 struct GameTick;
 
-// The sizes of the interface pictures as the shell has them loaded (0 x 0 for one that is
-// not): the layouts place the buttons from these exactly as the screens draw them.
-class TickSpriteSizes final : public SpriteSizes {
- public:
-  explicit TickSpriteSizes(const GameTick& tick) : tick_(tick) {}
-  OverlaySize spriteSize(const char* name) override;
-
- private:
-  const GameTick& tick_;
-};
-
-// The screen's metrics as the layouts want them, from the pointer's frame.
-UiMetrics touchMetrics(const GameData& gd, const TouchAt& at);
-
-// Whether the pointer lies on a layout rectangle.
-bool isPointInRect(const GameData& gd, const TouchAt& at, const OverlayRect& r);
-
 // A drag of a row (the level cards, the rider ring) along the screen's width. beginDrag
 // starts one where the pointer is. dragStep answers how far the pointer went across since
 // the last tick (doubled on Retina, turned with the screen), keeps it as the fling the row

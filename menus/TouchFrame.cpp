@@ -4,7 +4,6 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
-#include "game/state/PointerHitTest.h"
 #include "game/update/GamePhases.h"
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
@@ -158,15 +157,4 @@ void GameTouchHandlers::touchEnded(GameData& gd, GameTick& tick) {
   }
   // Every release the alert did not take ends any list drag, on every screen.
   gd.setLe_drag_start({0.0f, 0.0f});
-}
-
-bool isPointInButton(const GameData& gd, const TouchAt& at, float left, float top, float width, float height) {
-  // The one hit test of the game: strict edges, doubled on Retina, turned with the screen.
-  return hitTestRectWithFlip(gd, at.d, at.x, left, top, width, height);
-}
-
-void playMenuClick(const GameTick& tick, float volume, bool down) {
-  // The sound's own flag is named for the sample it picks: set, the sharp click (51) at the
-  // full volume, which is the press; clear, the soft one (50) at 0.3 of it, the release.
-  tick.services.world.sound().playMenuClick(volume, down);
 }

@@ -13,7 +13,7 @@ class EditorStore final : public LevelEditorStore {
   // The level of slot actual_les; a part that could not be written is logged by saveLevel.
   void saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) override;
   std::int32_t editLevel(GameData& gd, const WorldServices& world, std::int32_t slot) override;
-  // Posts the slot's level to the level server (editor/Sharing.h); its answer comes back
+  // Posts the slot's level to the level server (sharing/Sharing.h); its answer comes back
   // on the game thread.
   void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot) override;
   // Back from a test ride (its finish or its edit button) to the editor, the elements as

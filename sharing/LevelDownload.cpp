@@ -23,6 +23,7 @@
 #include "game/world/Particles.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "levelpack/LevelPassword.h"
 #include "levelpack/ZipArchive.h"
 #include "net/HTTPRequest.h"
 #include "net/HTTPRequestError.h"
@@ -162,7 +163,7 @@ bool unpackDownloadedLevel(std::int32_t id) {
   bool unpacked = false;
   {
     ZipArchive zip;
-    if (zip.UnzipOpenFile(archive, kLevelZipPassword)) {
+    if (zip.UnzipOpenFile(archive, levelpack::kLevelZipPassword)) {
       const std::vector<std::string> names = zip.getZipFileContents();
       if (!names.empty()) {
         first = folder + names.front();

@@ -82,8 +82,8 @@ inline const std::vector<Layer>& layerTable() {
       // Level archives and the level password, below the game's screens and the level server.
       {"levelpack", {"game/state", "platform", "xt/base"}, {"libzip"}},
       {"editor",
-       {"menus", "levelpack", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl",
-        "xt", "xt/base", "platform"},
+       {"levelpack", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl", "xt",
+        "xt/base", "platform"},
        {"gl", "stb"}},
       {"sharing",
        {"editor", "levelpack", "net", "game/update", "game/world", "game/state", "scene", "xt", "xt/base", "platform"},
@@ -96,11 +96,11 @@ inline const std::vector<Layer>& layerTable() {
       // knowing nothing of it; the device and files come through the platform layer, the
       // file layer from the engine.
       {"sound", {"game/update", "game/world", "game/state", "xt", "xt/base", "platform"}, {}},
-      // The level server checks uploads with the game's archive wrapper and level reader and
-      // reaches an object store with the game's S3 requests; nothing of drawing, sound or
-      // the screens.
+      // The level server checks uploads with the game's level archives and level reader and
+      // reaches an object store with the game's S3 requests; nothing of drawing, sound, the
+      // screens, the pointer, the editor or sharing.
       {"server",
-       {"levelpack", "editor", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
+       {"levelpack", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
        {"microhttpd", "zlib", "sqlite", "libpq"}},
       // The program puts everything together.
       {"app",

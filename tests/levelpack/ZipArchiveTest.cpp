@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/LevelSave.h"
+#include "levelpack/LevelPassword.h"
 #include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 #include "tests/TempFolder.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string kPassword = editor::kLevelZipPassword;
+const std::string kPassword = levelpack::kLevelZipPassword;
 
 class RecordingDelegate : public ZipArchiveDelegate {
  public:

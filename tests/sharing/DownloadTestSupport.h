@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/LevelSave.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/WorldServices.h"
+#include "levelpack/LevelPassword.h"
 #include "platform/Paths.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
@@ -91,7 +91,7 @@ struct DownloadPlayer {
 inline std::string levelArchiveBytes(const std::vector<TestEntry>& entries) {
   TempFolder scratch("download-zip");
   const std::string path = scratch.file("a.zip");
-  if (!makeTestArchive(path, entries, editor::kLevelZipPassword, true)) return "";
+  if (!makeTestArchive(path, entries, levelpack::kLevelZipPassword, true)) return "";
   std::vector<std::uint8_t> bytes;
   if (!readWholeFile(path, bytes)) return "";
   return std::string(bytes.begin(), bytes.end());

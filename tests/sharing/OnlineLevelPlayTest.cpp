@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/LevelCode.h"
 #include "game/world/LevelFile.h"
