@@ -1,8 +1,8 @@
 #include "app/ShellServices.h"
 
-#include "editor/EditorStore.h"
-#include "editor/OnlineLevelPlay.h"
-#include "editor/TouchBlocks.h"
+#include "menus/TouchBlocks.h"
+#include "sharing/EditorStore.h"
+#include "sharing/OnlineLevelPlay.h"
 
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"

@@ -99,7 +99,7 @@ class ShellFallbacks {
 
 // `services` with the game's own services, kept in `fallbacks`, where a member was left
 // null: the music by a silent loader, the suspended race by the one kept in the user
-// defaults, the level editor's store by the editor's own (editor/EditorStore.h), the
+// defaults, the level editor's store by the editor's own (sharing/EditorStore.h), the
 // pointer by the game's own handlers. The resources and the drawing stay null: the renderer makes its own application
 // object (the real loading, over its file system) and the game's own frame (GameFrameDrawer
 // of app/FrameDrawing.h) over the services it hands down.

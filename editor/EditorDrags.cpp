@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "editor/EditorEdits.h"
-#include "editor/MenuTouches.h"
+#include "editor/EditorTouches.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/update/Camera.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/TouchBlocks.h"
 #include "game/state/GameRecords.h"
+#include "screens/Pointer.h"
 
 class GameData;
 class PodScene;

@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "editor/EditorEdits.h"
+#include "editor/EditorTouches.h"
 #include "editor/LevelTest.h"
-#include "editor/MenuTouches.h"
-#include "editor/TouchBlocks.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/state/GameStates.h"

@@ -5,12 +5,13 @@
 
 #include "editor/SaveSlots.h"
 #include "editor/Thumbnail.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
@@ -121,7 +122,7 @@ SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbna
 
   if (zip && result.level) {
     ZipArchive archive;
-    result.zip = archive.CreateZipFile2(zipPath, kLevelZipPassword) &&
+    result.zip = archive.CreateZipFile2(zipPath, levelpack::kLevelZipPassword) &&
                  archive.addFileToZip(datPath, "level_save_" + std::to_string(fileId) + ".dat");
     // Closed in any case, so that a half-made archive never stays open.
     result.zip = archive.CloseZipFile2() && result.zip;

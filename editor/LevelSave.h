@@ -24,8 +24,6 @@ struct WorldServices;
 
 namespace editor {
 
-// The password of every level archive, shared and downloaded alike.
-inline constexpr const char* kLevelZipPassword = "k7vq2mzt9rw4bx";
 // The format this editor writes.
 inline constexpr std::int32_t kLevelFileVersion = 6;
 // The longest level name and creator a level file keeps: what the overlay can show.

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameLog.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::fclose(file) != 0 || !written) return 0;
 
   ZipArchive archive;
-  if (archive.UnzipOpenFile(zip, editor::kLevelZipPassword)) {
+  if (archive.UnzipOpenFile(zip, levelpack::kLevelZipPassword)) {
     archive.getZipFileContents();
     archive.UnzipFileTo(dest, size % 2 == 0);
     archive.UnzipCloseFile();

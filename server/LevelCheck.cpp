@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/Files.h"
 
 namespace levelserver {
@@ -25,7 +25,7 @@ std::optional<Refusal> LevelCheck::check(const std::string& archivePath, const s
 
 std::optional<Refusal> LevelCheck::unpackAndRead(const std::string& archivePath, const std::string& scratch) {
   ZipArchive archive;
-  if (!archive.UnzipOpenFile(archivePath, editor::kLevelZipPassword)) return Refusal{415, "not a zip archive"};
+  if (!archive.UnzipOpenFile(archivePath, levelpack::kLevelZipPassword)) return Refusal{415, "not a zip archive"};
   const std::vector<std::string> entries = archive.getZipFileContents();
   if (entries.size() != 1) {
     archive.UnzipCloseFile();

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "editor/LevelSave.h"
-#include "editor/ZipArchive.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/PlistFile.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -86,7 +87,7 @@ TEST(LevelSaveCrash, KilledAtAnyMomentLeavesAReadableLevel) {
     EXPECT_EQ(back->propCount(), count);
 
     ZipArchive reader;
-    ASSERT_TRUE(reader.UnzipOpenFile(zip, editor::kLevelZipPassword));
+    ASSERT_TRUE(reader.UnzipOpenFile(zip, levelpack::kLevelZipPassword));
     TempFolder out("crash");
     EXPECT_TRUE(reader.UnzipFileTo(out.path(), true));
     platform::PlistValue zipped;

@@ -18,7 +18,7 @@
 #include "game/update/ScreenCoordinates.h"
 #include "scene/PodScene.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/TouchTestSupport.h"
+#include "tests/menus/TouchTestSupport.h"
 #include "xt/Matrix4.h"
 
 namespace editortest {

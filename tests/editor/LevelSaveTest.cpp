@@ -11,12 +11,13 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
-#include "editor/ZipArchive.h"
 #include "game/world/LevelFile.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 #include "platform/PlistFile.h"
 #include "tests/TempFolder.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 #include "xt/base/FileIO.h"
 #include "xt/gl/GLFunctions.h"
 
@@ -192,12 +193,12 @@ TEST(LevelSave, ArchiveHoldsTheLevelFileUnderThePassword) {
   EXPECT_TRUE(log.contains("[INFO] saveLevel: zip file created " + zip));
 
   ZipArchive reader;
-  ASSERT_TRUE(reader.UnzipOpenFile(zip, editor::kLevelZipPassword));
+  ASSERT_TRUE(reader.UnzipOpenFile(zip, levelpack::kLevelZipPassword));
   EXPECT_EQ(reader.getZipFileContents(), std::vector<std::string>{"level_save_4.dat"});
   TempFolder out("unzipped");
   ASSERT_TRUE(reader.UnzipFileTo(out.path(), true));
   EXPECT_EQ(readText(out.file("level_save_4.dat")), readText(editor::levelSavePath(4, "dat")));
-  EXPECT_EQ(runCommand(std::string("unzip -t -P ") + editor::kLevelZipPassword + " '" + zip + "'"), 0);
+  EXPECT_EQ(runCommand(std::string("unzip -t -P ") + levelpack::kLevelZipPassword + " '" + zip + "'"), 0);
 }
 
 TEST(LevelSave, NamesAreCutAtACharacterBoundary) {

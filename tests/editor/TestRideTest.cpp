@@ -8,7 +8,6 @@
 #include <string>
 
 #include "editor/EditLevel.h"
-#include "editor/EditorStore.h"
 #include "editor/LevelSave.h"
 #include "editor/LevelTest.h"
 #include "game/state/GameStates.h"
@@ -18,6 +17,7 @@
 #include "game/world/physics/BodyTag.h"
 #include "game/world/physics/FixtureCode.h"
 #include "platform/PlistFile.h"
+#include "sharing/EditorStore.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace {

@@ -13,9 +13,10 @@
 #include "EglContext.h"
 #include "editor/LevelSave.h"
 #include "editor/Thumbnail.h"
-#include "editor/ZipArchive.h"
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(ThumbnailEgl, ThumbnailOfAKnownFrameMatchesImageMagick) {
   const std::string jpgPath = editor::levelSavePath(2, "jpg");
   // Only the level file goes into the archive; the thumbnail travels on its own.
   ZipArchive reader;
-  ASSERT_TRUE(reader.UnzipOpenFile(editor::levelSavePath(2, "zip"), editor::kLevelZipPassword));
+  ASSERT_TRUE(reader.UnzipOpenFile(editor::levelSavePath(2, "zip"), levelpack::kLevelZipPassword));
   EXPECT_EQ(reader.getZipFileContents(), std::vector<std::string>{"level_save_2.dat"});
 
   const Image jpeg = loadImage(jpgPath);

@@ -46,9 +46,10 @@ inline const std::vector<Library>& libraryTable() {
 
 inline const std::vector<Layer>& layerTable() {
   static const std::vector<std::string> everything = {
-      "xt/base",    "xt",          "xt/gl", "scene",          "platform", "game/state", "ConvexDecomposition",
-      "game/world", "game/update", "app",   "render",         "sound",    "screens",    "editor",
-      "net",        "server",      "tools", "tools/assetgen", "tests",    "fuzz"};
+      "xt/base",    "xt",          "xt/gl",     "scene",  "platform", "game/state", "ConvexDecomposition",
+      "game/world", "game/update", "app",       "render", "sound",    "screens",    "editor",
+      "sharing",    "menus",       "levelpack", "net",    "server",   "tools",      "tools/assetgen",
+      "tests",      "fuzz"};
   static const std::vector<std::string> allLibraries = {
       "box2d",   "libplist", "openssl", "sdl",     "gl",     "stb",   "openal", "sndfile",    "expat",  "zlib",
       "minizip", "libzip",   "gtest",   "httplib", "sqlite", "libpq", "libpng", "microhttpd", "duktape"};
@@ -78,24 +79,33 @@ inline const std::vector<Layer>& layerTable() {
       {"screens",
        {"render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt", "xt/base", "platform"},
        {"gl"}},
+      // Level archives and the level password, below the game's screens and the level server.
+      {"levelpack", {"game/state", "platform", "xt/base"}, {"libzip"}},
       {"editor",
-       {"screens", "sound", "render", "game/update", "game/world", "game/state", "net", "scene", "xt/gl", "xt",
+       {"levelpack", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl", "xt",
         "xt/base", "platform"},
-       {"gl", "stb", "libzip"}},
+       {"gl", "stb"}},
+      {"sharing",
+       {"editor", "levelpack", "net", "game/update", "game/world", "game/state", "scene", "xt", "xt/base", "platform"},
+       {}},
+      {"menus",
+       {"sharing", "editor", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl",
+        "xt", "xt/base", "platform"},
+       {"gl"}},
       // The sound owns its names, loading, handles and music, beside the drawing and
       // knowing nothing of it; the device and files come through the platform layer, the
       // file layer from the engine.
       {"sound", {"game/update", "game/world", "game/state", "xt", "xt/base", "platform"}, {}},
-      // The level server checks uploads with the game's archive wrapper and level reader and
-      // reaches an object store with the game's S3 requests; nothing of drawing, sound or
-      // the screens.
+      // The level server checks uploads with the game's level archives and level reader and
+      // reaches an object store with the game's S3 requests; nothing of drawing, sound, the
+      // screens, the pointer, the editor or sharing.
       {"server",
-       {"editor", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
+       {"levelpack", "game/world", "game/state", "net", "platform", "xt", "xt/base"},
        {"microhttpd", "zlib", "sqlite", "libpq"}},
       // The program puts everything together.
       {"app",
-       {"editor", "screens", "sound", "render", "net", "game/update", "game/world", "game/state", "ConvexDecomposition",
-        "scene", "xt/gl", "xt", "xt/base", "platform"},
+       {"menus", "sharing", "editor", "levelpack", "screens", "sound", "render", "net", "game/update", "game/world",
+        "game/state", "ConvexDecomposition", "scene", "xt/gl", "xt", "xt/base", "platform"},
        {"sdl", "gl", "box2d"}},
       // The resource generator writes models through the toolkit, images through stb and
       // sounds through libsndfile; it reads the list of resource names the game asks for

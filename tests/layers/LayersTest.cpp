@@ -44,6 +44,8 @@ TEST(Layers, AForbiddenIncludeIsCaught) {
   writeFile(root, "game/state/Store.cpp", "#include \"xt/base/FileIO.h\"\n#include \"game/world/World.h\"\n");
   writeFile(root, "xt/gl/Device.cpp", "#include \"xt/Array.h\"\n#include <GL/gl.h>\n#include \"Local.h\"\n");
   writeFile(root, "game/update/Tick.cpp", "#include \"game/world/Replay.h\"\n#include \"app/OpenGLRenderer.h\"\n");
+  writeFile(root, "server/LevelCheck.cpp", "#include \"levelpack/ZipArchive.h\"\n#include \"menus/TouchBlocks.h\"\n");
+  writeFile(root, "editor/LevelSave.cpp", "#include \"levelpack/LevelPassword.h\"\n#include \"sharing/Sharing.h\"\n");
   writeFile(root, "tests/game/state/AnyTest.cpp", "#include \"game/world/World.h\"\n#include <gtest/gtest.h>\n");
 
   const std::vector<LayerViolation> found = checkLayers(root.path());
@@ -53,9 +55,10 @@ TEST(Layers, AForbiddenIncludeIsCaught) {
     const char* include;
   };
   const Expected expected[] = {
-      {"game/state/Store.cpp", 2, "game/world/World.h"}, {"game/update/Tick.cpp", 2, "app/OpenGLRenderer.h"},
-      {"game/world/physics/Body.cpp", 4, "SDL2/SDL.h"},  {"scene/Reader.cpp", 3, "game/state/GameData.h"},
-      {"scene/Reader.cpp", 4, "box2d/box2d.h"},          {"xt/base/Stream.cpp", 2, "platform/Files.h"},
+      {"editor/LevelSave.cpp", 2, "sharing/Sharing.h"},    {"game/state/Store.cpp", 2, "game/world/World.h"},
+      {"game/update/Tick.cpp", 2, "app/OpenGLRenderer.h"}, {"game/world/physics/Body.cpp", 4, "SDL2/SDL.h"},
+      {"scene/Reader.cpp", 3, "game/state/GameData.h"},    {"scene/Reader.cpp", 4, "box2d/box2d.h"},
+      {"server/LevelCheck.cpp", 2, "menus/TouchBlocks.h"}, {"xt/base/Stream.cpp", 2, "platform/Files.h"},
   };
   ASSERT_EQ(found.size(), std::size(expected)) << describe(found);
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -63,9 +66,11 @@ TEST(Layers, AForbiddenIncludeIsCaught) {
     EXPECT_EQ(found[i].line, expected[i].line);
     EXPECT_EQ(found[i].include, expected[i].include);
   }
-  EXPECT_EQ(found[0].reason, "game/state may not include game/world");
-  EXPECT_EQ(found[1].reason, "game/update may not include app");
-  EXPECT_EQ(found[4].reason, "scene may not use box2d");
+  EXPECT_EQ(found[0].reason, "editor may not include sharing");
+  EXPECT_EQ(found[1].reason, "game/state may not include game/world");
+  EXPECT_EQ(found[2].reason, "game/update may not include app");
+  EXPECT_EQ(found[5].reason, "scene may not use box2d");
+  EXPECT_EQ(found[6].reason, "server may not include menus");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "game/state/LevelCode.h"
 #include "tests/TempFolder.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/server/kit/SharedStore.h"
 #include "tests/server/kit/UploadStorm.h"

@@ -17,11 +17,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/LevelSave.h"
+#include "levelpack/LevelPassword.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
 #include "tests/TempFolder.h"
-#include "tests/editor/ZipTestSupport.h"
+#include "tests/levelpack/ZipTestSupport.h"
 #include "tests/net/kit/FaultServer.h"
 
 namespace servertest {
@@ -70,7 +70,7 @@ std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& en
   std::vector<TestEntry> list;
   for (const auto& [name, bytes] : entries) list.push_back({name, bytes});
   const std::string path = folder.file("a.zip");
-  if (!makeTestArchive(path, list, plain ? "" : editor::kLevelZipPassword, true)) return "";
+  if (!makeTestArchive(path, list, plain ? "" : levelpack::kLevelZipPassword, true)) return "";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();

@@ -1,0 +1,214 @@
+// The level selection (state 4): the back button, the tabs, and the row of cards that is
+// dragged, flung and tapped. A tap plays a level, or unlocks a locked one with a star; the
+// joker levels open only once every star before them is won.
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "game/state/GameData.h"
+#include "game/state/GameLog.h"
+#include "game/state/GameStates.h"
+#include "game/update/GamePhases.h"
+#include "game/world/Particles.h"
+#include "game/world/WorldResources.h"
+#include "game/world/WorldServices.h"
+#include "menus/MenuTouches.h"
+#include "sharing/OnlineLevelPlay.h"
+
+namespace {
+
+constexpr std::int32_t kUserLevelsTab = 4;
+constexpr std::int32_t kUnlockSound = 57;
+// A release this far (touch units) across from where its press began is no tap.
+constexpr float kTapSlop = 10.0f;
+// A row still gliding faster than this (pixels a tick) is not tapped.
+constexpr float kGlideStill = 0.01f;
+
+// What can be pressed on the screen: the back button where the screen draws it, the tabs
+// (levelTabRects) and the row, which answers a band of the screen's height.
+struct ListButtons {
+  OverlayRect back;
+  std::array<OverlayRect, 5> tabs;
+  OverlayRect list;
+};
+
+ListButtons listButtons(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+  const UiMetrics m = touchMetrics(gd, at);
+  TickSpriteSizes sizes(tick);
+  ListButtons out;
+  out.back = levelSelectBackButton(m, sizes).area;
+  out.tabs = levelTabRects(gd, tick, at);
+  out.list = {0.0f, 0.9f * at.H, at.W, (gd.iPad() ? 0.75f : 0.65f) * at.H};
+  return out;
+}
+
+bool isDifficultyTab(std::int32_t tab) { return tab >= 0 && tab < kUserLevelsTab; }
+
+void playBuiltInLevel(GameData& gd, std::int32_t tab, std::int32_t n, std::int32_t k) {
+  const std::string path = gd.getFullLevelPath(tab, n);
+  gd.setActual_luid(tab * 100 + n);
+  gameLog("actual_luid: %d", gd.actual_luid());
+  gd.setMenu_levels_slot(n - 1);
+  gd.setMenu_levels_slot_orderd(k);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  gd.setActual_level_name(gd.getLocalLevelName(tab, n - 1));
+  gd.setLoadlevel_a_file_path(path);
+  gd.setLoadlevel_a_init_pos(true);
+  gd.setLoadlevel_a_add_dynamic_elements(true);
+  gd.fadeIn(2);
+}
+
+void unlockWithStar(GameData& gd, const GameTick& tick, std::int32_t tab, std::int32_t n, std::int32_t k) {
+  tick.services.world.sound().playSfx(kUnlockSound, gd.sfx_volume(), false);
+  gd.setActual_luid(tab * 100 + n);
+  gd.setMenu_levels_slot(n - 1);
+  gd.setMenu_levels_slot_orderd(k);
+  gd.setOnline_level(0);
+  gd.setOnline_unofficial_level(0);
+  gd.unlockLevel(gd.actual_luid());
+  gd.setStars_bank(gd.stars_bank() - 1);
+  gd.saveUserPrefs();
+  gd.setAnimate_level_unlock(true);
+  gd.setLevel_unlock_timer(0);
+  gd.setLevel_unlock_slot_id(k);
+}
+
+void refuseUnlock(GameData& gd, bool hidden) {
+  gd.setUi_alert_action(-1);
+  gd.setUi_alert_on(true);
+  gd.setUi_alert_ok_button_title("OK");
+  gd.setUi_alert_cancel_button_title("");
+  if (hidden) {
+    gd.setUi_alert_title("Joker Card");
+    gd.setUi_alert_message("Get all stars up to this point to unlock hidden level!");
+  } else {
+    gd.setUi_alert_title("Can't unlock level");
+    gd.setUi_alert_message("You need at least one star to unlock the level! Collect stars by completing goals.");
+  }
+}
+
+void playDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t tab, std::int32_t k,
+                         std::int32_t count) {
+  const std::int32_t i = k - count - 1;
+  gameLog("clicked on download for slot #%d, (%d)", k - count, i);
+  gd.setActual_les(i);
+  const platform::PlistValue entry = gd.getDownloadedLevel(tab, i);
+  // The "more" card and any card past the row have no level behind them.
+  if (entry.isNone()) return;
+  gd.setOnline_id(entry.objectForKey("id").intValue());
+  gd.setOnline_ids(entry.objectForKey("ids").stringValue());
+  gd.setOnline_name("");
+  gd.setOnline_edit(false);
+  playOnlineLevel(gd, world, gd.online_id(), gd.online_edit());
+  gd.setOnline_unofficial_level(0);
+}
+
+// The card under the release: k counts from 1 at the row's first card.
+void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
+  playMenuClick(tick, gd.sfx_volume(), false);
+  const std::int32_t tab = gd.menu_levels_tab();
+  if (tab < 0 || tab > kUserLevelsTab) return;
+  const float o = isDifficultyTab(tab) ? levelTabOffset(gd, tab) : 0.0f;
+  const float u = gd.flip_screen() ? static_cast<float>(gd.touch_max_y()) - at.x : at.x;
+  const float pw = gd.polaroid_width();
+  // No card width yet (no screen): there is no card to tell.
+  if (!(pw > 0.0f)) return;
+  const double slot = gd.iRetina() ? std::floor((u - o / 2.0f) / (pw / 2.0f)) : std::floor((u - o) / pw);
+  // An offset gone wild points at no card rather than at a made-up one.
+  if (!std::isfinite(slot) || slot < -1.0e6 || slot > 1.0e6) return;
+  const auto k = static_cast<std::int32_t>(slot) + 1;
+  gameLog("clicked on level slot #%d", k);
+  gd.setLevel_slot_clicks(gd.level_slot_clicks() + 1);
+  if (k < 1) return;
+
+  const std::int32_t count = levelCountOfDifficulty(tab);
+  if (k > count) {
+    playDownloadedLevel(gd, tick.services.world, tab, k, count);
+    return;
+  }
+  const std::int32_t n = levelMenuOrder(tab)[k - 1];
+  const std::int32_t luid = tab * 100 + n;
+  bool hidden = isSpecialLevel(luid, tab);
+  bool open = gd.getLevelInfo(luid).unlocked;
+  std::int32_t percent = 0;
+  // A joker opens by itself once every star of the levels ahead of it in the row is won:
+  // the same rule the card's drawing uncovers it by.
+  if (!open && hidden && hiddenLevelStarsWon(gd, tab, n, &percent)) {
+    gd.unlockLevel(luid);
+    open = true;
+    hidden = false;
+  }
+  if (open) {
+    playBuiltInLevel(gd, tab, n, k);
+  } else if (gd.stars_bank() > 0 && !hidden) {
+    unlockWithStar(gd, tick, tab, n, k);
+  } else {
+    refuseUnlock(gd, hidden);
+  }
+}
+
+}  // namespace
+
+void levelListTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
+  if (!at.pressedHere) return;
+  const ListButtons buttons = listButtons(gd, tick, at);
+  bool clicked = false;
+  if (isPointInRect(gd, at, buttons.back)) {
+    playMenuClick(tick, gd.sfx_volume(), true);
+    clicked = true;
+  }
+  if (!gd.le_drag_down()) {
+    for (const OverlayRect& tab : buttons.tabs) {
+      if (!isPointInRect(gd, at, tab)) continue;
+      playMenuClick(tick, gd.sfx_volume(), true);
+      clicked = true;
+    }
+  }
+  if (isPointInRect(gd, at, buttons.list)) {
+    if (!clicked) playMenuClick(tick, gd.sfx_volume(), true);
+    beginDrag(gd, at);
+  }
+}
+
+void levelListTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
+  const float step = dragStep(gd, at);
+  const std::int32_t tab = gd.menu_levels_tab();
+  // Each difficulty keeps its own offset; the user levels are no row of this screen.
+  if (gd.le_drag_down() && isDifficultyTab(tab)) setLevelTabOffset(gd, tab, levelTabOffset(gd, tab) + step);
+}
+
+void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
+  const ListButtons buttons = listButtons(gd, tick, at);
+  bool consumed = false;
+  // Buttons act only for a press made on this screen as it is drawn now.
+  if (at.pressedHere) {
+    if (isPointInRect(gd, at, buttons.back)) {
+      playMenuClick(tick, gd.sfx_volume(), false);
+      leaveListToMainMenu(gd, tick.services.world.resources());
+      consumed = true;
+    }
+    if (!gd.le_drag_down()) {
+      for (std::int32_t tab = 0; tab < kUserLevelsTab; ++tab) {
+        if (!isPointInRect(gd, at, buttons.tabs[tab])) continue;
+        playMenuClick(tick, gd.sfx_volume(), false);
+        tick.services.world.resources().refillRandomTables();
+        // Each tab keeps its own scroll offset: only the tab shown changes.
+        gd.setMenu_levels_tab(tab);
+        gd.setDrag_fade(0.0f);
+        consumed = true;
+      }
+      if (isPointInRect(gd, at, buttons.tabs[kUserLevelsTab])) {
+        playMenuClick(tick, gd.sfx_volume(), false);
+        openUserLevels(gd, tick.services.world.resources(), false);
+        consumed = true;
+      }
+    }
+  }
+  if (gd.le_drag_down()) gd.setLe_drag_down(false);
+  if (consumed || !at.pressedHere || gd.game_state() != kStateLevelSelect) return;
+  if (std::fabs(gd.drag_fade()) > kGlideStill) return;
+  if (!isPointInRect(gd, at, buttons.list)) return;
+  if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
+  tapCard(gd, tick, at);
+}

@@ -1,0 +1,2 @@
+// Must not build: the level archives sit below the editor, whose saves use them.
+#include "editor/LevelSave.h"

@@ -1,0 +1,3 @@
+// Must build: the level server opens uploads with the game's own level archives.
+#include "levelpack/LevelPassword.h"
+#include "levelpack/ZipArchive.h"
