@@ -156,6 +156,10 @@ RequestPtr HTTPRequest::requestWithURL(Client& client, const std::optional<Url>&
   return RequestPtr(new HTTPRequest(client.core(), url));
 }
 
+RequestPtr HTTPRequest::requestOfSameClient(const std::string& url) const {
+  return RequestPtr(new HTTPRequest(client_, Url::parse(url)));
+}
+
 RequestPtr HTTPRequest::makeEmptyCopy() const { return RequestPtr(new HTTPRequest(client_, url_)); }
 
 HTTPRequest::~HTTPRequest() {

@@ -120,6 +120,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // thread.
   platform::MainQueue* mainQueue() const;
   bool isMainThread() const;
+  // A new request of this request's client for `url`: how a reply's follow-up is made.
+  RequestPtr requestOfSameClient(const std::string& url) const;
   // The state of the client the request was made for (the request code's own business).
   ClientCore& clientCore() const { return *client_; }
   const std::shared_ptr<ClientCore>& clientCoreHandle() const { return client_; }

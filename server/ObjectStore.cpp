@@ -224,8 +224,8 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
 }
 
 bool ObjectStore::remove(const std::string& key) {
-  const net::S3ObjectRequestPtr request =
-      prepared(net::S3ObjectRequest::DELETERequestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
+  const net::S3ObjectRequestPtr request = prepared(
+      net::S3ObjectRequest::DELETERequestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   if (ran(request) || request->responseStatusCode() == 404) return true;
   tStoreFailure = causeOf(request);
   return false;

@@ -174,11 +174,11 @@ void downloadedThumbnailArrived(const net::HTTPRequest& request, std::int32_t id
 
 }  // namespace
 
-void fetchDownloadedThumbnail(std::int32_t id, const std::string& url) {
-  if (url.empty() || !net::HTTPRequest::isMainThread()) return;
+void fetchDownloadedThumbnail(const net::HTTPRequest& download, std::int32_t id, const std::string& url) {
+  if (url.empty() || !download.isMainThread()) return;
   const std::string part = downloadedLevelThumbnailPath(id) + ".part";
   deleteFile(part);
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(url);
+  net::RequestPtr request = download.requestOfSameClient(url);
   if (!request) return;
   request->downloadDestinationPath = part;
   request->maxResponseBytesInFile = kMaxThumbnailBytes;
@@ -398,7 +398,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResourc
     return;
   }
   const std::string name = registerDownloadedLevel(gd, id);
-  fetchDownloadedThumbnail(id, request.userInfo().objectForKey("thumbnail").stringValue());
+  fetchDownloadedThumbnail(request, id, request.userInfo().objectForKey("thumbnail").stringValue());
   closeAlert(gd);
   gd.setActual_level_name(name);
   rideDownloadedLevel(gd, id);

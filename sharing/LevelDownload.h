@@ -51,9 +51,9 @@ bool checkDownloadedLevel(std::int32_t id);
 // menu_levels_tab and the file's name) and saves the preferences; the level's name.
 std::string registerDownloadedLevel(GameData& gd, std::int32_t id);
 // Fetches the thumbnail of a downloaded level from `url` into its folder, in the
-// background: kept only when it is a picture within the bounds above, nothing said either
-// way. Game thread only (its answer comes there).
-void fetchDownloadedThumbnail(std::int32_t id, const std::string& url);
+// background, through the client of the level's `download`: kept only when it is a picture within the bounds above,
+// nothing said either way. Game thread only (its answer comes there).
+void fetchDownloadedThumbnail(const net::HTTPRequest& download, std::int32_t id, const std::string& url);
 // Sets up the ride of a registered level through the fade.
 void rideDownloadedLevel(GameData& gd, std::int32_t id);
 // Copies it into the first free save slot with its creator kept and opens the editor

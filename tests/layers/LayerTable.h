@@ -85,9 +85,12 @@ inline const std::vector<Layer>& layerTable() {
        {"levelpack", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl", "xt",
         "xt/base", "platform"},
        {"gl", "stb"}},
+      // A downloaded level's thumbnail is checked as a picture and kept where the drawn
+      // cards look for it.
       {"sharing",
-       {"editor", "levelpack", "net", "game/update", "game/world", "game/state", "scene", "xt", "xt/base", "platform"},
-       {}},
+       {"editor", "levelpack", "net", "render", "game/update", "game/world", "game/state", "scene", "xt", "xt/base",
+        "platform"},
+       {"stb"}},
       {"menus",
        {"sharing", "editor", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl",
         "xt", "xt/base", "platform"},

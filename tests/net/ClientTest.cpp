@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "net/Bandwidth.h"
 #include "net/Client.h"
@@ -38,7 +38,10 @@ TEST(Client, WhatOneClientIsToldTheOtherNeverSees) {
          c.storeAuthenticationCredentialsInSessionStore(entry);
        },
        [](net::Client& c) { return !c.sessionCredentialsStore().empty(); }},
-      {"saved credentials", [](net::Client& c) { c.saveCredentials({"ann", "secret", ""}, "a.test", 80, "http", "r"); },
+      {"saved credentials",
+       [](net::Client& c) {
+         c.saveCredentials({"ann", "secret", ""}, "a.test", 80, "http", "r");
+       },
        [](net::Client& c) { return c.savedCredentialsForHost("a.test", 80, "http", "r").has_value(); }},
       {"a bandwidth budget", [](net::Client& c) { c.setMaxBandwidthPerSecond(4096); },
        [](net::Client& c) { return c.isBandwidthThrottled(); }},

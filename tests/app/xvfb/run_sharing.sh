@@ -297,7 +297,8 @@ camera_at_rest "$cams"
 shot b-editor
 quit_game
 "$saved_slots" "$home/qd.games.mac.Rallyvane/Data/user_prefs.dat" >"$data/b-slots.txt" || fail "B's preferences unreadable"
-grep -q '^slot 0 .* name Crates$' "$data/b-slots.txt" || fail "no slot of B holds the copy: $(cat "$data/b-slots.txt")"
+# A copy is named apart from the card it came from, so the two never read alike.
+grep -q '^slot 0 .* name Crates copy$' "$data/b-slots.txt" || fail "no slot of B holds the copy: $(cat "$data/b-slots.txt")"
 copy=$(ls "$home"/qd.games.mac.Rallyvane/Documents/level_save_*.dat 2>/dev/null | head -n 1)
 [ -n "$copy" ] || fail "no level file of B's copy"
 kept=$(sed -n '/<key>levelCreator<\/key>/{n;s|.*<string>\(.*\)</string>.*|\1|p}' "$copy")

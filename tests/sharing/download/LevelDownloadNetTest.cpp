@@ -18,7 +18,6 @@
 #include "sharing/LevelDownload.h"
 #include "sharing/OnlineLevelPlay.h"
 #include "sharing/Sharing.h"
-#include "tests/editor/DownloadTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/sharing/DownloadTestSupport.h"
@@ -201,6 +200,7 @@ TEST(LevelDownloadNet, ADownloadedLevelKeepsItsThumbnailOnlyWhenItIsAPictureWith
     SCOPED_TRACE(c.what);
     nettest::GameThread game;
     DownloadPlayer p;
+    p.world.network = &game.client;
     GameReplies replies(*p.gd);
     const std::string archive =
         FaultServer::response(200, levelArchiveBytes({{"level.dat", downloadLevelXml("Hill")}}));

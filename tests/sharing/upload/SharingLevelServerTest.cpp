@@ -9,13 +9,12 @@
 #include <string>
 
 #include "EglContext.h"
-#include "editor/EditorStore.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameStates.h"
-#include "sharing/Sharing.h"
 #include "game/state/LevelCode.h"
 #include "game/update/GamePhases.h"
 #include "net/Tls.h"
+#include "sharing/EditorStore.h"
 #include "sharing/Sharing.h"
 #include "tests/net/kit/NginxServer.h"
 #include "tests/net/kit/ServerProcess.h"
