@@ -112,10 +112,10 @@ class ShadowEgl : public ::testing::Test {
     endVolumePasses();
   }
 
-  // Ground on the left half, sky at the far end of the range on the right, the box in front.
-  void drawGroundSkyAndBox() {
-    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
-    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear);
+  // Ground on the left half, sky (in the clear colour) at the far end of the range on the
+  // right, over a stencil cleared to `stencil`.
+  void drawGroundAndSky(const float (&clearColour)[4], int stencil) {
+    GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, stencil);
     const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
     queue->beginFlatQuads();
     queue->setMode(RenderMode::Opaque);
@@ -125,6 +125,12 @@ class ShadowEgl : public ::testing::Test {
                            kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
     queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
     queue->endFlatQuads();
+  }
+
+  // The ground and the sky, the box in front.
+  void drawGroundSkyAndBox() {
+    const float clearColour[4] = {0.45f, 0.7f, 0.95f, 1};
+    drawGroundAndSky(clearColour, kShadowStencilClear);
     queue->setMode(RenderMode::Opaque);
     queue->drawMesh(boxMesh.geometries[0].get(), nullptr, boxMatrix);
     queue->flushAll();
@@ -346,16 +352,7 @@ TEST_F(ShadowEgl, TheSkyIsNeverDarkened) {
   // The left half is scene, the right half sky at the far end of the range; the stencil says
   // "inside a volume" everywhere, as it does where a volume runs out through the far plane.
   const float clearColour[4] = {0.5f, 0.5f, 0.5f, 1};
-  GraphicsDeviceGLES2::clear(1, clearColour, true, 1.0f, true, kShadowStencilClear + 1);
-  const float ground[4] = {0.8f, 0.7f, 0.5f, 1.0f};
-  queue->beginFlatQuads();
-  queue->setMode(RenderMode::Opaque);
-  const float left[12] = {0, 0, -50, 240, 0, -50, 240, kShadowHeight, -50, 0, kShadowHeight, -50};
-  queue->addSprite(left, 4, nullptr, xt::Mat4::identity, ground, nullptr);
-  const float sky[12] = {240,           0,        -99.999f, kShadowWidth,  0,       -99.999f, kShadowWidth,
-                         kShadowHeight, -99.999f, 240,      kShadowHeight, -99.999f};
-  queue->addSprite(sky, 4, nullptr, xt::Mat4::identity, clearColour, nullptr);
-  queue->endFlatQuads();
+  drawGroundAndSky(clearColour, kShadowStencilClear + 1);
   const std::vector<uint8_t> before = context->readPixels();
   xt::gl.glEnable(GL_STENCIL_TEST);
   darkenShadowedPixels(*queue);
