@@ -83,7 +83,7 @@ TEST(StoryCreditsTable, CreditsAreGapsTitlesAfterGapsAndLines) {
                {75, "THANKS TO"},
                {81, "PEOPLE WHO BELIEVE IN THE POWER OF MOUSTACHE"},
                // Our own thanks in place of an old joke about wives doing the housework.
-               {82, "CPP-HTTPLIB AND LIBPQ"},
+               {82, "LIBMICROHTTPD AND LIBPQ"},
                {83, "ZLIB AND POSTGRESQL"},
                {86, "BOX2D"},
                {87, "ALL TOLVARS"},
