@@ -218,7 +218,10 @@ TEST(ProxyScripts, ConditionsAreRunWithTheStandardHelpers) {
 // A script that throws, loops or takes memory without end is stopped within its bounds;
 // the request goes direct and a line says why.
 TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
-  const net::ProxyScriptLimits limits{3.0, 8u << 20};
+  // The loops meet the time bound whatever the machine; every other case is given time
+  // enough on a busy one to fail of its own cause rather than of the clock.
+  const net::ProxyScriptLimits loopLimits{3.0, 8u << 20};
+  const net::ProxyScriptLimits limits{120.0, 8u << 20};
   const net::Url url = *net::Url::parse("http://level.test/1.zip");
   struct Case {
     const char* what;
@@ -236,7 +239,8 @@ TEST(ProxyScripts, AScriptThatThrowsLoopsOrAllocatesWithoutEndGoesDirect) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(net::evaluateProxyScript(k.script, url, limits), std::nullopt);
+    const bool loops = std::string(k.logged) == "still running";
+    EXPECT_EQ(net::evaluateProxyScript(k.script, url, loops ? loopLimits : limits), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[ERROR] proxy script"), std::string::npos) << log;
     EXPECT_NE(log.find(k.logged), std::string::npos) << log;

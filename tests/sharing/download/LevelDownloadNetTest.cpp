@@ -209,9 +209,11 @@ TEST(LevelDownloadNet, ADownloadedLevelKeepsItsThumbnailOnlyWhenItIsAPictureWith
       const std::optional<nettest::ReceivedRequest> r = connection.readRequest();
       if (!r) return;
       const bool picture = r->path == "/" + std::to_string(kId) + ".jpg";
+      // Counted as asked for: the game may give up on a reply past its bound before the
+      // whole of it is sent.
+      if (picture) ++pictures;
       connection.send(picture ? c.reply : archive);
       connection.close();
-      if (picture) ++pictures;
     });
     p.askFor(kId, "abcd");
     playOnlineLevel(*p.gd, p.world, kId, false, replies.from(server.port()));
