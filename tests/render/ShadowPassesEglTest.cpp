@@ -104,6 +104,11 @@ class ShadowEgl : public ::testing::Test {
     const float light[3] = {0.5f, 0.0f, -1.0f};
     volume.update(0, light, boxMatrix);
     beginFirstVolumePass(*queue);
+    drawVolumeBothWays();
+  }
+
+  // The box's volume through the first pass (begun by the caller) and the second.
+  void drawVolumeBothWays() {
     volume.draw(*queue, nullptr, boxMatrix);
     queue->flushAll();
     beginSecondVolumePass();
@@ -263,12 +268,7 @@ TEST_F(ShadowEgl, VolumesThroughTheFarPlaneCountTheSameClampedOrClipped) {
     xt::gl.glGetIntegerv(0x864F, &on);
     EXPECT_EQ(on, 1) << "llvmpipe offers depth clamping";
     if (!clamped) xt::gl.glDisable(0x864F);
-    volume.draw(*queue, nullptr, boxMatrix);
-    queue->flushAll();
-    beginSecondVolumePass();
-    volume.draw(*queue, nullptr, boxMatrix);
-    queue->flush(true);
-    endVolumePasses();
+    drawVolumeBothWays();
     xt::gl.glGetIntegerv(0x864F, &on);
     EXPECT_EQ(on, 0) << "the passes leave depth clamping off";
     stencil = readStencil();
@@ -310,12 +310,7 @@ TEST_F(ShadowEgl, VolumeCutShortBehindTheGroundShadowsAsTheFarOne) {
     widenVolumeReach(queue->state().volumeReach, volume, projection, boxMatrix);
     std::copy_n(queue->state().volumeReach, 4, reach);
     beginFirstVolumePass(*queue);
-    volume.draw(*queue, nullptr, boxMatrix);
-    queue->flushAll();
-    beginSecondVolumePass();
-    volume.draw(*queue, nullptr, boxMatrix);
-    queue->flush(true);
-    endVolumePasses();
+    drawVolumeBothWays();
     stencil = readStencil();
     darkenShadowedPixels(*queue);
     endStencilShadows();

@@ -174,3 +174,17 @@ click_to() {
 
 # The last screen the game has drawn, as its "Screen shown" line gives it.
 screen_now() { echo "[INFO] Screen shown: $(value screen)"; }
+
+# The share panel's TEST LEVEL at ($1, $2) ridden to the finish, which approves the level,
+# and back on the sharing steps; the screen after it is shot as $3.
+ride_test_to_approval() {
+  click "$1" "$2"
+  wait_state le_testing_level=1 "the test ride"
+  wait_screen 'game state 5,' "the test ride shown"
+  hold_accelerate
+  wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
+  let_go_accelerate
+  wait_screen ', sharing\.$' "the sharing steps after the test ride"
+  settle 30
+  shot "$3"
+}

@@ -146,15 +146,7 @@ grep -rlaq 'Keep' "$saves" || fail "the name typed before Ctrl+Q was lost"
 # server behind the wait box, and Ctrl+Q comes while it is up.
 click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
 shot share-steps
-click $test_x $test_y
-wait_state le_testing_level=1 "the test ride"
-wait_screen 'game state 5,' "the test ride shown"
-hold_accelerate
-wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
-let_go_accelerate
-wait_screen ', sharing\.$' "the sharing steps after the test ride"
-settle 30
-shot approved
+ride_test_to_approval $test_x $test_y approved
 uploads=$(value uploads_started)
 posts=$(held_requests POST)
 click $upload_x $upload_y

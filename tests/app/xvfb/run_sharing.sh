@@ -154,15 +154,7 @@ build_and_approve() {
   settle 30
   click_to $share_x $buttons_y ', sharing\.$' "the sharing steps"
   shot a-share-steps
-  click $test_x $test_y
-  wait_state le_testing_level=1 "the test ride"
-  wait_screen 'game state 5,' "the test ride shown"
-  hold_accelerate
-  wait_state "test_rides_approved>0 actual_les=0" "the test ride reaching the finish" 240
-  let_go_accelerate
-  wait_screen ', sharing\.$' "the sharing steps after the test ride"
-  settle 30
-  shot a-approved
+  ride_test_to_approval $test_x $test_y a-approved
 }
 
 # An alert's one button, once it is on the window and its text has been looked at.
