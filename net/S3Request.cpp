@@ -76,7 +76,12 @@ std::optional<Date> utcDate(int year, int month, int day, int hour, int minute, 
   tm.tm_hour = hour;
   tm.tm_min = minute;
   tm.tm_sec = second;
-  return std::chrono::system_clock::from_time_t(timegm(&tm));
+  const std::time_t t = timegm(&tm);
+  // A listing's date comes from the server: the clock counts nanoseconds and so holds only
+  // the years 1678 to 2261; a year 0001 or 9999 would overflow it. Such a date is no date.
+  constexpr auto kReach = std::chrono::duration_cast<std::chrono::seconds>(Date::duration::max()).count() - 1;
+  if (t > kReach || t < -kReach) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(t);
 }
 
 std::string describeDate(const std::optional<Date>& date) {

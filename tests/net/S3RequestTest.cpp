@@ -2,6 +2,7 @@
 // the scripted server (Swift's own exchanges are in the storage program).
 #include "net/S3Request.h"
 
+#include "net/CloudFilesRequest.h"
 #include "net/NetworkQueue.h"
 
 #include <arpa/inet.h>
@@ -359,4 +360,30 @@ TEST_F(S3Exchanges, AGetOnAQueueWithAccurateProgressIsMeasuredByItsObjectsHead) 
     EXPECT_EQ(sent.header("host"), "rides.localhost:" + std::to_string(store_.server().port())) << sent.method;
     EXPECT_EQ(sent.header("authorization").rfind("AWS AKID:", 0), 0u) << sent.method;
   }
+}
+
+// The dates of a listing come from the server: a year the clock cannot hold (it counts
+// nanoseconds from 1970, about 292 years either way) is no date, never an overflow.
+TEST(S3Dates, OnlyYearsTheClockHoldsAreDates) {
+  struct Case {
+    const char* text;
+    const char* read;  // describeDate of what parseS3ResponseDate gives
+  };
+  const Case cases[] = {
+      {"2026-12-03T07:05:09.000Z", "2026-12-03 07:05:09 +0000"},
+      {"1970-01-01T00:00:00.000Z", "1970-01-01 00:00:00 +0000"},
+      {"1678-01-01T00:00:00.000Z", "1678-01-01 00:00:00 +0000"},
+      {"2261-12-31T23:59:59.000Z", "2261-12-31 23:59:59 +0000"},
+      {"-999-01-01T00:00:00.000Z", "(null)"},
+      {"0001-01-01T00:00:00.000Z", "(null)"},
+      {"1677-01-01T00:00:00.000Z", "(null)"},
+      {"2263-01-01T00:00:00.000Z", "(null)"},
+      {"9999-12-31T23:59:59.000Z", "(null)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(net::describeDate(net::parseS3ResponseDate(c.text)), c.read) << c.text;
+  }
+  EXPECT_EQ(net::describeDate(net::CloudFilesRequest::dateFromString("0000-01-01T00:00:00.000000")), "(null)");
+  EXPECT_EQ(net::describeDate(net::CloudFilesRequest::dateFromString("2026-12-03T07:05:09.000000")),
+            "2026-12-03 07:05:09 +0000");
 }
