@@ -66,7 +66,7 @@ void fuzzForm(Bytes& in) {
   static const char* const kFiles[] = {"", "level_save_3.zip", "../level_save_3.zip", "a/b.jpg", "..", "x.jpg"};
   static const char* const kTypes[] = {"", "application/zip", "image/jpeg", "text/plain"};
   // Small bounds, so that the size refusals are reached too.
-  levelserver::UploadForm form(levelserver::UploadLimits{64, 32, 16});
+  levelserver::UploadForm form(levelserver::UploadLimits{64, 32, 16, levelserver::JpegBounds{}});
   bool going = true;
   while (going && !in.done()) {
     const std::uint8_t head = in.u8();
