@@ -220,7 +220,10 @@ std::string distinctLevelCopyName(const GameData& gd, const std::string& name, s
   std::string candidate = cutText(copy, kSlotNameBytes);
   for (std::int32_t n = 2; n <= kCopyNameTries && cardNameTaken(gd, candidate, exceptSlot); ++n) {
     // The number always fits: the name gives way to it.
-    const std::string number = " " + std::to_string(n);
+    // Appended, not put in front: GCC 12 at -O3 misreads an insert at the front as an
+    // overlapping copy and stops a warnings-as-errors build.
+    std::string number = " ";
+    number += std::to_string(n);
     candidate = cutText(copy, kSlotNameBytes - number.size()) + number;
   }
   return candidate;

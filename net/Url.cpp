@@ -73,14 +73,31 @@ std::optional<Url> Url::parse(const std::string& text) {
   }
   std::string path = text.substr(authorityEnd);
   if (const std::size_t hash = path.find('#'); hash != std::string::npos) path.erase(hash);
-  if (path.empty() || path[0] != '/') path.insert(0, "/");
-  url.path = path;
+  // Built by appending: GCC 12 at -O3 misreads an insert at the front as an overlapping copy
+  // and stops a warnings-as-errors build.
+  if (path.empty() || path[0] != '/') {
+    url.path.reserve(path.size() + 1);
+    url.path += '/';
+  }
+  url.path += path;
   return url;
 }
 
 std::string Url::hostHeader() const {
-  std::string host = this->host.find(':') != std::string::npos ? "[" + this->host + "]" : this->host;
-  if (port_given) host += ":" + std::to_string(port);
+  // An IPv6 address goes in brackets. Appended piece by piece, as in parse.
+  std::string host;
+  if (this->host.find(':') != std::string::npos) {
+    host.reserve(this->host.size() + 2);
+    host += '[';
+    host += this->host;
+    host += ']';
+  } else {
+    host = this->host;
+  }
+  if (port_given) {
+    host += ':';
+    host += std::to_string(port);
+  }
   return host;
 }
 

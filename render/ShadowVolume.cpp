@@ -134,6 +134,9 @@ void ShadowVolume::clearData() {
   closed_ = false;
   builtWithin_ = false;
   weld_.clear();
+  edgeOfSide_.clear();
+  sideTurn_.clear();
+  rimCount_.clear();
   geometry_.reset();
 }
 
@@ -246,6 +249,18 @@ void ShadowVolume::initFromPod(const PodScene& scene, const char* nodeName) {
         }
     cells[centre].push_back(v);
   }
+  // Every triangle side on its welded edge, either way round.
+  edgeOfSide_.resize(size_t(triangleCount) * 3);
+  sideTurn_.resize(size_t(triangleCount) * 3);
+  std::unordered_map<uint64_t, uint32_t> edgeIds;
+  edgeIds.reserve(size_t(triangleCount) * 2);
+  for (size_t side = 0; side < edgeOfSide_.size(); ++side) {
+    const uint32_t a = weld_[triangles_[side]], b = weld_[triangles_[side % 3 == 2 ? side - 2 : side + 1]];
+    const uint64_t key = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+    edgeOfSide_[side] = edgeIds.emplace(key, uint32_t(edgeIds.size())).first->second;
+    sideTurn_[side] = int8_t(a < b ? 1 : a > b ? -1 : 0);
+  }
+  rimCount_.assign(edgeIds.size(), 0);
 
   // The worst case of one update: the apex, every triangle as a cap and every edge on the
   // silhouette (an open or finely split mesh can have far more silhouette edges than the
@@ -502,28 +517,26 @@ void ShadowVolume::updateWithin(const float lightDir[3], const xt::Mat4& matrix,
   // The sides: the rim of the lit faces, each of its edges once, turned as the far-reaching
   // volume turns it (from, out along the light, to). The rim is found by position, not by
   // the neighbour search, so a seam where three faces meet still leaves it closed: an edge
-  // met in both directions lies inside the lit side.
-  auto key = [](uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; };
-  rim_.clear();
+  // met in both directions lies inside the lit side. Each edge keeps the net count of lit
+  // sides along it, one way round against the other, so such an edge comes back to zero; a
+  // side whose ends weld into one point only toggles its edge.
+  std::fill(rimCount_.begin(), rimCount_.end(), 0);
   for (uint32_t f = 0; f < triangleCount; ++f) {
     if (facing_[f]) continue;
-    for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t a = weld_[triangles_[f * 3 + k]], b = weld_[triangles_[f * 3 + (k + 1) % 3]];
-      const auto back = rim_.find(key(b, a));
-      if (back != rim_.end() && back->second > 0) {
-        --back->second;
-      } else {
-        ++rim_[key(a, b)];
-      }
+    for (uint32_t side = f * 3; side < f * 3 + 3; ++side) {
+      int32_t& count = rimCount_[edgeOfSide_[side]];
+      count = sideTurn_[side] ? count + sideTurn_[side] : count ^ 1;
     }
   }
   for (uint32_t f = 0; f < triangleCount; ++f) {
     if (facing_[f]) continue;
     for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t from = weld_[triangles_[f * 3 + k]], to = weld_[triangles_[f * 3 + (k + 1) % 3]];
-      const auto edge = rim_.find(key(from, to));
-      if (edge == rim_.end() || edge->second <= 0) continue;
-      --edge->second;
+      const uint32_t side = f * 3 + k;
+      int32_t& count = rimCount_[edgeOfSide_[side]];
+      const int32_t turn = sideTurn_[side];
+      if (turn ? count * turn <= 0 : count == 0) continue;
+      count = turn ? count - turn : 0;
+      const uint32_t from = weld_[triangles_[side]], to = weld_[triangles_[f * 3 + (k + 1) % 3]];
       const uint32_t a = nearOf(from), b = nearOf(to);
       const uint32_t a2 = farOf(from), b2 = farOf(to);
       appendTriangle(a, a2, b2);

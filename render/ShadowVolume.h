@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "xt/Mat4.h"
@@ -133,6 +132,13 @@ class ShadowVolume {
   xt::Mat4 builtMatrix_;
   std::vector<int32_t> nearIndex_, farIndex_;  // per mesh vertex, -1 until used
   std::vector<uint32_t> weld_;                 // per mesh vertex: the one standing for its position
-  std::unordered_map<uint64_t, int32_t> rim_;  // directed edges of the lit side, by welded vertex
+  // The welded edge each triangle side lies on, found once at load: edgeOfSide_[t * 3 + k]
+  // for the side from corner k to k + 1, and sideTurn_ the way round it runs (+1 from the
+  // lower welded vertex, -1 from the higher, 0 when both ends weld into one point). What a
+  // light changes, the sides' net count on each edge, is then summed in rimCount_ without a
+  // lookup or an allocation.
+  std::vector<uint32_t> edgeOfSide_;
+  std::vector<int8_t> sideTurn_;
+  std::vector<int32_t> rimCount_;
   std::unique_ptr<xt::StaticGeometryGLES2> geometry_;
 };

@@ -83,6 +83,7 @@ void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& contex
 
   endVolumePasses();
   // Counting alone shows nothing: the shadowed pixels are darkened here.
+  trace(s, "darkenShadows");
   darkenShadowedPixels(queue);
 
   beginLitOnlyPass(queue);

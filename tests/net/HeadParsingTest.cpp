@@ -119,6 +119,13 @@ TEST(Url, ParsesWhatARequestCanBeMadeFrom) {
   EXPECT_EQ(u->hostHeader(), "Example.org:8080");
   EXPECT_EQ(net::Url::parse("http://[::1]/")->host, "::1");
   EXPECT_EQ(net::Url::parse("http://h")->path, "/");
+  // A path that starts with its query still starts with a slash; an IPv6 host goes in
+  // brackets, with and without its port.
+  EXPECT_EQ(net::Url::parse("http://h?q=1#f")->path, "/?q=1");
+  EXPECT_EQ(net::Url::parse("http://h#f")->path, "/");
+  EXPECT_EQ(net::Url::parse("http://[::1]:81/x")->hostHeader(), "[::1]:81");
+  EXPECT_EQ(net::Url::parse("https://[fe80::2]/")->hostHeader(), "[fe80::2]");
+  EXPECT_EQ(net::Url::parse("https://h/")->hostHeader(), "h");
   for (const char* bad : {"", "nothing", "ftp://h/", "http://", "http://h:0/", "http://h:99999/", "http://h/a b",
                           "http://h:12a/", "http://[::1/"}) {
     SCOPED_TRACE(bad);

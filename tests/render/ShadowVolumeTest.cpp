@@ -30,6 +30,50 @@ class ShadowVolumeFake : public FakeDevice {
     const float* p = &v.volumeVertices()[size_t(i) * 3];
     return {p[0], p[1], p[2]};
   }
+  // Builds the volume cut short at `floor` and answers its triangles together with its near
+  // end, the lit faces the passes leave out (the caster hides them), after checking that
+  // they make a closed surface turned one way throughout: every edge met as often in each
+  // direction, or the stencil counts of what lies beyond would not come back to zero.
+  std::vector<std::array<float, 3>> closedVolume(ShadowVolume& v, const float light[3], const xt::Mat4& pose,
+                                                 float floor) {
+    v.update(1, light, pose);
+    std::vector<std::array<float, 3>> nearCap;
+    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
+      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
+      if (tri[0] == 0 || tri[1] == 0 || tri[2] == 0) continue;
+      for (int k = 0; k < 3; ++k) nearCap.push_back(vertex(v, tri[k]));
+    }
+    EXPECT_FALSE(nearCap.empty());
+    v.updateWithin(light, pose, floor);
+    EXPECT_TRUE(v.builtWithinAt(pose));
+    EXPECT_GT(v.volumeTriangleCount(), 0);
+    std::map<std::array<long, 6>, int> directed;
+    auto key = [](const std::array<float, 3>& p) {
+      return std::array<long, 3>{std::lround(p[0] * 1000), std::lround(p[1] * 1000), std::lround(p[2] * 1000)};
+    };
+    auto addTriangle = [&](const std::array<float, 3>* corner) {
+      for (int k = 0; k < 3; ++k) {
+        const auto a = key(corner[k]), b = key(corner[(k + 1) % 3]);
+        ++directed[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+      }
+    };
+    for (size_t i = 0; i < nearCap.size(); i += 3) addTriangle(&nearCap[i]);
+    std::vector<std::array<float, 3>> triangles;
+    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
+      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
+      const std::array<float, 3> corner[3] = {vertex(v, tri[0]), vertex(v, tri[1]), vertex(v, tri[2])};
+      addTriangle(corner);
+      triangles.insert(triangles.end(), corner, corner + 3);
+    }
+    triangles.insert(triangles.end(), nearCap.begin(), nearCap.end());
+    int unmatched = 0;
+    for (const auto& [edge, count] : directed) {
+      const auto back = directed.find({edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]});
+      unmatched += !(back != directed.end() && back->second == count);
+    }
+    EXPECT_EQ(unmatched, 0);
+    return triangles;
+  }
   PodScene scene;
 };
 
@@ -133,41 +177,7 @@ TEST_F(ShadowVolumeFake, VolumeCutShortAtTheReceiversIsClosed) {
     ShadowVolume v;
     v.initFromPod(scene, node.name.c_str());
     ASSERT_TRUE(v.closed());
-    // Its near end is the lit faces, the cap that the passes leave out (the caster hides it).
-    v.update(1, light, pose);
-    std::vector<std::array<float, 3>> nearCap;
-    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
-      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
-      if (tri[0] == 0 || tri[1] == 0 || tri[2] == 0) continue;
-      for (int k = 0; k < 3; ++k) nearCap.push_back(vertex(v, tri[k]));
-    }
-    ASSERT_FALSE(nearCap.empty());
-    v.updateWithin(light, pose, floor);
-    ASSERT_TRUE(v.builtWithinAt(pose));
-    ASSERT_GT(v.volumeTriangleCount(), 0);
-    std::map<std::array<long, 6>, int> directed;
-    auto key = [](const std::array<float, 3>& p) {
-      return std::array<long, 3>{std::lround(p[0] * 1000), std::lround(p[1] * 1000), std::lround(p[2] * 1000)};
-    };
-    auto addTriangle = [&](const std::array<float, 3>* corner) {
-      for (int k = 0; k < 3; ++k) {
-        const auto a = key(corner[k]), b = key(corner[(k + 1) % 3]);
-        ++directed[{a[0], a[1], a[2], b[0], b[1], b[2]}];
-      }
-    };
-    for (size_t i = 0; i < nearCap.size(); i += 3) addTriangle(&nearCap[i]);
-    std::vector<std::array<float, 3>> triangles;
-    for (int t = 0; t < v.volumeTriangleCount(); ++t) {
-      const uint16_t* tri = &v.volumeIndices()[size_t(t) * 3];
-      const std::array<float, 3> corner[3] = {vertex(v, tri[0]), vertex(v, tri[1]), vertex(v, tri[2])};
-      addTriangle(corner);
-      triangles.insert(triangles.end(), corner, corner + 3);
-    }
-    triangles.insert(triangles.end(), nearCap.begin(), nearCap.end());
-    for (const auto& [edge, count] : directed) {
-      const auto back = directed.find({edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]});
-      EXPECT_TRUE(back != directed.end() && back->second == count);
-    }
+    const std::vector<std::array<float, 3>> triangles = closedVolume(v, light, pose, floor);
     // Every vertex is a corner of the box or lies on the plane at the floor, out along the
     // light from one.
     int onFloor = 0;
@@ -215,6 +225,40 @@ TEST_F(ShadowVolumeFake, VolumeCutShortAtTheReceiversIsClosed) {
   open.updateWithin(light, pose, floor);
   EXPECT_FALSE(open.builtWithinAt(pose));
   EXPECT_EQ(open.volumeTriangleCount(), 3);
+}
+
+TEST_F(ShadowVolumeFake, VolumeCutShortClosesForEveryLight) {
+  // The rim is counted per edge found by welded position once at load; whatever the light,
+  // lit and unlit faces must meet along one closed rim. Lights along the axes leave faces
+  // edge-on; the seam joins four faces along one edge; the split box has every triangle on
+  // vertices of its own, joined only by the weld.
+  TestMeshNode seam = testBox("seam", -1, -2, -1, 2, 1, 3);
+  const TestMeshNode second = testBox("", 2, 1, -1, 4, 3, 3);
+  seam.positions.insert(seam.positions.end(), second.positions.begin(), second.positions.end());
+  for (uint16_t i : second.indices) seam.indices.push_back(uint16_t(i + 8));
+  const TestMeshNode box = testBox("split", -1, -2, -1, 2, 1, 3);
+  TestMeshNode split{"split", {}, {}};
+  for (uint16_t i : box.indices) {
+    split.positions.insert(split.positions.end(), &box.positions[size_t(i) * 3], &box.positions[size_t(i) * 3 + 3]);
+    split.indices.push_back(uint16_t(split.indices.size()));
+  }
+  const xt::Mat4 pose = translation(10, 20, 30);
+  for (const TestMeshNode& node : {seam, split}) {
+    fillTestScene(scene, {node});
+    ShadowVolume v;
+    v.initFromPod(scene, node.name.c_str());
+    ASSERT_TRUE(v.closed()) << node.name;
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y)
+        for (int z = -1; z <= 1; ++z)
+          for (const float skew : {0.0f, 0.3f}) {
+            if (x == 0 && y == 0 && z == 0) continue;
+            const float light[3] = {float(x) + skew, float(y) - skew * 0.5f, float(z)};
+            SCOPED_TRACE(node.name + " light " + std::to_string(light[0]) + " " + std::to_string(light[1]) + " " +
+                         std::to_string(light[2]));
+            closedVolume(v, light, pose, 60.0f);
+          }
+  }
 }
 
 TEST_F(ShadowVolumeFake, SplitVerticesConnectWithinTheWeldDistance) {

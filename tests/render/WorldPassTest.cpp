@@ -121,7 +121,7 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   render();
   EXPECT_EQ(steps(),
             "pass 0 background elements bikeAndRider riderParts particles sky prepareShadowVolumes shadowVolumes "
-            "shadowVolumes particles");
+            "shadowVolumes darkenShadows particles");
   // The stencil is cleared to 128, the outside of every volume.
   EXPECT_EQ(fake.callsTo("glClearStencil").at(0).i(0), 128);
   EXPECT_EQ(fake.callsTo("glStencilFunc").back().i(0), GL_NOTEQUAL);
