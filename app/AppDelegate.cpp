@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
@@ -10,6 +9,7 @@
 #include "game/world/WorldServices.h"
 #include "platform/GameService.h"
 #include "platform/Window.h"
+#include "xt/base/Log.h"
 
 namespace {
 

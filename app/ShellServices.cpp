@@ -5,10 +5,10 @@
 #include "sharing/OnlineLevelPlay.h"
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/PhysicsDebugDraw.h"
 #include "game/world/SuspendedGame.h"
 #include "render/ResourceContext.h"
+#include "xt/base/Log.h"
 
 void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[0] = 0.10f;

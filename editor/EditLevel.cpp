@@ -7,7 +7,6 @@
 #include "editor/SaveSlots.h"
 #include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
@@ -16,6 +15,7 @@
 #include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

@@ -6,7 +6,6 @@
 #include "editor/SaveSlots.h"
 #include "editor/Thumbnail.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
@@ -16,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

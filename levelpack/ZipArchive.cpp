@@ -14,9 +14,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace {
 

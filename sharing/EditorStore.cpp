@@ -3,11 +3,11 @@
 #include "editor/EditLevel.h"
 #include "editor/LevelSave.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Motorbike.h"
 #include "sharing/Sharing.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

@@ -17,7 +17,6 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/world/Animations.h"
@@ -36,6 +35,7 @@
 #include "render/LevelThumbnails.h"
 #include "sharing/Sharing.h"
 #include "sharing/TransferWatch.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

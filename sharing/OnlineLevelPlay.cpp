@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/WorldServices.h"
 #include "sharing/LevelDownload.h"
+#include "xt/base/Log.h"
 
 void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit,
                      const editor::LevelDownloadRoute& route) {

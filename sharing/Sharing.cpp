@@ -11,7 +11,6 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/state/UploadReply.h"
 #include "game/world/LevelFile.h"
@@ -23,6 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Xml.h"
 #include "sharing/TransferWatch.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

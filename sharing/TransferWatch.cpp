@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "net/HTTPRequest.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

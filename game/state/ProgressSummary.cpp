@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "xt/base/DataStream.h"
 #include "xt/base/FixedString.h"
+#include "xt/base/Log.h"
 #include "xt/base/Random.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
@@ -30,6 +29,7 @@
 #include "game/world/physics/Physics.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/Log.h"
 
 namespace {
 

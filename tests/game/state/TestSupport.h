@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 // Collects every log line while it lives.
 class LogCapture {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "editor/SaveSlots.h"
-#include "game/state/GameLog.h"
 #include "game/state/LevelCode.h"
 #include "sharing/Sharing.h"
 #include "tests/ResidentMemory.h"
@@ -18,6 +17,7 @@
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/sharing/HostileLevels.h"
 #include "tests/sharing/upload/SharingTestSupport.h"
+#include "xt/base/Log.h"
 
 namespace {
 
