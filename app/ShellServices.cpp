@@ -27,7 +27,7 @@ void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world
 struct ShellFallbacks::Parts {
   NullSoundLoader silent;
   StoredSuspendedGame suspended;
-  editor::EditorStore editor;
+  sharing::EditorStore editor;
   GameTouchHandlers touch;
   // The test ride's physics debug drawer: the worlds of every load are pointed at it.
   gDebug physicsDebugDraw{100.0f};

@@ -116,7 +116,8 @@ SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbna
 
   const PlistValue level = levelFileDictionary(gd, resources, info->creator_best_time);
   // The archive packs the file on disk, which must be this save's and not a queued one's.
-  world.finishLevelWrites();
+  // A queued write that failed is logged; this save writes the whole file again anyway.
+  static_cast<void>(world.finishLevelWrites());
   result.level = platform::writePlistFile(datPath, level);
   if (!result.level) gameLog("[ERROR] saveLevel: level file %s not written", datPath.c_str());
 

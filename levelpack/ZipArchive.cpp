@@ -161,7 +161,8 @@ std::string temporaryName() {
 }  // namespace
 
 ZipArchive::~ZipArchive() {
-  CloseZipFile2();
+  // Nobody is left to hear of a failed write here: whoever needs the archive closes it first.
+  static_cast<void>(CloseZipFile2());
   UnzipCloseFile();
 }
 

@@ -9,7 +9,7 @@
 #include "sharing/Sharing.h"
 #include "xt/base/Log.h"
 
-namespace editor {
+namespace sharing {
 
 void EditorStore::setLevelApproved(GameData& gd, std::int32_t slot, bool approved) {
   gd.setLevelApproved(slot, approved);
@@ -24,7 +24,7 @@ std::int32_t EditorStore::editLevel(GameData& gd, const WorldServices& world, st
 }
 
 void EditorStore::uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot) {
-  editor::uploadLevel(gd, world, fileId, slot);
+  sharing::uploadLevel(gd, world, fileId, slot);
 }
 
 void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {
@@ -37,4 +37,4 @@ void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {
   leaveRaceToEditor(gd, tick.services.world);
 }
 
-}  // namespace editor
+}  // namespace sharing

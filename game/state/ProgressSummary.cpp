@@ -104,5 +104,5 @@ void GameData::saveProgressInfo(const std::string& path) const {
   text += "Total \"air time\": " + secsToTime(static_cast<float>(airSeconds)) + "\n";
 
   // A file that cannot be written is simply not there; the export gives no error.
-  writeFileAtomic(path, text.data(), text.size());
+  static_cast<void>(writeFileAtomic(path, text.data(), text.size()));
 }

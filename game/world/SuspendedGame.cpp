@@ -303,7 +303,8 @@ void writeRider(RecordWriter& w, GameData& gd) {
 }
 
 void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
-  saveReplay(gd, resources, 0);
+  // A replay that could not be kept leaves the race resumable, only without its ghost.
+  static_cast<void>(saveReplay(gd, resources, 0));
   w.b("save_ghost_replay", gd.save_ghost_replay());
   w.i("game_frame_count", gd.game_frame_count());
   // Kept in whole units, as the record always has.

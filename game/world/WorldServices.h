@@ -53,7 +53,7 @@ struct WorldServices {
   // Waits until every level file handed to the writer is on disk: whatever reads, copies,
   // packs or deletes a level file calls it first. False when a write failed since the last
   // call (logged); true at once without a writer.
-  bool finishLevelWrites() const;
+  [[nodiscard]] bool finishLevelWrites() const;
 
   static std::shared_ptr<StandIns> makeStandIns();
 };

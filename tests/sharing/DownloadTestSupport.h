@@ -28,7 +28,7 @@ inline std::string downloadLevelXml(const std::string& name, const std::string& 
   level.setObject("levelEditor", PlistValue::string("editor-" + name));
   level.setObject("elements_count", PlistValue::integer(0));
   std::string xml;
-  platform::plistToXml(level, xml);
+  EXPECT_TRUE(platform::plistToXml(level, xml));
   return xml;
 }
 

@@ -24,7 +24,7 @@ class RaceResultsFixture : public RidingFixture {
   void SetUp() override {
     RidingFixture::SetUp();
     platform::setApplicationSupportDirOverride(folder.path() + "/support");
-    platform::makeDirectories(services.resources().savePath());
+    EXPECT_TRUE(platform::makeDirectories(services.resources().savePath()));
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
     prepare();
   }
