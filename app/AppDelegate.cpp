@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
@@ -10,6 +9,7 @@
 #include "game/world/WorldServices.h"
 #include "platform/GameService.h"
 #include "platform/Window.h"
+#include "xt/base/Log.h"
 
 namespace {
 
@@ -84,8 +84,9 @@ void AppDelegate::applicationWillTerminate() {
   gameLog("applicationWillTerminate");
   gd_.setShutting_down(true);
   save_app_state();
-  // The last edit's level file may still be on its way to the disk.
-  (world_ ? world_() : services_.world).finishLevelWrites();
+  // The last edit's level file may still be on its way to the disk (a failed write is
+  // logged; there is nothing more to do about it on the way out).
+  static_cast<void>((world_ ? world_() : services_.world).finishLevelWrites());
   clearBikePointers(gd_);
 }
 

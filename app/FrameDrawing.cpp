@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"

@@ -6,9 +6,9 @@ GameAudio::GameAudio(GameSound::HandleSource handles, Device device)
           system_, handles ? std::move(handles) : []() -> SoundHandles* { return nullptr; }) {
   // A missing device is logged by the sound system itself; the game goes on without sound.
   if (device == Device::kLoopback) {
-    system_.initLoopback();
+    static_cast<void>(system_.initLoopback());
   } else {
-    system_.initOpenAL();
+    static_cast<void>(system_.initOpenAL());
   }
 }
 

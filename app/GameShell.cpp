@@ -18,7 +18,6 @@
 #include "app/OpenGLRenderer.h"
 #include "app/TestChannel.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "net/Client.h"
 #include "net/HTTPRequest.h"
@@ -27,6 +26,7 @@
 #include "platform/LocalGameService.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemShell.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "sharing/OnlineLevelPlay.h"
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/PhysicsDebugDraw.h"
 #include "game/world/SuspendedGame.h"
 #include "render/ResourceContext.h"
+#include "xt/base/Log.h"
 
 void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[0] = 0.10f;
@@ -27,7 +27,7 @@ void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world
 struct ShellFallbacks::Parts {
   NullSoundLoader silent;
   StoredSuspendedGame suspended;
-  editor::EditorStore editor;
+  sharing::EditorStore editor;
   GameTouchHandlers touch;
   // The test ride's physics debug drawer: the worlds of every load are pointed at it.
   gDebug physicsDebugDraw{100.0f};

@@ -26,7 +26,7 @@ class ShellWorldResources final : public WorldResources {
   void setLevelShadows(bool on) override { pictures().setLevelShadows(on); }
   // The music stops, the theme's pictures load, then the rider's voices, then the theme's
   // track starts. A theme outside the table is refused before anything stops.
-  bool loadThemeResources(int theme, int character) override;
+  [[nodiscard]] bool loadThemeResources(int theme, int character) override;
   // The music stops first, whatever the theme.
   bool unloadThemeResources(int theme) override;
   void refillRandomTables() override { pictures().refillRandomTables(); }

@@ -73,7 +73,7 @@ class TestChannel {
   TestChannel& operator=(const TestChannel&) = delete;
 
   // Opens the folder's pipes; false (with `error`) when they are not there.
-  bool open(const std::string& folder, std::string* error);
+  [[nodiscard]] bool open(const std::string& folder, std::string* error);
 
   // At a frame's end (and before the first): answers what has come true, then reads and
   // carries out commands, waiting for the next as long as none asks the game to run on.

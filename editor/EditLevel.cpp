@@ -7,7 +7,6 @@
 #include "editor/SaveSlots.h"
 #include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
@@ -16,6 +15,7 @@
 #include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 
@@ -62,7 +62,8 @@ std::shared_ptr<myElement> newGate(const std::shared_ptr<myElement>& templ, floa
 
 // Reads the slot's level file; the reader's code.
 std::int32_t loadSlotLevel(GameData& gd, const WorldServices& world, std::int32_t slot) {
-  world.finishLevelWrites();  // the file as last saved, not as the writer has got so far
+  // The file as last saved, not as the writer has got so far (a failed write is logged).
+  static_cast<void>(world.finishLevelWrites());
   const std::int32_t read = loadLevelFile(gd, world, levelSavePath(getSaveSlotFileId(gd, slot), "dat"));
   if (read != kLevelFileOk) return read;
   setSaveSlotLevelName(gd, slot, gd.actual_level_name());

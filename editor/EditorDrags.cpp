@@ -10,7 +10,6 @@
 #include "editor/EditorEdits.h"
 #include "editor/EditorTouches.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
@@ -21,6 +20,7 @@
 #include "game/world/LevelFile.h"
 #include "game/world/LevelPalette.h"
 #include "screens/EditorLayout.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

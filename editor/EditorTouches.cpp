@@ -9,7 +9,6 @@
 #include "editor/EditorTouches.h"
 #include "editor/LevelTest.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
@@ -21,6 +20,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/WorldServices.h"
 #include "screens/EditorLayout.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

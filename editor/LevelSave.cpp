@@ -6,7 +6,6 @@
 #include "editor/SaveSlots.h"
 #include "editor/Thumbnail.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
@@ -16,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 
@@ -116,7 +116,8 @@ SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbna
 
   const PlistValue level = levelFileDictionary(gd, resources, info->creator_best_time);
   // The archive packs the file on disk, which must be this save's and not a queued one's.
-  world.finishLevelWrites();
+  // A queued write that failed is logged; this save writes the whole file again anyway.
+  static_cast<void>(world.finishLevelWrites());
   result.level = platform::writePlistFile(datPath, level);
   if (!result.level) gameLog("[ERROR] saveLevel: level file %s not written", datPath.c_str());
 

@@ -6,7 +6,6 @@
 #include "editor/EditLevel.h"
 #include "editor/LevelSave.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/RaceTransitions.h"
 #include "game/world/Animations.h"
@@ -24,6 +23,7 @@
 #include "game/world/Replay.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

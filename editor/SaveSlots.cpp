@@ -8,9 +8,9 @@
 
 #include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ReplayFile.h"
 #include "platform/Paths.h"
+#include "xt/base/Log.h"
 
 namespace editor {
 

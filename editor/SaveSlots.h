@@ -33,7 +33,7 @@ bool isSlotUsed(const GameData& gd, std::int32_t slot);
 std::int32_t getSaveSlotFileId(const GameData& gd, std::int32_t slot);
 // Marks the slot used with file number `id`. Refused (false, logged) for an unknown slot,
 // a negative id or one another slot already has.
-bool setSaveSlotFileId(GameData& gd, std::int32_t slot, std::int32_t id);
+[[nodiscard]] bool setSaveSlotFileId(GameData& gd, std::int32_t slot, std::int32_t id);
 std::string getSaveSlotLevelName(const GameData& gd, std::int32_t slot);
 // Stores the name cut to what the preferences file can hold (cutText).
 void setSaveSlotLevelName(GameData& gd, std::int32_t slot, const std::string& name);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/state/GameLog.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 
 namespace editor {

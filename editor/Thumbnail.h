@@ -47,14 +47,14 @@ int thumbnailWidth(int width, int height);
 std::vector<std::uint8_t> thumbnailPixels(const std::uint8_t* bottomUpRgba, int width, int height);
 
 // RGB pixels as a JPEG file image; false when the encoder fails.
-bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
-                std::vector<std::uint8_t>& out);
+[[nodiscard]] bool encodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
+                              std::vector<std::uint8_t>& out);
 
 // Reads the w x h frame of the bound frame buffer through the GL dispatch table (after
 // flushing it), bottom row first; false without GL or for a size out of reason.
-bool readFrame(int width, int height, std::vector<std::uint8_t>& rgba);
+[[nodiscard]] bool readFrame(int width, int height, std::vector<std::uint8_t>& rgba);
 
 // The whole thumbnail of the current frame written atomically to `path`.
-bool saveThumbnail(const std::string& path, int width, int height);
+[[nodiscard]] bool saveThumbnail(const std::string& path, int width, int height);
 
 }  // namespace editor

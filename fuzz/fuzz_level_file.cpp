@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
@@ -27,6 +26,7 @@
 #include "game/world/PropFixtures.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
+#include "xt/base/Log.h"
 
 namespace {
 

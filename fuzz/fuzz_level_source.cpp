@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (levels::parseLevelSource(text, level, error)) {
     std::string xml;
-    platform::plistToXml(levels::levelPlist(level), xml);
+    // Only that the conversion neither crashes nor leaks matters here.
+    static_cast<void>(platform::plistToXml(levels::levelPlist(level), xml));
   }
   return 0;
 }

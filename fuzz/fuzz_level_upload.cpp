@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/state/GameLog.h"
 #include "server/LevelCheck.h"
 #include "server/UploadForm.h"
+#include "xt/base/Log.h"
 
 namespace {
 

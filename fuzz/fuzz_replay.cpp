@@ -15,9 +15,9 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ReplayFile.h"
 #include "xt/base/DataStream.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
 #include "game/world/SuspendedGame.h"
@@ -30,6 +29,7 @@
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/state/GameLog.h"
 #include "render/TextureSystem.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > (1u << 20)) return 0;

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
 #include "xt/base/DataStream.h"
+#include "xt/base/Log.h"
 
 namespace {
 

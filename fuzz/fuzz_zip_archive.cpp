@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/state/GameLog.h"
 #include "levelpack/LevelPassword.h"
 #include "levelpack/ZipArchive.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace {
 
@@ -161,7 +161,8 @@ std::string temporaryName() {
 }  // namespace
 
 ZipArchive::~ZipArchive() {
-  CloseZipFile2();
+  // Nobody is left to hear of a failed write here: whoever needs the archive closes it first.
+  static_cast<void>(CloseZipFile2());
   UnzipCloseFile();
 }
 

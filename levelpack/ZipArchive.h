@@ -52,27 +52,27 @@ class ZipArchive {
   // Writing. Starts a new archive for `path` (replacing any file there when it is closed);
   // false when the folder it would go into cannot be written. The password applies to
   // every entry added until the archive is closed; empty means no encryption.
-  bool CreateZipFile2(const std::string& path);
-  bool CreateZipFile2(const std::string& path, const std::string& password);
+  [[nodiscard]] bool CreateZipFile2(const std::string& path);
+  [[nodiscard]] bool CreateZipFile2(const std::string& path, const std::string& password);
   // Adds the file at `path` (a regular file) as entry `newname`, deflated, with the file's
   // own modification time. False with no archive open or when the file cannot be read.
-  bool addFileToZip(const std::string& path, const std::string& newname);
+  [[nodiscard]] bool addFileToZip(const std::string& path, const std::string& newname);
   // Writes the archive out; false when none was open or it could not be written.
-  bool CloseZipFile2();
+  [[nodiscard]] bool CloseZipFile2();
 
   // Reading. Opens the archive at `path`; false when it is no archive, or one with more
   // than kMaxEntries entries.
-  bool UnzipOpenFile(const std::string& path);
-  bool UnzipOpenFile(const std::string& path, const std::string& password);
+  [[nodiscard]] bool UnzipOpenFile(const std::string& path);
+  [[nodiscard]] bool UnzipOpenFile(const std::string& path, const std::string& password);
   // Unpacks every entry below `folder` (created when missing). With overWrite false an
   // existing file is replaced only when OverWrite() agrees. False when an entry could not
   // be opened or read, was refused (hostile name, not a file or folder, beyond the size
   // bounds), its folder could not be made or it could not be written whole; the other
   // entries are still unpacked where that is safe. A file that cannot be created (a
   // folder stands in its place) is skipped.
-  bool UnzipFileTo(const std::string& folder, bool overWrite);
+  [[nodiscard]] bool UnzipFileTo(const std::string& folder, bool overWrite);
   // The same for the first entry alone: whatever follows it is never written.
-  bool UnzipFirstFileTo(const std::string& folder, bool overWrite);
+  [[nodiscard]] bool UnzipFirstFileTo(const std::string& folder, bool overWrite);
   // The entry names in archive order (backslashes made "/"); the list ends at the first
   // entry that cannot be opened (with a wrong password, the first encrypted one).
   std::vector<std::string> getZipFileContents();
@@ -93,10 +93,10 @@ class ZipArchive {
  private:
   void discardWriter();
   // Unpacks the first `count` entries below `folder`.
-  bool unzipEntriesTo(const std::string& folder, bool overWrite, std::uint64_t count);
+  [[nodiscard]] bool unzipEntriesTo(const std::string& folder, bool overWrite, std::uint64_t count);
   // Unpacks entry `index`; false when it was refused or failed (a message was sent).
-  bool unzipEntry(int rootFd, std::uint64_t index, const std::string& folder, bool overWrite, std::uint64_t& totalBytes,
-                  std::uint64_t& written);
+  [[nodiscard]] bool unzipEntry(int rootFd, std::uint64_t index, const std::string& folder, bool overWrite,
+                                std::uint64_t& totalBytes, std::uint64_t& written);
 
   zip* zipFile_ = nullptr;           // archive being written
   zip_source* zipBuffer_ = nullptr;  // its bytes, written out when it is closed

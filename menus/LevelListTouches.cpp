@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Particles.h"
@@ -14,6 +13,7 @@
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
 #include "sharing/OnlineLevelPlay.h"
+#include "xt/base/Log.h"
 
 namespace {
 

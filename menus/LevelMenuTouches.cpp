@@ -9,7 +9,6 @@
 #include "editor/LevelTest.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/update/MenuActions.h"
@@ -22,6 +21,7 @@
 #include "menus/TouchBlocks.h"
 #include "screens/LevelSelect.h"
 #include "sharing/OnlineLevelPlay.h"
+#include "xt/base/Log.h"
 
 namespace {
 

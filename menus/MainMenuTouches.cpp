@@ -3,10 +3,10 @@
 // panel's carousel. The settings panel has its own blocks, called from here while it is shown.
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "menus/MenuTouches.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ struct CloudFilesObject {
 class CloudFilesContainerXMLParserDelegate {
  public:
   // False when the text is not well-formed XML (what was read before stays).
-  bool parse(const Bytes& body);
+  [[nodiscard]] bool parse(const Bytes& body);
   const std::optional<std::vector<CloudFilesContainer>>& containerObjects() const { return container_objects_; }
 
  private:

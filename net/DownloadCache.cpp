@@ -241,7 +241,8 @@ void DownloadCache::updateExpiryForRequest(const HTTPRequest& request, double ma
   const std::optional<SystemTime> expiry = expiryDateForRequest(request, maxAge);
   if (!stored || !expiry) return;
   stored->expires = secondsSince1970(*expiry);
-  writeHeaders(path, *stored);
+  // Kept as it was when it cannot be rewritten: the entry merely goes stale sooner.
+  static_cast<void>(writeHeaders(path, *stored));
 }
 
 bool DownloadCache::serverAllowsResponseCachingForRequest(const HTTPRequest& request) {
@@ -272,13 +273,18 @@ void DownloadCache::storeResponseForRequest(const HTTPRequest& request, double m
   const std::string headersPath = pathToStoreCachedResponseHeadersForRequest(request);
   // The body first: the headers file is what makes an entry visible, so a reader never
   // pairs new headers with a body still being written.
+  // A body that could not be stored gets no new headers: they would pair with the older body
+  // (the write is atomic, so an older entry stays whole).
+  bool bodyStored = true;
   if (request.downloadDestinationPath.empty()) {
     const Bytes body = request.responseData();
-    writeFileAtomic(dataPath, body.data(), body.size());
+    bodyStored = writeFileAtomic(dataPath, body.data(), body.size());
   } else if (request.downloadDestinationPath != dataPath) {
-    platform::copyFile(request.downloadDestinationPath, dataPath);
+    bodyStored = platform::copyFile(request.downloadDestinationPath, dataPath);
   }
-  writeHeaders(headersPath, stored);
+  if (!bodyStored) return;
+  // Headers that could not be written leave the response uncached, which is all it costs.
+  static_cast<void>(writeHeaders(headersPath, stored));
 }
 
 bool DownloadCache::isCachedDataCurrentForRequest(const HTTPRequest& request) {

@@ -119,7 +119,7 @@ class DownloadCache : public CacheDelegate {
  private:
   std::string storeFolder(int storagePolicy) const;
   static std::string extensionForURL(const Url& url);
-  bool writeHeaders(const std::string& path, const CachedHeaders& headers);
+  [[nodiscard]] bool writeHeaders(const std::string& path, const CachedHeaders& headers);
 
   std::recursive_mutex access_lock_;
   std::string storage_path_;

@@ -688,7 +688,9 @@ void HTTPRequest::handleBytes(const std::uint8_t* bytes, std::size_t size) {
     }
     if (download_fd_ < 0 && !openDownloadFiles()) return;
     if (!writeDownload(download_fd_, download_temp_path_, bytes, size)) return;
-    if (inflateNow) writeDownload(inflated_fd_, inflated_temp_path_, inflated.data(), inflated.size());
+    // The inflated copy is what the caller gets: one that could not be written fails the
+    // download (writeDownload says so) instead of handing over a file cut short.
+    if (inflateNow && !writeDownload(inflated_fd_, inflated_temp_path_, inflated.data(), inflated.size())) return;
     return;
   }
   const std::uint8_t* keep = inflateNow ? inflated.data() : bytes;

@@ -397,7 +397,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void forgetServerCredentials();
   void attemptToApplyCredentialsAndResume();
   void attemptToApplyCredentialsAndResume(bool proxy);
-  bool applyCredentials(bool proxy, const CredentialsPtr& credentials);
+  [[nodiscard]] bool applyCredentials(bool proxy, const CredentialsPtr& credentials);
   CredentialsPtr findCredentials(bool proxy);
   std::optional<SessionCredentialEntry> findSessionAuthenticationCredentials(bool proxy);
   bool willAskDelegateForCredentials(bool proxy);
@@ -423,8 +423,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void takeConnectionRecord();
   void releaseConnectionRecord(bool keep);
   void afterStreamEvent();
-  bool openDownloadFiles();
-  bool writeDownload(int fd, const std::string& path, const std::uint8_t* bytes, std::size_t size);
+  [[nodiscard]] bool openDownloadFiles();
+  [[nodiscard]] bool writeDownload(int fd, const std::string& path, const std::uint8_t* bytes, std::size_t size);
   void closeDownloadFiles();
   void removeTemporaryDownloadFiles();
   void removeTemporaryUploadFile();

@@ -35,7 +35,7 @@ struct SocketAddress {
   socklen_t length = 0;
 };
 
-struct ResolveResult {
+struct [[nodiscard]] ResolveResult {
   std::vector<SocketAddress> addresses;
   int gai_error = 0;  // getaddrinfo's code when nothing was found
 };

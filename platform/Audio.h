@@ -95,7 +95,7 @@ class AudioStream {
   AudioStream& operator=(const AudioStream&) = delete;
 
   // False when the device has no current context or OpenAL refuses the source.
-  bool create();
+  [[nodiscard]] bool create();
   void destroy();
   bool exists() const { return source_ != 0; }
 

@@ -37,9 +37,9 @@ class AudioFile {
   AudioFile(const AudioFile&) = delete;
   AudioFile& operator=(const AudioFile&) = delete;
 
-  bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path);
   // Reads from memory the caller keeps alive while the file is open; `name` is for messages.
-  bool openMemory(const void* data, std::size_t size, const std::string& name = "<memory>");
+  [[nodiscard]] bool openMemory(const void* data, std::size_t size, const std::string& name = "<memory>");
   void close();
   bool isOpen() const;
   const AudioFormat& format() const { return format_; }
@@ -58,8 +58,9 @@ class AudioFile {
 
 // The whole file. Stops with an error past `maxFrames` frames, so a forged length or an
 // endless stream cannot exhaust memory.
-bool decodeAudioFile(const std::string& path, DecodedAudio& out, std::int64_t maxFrames = 48000LL * 60 * 20);
-bool decodeAudioMemory(const void* data, std::size_t size, DecodedAudio& out,
-                       std::int64_t maxFrames = 48000LL * 60 * 20);
+[[nodiscard]] bool decodeAudioFile(const std::string& path, DecodedAudio& out,
+                                   std::int64_t maxFrames = 48000LL * 60 * 20);
+[[nodiscard]] bool decodeAudioMemory(const void* data, std::size_t size, DecodedAudio& out,
+                                     std::int64_t maxFrames = 48000LL * 60 * 20);
 
 }  // namespace platform

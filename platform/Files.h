@@ -13,13 +13,13 @@ bool fileExists(const std::string& path);  // a regular file (or a link to one)
 bool directoryExists(const std::string& path);
 bool pathExists(const std::string& path);  // anything at all
 // Creates the folder and every missing parent; true when it exists afterwards.
-bool makeDirectories(const std::string& path);
+[[nodiscard]] bool makeDirectories(const std::string& path);
 // Removes a file or an empty folder; true when nothing is there afterwards.
 bool removePath(const std::string& path);
 // Removes a file or a folder with everything in it; true when nothing is there afterwards.
 bool removeAll(const std::string& path);
 // Copies a file over any existing target, atomically (the target is never half written).
-bool copyFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool copyFile(const std::string& from, const std::string& to);
 // Lists the names (not paths) of the entries of a folder, sorted; empty when unreadable.
 std::vector<std::string> listDirectory(const std::string& path);
 

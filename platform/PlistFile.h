@@ -37,14 +37,15 @@ bool plistShapeAccepted(const void* data, std::size_t size, std::size_t maxBytes
 bool isStorablePlist(const PlistValue& value);
 
 // The value as a UTF-8 XML property list; false (and xml emptied) when it is not storable.
-bool plistToXml(const PlistValue& value, std::string& xml);
+[[nodiscard]] bool plistToXml(const PlistValue& value, std::string& xml);
 
 // Reads an XML property list; false (and out made none) when the bytes are not one or
 // hold something our values cannot carry, and before any parsing when plistShapeAccepted
 // refuses them. Never reads past size.
-bool plistFromXml(const void* data, std::size_t size, PlistValue& out, std::size_t maxBytes = kMaxPlistBytes);
+[[nodiscard]] bool plistFromXml(const void* data, std::size_t size, PlistValue& out,
+                                std::size_t maxBytes = kMaxPlistBytes);
 
-enum class PlistReadStatus { Ok, Missing, Unreadable, Corrupt };
+enum class [[nodiscard]] PlistReadStatus{Ok, Missing, Unreadable, Corrupt};
 
 // Reads a property-list file. Anything but Ok leaves out none; Unreadable and Corrupt
 // also write an "[ERROR] " log line naming the file; a file larger than maxBytes is Corrupt
@@ -54,6 +55,6 @@ PlistReadStatus readPlistFile(const std::string& path, PlistValue& out, std::siz
 // Writes value as an XML property list, atomically (the old file stays whole until the
 // new one is complete). False, with a log line, when the value is not storable or the
 // file could not be written.
-bool writePlistFile(const std::string& path, const PlistValue& value);
+[[nodiscard]] bool writePlistFile(const std::string& path, const PlistValue& value);
 
 }  // namespace platform

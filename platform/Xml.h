@@ -43,8 +43,8 @@ class XmlParser {
   XmlParser(XmlHandler& handler, int maxDepth) : handler_(handler), max_depth_(maxDepth) {}
   // Reads a whole document; false when it is not well formed or was refused (see error()).
   // A parser reads one document: call it once.
-  bool parse(const void* data, std::size_t size);
-  bool parse(std::string_view text) { return parse(text.data(), text.size()); }
+  [[nodiscard]] bool parse(const void* data, std::size_t size);
+  [[nodiscard]] bool parse(std::string_view text) { return parse(text.data(), text.size()); }
   const XmlError& error() const { return error_; }
   // Called from a handler: stops the reading; parse then answers true with nothing more told.
   void stop() { stop_requested_ = true; }

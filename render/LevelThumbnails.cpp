@@ -7,8 +7,8 @@
 
 #include <stb/stb_image.h>
 
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/Texture.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceNames.h"
 #include "scene/PodScene.h"
 #include "scene/VertexData.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/RenderStates.h"
 #include "xt/gl/ResourceManager.h"

@@ -2,7 +2,7 @@
 
 #include "render/ResourceContext.h"
 
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureAtlas.h"

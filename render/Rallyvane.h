@@ -26,10 +26,10 @@ class Rallyvane {
   // managers (a context made before is deleted first).
   virtual void createContext(const GameDirectories& dirs, bool shadowsOn);
   // The splash atlas from the platform resource folder; true when it can be drawn.
-  virtual bool loadSplash();
+  [[nodiscard]] virtual bool loadSplash();
   // Start-up, second tick: everything that lives for the whole run. False when the game
   // cannot run (an essential file is missing; the log names it).
-  virtual bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn);
+  [[nodiscard]] virtual bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn);
   // One level-object model into model slot 0..199; the path is below the resource folder.
   virtual void addLeObject(int32_t slot, const std::string& modelPath);
   // One debris model into particle slot 0..5.
@@ -59,9 +59,9 @@ class NullRallyvane final : public Rallyvane {
  public:
   NullRallyvane() = default;
   void createContext(const GameDirectories& dirs, bool shadowsOn) override;
-  bool loadSplash() override;
+  [[nodiscard]] bool loadSplash() override;
   // Logs that nothing was loaded and answers true: the game runs on without pictures.
-  bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) override;
+  [[nodiscard]] bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) override;
   void addLeObject(int32_t, const std::string&) override {}
   void addParticleObject(int32_t, const std::string&) override {}
   void loadStartFinish() override {}

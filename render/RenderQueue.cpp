@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "game/state/GameLog.h"
 #include "render/ShadowPasses.h"
 #include "xt/Exception.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"

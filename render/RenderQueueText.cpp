@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/state/GameLog.h"
 #include "render/RenderQueue.h"
+#include "xt/base/Log.h"
 #include "xt/gl/ResourceManager.h"
 #include "xt/gl/TextureLoader.h"
 

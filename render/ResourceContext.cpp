@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "game/state/GameLog.h"
 #include "xt/FileSystem.h"
 #include "xt/Stream.h"
+#include "xt/base/Log.h"
 #include "xt/gl/ResourceManager.h"
 
 // The element store's side of the element shadow volumes: they follow the elements as they

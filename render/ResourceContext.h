@@ -84,12 +84,12 @@ class ResourceContext final : public WorldResources {
   void setDirectories(const GameDirectories& dirs);
   void createResourceManagers();
   // "MacSplashScreenAtlas" and its "SplashScreen.png" from the second manager.
-  bool loadSplash();
+  [[nodiscard]] bool loadSplash();
 
   // Everything that lives for the whole run. False when an essential resource is missing
   // (an effect file, a game font, the first bike): the game cannot run, and the log says
   // which file it lacks.
-  bool loadResources();
+  [[nodiscard]] bool loadResources();
   // The effect files and game fonts that are missing, as paths below the resource folder.
   std::vector<std::string> missingEssentialFiles() const;
 
@@ -122,7 +122,7 @@ class ResourceContext final : public WorldResources {
   void prepareLevelShadows(GameData& gd) override;
   void markElementShadowsStale() override { elementShadowsStale = true; }
   void setLevelShadows(bool on) override { stencilShadows = on; }
-  bool loadThemeResources(int theme, int character) override;
+  [[nodiscard]] bool loadThemeResources(int theme, int character) override;
   bool unloadThemeResources(int theme) override;
   // Deletes the theme atlas given back during this tick and not loaded again; the shell
   // calls it once the tick's game update is done, before anything is drawn.

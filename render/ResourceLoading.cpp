@@ -2,10 +2,10 @@
 #include <cstring>
 #include <limits>
 
-#include "game/state/GameLog.h"
 #include "game/world/ModelPartNames.h"
 #include "render/ResourceContext.h"
 #include "scene/VertexData.h"
+#include "xt/base/Log.h"
 #include "xt/gl/ResourceManager.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/EditorHandles.h"
@@ -24,6 +23,7 @@
 #include "render/RiderPose.h"
 #include "xt/Geometry.h"
 #include "xt/base/Angles.h"
+#include "xt/base/Log.h"
 #include "xt/gl/ResourceManager.h"
 
 namespace {

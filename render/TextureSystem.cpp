@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "xt/Exception.h"
 #include "xt/FileSystem.h"
 #include "xt/MemoryStream.h"
 #include "xt/Stream.h"
+#include "xt/base/Log.h"
 #include "xt/base/Random.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/PixelFormat.h"

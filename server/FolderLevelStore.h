@@ -30,7 +30,7 @@ class FolderLevelStore : public LevelStore {
   FolderLevelStore(const FolderLevelStore&) = delete;
   FolderLevelStore& operator=(const FolderLevelStore&) = delete;
 
-  bool open() override;
+  [[nodiscard]] bool open() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   std::int64_t levelCount() override;

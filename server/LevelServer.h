@@ -58,7 +58,7 @@ class LevelServer {
 
   // Opens the store and binds the port (never one another process listens on); false with
   // a reason in error().
-  bool start();
+  [[nodiscard]] bool start();
   const std::string& error() const { return error_; }
   int port() const { return port_; }
   // Serves until stop() (from any thread).

@@ -29,7 +29,7 @@ class LevelStore {
 
   // Makes the store ready (creating what is missing) and clears what an earlier run left
   // half-done. False, with a reason in error(), when it cannot be used.
-  virtual bool open() = 0;
+  [[nodiscard]] virtual bool open() = 0;
   const std::string& error() const { return error_; }
 
   // Stores a checked level whose archive and thumbnail wait in scratch files; its id, or

@@ -34,7 +34,7 @@ class ObjectStore {
 
   // Points the S3 requests at the store and makes the bucket when it is missing; false with
   // a reason in `error`.
-  bool open(std::string& error);
+  [[nodiscard]] bool open(std::string& error);
 
   // Writes the file at `path` as the object `key`. Stored once the store has it; Failed
   // when it refused it; NoAnswer when it went silent: it may still write it later.
@@ -43,7 +43,7 @@ class ObjectStore {
   enum class Got { Found, Missing, Failed };
   Got get(const std::string& key, std::string& bytes);
   // True when the object is gone (also when there was none).
-  bool remove(const std::string& key);
+  [[nodiscard]] bool remove(const std::string& key);
   // Whether the bucket can be listed; else what failed.
   bool answers(std::string& why);
   // What made the last request of this thread fail: the method, URL, the store's status and

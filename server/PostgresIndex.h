@@ -41,7 +41,7 @@ class PostgresIndex {
   PostgresIndex& operator=(const PostgresIndex&) = delete;
 
   // Connects and runs the migrations the database lacks; false with a reason in `error`.
-  bool open(std::string& error);
+  [[nodiscard]] bool open(std::string& error);
 
   // Takes the next id and notes it as pending under a fresh token, good for `budgetSeconds`
   // from now: no commit lands after `deadline` (this process's clock).

@@ -20,7 +20,7 @@ class ScratchFolder {
 
   // Makes the folder, takes this run's id and clears what ended runs left; false when it
   // cannot be made.
-  bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path);
   const std::string& path() const { return path_; }
   // This run's id, the start of every name it gives.
   const std::string& runId() const { return run_; }
@@ -41,9 +41,9 @@ class ScratchFolder {
 };
 
 // Writes every byte to `fd` and flushes it to the disk.
-bool writeAllAndFlush(int fd, const std::string& bytes);
+[[nodiscard]] bool writeAllAndFlush(int fd, const std::string& bytes);
 // Flushes a folder's entries, so a file made, renamed or removed in it stays so after a
 // power cut.
-bool flushFolder(const std::string& path);
+[[nodiscard]] bool flushFolder(const std::string& path);
 
 }  // namespace levelserver

@@ -10,12 +10,13 @@ namespace levelserver {
 
 // Sets one setting by its key; false with a reason in `error` for an unknown key or a
 // value it cannot take.
-bool applySetting(ServerOptions& options, const std::string& key, const std::string& value, std::string& error);
+[[nodiscard]] bool applySetting(ServerOptions& options, const std::string& key, const std::string& value,
+                                std::string& error);
 // Reads a settings file (or pipe) into `options`; false with a reason (the line's number)
 // in `error`, also for a folder and for anything beyond 64 KiB.
-bool readSettingsFile(const std::string& path, ServerOptions& options, std::string& error);
+[[nodiscard]] bool readSettingsFile(const std::string& path, ServerOptions& options, std::string& error);
 // Checks the settings belong together (a shared store names its database and store).
-bool checkSettings(const ServerOptions& options, std::string& error);
+[[nodiscard]] bool checkSettings(const ServerOptions& options, std::string& error);
 // The keys, their defaults and meaning, as --help shows them.
 const char* settingsHelp();
 

@@ -49,7 +49,7 @@ class SharedLevelStore : public LevelStore {
   SharedLevelStore(const SharedLevelStore&) = delete;
   SharedLevelStore& operator=(const SharedLevelStore&) = delete;
 
-  bool open() override;
+  [[nodiscard]] bool open() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   std::int64_t levelCount() override;
@@ -62,7 +62,7 @@ class SharedLevelStore : public LevelStore {
 
  private:
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
-  bool removeObjects(std::int32_t id);
+  [[nodiscard]] bool removeObjects(std::int32_t id);
   // Notes an upload told it failed whose row may have landed, on the disk first.
   void withdraw(std::int32_t id, const std::string& token);
   // Takes up the records of the folder, this process's and a killed one's.

@@ -70,7 +70,7 @@ class UploadForm {
 
  private:
   bool refuse(int status, const std::string& why);
-  bool closePart();  // checks the part just read; false refuses
+  [[nodiscard]] bool closePart();  // checks the part just read; false refuses
 
   UploadLimits limits_;
   UploadFields fields_;

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
 #include "server/LevelServer.h"
 #include "server/Settings.h"
+#include "xt/base/Log.h"
 
 namespace {
 

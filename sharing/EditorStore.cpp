@@ -3,13 +3,13 @@
 #include "editor/EditLevel.h"
 #include "editor/LevelSave.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Motorbike.h"
 #include "sharing/Sharing.h"
+#include "xt/base/Log.h"
 
-namespace editor {
+namespace sharing {
 
 void EditorStore::setLevelApproved(GameData& gd, std::int32_t slot, bool approved) {
   gd.setLevelApproved(slot, approved);
@@ -24,7 +24,7 @@ std::int32_t EditorStore::editLevel(GameData& gd, const WorldServices& world, st
 }
 
 void EditorStore::uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot) {
-  editor::uploadLevel(gd, world, fileId, slot);
+  sharing::uploadLevel(gd, world, fileId, slot);
 }
 
 void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {
@@ -37,4 +37,4 @@ void EditorStore::returnToEditor(GameData& gd, GameTick& tick) {
   leaveRaceToEditor(gd, tick.services.world);
 }
 
-}  // namespace editor
+}  // namespace sharing

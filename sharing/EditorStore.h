@@ -5,7 +5,7 @@
 
 #include "game/update/UpdateServices.h"
 
-namespace editor {
+namespace sharing {
 
 class EditorStore final : public LevelEditorStore {
  public:
@@ -21,4 +21,4 @@ class EditorStore final : public LevelEditorStore {
   void returnToEditor(GameData& gd, GameTick& tick) override;
 };
 
-}  // namespace editor
+}  // namespace sharing

@@ -17,7 +17,6 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/world/Animations.h"
@@ -36,8 +35,9 @@
 #include "render/LevelThumbnails.h"
 #include "sharing/Sharing.h"
 #include "sharing/TransferWatch.h"
+#include "xt/base/Log.h"
 
-namespace editor {
+namespace sharing {
 
 namespace {
 
@@ -288,12 +288,13 @@ void rideDownloadedLevel(GameData& gd, std::int32_t id) {
 }
 
 bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool logCreator) {
-  const std::int32_t slot = newSaveSlot(gd, world.resources());
+  const std::int32_t slot = editor::newSaveSlot(gd, world.resources());
   if (slot < 0) return true;  // no free slot: the alert says so, nothing else happens
   gd.setActual_les(slot);
-  const std::string copy = levelSavePath(getSaveSlotFileId(gd, slot), "dat");
-  // A late write of a deleted level under this file number must not land on the copy.
-  world.finishLevelWrites();
+  const std::string copy = editor::levelSavePath(editor::getSaveSlotFileId(gd, slot), "dat");
+  // A late write of a deleted level under this file number must not land on the copy
+  // (whether it failed does not matter: the copy replaces it).
+  static_cast<void>(world.finishLevelWrites());
   deleteFile(copy);
   if (!copyFile(downloadedLevelPath(id), copy)) {
     gd.removeSaveSlot(slot);
@@ -304,13 +305,15 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
   if (logCreator) gameLog("Level creator: %s", creator.c_str());
   gd.setLevel_copies_made(gd.level_copies_made() + 1);
   gd.setEditlevel_creator(creator);
-  saveLevelCreator(creator, copy);
+  if (!saveLevelCreator(creator, copy)) gameLog("[ERROR] The creator of the copy %s was not written.", copy.c_str());
   // The copy is a card of its own beside the download's: it gets a name no card has.
   const std::string name = loadLevelName(copy);
   if (!name.empty()) {
-    const std::string distinct = distinctLevelCopyName(gd, name, slot);
-    saveLevelHeaderText("levelName", distinct, copy);
-    setSaveSlotLevelName(gd, slot, distinct);
+    const std::string distinct = editor::distinctLevelCopyName(gd, name, slot);
+    if (!saveLevelHeaderText("levelName", distinct, copy)) {
+      gameLog("[ERROR] The name of the copy %s was not written.", copy.c_str());
+    }
+    editor::setSaveSlotLevelName(gd, slot, distinct);
   }
   gd.saveUserPrefs();
   gd.setEditlevel_slot_id(slot + 1);
@@ -319,7 +322,7 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
 }
 
 void showDownloadFailureAlert(GameData& gd) {
-  showFailureAlert(
+  editor::showFailureAlert(
       gd, "Level Download Failed",
       gd.online_unofficial_level() != 0 ? "Please, check the code and try again later." : "Please, try again later.");
 }
@@ -330,12 +333,12 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   // wait box would never close. Told at once instead.
   if (!world.network || !world.network->isMainThread()) {
     gameLog("Error downloading level: no answer can reach the game thread");
-    showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+    editor::showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
     return;
   }
   std::error_code ec;
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
-  showFailureAlert(gd, "Downloading Level", "Please Wait...");
+  editor::showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
   const std::string path = numbered("/%d.zip", id);
   net::RequestPtr request = net::HTTPRequest::requestWithURL(
@@ -412,8 +415,8 @@ void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);
-  showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+  editor::showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
   leaveFailedRun(gd, resources);
 }
 
-}  // namespace editor
+}  // namespace sharing

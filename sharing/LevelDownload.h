@@ -14,7 +14,7 @@ namespace net {
 class HTTPRequestDelegate;
 }
 
-namespace editor {
+namespace sharing {
 
 // A level archive is a level file of a few hundred kilobytes at most: a download that
 // announces or sends more than this is refused before it fills the disk.
@@ -39,13 +39,13 @@ bool isZipValid(const std::string& path);
 // the archive, its folder and everything unpacked removed (so the next attempt downloads
 // again), when it cannot be opened, holds nothing, refuses to unpack (hostile names, sizes
 // beyond the bounds) or its first entry is no level file.
-bool unpackDownloadedLevel(std::int32_t id);
+[[nodiscard]] bool unpackDownloadedLevel(std::int32_t id);
 
 // A level already on disk passes the checks of a fresh download before it is ridden or
 // copied (a file that once crashed the game must not do it again at every attempt): true
 // when it reads as a level file, with anything else in its folder removed; false, with the
 // folder removed, when it does not.
-bool checkDownloadedLevel(std::int32_t id);
+[[nodiscard]] bool checkDownloadedLevel(std::int32_t id);
 
 // Registers the level file of `id` in the downloaded list (from online_id, online_ids,
 // menu_levels_tab and the file's name) and saves the preferences; the level's name.
@@ -59,7 +59,7 @@ void rideDownloadedLevel(GameData& gd, std::int32_t id);
 // Copies it into the first free save slot with its creator kept and opens the editor
 // through the fade; false when it could not be copied (nothing changes when no slot is
 // free, beyond the alert saying so).
-bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool logCreator);
+[[nodiscard]] bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool logCreator);
 
 // "Level Download Failed": "Please, check the code and try again later." for a level
 // fetched by its code, else "Please, try again later.".
@@ -80,4 +80,4 @@ struct LevelDownloadRoute {
 void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t id,
                         const LevelDownloadRoute& route = {});
 
-}  // namespace editor
+}  // namespace sharing

@@ -4,29 +4,30 @@
 #include <filesystem>
 #include <system_error>
 
+#include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/WorldServices.h"
 #include "sharing/LevelDownload.h"
+#include "xt/base/Log.h"
 
 void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit,
-                     const editor::LevelDownloadRoute& route) {
+                     const sharing::LevelDownloadRoute& route) {
   gameLog("play online level: %d", id);
   gd.setOnline_level_plays(gd.online_level_plays() + 1);
-  const std::string level = editor::downloadedLevelPath(id);
-  const std::string archive = editor::downloadedArchivePath(id);
+  const std::string level = sharing::downloadedLevelPath(id);
+  const std::string archive = sharing::downloadedArchivePath(id);
   std::error_code ec;
   bool onDisk = std::filesystem::is_regular_file(level, ec);
   if (onDisk) {
     gameLog("[INFO] Level already downloaded and unzipped, let's play then..");
-    if (!editor::checkDownloadedLevel(id)) {
-      editor::showDownloadFailureAlert(gd);
+    if (!sharing::checkDownloadedLevel(id)) {
+      sharing::showDownloadFailureAlert(gd);
       return;
     }
-  } else if (std::filesystem::exists(archive, ec) && editor::isZipValid(archive)) {
+  } else if (std::filesystem::exists(archive, ec) && sharing::isZipValid(archive)) {
     gameLog("[INFO] Level is downloaded, but not unzipped, let's unzip it then..");
-    if (!editor::unpackDownloadedLevel(id)) {
-      editor::showDownloadFailureAlert(gd);
+    if (!sharing::unpackDownloadedLevel(id)) {
+      sharing::showDownloadFailureAlert(gd);
       return;
     }
     onDisk = true;
@@ -36,16 +37,20 @@ void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, 
     std::filesystem::remove(archive, ec);
   }
   if (!onDisk) {
-    editor::startLevelDownload(gd, world, id, route);
+    sharing::startLevelDownload(gd, world, id, route);
     return;
   }
 
-  const std::string name = editor::registerDownloadedLevel(gd, id);
+  const std::string name = sharing::registerDownloadedLevel(gd, id);
   gd.setActual_level_name(name);
   gameLog("lname: %s", name.c_str());
   if (edit) {
-    editor::editDownloadedLevel(gd, world, id, true);
+    // A copy that could not be written must not leave the player waiting on nothing.
+    if (!sharing::editDownloadedLevel(gd, world, id, true)) {
+      editor::showFailureAlert(gd, "Level Copy Failed",
+                               "The level could not be copied. Please check the free disk space and try again.");
+    }
   } else {
-    editor::rideDownloadedLevel(gd, id);
+    sharing::rideDownloadedLevel(gd, id);
   }
 }

@@ -13,4 +13,4 @@ struct WorldServices;
 // (LevelDownload) registers and rides it; `route` says where a fetch goes and who hears
 // its reply (the game's own by default).
 void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, bool edit,
-                     const editor::LevelDownloadRoute& route = {});
+                     const sharing::LevelDownloadRoute& route = {});

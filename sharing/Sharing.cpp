@@ -11,7 +11,6 @@
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/state/UploadReply.h"
 #include "game/world/LevelFile.h"
@@ -23,8 +22,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/Xml.h"
 #include "sharing/TransferWatch.h"
+#include "xt/base/Log.h"
 
-namespace editor {
+namespace sharing {
 
 namespace {
 
@@ -51,7 +51,7 @@ void closeWaitBox(GameData& gd) {
 
 void showUploadFailed(GameData& gd) {
   gd.setUi_alert_progress_on(false);
-  showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
+  editor::showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
 }
 
 // A reply handled anywhere but on the game thread would race the tick: it is dropped.
@@ -63,7 +63,7 @@ bool onGameThread(const net::HTTPRequest& request, const char* handler) {
 
 std::int32_t slotWithFileId(const GameData& gd, std::int32_t fileId) {
   for (std::int32_t slot = 0; slot < gd.save_slots_count(); ++slot) {
-    if (isSlotUsed(gd, slot) && getSaveSlotFileId(gd, slot) == fileId) return slot;
+    if (editor::isSlotUsed(gd, slot) && editor::getSaveSlotFileId(gd, slot) == fileId) return slot;
   }
   return -1;
 }
@@ -107,7 +107,7 @@ void uploadReplied(GameData& gd, net::HTTPRequest& request, const std::string& t
     gd.setUploads_succeeded(gd.uploads_succeeded() + 1);
     closeWaitBox(gd);
     gd.updateAchievement("achievement.mac.build_a_level", 100.0f);
-    setSaveSlotLevelUid(gd, slot, reply.code);
+    editor::setSaveSlotLevelUid(gd, slot, reply.code);
     gd.saveUserPrefs();
     gd.setLe_reshare_code(reply.code);
   } else {
@@ -232,28 +232,29 @@ namespace {
 // here again (nothing is edited while a share is under way).
 void postLevel(GameData& gd, const MakeUpload& make, std::int32_t fileId, std::int32_t slot, double timeOutSeconds,
                double deadlineSeconds) {
-  if (fileId < 0 || !isSlotUsed(gd, slot) || getSaveSlotFileId(gd, slot) != fileId) {
+  if (fileId < 0 || !editor::isSlotUsed(gd, slot) || editor::getSaveSlotFileId(gd, slot) != fileId) {
     gameLog("[ERROR] uploadLevel: save slot %d holds no level %d to share", slot, fileId);
     showUploadFailed(gd);
     return;
   }
   // A level file that cannot be read still goes up, as theme, difficulty and weather 0.
   platform::PlistValue level;
-  platform::readPlistFile(levelSavePath(fileId, "dat"), level, platform::kMaxLevelPlistBytes);
+  static_cast<void>(
+      platform::readPlistFile(editor::levelSavePath(fileId, "dat"), level, platform::kMaxLevelPlistBytes));
   gd.setLevel_theme(level.objectForKey("level_theme").intValue());
   gd.setLevelDifficulty(level.objectForKey("levelDifficulty").intValue());
   gd.setLevelWeather(level.objectForKey("levelWeather").intValue());
   applyLevelGravity(gd);
-  const float editTime = getSaveSlotEditTime(gd, slot);
+  const float editTime = editor::getSaveSlotEditTime(gd, slot);
   // The whole milliseconds as the slot keeps them: "no time yet" does not survive a float.
-  const std::int32_t bestTime = getSaveSlotCreatorBestTime(gd, slot);
+  const std::int32_t bestTime = editor::getSaveSlotCreatorBestTime(gd, slot);
   gd.setLevelName(level.objectForKey("levelName").stringValue());
   const std::string name = gd.levelName().empty() ? fileName(fileId, "") : gd.levelName();
 
   const net::FormRequestPtr request = make(levelServerURL(gd, "/rvlup"));
   request->postFormat = net::kMultipartFormDataPostFormat;
-  request->addFile(levelSavePath(fileId, "zip"), fileName(fileId, "zip"), "application/zip", "level_file");
-  request->addFile(levelSavePath(fileId, "jpg"), fileName(fileId, "jpg"), "image/jpeg", "level_thumb");
+  request->addFile(editor::levelSavePath(fileId, "zip"), fileName(fileId, "zip"), "application/zip", "level_file");
+  request->addFile(editor::levelSavePath(fileId, "jpg"), fileName(fileId, "jpg"), "image/jpeg", "level_thumb");
   request->addPostValue(name, "name");
   request->addPostValue(std::to_string(gd.level_theme()), "theme");
   request->addPostValue(std::to_string(gd.levelDifficulty()), "difficulty");
@@ -282,8 +283,9 @@ void postLevel(GameData& gd, const MakeUpload& make, std::int32_t fileId, std::i
 
 void uploadLevel(GameData& gd, const WorldServices& world, std::int32_t fileId, std::int32_t slot,
                  double timeOutSeconds, double deadlineSeconds) {
-  // The files as last saved.
-  world.finishLevelWrites();
+  // The files as last saved (the share step checked its own save; a queued write that
+  // failed before it is logged).
+  static_cast<void>(world.finishLevelWrites());
   if (!world.network) {
     gameLog("[ERROR] uploadLevel: no network to share level %d through", fileId);
     showUploadFailed(gd);
@@ -341,4 +343,4 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
   }
 }
 
-}  // namespace editor
+}  // namespace sharing

@@ -17,7 +17,7 @@ namespace platform {
 class UserDefaults;
 }
 
-namespace editor {
+namespace sharing {
 
 // The tag each request of the game carries, read back when its reply arrives.
 enum SharingTag : int {
@@ -82,4 +82,4 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
 void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
 void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
 
-}  // namespace editor
+}  // namespace sharing

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "net/HTTPRequest.h"
+#include "xt/base/Log.h"
 
-namespace editor {
+namespace sharing {
 
 namespace {
 
@@ -56,4 +56,4 @@ void watchTransfer(GameData& gd, const std::shared_ptr<net::HTTPRequest>& reques
   if (platform::MainQueue* queue = request->mainQueue()) queue->post([w] { look(w); });
 }
 
-}  // namespace editor
+}  // namespace sharing

@@ -11,7 +11,7 @@ namespace net {
 class HTTPRequest;
 }
 
-namespace editor {
+namespace sharing {
 
 // How long the wait box shows no button before it offers "Cancel".
 inline constexpr double kOfferCancelAfterSeconds = 4.0;
@@ -22,4 +22,4 @@ inline constexpr double kOfferCancelAfterSeconds = 4.0;
 void watchTransfer(GameData& gd, const std::shared_ptr<net::HTTPRequest>& request, const std::string& waitTitle,
                    double offerAfterSeconds, std::function<void()> cancelled);
 
-}  // namespace editor
+}  // namespace sharing

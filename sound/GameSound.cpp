@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/state/GameLog.h"
 #include "sound/SoundNames.h"
+#include "xt/base/Log.h"
 
 GameSound::GameSound(SoundSystem& system, HandleSource handles)
     : system_(system), source_(std::move(handles)), channels_reset_seen_(system.channelsResetCount()) {}

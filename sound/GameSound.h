@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "game/world/WorldServices.h"
 #include "sound/SoundLoader.h"
+#include "sound/SoundSink.h"
 #include "sound/SoundSystem.h"
 
 class GameSound : public SoundSink {

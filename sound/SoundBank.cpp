@@ -1,8 +1,8 @@
 #include "sound/SoundBank.h"
 
-#include "game/state/GameLog.h"
 #include "sound/SoundNames.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 
 bool SoundBank::present(const std::string& path) {
   if (files_.exists(xt::String(path.c_str()))) return true;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -38,11 +38,11 @@ class SoundSystem {
 
   // Opens the sound device (null: the default one). False, with one log line, when there is
   // none: the system then stays silent.
-  bool initOpenAL(const char* deviceName = nullptr);
+  [[nodiscard]] bool initOpenAL(const char* deviceName = nullptr);
   // Opens OpenAL Soft's loopback device instead: nothing is heard until renderLoopback mixes
   // the next frames, so a recording of the game's sound is the same on a fast and a slow
   // machine. For tests and tools; logs like initOpenAL when it cannot be opened.
-  bool initLoopback();
+  [[nodiscard]] bool initLoopback();
   // The next `frames` frames of the loopback device's mix, interleaved stereo 16-bit at
   // 44.1 kHz, into `out`; false with any other device.
   bool renderLoopback(std::int16_t* out, std::size_t frames) { return device_.renderLoopback(out, frames); }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
 #include "xt/String.h"
 
@@ -11,30 +10,12 @@ namespace xt {
 
 namespace {
 
-std::mutex& logMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 std::atomic<AssertFunction>& hook() {
   static std::atomic<AssertFunction> current{&defaultAssertHandler};
   return current;
 }
 
 }  // namespace
-
-void debugPrintf(const char* format, ...) {
-  if (!format) return;  // nothing to print
-  std::lock_guard<std::mutex> lock(logMutex());
-  char buffer[kDebugPrintfBufferSize];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) buffer[0] = '\0';
-  std::printf("%s", buffer);
-  std::fflush(stdout);
-}
 
 AssertFunction AssertHandler::get() { return hook().load(); }
 

@@ -1,14 +1,9 @@
 #pragma once
-// Engine logging and the replaceable assertion hook.
+// Engine logging (debugPrintf, written by the tree's one logger in xt/base/Log.h) and the
+// replaceable assertion hook.
+#include "xt/base/Log.h"
 
 namespace xt {
-
-// debugPrintf formats through a buffer of this many bytes (longer lines are cut at 511).
-constexpr int kDebugPrintfBufferSize = 512;
-
-// Prints to standard output under one process-wide mutex, so lines from several
-// threads do not interleave, and flushes.
-void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The hook receives (expression, message, source file, line); expression and message
 // may be null. Its answer is passed back to the caller of the assertion.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/GameService.h"
+#include "xt/base/Log.h"
 
 namespace {
 

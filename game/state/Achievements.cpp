@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/GameService.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 GameData::GameData() = default;
 GameData::~GameData() = default;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 namespace {
 

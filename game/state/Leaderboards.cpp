@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/GameService.h"
+#include "xt/base/Log.h"
 
 namespace {
 

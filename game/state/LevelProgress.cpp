@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
+#include "xt/base/Log.h"
 
 level_info GameData::freshLevelInfo(std::int32_t luid) {
   level_info info;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/SecureDefaults.h"
 #include "platform/Files.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/Log.h"
 
 namespace {
 

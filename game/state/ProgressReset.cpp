@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "xt/base/Log.h"
 
 void GameData::resetGameProgress(bool save) {
   gameLog("reseting progress..");

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace {
 
@@ -104,5 +104,5 @@ void GameData::saveProgressInfo(const std::string& path) const {
   text += "Total \"air time\": " + secsToTime(static_cast<float>(airSeconds)) + "\n";
 
   // A file that cannot be written is simply not there; the export gives no error.
-  writeFileAtomic(path, text.data(), text.size());
+  static_cast<void>(writeFileAtomic(path, text.data(), text.size()));
 }

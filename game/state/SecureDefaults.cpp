@@ -7,11 +7,11 @@
 #include <limits>
 #include <mutex>
 
-#include "game/state/GameLog.h"
 #include "platform/Crypto.h"
 #include "platform/PlistFile.h"
 #include "platform/UserDefaults.h"
 #include "xt/Debug.h"
+#include "xt/base/Log.h"
 
 using platform::PlistValue;
 

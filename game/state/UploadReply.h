@@ -9,7 +9,7 @@
 
 enum class UploadReplyKind { Success, Empty, Failure };
 
-struct UploadReply {
+struct [[nodiscard]] UploadReply {
   UploadReplyKind kind = UploadReplyKind::Failure;
   std::string code;  // upper case, success only
 };

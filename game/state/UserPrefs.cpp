@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "xt/base/DataStream.h"
 #include "xt/base/FixedString.h"
+#include "xt/base/Log.h"
 #include "xt/base/Random.h"
 
 namespace {
@@ -528,7 +528,8 @@ void GameData::saveUserPrefs() {
   setPrefs_saves(prefs_saves() + 1);
   const std::string folder = userPrefsFolder();
   const std::string path = folder + "user_prefs.dat";
-  if (!platform::pathExists(folder)) platform::makeDirectories(folder);
+  // A folder that cannot be made fails the save below, which says so.
+  if (!platform::pathExists(folder)) static_cast<void>(platform::makeDirectories(folder));
   gameLog("[INFO] Saving user prefs into %s", path.c_str());
 
   DataWriter writer;
@@ -537,7 +538,9 @@ void GameData::saveUserPrefs() {
   if (writer.saveFile(path.c_str())) {
     const std::string backup = folder + "user_prefs_backup.dat";
     gameLog("[INFO] Backing up user prefs into %s", backup.c_str());
-    writer.saveFile(backup.c_str());
+    if (!writer.saveFile(backup.c_str())) gameLog("[ERROR] The user prefs backup %s was not written.", backup.c_str());
+  } else {
+    gameLog("[ERROR] The user prefs %s were not written; the file holds what it held before.", path.c_str());
   }
   gameLog("[INFO] Done.");
 }

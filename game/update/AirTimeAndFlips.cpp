@@ -8,13 +8,13 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/update/GamePhases.h"
 #include "game/update/RaceResults.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/HudMessages.h"
 #include "game/world/Player.h"
 #include "xt/base/Angles.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/ScreenCoordinates.h"
@@ -18,6 +17,7 @@
 #include "game/world/myElement.h"
 #include "game/world/physics/BodyPosition.h"
 #include "xt/Mat4.h"
+#include "xt/base/Log.h"
 
 namespace {
 

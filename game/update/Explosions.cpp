@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/update/RaceEffects.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/ElementStore.h"
@@ -14,6 +13,7 @@
 #include "game/world/WorldServices.h"
 #include "game/world/myElement.h"
 #include "game/world/physics/Physics.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/MenuActions.h"
 #include "game/update/RaceResults.h"
@@ -21,6 +20,7 @@
 #include "game/world/ReplayFile.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "xt/base/Log.h"
 
 namespace {
 

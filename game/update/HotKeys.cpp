@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
@@ -19,6 +18,7 @@
 #include "game/world/Replay.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
+#include "xt/base/Log.h"
 
 namespace {
 

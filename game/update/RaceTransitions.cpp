@@ -7,7 +7,6 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
@@ -20,6 +19,7 @@
 #include "game/world/Replay.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/update/GamePhases.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/HudMessages.h"
 #include "game/world/Replay.h"
 #include "game/world/WorldServices.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/update/UpdateServices.h"
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 void NullLevelEditorStore::setLevelApproved(GameData&, std::int32_t slot, bool approved) {
   gameLog("[INFO] No level editor: save slot %d is not marked %s.", slot, approved ? "approved" : "unapproved");

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/myElement.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <initializer_list>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/RaceEvents.h"
 #include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
+#include "xt/base/Log.h"
 
 using namespace physics;
 

@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-#include "game/state/GameLog.h"
 #include "game/world/Replay.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelExtent.h"
@@ -19,6 +18,7 @@
 #include "game/world/myElement.h"
 #include "platform/PlistFile.h"
 #include "xt/base/DataStream.h"
+#include "xt/base/Log.h"
 
 namespace {
 

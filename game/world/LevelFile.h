@@ -48,9 +48,9 @@ std::string loadLevelCreator(const std::string& path);
 std::string loadLevelEditor(const std::string& path);
 // Sets "levelCreator" in the level file and writes it back atomically; false (file
 // unchanged) when it does not read as a dictionary or cannot be written.
-bool saveLevelCreator(const std::string& name, const std::string& path);
+[[nodiscard]] bool saveLevelCreator(const std::string& name, const std::string& path);
 // The same for any single header text ("levelName", "levelCreator", "levelEditor").
-bool saveLevelHeaderText(const char* key, const std::string& text, const std::string& path);
+[[nodiscard]] bool saveLevelHeaderText(const char* key, const std::string& text, const std::string& path);
 
 // CRC-32 of the whole file continued from 0x3D7B92E4, the check built-in levels are
 // compared by; an unreadable file hashes as no bytes.

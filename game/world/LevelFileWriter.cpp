@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 bool writeLevelFileNow(const std::string& path, const std::string& bytes) {
   const std::size_t slash = path.rfind('/');

@@ -28,7 +28,7 @@ class LevelFileWriter {
   void queue(std::string path, std::string bytes);
   // Waits until everything handed over is on disk. False when a write failed since the
   // last call (each failure is logged).
-  bool finish();
+  [[nodiscard]] bool finish();
 
  private:
   void run();
@@ -43,4 +43,4 @@ class LevelFileWriter {
 // Writes `bytes` as the file at `path` at once, safely, its folder made when missing:
 // what the writer does with each file, for a caller that has no writer. False (logged)
 // when it could not be written.
-bool writeLevelFileNow(const std::string& path, const std::string& bytes);
+[[nodiscard]] bool writeLevelFileNow(const std::string& path, const std::string& bytes);

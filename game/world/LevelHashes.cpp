@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "game/state/GameLog.h"
 #include "game/world/LevelHashText.h"
 #include "game/world/WorldResources.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 namespace {
 

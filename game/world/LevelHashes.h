@@ -29,4 +29,4 @@ bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::ui
 // build compiles in; a missing file gives a "kMissingLevelHash," line and an error log),
 // then prints "Wrote level_hashes.txt." on standard output. False when the file could not
 // be written.
-bool writeLevelHashes(const std::string& dataPath);
+[[nodiscard]] bool writeLevelHashes(const std::string& dataPath);

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/HudMessages.h"
@@ -24,6 +23,7 @@
 #include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
 #include "xt/base/Angles.h"
+#include "xt/base/Log.h"
 
 namespace {
 

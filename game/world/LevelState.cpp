@@ -1,8 +1,8 @@
 #include "game/world/LevelState.h"
 
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/myElement.h"
+#include "xt/base/Log.h"
 
 void saveLevelState(GameData& gd) {
   gameLog("saveLevelState for propCount: %d", gd.propCount());

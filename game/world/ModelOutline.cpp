@@ -8,9 +8,9 @@
 #include <map>
 #include <utility>
 
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "scene/VertexData.h"
+#include "xt/base/Log.h"
 
 namespace {
 

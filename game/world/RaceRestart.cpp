@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -17,6 +16,7 @@
 #include "game/world/Replay.h"
 #include "game/world/WorldServices.h"
 #include "game/world/physics/Physics.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "game/state/GameLog.h"
 #include "game/world/myElement.h"
 #include "xt/base/Angles.h"
+#include "xt/base/Log.h"
 
 namespace {
 

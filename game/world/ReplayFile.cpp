@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/WorldResources.h"
 #include "xt/base/DataStream.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ void writeReplay(GameData& gd, DataWriter& w, std::uint32_t seed);
 
 // Saves the current tracks to the replay file of luid with a fresh seed. Logs
 // "[INFO] Saving replay into <path>"; false (logged) when the file could not be written.
-bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid);
+[[nodiscard]] bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid);
 
 // Reads the replay file of luid. With ghost the positions become the ghost track only;
 // without, both the ghost and the position track. The other tracks the file holds are

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/WorldResources.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 void loadScreenshot(GameData& /*gd*/, WorldResources& resources) {
   // The hook builds its names against the data path, so it points at Documents for the call.

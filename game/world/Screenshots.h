@@ -39,4 +39,4 @@ using FrameCapture = std::function<bool(CapturedFrame&)>;
 // Captures one frame of a replay into replay_save_dir as "frame_<index, 5 digits>.ppm"
 // (binary PPM, which video encoders read directly). False when there is no capture folder,
 // the callback has no pixels, their size is inconsistent, or the file cannot be written.
-bool saveReplayCaptureFrame(GameData& gd, std::int32_t index, const FrameCapture& capture);
+[[nodiscard]] bool saveReplayCaptureFrame(GameData& gd, std::int32_t index, const FrameCapture& capture);

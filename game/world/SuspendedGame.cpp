@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
@@ -30,6 +29,7 @@
 #include "game/world/physics/Physics.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/Log.h"
 
 namespace {
 
@@ -303,7 +303,8 @@ void writeRider(RecordWriter& w, GameData& gd) {
 }
 
 void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
-  saveReplay(gd, resources, 0);
+  // A replay that could not be kept leaves the race resumable, only without its ghost.
+  static_cast<void>(saveReplay(gd, resources, 0));
   w.b("save_ghost_replay", gd.save_ghost_replay());
   w.i("game_frame_count", gd.game_frame_count());
   // Kept in whole units, as the record always has.

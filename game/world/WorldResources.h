@@ -43,7 +43,7 @@ class WorldResources {
   // Races. Theme and character numbers come from level and preferences files made
   // anywhere: an implementation refuses those outside 0..5 (false) and keeps what it has.
   // The theme's atlas, sky, models and music for the rider's character.
-  virtual bool loadThemeResources(int theme, int character) {
+  [[nodiscard]] virtual bool loadThemeResources(int theme, int character) {
     (void)character;
     return theme >= 0 && theme <= 5;
   }

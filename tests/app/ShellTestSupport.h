@@ -13,8 +13,8 @@
 #include "app/OpenGLRenderer.h"
 #include "app/ShellServices.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GLFunctions.h"
 
 namespace shelltest {

@@ -10,12 +10,12 @@
 #include "FakeDevice.h"
 #include "app/ShellServices.h"
 #include "app/ShellWorldResources.h"
-#include "game/state/GameLog.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "sound/SoundBank.h"
 #include "sound/SoundNames.h"
 #include "tests/sound/RecordingLoader.h"
+#include "xt/base/Log.h"
 
 namespace {
 

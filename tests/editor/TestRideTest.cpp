@@ -114,7 +114,7 @@ TEST_F(TestRideTest, TheRideStartsAtTheGateWithEveryBodyBuilt) {
 }
 
 TEST_F(TestRideTest, TheStoreTakesTheRideBackToTheEditorAsItWas) {
-  editor::EditorStore store;
+  sharing::EditorStore store;
   GameTick tick{};
   tick.services.world = own.services;
   // Not riding: there is nothing to go back from.

@@ -65,7 +65,9 @@ inline const std::vector<Layer>& layerTable() {
       // The game: no SDL, no GL; physics only in the world.
       {"game/state", {"xt/base", "xt", "platform"}, {}},
       {"ConvexDecomposition", {}, {"box2d"}},
-      {"game/world", {"game/state", "scene", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
+      // The world plays through the sound's interface (sound/SoundSink.h, the only header of
+      // sound/ its build lets it see).
+      {"game/world", {"game/state", "scene", "sound", "xt", "xt/base", "platform", "ConvexDecomposition"}, {"box2d"}},
       // The per-tick rules: the world and the state, still no SDL, no GL, no sound device.
       {"game/update",
        {"game/world", "game/state", "scene", "ConvexDecomposition", "xt", "xt/base", "platform"},
@@ -95,10 +97,10 @@ inline const std::vector<Layer>& layerTable() {
        {"sharing", "editor", "screens", "sound", "render", "game/update", "game/world", "game/state", "scene", "xt/gl",
         "xt", "xt/base", "platform"},
        {"gl"}},
-      // The sound owns its names, loading, handles and music, beside the drawing and
-      // knowing nothing of it; the device and files come through the platform layer, the
-      // file layer from the engine.
-      {"sound", {"game/update", "game/world", "game/state", "xt", "xt/base", "platform"}, {}},
+      // The sound owns its names, loading, handles and music and the interface the world
+      // plays through (SoundSink.h), below the game and knowing nothing of it; the device and
+      // files come through the platform layer, the file layer and the log from the engine.
+      {"sound", {"xt", "xt/base", "platform"}, {}},
       // The level server checks uploads with the game's level archives and level reader and
       // reaches an object store with the game's S3 requests; nothing of drawing, sound, the
       // screens, the pointer, the editor or sharing.

@@ -37,7 +37,7 @@ class RecordingDelegate : public ZipArchiveDelegate {
 };
 
 void writeText(const std::string& path, const std::string& text) {
-  platform::makeDirectories(std::filesystem::path(path).parent_path().string());
+  EXPECT_TRUE(platform::makeDirectories(std::filesystem::path(path).parent_path().string()));
   ASSERT_TRUE(writeFileAtomic(path, text.data(), text.size()));
 }
 
@@ -293,7 +293,7 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
        },
        true, false, "",
        [](const std::string& dest, const std::string& outside) {
-         platform::makeDirectories(dest);
+         EXPECT_TRUE(platform::makeDirectories(dest));
          ASSERT_EQ(symlink(outside.c_str(), (dest + "/planted").c_str()), 0);
        }},
       {"link planted where a file goes",
@@ -302,7 +302,7 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
        },
        true, true, "",
        [](const std::string& dest, const std::string& outside) {
-         platform::makeDirectories(dest);
+         EXPECT_TRUE(platform::makeDirectories(dest));
          ASSERT_EQ(symlink((outside + "/victim.txt").c_str(), (dest + "/file.txt").c_str()), 0);
        }},
       {"1 GB of zeros, declared", [](auto& z, auto&) { writeBytesTo(z, zipBomb(1024, 1u << 30)); }, true, false},
@@ -317,7 +317,7 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
        [](auto& z, auto&) {
          ASSERT_TRUE(makeTestArchive(z, {{"a.txt", levelText()}}, "", true));
          std::vector<std::uint8_t> bytes;
-         readWholeFile(z, bytes);
+         ASSERT_TRUE(readWholeFile(z, bytes));
          for (std::size_t i = 60; i < 90; ++i) bytes[i] ^= 0x5A;
          writeBytesTo(z, bytes);
        },
@@ -361,9 +361,9 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
     const std::string outside = tmp.file("outside");
     const std::string dest = tmp.file("work/dest");
     const std::string zip = tmp.file("archive.zip");
-    platform::makeDirectories(outside);
+    EXPECT_TRUE(platform::makeDirectories(outside));
     writeText(outside + "/victim.txt", "untouched");
-    platform::makeDirectories(tmp.file("work"));
+    EXPECT_TRUE(platform::makeDirectories(tmp.file("work")));
     c.make(zip, outside);
     if (c.plant) c.plant(dest, outside);
     const std::set<std::string> outsideBefore = treeOf(outside);

@@ -132,7 +132,8 @@ inline std::set<std::string> treeOf(const std::string& root) {
 
 inline std::string readText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  readWholeFile(path, bytes);
+  // A file that is not there reads as nothing, which is what the tests compare against.
+  static_cast<void>(readWholeFile(path, bytes));
   return std::string(bytes.begin(), bytes.end());
 }
 

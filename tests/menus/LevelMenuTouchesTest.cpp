@@ -107,7 +107,7 @@ struct LevelMenu {
     return levelMenuPresses(metrics1024(), sizes, t.gd->levelDifficulty());
   }
   TouchScreen t;
-  editor::EditorStore store;
+  sharing::EditorStore store;
 };
 
 }  // namespace

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/WorldServices.h"
 #include "menus/TouchBlocks.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
+#include "xt/base/Log.h"
 
 namespace touchtest {
 

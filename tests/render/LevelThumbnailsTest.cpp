@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "FakeDevice.h"
-#include "game/state/GameLog.h"
 #include "platform/Paths.h"
 #include "render/LevelThumbnails.h"
 #include "tests/render/LogCapture.h"
+#include "xt/base/Log.h"
 #include "xt/gl/Texture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 struct LogCapture {
   std::vector<std::string> lines;

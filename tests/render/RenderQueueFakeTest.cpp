@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "FakeDevice.h"
-#include "game/state/GameLog.h"
 #include "render/RenderQueue.h"
 #include "tests/render/LogCapture.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 #include "xt/gl/EffectFile.h"
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/ResourceManager.h"

@@ -12,11 +12,11 @@
 
 #include "FakeDevice.h"
 #include "ResourceTestSupport.h"
-#include "game/state/GameLog.h"
 #include "render/Rallyvane.h"
 #include "render/ResourceContext.h"
 #include "tests/render/LogCapture.h"
 #include "xt/MemoryStream.h"
+#include "xt/base/Log.h"
 #include "xt/gl/ResourceManager.h"
 
 namespace {

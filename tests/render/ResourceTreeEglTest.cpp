@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "EglContext.h"
-#include "game/state/GameLog.h"
 #include "render/ResourceContext.h"
 #include "sound/SoundBank.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"
 

@@ -12,7 +12,6 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/EditorHandles.h"
@@ -30,6 +29,7 @@
 #include "render/SceneDrawing.h"
 #include "xt/FileSystem.h"
 #include "xt/MemoryStream.h"
+#include "xt/base/Log.h"
 #include "xt/gl/EffectFile.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"

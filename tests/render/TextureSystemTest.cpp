@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "FakeDevice.h"
-#include "game/state/GameLog.h"
 #include "render/TextureSystem.h"
 #include "tests/render/LogCapture.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 
 namespace {
 

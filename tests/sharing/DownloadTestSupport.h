@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/WorldServices.h"
 #include "levelpack/LevelPassword.h"
 #include "platform/Paths.h"
@@ -17,6 +16,7 @@
 #include "tests/TempFolder.h"
 #include "tests/levelpack/ZipTestSupport.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 // A level file as the editor writes it, with a name and, when given, a creator.
 inline std::string downloadLevelXml(const std::string& name, const std::string& creator = "") {
@@ -28,7 +28,7 @@ inline std::string downloadLevelXml(const std::string& name, const std::string& 
   level.setObject("levelEditor", PlistValue::string("editor-" + name));
   level.setObject("elements_count", PlistValue::integer(0));
   std::string xml;
-  platform::plistToXml(level, xml);
+  EXPECT_TRUE(platform::plistToXml(level, xml));
   return xml;
 }
 

@@ -131,6 +131,21 @@ TEST(OnlineLevelPlay, EditingCopiesTheLevelIntoAFreeSlotKeepingItsCreator) {
   }
 }
 
+TEST(OnlineLevelPlay, ACopyThatCannotBeWrittenTellsThePlayerAndTakesNoSlot) {
+  DownloadPlayer p;
+  writeFile(p.levelFolder(kId) + "1158.dat", downloadLevelXml("Cliffs", "MAKER"));
+  // A folder with something in it stands where the copy goes: it can be neither removed
+  // nor written over.
+  const std::string copy = editor::levelSavePath(0, "dat");
+  writeFile(copy + "/keep", "x");
+  p.askFor(kId, "abcd");
+  playOnlineLevel(*p.gd, p.world, kId, true);
+  EXPECT_EQ(p.gd->save_slots_size(), 0);
+  EXPECT_TRUE(p.gd->ui_alert_on());
+  EXPECT_EQ(p.gd->ui_alert_title(), "Level Copy Failed");
+  EXPECT_NE(p.gd->fade_function(), 3) << "no editor opened on a copy that is not there";
+}
+
 TEST(OnlineLevelPlay, EveryCopyForEditingGetsANameNoOtherCardHas) {
   DownloadPlayer p;
   save_slot_info own;
@@ -183,9 +198,9 @@ TEST(OnlineLevelPlay, ZipSignature) {
   for (const auto& c : cases) {
     const std::string path = folder.file("a.zip");
     ASSERT_TRUE(writeFileAtomic(path, c.bytes.data(), c.bytes.size()));
-    EXPECT_EQ(editor::isZipValid(path), c.valid) << c.bytes;
+    EXPECT_EQ(sharing::isZipValid(path), c.valid) << c.bytes;
   }
-  EXPECT_FALSE(editor::isZipValid(folder.file("missing.zip")));
+  EXPECT_FALSE(sharing::isZipValid(folder.file("missing.zip")));
 }
 
 }  // namespace

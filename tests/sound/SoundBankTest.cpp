@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "sound/SoundBank.h"
 #include "sound/SoundNames.h"
 #include "tests/sound/RecordingLoader.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "sound/SoundSystem.h"
+#include "xt/base/Log.h"
 
 namespace soundtest {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelLoader.h"
@@ -25,6 +24,7 @@
 #include "tests/game/world/GeneratedLevel.h"
 #include "tests/game/world/HostileLevels.h"
 #include "tools/harness/HeadlessGame.h"
+#include "xt/base/Log.h"
 
 namespace {
 

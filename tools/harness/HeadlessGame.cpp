@@ -15,7 +15,6 @@
 #include "editor/EditLevel.h"
 #include "editor/LevelSave.h"
 #include "editor/LevelTest.h"
-#include "game/state/GameLog.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Player.h"
 #include "game/world/WorldServices.h"
@@ -24,6 +23,7 @@
 #include "render/Rallyvane.h"
 #include "sound/SoundBank.h"
 #include "tests/game/world/GeneratedLevel.h"
+#include "xt/base/Log.h"
 
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {

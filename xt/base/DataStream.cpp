@@ -84,7 +84,8 @@ DataReader::DataReader(const std::uint8_t* bytes, std::int32_t n) {
   ok = true;
 }
 
-DataReader::DataReader(const char* path) { loadFile(path); }
+// `ok` tells the caller whether the file was read.
+DataReader::DataReader(const char* path) { static_cast<void>(loadFile(path)); }
 
 DataReader::~DataReader() { std::free(data); }
 

@@ -34,7 +34,7 @@ class DataWriter {
 
   // Writes the whole buffer to path atomically: the file is either left as it was or holds
   // every byte. True only when every write, the flush to disk and the rename succeeded.
-  bool saveFile(const char* path) const;
+  [[nodiscard]] bool saveFile(const char* path) const;
 
   const std::uint8_t* bytes() const { return data; }
 
@@ -58,7 +58,7 @@ class DataReader {
   ~DataReader();
 
   // Replaces the contents with the file at path; false (empty, `ok` false) when unreadable.
-  bool loadFile(const char* path);
+  [[nodiscard]] bool loadFile(const char* path);
 
   void setScramble(bool on) { scramble = on; }
   void setSeed(std::uint32_t seed) {  // switches descrambling on
@@ -107,14 +107,14 @@ void writeSaveHeader(DataWriter& w, std::int32_t version, std::uint32_t seed);
 // Stops scrambling and appends the four checksums over everything written so far.
 void writeSaveTrailer(DataWriter& w);
 
-enum class SaveFileCheck {
-  Ok,           // magic, version and checksums fine; the reader stands at the body, descrambling
-  BadMagic,     // not one of our files
-  TooNew,       // version newer than maxVersion; the body was not looked at
-  TooShort,     // not even room for the header and the trailer
-  BadChecksum,  // a byte changed somewhere
+enum class [[nodiscard]] SaveFileCheck{
+    Ok,           // magic, version and checksums fine; the reader stands at the body, descrambling
+    BadMagic,     // not one of our files
+    TooNew,       // version newer than maxVersion; the body was not looked at
+    TooShort,     // not even room for the header and the trailer
+    BadChecksum,  // a byte changed somewhere
 };
 
 // Checks the envelope of a loaded file. On Ok, `version` holds the file's version and the
 // reader is positioned at the first body byte with descrambling on.
-SaveFileCheck openSaveFile(DataReader& r, std::int32_t maxVersion, std::int32_t* version);
+[[nodiscard]] SaveFileCheck openSaveFile(DataReader& r, std::int32_t maxVersion, std::int32_t* version);

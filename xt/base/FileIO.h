@@ -14,11 +14,12 @@ inline constexpr std::size_t kWholeFileLimit = std::size_t{256} << 20;
 // Reads a whole regular file; false (and out emptied) when it cannot be opened or read,
 // when a folder stands at the path, or when the file holds more than maxBytes (refused
 // before it is read, with a line on standard error naming it).
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = kWholeFileLimit);
+[[nodiscard]] bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
+                                 std::size_t maxBytes = kWholeFileLimit);
 
 // Writes a whole file so that the target holds either its old contents or all of the new
 // ones, never a mixture: the bytes go to a temporary file in the same folder, every write
 // is checked, the file is flushed to disk, renamed over the target and the folder is
 // flushed. On any failure the temporary file is removed and the target left as it was.
 // Only a regular file is ever replaced: a folder, device or socket at the path is an error.
-bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);
+[[nodiscard]] bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);

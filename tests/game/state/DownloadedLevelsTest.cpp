@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/state/LevelCode.h"
 #include "platform/Plist.h"
+#include "xt/base/Log.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 
 // Collects every log line while it lives.
 class LogCapture {
@@ -67,11 +67,12 @@ class TempFolders {
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  readWholeFile(path, bytes);
+  // A file that is not there reads as nothing, which is what the tests compare against.
+  static_cast<void>(readWholeFile(path, bytes));
   return bytes;
 }
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  platform::makeDirectories(std::filesystem::path(path).parent_path().string());
+  EXPECT_TRUE(platform::makeDirectories(std::filesystem::path(path).parent_path().string()));
   ASSERT_TRUE(writeFileAtomic(path, bytes.data(), bytes.size()));
 }

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
+#include "xt/base/Log.h"
 
 namespace updatetest {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/state/GameLog.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/world/WorldResources.h"
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
 #include "tests/game/update/RidingTestSupport.h"
+#include "xt/base/Log.h"
 
 namespace ridingtest {
 

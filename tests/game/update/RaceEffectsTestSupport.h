@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Particles.h"
 #include "game/world/myElement.h"
 #include "game/world/physics/Physics.h"
 #include "tests/game/update/RidingTestSupport.h"
+#include "xt/base/Log.h"
 
 namespace ridingtest {
 

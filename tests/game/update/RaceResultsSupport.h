@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "game/state/GameLog.h"
 #include "game/update/RaceResults.h"
 #include "game/world/Animations.h"
 #include "game/world/HudMessages.h"
@@ -16,6 +15,7 @@
 #include "platform/Paths.h"
 #include "tests/TempFolder.h"
 #include "tests/game/update/RidingTestSupport.h"
+#include "xt/base/Log.h"
 
 namespace ridingtest {
 
@@ -24,7 +24,7 @@ class RaceResultsFixture : public RidingFixture {
   void SetUp() override {
     RidingFixture::SetUp();
     platform::setApplicationSupportDirOverride(folder.path() + "/support");
-    platform::makeDirectories(services.resources().savePath());
+    EXPECT_TRUE(platform::makeDirectories(services.resources().savePath()));
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
     prepare();
   }

@@ -51,7 +51,8 @@ std::string levelFileOf(const std::string& name, std::int32_t editorVersion, std
     level.setObject(k + "m", PlistValue::integer(0));
   }
   std::string xml;
-  platform::plistToXml(level, xml);
+  // A plist of numbers and texts always converts.
+  static_cast<void>(platform::plistToXml(level, xml));
   return xml;
 }
 

@@ -33,11 +33,11 @@ constexpr const char* kTransport = "Error Downloading Level";
 struct Replies : net::HTTPRequestDelegate {
   explicit Replies(GameData& gd) : gd(gd) {}
   void requestFinished(net::HTTPRequest& r) override {
-    editor::levelDownloadFinished(gd, r);
+    sharing::levelDownloadFinished(gd, r);
     ++count;
   }
   void requestFailed(net::HTTPRequest& r) override {
-    editor::levelDownloadFailed(gd, r);
+    sharing::levelDownloadFailed(gd, r);
     ++count;
   }
   GameData& gd;
@@ -116,7 +116,7 @@ TEST(HostileTransfer, HostileDownloadsEndInTheirAlertWithinBounds) {
     p.askFor(kId, "abcd");
     // A short deadline, so the trickle ends in this test's time; the idle time-out (ten
     // seconds) never fires on a byte every five.
-    editor::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(server.port()), &replies, 2.0};
+    sharing::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(server.port()), &replies, 2.0};
     p.world.network = &game.client;
     playOnlineLevel(*p.gd, p.world, kId, false, route);
     ASSERT_TRUE(game.drainUntil([&] { return replies.count > 0; }, 120.0));
@@ -143,7 +143,7 @@ TEST(HostileTransfer, AHostileLevelFoundOnDiskIsRemovedAndTheGameRidesAGoodOneAf
   DownloadPlayer p;
   Replies replies(*p.gd);
   nettest::GameThread game;
-  const editor::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(levelServer.port()), &replies};
+  const sharing::LevelDownloadRoute route{"http://127.0.0.1:" + std::to_string(levelServer.port()), &replies};
   const struct {
     std::int32_t id;
     int depth;
@@ -196,7 +196,7 @@ TEST(HostileTransfer, JunkEntriesAfterTheLevelNeverReachTheDisk) {
   std::vector<TestEntry> entries{{"level.dat", downloadLevelXml("Padded")}};
   for (int i = 0; i < 60; ++i) entries.push_back({"junk" + std::to_string(i) + ".bin", std::string(1u << 20, '\0')});
   const std::string archive = levelArchiveBytes(entries);
-  ASSERT_LT(archive.size(), editor::kMaxLevelArchiveBytes);
+  ASSERT_LT(archive.size(), sharing::kMaxLevelArchiveBytes);
   DownloadPlayer p;
   Replies replies(*p.gd);
   nettest::GameThread game;

@@ -31,15 +31,15 @@ namespace fs = std::filesystem;
 struct GameReplies : net::HTTPRequestDelegate {
   explicit GameReplies(GameData& gd) : gd(gd) {}
   // Downloads from the server on `port`, their replies coming here.
-  editor::LevelDownloadRoute from(int port) { return {"http://127.0.0.1:" + std::to_string(port), this}; }
+  sharing::LevelDownloadRoute from(int port) { return {"http://127.0.0.1:" + std::to_string(port), this}; }
   void requestFinished(net::HTTPRequest& r) override {
     closeWaitBox();
-    editor::levelDownloadFinished(gd, r);
+    sharing::levelDownloadFinished(gd, r);
     ++replies;
   }
   void requestFailed(net::HTTPRequest& r) override {
     closeWaitBox();
-    editor::levelDownloadFailed(gd, r);
+    sharing::levelDownloadFailed(gd, r);
     ++replies;
   }
   void closeWaitBox() {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "editor/SaveSlots.h"
-#include "game/state/GameLog.h"
 #include "game/state/LevelCode.h"
 #include "sharing/Sharing.h"
 #include "tests/ResidentMemory.h"
@@ -18,6 +17,7 @@
 #include "tests/server/kit/LevelServerKit.h"
 #include "tests/sharing/HostileLevels.h"
 #include "tests/sharing/upload/SharingTestSupport.h"
+#include "xt/base/Log.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr std::uint64_t kMemoryBound = 64ull << 20;
 constexpr std::int32_t kFileId = 4;
 
 // Shares slot 0 with the given idle time-out and deadline; true when the wait box closed.
-bool share(sharingtest::SharingGame& game, double deadlineSeconds = editor::kTransferDeadlineSeconds) {
+bool share(sharingtest::SharingGame& game, double deadlineSeconds = sharing::kTransferDeadlineSeconds) {
   game.openWaitBox(0);
-  editor::uploadLevel(*game.gd, game.world(), kFileId, 0, editor::kUploadTimeOutSeconds, deadlineSeconds);
+  sharing::uploadLevel(*game.gd, game.world(), kFileId, 0, sharing::kUploadTimeOutSeconds, deadlineSeconds);
   return game.waitForAnswer();
 }
 
@@ -131,7 +131,7 @@ TEST(HostileUpload, TheWaitBoxOffersCancelAndCancellingStopsTheUpload) {
   sharingtest::writeLevelFiles(kFileId, "Waiting", servertest::levelArchive("Waiting", kFileId),
                                servertest::thumbnail());
   game.openWaitBox(0);
-  editor::uploadLevel(*game.gd, game.world(), kFileId, 0, 600.0, 600.0);
+  sharing::uploadLevel(*game.gd, game.world(), kFileId, 0, 600.0, 600.0);
   EXPECT_EQ(game.gd->ui_alert_ok_button_title(), "");
   ASSERT_TRUE(game.thread.drainUntil([&] { return game.gd->ui_alert_ok_button_title() == "Cancel"; }, 120.0));
   EXPECT_EQ(game.gd->ui_alert_title(), "Sharing Level");

@@ -115,7 +115,7 @@ TEST(SharingAfterAFailedSave, PostsNothingAndSaysWhy) {
     std::filesystem::remove(blocked);
     std::filesystem::create_directories(blocked / "in-the-way");
 
-    editor::EditorStore store;
+    sharing::EditorStore store;
     GameTick tick;
     tick.services.editor = &store;
     gd.setGame_state(kStateSharing);

@@ -98,7 +98,7 @@ struct ReplyCase {
   const char* name;
   std::vector<Step> steps;
   bool refusedPort = false;
-  double timeOut = editor::kUploadTimeOutSeconds;
+  double timeOut = sharing::kUploadTimeOutSeconds;
   int posts;
   std::string code;  // "" for a failed upload
 };
@@ -219,7 +219,7 @@ TEST(SharingUpload, WaitBoxStaysUpAcrossEmptyAnswers) {
   sharingtest::addSlot(*game.gd, kFileId);
   sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
   game.openWaitBox(0);
-  editor::uploadLevel(*game.gd, game.world(), kFileId, 0);
+  sharing::uploadLevel(*game.gd, game.world(), kFileId, 0);
   ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 2; }));
   game.thread.drainFor(0.1);
   EXPECT_TRUE(game.gd->ui_alert_on());
@@ -248,7 +248,7 @@ TEST(SharingUpload, CodeFollowsTheFileNumber) {
     sharingtest::addSlot(*game.gd, kFileId);
     sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
     game.openWaitBox(1);
-    editor::uploadLevel(*game.gd, game.world(), kFileId, 1);
+    sharing::uploadLevel(*game.gd, game.world(), kFileId, 1);
     ASSERT_TRUE(game.thread.drainUntil([&] { return server.posts() == 1; }));
     game.gd->removeSaveSlot(c.deleteUploaded ? 1 : 0);
     server.open();
@@ -271,7 +271,7 @@ TEST(SharingUpload, RefusesASlotWithoutThatLevel) {
   for (const Case& c : {Case{editor::getSaveSlotFileId(*game.gd, 4), 4}, Case{0, 0}, Case{-1, 0}, Case{kFileId, 1}}) {
     SCOPED_TRACE(testing::Message() << "file " << c.fileId << " slot " << c.slot);
     game.openWaitBox(c.slot);
-    editor::uploadLevel(*game.gd, game.world(), c.fileId, c.slot);
+    sharing::uploadLevel(*game.gd, game.world(), c.fileId, c.slot);
     EXPECT_TRUE(game.gd->ui_alert_on());
     EXPECT_EQ(game.gd->ui_alert_title(), "Upload Failed");
     EXPECT_EQ(game.gd->ui_alert_ok_button_title(), "OK");
@@ -288,13 +288,13 @@ TEST(SharingUpload, RepliesOnlyOnTheGameThread) {
   const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, "http://127.0.0.1:1/rvlup");
   request->setTag(editor::kLevelUploadTag);
   std::thread other([&] {
-    editor::sharingRequestFinished(*game.gd, *request);
-    editor::sharingRequestFailed(*game.gd, *request);
+    sharing::sharingRequestFinished(*game.gd, *request);
+    sharing::sharingRequestFailed(*game.gd, *request);
   });
   other.join();
   EXPECT_TRUE(game.gd->ui_alert_on());
   EXPECT_EQ(game.gd->ui_alert_title(), "Sharing Level");
-  editor::sharingRequestFailed(*game.gd, *request);
+  sharing::sharingRequestFailed(*game.gd, *request);
   EXPECT_EQ(game.gd->ui_alert_title(), "Upload Failed");
 }
 
@@ -323,7 +323,7 @@ TEST(SharingLevelList, FillsTheOnlineListsByDifficulty) {
     SharingGame game(server.url(""));
     const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, server.url("/levels.xml"));
     request->setTag(editor::kLevelListTag);
-    editor::startSharingRequest(*game.gd, request);
+    sharing::startSharingRequest(*game.gd, request);
     ASSERT_TRUE(game.thread.drainUntil([&] { return request->complete(); }));
     game.thread.drainFor(0.05);
     for (int list = 0; list < 5; ++list) EXPECT_EQ(game.gd->online_levels_count[list], c.counts[list]) << list;
@@ -342,25 +342,25 @@ TEST(SharingSettings, LevelServerAddress) {
     std::string address;
   };
   const std::vector<Case> cases = {
-      {platform::PlistValue(), editor::kDefaultLevelServer},
+      {platform::PlistValue(), sharing::kDefaultLevelServer},
       {platform::PlistValue::string("http://levels.example.org:8080/"), "http://levels.example.org:8080"},
       {platform::PlistValue::string("https://example.org/rallyvane//"), "https://example.org/rallyvane"},
-      {platform::PlistValue::string("ftp://example.org"), editor::kDefaultLevelServer},
-      {platform::PlistValue::string("example.org"), editor::kDefaultLevelServer},
-      {platform::PlistValue::string("http://example.org/?a=b"), editor::kDefaultLevelServer},
-      {platform::PlistValue::integer(8733), editor::kDefaultLevelServer},
+      {platform::PlistValue::string("ftp://example.org"), sharing::kDefaultLevelServer},
+      {platform::PlistValue::string("example.org"), sharing::kDefaultLevelServer},
+      {platform::PlistValue::string("http://example.org/?a=b"), sharing::kDefaultLevelServer},
+      {platform::PlistValue::integer(8733), sharing::kDefaultLevelServer},
   };
   TempFolder folder("sharing");
   for (const Case& c : cases) {
     platform::UserDefaults defaults(folder.file("defaults.plist"));
-    defaults.setObject(editor::kLevelServerKey, c.setting);
-    EXPECT_EQ(editor::levelServerAddress(&defaults), c.address) << c.setting.stringValue();
+    defaults.setObject(sharing::kLevelServerKey, c.setting);
+    EXPECT_EQ(sharing::levelServerAddress(&defaults), c.address) << c.setting.stringValue();
   }
-  EXPECT_EQ(editor::levelServerAddress(nullptr), editor::kDefaultLevelServer);
+  EXPECT_EQ(sharing::levelServerAddress(nullptr), sharing::kDefaultLevelServer);
   const auto gd = newStore();
   gd->setPrefs(std::make_shared<platform::UserDefaults>(folder.file("other.plist")));
-  gd->prefs()->setObject(editor::kLevelServerKey, platform::PlistValue::string("https://example.org"));
-  EXPECT_EQ(editor::levelServerURL(*gd, "/rvlup"), "https://example.org/rvlup");
+  gd->prefs()->setObject(sharing::kLevelServerKey, platform::PlistValue::string("https://example.org"));
+  EXPECT_EQ(sharing::levelServerURL(*gd, "/rvlup"), "https://example.org/rvlup");
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ inline void writeLevelFiles(std::int32_t fileId, const std::string& name, const 
   level.setObject("level_theme", platform::PlistValue::integer(theme));
   level.setObject("levelDifficulty", platform::PlistValue::integer(1));
   level.setObject("levelWeather", platform::PlistValue::integer(3));
-  platform::makeDirectories(std::filesystem::path(editor::levelSavePath(fileId, "dat")).parent_path().string());
+  EXPECT_TRUE(
+      platform::makeDirectories(std::filesystem::path(editor::levelSavePath(fileId, "dat")).parent_path().string()));
   ASSERT_TRUE(platform::writePlistFile(editor::levelSavePath(fileId, "dat"), level));
   ASSERT_TRUE(writeFileAtomic(editor::levelSavePath(fileId, "zip"), archive.data(), archive.size()));
   ASSERT_TRUE(writeFileAtomic(editor::levelSavePath(fileId, "jpg"), thumbnail.data(), thumbnail.size()));
@@ -56,7 +57,7 @@ inline void writeLevelFiles(std::int32_t fileId, const std::string& name, const 
 struct SharingGame {
   explicit SharingGame(const std::string& server) {
     gd->setPrefs(std::make_shared<platform::UserDefaults>(folders.root + "/defaults.plist"));
-    gd->prefs()->setObject(editor::kLevelServerKey, platform::PlistValue::string(server));
+    gd->prefs()->setObject(sharing::kLevelServerKey, platform::PlistValue::string(server));
     gd->initAchievements();
   }
   // What the share step does before it uploads slot `slot`.
@@ -70,9 +71,9 @@ struct SharingGame {
     gd->setUi_alert_cancel_button_title("");
   }
   // Shares slot `slot` and waits (generously) for the wait box to close.
-  bool share(std::int32_t slot, double timeOutSeconds = editor::kUploadTimeOutSeconds) {
+  bool share(std::int32_t slot, double timeOutSeconds = sharing::kUploadTimeOutSeconds) {
     openWaitBox(slot);
-    editor::uploadLevel(*gd, world(), editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
+    sharing::uploadLevel(*gd, world(), editor::getSaveSlotFileId(*gd, slot), slot, timeOutSeconds);
     return waitForAnswer();
   }
   bool waitForAnswer() {

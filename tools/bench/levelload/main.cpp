@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Paths.h"
 #include "tests/game/world/GeneratedLevel.h"
+#include "xt/base/Log.h"
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;

@@ -28,12 +28,12 @@
 #include "editor/LevelSave.h"
 #include "editor/Thumbnail.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLog.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFileWriter.h"
 #include "game/world/WorldServices.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
+#include "xt/base/Log.h"
 
 namespace {
 

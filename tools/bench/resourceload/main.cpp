@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "EglContext.h"
-#include "game/state/GameLog.h"
 #include "render/ResourceContext.h"
 #include "xt/FileSystem.h"
+#include "xt/base/Log.h"
 #include "xt/gl/GraphicsDevice.h"
 
 namespace {

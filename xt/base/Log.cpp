@@ -1,4 +1,4 @@
-#include "game/state/GameLog.h"
+#include "xt/base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -50,3 +50,20 @@ void setGameLogSink(GameLogSink sink) {
   std::lock_guard<std::mutex> lock(logMutex());
   logSink() = std::move(sink);
 }
+
+namespace xt {
+
+void debugPrintf(const char* format, ...) {
+  if (!format) return;  // nothing to print
+  char buffer[kDebugPrintfBufferSize];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) buffer[0] = '\0';
+  std::lock_guard<std::mutex> lock(logMutex());
+  std::printf("%s", buffer);
+  std::fflush(stdout);
+}
+
+}  // namespace xt

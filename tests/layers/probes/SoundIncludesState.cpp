@@ -1,0 +1,2 @@
+// Must not build: the sound knows nothing of the game's state.
+#include "game/state/GameData.h"

@@ -1,0 +1,2 @@
+// Must not build: the level world plays through the sound's interface, never its device.
+#include "sound/GameSound.h"
