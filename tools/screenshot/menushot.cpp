@@ -5,7 +5,8 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" rv_menushot OUT_DIR [--size WxH]
 //
 // Files: OUT_DIR/menu-main.png (the menu with both top lists, some progress and the service
-// buttons), OUT_DIR/menu-character.png (the character panel, the hero chosen),
+// buttons), OUT_DIR/menu-drifted.png (the same, its scene at the far end of its drift),
+// OUT_DIR/menu-character.png (the character panel, the hero chosen),
 // OUT_DIR/menu-switch.png (the panel fading in half way through a switch) and
 // OUT_DIR/menu-carousel.png (the ring half a step on, Mr Cool chosen).
 #include <cstdio>
