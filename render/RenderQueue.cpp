@@ -2,6 +2,7 @@
 #include "render/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "render/ShadowPasses.h"
@@ -237,6 +238,7 @@ DrawCommand& RenderQueue::queueCommand() {
   c.cullBackFaces = s.cullBackFaces;
   c.markCaster = s.markCasters;
   c.behindScene = s.behindScene;
+  c.sortDepth = s.sortDepth;
   return c;
 }
 
@@ -365,9 +367,12 @@ void RenderQueue::flush(bool cullFront) {
   CommandBucket& blended = s.buckets[BucketKind::Blended];
   // Back to front: the smaller view-space z lies further from the camera. Equal depths
   // keep the order they were queued in.
-  std::stable_sort(blended.order.begin(), blended.order.end(), [&](uint32_t a, uint32_t b) {
-    return blended.commands[a].modelMatrix.m[14] < blended.commands[b].modelMatrix.m[14];
-  });
+  const auto depth = [&](uint32_t i) {
+    const DrawCommand& c = blended.commands[i];
+    return std::isnan(c.sortDepth) ? c.modelMatrix.m[14] : c.sortDepth;
+  };
+  std::stable_sort(blended.order.begin(), blended.order.end(),
+                   [&](uint32_t a, uint32_t b) { return depth(a) < depth(b); });
   submit(blended, cullFront);
   submit(s.buckets[BucketKind::Batch], cullFront);
   drawFontPages(xt::Mat4::identity);

@@ -6,6 +6,7 @@
 // models into mesh lists. Render thread only.
 #include <cstdarg>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ struct LightRecord {
   uint32_t flags = 0;
 };
 
+// A command's blended order follows its model's origin.
+inline constexpr float kOriginDepth = std::numeric_limits<float>::quiet_NaN();
+
 struct DrawCommand {
   xt::GeometryBase* mesh = nullptr;      // drawn whole when batch is null; not owned
   xt::DynamicGeometry* batch = nullptr;  // an index range of it is drawn; not owned
@@ -116,6 +120,9 @@ struct DrawCommand {
   bool cullBackFaces = false;  // back faces culled whatever the effect asks for
   bool markCaster = false;     // writes the shadow casters' stencil bit where drawn
   bool behindScene = false;    // drawn after the rest of its bucket (see RenderQueueState)
+  // The blended order's view-space depth where the model's origin does not tell it (see
+  // RenderQueueState::sortDepth); NaN: the origin's, modelMatrix.m[14].
+  float sortDepth = kOriginDepth;
 };
 
 // Commands in queuing order plus the order they are drawn in; sorting moves indices only.
@@ -235,6 +242,10 @@ struct RenderQueueState {
   // shading those pixels. Opaque pixels that lie at different depths come out the same in
   // either order.
   bool behindScene = false;
+  // Commands queued while set are ordered among the blended ones at this view-space depth
+  // instead of their origin's: a mesh built away from its origin (the menu scene's god rays
+  // and signs stand metres behind it) is then drawn before what stands in front of it.
+  float sortDepth = kOriginDepth;
   // The part of the screen (normalised device coordinates: left, bottom, right, top) the
   // darkening covers: the whole screen, unless the world pass emptied it (clearVolumeReach)
   // and widened it by each volume it queued. Only there can a pixel be shadowed.

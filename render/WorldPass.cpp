@@ -1,7 +1,9 @@
 #include "render/WorldPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "game/state/GameData.h"
 #include "game/world/Player.h"
@@ -98,6 +100,57 @@ void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& contex
   beginShadowedRedrawPass(queue);
 }
 
+// The choose-player signs stand where each of the menu's two views has room for them: the
+// main view keeps the middle of the screen between the progress column and the top lists,
+// so the sign stands back by the tavern, tall enough for its board to show over the rider's
+// head; the character panel covers the right of the screen, so there it stands small at the
+// left, in front of the god rays. Both boards lie whole on the screen from 4:3 to the widest
+// screens. A sign is scaled about its foot
+// (the bottom of its post) and moved with it; during a switch it goes from one spot to the
+// other as the camera does.
+struct SignSpot {
+  float x, z, scale;  // the foot's place (drawing units) and the sign's size
+};
+constexpr SignSpot kMainViewSign{-95.0f, -250.0f, 1.6f};
+constexpr SignSpot kPanelViewSign{50.0f, -220.0f, 0.6f};
+constexpr float kPi = std::numbers::pi_v<float>;
+
+bool isChoosePlayerSign(const std::string& name) {
+  for (const char* sign : {"TolvarSelected-ChoosePlayer", "ZadodizSelected-ChoosePlayer", "SantaSelected-ChoosePlayer",
+                           "VazivaduSelected-ChoosePlayer"}) {
+    if (nameContains(name, sign)) return true;
+  }
+  return false;
+}
+
+SignSpot signSpot(const GameData& gd) {
+  const bool panel = gd.character_menu_on();
+  const SignSpot& rest = panel ? kPanelViewSign : kMainViewSign;
+  const float timer = gd.le_cam_change_timer(), duration = gd.le_cam_change_duration();
+  if (gd.character_menu_fading() == 0 || !(timer > 0.0f) || !(duration > 0.0f)) return rest;
+  // The camera's own easing: 1 where the switch starts, 0 where it ends.
+  const float k = std::clamp((std::sin(kPi * timer / duration - kPi / 2.0f) + 1.0f) / 2.0f, 0.0f, 1.0f);
+  const SignSpot& from = panel ? kMainViewSign : kPanelViewSign;
+  return {rest.x + (from.x - rest.x) * k, rest.z + (from.z - rest.z) * k, rest.scale + (from.scale - rest.scale) * k};
+}
+
+// The node's matrix with the sign put at its spot for this frame.
+xt::Mat4 placedSign(const GameData& gd, const xt::Mat4& node, const MeshBox& box) {
+  if (box.empty) return node;
+  const SignSpot spot = signSpot(gd);
+  // The foot where the node's matrix puts it.
+  const float own[3] = {0.5f * (box.min[0] + box.max[0]), box.min[1], 0.5f * (box.min[2] + box.max[2])};
+  float foot[3];
+  xt::Mat4::transformPoints3(node, 1, foot, own);
+  xt::Mat4 place = xt::Mat4::identity;
+  place.m[0] = place.m[5] = place.m[10] = spot.scale;
+  place.m[12] = spot.x - spot.scale * foot[0];
+  place.m[13] = foot[1] - spot.scale * foot[1];
+  place.m[14] = spot.z - spot.scale * foot[2];
+  xt::Mat4 out;
+  xt::Mat4::multiply(out, place, node);
+  return out;
+}
 }  // namespace
 
 void init3dGlobals(WorldPassState& s) {
@@ -233,7 +286,8 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s
     const xt::Sprite* sprite =
         context.resourceManager ? context.resourceManager->findSprite(meshes.textureNames[index].c_str()) : nullptr;
     xt::Mat4 model;
-    const xt::Mat4 node = meshes.matrices[index].empty() ? xt::Mat4::identity : meshes.matrices[index].front();
+    xt::Mat4 node = meshes.matrices[index].empty() ? xt::Mat4::identity : meshes.matrices[index].front();
+    if (isChoosePlayerSign(name) && index < meshes.boxes.size()) node = placedSign(gd, node, meshes.boxes[index]);
     xt::Mat4::multiply(model, viewDrift, node);
 
     float alpha = 1.0f;
@@ -267,11 +321,23 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s
       for (const char* part : kHiddenInAbout) shown = shown && !nameContains(name, part);
     }
     if (!shown || alpha <= 0.0f || !meshes.geometries[index]) continue;
+    // The rays and the signs are built metres behind the scene's origin: ordered by where
+    // they stand, a sign in front of a ray is drawn after it, not under it.
+    const bool standsBack = nameContains(name, "Godray") || isChoosePlayerSign(name);
+    if (standsBack && index < meshes.boxes.size() && !meshes.boxes[index].empty) {
+      const MeshBox& box = meshes.boxes[index];
+      const float centre[3] = {0.5f * (box.min[0] + box.max[0]), 0.5f * (box.min[1] + box.max[1]),
+                               0.5f * (box.min[2] + box.max[2])};
+      float seen[3];
+      xt::Mat4::transformPoints3(model, 1, seen, centre);
+      queue.state().sortDepth = seen[2];
+    }
     if (alpha < 1.0f) {
       queue.drawMeshWithTexture(meshes.geometries[index].get(), sprite, model, alpha);
     } else {
       queue.drawMesh(meshes.geometries[index].get(), sprite, model);
     }
+    queue.state().sortDepth = kOriginDepth;
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
+#include "game/update/Camera.h"
+#include "game/update/GamePhases.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Player.h"
@@ -473,4 +475,104 @@ TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {
   EXPECT_LE(flicker, 1.0f);
 }
 
+// The choose-player sign as the generator builds it: a board 100 x 50 on a post 90 high, its
+// foot on the menu's ground (drawing units).
+MeshBox choosePlayerSignBox() {
+  constexpr float ground = -35.980764f - 25.0f;
+  MeshBox box;
+  box.empty = false;
+  const float min[3] = {140.0f, ground, -70.0f}, max[3] = {240.0f, ground + 135.0f, -57.0f};
+  for (int i = 0; i < 3; ++i) {
+    box.min[i] = min[i];
+    box.max[i] = max[i];
+  }
+  return box;
+}
+
+// The sign's board drawn through the game's own menu camera lies whole on the screen in the main
+// view and in the character panel's view, at the smallest window the game opens and at wide
+// ones: at 4:3 it used to stand half off the right edge.
+TEST_F(WorldPassTest, ChoosePlayerSignIsWholeOnScreenInBothMenuViews) {
+  PodMeshList& menu = context->menuSceneMeshes;
+  addPart(menu);
+  menu.names.back() = "TolvarSelected-ChoosePlayer";
+  menu.boxes.push_back(choosePlayerSignBox());
+  std::array<float, 16> view{}, unscaled{}, unrotated{}, plane{};
+  gd.setM_view(view.data());
+  gd.setM_view_unscaled(unscaled.data());
+  gd.setM_unrotated_view(unrotated.data());
+  gd.setM_unrotated_plane_projection(plane.data());
+  gd.setIPad(true);
+  gd.setGame_state(3);
+  struct Keeper : TickShell {
+    void setCameraView(const CameraView& v) override { kept = v; }
+    CameraView kept;
+  } keeper;
+  const int sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1920, 1080}, {2560, 1080}};
+  for (const auto& size : sizes) {
+    for (const bool panel : {false, true}) {
+      SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + (panel ? " panel" : " main"));
+      gd.setScreen_max_x(size[0]);
+      gd.setScreen_max_y(size[1]);
+      gd.setCharacter_menu_on(panel);
+      gd.setMainMenuTimer(20.0f);  // the drift where the menu starts and the panel holds it
+      GameTick tick;
+      tick.services.shell = &keeper;
+      updateCamera(gd, tick);
+      std::copy(view.begin(), view.end(), pass.view.m);
+      context->renderQueue->state().buckets[BucketKind::Blended].clear();
+      drawMainMenuScene(gd, *context, pass);
+      ASSERT_EQ(queued(BucketKind::Blended).size(), 1u);
+      xt::Mat4 clip;
+      xt::Mat4::multiply(clip, keeper.kept.projection, queued(BucketKind::Blended)[0].modelMatrix);
+      // The board; its post may run out of the picture at the bottom.
+      MeshBox box = choosePlayerSignBox();
+      box.min[1] = box.max[1] - 50.0f;
+      for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                            (corner & 4) ? box.max[2] : box.min[2]};
+        float c[4];
+        for (int r = 0; r < 4; ++r)
+          c[r] = clip.m[r] * p[0] + clip.m[4 + r] * p[1] + clip.m[8 + r] * p[2] + clip.m[12 + r];
+        ASSERT_GT(c[3], 0.0f) << corner;
+        EXPECT_LE(std::abs(c[0] / c[3]), 0.98f) << "corner " << corner << " off the side";
+        EXPECT_LE(std::abs(c[1] / c[3]), 0.98f) << "corner " << corner << " off the top or bottom";
+      }
+    }
+  }
+  gd.setM_view(nullptr);
+  gd.setM_view_unscaled(nullptr);
+  gd.setM_unrotated_view(nullptr);
+  gd.setM_unrotated_plane_projection(nullptr);
+}
+
+// During a switch between the two views the sign goes from one spot to the other as the
+// camera does; at rest it stands at the spot of the view shown.
+TEST_F(WorldPassTest, ChoosePlayerSignMovesWithTheCameraBetweenViews) {
+  PodMeshList& menu = context->menuSceneMeshes;
+  addPart(menu);
+  menu.names.back() = "ZadodizSelected-ChoosePlayer";
+  menu.boxes.push_back(choosePlayerSignBox());
+  gd.setGame_state(3);
+  gd.setPlayer_character(2);
+  gd.setMainMenuTimer(20.0f);
+  gd.setLe_cam_change_duration(20.0f);
+  auto footX = [&](bool panel, std::int32_t fading, float timer) {
+    gd.setCharacter_menu_on(panel);
+    gd.setCharacter_menu_fading(fading);
+    gd.setLe_cam_change_timer(timer);
+    context->renderQueue->state().buckets[BucketKind::Blended].clear();
+    drawMainMenuScene(gd, *context, pass);
+    EXPECT_EQ(queued(BucketKind::Blended).size(), 1u);
+    // The view is the identity: the foot's x less the drift.
+    const xt::Mat4& m = queued(BucketKind::Blended)[0].modelMatrix;
+    return m.m[0] * 190.0f + m.m[12] - pass.menuDrift[0];
+  };
+  const float main = footX(false, 0, 0.0f), shown = footX(true, 0, 0.0f);
+  EXPECT_GT(std::abs(main - shown), 100.0f);
+  EXPECT_NEAR(footX(true, 20, 20.0f), main, 0.01f);  // the panel's switch starts where the main view was
+  EXPECT_NEAR(footX(true, 10, 10.0f), 0.5f * (main + shown), 0.01f);
+  EXPECT_NEAR(footX(false, -20, 20.0f), shown, 0.01f);
+  EXPECT_NEAR(footX(false, -1, 0.5f), main, 1.0f);
+}
 }  // namespace

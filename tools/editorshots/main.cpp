@@ -1,7 +1,7 @@
 // Pictures of the level editor as a player sees it: the game's own shell on a virtual
 // display with a virtual clock and the real resources.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" rv_editorshots OUT_DIR
+//   xvfb-run -a -s "-screen 0 1280x800x24" rv_editorshots OUT_DIR [--size WxH]
 //
 // Opens a new level the way the level list's new-level card does (the fade with the editor
 // behind it) and writes OUT_DIR/editor-new-level.png; starts its test ride and writes
@@ -39,6 +39,14 @@ int main(int argc, char** argv) {
 
   platform::ManualClock clock;
   GameShell::Options options = shot::windowedOnClock(clock);
+  // [--size WxH]: the window, the game's smallest one included.
+  for (int i = 2; i + 1 < argc; ++i) {
+    int w = 0, h = 0;
+    if (std::string(argv[i]) == "--size" && std::sscanf(argv[i + 1], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+      options.window.width = w;
+      options.window.height = h;
+    }
+  }
   GameData& gd = GameData::instance();
   Step step = Step::Wait;
   int wait = 0;

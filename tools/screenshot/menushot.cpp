@@ -5,7 +5,8 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" rv_menushot OUT_DIR [--size WxH]
 //
 // Files: OUT_DIR/menu-main.png (the menu with both top lists, some progress and the service
-// buttons), OUT_DIR/menu-character.png (the character panel, the hero chosen),
+// buttons), OUT_DIR/menu-drifted.png (the same, its scene at the far end of its drift),
+// OUT_DIR/menu-character.png (the character panel, the hero chosen),
 // OUT_DIR/menu-switch.png (the panel fading in half way through a switch) and
 // OUT_DIR/menu-carousel.png (the ring half a step on, Mr Cool chosen).
 #include <cstdio>
@@ -32,12 +33,12 @@ struct Look {
   float timer;        // of a switch of 20 ticks; 0 none
   float offsetSteps;  // carousel offset in steps
   std::int32_t character;
+  float menuTimer;  // the scene's drift: 20 where a start leaves it, 10.47 at its left end
 };
 constexpr Look kLooks[] = {
-    {"menu-main.png", false, 0.0f, 0.0f, 1},
-    {"menu-character.png", true, 0.0f, 0.0f, 1},
-    {"menu-switch.png", true, 5.0f, 0.0f, 1},
-    {"menu-carousel.png", true, 0.0f, 0.5f, 5},
+    {"menu-main.png", false, 0.0f, 0.0f, 1, 20.0f},     {"menu-drifted.png", false, 0.0f, 0.0f, 1, 10.47f},
+    {"menu-character.png", true, 0.0f, 0.0f, 1, 20.0f}, {"menu-switch.png", true, 5.0f, 0.0f, 1, 20.0f},
+    {"menu-carousel.png", true, 0.0f, 0.5f, 5, 20.0f},
 };
 
 // Progress and top lists, so that every part of the menu has something to show.
@@ -77,11 +78,18 @@ int main(int argc, char** argv) {
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     const Look& look = kLooks[i];
     shot::reportLook(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
-    gd.setCharacter_menu_on(look.panel);
-    gd.setLe_cam_change_duration(20.0f);
-    gd.setLe_cam_change_timer(look.timer);
-    gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * metrics.screenHeight);
-    gd.setPlayer_character(look.character);
+    const auto setLook = [&] {
+      gd.setCharacter_menu_on(look.panel);
+      gd.setLe_cam_change_duration(20.0f);
+      gd.setLe_cam_change_timer(look.timer);
+      gd.setCharacter_menu_offset(look.offsetSteps * 0.35f * metrics.screenHeight);
+      gd.setPlayer_character(look.character);
+      gd.setMainMenuTimer(look.menuTimer);
+    };
+    // A tick puts the camera where the look's view has it; what it moves on is set again.
+    setLook();
+    shell.renderer()->updateGame();
+    setLook();
     shell.renderer()->render();
     return std::string(look.file);
   };
