@@ -15,12 +15,12 @@
 #include <cstdint>
 
 #include "game/state/GameRecords.h"
+#include "render/ResourceTables.h"
 #include "screens/OverlayCanvas.h"
 #include "screens/UiMetrics.h"
 
 class GameData;
 
-inline constexpr std::int32_t kCharacterCount = 6;
 // A rank the top lists show without a number.
 inline constexpr std::int32_t kUnrankedRank = 2147483647;
 // The rows the main menu shows of each top list.
