@@ -35,7 +35,9 @@ struct Budget {
 constexpr Budget kBudgets[] = {
     {"bike_", "bike", 9600},
     {"driver_", "rider", 4800},
-    {"level_base_", "theme ground and hills (all tiles of one theme)", 2000},
+    // The ranges' feet cut where no camera sees them cost a few hundred triangles for a
+    // sixth of the scenery's fill.
+    {"level_base_", "theme ground and hills (all tiles of one theme)", 2800},
     {"level_elements_", "theme decorations (all kinds of one theme)", 14200},
     // Drawn alone, on the menu only.
     {"main_menu_scene", "main-menu scene", 185000},

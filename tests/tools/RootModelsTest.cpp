@@ -403,6 +403,27 @@ TEST(RootModels, ThemeSceneryIsClosedAndWoundOutwards) {
     }
 }
 
+TEST(RootModels, RangesBehindTheTrackStandNoDeeperThanACameraSees) {
+  // The ranges behind the track are seen only above the track and the nearer ranges: deeper
+  // slabs only cost the rasteriser pixels that fail the depth test, once per range. The
+  // ground and the foreground in front keep their full depth, so nothing under them shows.
+  for (const std::string& t : kThemes) {
+    Loaded m("level_base_" + t + ".pod");
+    for (std::uint32_t i = 0; i < m.scene.meshNodeCount; ++i) {
+      const PodNode& n = m.scene.nodes[i];
+      const std::string name = n.name ? n.name : "";
+      float lowest = 0;
+      for (const P3& q : rootPositions(m.mesh(n))) lowest = std::min(lowest, q.y);
+      if (name.rfind("BackgroundTile-", 0) == 0) {
+        EXPECT_GT(lowest, -1200.0f) << t << ": " << name;
+        EXPECT_LT(lowest, -600.0f) << t << ": " << name;
+      } else if (name == "TrackTile" || name == "ForegroundTile-1st") {
+        EXPECT_LE(lowest, -2400.0f) << t << ": " << name;
+      }
+    }
+  }
+}
+
 TEST(RootModels, FarCloudsAndBushesKeepTheirTriangleBudget) {
   // Seen from the front, a few hundred pixels across, they cost the rasteriser per
   // triangle: a group past its budget is set up again on every tile of every frame.

@@ -13,6 +13,8 @@
 // never sways: it goes into G4, the one group the background keeps still.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "render/MaterialFlags.h"
 #include "tools/assetgen/Shapes.h"
@@ -229,12 +231,50 @@ Sheet themeSheet(const Look& l) {
   return s;
 }
 
+// What is left of a mesh above height `y`: every triangle cut along it, its corners'
+// normals and texture places taken along the cut edges, so what stays looks exactly as
+// before.
+Mesh cutBelow(const Mesh& m, float y) {
+  Mesh out;
+  // Always from the lower corner up: the two faces sharing an edge cut it at the very
+  // same point, so the mesh stays closed.
+  auto mix = [y](const Vertex* a, const Vertex* b) {
+    if (a->p[1] > b->p[1]) std::swap(a, b);
+    const float t = (y - a->p[1]) / (b->p[1] - a->p[1]);
+    Vertex v;
+    for (int k = 0; k < 3; ++k) {
+      v.p[k] = a->p[k] + t * (b->p[k] - a->p[k]);
+      v.n[k] = a->n[k] + t * (b->n[k] - a->n[k]);
+    }
+    for (int k = 0; k < 2; ++k) v.uv[k] = a->uv[k] + t * (b->uv[k] - a->uv[k]);
+    v.p[1] = y;
+    return v;
+  };
+  for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    std::vector<Vertex> kept;
+    for (int c = 0; c < 3; ++c) {
+      const Vertex& a = m.vertices[m.indices[t + c]];
+      const Vertex& b = m.vertices[m.indices[t + (c + 1) % 3]];
+      if (a.p[1] >= y) kept.push_back(a);
+      if ((a.p[1] >= y) != (b.p[1] >= y)) kept.push_back(mix(&a, &b));
+    }
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), kept.begin(), kept.end());
+    for (std::size_t k = 2; k < kept.size(); ++k)
+      out.indices.insert(out.indices.end(),
+                         {base, base + static_cast<std::uint32_t>(k - 1), base + static_cast<std::uint32_t>(k)});
+  }
+  return out;
+}
+
 // A range of hills: the profile y(x) over one tile (periodic), down to `bottom`, as a
 // slab from z0 to z1. Whole periods of sines keep the tile's ends level with each other.
 // The texture's shading runs from the crest down to `shadeBottom`; below it the slab keeps
-// the colour of the cell's foot.
+// the colour of the cell's foot. Then cut off at `foot` (closed there by a floor facing
+// down): what no camera sees need not be drawn, and the texture keeps its place on what
+// stays.
 Mesh range(float width, float base, float height, int seed, float bottom, float shadeBottom, float z0, float z1,
-           const UvRect& cell) {
+           const UvRect& cell, float foot) {
   Poly p = {{width, bottom}};
   const int samples = 96;
   for (int i = samples; i >= 0; --i) {
@@ -248,7 +288,56 @@ Mesh range(float width, float base, float height, int seed, float bottom, float 
   p.push_back({0, bottom});
   Mesh m = extrude(p, z0, z1, UvMode::stretch);
   sideUv(m, 0, shadeBottom, width, base + 2 * height, cell);
-  return m;
+  if (!(foot > bottom)) return m;
+  Mesh cut = cutBelow(m, foot);
+  // Closed again by a floor facing down, through every point where the cut crossed the
+  // front, the back and the ends (a fan from its middle, so no edge of the cut is left
+  // without its twin).
+  std::vector<std::pair<float, float>> outline;  // (x, z) round the floor
+  for (const Vertex& v : cut.vertices)
+    if (v.p[1] == foot) outline.push_back({v.p[0], v.p[2]});
+  const float midX = width / 2, midZ = (z0 + z1) / 2;
+  // By the angle round the middle, x against z; wound the other way, so they turn
+  // counter-clockwise seen from below.
+  auto angle = [&](const std::pair<float, float>& q) { return std::atan2(q.first - midX, q.second - midZ); };
+  std::sort(outline.begin(), outline.end(), [&](const auto& a, const auto& b) { return angle(a) < angle(b); });
+  outline.erase(std::unique(outline.begin(), outline.end()), outline.end());
+  Mesh under;
+  const float down[3] = {0, -1, 0};
+  auto put = [&](float x, float z) {
+    Vertex v{};
+    v.p[0] = x, v.p[1] = foot, v.p[2] = z;
+    std::copy(down, down + 3, v.n);
+    under.vertices.push_back(v);
+  };
+  put(midX, midZ);
+  for (const auto& [x, z] : outline) put(x, z);
+  const auto n = static_cast<std::uint32_t>(outline.size());
+  for (std::uint32_t k = 0; k < n; ++k) under.indices.insert(under.indices.end(), {0, 1 + (k + 1) % n, 1 + k});
+  sideUv(under, 0, shadeBottom, width, base + 2 * height, cell);
+  return cut.add(under);
+}
+
+// The lowest point of a slab's top: its lowest vertex above its foot.
+float lowestTop(const Mesh& m) {
+  float foot = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
+  for (const Vertex& v : m.vertices) foot = std::min(foot, v.p[1]);
+  for (const Vertex& v : m.vertices)
+    if (v.p[1] > foot) top = std::min(top, v.p[1]);
+  return top;
+}
+
+// The ranges behind the track need not reach further down than any camera can see them.
+// The game's camera stays at most 16 m above the scenery's ground (the highest built-in
+// ground lies at 10.6 m, the eye at most 4 m above the bike) and at least 4.75 m in front
+// of the track (the crashed close-up). From there, below the line over an edge in front
+// (a height at depth `edgeZ`) a range standing at depth `z` lies hidden behind the slab
+// under that edge.
+constexpr float kHighestEye = 1600;
+constexpr float kNearestEye = 475;
+constexpr float kFootMargin = 100;
+float seenDownTo(float edgeY, float edgeZ, float z) {
+  return edgeY - (kHighestEye - edgeY) * (edgeZ - z) / (kNearestEye - edgeZ);
 }
 
 // Every triangle with corners of its own, so each face shades flat: chipped stone.
@@ -679,16 +768,40 @@ std::vector<RootModel> themeModels() {
     track.add(in(box(1000, 4, 140), s.cell(kTop)).translate(500, -2, -40));
     base.parts.push_back(part("TrackTile", std::move(track), tex));
     base.parts.push_back(
-        part("ForegroundTile-1st", range(800, -40, 10, t + 1, -2400, -400, 50, 160, s.cell(kTop)), tex));
-    base.parts.push_back(
-        part("BackgroundTile-1st", range(1400, 40 * r, 40 * r, t + 2, -2400, -400, -320, -260, s.cell(kLayer1)), tex));
-    base.parts.push_back(
-        part("BackgroundTile-2nd", range(2000, 140 * r, 90 * r, t + 3, -2400, -500, -760, -700, s.cell(kLayer2)), tex));
-    base.parts.push_back(part("BackgroundTile-3rd",
-                              range(3000, 200 * r, 110 * r, t + 4, -2400, -700, -1500, -1420, s.cell(kLayer3)), tex));
-    if (t > 0)
-      base.parts.push_back(part("BackgroundTile-4th",
-                                range(4400, 330 * r, 180 * r, t + 5, -2400, -900, -2600, -2500, s.cell(kLayer4)), tex));
+        part("ForegroundTile-1st", range(800, -40, 10, t + 1, -2400, -400, 50, 160, s.cell(kTop), -2400), tex));
+    // The ranges, nearest first: reach (tile width), base and height of the hills, depth.
+    struct RangeShape {
+      const char* name;
+      float width, base, height;
+      float shadeBottom, z0, z1;
+      int layer;
+    };
+    const RangeShape shapes[] = {
+        {"BackgroundTile-1st", 1400, 40 * r, 40 * r, -400, -320, -260, kLayer1},
+        {"BackgroundTile-2nd", 2000, 140 * r, 90 * r, -500, -760, -700, kLayer2},
+        {"BackgroundTile-3rd", 3000, 200 * r, 110 * r, -700, -1500, -1420, kLayer3},
+        {"BackgroundTile-4th", 4400, 330 * r, 180 * r, -900, -2600, -2500, kLayer4},
+    };
+    const int ranges = t > 0 ? 4 : 3;
+    // Every range stands on one foot, as deep as the camera can see any of them.
+    std::vector<float> skylines;
+    for (int k = 0; k < ranges; ++k) {
+      const RangeShape& g = shapes[k];
+      skylines.push_back(lowestTop(
+          range(g.width, g.base, g.height, t + 2 + k, -2400, g.shadeBottom, g.z0, g.z1, s.cell(g.layer), -2400)));
+    }
+    float foot = 0;
+    for (int k = 0; k < ranges; ++k)
+      foot = std::min(foot, k == 0 ? seenDownTo(0, -110, shapes[k].z1)
+                                   : std::max(seenDownTo(0, -110, shapes[k].z1),
+                                              seenDownTo(skylines[k - 1], shapes[k - 1].z0, shapes[k].z1)));
+    foot = std::max(-2400.0f, foot - kFootMargin);
+    for (int k = 0; k < ranges; ++k) {
+      const RangeShape& g = shapes[k];
+      base.parts.push_back(part(
+          g.name, range(g.width, g.base, g.height, t + 2 + k, -2400, g.shadeBottom, g.z0, g.z1, s.cell(g.layer), foot),
+          tex));
+    }
     base.parts.push_back(part("edge_01", in(box(20, 4, 4), s.cell(kTop)).translate(10, -2, 0), tex));
     out.push_back({std::string("level_base_") + l.name + ".pod", std::move(base)});
 
