@@ -182,7 +182,11 @@ bool ObjectStore::open(std::string& error) {
   client.setS3SecretAccessKey(settings_.secretKey);
   // A store on a private network seldom has a name server that knows every
   // "<bucket>.<host>": those the system cannot find are the store's own host.
-  auto names = std::make_shared<NameCache>("." + hostOf(settings_.endpoint));
+  // (The suffix is appended: GCC 12 at -O3 takes a string put in front of another for an
+  // overlapping copy and stops a warnings-as-errors build.)
+  std::string suffix = ".";
+  suffix += hostOf(settings_.endpoint);
+  auto names = std::make_shared<NameCache>(suffix);
   client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
 
   // Made when missing; a bucket that is already ours answers the listing.
