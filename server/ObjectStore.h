@@ -43,7 +43,7 @@ class ObjectStore {
   enum class Got { Found, Missing, Failed };
   Got get(const std::string& key, std::string& bytes);
   // True when the object is gone (also when there was none).
-  [[nodiscard]] bool remove(const std::string& key);
+  bool remove(const std::string& key);
   // Whether the bucket can be listed; else what failed.
   bool answers(std::string& why);
   // What made the last request of this thread fail: the method, URL, the store's status and

@@ -101,11 +101,13 @@ void SharedLevelStore::withdraw(std::int32_t id, const std::string& token) {
   if (settings_.withdrawalsDir.empty()) return;
   const std::string record = settings_.withdrawalsDir + "/" + withdrawalName(id, token);
   const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // The withdrawal is held in memory too: a record that does not reach the disk only loses
+  // it to a crash of this process.
   if (fd >= 0) {
-    writeAllAndFlush(fd, {});
+    static_cast<void>(writeAllAndFlush(fd, {}));
     ::close(fd);
   }
-  flushFolder(settings_.withdrawalsDir);
+  static_cast<void>(flushFolder(settings_.withdrawalsDir));
 }
 
 void SharedLevelStore::readWithdrawals() {
@@ -132,7 +134,8 @@ void SharedLevelStore::retractUnsettled() {
     if (!index_.retract(id, token)) return;
     if (!settings_.withdrawalsDir.empty()) {
       ::unlink((settings_.withdrawalsDir + "/" + withdrawalName(id, token)).c_str());
-      flushFolder(settings_.withdrawalsDir);
+      // A removal that is not flushed only makes the retraction happen again, which is harmless.
+      static_cast<void>(flushFolder(settings_.withdrawalsDir));
     }
     std::lock_guard<std::mutex> lock(sweeperMutex_);
     std::erase(unsettled_, std::make_pair(id, token));

@@ -62,7 +62,7 @@ class SharedLevelStore : public LevelStore {
 
  private:
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
-  [[nodiscard]] bool removeObjects(std::int32_t id);
+  bool removeObjects(std::int32_t id);
   // Notes an upload told it failed whose row may have landed, on the disk first.
   void withdraw(std::int32_t id, const std::string& token);
   // Takes up the records of the folder, this process's and a killed one's.

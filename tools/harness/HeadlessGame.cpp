@@ -192,7 +192,8 @@ std::int32_t HeadlessGame::startEditorTestRide(const std::string& name) {
   if (made != 0) return made;
   // Placed as the editor saves what the player placed: one more record in the level file.
   const std::string path = editor::levelSavePath(g.save_slots_at(g.actual_les())->save_file_id, "dat");
-  world_.finishLevelWrites();
+  // A queued write that failed is logged; the file is read as it stands either way.
+  static_cast<void>(world_.finishLevelWrites());
   platform::PlistValue level;
   if (platform::readPlistFile(path, level) != platform::PlistReadStatus::Ok) return -1;
   const std::int64_t n = level.objectForKey("elements_count").intValue();

@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
         platform::Window::requestQuit();
         return;
       }
-      if (rc) rc->loadThemeResources(gd.level_theme(), character);
+      // A theme that did not load is logged by the loader; the frames are timed all the same.
+      if (rc) static_cast<void>(rc->loadThemeResources(gd.level_theme(), character));
       std::fprintf(stderr, "riding %s in theme %d\n", path.c_str(), int(gd.level_theme()));
       // The frame timer's warm-up starts here, not at the menus before.
       setenv("RV_RIDING", "1", 1);
