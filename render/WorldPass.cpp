@@ -112,7 +112,7 @@ struct SignSpot {
   float x, z, scale;  // the foot's place (drawing units) and the sign's size
 };
 constexpr SignSpot kMainViewSign{-95.0f, -250.0f, 1.6f};
-constexpr SignSpot kPanelViewSign{50.0f, -220.0f, 0.6f};
+constexpr SignSpot kPanelViewSign{53.0f, -220.0f, 0.85f};
 constexpr float kPi = std::numbers::pi_v<float>;
 
 bool isChoosePlayerSign(const std::string& name) {
