@@ -201,7 +201,11 @@ int main(int argc, char** argv) {
     ClientPool nginxClients = clientsOf("http://127.0.0.1:" + std::to_string(nginx.port()), clients);
     const LoadResult yard = runLoad(downloads, clients, [&](int t, int i) {
       const auto k = static_cast<std::size_t>(i % uploads);
-      const auto r = nginxClients[static_cast<std::size_t>(t)]->Get(("/" + std::to_string(ids[k]) + ".zip").c_str());
+      // Appended: GCC 12 at -O3 takes a string put in front of another for an overlapping copy.
+      std::string path = "/";
+      path += std::to_string(ids[k]);
+      path += ".zip";
+      const auto r = nginxClients[static_cast<std::size_t>(t)]->Get(path.c_str());
       return r && r->status == 200 && r->body == levels.archives[k];
     });
     std::printf(
