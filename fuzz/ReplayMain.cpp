@@ -12,19 +12,19 @@
 // the run.
 #include <sanitizer/common_interface_defs.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 using FuzzEntry = int (*)(const std::uint8_t*, std::size_t);
@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
     const std::size_t from = m % seeds.size();
     input = seeds[from];
     mutate(input, seeds, rng);
-    std::snprintf(g_describe, sizeof g_describe, "rv_fuzz_replay %s: failed on mutation %lu (of seed %s, --seed %llu)\n",
-                  argv[1], m, names[from].c_str(), static_cast<unsigned long long>(seed));
+    std::snprintf(g_describe, sizeof g_describe,
+                  "rv_fuzz_replay %s: failed on mutation %lu (of seed %s, --seed %llu)\n", argv[1], m,
+                  names[from].c_str(), static_cast<unsigned long long>(seed));
     entry(input.data(), input.size());
   }
   std::printf("rv_fuzz_replay %s: %zu seeds and %lu mutations ran clean\n", argv[1], seeds.size(), mutations);
