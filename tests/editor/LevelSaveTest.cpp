@@ -253,9 +253,11 @@ TEST(LevelSave, FailuresReachTheCaller) {
   };
   const Case cases[] = {
       {"level file cannot be written: no archive made either", false, true,
-       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.dat"); }, false, true, false},
+       [](GameData&, const std::string& d) { EXPECT_TRUE(platform::makeDirectories(d + "/level_save_4.dat")); }, false,
+       true, false},
       {"archive cannot be written", false, true,
-       [](GameData&, const std::string& d) { platform::makeDirectories(d + "/level_save_4.zip"); }, true, true, false},
+       [](GameData&, const std::string& d) { EXPECT_TRUE(platform::makeDirectories(d + "/level_save_4.zip")); }, true,
+       true, false},
       {"no frame to read", true, false, [](GameData&, const std::string&) {}, true, false, true},
       {"unused slot: no level_save_-1", false, true, [](GameData& gd, const std::string&) { gd.setActual_les(1); },
        false, true, false},

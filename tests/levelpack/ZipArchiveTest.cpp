@@ -352,7 +352,7 @@ TEST(ZipArchive, HostileArchivesStayInsideTheirFolder) {
        },
        false, false},
       {"empty file", [](auto& z, auto&) { writeBytesTo(z, {}); }, false, false},
-      {"a folder", [](auto& z, auto&) { platform::makeDirectories(z); }, false, false},
+      {"a folder", [](auto& z, auto&) { EXPECT_TRUE(platform::makeDirectories(z)); }, false, false},
       {"a pipe", [](auto& z, auto&) { ASSERT_EQ(mkfifo(z.c_str(), 0644), 0); }, false, false},
   };
   for (const HostileCase& c : cases) {

@@ -54,7 +54,8 @@ TreeRun loadEverything() {
     context->unloadMainMenuScene();
     for (int32_t theme = 0; theme < kThemeCount; ++theme) {
       for (int32_t character = 0; character < kCharacterCount; ++character) {
-        context->loadThemeResources(theme, character);
+        // What failed is read from failedResources below, file by file.
+        static_cast<void>(context->loadThemeResources(theme, character));
       }
       context->unloadThemeResources(theme);
     }

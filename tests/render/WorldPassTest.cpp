@@ -267,7 +267,8 @@ TEST(Background, RepeatCounts) {
 TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   // Theme 0: part 0 is track (kind 1, 5 ahead), part 1 foreground (kind 0, 3 ahead), part 2
   // the fourth range (kind 5, none ahead), part 3 the edge (kind 6, never drawn).
-  context->loadThemeResources(0, 0);  // nothing to load from here: only the theme number stays
+  // Nothing to load from here: only the theme number stays, whatever the answer.
+  static_cast<void>(context->loadThemeResources(0, 0));
   context->themeBaseMeshes.clear();
   for (int i = 0; i < 4; ++i) addPart(context->themeBaseMeshes);
   context->themeBaseLayer = {1, 0, 5, 6};
@@ -340,7 +341,7 @@ TEST(ViewCulling, BoxOutsideViewOnlyWhenWhollyPastOnePlane) {
 TEST_F(WorldPassTest, SceneryTilesOutsideTheViewAreNotQueued) {
   // One track layer (kind 1: tiles -1 .. 6 around the camera tile), each tile a strip 1000
   // wide, seen through a view 2000 wide centred on x = 0.
-  context->loadThemeResources(0, 0);
+  static_cast<void>(context->loadThemeResources(0, 0));  // only the theme number matters here
   context->themeBaseMeshes.clear();
   addPart(context->themeBaseMeshes);
   MeshBox strip;
@@ -389,7 +390,7 @@ TEST_F(WorldPassTest, VolumePassesClampDepthOnlyWhereTheDriverCan) {
 }
 
 TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
-  context->loadThemeResources(0, 0);
+  static_cast<void>(context->loadThemeResources(0, 0));  // only the theme number matters here
   context->themeElementMeshes.clear();
   for (int i = 0; i < 3; ++i) addPart(context->themeElementMeshes);
   context->themeElementGroup = {0, 1, 3};  // tufts (blended, amplitude 1), bushes (0.9), fence (still)
@@ -434,7 +435,7 @@ TEST_F(WorldPassTest, SceneryHonoursItsMaterials) {
        tinted},
       {"a moon shines by night", 4, rv::material::kUnlit, 0, BucketKind::Blended, 1.0f},
   };
-  context->loadThemeResources(0, 0);
+  static_cast<void>(context->loadThemeResources(0, 0));  // only the theme number matters here
   context->groupWidth = {900.0f, 1200.0f, 1600.0f, 1000.0f, 2700.0f, 0.0f};
   gd.setGame_state(5);
   for (const Case& c : cases) {

@@ -286,7 +286,7 @@ TEST(SharingUpload, RepliesOnlyOnTheGameThread) {
   sharingtest::addSlot(*game.gd, kFileId);
   game.openWaitBox(0);
   const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, "http://127.0.0.1:1/rvlup");
-  request->setTag(editor::kLevelUploadTag);
+  request->setTag(sharing::kLevelUploadTag);
   std::thread other([&] {
     sharing::sharingRequestFinished(*game.gd, *request);
     sharing::sharingRequestFailed(*game.gd, *request);
@@ -322,7 +322,7 @@ TEST(SharingLevelList, FillsTheOnlineListsByDifficulty) {
         [&](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, c.xml); });
     SharingGame game(server.url(""));
     const net::RequestPtr request = net::HTTPRequest::requestWithURL(game.thread.client, server.url("/levels.xml"));
-    request->setTag(editor::kLevelListTag);
+    request->setTag(sharing::kLevelListTag);
     sharing::startSharingRequest(*game.gd, request);
     ASSERT_TRUE(game.thread.drainUntil([&] { return request->complete(); }));
     game.thread.drainFor(0.05);
