@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 && e) std::abort();  // an empty answer is not read
   }
   net::CloudFilesContainerXMLParserDelegate containers;
-  containers.parse(body);
+  static_cast<void>(containers.parse(body));  // hostile bytes may well fail to parse
   if (containers.containerObjects() && containers.containerObjects()->empty()) std::abort();
   (void)net::CloudFilesObjectRequest::parseObjectListing(body);
   return 0;

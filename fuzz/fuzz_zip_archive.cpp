@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZipArchive archive;
   if (archive.UnzipOpenFile(zip, levelpack::kLevelZipPassword)) {
     archive.getZipFileContents();
-    archive.UnzipFileTo(dest, size % 2 == 0);
+    static_cast<void>(archive.UnzipFileTo(dest, size % 2 == 0));  // refusing hostile bytes is fine
     archive.UnzipCloseFile();
   }
 

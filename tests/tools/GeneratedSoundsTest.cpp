@@ -67,7 +67,7 @@ const Sound& load(const std::string& name) {
   auto it = cache.find(name);
   if (it == cache.end()) {
     Sound s;
-    platform::decodeAudioFile(kSoundData + name, s.audio);
+    EXPECT_TRUE(platform::decodeAudioFile(kSoundData + name, s.audio)) << name;
     it = cache.emplace(name, std::move(s)).first;
   }
   return it->second;

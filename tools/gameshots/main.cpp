@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         report(loadLevel(gd, shell.renderer()->worldServices(), path, true, true) == kLevelLoaded, "loaded " + path);
         const int theme = s.character ? gd.level_theme() : s.index;
         if (ResourceContext* rc = shell.renderer()->renderServices().context())
-          rc->loadThemeResources(theme, character);
+          report(rc->loadThemeResources(theme, character), "loaded theme " + std::to_string(theme));
         gd.setLevel_theme(theme);
         gd.setGame_state(5);
         wait = 20;

@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         const std::int32_t code = loadLevel(gd, shell.renderer()->worldServices(), path, true, true);
         report(code == kLevelLoaded, "loaded " + path);
         if (ResourceContext* rc = shell.renderer()->renderServices().context())
-          rc->loadThemeResources(gd.level_theme(), character);
+          report(rc->loadThemeResources(gd.level_theme(), character), "loaded the level's theme");
         gd.setGame_state(5);
         tick = 0;
         step = Step::Start;

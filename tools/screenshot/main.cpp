@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         report(code == kLevelLoaded, "loaded " + level + " (" + std::to_string(code) + ")");
         const int theme = options.themes[themeIndex];
         if (ResourceContext* context = shell.renderer()->renderServices().context())
-          context->loadThemeResources(theme, gd.player_character());
+          report(context->loadThemeResources(theme, gd.player_character()), "loaded theme " + std::to_string(theme));
         gd.setLevel_theme(theme);
         gd.setIs_night(options.night);
         gd.setGame_state(6);  // paused: the camera follows, nothing moves

@@ -55,13 +55,13 @@ int main(int argc, char** argv) {
   const int32_t queue = context->renderQueue->init(context->resourceManager.get(), data.c_str());
   const bool loaded = context->loadResources();
   const double startUp = msSince(t0);
-  context->loadThemeResources(0, 0);
+  bool themesLoaded = context->loadThemeResources(0, 0);
 
   std::vector<double> ms;
   for (int i = 1; i <= switches; ++i) {
     const auto t1 = std::chrono::steady_clock::now();
     context->unloadThemeResources(context->loadedTheme());
-    context->loadThemeResources(i % kThemeCount, i % kCharacterCount);
+    themesLoaded = context->loadThemeResources(i % kThemeCount, i % kCharacterCount) && themesLoaded;
     ms.push_back(msSince(t1));
   }
   std::sort(ms.begin(), ms.end());
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
               loaded ? "true" : "false");
   std::printf("theme switch: median %.2f ms over %d switches (min %.2f, max %.2f)\n", ms[ms.size() / 2], switches,
               ms.front(), ms.back());
-  std::printf("%zu resources missing from the tree, %d error lines\n", failed, errors);
+  std::printf("%zu resources missing from the tree, %d error lines%s\n", failed, errors,
+              themesLoaded ? "" : ", a theme failed to load");
   xt::GraphicsDeviceGLES2::resetDevice();
-  return 0;
+  return themesLoaded ? 0 : 1;
 }
