@@ -127,6 +127,19 @@ EglContext* EglContext::shared(int width, int height, std::string* error) {
       failure = e.what();
     }
   }
+  if (context) context->resize(width, height);
   if (error) *error = failure;
   return context;
+}
+
+void EglContext::resize(int width, int height) {
+  activate();
+  if (width == width_ && height == height_) return;
+  xt::gl.glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  xt::gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  xt::gl.glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  xt::gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  width_ = width;
+  height_ = height;
+  xt::gl.glViewport(0, 0, width, height);
 }

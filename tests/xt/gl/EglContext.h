@@ -29,7 +29,11 @@ class EglContext {
   // The frame buffer's pixels, RGBA, bottom row first.
   std::vector<uint8_t> readPixels() const;
 
-  // One process-wide context, made on first use; the error text when none can be made.
+  // Gives the frame buffer a new size (its contents are then undefined) and makes it current.
+  void resize(int width, int height);
+
+  // One process-wide context, made on first use and sized for each caller (tests that want
+  // different sizes run in any order in one process); the error text when none can be made.
   static EglContext* shared(int width, int height, std::string* error);
 
  private:
