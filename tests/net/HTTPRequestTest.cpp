@@ -212,7 +212,8 @@ TEST_F(HTTPRequestRun, OfFiveHeldRequestsFourRunAndAFreedPlaceStartsTheFifth) {
   RecordingDelegate delegate;
   std::vector<RequestPtr> requests;
   for (int i = 0; i < 5; ++i) {
-    requests.push_back(HTTPRequest::requestWithURL(game_.client, held.server().url("/" + std::to_string(i))));
+    requests.push_back(
+        HTTPRequest::requestWithURL(game_.client, held.server().url(std::string(1, '/').append(std::to_string(i)))));
     requests.back()->setDelegate(&delegate);
     requests.back()->startAsynchronous();
   }
@@ -418,7 +419,8 @@ TEST_F(HTTPRequestRun, StoppingTheNetworkCancelsEveryRequestBeforeItReturnsAndTe
   std::vector<RequestPtr> requests;
   // Four take the queue's places, two wait for one.
   for (int i = 0; i < HTTPRequest::kMaxConcurrentRequests + 2; ++i) {
-    requests.push_back(HTTPRequest::requestWithURL(game_.client, held.server().url("/" + std::to_string(i))));
+    requests.push_back(
+        HTTPRequest::requestWithURL(game_.client, held.server().url(std::string(1, '/').append(std::to_string(i)))));
     requests.back()->setDelegate(&delegate);
     requests.back()->setFailedBlock([&] { ++blockCalls; });
     requests.back()->startAsynchronous();

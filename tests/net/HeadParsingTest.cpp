@@ -39,7 +39,13 @@ TEST(ResponseHead, AByteAtATimeGivesTheSameHead) {
 
 TEST(ResponseHead, RefusesBadAndOversizedHeads) {
   std::string manyFields = "HTTP/1.1 200 OK\r\n";
-  for (int i = 0; i < 200; ++i) manyFields += "F" + std::to_string(i) + ": x\r\n";
+  // Appended piece by piece: GCC 12 at -O3 takes a string put in front of another for an
+  // overlapping copy.
+  for (int i = 0; i < 200; ++i) {
+    manyFields += 'F';
+    manyFields += std::to_string(i);
+    manyFields += ": x\r\n";
+  }
   manyFields += "\r\n";
   const std::string hugeField = "HTTP/1.1 200 OK\r\nBig: " + std::string(70000, 'x') + "\r\n\r\n";
   const struct {

@@ -29,8 +29,16 @@ double nowSince2001() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 978307200.0;
 }
 
+// "c7", "level 7": the number appended, since GCC 12 at -O3 takes a string put in front of
+// another for an overlapping copy and stops a warnings-as-errors build.
+std::string numbered(const char* prefix, std::int32_t n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
 PlistValue datedEntry(std::int32_t id, double secondsAgo) {
-  PlistValue e = entry(id, "c" + std::to_string(id), "level " + std::to_string(id));
+  PlistValue e = entry(id, numbered("c", id), numbered("level ", id));
   e.setObject("date_downloaded", PlistValue::date(nowSince2001() - secondsAgo));
   return e;
 }
@@ -61,8 +69,7 @@ TEST(DownloadedLevels, CountsPositionsAndEntriesByDifficulty) {
   const auto store = std::make_unique<GameData>();  // far too big for the stack
   GameData& gd = *store;
   const std::int32_t difficulties[] = {4, 1, 4, 2, 4};
-  for (std::int32_t i = 0; i < 5; ++i)
-    gd.addLevelToDownloadedList(entry(i, "c" + std::to_string(i), "n", difficulties[i]));
+  for (std::int32_t i = 0; i < 5; ++i) gd.addLevelToDownloadedList(entry(i, numbered("c", i), "n", difficulties[i]));
   EXPECT_EQ(gd.getDownloadedLevelsCount(4), 3);
   EXPECT_EQ(gd.getDownloadedLevelsCount(3), 0);
   EXPECT_EQ(gd.getDownloadedLevelsIds(4), (std::vector<std::int32_t>{0, 2, 4}));
@@ -128,7 +135,7 @@ TEST(DownloadedLevels, AFullListTakesNoMoreButStillRefreshesItsEntries) {
   std::vector<std::string> log;
   setGameLogSink([&log](const std::string& line) { log.push_back(line); });
   for (std::int32_t i = 0; i < GameData::downloaded_levels_capacity; ++i) {
-    gd.addLevelToDownloadedList(entry(i, "c" + std::to_string(i), "n"));
+    gd.addLevelToDownloadedList(entry(i, numbered("c", i), "n"));
   }
   gd.addLevelToDownloadedList(entry(5000, "zzzz", "new"), true);
   EXPECT_EQ(gd.downloaded_levels_size(), GameData::downloaded_levels_capacity);

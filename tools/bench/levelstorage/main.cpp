@@ -124,7 +124,11 @@ void crowd(const std::string& label, std::uint16_t balancer, const std::vector<s
                               ? (static_cast<std::size_t>(i) % half) * 2 + static_cast<std::size_t>(t) % 2
                               : static_cast<std::size_t>(i) % known.size();
     const auto& [id, archive] = known[k];
-    const auto r = downloaders[static_cast<std::size_t>(t)]->Get("/" + std::to_string(id) + ".zip");
+    // Appended: GCC 12 at -O3 takes a string put in front of another for an overlapping copy.
+    std::string path = "/";
+    path += std::to_string(id);
+    path += ".zip";
+    const auto r = downloaders[static_cast<std::size_t>(t)]->Get(path);
     return r && r->status == 200 && r->body == archive;
   });
   uploading.join();
