@@ -33,6 +33,27 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://rallyvane.invalid/")
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME rallyvane)
+# The game's package holds one program beside some 500 resource files. CPack's own library
+# check first asks `file` about every file of a package, one process each, which was most of
+# the time a package build took; so the game's Depends are read off its one program here,
+# when cpack runs, by the same dpkg-shlibdeps.
+if(TARGET rallyvane)
+  set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS OFF)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CPackGameDepends.cmake CONTENT "\
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  set(rv_dir \"${CMAKE_BINARY_DIR}/CPackGameDepends\")
+  file(MAKE_DIRECTORY \"\${rv_dir}/debian\")
+  file(WRITE \"\${rv_dir}/debian/control\" \"Source: rallyvane\\n\\nPackage: rallyvane\\nArchitecture: any\\n\")
+  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:rallyvane>\" WORKING_DIRECTORY \"\${rv_dir}\"
+                  OUTPUT_VARIABLE rv_out ERROR_VARIABLE rv_err RESULT_VARIABLE rv_rc)
+  if(NOT rv_rc EQUAL 0 OR NOT rv_out MATCHES \"shlibs:Depends=([^\\n]*)\")
+    message(FATAL_ERROR \"dpkg-shlibdeps could not read the game's libraries: \${rv_err}\")
+  endif()
+  set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS \"\${CMAKE_MATCH_1}\")
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackGameDepends.cmake)
+endif()
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_COMPONENT_GAME_DESCRIPTION "trial motorbike game with physics and a level editor
 Ride a trial bike and its rider through side-on levels: balance over rocks,

@@ -115,9 +115,10 @@ leave_by_exit_button
 start_game
 grep -q 'Start-up finished: .* game_state 3\.' "$log" || fail "the game started again is not on the main menu"
 shot main-menu-after-restart
-# The star count of the main menu, its white lettering only: the scene behind it moves.
+# The star count of the main menu, its white lettering only: the scene behind it moves, and at
+# the far end of its drift the CHOOSE PLAYER board stands just right of the count.
 for f in "$reset_look:reset" "$(last_shot):restart" "$out/$shots-01-main-menu-with-stars.png:before"; do
-  convert "${f%:*}" -crop 160x50+40+265 +repage -colorspace Gray -threshold 80% "$data/stars-${f##*:}.png" ||
+  convert "${f%:*}" -crop 140x50+40+265 +repage -colorspace Gray -threshold 80% "$data/stars-${f##*:}.png" ||
     fail "cannot cut ${f%:*}"
 done
 [ "$(differ "$data/stars-reset.png" "$data/stars-restart.png")" -lt 50 ] ||
