@@ -1,4 +1,5 @@
 #include "net/GzipCodec.h"
+#include "xt/base/FixedString.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,12 +21,6 @@ namespace {
 // compressed chunk would otherwise grow its buffer by a few bytes at a time, so the step
 // is never less than half of what is already there either.
 std::size_t growthStep(std::size_t half, std::size_t current) { return std::max<std::size_t>({half, current / 2, 1}); }
-
-std::string formatted(const char* format, int code) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, code);
-  return text;
-}
 
 ErrorPtr posixError(int code) { return makeError(kPOSIXErrorDomain, code, std::strerror(code)); }
 

@@ -35,6 +35,7 @@
 #include "render/LevelThumbnails.h"
 #include "sharing/Sharing.h"
 #include "sharing/TransferWatch.h"
+#include "xt/base/FixedString.h"
 #include "xt/base/Log.h"
 
 namespace sharing {
@@ -45,12 +46,6 @@ namespace {
 constexpr std::int32_t kUserLevelsTab = 4;
 constexpr std::int32_t kFadeToRide = 2;
 constexpr std::int32_t kFadeToEditor = 3;
-
-std::string numbered(const char* format, std::int32_t id) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, static_cast<int>(id));
-  return text;
-}
 
 std::string upperCase(std::string text) {
   for (char& c : text)
@@ -94,8 +89,8 @@ bool readsAsLevelFile(const std::string& path) {
 // The level's folder keeps its level file and its thumbnail and nothing else: whatever came
 // with them goes.
 void keepOnlyLevelFile(std::int32_t id) {
-  const std::string keep = numbered("%d.dat", id);
-  const std::string picture = numbered("%d.jpg", id);
+  const std::string keep = formatted("%d.dat", id);
+  const std::string picture = formatted("%d.jpg", id);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(downloadedLevelFolder(id), ec)) {
     if (entry.path().filename() == keep) continue;
@@ -191,12 +186,12 @@ void fetchDownloadedThumbnail(const net::HTTPRequest& download, std::int32_t id,
 }
 
 std::string downloadedLevelFolder(std::int32_t id) {
-  return platform::documentsDir() + numbered("/downloaded/%d/", id);
+  return platform::documentsDir() + formatted("/downloaded/%d/", id);
 }
 
-std::string downloadedArchivePath(std::int32_t id) { return downloadedLevelFolder(id) + numbered("%d.zip", id); }
+std::string downloadedArchivePath(std::int32_t id) { return downloadedLevelFolder(id) + formatted("%d.zip", id); }
 
-std::string downloadedLevelPath(std::int32_t id) { return downloadedLevelFolder(id) + numbered("%d.dat", id); }
+std::string downloadedLevelPath(std::int32_t id) { return downloadedLevelFolder(id) + formatted("%d.dat", id); }
 
 bool isZipValid(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -340,7 +335,7 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
   editor::showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
-  const std::string path = numbered("/%d.zip", id);
+  const std::string path = formatted("/%d.zip", id);
   net::RequestPtr request = net::HTTPRequest::requestWithURL(
       *world.network, route.server.empty() ? levelServerURL(path) : route.server + path);
   if (ec || !request) {
@@ -367,9 +362,9 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
     request->setFailedBlock([&gd, raw, res] { sharingRequestFailed(gd, *raw, res); });
   }
   // The thumbnail comes from the same server once the level is in.
-  const std::string picture = numbered("/%d.jpg", id);
+  const std::string picture = formatted("/%d.jpg", id);
   request->setUserInfo(platform::PlistValue::dictionary(
-      {{"info", platform::PlistValue::string(numbered("ld_file_%d", id))},
+      {{"info", platform::PlistValue::string(formatted("ld_file_%d", id))},
        {"thumbnail",
         platform::PlistValue::string(route.server.empty() ? levelServerURL(picture) : route.server + picture)}}));
   request->setTag(kLevelDownloadTag);

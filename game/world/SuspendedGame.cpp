@@ -29,6 +29,7 @@
 #include "game/world/physics/Physics.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "xt/base/FixedString.h"
 #include "xt/base/Log.h"
 
 namespace {
@@ -43,12 +44,6 @@ constexpr std::int32_t kSuspendedMoonTheme = 5;
 constexpr std::int32_t kLastTheme = 5;
 constexpr std::int32_t kFadeLoadLevel = 2;
 constexpr std::int32_t kOnlineTab = 4;
-
-std::string indexed(const char* format, std::int32_t i) {
-  char key[64];
-  std::snprintf(key, sizeof key, format, static_cast<int>(i));
-  return key;
-}
 
 // The six entries of a body's pose and velocities.
 struct BodyKeys {
@@ -241,15 +236,15 @@ void writeEditor(RecordWriter& w, GameData& gd) {
     const std::shared_ptr<myElement> e = slot ? *slot : nullptr;
     const myElement blank;
     const myElement& el = e ? *e : blank;
-    w.i(indexed("es%d.uid", i), el.uid);
-    w.i(indexed("es%d.type", i), el.type);
-    w.f(indexed("es%d.translation_x", i), el.translation.x);
-    w.f(indexed("es%d.translation_y", i), el.translation.y);
-    w.f(indexed("es%d.translation_z", i), el.translation.z);
-    w.i(indexed("es%d.can_change_texture", i), el.can_change_texture);
-    w.i(indexed("es%d.texture_id", i), el.texture_id);
-    w.b(indexed("es%d.mirrored", i), el.mirrored);
-    w.f(indexed("es%d.angle", i), el.angle);
+    w.i(formatted("es%d.uid", i), el.uid);
+    w.i(formatted("es%d.type", i), el.type);
+    w.f(formatted("es%d.translation_x", i), el.translation.x);
+    w.f(formatted("es%d.translation_y", i), el.translation.y);
+    w.f(formatted("es%d.translation_z", i), el.translation.z);
+    w.i(formatted("es%d.can_change_texture", i), el.can_change_texture);
+    w.i(formatted("es%d.texture_id", i), el.texture_id);
+    w.b(formatted("es%d.mirrored", i), el.mirrored);
+    w.f(formatted("es%d.angle", i), el.angle);
   }
 }
 
@@ -317,11 +312,11 @@ void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
   w.i("online_level_id", gd.online_level_id());
   w.point("actual_cam_pos_x", "actual_cam_pos_y", gd.actual_cam_pos());
   for (std::int32_t i = 0; i < gd.checkpoints_size(); ++i)
-    w.b(indexed("chkpnt_%d_checked", i), gd.checkpoints_at(i)->checked);
+    w.b(formatted("chkpnt_%d_checked", i), gd.checkpoints_at(i)->checked);
   w.i("last_checked_checkpoint", gd.last_checked_checkpoint());
   if (gd.player_checkpoints() != kNoCheckpointsMode) {
     for (std::int32_t i = 0; i < kCheckpointTimes; ++i) {
-      w.i(indexed("checkpoint_times_queue_%d", i), getCheckpointTimeFromQueue(gd, i));
+      w.i(formatted("checkpoint_times_queue_%d", i), getCheckpointTimeFromQueue(gd, i));
     }
   }
   if (gd.mainBody()) w.body(kFrameKeys, gd.mainBody());
@@ -331,14 +326,14 @@ void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
 
   w.i("removed_coins_count", gd.removed_coins_size());
   for (std::int32_t i = 0; i < gd.removed_coins_size(); ++i)
-    w.i(indexed("removed_coins.%d", i), *gd.removed_coins_at(i));
+    w.i(formatted("removed_coins.%d", i), *gd.removed_coins_at(i));
   w.i("removed_coins_queue_count", gd.removed_coins_queue_size());
   for (std::int32_t i = 0; i < gd.removed_coins_queue_size(); ++i) {
-    w.i(indexed("removed_coins_queue.%d", i), *gd.removed_coins_queue_at(i));
+    w.i(formatted("removed_coins_queue.%d", i), *gd.removed_coins_queue_at(i));
   }
   w.i("removed_elements_count", gd.removed_elements_size());
   for (std::int32_t i = 0; i < gd.removed_elements_size(); ++i) {
-    w.i(indexed("removed_elements.%d", i), *gd.removed_elements_at(i));
+    w.i(formatted("removed_elements.%d", i), *gd.removed_elements_at(i));
   }
 
   // Moving props still in play. One without a body has no pose to keep: it is left out
@@ -347,18 +342,18 @@ void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
   for (std::int32_t i = 0; i < gd.elements_size(); ++i) {
     const std::shared_ptr<myElement> e = getElement(gd, i);
     if (!e || !e->dynamic || e->removed || e->bBody == nullptr) continue;
-    w.i(indexed("de%d.uid", m), e->uid);
-    w.b(indexed("de%d.exploded", m), e->exploded);
-    w.b(indexed("de%d.removed", m), e->removed);
-    w.i(indexed("de%d.type", m), e->type);
-    w.b(indexed("de%d.to_remove", m), e->to_remove);
-    w.f(indexed("de%d.remove_timer", m), e->remove_timer);
-    w.f(indexed("de%d.pos_x", m), e->bBody->GetPosition().x);
-    w.f(indexed("de%d.pos_y", m), e->bBody->GetPosition().y);
-    w.f(indexed("de%d.angle", m), physics::bodyAngle(e->bBody));
-    w.f(indexed("de%d.lin_x", m), e->bBody->GetLinearVelocity().x);
-    w.f(indexed("de%d.lin_y", m), e->bBody->GetLinearVelocity().y);
-    w.f(indexed("de%d.lin_angle", m), e->bBody->GetAngularVelocity());
+    w.i(formatted("de%d.uid", m), e->uid);
+    w.b(formatted("de%d.exploded", m), e->exploded);
+    w.b(formatted("de%d.removed", m), e->removed);
+    w.i(formatted("de%d.type", m), e->type);
+    w.b(formatted("de%d.to_remove", m), e->to_remove);
+    w.f(formatted("de%d.remove_timer", m), e->remove_timer);
+    w.f(formatted("de%d.pos_x", m), e->bBody->GetPosition().x);
+    w.f(formatted("de%d.pos_y", m), e->bBody->GetPosition().y);
+    w.f(formatted("de%d.angle", m), physics::bodyAngle(e->bBody));
+    w.f(formatted("de%d.lin_x", m), e->bBody->GetLinearVelocity().x);
+    w.f(formatted("de%d.lin_y", m), e->bBody->GetLinearVelocity().y);
+    w.f(formatted("de%d.lin_angle", m), e->bBody->GetAngularVelocity());
     ++m;
   }
   w.i("dynamic_elements_count", m);
@@ -399,7 +394,7 @@ void startFirstRun(GameData& gd) {
 // ---- restoring the editor ----------------------------------------------------------------
 
 void rebuildEditorElement(GameData& gd, ElementShadowLink* shadows, const RecordReader& r, std::int32_t i) {
-  const std::int32_t type = r.i(indexed("es%d.type", i));
+  const std::int32_t type = r.i(formatted("es%d.type", i));
   std::shared_ptr<myElement> templ;
   if (type == kElementStart) {
     templ = gd.le_start();
@@ -411,9 +406,9 @@ void rebuildEditorElement(GameData& gd, ElementShadowLink* shadows, const Record
   const myElement blank;
   const myElement& t = templ ? *templ : blank;
 
-  const float x = r.f(indexed("es%d.translation_x", i));
-  const float y = r.f(indexed("es%d.translation_y", i));
-  const float angle = r.f(indexed("es%d.angle", i));
+  const float x = r.f(formatted("es%d.translation_x", i));
+  const float y = r.f(formatted("es%d.translation_y", i));
+  const float angle = r.f(formatted("es%d.angle", i));
   // An element no level can hold would abort the test ride that builds its body.
   if (!isSaneElementPlace(x, y, angle)) {
     gameLog("[ERROR] Suspended game: editor element %d at (%g, %g), angle %g, is beyond the level; dropped.", i,
@@ -421,7 +416,7 @@ void rebuildEditorElement(GameData& gd, ElementShadowLink* shadows, const Record
     return;
   }
   auto e = std::make_shared<myElement>();
-  e->setTranslation(x, y, r.f(indexed("es%d.translation_z", i)));
+  e->setTranslation(x, y, r.f(formatted("es%d.translation_z", i)));
   e->mesh = t.mesh;
   e->model = t.model;  // the mesh record points into the model: keep it alive with it
   e->material = t.material;
@@ -429,11 +424,11 @@ void rebuildEditorElement(GameData& gd, ElementShadowLink* shadows, const Record
   e->bs_center = t.bs_center;
   e->bs_radius = t.bs_radius;
   e->tri_count = t.tri_count;
-  e->texture_id = r.i(indexed("es%d.texture_id", i));
+  e->texture_id = r.i(formatted("es%d.texture_id", i));
   e->name = t.name;
   e->type = type;
   e->angle = angle;
-  e->mirrored = r.b(indexed("es%d.mirrored", i));
+  e->mirrored = r.b(formatted("es%d.mirrored", i));
   e->can_change_texture = t.can_change_texture;
   const GamePoint at{e->translation.x * 0.01f, e->translation.y * 0.01f};
   if (type == kElementStart) {
@@ -601,12 +596,12 @@ void restoreAnimatedRider(GameData& gd, const RecordReader& r) {
 }
 
 void restoreDynamicElement(GameData& gd, const RecordReader& r, std::int32_t k) {
-  const std::int32_t uid = r.i(indexed("de%d.uid", k));
+  const std::int32_t uid = r.i(formatted("de%d.uid", k));
   const std::shared_ptr<myElement> e = getElementById(gd, uid);
   if (!e) return;
-  const b2Vec2 position(r.f(indexed("de%d.pos_x", k)), r.f(indexed("de%d.pos_y", k)));
-  const float angle = r.f(indexed("de%d.angle", k));
-  if (!RecordReader::saneBodyPose(indexed("de%d", k), position, angle)) return;
+  const b2Vec2 position(r.f(formatted("de%d.pos_x", k)), r.f(formatted("de%d.pos_y", k)));
+  const float angle = r.f(formatted("de%d.angle", k));
+  if (!RecordReader::saneBodyPose(formatted("de%d", k), position, angle)) return;
   b2Body* body = e->bBody;
   if (body && e->type != kElementBomb) {
     body->SetType(b2_dynamicBody);
@@ -615,16 +610,16 @@ void restoreDynamicElement(GameData& gd, const RecordReader& r, std::int32_t k) 
     body->SetAwake(true);
   }
   e->dynamic = true;
-  e->exploded = r.b(indexed("de%d.exploded", k));
-  e->removed = r.b(indexed("de%d.removed", k));
-  e->to_remove = r.b(indexed("de%d.to_remove", k));
+  e->exploded = r.b(formatted("de%d.exploded", k));
+  e->removed = r.b(formatted("de%d.removed", k));
+  e->to_remove = r.b(formatted("de%d.to_remove", k));
   // The countdown keeps its fraction of a second: cutting it to whole seconds would end
   // it early (or at once, under one second).
-  e->remove_timer = r.f(indexed("de%d.remove_timer", k));
+  e->remove_timer = r.f(formatted("de%d.remove_timer", k));
   if (body) {
     body->SetTransform(position, angle);
-    body->SetLinearVelocity(b2Vec2(r.f(indexed("de%d.lin_x", k)), r.f(indexed("de%d.lin_y", k))));
-    body->SetAngularVelocity(r.f(indexed("de%d.lin_angle", k)));
+    body->SetLinearVelocity(b2Vec2(r.f(formatted("de%d.lin_x", k)), r.f(formatted("de%d.lin_y", k))));
+    body->SetAngularVelocity(r.f(formatted("de%d.lin_angle", k)));
   }
 }
 
@@ -652,7 +647,7 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
   std::string path;
   if (gd.online_level() != 0) {
     const std::int32_t id = gd.online_level_id();
-    path = platform::documentsDir() + indexed("/downloaded/%d/", id) + indexed("%d.dat", id);
+    path = platform::documentsDir() + formatted("/downloaded/%d/", id) + formatted("%d.dat", id);
     gd.setActual_luid(downloadedLevelLuid(id));
     gd.setActual_level_name(loadLevelName(path));
   } else {
@@ -671,13 +666,13 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
 
   for (std::int32_t i = 0; i < gd.checkpoint_count(); ++i) {
     checkpoint c = getCheckpoint(gd, i);
-    c.checked = r.b(indexed("chkpnt_%d_checked", i));
+    c.checked = r.b(formatted("chkpnt_%d_checked", i));
     setCheckpoint(gd, i, c);
   }
   gd.setLast_checked_checkpoint(r.i("last_checked_checkpoint"));
   if (gd.player_checkpoints() != kNoCheckpointsMode) {
     for (std::int32_t i = 0; i < kCheckpointTimes; ++i) {
-      addCheckpointTimeToQueue(gd, i, r.i(indexed("checkpoint_times_queue_%d", i)));
+      addCheckpointTimeToQueue(gd, i, r.i(formatted("checkpoint_times_queue_%d", i)));
     }
   }
   gd.setSave_ghost_replay(r.b("save_ghost_replay"));
@@ -725,15 +720,15 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
 
   gd.removed_coins_clear();
   const std::int32_t coins = r.bounded("removed_coins_count", 0, GameData::removed_coins_capacity);
-  for (std::int32_t i = 0; i < coins; ++i) gd.removed_coins_append(r.i(indexed("removed_coins.%d", i)));
+  for (std::int32_t i = 0; i < coins; ++i) gd.removed_coins_append(r.i(formatted("removed_coins.%d", i)));
   gd.removed_coins_queue_clear();
   const std::int32_t queued = r.bounded("removed_coins_queue_count", 0, GameData::removed_coins_queue_capacity);
-  for (std::int32_t i = 0; i < queued; ++i) gd.removed_coins_queue_append(r.i(indexed("removed_coins_queue.%d", i)));
+  for (std::int32_t i = 0; i < queued; ++i) gd.removed_coins_queue_append(r.i(formatted("removed_coins_queue.%d", i)));
 
   const std::int32_t removed = r.bounded("removed_elements_count", 0, GameData::removed_elements_capacity);
   gameLog("removing %d elements", removed);
   for (std::int32_t i = 0; i < removed; ++i) {
-    const std::int32_t uid = r.i(indexed("removed_elements.%d", i));
+    const std::int32_t uid = r.i(formatted("removed_elements.%d", i));
     destroyPropBody(gd, uid);
     markElementRemovedById(gd, uid);
   }

@@ -106,12 +106,7 @@ struct EditorScreen : touchtest::TouchScreen {
     gd = editorStore();
     setScreen(1024, 768);
     gd->setSfx_volume(0.5f);
-    gd->setMenu_touch_start_x(INT_MIN);
-    gd->setMenu_touch_start_y(INT_MIN);
-    gd->setMenu_touch_prev_x(INT_MIN);
-    gd->setMenu_touch_prev_y(INT_MIN);
-    gd->setMenu_touch_end_x(INT_MIN);
-    gd->setMenu_touch_end_y(INT_MIN);
+    touchtest::forgetTouch(*gd);
     gd->setGame_state(kStateEditor);
     gd->setLe_cam_type(1);
     gd->setLe_snap_on(true);

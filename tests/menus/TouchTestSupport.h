@@ -54,6 +54,16 @@ class RecordingSound : public SoundSink {
   }
 };
 
+// No press, move or release of the pointer under way: where a new screen starts.
+inline void forgetTouch(GameData& gd) {
+  gd.setMenu_touch_start_x(INT_MIN);
+  gd.setMenu_touch_start_y(INT_MIN);
+  gd.setMenu_touch_prev_x(INT_MIN);
+  gd.setMenu_touch_prev_y(INT_MIN);
+  gd.setMenu_touch_end_x(INT_MIN);
+  gd.setMenu_touch_end_y(INT_MIN);
+}
+
 // The sizes of the interface pictures, by name, as a loaded atlas would answer them.
 class SizedShell : public TickShell {
  public:
@@ -81,12 +91,7 @@ struct TouchScreen {
     gd->setSfx_volume(0.5f);
     tick.services.shell = &shell;
     tick.services.touch = &handlers;
-    gd->setMenu_touch_start_x(INT_MIN);
-    gd->setMenu_touch_start_y(INT_MIN);
-    gd->setMenu_touch_prev_x(INT_MIN);
-    gd->setMenu_touch_prev_y(INT_MIN);
-    gd->setMenu_touch_end_x(INT_MIN);
-    gd->setMenu_touch_end_y(INT_MIN);
+    forgetTouch(*gd);
   }
   ~TouchScreen() {
     platform::setApplicationSupportDirOverride("");

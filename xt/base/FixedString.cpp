@@ -117,3 +117,9 @@ bool Vec2Array::reallocate(std::uint32_t n) {
   count = n;
   return true;
 }
+
+std::string formatted(const char* format, std::int32_t value) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, static_cast<int>(value));
+  return text;
+}

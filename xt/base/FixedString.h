@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // strlcpy contract: copies at most size-1 characters and terminates when size > 0;
 // returns the length of src.
@@ -25,6 +26,9 @@ std::size_t assignBounded(const char* src, std::size_t srcLength, char* dst, std
 std::size_t appendBounded(const char* src, std::size_t srcLength, char* dst, std::size_t n);
 // Writes value with "%d" when the buffer holds at least 17 bytes and answers 1; else 0.
 int intToString(int value, char* buffer, std::size_t size);
+// format with its one integer filled in ("level_%d.zip", 7): the keys and file names that
+// carry an id or an index. Texts longer than 127 characters are cut.
+std::string formatted(const char* format, std::int32_t value);
 // Null-safe equality: two nulls are equal, a null and a text are not.
 bool stringsEqual(const char* a, const char* b);
 // ASCII case-insensitive comparison; the difference of the first differing pair of
