@@ -441,16 +441,20 @@ TEST_F(LevelServerAttackTest, HealthzAnswersWhileTheIndexAndTheLevelsFolderAnswe
   server.stop();
   const std::vector<std::string> log = server.logLines();
   ASSERT_EQ(log.size(), 6u) << ::testing::PrintToString(log);
-  EXPECT_NE(log[1].find(" 127.0.0.1 GET /healthz 200 2 "), std::string::npos) << log[1];
+  EXPECT_EQ(
+      std::count_if(log.begin(), log.end(),
+                    [](const std::string& l) { return l.find(" 127.0.0.1 GET /healthz 200 2 ") != std::string::npos; }),
+      2)
+      << ::testing::PrintToString(log);
   // The system's own words for what failed.
-  EXPECT_NE(log[2].find("GET /healthz 503 "), std::string::npos) << log[2];
-  EXPECT_NE(log[2].find("cause=\"levels folder " + data_ + "/levels: No such file or directory\""), std::string::npos)
-      << log[2];
-  EXPECT_NE(log[3].find(" 503 "), std::string::npos) << log[3];
-  EXPECT_NE(log[3].find("cause=\"cannot read " + data_ + "/levels/" + std::to_string(*id) +
-                        ".zip: No such file or directory\""),
+  const std::string sick503 = servertest::lineWith(log, "GET /healthz 503 ");
+  EXPECT_NE(sick503.find("cause=\"levels folder " + data_ + "/levels: No such file or directory\""), std::string::npos)
+      << ::testing::PrintToString(log);
+  const std::string level503 = servertest::lineWith(log, "GET /" + std::to_string(*id) + ".zip 503 ");
+  EXPECT_NE(level503.find("cause=\"cannot read " + data_ + "/levels/" + std::to_string(*id) +
+                          ".zip: No such file or directory\""),
             std::string::npos)
-      << log[3];
+      << ::testing::PrintToString(log);
 }
 
 }  // namespace

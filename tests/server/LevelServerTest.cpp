@@ -112,9 +112,9 @@ TEST_P(LevelServerTest, AnUploadGetsACodeWhoseArchiveAndThumbnailComeBack) {
   server_.stop();
   const std::vector<std::string> log = server_.logLines();
   ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
-  EXPECT_NE(log[0].find("POST /rvlup 200"), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find(first.body), std::string::npos) << log[0];
-  EXPECT_NE(log[1].find("GET /" + std::to_string(*id) + ".zip 200"), std::string::npos) << log[1];
+  EXPECT_NE(servertest::lineWith(log, "POST /rvlup 200").find(first.body), std::string::npos)
+      << ::testing::PrintToString(log);
+  EXPECT_NE(servertest::lineWith(log, "GET /" + std::to_string(*id) + ".zip 200"), "") << ::testing::PrintToString(log);
 }
 
 TEST_P(LevelServerTest, APlayersConnectionStaysOpenFromOneDownloadToTheNext) {
@@ -259,11 +259,12 @@ TEST_P(LevelServerTest, TheLogShowsAnUploadsReplyTextWhenItWentOutCompressed) {
   server_.stop();
   const std::vector<std::string> log = server_.logLines();
   ASSERT_EQ(log.size(), std::size(cases)) << ::testing::PrintToString(log);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    EXPECT_NE(log[i].find(std::string(" ") + cases[i].reply), std::string::npos) << cases[i].what << ": " << log[i];
+  for (const Case& c : cases) {
+    const std::string line = servertest::lineWith(log, std::string(" ") + c.reply);
+    EXPECT_NE(line, "") << c.what << ": " << ::testing::PrintToString(log);
     // Nothing of the compressed bytes: gzip's magic never reaches the log.
-    EXPECT_EQ(log[i].find("\x1f"), std::string::npos) << cases[i].what;
-    EXPECT_EQ(log[i].find('?'), std::string::npos) << cases[i].what << ": " << log[i];
+    EXPECT_EQ(line.find("\x1f"), std::string::npos) << c.what;
+    EXPECT_EQ(line.find('?'), std::string::npos) << c.what << ": " << line;
   }
 }
 

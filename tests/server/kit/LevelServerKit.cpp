@@ -253,6 +253,12 @@ std::vector<std::string> LevelServerProcess::logLines() {
   return lines_;
 }
 
+std::string lineWith(const std::vector<std::string>& log, const std::string& what) {
+  const auto line =
+      std::find_if(log.begin(), log.end(), [&what](const std::string& l) { return l.find(what) != std::string::npos; });
+  return line == log.end() ? std::string() : *line;
+}
+
 namespace {
 
 httplib::Client client(std::uint16_t port) {

@@ -78,6 +78,11 @@ class LevelServerProcess {
   std::vector<std::string> lines_;
 };
 
+// The first log line holding `what`, or "". Each line is written as its request completes,
+// on whichever server thread served it, so one client's requests in a row may be logged out
+// of order on a busy machine: find lines by what they say, not where they are.
+std::string lineWith(const std::vector<std::string>& log, const std::string& what);
+
 // One request over a fresh connection to 127.0.0.1:port: the status (-1 when no answer
 // came, with the client's reason in `error`) and the body.
 struct Answer {
