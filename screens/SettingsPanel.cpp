@@ -286,23 +286,37 @@ std::string statisticsValue(const GameData& gd, std::int32_t row) {
   return out.c_str();
 }
 
-void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
+namespace {
+
+// The version, small in the paper's top-right corner, beside the title and clear of BACK.
+// Outside the panel there is no room for it at a 4:3 window (the panel reaches almost to the
+// screen's sides), and there the panel covered it.
+void drawVersionTag(OverlayCanvas& canvas) {
   UiMetrics& m = canvas.metrics();
   const float W = m.screenWidth, H = m.screenHeight;
+  // The screen below may have left the outlined font on; the panel's texts are plain.
+  canvas.setFont(0);
+  setOverlayText(m.scratchText, "ver: ");
+  appendOverlayText(m.scratchText, settingsVersionText());
+  const float right = 0.5f * (W + 1.3f * H) - 0.04f * H;
+  const float top = 0.5f * (H + 0.95f * H) - 0.02f * H;
+  const float room = 0.25f * H;
+  canvas.setTextScale(0.5f * m.baseFontSize);
+  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), room));
+  canvas.setTextColor(0.5f, 0.5f, 0.5f, static_cast<float>(m.textAlpha) / 255.0f);
+  canvas.textBox(right - room, top, room, canvas.textScale());
+  canvas.drawText(right - canvas.textWidth(m.scratchText.c_str()), top, m.scratchText.c_str());
+}
+
+}  // namespace
+
+void drawSettingsPanel(GameData& gd, OverlayCanvas& canvas) {
   float py = gd.settings_pos_y();
   if (!std::isfinite(py)) py = 0.0f;
 
   drawPanelDimming(canvas);
-  // The screen below may have left the outlined font on; the panel's texts are plain.
-  canvas.setFont(0);
-  canvas.setTextScale(m.baseFontSize);
-  canvas.setTextColor(0.6f, 0.6f, 0.6f, static_cast<float>(m.textAlpha) / 255.0f);
-  setOverlayText(m.scratchText, "ver: ");
-  appendOverlayText(m.scratchText, settingsVersionText());
-  // A little clear of the corner: our font's last letter touched the screen's edge.
-  canvas.drawText(W - canvas.textWidth(m.scratchText.c_str()) - 0.01f * H, H - 0.005f * H, m.scratchText.c_str());
-  canvas.flushAll();
   drawPanelBox(gd, canvas);
+  drawVersionTag(canvas);
   drawPanelBackButton(gd, canvas, gd.settings_menu_on() ? 101.0f : 6.8f);
 
   if (gd.statistics_on())

@@ -74,10 +74,11 @@ TEST_F(SettingsPanel, FrameDimsTheScreenShowsTheVersionAndStaysPutWhileThePageSl
 
   const std::string version = std::string("ver: ") + settingsVersionText();
   const RecordedText& v = text(version);
-  // Right-aligned a hundredth of H clear of the corner: our last letter touched the edge.
-  EXPECT_FLOAT_EQ(v.x + RecordingCanvas::width(version, B), W - 0.01f * H);
-  EXPECT_FLOAT_EQ(v.y, H - 0.005f * H);
-  EXPECT_FLOAT_EQ(v.colour[0], 0.6f);
+  // Small in the paper's top-right corner, fitted to its room there.
+  ASSERT_TRUE(v.boxed);
+  EXPECT_FLOAT_EQ(v.right, 0.5f * (W + 1.3f * H) - 0.04f * H);
+  EXPECT_FLOAT_EQ(v.boxTop, 0.5f * (H + 0.95f * H) - 0.02f * H);
+  EXPECT_FLOAT_EQ(v.colour[0], 0.5f);
 
   // The panel is centred, 1.3 x 0.95 screen heights, unmoved by the slide.
   const auto panel = canvas.quadsOf("Level-Editor-Pause-Background.png");

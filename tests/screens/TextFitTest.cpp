@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "screens/OverlayFrame.h"
 #include "screens/ScreenServices.h"
+#include "screens/SettingsPanel.h"
 
 namespace {
 
@@ -219,6 +220,42 @@ TEST(TextFit, EveryTextStaysInItsBoxAndOnTheScreenAtEverySize) {
         }
       }
       (void)boxed;
+    }
+  }
+}
+
+// The version drawn with the settings panel: on its paper (the panel once covered it), and
+// clear of BACK and of every text a page draws, on each page at every size.
+TEST(TextFit, TheVersionLiesOnTheSettingsPaperClearOfBackAndThePagesTexts) {
+  const std::string version = std::string("ver: ") + settingsVersionText();
+  ScreenServices services;
+  for (const Screen& screen : screens()) {
+    const std::string name = screen.name;
+    if (name != "settings" && name != "key set-up" && name != "statistics") continue;
+    for (const ScreenSize& s : kFitSizes) {
+      GameData gd;
+      RecordingCanvas canvas;
+      gd.setIanimator(std::make_shared<Animations>());
+      gd.setAnimator(std::make_shared<Animations>());
+      layoutScreen(gd, canvas, s);
+      artSizes(canvas);
+      screen.show(gd);
+      drawOverlay(gd, canvas, services, 1.0);
+      const RecordedText* v = canvas.textOf(version);
+      ASSERT_NE(v, nullptr) << at(s, screen.name);
+      const OverlayRect paper = boxOf(canvas.quadsOf("Level-Editor-Pause-Background.png"));
+      EXPECT_GE(v->left, paper.x) << at(s, screen.name);
+      EXPECT_LE(v->right, paper.x + paper.w) << at(s, screen.name);
+      EXPECT_LE(v->top, paper.y) << at(s, screen.name);
+      EXPECT_GE(v->bottom, paper.y - paper.h) << at(s, screen.name);
+      const OverlayRect back = boxOf(canvas.quadsOf("Menu-Item-Back.tga"));
+      EXPECT_TRUE(v->right <= back.x || back.x + back.w <= v->left || v->top <= back.y - back.h || back.y <= v->bottom)
+          << at(s, screen.name);
+      for (const RecordedText& t : canvas.texts) {
+        if (&t == v || t.text.empty()) continue;
+        const bool apart = v->right <= t.left || t.right <= v->left || v->top <= t.bottom || t.top <= v->bottom;
+        EXPECT_TRUE(apart) << at(s, screen.name) << ": \"" << t.text << "\"";
+      }
     }
   }
 }
