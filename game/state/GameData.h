@@ -303,6 +303,9 @@ class GameData : public GameDataFields {
 int levelCountOfDifficulty(int difficulty);
 // The level numbers of a difficulty in the order the game offers them; null outside 0-3.
 const std::int32_t* levelMenuOrder(int difficulty);
+// The 1-based place of level `number` in the menu order of `difficulty` (the number the
+// level list and the pause title show); 0 when it is not there.
+std::int32_t levelMenuPosition(int difficulty, std::int32_t number);
 // Title of built-in level `number` (from 1) of a difficulty, exactly as the menus show it;
 // "" for a level that does not exist. The level tools read the titles from here too.
 std::string builtInLevelTitle(int difficulty, int number);

@@ -54,6 +54,14 @@ const std::int32_t* levelMenuOrder(int difficulty) {
   }
 }
 
+std::int32_t levelMenuPosition(int difficulty, std::int32_t number) {
+  const std::int32_t* order = levelMenuOrder(difficulty);
+  if (!order) return 0;
+  const int count = levelCountOfDifficulty(difficulty);
+  const std::int32_t* at = std::find(order, order + count, number);
+  return at == order + count ? 0 : static_cast<std::int32_t>(at - order) + 1;
+}
+
 std::int32_t GameData::getUnlockedStarsCount(std::int32_t mode) const {
   std::int32_t stars = 0;
   for (int i = 0; i < levels_size(); ++i) stars += goalsWon(*levels_at(i), mode);

@@ -28,15 +28,6 @@ constexpr int kBuyLevelSound = 57;
 
 void upClick(GameData& gd, SoundSink& sound) { sound.playMenuClick(gd.sfx_volume(), true); }
 
-// The 1-based place of level `number` in the menu order of `tab`; 0 when it is not there.
-std::int32_t menuPosition(std::int32_t tab, std::int32_t number) {
-  const std::int32_t* order = levelMenuOrder(tab);
-  if (!order) return 0;
-  const int count = levelCountOfDifficulty(tab);
-  const std::int32_t* at = std::find(order, order + count, number);
-  return at == order + count ? 0 : static_cast<std::int32_t>(at - order) + 1;
-}
-
 }  // namespace
 
 void clearContactFlags(GameData& gd) {
@@ -152,7 +143,7 @@ void goToNextLevel(GameData& gd, const WorldServices& world, bool savePrefs) {
   gd.unlockLevel(luid);
   const std::string path = gd.getFullLevelPath(tab, number);
   gd.setMenu_levels_slot(number - 1);
-  if (const std::int32_t place = menuPosition(tab, number); place > 0) gd.setMenu_levels_slot_orderd(place);
+  if (const std::int32_t place = levelMenuPosition(tab, number); place > 0) gd.setMenu_levels_slot_orderd(place);
   gameLog("loading level:%s", path.c_str());
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);

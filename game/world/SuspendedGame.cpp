@@ -380,6 +380,9 @@ void startFirstRun(GameData& gd) {
   gd.setMenu_levels_tab(0);
   gd.setActual_luid(1);
   gd.setMenu_levels_slot(0);
+  // The pause title numbers the level as the level list does ("#1"), though the list was
+  // never opened.
+  gd.setMenu_levels_slot_orderd(levelMenuPosition(0, 1));
   gd.setOnline_level(0);
   gd.setOnline_unofficial_level(0);
   gd.setActual_level_name(gd.getLocalLevelName(0, 0));

@@ -512,6 +512,8 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     EXPECT_TRUE(run.gd->loadlevel_a_init_pos());
     EXPECT_EQ(run.gd->actual_luid(), 1);
     EXPECT_EQ(run.gd->actual_level_name(), run.gd->getLocalLevelName(0, 0));
+    // Numbered in the pause title as the level list numbers it.
+    EXPECT_EQ(run.gd->menu_levels_slot_orderd(), 1);
     EXPECT_TRUE(std::filesystem::exists(GameData::userPrefsPath()));
     EXPECT_TRUE(stored("saved"));
     EXPECT_EQ(storedInt("saved"), 0);
