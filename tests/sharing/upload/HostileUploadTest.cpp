@@ -22,12 +22,12 @@
 namespace {
 
 constexpr std::uint64_t kMemoryBound = 64ull << 20;
-constexpr std::int32_t kFileId = 4;
+constexpr std::int32_t kHostileFileId = 4;
 
 // Shares slot 0 with the given idle time-out and deadline; true when the wait box closed.
 bool share(sharingtest::SharingGame& game, double deadlineSeconds = sharing::kTransferDeadlineSeconds) {
   game.openWaitBox(0);
-  sharing::uploadLevel(*game.gd, game.world(), kFileId, 0, sharing::kUploadTimeOutSeconds, deadlineSeconds);
+  sharing::uploadLevel(*game.gd, game.world(), kHostileFileId, 0, sharing::kUploadTimeOutSeconds, deadlineSeconds);
   return game.waitForAnswer();
 }
 
@@ -44,16 +44,16 @@ TEST(HostileUpload, DeeplyNestedLevelsAreRefusedAndTheServerKeepsServing) {
   servertest::LevelServerProcess server(RV_LEVELSERVER_BINARY, data.path());
   ASSERT_TRUE(server.running());
   sharingtest::SharingGame game("http://127.0.0.1:" + std::to_string(server.port()));
-  sharingtest::addSlot(*game.gd, kFileId);
+  sharingtest::addSlot(*game.gd, kHostileFileId);
   const struct {
     int depth;
     bool closed;
   } cases[] = {{1000, true}, {100000, false}, {1000000, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
-    const std::string archive =
-        servertest::archiveOf({{"level_save_" + std::to_string(kFileId) + ".dat", nestedLevelXml(c.depth, c.closed)}});
-    sharingtest::writeLevelFiles(kFileId, "Deep", archive, servertest::thumbnail());
+    const std::string archive = servertest::archiveOf(
+        {{"level_save_" + std::to_string(kHostileFileId) + ".dat", nestedLevelXml(c.depth, c.closed)}});
+    sharingtest::writeLevelFiles(kHostileFileId, "Deep", archive, servertest::thumbnail());
     const residentmemory::PeakGrowth serverGrowth(server.pid());
     const residentmemory::PeakGrowth gameGrowth;
     ASSERT_TRUE(share(game));
@@ -68,8 +68,8 @@ TEST(HostileUpload, DeeplyNestedLevelsAreRefusedAndTheServerKeepsServing) {
   }
 
   // And this player's good level afterwards.
-  const std::string good = servertest::levelArchive("Good After All", kFileId);
-  sharingtest::writeLevelFiles(kFileId, "Good After All", good, servertest::thumbnail());
+  const std::string good = servertest::levelArchive("Good After All", kHostileFileId);
+  sharingtest::writeLevelFiles(kHostileFileId, "Good After All", good, servertest::thumbnail());
   ASSERT_TRUE(share(game));
   EXPECT_FALSE(game.gd->ui_alert_on()) << game.gd->ui_alert_title();
   EXPECT_EQ(editor::getSaveSlotLevelUid(*game.gd, 0).size(), kLevelCodeLength);
@@ -106,8 +106,8 @@ TEST(HostileUpload, BombsAndTricklesInTheReplyEndInUploadFailed) {
       conn.close();
     });
     sharingtest::SharingGame game("http://127.0.0.1:" + std::to_string(server.port()));
-    sharingtest::addSlot(*game.gd, kFileId);
-    sharingtest::writeLevelFiles(kFileId, "Bombed", servertest::levelArchive("Bombed", kFileId),
+    sharingtest::addSlot(*game.gd, kHostileFileId);
+    sharingtest::writeLevelFiles(kHostileFileId, "Bombed", servertest::levelArchive("Bombed", kHostileFileId),
                                  servertest::thumbnail());
     const residentmemory::PeakGrowth growth;
     ASSERT_TRUE(share(game, 2.0));
@@ -127,11 +127,11 @@ TEST(HostileUpload, TheWaitBoxOffersCancelAndCancellingStopsTheUpload) {
     conn.hold();
   });
   sharingtest::SharingGame game("http://127.0.0.1:" + std::to_string(server.port()));
-  sharingtest::addSlot(*game.gd, kFileId);
-  sharingtest::writeLevelFiles(kFileId, "Waiting", servertest::levelArchive("Waiting", kFileId),
+  sharingtest::addSlot(*game.gd, kHostileFileId);
+  sharingtest::writeLevelFiles(kHostileFileId, "Waiting", servertest::levelArchive("Waiting", kHostileFileId),
                                servertest::thumbnail());
   game.openWaitBox(0);
-  sharing::uploadLevel(*game.gd, game.world(), kFileId, 0, 600.0, 600.0);
+  sharing::uploadLevel(*game.gd, game.world(), kHostileFileId, 0, 600.0, 600.0);
   EXPECT_EQ(game.gd->ui_alert_ok_button_title(), "");
   ASSERT_TRUE(game.thread.drainUntil([&] { return game.gd->ui_alert_ok_button_title() == "Cancel"; }, 120.0));
   EXPECT_EQ(game.gd->ui_alert_title(), "Sharing Level");
