@@ -58,14 +58,29 @@ class GameShell::View final : public FrameLoop::Target {
   }
   // Run right before each tick (the test channel's input stamped for it).
   std::function<void()> beforeTick;
+  // With a test's channel: whether the test may look at the frame now ending. On a software
+  // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
+  // through to the one it waits for; the drawing has no say in what the ticks do.
+  std::function<bool()> lookedAt;
   void draw() override {
-    window_.makeCurrent();
-    renderer_.render();
-    window_.swap();
+    if (lookedAt && renderer_.loaded()) {
+      // What the window shows is what the channel's waits read: kept at every frame's
+      // end, drawn or not; the frame a wait ends on is drawn before its answer goes out.
+      logWhatIsShown();
+      if (lookedAt()) drawNow();
+      return;
+    }
+    drawNow();
     logWhatIsShown();
   }
 
  private:
+  void drawNow() {
+    window_.makeCurrent();
+    renderer_.render();
+    window_.swap();
+  }
+
   // Whoever drives the game from outside (the whole-game scripts, a player's bug report)
   // can tell from the log when a screen, a fade's end or an alert has reached the window,
   // rather than guess how long a loaded machine takes to draw it. Two lines, each written
@@ -248,6 +263,7 @@ int GameShell::run() {
       return 1;
     }
     view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
+    view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
   }
   // The display paces the loop through the swap interval when it can; otherwise the game
@@ -287,7 +303,10 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
-  if (channel) view_->beforeTick = nullptr;
+  if (channel) {
+    view_->beforeTick = nullptr;
+    view_->lookedAt = nullptr;
+  }
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.
