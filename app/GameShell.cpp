@@ -58,7 +58,7 @@ class GameShell::View final : public FrameLoop::Target {
   }
   // Run right before each tick (the test channel's input stamped for it).
   std::function<void()> beforeTick;
-  // With a test's channel: whether the test may look at the frame now ending. On a software
+  // With a test's channel (or a driver's say): whether the frame now ending is looked at. On a software
   // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
   // through to the one it waits for; the drawing has no say in what the ticks do.
   std::function<bool()> lookedAt;
@@ -265,6 +265,8 @@ int GameShell::run() {
     view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
     view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
+  } else if (options_.drawsFrame) {
+    view_->lookedAt = options_.drawsFrame;
   }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
@@ -303,10 +305,8 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
-  if (channel) {
-    view_->beforeTick = nullptr;
-    view_->lookedAt = nullptr;
-  }
+  view_->lookedAt = nullptr;
+  if (channel) view_->beforeTick = nullptr;
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.
