@@ -58,14 +58,29 @@ class GameShell::View final : public FrameLoop::Target {
   }
   // Run right before each tick (the test channel's input stamped for it).
   std::function<void()> beforeTick;
+  // With a test's channel (or a driver's say): whether the frame now ending is looked at. On a software
+  // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
+  // through to the one it waits for; the drawing has no say in what the ticks do.
+  std::function<bool()> lookedAt;
   void draw() override {
-    window_.makeCurrent();
-    renderer_.render();
-    window_.swap();
+    if (lookedAt && renderer_.loaded()) {
+      // What the window shows is what the channel's waits read: kept at every frame's
+      // end, drawn or not; the frame a wait ends on is drawn before its answer goes out.
+      logWhatIsShown();
+      if (lookedAt()) drawNow();
+      return;
+    }
+    drawNow();
     logWhatIsShown();
   }
 
  private:
+  void drawNow() {
+    window_.makeCurrent();
+    renderer_.render();
+    window_.swap();
+  }
+
   // Whoever drives the game from outside (the whole-game scripts, a player's bug report)
   // can tell from the log when a screen, a fade's end or an alert has reached the window,
   // rather than guess how long a loaded machine takes to draw it. Two lines, each written
@@ -248,7 +263,10 @@ int GameShell::run() {
       return 1;
     }
     view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
+    view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
+  } else if (options_.drawsFrame) {
+    view_->lookedAt = options_.drawsFrame;
   }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
@@ -287,6 +305,7 @@ int GameShell::run() {
           static_cast<long long>(loop_->draws()));
 
   gd_.setQuitHandler(nullptr);
+  view_->lookedAt = nullptr;
   if (channel) view_->beforeTick = nullptr;
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to

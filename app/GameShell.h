@@ -32,6 +32,10 @@ class GameShell {
     // Called after every frame of the loop, with the frame just shown. Test drivers look
     // at the picture here or ask to quit.
     std::function<void(GameShell&)> afterFrame;
+    // Whether the frame now ending is drawn, once start-up has finished (unset: every one).
+    // A driver that takes its pictures with a drawing of its own has the frames on the way
+    // ticked but not drawn: on a software rasteriser a drawing is most of a frame's time.
+    std::function<bool()> drawsFrame;
     // At most this many frames a second (0: as many as the display or the game's own pace
     // allows). Set from RALLYVANE_MAX_FPS: a virtual display's tests keep a journey's
     // pictures and timing while the software renderer stops drawing as fast as it can.

@@ -344,13 +344,7 @@ bool TestChannel::holds(const Condition& c) const {
   if (!v) return false;
   if (c.op == "=") return *v == c.value;
   if (c.op == "!=") return *v != c.value;
-  if (c.op == "~") {
-    try {
-      return std::regex_match(*v, std::regex(c.value, std::regex::extended));
-    } catch (const std::regex_error&) {
-      return false;
-    }
-  }
+  if (c.op == "~") return c.pattern && std::regex_match(*v, *c.pattern);
   double a = 0.0, b = 0.0;
   try {
     std::size_t used = 0;
@@ -401,6 +395,13 @@ std::string TestChannel::wait(const std::vector<std::string>& w, std::size_t i) 
     if (c.op.empty()) return "error wait: NAME=VALUE wanted, not " + w[i];
     c.name = w[i].substr(0, at);
     c.value = decoded(w[i].substr(at + c.op.size()));
+    if (c.op == "~") {
+      try {
+        c.pattern = std::make_shared<const std::regex>(c.value, std::regex::extended);
+      } catch (const std::regex_error&) {
+        c.pattern = nullptr;
+      }
+    }
     if (!value(c.name)) return "error wait: no field " + c.name;
     conditions.push_back(std::move(c));
   }
@@ -414,26 +415,24 @@ std::string TestChannel::wait(const std::vector<std::string>& w, std::size_t i) 
   return "";
 }
 
-std::optional<std::string> TestChannel::frameEnded() {
-  if (!running_) return std::nullopt;
-  if (quitting_) return std::nullopt;
+std::optional<std::string> TestChannel::outcome() const {
+  if (!running_ || quitting_) return std::nullopt;
   const std::int64_t now = shell_.ticks();
   if (run_) {
     if (now < until_tick_) return std::nullopt;
-    running_ = false;
     return "ok tick " + std::to_string(now);
   }
   bool all = true;
   for (const Condition& c : waiting_for_) all = all && holds(c);
-  if (all) {
-    running_ = false;
-    return "ok tick " + std::to_string(now);
-  }
-  if (now >= until_tick_) {
-    running_ = false;
-    return "error tick " + std::to_string(now) + ": still" + describe(waiting_for_);
-  }
+  if (all) return "ok tick " + std::to_string(now);
+  if (now >= until_tick_) return "error tick " + std::to_string(now) + ": still" + describe(waiting_for_);
   return std::nullopt;
+}
+
+std::optional<std::string> TestChannel::frameEnded() {
+  std::optional<std::string> reply = outcome();
+  if (reply) running_ = false;
+  return reply;
 }
 
 std::string TestChannel::command(const std::string& line) {

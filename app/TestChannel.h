@@ -19,7 +19,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,10 @@ class TestChannel {
   bool running() const { return running_; }
   // After a frame: whether a running wait or run is over; its reply then.
   std::optional<std::string> frameEnded();
+  // Whether the frame now ending is one the test may look at: the one a command's answer
+  // follows (the test takes its pictures between commands, of the window as it was left).
+  // The frames run through on the way to it need not be drawn.
+  bool looksAtThisFrame() const { return !running_ || quitting_ || outcome().has_value(); }
 
   // A field's value as the channel shows it ("4", "1", "Level Shared"); nothing for a name
   // it does not know.
@@ -104,7 +110,13 @@ class TestChannel {
     std::string name;
     std::string op;  // "=", "!=", ">", "<", ">=", "<=", "~" (the whole value matches)
     std::string value;
+    // The expression of "~", made once for the whole wait: it is matched at every frame's
+    // end; none when it is no valid expression (the condition then never holds).
+    std::shared_ptr<const std::regex> pattern;
   };
+
+  // The reply a running wait or run has at the end of this frame; none while it goes on.
+  std::optional<std::string> outcome() const;
 
   std::string at(std::int64_t tick, const std::vector<std::string>& words, std::size_t from);
   std::string text(std::int64_t tick, const std::string& what);

@@ -157,6 +157,39 @@ TEST_F(ChannelTest, AWaitThatNeverComesTrueEndsAfterItsTicksWithWhatItSaw) {
   EXPECT_EQ(channel->frameEnded(), "ok tick 45");
 }
 
+// Only the frame a command's answer follows is looked at (and drawn): a run's last, a wait's
+// first that holds, or the one it gives up on; the frames on the way are not.
+TEST_F(ChannelTest, OnlyTheFrameAnAnswerFollowsIsLookedAt) {
+  gd->setGame_state(3);
+  EXPECT_TRUE(channel->looksAtThisFrame());
+  EXPECT_EQ(channel->command("run 10"), "");
+  for (std::int64_t frameEnd : {15, 19}) {
+    tickTo(frameEnd);
+    EXPECT_FALSE(channel->looksAtThisFrame()) << frameEnd;
+    EXPECT_EQ(channel->frameEnded(), std::nullopt);
+  }
+  tickTo(20);
+  EXPECT_TRUE(channel->looksAtThisFrame());
+  EXPECT_EQ(channel->frameEnded(), "ok tick 20");
+
+  EXPECT_EQ(channel->command("wait game_state=4 shown~.*alert%20Quit.*"), "");
+  tickTo(25);
+  EXPECT_FALSE(channel->looksAtThisFrame());
+  EXPECT_EQ(channel->frameEnded(), std::nullopt);
+  gd->setGame_state(4);
+  tickTo(30);
+  EXPECT_TRUE(channel->looksAtThisFrame());
+  EXPECT_EQ(channel->frameEnded(), "ok tick 30");
+
+  // A pattern that is no expression never holds: looked at only where the wait gives up.
+  EXPECT_EQ(channel->command("wait shown~(unclosed within 10"), "");
+  tickTo(35);
+  EXPECT_FALSE(channel->looksAtThisFrame());
+  tickTo(40);
+  EXPECT_TRUE(channel->looksAtThisFrame());
+  EXPECT_EQ(channel->frameEnded().value_or("").rfind("error tick 40: still shown=", 0), 0u);
+}
+
 TEST_F(ChannelTest, RefusesWhatItCannotDo) {
   const std::string refused[] = {
       "at 10 down 1 1",           // that tick has run

@@ -381,9 +381,11 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
 
 TEST_P(LevelServerTest, AStopSignalTheInstantItListensStopsItCleanly) {
   // SIGTERM the moment the line naming the port is read, before the server may have begun
-  // to wait for it: never lost, never the signal's default death. A race shows only now
-  // and then, so many starts.
-  const int starts = shared() ? 30 : 100;
+  // to wait for it: never lost, never the signal's default death. A signal left to its
+  // default anywhere after the line (a thread that does not block it) ends the first start
+  // already; the stop taken before serving begins, which a start shows only now and then,
+  // is made every time by LevelServerStop in this program. A few starts each, then.
+  const int starts = shared() ? 3 : 10;
   for (int i = 0; i < starts; ++i) {
     LevelServerProcess quick(RV_LEVELSERVER_BINARY, outside_.file("quick"), storageArgs_);
     ASSERT_TRUE(quick.running()) << "start " << i;

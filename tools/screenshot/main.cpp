@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
     if (gd.ianimator()) gd.ianimator()->setFrame(gd.ianimator()->getFrame() + 1);
   };
 
+  // Every picture is a drawing of its own (capture): the frames on the way, where the level
+  // settles and rides on, need not be drawn.
+  shellOptions.drawsFrame = [] { return false; };
   shellOptions.afterFrame = [&](GameShell& shell) {
     clock.t += 1.0 / 30.0;
     OpenGLRenderer* r = shell.renderer();
