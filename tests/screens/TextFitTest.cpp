@@ -168,6 +168,19 @@ std::string where(const Screen& screen, const ScreenSize& s, const RecordedText&
   return at(s, screen.name) + ": \"" + t.text + "\"";
 }
 
+// The screen drawn through the overlay frame at size `s`, no pointer anywhere.
+void drawAt(const Screen& screen, const ScreenSize& s, GameData& gd, RecordingCanvas& canvas,
+            const ScreenServices& services) {
+  gd.setIanimator(std::make_shared<Animations>());
+  gd.setAnimator(std::make_shared<Animations>());
+  layoutScreen(gd, canvas, s);
+  artSizes(canvas);
+  screen.show(gd);
+  gd.setMenu_touch_prev_x(INT_MIN);
+  gd.setMenu_touch_prev_y(INT_MIN);
+  drawOverlay(gd, canvas, services, 1.0);
+}
+
 }  // namespace
 
 TEST(TextFit, EveryTextStaysInItsBoxAndOnTheScreenAtEverySize) {
@@ -177,14 +190,7 @@ TEST(TextFit, EveryTextStaysInItsBoxAndOnTheScreenAtEverySize) {
     for (const ScreenSize& s : kFitSizes) {
       GameData gd;
       RecordingCanvas canvas;
-      gd.setIanimator(std::make_shared<Animations>());
-      gd.setAnimator(std::make_shared<Animations>());
-      layoutScreen(gd, canvas, s);
-      artSizes(canvas);
-      screen.show(gd);
-      gd.setMenu_touch_prev_x(INT_MIN);
-      gd.setMenu_touch_prev_y(INT_MIN);
-      drawOverlay(gd, canvas, services, 1.0);
+      drawAt(screen, s, gd, canvas, services);
       const float W = static_cast<float>(s.w), H = static_cast<float>(s.h);
       std::size_t boxed = 0;
       for (const RecordedText& t : canvas.texts) {
@@ -235,12 +241,7 @@ TEST(TextFit, TheVersionLiesOnTheSettingsPaperClearOfBackAndThePagesTexts) {
     for (const ScreenSize& s : kFitSizes) {
       GameData gd;
       RecordingCanvas canvas;
-      gd.setIanimator(std::make_shared<Animations>());
-      gd.setAnimator(std::make_shared<Animations>());
-      layoutScreen(gd, canvas, s);
-      artSizes(canvas);
-      screen.show(gd);
-      drawOverlay(gd, canvas, services, 1.0);
+      drawAt(screen, s, gd, canvas, services);
       const RecordedText* v = canvas.textOf(version);
       ASSERT_NE(v, nullptr) << at(s, screen.name);
       const OverlayRect paper = boxOf(canvas.quadsOf("Level-Editor-Pause-Background.png"));
