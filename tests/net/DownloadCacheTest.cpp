@@ -23,7 +23,7 @@ struct TempCache {
   std::string root;
   std::shared_ptr<net::DownloadCache> cache = std::make_shared<net::DownloadCache>();
   TempCache() {
-    std::string pattern = "/tmp/rv-cache-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "rv-cache-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
     net::ErrorPtr e;
     EXPECT_TRUE(cache->setStoragePath(root + "/nested/HTTPRequestCache", &e));

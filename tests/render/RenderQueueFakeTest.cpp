@@ -514,9 +514,9 @@ class FontFolder : public QueueFake {
  protected:
   void SetUp() override {
     QueueFake::SetUp();
-    char pattern[] = "/tmp/rv_render_fonts_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = std::string(pattern) + "/";
+    std::string pattern = (std::filesystem::temp_directory_path() / "rv_render_fonts_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
     namespace fs = std::filesystem;
     fs::copy(RV_RESOURCES_DIR "Effects", dir + "Effects");
     fs::create_directories(dir + "Fonts");

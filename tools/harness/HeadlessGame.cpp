@@ -51,8 +51,12 @@ class CountingSound final : public SoundSink {
 namespace {
 
 std::string makeRoot() {
-  char pattern[] = "/tmp/rv-harness-XXXXXX";
-  const char* made = mkdtemp(pattern);
+  // $TMPDIR when it names a folder, so a runner's own temporary folder holds the run.
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "rv-harness-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
   if (!made) {
     std::perror("mkdtemp");
     std::exit(2);

@@ -20,7 +20,7 @@ namespace nettest {
 
 NginxServer::NginxServer(const NginxOptions& options, const std::string& locations)
     : https_(!options.certificate_file.empty()) {
-  std::string pattern = "/tmp/rv-nginx-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / "rv-nginx-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     return;

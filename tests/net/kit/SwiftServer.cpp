@@ -73,6 +73,8 @@ pid_t SwiftServer::spawn(const std::vector<std::string>& argv, const std::string
 }
 
 bool SwiftServer::start() {
+  // Under /tmp, not $TMPDIR: the servers run as another user, who must reach the folder
+  // through every folder above it, and a runner's own temporary folder is often private.
   std::string pattern = "/tmp/rv-swift-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     problem_ = "no temporary folder";

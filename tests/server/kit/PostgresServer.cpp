@@ -85,6 +85,8 @@ pid_t PostgresServer::spawn(const std::vector<std::string>& argv, const std::str
 }
 
 bool PostgresServer::start(bool durable) {
+  // Under /tmp, not $TMPDIR: the database runs as another user, who must reach the folder
+  // through every folder above it, and a runner's own temporary folder is often private.
   std::string pattern = "/tmp/rv-pg-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     problem_ = "no temporary folder";
