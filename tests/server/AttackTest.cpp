@@ -176,6 +176,11 @@ TEST_F(LevelServerAttackTest, AHeaderFloodKeepsMemoryBoundedAndTheServerServing)
       }
     });
   }
+  // What the server holds before the flood: a sanitizer build starts at about 70 MB (its
+  // shadow memory and every thread's stack), and the freed buffers of the flood's
+  // connections wait in the sanitizer's quarantine for a while. The check is on the growth:
+  // a server that kept what the flood sent would grow by the gigabyte.
+  const std::size_t before = residentBytes(server.pid());
   std::size_t peak = 0;
   int downloads = 0;
   int served = 0;
@@ -189,9 +194,11 @@ TEST_F(LevelServerAttackTest, AHeaderFloodKeepsMemoryBoundedAndTheServerServing)
   for (std::thread& t : flooders) t.join();
   peak = std::max(peak, residentBytes(server.pid()));
   EXPECT_GE(sent.load(), kFlood);
-  EXPECT_LT(peak, 100u << 20) << "resident memory peaked at " << peak << " bytes";
-  std::printf("header flood: %llu bytes over %d connections, server resident memory at most %.1f MB\n",
-              static_cast<unsigned long long>(sent.load()), connections.load(), static_cast<double>(peak) / (1 << 20));
+  EXPECT_LT(peak - std::min(before, peak), 64u << 20)
+      << "resident memory grew from " << before << " to " << peak << " bytes";
+  std::printf("header flood: %llu bytes over %d connections, server resident memory %.1f MB before, at most %.1f MB\n",
+              static_cast<unsigned long long>(sent.load()), connections.load(), static_cast<double>(before) / (1 << 20),
+              static_cast<double>(peak) / (1 << 20));
   EXPECT_EQ(served, downloads);
   EXPECT_EQ(servertest::get(server.port(), "/" + std::to_string(*id) + ".zip").status, 200);
   // Each flood connection was refused for its head (431), none served.
