@@ -251,6 +251,7 @@ int GameShell::run() {
       return std::string(gain);
     };
     shell.requestQuit = [] { platform::Window::requestQuit(); };
+    shell.networkBusy = [&network] { return network.runningRequestCount() + network.waitingRequestCount() > 0; };
     channel = std::make_unique<TestChannel>(gd_, tickClock, std::move(shell));
     std::string channelError;
     if (!channel->open(options_.testChannel, &channelError)) {

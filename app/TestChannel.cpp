@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -431,7 +433,15 @@ std::optional<std::string> TestChannel::outcome() const {
 
 std::optional<std::string> TestChannel::frameEnded() {
   std::optional<std::string> reply = outcome();
-  if (reply) running_ = false;
+  if (reply) {
+    running_ = false;
+  } else if (running_ && !quitting_ && shell_.networkBusy && shell_.networkBusy()) {
+    // A server answers in the wall clock's time, not the game's, and frames nobody looks at
+    // cost next to nothing: a wait giving an upload 120 seconds of game would be over in a
+    // few real ones. While a request is under way each frame takes as long as its ticks
+    // would for a player, so the server gets those 120 seconds however fast the game runs.
+    std::this_thread::sleep_for(std::chrono::duration<double>(clock_.pace() * FrameLoop::kTickSeconds));
+  }
   return reply;
 }
 

@@ -67,6 +67,8 @@ class TestChannel {
     std::function<std::string()> musicGain;
     // Asks the game to quit as closing its window does.
     std::function<void()> requestQuit;
+    // Whether the game's HTTP client has a request under way or waiting; none: never.
+    std::function<bool()> networkBusy;
   };
 
   TestChannel(GameData& gd, TickClock& clock, Shell shell);
@@ -90,7 +92,8 @@ class TestChannel {
   std::string command(const std::string& line);
   // Whether the last command asked the game to run on (a wait not yet met, run, quit).
   bool running() const { return running_; }
-  // After a frame: whether a running wait or run is over; its reply then.
+  // After a frame: whether a running wait or run is over; its reply then. While it goes on
+  // and the network is busy, the frame is held to the wall clock's pace (see the .cpp).
   std::optional<std::string> frameEnded();
   // Whether the frame now ending is one the test may look at: the one a command's answer
   // follows (the test takes its pictures between commands, of the window as it was left).

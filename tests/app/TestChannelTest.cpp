@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@ struct ChannelTest : ::testing::Test {
   TickClock clock;
   std::int64_t ticks = 10;
   bool quit = false;
+  bool networkBusy = false;
   std::vector<platform::InputEvent> delivered;
   platform::Input input;
   std::unique_ptr<TestChannel> channel;
@@ -80,6 +83,7 @@ struct ChannelTest : ::testing::Test {
     shell.screen = [] { return std::string("game state 3, tab 0."); };
     shell.shown = [] { return std::string("game_state 3, alert Quit Game."); };
     shell.requestQuit = [this] { quit = true; };
+    shell.networkBusy = [this] { return networkBusy; };
     channel = std::make_unique<TestChannel>(*gd, clock, std::move(shell));
   }
   // Ticks up to and including `last`, each with its stamped input first.
@@ -143,6 +147,29 @@ TEST_F(ChannelTest, WaitsAnswerWhenTheStateHoldsAtAFramesEnd) {
   EXPECT_EQ(channel->command("wait shown~game_state%203,%20alert%20.*"), "ok tick 20");
   EXPECT_EQ(channel->command("wait screen=game%20state%203,%20tab%200."), "ok tick 20");
   EXPECT_EQ(channel->command("get game_state tick shown"), "ok 4 20 game_state%203,%20alert%20Quit%20Game.");
+}
+
+// A reply from a server comes in the wall clock's time: while a request is under way, the
+// frames of a wait take at least the time of their ticks, so a wait's bound in game time is
+// as long for the server. (Only a lower bound: a loaded machine makes it longer, never
+// shorter.)
+TEST_F(ChannelTest, AWaitKeepsTheWallClocksPaceWhileTheNetworkIsBusy) {
+  networkBusy = true;
+  gd->setGame_state(3);
+  EXPECT_EQ(channel->command("wait game_state=9 within 30"), "");
+  const auto start = std::chrono::steady_clock::now();
+  int frames = 0;
+  std::optional<std::string> reply;
+  while (!reply) {
+    tickTo(ticks + clock.pace());
+    reply = channel->frameEnded();
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(reply, "error tick 40: still game_state=3");
+  // Every frame before the last held for its 5 ticks (a thirtieth of a second each).
+  EXPECT_EQ(frames, 6);
+  EXPECT_GE(seconds, (frames - 1) * 5 / 30.0);
 }
 
 TEST_F(ChannelTest, AWaitThatNeverComesTrueEndsAfterItsTicksWithWhatItSaw) {

@@ -41,7 +41,7 @@ stop_servers() {
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; channel_close; stop_servers; rm -rf "$data"' EXIT
 
 # Waits for a line matching $2 in the file $1 (a server's log) for at most $3 seconds.
-wait_line() { bounded_wait "$3" "a line '$2' in $1" grep -a -q -- "$2" "$1"; }
+wait_line() { bounded_wait "$3" "a line '$2' in $1" grep -a -q -s -- "$2" "$1"; }
 
 # The level server on a free loopback port, its levels in the data folder; sets `server_url`.
 start_levelserver() {
