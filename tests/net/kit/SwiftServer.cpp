@@ -22,6 +22,9 @@ namespace nettest {
 
 namespace {
 
+// How long one Swift server waits to connect to another and for its answer.
+constexpr const char* kStarvedMachineTimeouts = "conn_timeout = 5\nnode_timeout = 60\n";
+
 std::string httpGet(std::uint16_t port, const std::string& path) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = loopbackAddress(port);
@@ -122,7 +125,13 @@ bool SwiftServer::start() {
         // happens to be nearly full.
         << "fallocate_reserve = 0\n"
         << "[pipeline:main]\npipeline = " << kind << "-server\n[app:" << kind << "-server]\nuse = egg:swift#" << kind
-        << "\n[" << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
+        << "\n"
+        // Swift's own time-outs between its servers are made for a quiet data centre (half a
+        // second to connect, one for an object's listing update, which the updater these
+        // tests never run would otherwise finish): a starved test machine misses them, and an
+        // object is then stored but missing from its bucket's listing.
+        << kStarvedMachineTimeouts << (std::string(kind) == "object" ? "container_update_timeout = 30\n" : "") << "["
+        << kind << "-replicator]\n[" << kind << "-updater]\n[" << kind << "-auditor]\n";
   }
   std::ofstream(d + "/proxy.conf")
       << "[DEFAULT]\nbind_ip = 127.0.0.1\nbind_port = " << proxy_port_ << "\nworkers = 0\nswift_dir = " << d
@@ -130,8 +139,8 @@ bool SwiftServer::start() {
       << "[pipeline:main]\npipeline = catch_errors gatekeeper healthcheck proxy-logging cache listing_formats "
          "s3api tempauth copy slo dlo proxy-logging proxy-server\n"
       << "[app:proxy-server]\nuse = egg:swift#proxy\naccount_autocreate = true\n"
-      << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey << " .admin "
-      << url("/v1/AUTH_test") << "\n"
+      << kStarvedMachineTimeouts << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey
+      << " .admin " << url("/v1/AUTH_test") << "\n"
       << "[filter:s3api]\nuse = egg:swift#s3api\nstorage_domain = localhost\n"
       << "[filter:cache]\nuse = egg:swift#memcache\nmemcache_servers = 127.0.0.1:" << memcache << "\n"
       << "[filter:catch_errors]\nuse = egg:swift#catch_errors\n"

@@ -23,7 +23,12 @@ SharedStore::Place SharedStore::freshPlace(const std::string& folder, bool redir
                                     << "s3_bucket = " << place.bucket << "\n"
                                     << "s3_access_key = " << nettest::SwiftServer::kUser << "\n"
                                     << "s3_secret_key = " << nettest::SwiftServer::kKey << "\n"
-                                    << "downloads = " << (redirectDownloads ? "redirect" : "stream") << "\n";
+                                    << "downloads = " << (redirectDownloads ? "redirect" : "stream")
+                                    << "\n"
+                                    // Deadlines a starved database or store still meets: these
+                                    // tests are of the store working, not of it hanging (the
+                                    // fault tests set their own short ones).
+                                    << "db_timeout = 30\ns3_timeout = 30\n";
   return place;
 }
 
