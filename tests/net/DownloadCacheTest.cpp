@@ -10,6 +10,7 @@
 #include "net/DownloadCache.h"
 #include "net/HTTPRequest.h"
 #include "platform/Crypto.h"
+#include "tests/TempFolder.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/kit/NginxServer.h"
 #include "xt/base/FileIO.h"
@@ -20,17 +21,12 @@ namespace fs = std::filesystem;
 
 // A cache in a folder of its own, removed afterwards.
 struct TempCache {
-  std::string root;
+  TempFolder folder{"cache"};
+  std::string root = folder.path();
   std::shared_ptr<net::DownloadCache> cache = std::make_shared<net::DownloadCache>();
   TempCache() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rv-cache-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
     net::ErrorPtr e;
     EXPECT_TRUE(cache->setStoragePath(root + "/nested/HTTPRequestCache", &e));
-  }
-  ~TempCache() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

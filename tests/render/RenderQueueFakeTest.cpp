@@ -13,6 +13,7 @@
 
 #include "FakeDevice.h"
 #include "render/RenderQueue.h"
+#include "tests/TempFolder.h"
 #include "tests/render/LogCapture.h"
 #include "xt/FileSystem.h"
 #include "xt/base/Log.h"
@@ -514,9 +515,8 @@ class FontFolder : public QueueFake {
  protected:
   void SetUp() override {
     QueueFake::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "rv_render_fonts_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
+    folder = std::make_unique<TempFolder>("render-fonts");
+    dir = folder->path() + "/";
     namespace fs = std::filesystem;
     fs::copy(RV_RESOURCES_DIR "Effects", dir + "Effects");
     fs::create_directories(dir + "Fonts");
@@ -527,9 +527,10 @@ class FontFolder : public QueueFake {
   void TearDown() override {
     queue.shutdown();
     resources.reset();
-    std::filesystem::remove_all(dir);
+    folder.reset();
     QueueFake::TearDown();
   }
+  std::unique_ptr<TempFolder> folder;
   std::string dir;
   xt::IOSFileSystem files;  // the disk, read by the resource manager
   std::unique_ptr<xt::ResourceManager> resources;

@@ -20,12 +20,6 @@ namespace nettest {
 
 NginxServer::NginxServer(const NginxOptions& options, const std::string& locations)
     : https_(!options.certificate_file.empty()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "rv-nginx-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return;
-  }
-  prefix_ = pattern;
   for (const char* sub : {"/www/dav", "/www/gz", "/tmp"}) std::filesystem::create_directories(prefix_ + sub);
   // A port nothing listens on now; nginx takes it a moment later.
   port_ = refusedPort();
@@ -81,10 +75,6 @@ NginxServer::~NginxServer() {
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
-  }
-  if (!prefix_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(prefix_, ec);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/TempFolder.h"
+
 namespace nettest {
 
 // HTTPS and Basic credentials, for the tests that need them.
@@ -45,7 +47,8 @@ class NginxServer {
   int hits(const std::string& path) const;
 
  private:
-  std::string prefix_;
+  TempFolder folder_{"nginx"};  // removed once nginx has stopped
+  std::string prefix_ = folder_.path();
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
   bool https_ = false;
