@@ -264,8 +264,9 @@ namespace {
 httplib::Client client(std::uint16_t port) {
   httplib::Client c("127.0.0.1", port);
   c.set_connection_timeout(30, 0);
-  c.set_read_timeout(120, 0);
-  c.set_write_timeout(120, 0);
+  // Longer than any server deadline the tests set, so a slow answer is the server's to give.
+  c.set_read_timeout(300, 0);
+  c.set_write_timeout(300, 0);
   return c;
 }
 

@@ -27,8 +27,11 @@ SharedStore::Place SharedStore::freshPlace(const std::string& folder, bool redir
                                     << "\n"
                                     // Deadlines a starved database or store still meets: these
                                     // tests are of the store working, not of it hanging (the
-                                    // fault tests set their own short ones).
-                                    << "db_timeout = 30\ns3_timeout = 30\n";
+                                    // fault tests set their own short ones). An object store's
+                                    // answer may wait on Swift's own time-outs (60 s between its
+                                    // servers), so the store's deadline lies beyond them, and a
+                                    // request's beyond the store's and the database's together.
+                                    << "db_timeout = 30\ns3_timeout = 90\nrequest_deadline = 240\n";
   return place;
 }
 
