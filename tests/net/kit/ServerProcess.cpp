@@ -108,8 +108,6 @@ pid_t ServerUser::spawn(const std::vector<std::string>& argv, const std::string&
   std::_Exit(127);
 }
 
-// Under /tmp, not $TMPDIR: squid and the servers run as another user must reach their folder
-// through every folder above it, and a runner's own temporary folder is often private.
 std::string makeTempFolder(const std::string& stem) {
   std::string pattern = "/tmp/rv-" + stem + "-XXXXXX";
   if (!::mkdtemp(pattern.data())) return {};

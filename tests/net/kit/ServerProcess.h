@@ -55,7 +55,9 @@ class ServerUser {
   gid_t gid_ = 0;
 };
 
-// A fresh folder in /tmp named after `stem`, removed by its owner.
+// A fresh folder in /tmp named after `stem`, removed by its owner. Not under $TMPDIR: the
+// servers run as another user must reach their folder through every folder above it, and
+// a runner's own temporary folder is often private.
 std::string makeTempFolder(const std::string& stem);
 void removeFolder(const std::string& folder);
 std::string readFile(const std::string& path);

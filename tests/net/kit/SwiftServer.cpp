@@ -76,14 +76,11 @@ pid_t SwiftServer::spawn(const std::vector<std::string>& argv, const std::string
 }
 
 bool SwiftServer::start() {
-  // Under /tmp, not $TMPDIR: the servers run as another user, who must reach the folder
-  // through every folder above it, and a runner's own temporary folder is often private.
-  std::string pattern = "/tmp/rv-swift-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
+  folder_ = makeTempFolder("swift");
+  if (folder_.empty()) {
     problem_ = "no temporary folder";
     return false;
   }
-  folder_ = pattern;
   // The servers never run as root: they get the swift user's identity for good.
   if (!user_.available()) {
     problem_ = "no swift user (is the swift package installed?)";

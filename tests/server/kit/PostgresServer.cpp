@@ -85,14 +85,11 @@ pid_t PostgresServer::spawn(const std::vector<std::string>& argv, const std::str
 }
 
 bool PostgresServer::start(bool durable) {
-  // Under /tmp, not $TMPDIR: the database runs as another user, who must reach the folder
-  // through every folder above it, and a runner's own temporary folder is often private.
-  std::string pattern = "/tmp/rv-pg-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
+  folder_ = nettest::makeTempFolder("pg");
+  if (folder_.empty()) {
     problem_ = "no temporary folder";
     return false;
   }
-  folder_ = pattern;
   bin_ = serverBinFolder();
   if (bin_.empty()) {
     problem_ = "no initdb (is postgresql-15 installed?)";
