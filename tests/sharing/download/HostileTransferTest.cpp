@@ -211,6 +211,9 @@ TEST(HostileTransfer, JunkEntriesAfterTheLevelNeverReachTheDisk) {
   ASSERT_TRUE(game.drainUntil([&] { return replies.count > 0; }, 120.0));
   EXPECT_EQ(p.gd->fade_function(), 2) << p.gd->ui_alert_title();
   ASSERT_EQ(p.gd->downloaded_levels_size(), 1);
+  // The server answers the thumbnail's fetch with the archive too; that answer is no picture
+  // and goes once it is in, so the folder is looked at after that.
+  ASSERT_TRUE(game.drainUntil([&] { return p.logged("comes without a thumbnail"); }, 120.0));
   const std::string folder = p.levelFolder(kId);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
