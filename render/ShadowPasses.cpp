@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/state/GameData.h"
 #include "game/world/ElementStore.h"
+#include "game/world/ModelPartNames.h"
 #include "game/world/myElement.h"
 #include "render/ElementPose.h"
 #include "render/RenderQueue.h"
@@ -16,6 +18,7 @@
 #include "render/ResourceNames.h"
 #include "render/RiderPose.h"
 #include "render/SceneDrawing.h"
+#include "render/ShadowReceivers.h"
 #include "render/WorldPass.h"
 #include "xt/gl/GLFunctions.h"
 #include "xt/gl/GLStateCache.h"
@@ -229,101 +232,9 @@ bool nearEnoughToCast(const ResourceContext& context, int32_t index) {
 
 // --- how far each volume reaches ---
 
-// The light (u, of length 1) and two directions across it (p, q), all at right angles: a
-// receiver lies in a caster's path only where their extents across the light overlap on
-// both p and q.
-struct LightFrame {
-  float axis[3][3];
-};
-
-LightFrame lightFrame(const float unit[3]) {
-  LightFrame f{};
-  std::copy(unit, unit + 3, f.axis[0]);
-  // Across the light and the depth axis, or the x axis for a light along the depth.
-  float p[3] = {unit[1], -unit[0], 0.0f};
-  if (!vec3NormalizeChecked(p)) p[0] = 1.0f, p[1] = p[2] = 0.0f;
-  std::copy(p, p + 3, f.axis[1]);
-  f.axis[2][0] = unit[1] * p[2] - unit[2] * p[1];
-  f.axis[2][1] = unit[2] * p[0] - unit[0] * p[2];
-  f.axis[2][2] = unit[0] * p[1] - unit[1] * p[0];
-  return f;
-}
-
-float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Something a shadow can fall on, in drawing units: a ball round it, and its extent along
-// the light and across it (lo, hi per axis of the light frame).
-struct Receiver {
-  float centre[3];
-  float radius;
-  float lo[3], hi[3];
-};
-
-// Added to every receiver's ball: the polygon offset of the passes and the faces of thin
-// parts stay inside it.
-constexpr float kReceiverMargin = 20.0f;
-
-// How a receiver's node moves as it is drawn: not at all; turned about its origin (the
-// coins), sweeping a ball round that origin; or swaying (the decorations), sheared by up to
-// a tenth of its height.
-enum class Motion { Still, Spins, Sways };
-
-void ballExtents(Receiver& r, const LightFrame& frame) {
-  for (int a = 0; a < 3; ++a) {
-    const float c = dot3(r.centre, frame.axis[a]);
-    r.lo[a] = c - r.radius;
-    r.hi[a] = c + r.radius;
-  }
-}
-
-void addReceiver(std::vector<Receiver>& out, const MeshBox& box, const xt::Mat4& m, Motion motion,
-                 const LightFrame& frame) {
-  if (box.empty) return;
-  float mid[3], half[3];
-  for (int k = 0; k < 3; ++k) {
-    mid[k] = 0.5f * (box.min[k] + box.max[k]);
-    half[k] = 0.5f * (box.max[k] - box.min[k]);
-  }
-  Receiver r{};
-  float stretch = 0.0f;
-  for (int c = 0; c < 3; ++c)
-    stretch = std::max(stretch, std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
-                                          m.m[c * 4 + 2] * m.m[c * 4 + 2]));
-  const float diagonal = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
-  float extent = diagonal;
-  // A node turned about its origin as it is drawn (the coins) sweeps a ball round that origin.
-  if (motion == Motion::Spins) {
-    extent += std::sqrt(mid[0] * mid[0] + mid[1] * mid[1] + mid[2] * mid[2]);
-    std::fill(mid, mid + 3, 0.0f);
-  }
-  for (int k = 0; k < 3; ++k) r.centre[k] = m.m[k] * mid[0] + m.m[4 + k] * mid[1] + m.m[8 + k] * mid[2] + m.m[12 + k];
-  r.radius = stretch * extent + kReceiverMargin;
-  // Swaying shears a decoration by up to a tenth of its height: a tenth more ball holds it.
-  if (motion == Motion::Sways) r.radius *= 1.1f;
-  ballExtents(r, frame);
-  if (motion != Motion::Spins) {
-    // The box itself, turned into the light frame, is tighter than its ball: a tree beside
-    // the track reaches across the light only as wide as its trunk and crown, where its ball
-    // reaches as wide as it is tall. The sway moves no point further than a tenth of the
-    // box's diagonal.
-    const float sway = motion == Motion::Sways ? 0.2f * stretch * diagonal : 0.0f;
-    for (int a = 0; a < 3; ++a) {
-      float reach = sway + kReceiverMargin;
-      for (int c = 0; c < 3; ++c) reach += half[c] * std::fabs(dot3(&m.m[c * 4], frame.axis[a]));
-      const float centre = dot3(r.centre, frame.axis[a]);
-      r.lo[a] = std::max(r.lo[a], centre - reach);
-      r.hi[a] = std::min(r.hi[a], centre + reach);
-    }
-  }
-  bool finite = std::isfinite(r.radius);
-  for (int a = 0; a < 3; ++a)
-    finite = finite && std::isfinite(r.centre[a]) && std::isfinite(r.lo[a]) && std::isfinite(r.hi[a]);
-  if (finite) out.push_back(r);
-}
-
-// Every drawn prop, node by node and in every frame of its animation, and every caster.
-void gatherReceivers(GameData& gd, ResourceContext& context, const LightFrame& frame, std::vector<Receiver>& out) {
-  out.clear();
+// Every drawn prop, node by node and in every frame of its animation.
+void gatherReceivers(GameData& gd, ResourceContext& context, ShadowReceivers& out) {
+  using Motion = ShadowReceivers::Motion;
   for (int32_t i = 0; i < gd.elements_size(); ++i) {
     const std::shared_ptr<myElement> e = getElement(gd, i);
     if (!e || !e->visible || e->removed || e->type < 0 || e->type >= kModelSlots) continue;
@@ -336,50 +247,40 @@ void gatherReceivers(GameData& gd, ResourceContext& context, const LightFrame& f
     for (int32_t node = 0; node < model.size() && size_t(node) < model.boxes.size(); ++node) {
       const std::vector<xt::Mat4>& frames = model.matrices[size_t(node)];
       if (frames.empty()) {
-        addReceiver(out, model.boxes[size_t(node)], pose, motion, frame);
+        out.addBox(model.boxes[size_t(node)], pose, motion);
         continue;
       }
       for (const xt::Mat4& matrix : frames) {
         xt::Mat4 m;
         xt::Mat4::multiply(m, pose, matrix);
-        addReceiver(out, model.boxes[size_t(node)], m, motion, frame);
+        out.addBox(model.boxes[size_t(node)], m, motion);
       }
     }
   }
 }
 
-void addCasterReceiver(std::vector<Receiver>& out, const ShadowVolume& volume, const xt::Mat4& pose,
-                       const LightFrame& frame) {
+void addCasterReceiver(ShadowReceivers& out, const ShadowVolume& volume, const xt::Mat4& pose) {
   if (!volume.initialised()) return;
-  Receiver r{};
-  volume.worldSphere(pose, r.centre, &r.radius);
-  r.radius += kReceiverMargin;
-  ballExtents(r, frame);
-  out.push_back(r);
+  float centre[3], radius = 0.0f;
+  volume.worldSphere(pose, centre, &radius);
+  out.addBall(centre, radius);
 }
 
-// The distance along the light past which no receiver in the caster's path lies: the
-// volume need reach no further. A receiver is in the path when the caster's ball, swept
-// along the light, meets its ball, and their extents across the light overlap.
-float receiverFloor(const std::vector<Receiver>& receivers, const LightFrame& frame, const float centre[3],
-                    float radius) {
-  const float* unit = frame.axis[0];
-  const float own = dot3(centre, unit);
-  const float across[2] = {dot3(centre, frame.axis[1]), dot3(centre, frame.axis[2])};
-  float floor = own + radius;
-  for (const Receiver& r : receivers) {
-    const float d[3] = {r.centre[0] - centre[0], r.centre[1] - centre[1], r.centre[2] - centre[2]};
-    const float along = d[0] * unit[0] + d[1] * unit[1] + d[2] * unit[2];
-    const float reach = radius + r.radius;
-    if (along < -reach) continue;
-    const float off = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - along * along;
-    if (off > reach * reach) continue;
-    if (r.hi[0] < own - radius) continue;
-    if (r.hi[1] < across[0] - radius || r.lo[1] > across[0] + radius) continue;
-    if (r.hi[2] < across[1] - radius || r.lo[2] > across[1] + radius) continue;
-    floor = std::max(floor, r.hi[0]);
+// The top of the ground in drawing units: the highest point of the track tile as drawn.
+// The tiles are placed along the track and in depth only, so it is their node's own, and
+// the tile is a flat slab, so its top is where a shadow on the ground lands.
+std::optional<float> groundTop(const ResourceContext& context) {
+  const PodMeshList& base = context.themeBaseMeshes;
+  for (size_t i = 0; i < size_t(base.size()) && i < context.themeBaseLayer.size() && i < base.boxes.size(); ++i) {
+    if (context.themeBaseLayer[i] != kTileLayerTrack || base.boxes[i].empty) continue;
+    const MeshBox& box = base.boxes[i];
+    const xt::Mat4& m =
+        i < base.matrices.size() && !base.matrices[i].empty() ? base.matrices[i].front() : xt::Mat4::identity;
+    float top = m.m[13];
+    for (int c = 0; c < 3; ++c) top += std::max(m.m[c * 4 + 1] * box.min[c], m.m[c * 4 + 1] * box.max[c]);
+    if (std::isfinite(top)) return top;
   }
-  return floor + kReceiverMargin;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -396,20 +297,19 @@ void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus)
   xt::Mat4 riderPoses[kRiderPartCount], bikePoses[3], figurePose;
   ShadowVolume& figure = context.shadowVolumes[kFigureShadowVolume];
   const bool carries = rides && (gd.player_character() == 0 || gd.player_character() == 1);
-  const LightFrame frame = lightFrame(unit);
-  std::vector<Receiver> receivers;
-  gatherReceivers(gd, context, frame, receivers);
+  ShadowReceivers receivers(unit, groundTop(context));
+  gatherReceivers(gd, context, receivers);
   visitDecorationTiles(context, gd, focus, [&](const MeshBox& box, const xt::Mat4& place) {
-    addReceiver(receivers, box, place, Motion::Sways, frame);
+    receivers.addBox(box, place, ShadowReceivers::Motion::Sways);
   });
   if (rides) {
     for (int32_t part = 0; part < kRiderPartCount; ++part) {
       riderPartTransforms(gd, riderPoses[part], part);
-      addCasterReceiver(receivers, context.shadowVolumes[size_t(part)], riderPoses[part], frame);
+      addCasterReceiver(receivers, context.shadowVolumes[size_t(part)], riderPoses[part]);
     }
     for (int32_t kind = 0; kind < 3; ++kind) {
       bikePartTransforms(gd, bikePoses[kind], kind);
-      addCasterReceiver(receivers, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], bikePoses[kind], frame);
+      addCasterReceiver(receivers, context.shadowVolumes[size_t(kBikeShadowVolumeBase + kind)], bikePoses[kind]);
     }
   }
   if (carries) {
@@ -417,13 +317,13 @@ void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus)
     float angle = 0.0f;
     figureDrawPose(gd, position, &angle);
     poseMatrix(figurePose, position[0], position[1], 0.0f, angle * 180.0f / float(M_PI));
-    addCasterReceiver(receivers, figure, figurePose, frame);
+    addCasterReceiver(receivers, figure, figurePose);
   }
   auto bound = [&](ShadowVolume& volume, const xt::Mat4& pose) {
     if (!volume.initialised()) return;
     float centre[3], radius = 0.0f;
     volume.worldSphere(pose, centre, &radius);
-    volume.updateWithin(light, pose, receiverFloor(receivers, frame, centre, radius));
+    volume.updateWithin(light, pose, receivers.floorFor(centre, radius));
   };
   if (rides) {
     for (int32_t part = 0; part < kRiderPartCount; ++part) bound(context.shadowVolumes[size_t(part)], riderPoses[part]);

@@ -77,9 +77,10 @@ void updateElementShadowVolumes(GameData& gd, ResourceContext& context, const Wo
 void updateDynamicShadowVolumes(GameData& gd, ResourceContext& context);
 // What the frame's volumes are built with: those of updateDynamicShadowVolumes and of the
 // still props near enough to cast, each drawn out along the light only as far as the props,
-// parts and casters in its path (ShadowVolume::updateWithin), so its faces cover the few
-// metres where its shadow can fall rather than running off the screen.
-// The theme's decorations (trees, bushes, fences) behind the track receive shadows too.
+// parts, casters and ground in its path (ShadowReceivers, ShadowVolume::updateWithin), so
+// its faces cover the few metres where its shadow can fall rather than running off the
+// screen. The theme's decorations (trees, bushes, fences) behind the track receive shadows
+// too.
 void boundShadowVolumes(GameData& gd, ResourceContext& context, GamePoint focus);
 // Every decoration tile drawBackground draws around `focus` (Background.cpp): its node's box
 // and its place, before the sway.

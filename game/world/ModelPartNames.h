@@ -8,6 +8,7 @@
 
 inline constexpr std::int32_t kBikePartNone = 7;
 inline constexpr std::int32_t kDriverPartNone = 10;
+inline constexpr std::int32_t kTileLayerTrack = 1;
 inline constexpr std::int32_t kTileLayerNone = 6;
 inline constexpr std::int32_t kTileGroupNone = 5;
 
