@@ -30,6 +30,11 @@ constexpr std::int32_t kDecorationRepeats[kThemeCount][7] = {
 };
 
 constexpr std::int32_t kSkippedBaseKind = 6;
+// Base kinds from here on are the ranges of hills behind the track, farthest last.
+constexpr std::int32_t kFirstRangeKind = 2;
+// How far below the line a nearer slab hides a range's cut lies, in drawing units: a few
+// pixels at the distances the ranges are seen from, so no edge of the cut can show.
+constexpr float kHiddenMargin = 10.0f;
 constexpr std::int32_t kSkippedDecorationKind = 5;
 
 xt::Mat4 translation(float x, float y, float z) {
@@ -224,6 +229,13 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
   // All of it lies behind the level: drawn after the level, the bike and the rider, it is
   // shaded only where they leave it showing.
   queue.state().behindScene = true;
+  // The slabs drawn so far, nearest first, each hiding what lies low enough behind it.
+  xt::Mat4 clip;
+  xt::Mat4::multiply(clip, s.projection, view);
+  float eye[3];
+  const bool eyeKnown = perspectiveEye(clip, eye);
+  std::vector<SceneSlab> nearer;
+  nearer.reserve(layers.size());
   for (const Layer& layer : layers) {
     const std::size_t i = layer.index;
     const std::int32_t kind = layer.kind;
@@ -234,17 +246,33 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
     const std::int32_t last = baseRepeatCount(theme, kind) + 1;
     const float z = 10.0f * static_cast<float>(i) - context->themeBaseDepth;
     const xt::Sprite* sprite = textureOf(*context, base, i);
+    const std::int32_t mode = sceneryMode(s, s.passMode, flagsOf(base, i));
+    // The tiles move along x and in depth only, so the slab keeps its heights.
+    SceneSlab slab = i < context->themeBaseSlabs.size() ? context->themeBaseSlabs[i] : SceneSlab{};
+    slab.back += z;
+    slab.front += z;
+    // A range is cut, in the one effect that can be, below what the nearer slabs hide of it
+    // (with a margin of a few pixels at the usual distances), so its hidden foot is never
+    // filled; its texture stays where it was.
+    float cut = slab.foot;
+    if (kind >= kFirstRangeKind && eyeKnown && mode == RenderMode::Opaque && slab.valid)
+      for (const SceneSlab& o : nearer) cut = std::max(cut, hiddenBelow(eye, o, slab) - kHiddenMargin);
+    const float keepAbove[4] = {0.0f, 1.0f, 0.0f, -cut};
+    queue.state().clipped = cut > slab.foot && eyeSpacePlane(view, keepAbove, queue.state().clipPlane);
+    // Only a slab drawn whole, without holes cut in its texture, hides what is behind it.
+    if (mode == s.passMode && !(flagsOf(base, i) & rv::material::kAlphaCut)) nearer.push_back(slab);
     for (std::int32_t j = first - 1; j <= last; ++j) {
       const xt::Mat4 place = translation(static_cast<float>(j) * w + static_cast<float>(n) * w, 0.0f, z);
       xt::Mat4 model;
       xt::Mat4::multiply(model, view, place);
       model.multiply(nodeMatrix(base, i));
       if (outsideView(s, base, i, model)) continue;
-      useMode(queue, s, sceneryMode(s, s.passMode, flagsOf(base, i)));
+      useMode(queue, s, mode);
       sceneryColour(queue, flagsOf(base, i), red, green, blue);
       queue.drawMesh(base.geometries[i].get(), sprite, model);
     }
   }
+  queue.state().clipped = false;
   queue.state().cullBackFaces = false;
 
   const PodMeshList& decorations = context->themeElementMeshes;

@@ -238,6 +238,8 @@ DrawCommand& RenderQueue::queueCommand() {
   c.cullBackFaces = s.cullBackFaces;
   c.markCaster = s.markCasters;
   c.behindScene = s.behindScene;
+  c.clipped = s.clipped;
+  std::copy(s.clipPlane, s.clipPlane + 4, c.clipPlane);
   c.sortDepth = s.sortDepth;
   return c;
 }
@@ -285,11 +287,30 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
   namespace UniformType = xt::UniformType;
   RenderQueueState& s = *state_;
   bool marking = false;
+  bool clipping = false;
+  const float* plane = nullptr;
   for (uint32_t index : bucket.order) {
     DrawCommand& c = bucket.commands[index];
     if (c.markCaster != marking) {
       marking = c.markCaster;
       setCasterMarking(marking);
+    }
+    // A driver without user clip planes draws the whole mesh: the cut only saves fill.
+    const bool clip = c.clipped && xt::gl.glClipPlane != nullptr;
+    if (clip && (!plane || !std::equal(c.clipPlane, c.clipPlane + 4, plane))) {
+      // Taken through the fixed-function model-view, which the engine leaves at identity:
+      // the plane stays in eye space, where the effect puts its clip vertex.
+      const GLdouble equation[4] = {c.clipPlane[0], c.clipPlane[1], c.clipPlane[2], c.clipPlane[3]};
+      xt::gl.glClipPlane(GL_CLIP_PLANE0, equation);
+      plane = c.clipPlane;
+    }
+    if (clip != clipping) {
+      clipping = clip;
+      if (clipping) {
+        xt::gl.glEnable(GL_CLIP_PLANE0);
+      } else {
+        xt::gl.glDisable(GL_CLIP_PLANE0);
+      }
     }
     xt::EffectPass* pass = firstPass(c.effect);
     // A mode whose effect failed to load draws nothing rather than something undefined.
@@ -352,6 +373,7 @@ void RenderQueue::submit(CommandBucket& bucket, bool cullFront) {
     }
   }
   if (marking) setCasterMarking(false);
+  if (clipping) xt::gl.glDisable(GL_CLIP_PLANE0);
   bucket.clear();
 }
 

@@ -120,6 +120,8 @@ struct DrawCommand {
   bool cullBackFaces = false;  // back faces culled whatever the effect asks for
   bool markCaster = false;     // writes the shadow casters' stencil bit where drawn
   bool behindScene = false;    // drawn after the rest of its bucket (see RenderQueueState)
+  bool clipped = false;        // drawn only on the kept side of clipPlane (see RenderQueueState)
+  float clipPlane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   // The blended order's view-space depth where the model's origin does not tell it (see
   // RenderQueueState::sortDepth); NaN: the origin's, modelMatrix.m[14].
   float sortDepth = kOriginDepth;
@@ -242,6 +244,11 @@ struct RenderQueueState {
   // shading those pixels. Opaque pixels that lie at different depths come out the same in
   // either order.
   bool behindScene = false;
+  // Commands queued while set are cut by this plane (eye space, a, b, c, d: the part where
+  // a x + b y + c z + d >= 0 is kept), for an effect that gives GL its eye-space vertex
+  // (gl_ClipVertex): a range of hills keeps only what the nearer scenery does not hide.
+  bool clipped = false;
+  float clipPlane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   // Commands queued while set are ordered among the blended ones at this view-space depth
   // instead of their origin's: a mesh built away from its origin (the menu scene's god rays
   // and signs stand metres behind it) is then drawn before what stands in front of it.

@@ -25,6 +25,7 @@
 #include "render/LevelThumbnails.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceTables.h"
+#include "render/SceneSlabs.h"
 #include "render/ShadowVolume.h"
 #include "render/TextureSystem.h"
 #include "scene/PodScene.h"
@@ -207,6 +208,8 @@ class ResourceContext final : public WorldResources {
   PodMeshList themeBaseMeshes;
   std::vector<int32_t> themeBaseLayer;
   std::vector<float> themeBaseWidth;
+  // Per node, the slab it is drawn as, before its tile's place.
+  std::vector<SceneSlab> themeBaseSlabs;
   float themeBaseDepth = 0.0f;
   PodMeshList themeElementMeshes;
   std::vector<int32_t> themeElementGroup;

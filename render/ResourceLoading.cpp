@@ -1,4 +1,5 @@
 // The loaders of the resource context: per character, per theme and per screen.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -231,6 +232,7 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
   PodScene scene;
   themeBaseLayer.clear();
   themeBaseWidth.clear();
+  themeBaseSlabs.clear();
   if (loadModel(t->baseModel, themeBaseMeshes, scene, "[ERROR] Error loading scene file")) {
     gameLog("[DEBUG] Loading scene file");
     ensureTextures(scene, true, &themeTextures_);
@@ -241,6 +243,10 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
         themeBaseDepth = positions[2] + scene.worldMatrix(scene.nodes[i]).f[14];
       }
       themeBaseWidth.push_back(vertexBounds(positions.data(), int32_t(positions.size() / 3)).width);
+      const ToolMATRIXf world = scene.worldMatrix(scene.nodes[i]);
+      xt::Mat4 place;
+      std::copy(world.f, world.f + 16, place.m);
+      themeBaseSlabs.push_back(sceneSlabOf(positions, place));
     }
   }
   scene.destroy();

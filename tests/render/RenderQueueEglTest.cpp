@@ -3,6 +3,7 @@
 // models as mesh lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -302,6 +303,33 @@ TEST_F(QueueEgl, AMeshListDrawsItsTexturedModel) {
   for (int y = 0; y < kHeight; y += 4)
     for (int x = 0; x < kWidth; x += 4) drawn += pixel(pixels, x, y)[2] < 200;
   EXPECT_GT(drawn, 50);
+}
+
+TEST_F(QueueEgl, AClipPlaneCutsTheOpaqueDrawsQueuedUnderItAlone) {
+  // A range of hills cut below what hides it: the opaque effect hands GL its eye-space
+  // vertex, so the plane (here y >= 150, the view being the identity) keeps the top half of
+  // the first quad; the second, queued after the plane is lifted, is drawn whole, and GL is
+  // left without the plane.
+  const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f}, green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  clear(background);
+  queue->beginFlatQuads();
+  queue->setMode(RenderMode::Opaque);
+  queue->state().clipped = true;
+  const float keepAbove[4] = {0.0f, 1.0f, 0.0f, -150.0f};
+  std::copy(keepAbove, keepAbove + 4, queue->state().clipPlane);
+  quad(40, 200, 160, 100, 0.0f, red);
+  queue->state().clipped = false;
+  quad(280, 200, 160, 100, 0.0f, green);
+  queue->endFlatQuads();
+  ASSERT_EQ(xt::gl.glGetError(), GLenum(GL_NO_ERROR));
+  const auto pixels = context->readPixels();
+  EXPECT_GT(pixel(pixels, 120, 175)[0], 60) << "kept above the plane";
+  EXPECT_EQ(pixel(pixels, 120, 125)[0], 0) << "cut below it";
+  EXPECT_GT(pixel(pixels, 360, 125)[1], 60) << "the draw queued without it is whole";
+  GLint stillOn = 1;
+  xt::gl.glGetIntegerv(GL_CLIP_PLANE0, &stillOn);
+  EXPECT_EQ(stillOn, 0);
 }
 
 }  // namespace

@@ -42,9 +42,7 @@ MeshBox boxOf(float x0, float y0, float z0, float x1, float y1, float z1) {
 }
 
 // Where the caster's ball has wholly passed below height y, with the margin the volumes keep.
-float passedBelow(float y) {
-  return along(kCaster) + kRadius + (kCaster[1] + kRadius - y) / -kLight[1] + 2.0f * 20.0f;
-}
+float passedBelow(float y) { return along(kCaster) + kRadius + (kCaster[1] + kRadius - y) / -kLight[1] + 2.0f * 20.0f; }
 
 TEST(ShadowReceivers, AVolumeOverTheGroundReachesThroughItWithNothingElseInItsPath) {
   // A rider in the air with no prop or tree below: the ground alone takes the shadow.

@@ -26,6 +26,7 @@ namespace xt {
   X(glCullFace, decltype(&::glCullFace))                           \
   X(glFrontFace, decltype(&::glFrontFace))                         \
   X(glPolygonOffset, decltype(&::glPolygonOffset))                 \
+  X(glClipPlane, decltype(&::glClipPlane))                         \
   X(glDepthFunc, decltype(&::glDepthFunc))                         \
   X(glDepthMask, decltype(&::glDepthMask))                         \
   X(glColorMask, decltype(&::glColorMask))                         \

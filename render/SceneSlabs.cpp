@@ -1,0 +1,114 @@
+#include "render/SceneSlabs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+SceneSlab sceneSlabOf(const std::vector<float>& positions, const xt::Mat4& matrix) {
+  SceneSlab slab;
+  const float* m = matrix.m;
+  float foot = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
+  float back = std::numeric_limits<float>::max(), front = std::numeric_limits<float>::lowest();
+  std::vector<float> heights;
+  heights.reserve(positions.size() / 3);
+  for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+    const float x = positions[i], y = positions[i + 1], z = positions[i + 2];
+    const float wy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float wz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    heights.push_back(wy);
+    foot = std::min(foot, wy);
+    back = std::min(back, wz);
+    front = std::max(front, wz);
+  }
+  // The lowest point above the foot: where the top dips lowest (its floor and the bottom
+  // corners of its faces all lie on the foot).
+  for (const float y : heights)
+    if (y > foot) top = std::min(top, y);
+  if (heights.empty() || top == std::numeric_limits<float>::max() || !std::isfinite(foot) || !std::isfinite(back) ||
+      !std::isfinite(front))
+    return slab;
+  slab.foot = foot;
+  slab.lowestTop = top;
+  slab.back = back;
+  slab.front = front;
+  slab.valid = true;
+  return slab;
+}
+
+float hiddenBelow(const float eye[3], const SceneSlab& occluder, const SceneSlab& slab) {
+  const float none = slab.foot - 1.0f;
+  // The occluder must stand between the eye and the whole slab, and reach down at least as
+  // far as the slab and the eye: the line to a point of the slab then crosses the
+  // occluder's back no lower than the point or the eye, so never under the occluder's foot.
+  if (!occluder.valid || !slab.valid || !(occluder.back > slab.front) || !(eye[2] > occluder.front) ||
+      occluder.foot > slab.foot || !(eye[1] > occluder.foot))
+    return none;
+  // Along the line from the eye down to a point at depth z, the height where it crosses the
+  // occluder's back is below the occluder's lowest top exactly when the point is below
+  // this. The bound is a straight function of z, so its least over the slab's depth is at
+  // its back or its front.
+  const float span = eye[2] - occluder.back;
+  auto bound = [&](float z) { return eye[1] + (occluder.lowestTop - eye[1]) * (eye[2] - z) / span; };
+  const float cut = std::min(bound(slab.back), bound(slab.front));
+  return std::isfinite(cut) ? cut : none;
+}
+
+namespace {
+
+// a x = b by elimination with partial pivoting; false when a is singular for its scale.
+template <int N>
+bool solve(double a[N][N], double b[N], double x[N]) {
+  double scale = 0.0;
+  for (int r = 0; r < N; ++r)
+    for (int c = 0; c < N; ++c) scale = std::max(scale, std::fabs(a[r][c]));
+  if (!(scale > 0.0)) return false;
+  for (int k = 0; k < N; ++k) {
+    int pivot = k;
+    for (int r = k + 1; r < N; ++r)
+      if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+    if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
+    for (int c = 0; c < N; ++c) std::swap(a[k][c], a[pivot][c]);
+    std::swap(b[k], b[pivot]);
+    for (int r = k + 1; r < N; ++r) {
+      const double f = a[r][k] / a[k][k];
+      for (int c = k; c < N; ++c) a[r][c] -= f * a[k][c];
+      b[r] -= f * b[k];
+    }
+  }
+  for (int k = N - 1; k >= 0; --k) {
+    double v = b[k];
+    for (int c = k + 1; c < N; ++c) v -= a[k][c] * x[c];
+    x[k] = v / a[k][k];
+    if (!std::isfinite(x[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool perspectiveEye(const xt::Mat4& clip, float eye[3]) {
+  // Rows x, y and w of the matrix (stored by columns): a e = -b for the eye e.
+  const float* m = clip.m;
+  const int rows[3] = {0, 1, 3};
+  double a[3][3], b[3], e[3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) a[r][c] = m[c * 4 + rows[r]];
+    b[r] = -double(m[12 + rows[r]]);
+  }
+  if (!solve<3>(a, b, e)) return false;
+  for (int c = 0; c < 3; ++c) eye[c] = float(e[c]);
+  return true;
+}
+
+bool eyeSpacePlane(const xt::Mat4& view, const float plane[4], float out[4]) {
+  // The plane p in eye space is q with q . (view w) = p . w for every w: transpose(view) q = p.
+  double a[4][4], b[4], q[4];
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) a[r][c] = view.m[r * 4 + c];
+    b[r] = plane[r];
+  }
+  if (!solve<4>(a, b, q)) return false;
+  for (int c = 0; c < 4; ++c) out[c] = float(q[c]);
+  return true;
+}
