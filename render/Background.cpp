@@ -253,14 +253,21 @@ void drawBackground(const RenderServices& rs, GameData& gd, GamePoint focus, con
     slab.front += z;
     // A range is cut, in the one effect that can be, below what the nearer slabs hide of it
     // (with a margin of a few pixels at the usual distances), so its hidden foot is never
-    // filled; its texture stays where it was.
+    // filled; its texture stays where it was. The track is left whole: its front meets its
+    // top at one depth, and a cut face can tip which of the two a pixel on that edge shows.
     float cut = slab.foot;
     if (kind >= kFirstRangeKind && eyeKnown && mode == RenderMode::Opaque && slab.valid)
       for (const SceneSlab& o : nearer) cut = std::max(cut, hiddenBelow(eye, o, slab) - kHiddenMargin);
     const float keepAbove[4] = {0.0f, 1.0f, 0.0f, -cut};
     queue.state().clipped = cut > slab.foot && eyeSpacePlane(view, keepAbove, queue.state().clipPlane);
-    // Only a slab drawn whole, without holes cut in its texture, hides what is behind it.
-    if (mode == s.passMode && !(flagsOf(base, i) & rv::material::kAlphaCut)) nearer.push_back(slab);
+    // Only a slab drawn whole, without holes cut in its texture, hides what is behind it,
+    // and only where its tiles reach: wherever a line from the eye to the screen crosses it.
+    const float reach[2] = {static_cast<float>(first - 1 + n) * w + slab.left,
+                            static_cast<float>(last + n) * w + slab.right};
+    float seen[2];
+    if (mode == s.passMode && !(flagsOf(base, i) & rv::material::kAlphaCut) && eyeKnown &&
+        viewSpanAt(clip, eye, slab.back, seen) && reach[0] <= seen[0] && seen[1] <= reach[1])
+      nearer.push_back(slab);
     for (std::int32_t j = first - 1; j <= last; ++j) {
       const xt::Mat4 place = translation(static_cast<float>(j) * w + static_cast<float>(n) * w, 0.0f, z);
       xt::Mat4 model;

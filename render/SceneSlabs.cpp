@@ -10,12 +10,16 @@ SceneSlab sceneSlabOf(const std::vector<float>& positions, const xt::Mat4& matri
   const float* m = matrix.m;
   float foot = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
   float back = std::numeric_limits<float>::max(), front = std::numeric_limits<float>::lowest();
+  float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
   std::vector<float> heights;
   heights.reserve(positions.size() / 3);
   for (size_t i = 0; i + 2 < positions.size(); i += 3) {
     const float x = positions[i], y = positions[i + 1], z = positions[i + 2];
     const float wy = m[1] * x + m[5] * y + m[9] * z + m[13];
     const float wz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float wx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    left = std::min(left, wx);
+    right = std::max(right, wx);
     heights.push_back(wy);
     foot = std::min(foot, wy);
     back = std::min(back, wz);
@@ -32,23 +36,26 @@ SceneSlab sceneSlabOf(const std::vector<float>& positions, const xt::Mat4& matri
   slab.lowestTop = top;
   slab.back = back;
   slab.front = front;
-  slab.valid = true;
+  slab.left = left;
+  slab.right = right;
+  slab.valid = std::isfinite(left) && std::isfinite(right);
   return slab;
 }
 
 float hiddenBelow(const float eye[3], const SceneSlab& occluder, const SceneSlab& slab) {
   const float none = slab.foot - 1.0f;
-  // The occluder must stand between the eye and the whole slab, and reach down at least as
-  // far as the slab and the eye: the line to a point of the slab then crosses the
-  // occluder's back no lower than the point or the eye, so never under the occluder's foot.
-  if (!occluder.valid || !slab.valid || !(occluder.back > slab.front) || !(eye[2] > occluder.front) ||
-      occluder.foot > slab.foot || !(eye[1] > occluder.foot))
-    return none;
-  // Along the line from the eye down to a point at depth z, the height where it crosses the
-  // occluder's back is below the occluder's lowest top exactly when the point is below
-  // this. The bound is a straight function of z, so its least over the slab's depth is at
-  // its back or its front.
+  // The occluder must stand between the eye and the whole slab.
+  if (!occluder.valid || !slab.valid || !(occluder.back > slab.front) || !(eye[2] > occluder.front)) return none;
+  // Where the line from the eye to a point (y, z) crosses the occluder's back: higher for a
+  // higher point. So the lines to the slab's foot, at its back and its front, must cross
+  // above the occluder's foot, or a line could pass under the occluder.
   const float span = eye[2] - occluder.back;
+  auto crossing = [&](float y, float z) { return eye[1] + (y - eye[1]) * span / (eye[2] - z); };
+  if (!(crossing(slab.foot, slab.back) >= occluder.foot) || !(crossing(slab.foot, slab.front) >= occluder.foot))
+    return none;
+  // The line crosses below the occluder's lowest top exactly when the point is below this.
+  // The bound is a straight function of z, so its least over the slab's depth is at its
+  // back or its front.
   auto bound = [&](float z) { return eye[1] + (occluder.lowestTop - eye[1]) * (eye[2] - z) / span; };
   const float cut = std::min(bound(slab.back), bound(slab.front));
   return std::isfinite(cut) ? cut : none;
@@ -110,5 +117,29 @@ bool eyeSpacePlane(const xt::Mat4& view, const float plane[4], float out[4]) {
   }
   if (!solve<4>(a, b, q)) return false;
   for (int c = 0; c < 4; ++c) out[c] = float(q[c]);
+  return true;
+}
+
+bool viewSpanAt(const xt::Mat4& clip, const float eye[3], float z, float span[2]) {
+  if (!(z < eye[2])) return false;
+  span[0] = std::numeric_limits<float>::max();
+  span[1] = std::numeric_limits<float>::lowest();
+  // The screen's corners on the far plane, back in the world: each is where the matrix
+  // takes a point to (x, y, 1, 1) in clip space.
+  for (const float cx : {-1.0f, 1.0f})
+    for (const float cy : {-1.0f, 1.0f}) {
+      double a[4][4], b[4] = {cx, cy, 1.0, 1.0}, p[4];
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) a[r][c] = clip.m[c * 4 + r];
+      if (!solve<4>(a, b, p) || !(std::fabs(p[3]) > 0.0)) return false;
+      const double corner[3] = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+      // Along the corner's line from the eye to depth z.
+      const double run = corner[2] - eye[2];
+      if (!(run < 0.0)) return false;
+      const float x = float(eye[0] + (corner[0] - eye[0]) * (z - eye[2]) / run);
+      if (!std::isfinite(x)) return false;
+      span[0] = std::min(span[0], x);
+      span[1] = std::max(span[1], x);
+    }
   return true;
 }

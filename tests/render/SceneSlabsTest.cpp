@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "render/SceneSlabs.h"
@@ -13,7 +14,9 @@
 namespace {
 
 SceneSlab slab(float foot, float top, float back, float front) { return {foot, top, back, front, true}; }
-// The track and the first range as the game places them (drawing units, nearer is +z).
+// The foreground, the track and the first range as the game places them (drawing units,
+// nearer is +z).
+const SceneSlab kForeground = slab(-2400.0f, -49.0f, 58.0f, 168.0f);
 const SceneSlab kTrack = slab(-2402.0f, -4.0f, -112.0f, 28.0f);
 const SceneSlab kRange = slab(-857.0f, 5.0f, -302.0f, -242.0f);
 
@@ -27,18 +30,24 @@ TEST(SceneSlabs, EveryPointBelowTheCutIsHiddenAndTheCutIsTight) {
   // Eyes high and low, near and far, as the ride, the crash close-up and the editor's far
   // view place them.
   const float eyes[][3] = {{0, 500, 930}, {0, 1600, 475}, {0, 60, 700}, {0, 900, 3000}};
-  for (const auto& eye : eyes) {
-    SCOPED_TRACE(eye[1]);
-    const float cut = hiddenBelow(eye, kTrack, kRange);
-    ASSERT_GT(cut, kRange.foot) << "the track hides the range's foot";
-    int tightAt = 0;
-    for (int k = 0; k <= 10; ++k) {
-      const float z = kRange.back + (kRange.front - kRange.back) * float(k) / 10.0f;
-      for (float y = kRange.foot; y < cut - 0.01f; y += 7.0f) EXPECT_TRUE(hidden(eye, kTrack, y, z)) << y << " " << z;
-      tightAt += !hidden(eye, kTrack, cut + 1.0f, z);
+  const struct {
+    const char* what;
+    SceneSlab occluder, slab;
+  } pairs[] = {{"the track before a range", kTrack, kRange}, {"the foreground before the track", kForeground, kTrack}};
+  for (const auto& eye : eyes)
+    for (const auto& [what, occluder, behind] : pairs) {
+      SCOPED_TRACE(std::string(what) + " from " + std::to_string(eye[1]) + ", " + std::to_string(eye[2]));
+      const float cut = hiddenBelow(eye, occluder, behind);
+      ASSERT_GT(cut, behind.foot) << "the foot is hidden";
+      int tightAt = 0;
+      for (int k = 0; k <= 10; ++k) {
+        const float z = behind.back + (behind.front - behind.back) * float(k) / 10.0f;
+        for (float y = behind.foot; y < cut - 0.01f; y += 7.0f)
+          EXPECT_TRUE(hidden(eye, occluder, y, z)) << y << " " << z;
+        tightAt += !hidden(eye, occluder, cut + 1.0f, z);
+      }
+      EXPECT_GT(tightAt, 0) << "a point just above the cut shows somewhere";
     }
-    EXPECT_GT(tightAt, 0) << "a point just above the cut shows somewhere";
-  }
 }
 
 TEST(SceneSlabs, AnOccluderThatCannotBeCountedOnHidesNothing) {
@@ -50,8 +59,7 @@ TEST(SceneSlabs, AnOccluderThatCannotBeCountedOnHidesNothing) {
   } cases[] = {
       {"the occluder overlaps the slab's depth", {0, 500, 930}, kTrack, slab(-857, 5, -150, -50)},
       {"the eye stands inside the occluder's depth", {0, 500, 0}, kTrack, kRange},
-      {"the occluder's foot is above the slab's", {0, 500, 930}, slab(-300, -4, -112, 28), kRange},
-      {"the eye is below the occluder's foot", {0, -3000, 930}, kTrack, kRange},
+      {"a line to the slab's foot passes under the occluder", {0, 500, 930}, slab(-300, -4, -112, 28), kRange},
       {"no occluder", {0, 500, 930}, SceneSlab{}, kRange},
   };
   for (const Case& c : cases) EXPECT_LT(hiddenBelow(c.eye, c.occluder, c.slab), c.slab.foot) << c.what;
@@ -87,6 +95,23 @@ TEST(SceneSlabs, TheEyeAndWorldPlanesComeThroughAScaledView) {
   xt::Mat4 ortho;
   xt::Mat4::ortho(ortho, 0, 1280, 0, 720, -100, 100);
   EXPECT_FALSE(perspectiveEye(ortho, found)) << "a parallel projection has no eye";
+
+  // What the screen spans along x at a depth, for a camera looking straight along -z: as
+  // wide as the field of view there.
+  const float straightEye[3] = {50.0f, 20.0f, 1000.0f}, ahead[3] = {50.0f, 20.0f, 0.0f}, upright[3] = {0, 1, 0};
+  xt::Mat4 straight, straightClip;
+  xt::Mat4::lookAt(straight, straightEye, ahead, upright);
+  xt::Mat4::multiply(straightClip, projection, straight);
+  float span[2];
+  ASSERT_TRUE(viewSpanAt(straightClip, straightEye, -300.0f, span));
+  const float half = 1300.0f * std::tan(20.0f * 3.14159265f / 180.0f) * 16.0f / 9.0f;
+  EXPECT_NEAR(span[0], 50.0f - half, 0.5f);
+  EXPECT_NEAR(span[1], 50.0f + half, 0.5f);
+  // The rolled, scaled view spans its eye's x at any depth before it.
+  ASSERT_TRUE(viewSpanAt(clip, found, -300.0f, span));
+  EXPECT_LT(span[0], found[0]);
+  EXPECT_GT(span[1], found[0]);
+  EXPECT_FALSE(viewSpanAt(clip, found, found[2] + 10.0f, span)) << "a depth behind the eye";
 
   // y = 37 in the world, in eye space: every point of the world keeps its side and distance.
   const float plane[4] = {0.0f, 1.0f, 0.0f, -37.0f};
