@@ -239,11 +239,9 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
     for (uint32_t i = 0; i < scene.nodeCount; ++i) {
       themeBaseLayer.push_back(tileLayerIndexFromName(nodeName(scene, i)));
       const std::vector<float> positions = nodePositions(scene, i);
-      if (std::strstr(nodeName(scene, i), "edge") && !positions.empty()) {
-        themeBaseDepth = positions[2] + scene.worldMatrix(scene.nodes[i]).f[14];
-      }
-      themeBaseWidth.push_back(vertexBounds(positions.data(), int32_t(positions.size() / 3)).width);
       const ToolMATRIXf world = scene.worldMatrix(scene.nodes[i]);
+      if (std::strstr(nodeName(scene, i), "edge") && !positions.empty()) themeBaseDepth = positions[2] + world.f[14];
+      themeBaseWidth.push_back(vertexBounds(positions.data(), int32_t(positions.size() / 3)).width);
       xt::Mat4 place;
       std::copy(world.f, world.f + 16, place.m);
       themeBaseSlabs.push_back(sceneSlabOf(positions, place));

@@ -6,40 +6,31 @@
 #include <utility>
 
 SceneSlab sceneSlabOf(const std::vector<float>& positions, const xt::Mat4& matrix) {
-  SceneSlab slab;
   const float* m = matrix.m;
-  float foot = std::numeric_limits<float>::max(), top = std::numeric_limits<float>::max();
-  float back = std::numeric_limits<float>::max(), front = std::numeric_limits<float>::lowest();
-  float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+  // The least and greatest x, y and z as placed, and every height.
+  float least[3], most[3];
+  std::fill(least, least + 3, std::numeric_limits<float>::max());
+  std::fill(most, most + 3, std::numeric_limits<float>::lowest());
   std::vector<float> heights;
   heights.reserve(positions.size() / 3);
   for (size_t i = 0; i + 2 < positions.size(); i += 3) {
     const float x = positions[i], y = positions[i + 1], z = positions[i + 2];
-    const float wy = m[1] * x + m[5] * y + m[9] * z + m[13];
-    const float wz = m[2] * x + m[6] * y + m[10] * z + m[14];
-    const float wx = m[0] * x + m[4] * y + m[8] * z + m[12];
-    left = std::min(left, wx);
-    right = std::max(right, wx);
-    heights.push_back(wy);
-    foot = std::min(foot, wy);
-    back = std::min(back, wz);
-    front = std::max(front, wz);
+    for (int a = 0; a < 3; ++a) {
+      const float w = m[a] * x + m[4 + a] * y + m[8 + a] * z + m[12 + a];
+      least[a] = std::min(least[a], w);
+      most[a] = std::max(most[a], w);
+      if (a == 1) heights.push_back(w);
+    }
   }
   // The lowest point above the foot: where the top dips lowest (its floor and the bottom
   // corners of its faces all lie on the foot).
+  float lowestTop = std::numeric_limits<float>::max();
   for (const float y : heights)
-    if (y > foot) top = std::min(top, y);
-  if (heights.empty() || top == std::numeric_limits<float>::max() || !std::isfinite(foot) || !std::isfinite(back) ||
-      !std::isfinite(front))
-    return slab;
-  slab.foot = foot;
-  slab.lowestTop = top;
-  slab.back = back;
-  slab.front = front;
-  slab.left = left;
-  slab.right = right;
-  slab.valid = std::isfinite(left) && std::isfinite(right);
-  return slab;
+    if (y > least[1]) lowestTop = std::min(lowestTop, y);
+  bool valid = !heights.empty() && lowestTop != std::numeric_limits<float>::max();
+  for (int a = 0; a < 3; ++a) valid = valid && std::isfinite(least[a]) && std::isfinite(most[a]);
+  if (!valid) return SceneSlab{};
+  return {least[1], lowestTop, most[1], least[2], most[2], least[0], most[0], true};
 }
 
 float hiddenBelow(const float eye[3], const SceneSlab& occluder, const SceneSlab& slab) {

@@ -8,16 +8,17 @@
 #include "xt/Mat4.h"
 
 // A tile drawn as a prism: solid from its foot (lowest point) up to a top no lower than
-// lowestTop, between the depths back and front (back < front: nearer the eye is larger z),
-// and from left to right along x.
+// lowestTop and no higher than top, between the depths back and front (back < front: nearer
+// the eye is larger z), and from left to right along x.
 struct SceneSlab {
   float foot = 0.0f;
   float lowestTop = 0.0f;
+  float top = 0.0f;
   float back = 0.0f;
   float front = 0.0f;
-  bool valid = false;
   float left = 0.0f;
   float right = 0.0f;
+  bool valid = false;
 };
 
 // The slab of a node's vertices (x, y, z triples) as placed by `matrix`; not valid without

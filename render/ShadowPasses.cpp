@@ -266,20 +266,13 @@ void addCasterReceiver(ShadowReceivers& out, const ShadowVolume& volume, const x
   out.addBall(centre, radius);
 }
 
-// The top of the ground in drawing units: the highest point of the track tile as drawn.
-// The tiles are placed along the track and in depth only, so it is their node's own, and
-// the tile is a flat slab, so its top is where a shadow on the ground lands.
+// The top of the ground in drawing units: the top of the track tile as drawn. The tiles
+// are placed along the track and in depth only, so it is their node's own, and the tile is
+// a flat slab, so its top is where a shadow on the ground lands.
 std::optional<float> groundTop(const ResourceContext& context) {
-  const PodMeshList& base = context.themeBaseMeshes;
-  for (size_t i = 0; i < size_t(base.size()) && i < context.themeBaseLayer.size() && i < base.boxes.size(); ++i) {
-    if (context.themeBaseLayer[i] != kTileLayerTrack || base.boxes[i].empty) continue;
-    const MeshBox& box = base.boxes[i];
-    const xt::Mat4& m =
-        i < base.matrices.size() && !base.matrices[i].empty() ? base.matrices[i].front() : xt::Mat4::identity;
-    float top = m.m[13];
-    for (int c = 0; c < 3; ++c) top += std::max(m.m[c * 4 + 1] * box.min[c], m.m[c * 4 + 1] * box.max[c]);
-    if (std::isfinite(top)) return top;
-  }
+  for (size_t i = 0; i < context.themeBaseLayer.size() && i < context.themeBaseSlabs.size(); ++i)
+    if (context.themeBaseLayer[i] == kTileLayerTrack && context.themeBaseSlabs[i].valid)
+      return context.themeBaseSlabs[i].top;
   return std::nullopt;
 }
 

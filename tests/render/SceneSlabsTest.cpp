@@ -13,7 +13,11 @@
 
 namespace {
 
-SceneSlab slab(float foot, float top, float back, float front) { return {foot, top, back, front, true}; }
+SceneSlab slab(float foot, float top, float back, float front) {
+  SceneSlab s;
+  s.foot = foot, s.lowestTop = top, s.top = top, s.back = back, s.front = front, s.valid = true;
+  return s;
+}
 // The foreground, the track and the first range as the game places them (drawing units,
 // nearer is +z).
 const SceneSlab kForeground = slab(-2400.0f, -49.0f, 58.0f, 168.0f);
@@ -74,6 +78,9 @@ TEST(SceneSlabs, AnOccluderThatCannotBeCountedOnHidesNothing) {
   ASSERT_TRUE(read.valid);
   EXPECT_FLOAT_EQ(read.foot, -795.0f);
   EXPECT_FLOAT_EQ(read.lowestTop, -15.0f);
+  EXPECT_FLOAT_EQ(read.top, 65.0f);
+  EXPECT_FLOAT_EQ(read.left, 0.0f);
+  EXPECT_FLOAT_EQ(read.right, 100.0f);
   EXPECT_FLOAT_EQ(read.back, -310.0f);
   EXPECT_FLOAT_EQ(read.front, -290.0f);
   EXPECT_FALSE(sceneSlabOf({0, 1, 2, 3, 1, 2}, xt::Mat4::identity).valid) << "no top above the foot";

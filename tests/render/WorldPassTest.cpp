@@ -19,6 +19,7 @@
 #include "render/MaterialFlags.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
+#include "render/SceneSlabs.h"
 #include "render/ShadowPasses.h"
 #include "render/WorldPass.h"
 #include "xt/FileSystem.h"
@@ -306,6 +307,67 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   drawBackground(services, gd, focus, kNightTint);
   EXPECT_EQ(queued(BucketKind::Opaque).size(), 10u + 8u + 6u);
   EXPECT_FLOAT_EQ(queued(BucketKind::Opaque)[0].color[1], 100.0f / 255.0f);
+}
+
+TEST_F(WorldPassTest, ARangeIsCutBelowWhatTheTrackHidesOnlyWhereTheTrackReaches) {
+  // A track tile and a range behind it, seen from above and in front as a ride sees them.
+  static_cast<void>(context->loadThemeResources(0, 0));  // only the theme number matters here
+  context->themeBaseMeshes.clear();
+  for (int i = 0; i < 2; ++i) addPart(context->themeBaseMeshes);
+  context->themeBaseLayer = {1, 2};
+  context->themeBaseWidth = {1000.0f, 1400.0f};
+  context->themeBaseDepth = 0.0f;
+  auto slab = [](float foot, float top, float back, float front, float width) {
+    SceneSlab s;
+    s.foot = foot, s.lowestTop = s.top = top, s.back = back, s.front = front, s.right = width, s.valid = true;
+    return s;
+  };
+  // In place the range stands 10 deeper than its node (its layer's offset).
+  context->themeBaseSlabs = {slab(-2402.0f, 0.0f, -112.0f, 28.0f, 1000.0f),
+                             slab(-857.0f, 5.0f, -312.0f, -252.0f, 1400.0f)};
+  gd.setGame_state(5);
+  xt::Mat4::perspective(pass.projection, 40.0f, 4.0f / 3.0f, 10.0f, 10000.0f);
+  auto look = [&](float x) {
+    const float eye[3] = {x, 500.0f, 930.0f}, target[3] = {x, 100.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    xt::Mat4::lookAt(pass.view, eye, target, up);
+    context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+    drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
+  };
+  // The side of the plane a world point lies on, as GL sees it in eye space.
+  auto kept = [&](const DrawCommand& c, float x, float y, float z) {
+    const float world[3] = {x, y, z};
+    float e[3];
+    xt::Mat4::transformPoints3(pass.view, 1, e, world);
+    return c.clipPlane[0] * e[0] + c.clipPlane[1] * e[1] + c.clipPlane[2] * e[2] + c.clipPlane[3] >= 0.0f;
+  };
+
+  // Over the middle of the track's tiles: the range is cut between its foot and its top.
+  look(2000.0f);
+  int ranges = 0;
+  for (const DrawCommand& c : queued(BucketKind::Opaque)) {
+    if (c.mesh == context->themeBaseMeshes.geometries[0].get()) {
+      EXPECT_FALSE(c.clipped) << "the track itself is drawn whole";
+      continue;
+    }
+    ++ranges;
+    ASSERT_TRUE(c.clipped);
+    EXPECT_TRUE(kept(c, 2000.0f, 5.0f, -252.0f)) << "its lowest top";
+    EXPECT_FALSE(kept(c, 2000.0f, -857.0f, -252.0f)) << "its foot";
+  }
+  EXPECT_GT(ranges, 0);
+  EXPECT_FALSE(context->renderQueue->state().clipped) << "nothing queued after the scenery is cut";
+
+  // Far past the last track tile the track hides nothing there, so the range stays whole.
+  look(20000.0f);
+  for (const DrawCommand& c : queued(BucketKind::Opaque)) EXPECT_FALSE(c.clipped);
+
+  // The light's pass draws every range whole.
+  look(2000.0f);
+  context->renderQueue->state().buckets[BucketKind::Opaque].clear();
+  pass.passMode = RenderMode::ShadowMapOpaque;
+  drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
+  for (const DrawCommand& c : queued(BucketKind::Opaque)) EXPECT_FALSE(c.clipped);
+  pass.passMode = RenderMode::Opaque;
 }
 
 TEST(ViewCulling, BoxOutsideViewOnlyWhenWhollyPastOnePlane) {
