@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -358,6 +361,38 @@ TEST_F(FaultTransport, NamesResolveThroughTheInjectedResolverAndEveryAddressIsTr
   ASSERT_TRUE(lost.error);
   EXPECT_EQ(lost.error->domain, "kCFErrorDomainCFNetwork");
   EXPECT_EQ(lost.error->code, -1003);
+}
+
+// A fixture's server is up only once it listens on its own port: the kit tells the process
+// that holds a listening socket from one that merely could connect to it.
+TEST(ServerKit, ListensOnNamesTheProcessThatHoldsThePort) {
+  // Another process with a listening socket of its own, on another port.
+  const std::uint16_t otherPort = nettest::refusedPort();
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = nettest::loopbackAddress(otherPort);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 1) != 0) ::_exit(1);
+    for (;;) ::pause();
+  }
+  nettest::FaultServer server([](nettest::FaultConnection&) {});
+  const std::uint16_t port = server.port();
+  EXPECT_TRUE(nettest::acceptsOnLoopback(port));
+  EXPECT_TRUE(nettest::listensOn(::getpid(), port));
+  // Generous: the other process may be slow to start on a busy machine.
+  bool otherListens = false;
+  for (int i = 0; i < 6000 && !otherListens; ++i) {
+    otherListens = nettest::listensOn(other, otherPort);
+    if (!otherListens) ::usleep(5000);
+  }
+  EXPECT_TRUE(otherListens);
+  EXPECT_FALSE(nettest::listensOn(other, port)) << "the other process answers nothing on this port";
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  server.stop();
+  EXPECT_FALSE(nettest::listensOn(::getpid(), port)) << "stopped";
+  EXPECT_FALSE(nettest::listensOn(::getpid(), nettest::refusedPort()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // connections open. Each accepted connection runs the script on a thread of its own; the
 // server counts connections and requests. Stopping it closes every connection.
 #include <netinet/in.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -107,5 +108,10 @@ std::uint16_t refusedPort();
 // Whether something accepts connections on 127.0.0.1:`port` (a server started by a fixture
 // being up yet).
 bool acceptsOnLoopback(std::uint16_t port);
+// Whether process `pid` itself listens on 127.0.0.1:`port` (or on every address at that
+// port). A free port read back and closed may be handed to two fixtures at once; the one
+// that binds second keeps retrying while the other answers there, so a connection alone
+// does not tell that a server is up. Needs the right to read the process's descriptors.
+bool listensOn(pid_t pid, std::uint16_t port);
 
 }  // namespace nettest

@@ -50,6 +50,12 @@ SwiftServer::SwiftServer() {
   }
 }
 
+namespace {
+
+constexpr const char* kPortTaken = "a server ended at start (another may have taken its port first)";
+
+}  // namespace
+
 SwiftServer::~SwiftServer() {
   stop();
   if (!folder_.empty() && problem_.empty()) {
@@ -89,6 +95,19 @@ bool SwiftServer::start() {
   const std::string& d = folder_;
   std::filesystem::create_directories(d + "/srv/d1");
   user_.handOver(d);
+  // A port read back free may be handed to another fixture before this one's server binds
+  // it; that server then never comes up on its own port, and the whole set starts again on
+  // new ones.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (startOnFreePorts()) return true;
+    stop();
+    if (problem_ != kPortTaken) return false;
+  }
+  return false;
+}
+
+bool SwiftServer::startOnFreePorts() {
+  const std::string& d = folder_;
   const std::uint16_t account = refusedPort(), container = refusedPort(), object = refusedPort();
   const std::uint16_t memcache = refusedPort();
   proxy_port_ = refusedPort();
@@ -157,18 +176,24 @@ bool SwiftServer::start() {
   }
   pids_.push_back(spawn({"swift-proxy-server", d + "/proxy.conf"}, d + "/proxy.log"));
 
+  // pids_: memcached, the account, container and object servers, the proxy, in that order.
+  const std::uint16_t ports[] = {memcache, account, container, object, proxy_port_};
   // Generous: Python servers on a loaded machine take their time to come up.
   for (int i = 0; i < 1200; ++i) {
-    for (pid_t pid : pids_) {
+    for (pid_t& pid : pids_) {
       int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        problem_ = "a server ended at start";
+      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;  // reaped
+        // One that cannot bind its port gives up after a while and ends.
+        problem_ = kPortTaken;
         return false;
       }
     }
-    // The proxy may answer before the servers behind it listen: wait for all of them.
-    if (acceptsOnLoopback(account) && acceptsOnLoopback(container) && acceptsOnLoopback(object) &&
-        acceptsOnLoopback(memcache) && httpGet(proxy_port_, "/healthcheck").find(" 200 ") != std::string::npos) {
+    // The proxy may answer before the servers behind it listen: wait for all of them, each
+    // on its own port.
+    bool all = pids_.size() == std::size(ports);
+    for (std::size_t k = 0; all && k < pids_.size(); ++k) all = listensOn(pids_[k], ports[k]);
+    if (all && httpGet(proxy_port_, "/healthcheck").find(" 200 ") != std::string::npos) {
       running_ = true;
       return true;
     }

@@ -39,6 +39,9 @@ class SwiftServer {
 
  private:
   bool start();
+  // One try with ports read back free: false with problem_ kPortTaken when a server ended
+  // at start, the sign of a port another fixture took first.
+  bool startOnFreePorts();
   bool run(const std::vector<std::string>& argv);
   pid_t spawn(const std::vector<std::string>& argv, const std::string& log);
 
