@@ -320,8 +320,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // ---- HEAD twin and queues ----
   // A HEAD request that learns this one's sizes for its progress; it tells nothing itself.
-  // Requests whose URL and signature come from fields of their own give those to it too.
-  virtual RequestPtr HEADRequest();
+  // Requests whose URL and signature come from fields of their own give those to it too
+  // (`copyFieldsTo`).
+  RequestPtr HEADRequest();
   RequestPtr mainRequest() const { return main_request_.lock(); }
   // Higher runs first in a `NetworkQueue`.
   int queuePriority = 0;
@@ -351,9 +352,13 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // dropped from the pool); false when it has already been retried. Called from
   // checkFinishedResponse, the answer that asked for it is then nobody's.
   bool retryUsingNewConnection();
-  // A new request of the same class for `copy`, and the fields of the class copied onto it.
+  // A new request of the same class for `copy` and `HEADRequest`.
   virtual RequestPtr makeEmptyCopy() const;
-  virtual void copyFieldsTo(HTTPRequest&) const {}
+  // What a copy takes of this request: all the caller set (`copy`), or the part a HEAD twin
+  // shares (headers, cookies, credentials, proxy, TLS and connection settings, and what
+  // its URL and signature are made from). Each class copies its own fields after its base's.
+  enum class CopyPurpose { kWhole, kHeadTwin };
+  virtual void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const;
   // Fails the request with a problem found while it was being set up by its owner, before
   // a delegate may have been set: the failure is told when the request runs.
   void failDuringSetUp(ErrorPtr error);
