@@ -36,6 +36,7 @@ namespace net {
 
 class Client;
 struct ClientCore;
+class ProxyScriptEvaluation;
 class HTTPRequest;
 using RequestPtr = std::shared_ptr<HTTPRequest>;
 
@@ -386,7 +387,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void readPACFile();
   void timeOutPACRead();
   void endPACFileRead(bool atEnd);
+  // Runs the script for the URL (nullopt: none) and then starts the request, with the proxy
+  // it names or direct.
   void runPACScript(const std::optional<std::string>& script);
+  void scriptAnswered(const std::optional<std::vector<ProxyDescription>>& proxies);
   void finishedDownloadingPACFile(HTTPRequest& scriptRequest);
   void stopPACFetch();
   void takeProxy(const ProxyDescription& proxy);
@@ -460,6 +464,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::optional<std::string> authentication_realm_, proxy_authentication_realm_;
   std::string proxy_authorization_;  // goes to the proxy alone
   RequestPtr pac_file_request_;
+  std::shared_ptr<ProxyScriptEvaluation> pac_script_;
   int pac_fd_ = -1;
   RunLoop::Id pac_watch_ = 0, pac_timer_ = 0;
   std::string pac_file_data_;
