@@ -47,7 +47,7 @@ class HTTPRequestDelegate {
  public:
   virtual ~HTTPRequestDelegate() = default;
   virtual void requestStarted(HTTPRequest&) {}
-  virtual void requestReceivedResponseHeaders(HTTPRequest&, const HeaderList&) {}
+  virtual void requestDidReceiveResponseHeaders(HTTPRequest&, const HeaderList&) {}
   virtual void requestWillRedirectToURL(HTTPRequest&, const Url&) {}
   // Whether this object, as a request's queue, confirms redirects itself (a request then
   // waits for `redirectToURL`); a delegate confirms them through `willRedirectSelector`.
@@ -66,9 +66,10 @@ class HTTPRequestDelegate {
   virtual void proxyAuthenticationNeededForRequest(HTTPRequest&) {}
 };
 
-// The delegate operation a request sends for its start, finish and failure; nullptr sends
-// nothing.
+// The delegate operation a request sends for its start, finish and failure, and the one
+// for the answer's headers; nullptr sends nothing.
 using RequestSelector = void (HTTPRequestDelegate::*)(HTTPRequest&);
+using HeadersSelector = void (HTTPRequestDelegate::*)(HTTPRequest&, const HeaderList&);
 // The delegate operation that takes the body as it arrives (the request then keeps none of
 // it), and the one that confirms a redirect; nullptr, the default, means the delegate does
 // neither.
@@ -157,6 +158,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::shared_ptr<HTTPRequestDelegate> queue() const;
   void setQueue(std::shared_ptr<HTTPRequestDelegate> queue);
   RequestSelector didStartSelector = &HTTPRequestDelegate::requestStarted;
+  HeadersSelector didReceiveResponseHeadersSelector = &HTTPRequestDelegate::requestDidReceiveResponseHeaders;
   RequestSelector didFinishSelector = &HTTPRequestDelegate::requestFinished;
   RequestSelector didFailSelector = &HTTPRequestDelegate::requestFailed;
   DataSelector didReceiveDataSelector = nullptr;

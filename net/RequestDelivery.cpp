@@ -130,12 +130,13 @@ void HTTPRequest::deliverHeaders() {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
     HTTPRequestDelegate* d = r.delegate_;
+    HeadersSelector selector = r.didReceiveResponseHeadersSelector;
     HeadersBlock block = r.headers_received_block_;
     std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
     lock.unlock();
-    if (d) d->requestReceivedResponseHeaders(r, headers);
+    if (d && selector) (d->*selector)(r, headers);
     if (block) block(headers);
-    if (q) q->requestReceivedResponseHeaders(r, headers);
+    if (q) q->requestDidReceiveResponseHeaders(r, headers);
   });
 }
 
@@ -267,21 +268,20 @@ void HTTPRequest::copyFieldsTo(HTTPRequest& c, CopyPurpose purpose) const {
   c.didStartSelector = didStartSelector;
   c.didFinishSelector = didFinishSelector;
   c.didFailSelector = didFailSelector;
-  c.overallTimeOutSeconds = overallTimeOutSeconds.load();
   c.shouldResetDownloadProgress = shouldResetDownloadProgress;
   c.shouldResetUploadProgress = shouldResetUploadProgress;
   c.showAccurateProgress = showAccurateProgress;
   c.defaultResponseEncoding = defaultResponseEncoding;
   c.allowResumeForFileDownloads = allowResumeForFileDownloads;
-  c.shouldCompressRequestBody = shouldCompressRequestBody;
   c.user_info_ = user_info_;
   c.tag_ = tag_;
   c.shouldRedirect = shouldRedirect;
-  c.didReceiveDataSelector = didReceiveDataSelector;
-  c.willRedirectSelector = willRedirectSelector;
-  c.userAgent = userAgent;
+  // The bounds the caller set on what a server may send hold for the copy too.
+  c.overallTimeOutSeconds = overallTimeOutSeconds.load();
   c.maxResponseBytesInMemory = maxResponseBytesInMemory;
   c.maxResponseBytesInFile = maxResponseBytesInFile;
+  // Everything else (the queue, the blocks, the headers, data and redirect selectors, the
+  // cache settings, the user agent, the body's compression) is a new request's.
 }
 
 RequestPtr HTTPRequest::copy() const {

@@ -84,7 +84,7 @@ struct RecordingDelegate : net::HTTPRequestDelegate {
     ++started;
     note("started");
   }
-  void requestReceivedResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override {
+  void requestDidReceiveResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override {
     ++headers;
     note("headers");
   }
