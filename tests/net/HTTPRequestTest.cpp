@@ -104,9 +104,9 @@ TEST(HTTPRequestCopy, KeepsTheCallersDataButNotTheRun) {
   EXPECT_EQ(c->queue(), nullptr);
 }
 
-// Each setting a copy takes from its request, and each it leaves as a new request has it:
-// every row's value is set away from the default first, so a row can only pass by being
-// copied, or by not being copied.
+// Each setting a copy takes from its request, and each it leaves as a new request has it,
+// and the part a HEAD twin shares: every row's value is set away from the default first,
+// so a row can only pass by being copied, or by not being copied.
 TEST(HTTPRequestCopy, TakesWhatTheCallerSetAndLeavesTheRestAsNew) {
   struct Delegate : RecordingDelegate {
     void started(HTTPRequest&) {}
@@ -186,100 +186,105 @@ TEST(HTTPRequestCopy, TakesWhatTheCallerSetAndLeavesTheRestAsNew) {
   r->shouldWaitToInflateCompressedResponses = false;
 
   const RequestPtr c = r->copy();
+  const RequestPtr twin = r->HEADRequest();
   const RequestPtr fresh = HTTPRequest::requestWithURL(game.client, "http://127.0.0.1/rvlup");
   const auto text = [](auto value) {
     std::ostringstream out;
     out << value;
     return out.str();
   };
+  // Who takes a setting: the copy and the HEAD twin, the copy alone, or neither.
+  enum Taken { kByBoth, kByCopy, kByNeither };
   const struct {
     const char* name;
-    bool copied;
+    Taken taken;
     std::function<std::string(const HTTPRequest&)> read;
   } rows[] = {
-      {"delegate", true, [&](const HTTPRequest& x) { return text(x.delegate()); }},
-      {"method", true, [](const HTTPRequest& x) { return x.requestMethod(); }},
-      {"body", true, [](const HTTPRequest& x) { return std::string(x.postBody().begin(), x.postBody().end()); }},
-      {"body streamed from disk", true, [&](const HTTPRequest& x) { return text(x.shouldStreamPostDataFromDisk); }},
-      {"body file", true, [](const HTTPRequest& x) { return x.postBodyFilePath(); }},
-      {"headers", true, [](const HTTPRequest& x) { return x.requestHeaders().get("X-Slot").value_or(""); }},
-      {"cookies", true, [&](const HTTPRequest& x) { return text(x.requestCookies.size()); }},
-      {"cookie persistence", true, [&](const HTTPRequest& x) { return text(x.useCookiePersistence); }},
-      {"keychain persistence", true, [&](const HTTPRequest& x) { return text(x.useKeychainPersistence); }},
-      {"session persistence", true, [&](const HTTPRequest& x) { return text(x.useSessionPersistence); }},
-      {"compressed answers", true, [&](const HTTPRequest& x) { return text(x.allowCompressedResponse); }},
-      {"destination", true, [](const HTTPRequest& x) { return x.downloadDestinationPath; }},
-      {"temporary download", true, [](const HTTPRequest& x) { return x.temporaryFileDownloadPath; }},
-      {"credentials", true,
+      {"delegate", kByCopy, [&](const HTTPRequest& x) { return text(x.delegate()); }},
+      {"method", kByCopy, [](const HTTPRequest& x) { return x.requestMethod(); }},
+      {"body", kByCopy, [](const HTTPRequest& x) { return std::string(x.postBody().begin(), x.postBody().end()); }},
+      {"body streamed from disk", kByCopy, [&](const HTTPRequest& x) { return text(x.shouldStreamPostDataFromDisk); }},
+      {"body file", kByCopy, [](const HTTPRequest& x) { return x.postBodyFilePath(); }},
+      {"headers", kByBoth, [](const HTTPRequest& x) { return x.requestHeaders().get("X-Slot").value_or(""); }},
+      {"cookies", kByBoth, [&](const HTTPRequest& x) { return text(x.requestCookies.size()); }},
+      {"cookie persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useCookiePersistence); }},
+      {"keychain persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useKeychainPersistence); }},
+      {"session persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useSessionPersistence); }},
+      {"compressed answers", kByBoth, [&](const HTTPRequest& x) { return text(x.allowCompressedResponse); }},
+      {"destination", kByCopy, [](const HTTPRequest& x) { return x.downloadDestinationPath; }},
+      {"temporary download", kByCopy, [](const HTTPRequest& x) { return x.temporaryFileDownloadPath; }},
+      {"credentials", kByBoth,
        [](const HTTPRequest& x) {
          return x.username + x.password + x.domain + x.proxyUsername + x.proxyPassword + x.proxyDomain;
        }},
-      {"proxy", true, [&](const HTTPRequest& x) { return x.proxyHost + text(x.proxyPort) + x.proxyType; }},
-      {"progress bars", true,
+      {"proxy", kByBoth, [&](const HTTPRequest& x) { return x.proxyHost + text(x.proxyPort) + x.proxyType; }},
+      {"progress bars", kByCopy,
        [&](const HTTPRequest& x) { return text(x.uploadProgressDelegate()) + text(x.downloadProgressDelegate()); }},
-      {"dialogs", true,
+      {"dialogs", kByBoth,
        [&](const HTTPRequest& x) {
          return text(x.shouldPresentAuthenticationDialog) + text(x.shouldPresentProxyAuthenticationDialog);
        }},
-      {"body length and state", true,
+      {"body length and state", kByCopy,
        [&](const HTTPRequest& x) { return text(x.postLength) + text(x.haveBuiltPostBody); }},
-      {"start, finish and fail selectors", true,
+      {"start, finish and fail selectors", kByCopy,
        [&](const HTTPRequest& x) {
          return text(x.didStartSelector == static_cast<net::RequestSelector>(&Delegate::started)) +
                 text(x.didFinishSelector == nullptr) + text(x.didFailSelector == nullptr);
        }},
-      {"time-out", true, [&](const HTTPRequest& x) { return text(x.timeOutSeconds.load()); }},
-      {"progress settings", true,
+      {"time-out", kByBoth, [&](const HTTPRequest& x) { return text(x.timeOutSeconds.load()); }},
+      {"progress settings", kByCopy,
        [&](const HTTPRequest& x) {
          return text(x.shouldResetDownloadProgress) + text(x.shouldResetUploadProgress) + text(x.showAccurateProgress);
        }},
-      {"text encoding", true, [&](const HTTPRequest& x) { return text(x.defaultResponseEncoding); }},
-      {"resumed downloads", true, [&](const HTTPRequest& x) { return text(x.allowResumeForFileDownloads); }},
-      {"user info", true, [&](const HTTPRequest& x) { return text(x.userInfo().objectForKey("level").intValue()); }},
-      {"tag", true, [&](const HTTPRequest& x) { return text(x.tag()); }},
-      {"HTTP/1.0", true, [&](const HTTPRequest& x) { return text(x.useHTTPVersionOne()); }},
-      {"redirects", true,
-       [&](const HTTPRequest& x) { return text(x.shouldRedirect) + text(x.shouldUseRFC2616RedirectBehaviour); }},
-      {"certificates", true,
+      {"text encoding", kByCopy, [&](const HTTPRequest& x) { return text(x.defaultResponseEncoding); }},
+      {"resumed downloads", kByCopy, [&](const HTTPRequest& x) { return text(x.allowResumeForFileDownloads); }},
+      {"user info", kByCopy, [&](const HTTPRequest& x) { return text(x.userInfo().objectForKey("level").intValue()); }},
+      {"tag", kByCopy, [&](const HTTPRequest& x) { return text(x.tag()); }},
+      {"HTTP/1.0", kByBoth, [&](const HTTPRequest& x) { return text(x.useHTTPVersionOne()); }},
+      {"redirects followed", kByCopy, [&](const HTTPRequest& x) { return text(x.shouldRedirect); }},
+      {"redirects as RFC 2616 has them", kByBoth,
+       [&](const HTTPRequest& x) { return text(x.shouldUseRFC2616RedirectBehaviour); }},
+      {"certificates", kByBoth,
        [&](const HTTPRequest& x) {
          return text(x.validatesSecureCertificate) +
                 (x.clientCertificateIdentity ? x.clientCertificateIdentity->key_file : "") +
                 text(x.clientCertificates.size());
        }},
-      {"proxy script", true, [](const HTTPRequest& x) { return x.PACurl; }},
-      {"credentials before a challenge", true,
+      {"proxy script", kByBoth, [](const HTTPRequest& x) { return x.PACurl; }},
+      {"credentials before a challenge", kByBoth,
        [&](const HTTPRequest& x) { return text(x.shouldPresentCredentialsBeforeChallenge); }},
-      {"retries", true, [&](const HTTPRequest& x) { return text(x.numberOfTimesToRetryOnTimeout); }},
-      {"persistent connection", true,
+      {"retries", kByBoth, [&](const HTTPRequest& x) { return text(x.numberOfTimesToRetryOnTimeout); }},
+      {"persistent connection", kByBoth,
        [&](const HTTPRequest& x) {
          return text(x.shouldAttemptPersistentConnection) + text(x.persistentConnectionTimeoutSeconds.load());
        }},
-      {"bounds on the answer", true,
+      {"bounds on the answer", kByCopy,
        [&](const HTTPRequest& x) {
          return text(x.overallTimeOutSeconds.load()) + text(x.maxResponseBytesInMemory) +
                 text(x.maxResponseBytesInFile);
        }},
-      {"queue", false, [&](const HTTPRequest& x) { return text(x.queue().get()); }},
-      {"headers selector", false,
+      {"queue", kByNeither, [&](const HTTPRequest& x) { return text(x.queue().get()); }},
+      {"headers selector", kByNeither,
        [&](const HTTPRequest& x) {
          return text(x.didReceiveResponseHeadersSelector ==
                      &net::HTTPRequestDelegate::requestDidReceiveResponseHeaders);
        }},
-      {"data selector", false, [&](const HTTPRequest& x) { return text(x.didReceiveDataSelector == nullptr); }},
-      {"redirect selector", false, [&](const HTTPRequest& x) { return text(x.willRedirectSelector == nullptr); }},
-      {"cache", false,
+      {"data selector", kByNeither, [&](const HTTPRequest& x) { return text(x.didReceiveDataSelector == nullptr); }},
+      {"redirect selector", kByNeither, [&](const HTTPRequest& x) { return text(x.willRedirectSelector == nullptr); }},
+      {"cache", kByNeither,
        [&](const HTTPRequest& x) {
          return text(x.downloadCache.get()) + text(x.cachePolicy) + text(x.cacheStoragePolicy) + text(x.secondsToCache);
        }},
-      {"user agent", false, [](const HTTPRequest& x) { return x.userAgent; }},
-      {"compressed body", false, [&](const HTTPRequest& x) { return text(x.shouldCompressRequestBody); }},
-      {"inflating when read", false,
+      {"user agent", kByNeither, [](const HTTPRequest& x) { return x.userAgent; }},
+      {"compressed body", kByNeither, [&](const HTTPRequest& x) { return text(x.shouldCompressRequestBody); }},
+      {"inflating when read", kByNeither,
        [&](const HTTPRequest& x) { return text(x.shouldWaitToInflateCompressedResponses); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_NE(row.read(*r), row.read(*fresh)) << "the request's value must differ from a new one's";
-    EXPECT_EQ(row.read(*c), row.read(row.copied ? *r : *fresh));
+    EXPECT_EQ(row.read(*c), row.read(row.taken == kByNeither ? *fresh : *r));
+    EXPECT_EQ(row.read(*twin) == row.read(*r), row.taken == kByBoth) << "the HEAD twin";
   }
   EXPECT_EQ(c->url()->text, "http://127.0.0.1/rvlup");
   EXPECT_FALSE(c->inProgress() || c->complete() || c->isFinished());
