@@ -9,6 +9,7 @@
 #include "net/DownloadCache.h"
 #include "net/HTTPRequest.h"
 #include "net/RequestShared.h"
+#include "platform/Paths.h"
 
 namespace net {
 
@@ -18,7 +19,13 @@ namespace {
 constexpr double kStopSeconds = 30.0;
 }  // namespace
 
-Client::Client() : core_(std::make_shared<ClientCore>()) {}
+Client::Client() : core_(std::make_shared<ClientCore>()) {
+  // Credentials saved for good sit beside the game's other files.
+  const std::string support = platform::applicationSupportDir();
+  if (!support.empty()) {
+    core_->saved_credentials.setPath(support + "/" + platform::kBundleFolder + "/HTTPCredentials.plist");
+  }
+}
 
 Client::~Client() {
   stop();
@@ -173,6 +180,9 @@ void Client::removeAuthenticationCredentialsFromSessionStore(const CredentialsPt
 void Client::removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials) {
   core_->proxy_credentials.remove(credentials);
 }
+
+void Client::setCredentialStoragePath(const std::string& path) { core_->saved_credentials.setPath(path); }
+std::string Client::credentialStoragePath() const { return core_->saved_credentials.path(); }
 
 void Client::saveCredentials(const Credentials& credentials, const std::string& host, int port,
                              const std::string& protocol, const std::string& realm) {

@@ -3,7 +3,8 @@
 // thread they run on, the persistent-connection pool, the cookie jar and the session
 // cookies, the session and permanent credential stores, the TLS trust, the name lookup, the
 // proxy settings, the bandwidth budget, the default cache and time-out, the game thread's
-// queue and the storage services' accounts. Nothing of it is shared with another client:
+// queue and the storage services' accounts. Nothing of it is shared with another client
+// (but the permanent store's file, which is there to outlive it, when two name the same):
 // the game's shell makes one, the level server makes its own for its storage calls, each
 // test makes its own. Every request is made for one client and reaches only its state.
 //
@@ -99,7 +100,11 @@ class Client {
   void storeProxyAuthenticationCredentialsInSessionStore(SessionCredentialEntry entry);
   void removeAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
   void removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
-  // The permanent store (kept for the life of the client: there is no keychain).
+  // The permanent store, one credential per protection space, kept in a file that outlives
+  // the client and the process: by default "HTTPCredentials.plist" in the game's folder
+  // under application support. "" keeps it in memory, for the life of the client.
+  void setCredentialStoragePath(const std::string& path);
+  std::string credentialStoragePath() const;
   void saveCredentials(const Credentials& credentials, const std::string& host, int port, const std::string& protocol,
                        const std::string& realm);
   void saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,

@@ -1,6 +1,13 @@
 #include "net/Credentials.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "platform/Files.h"
+#include "platform/Plist.h"
+#include "platform/PlistFile.h"
+#include "xt/base/FileIO.h"
 
 namespace net {
 
@@ -28,20 +35,132 @@ void SessionCredentialStore::clear() {
   entries_.clear();
 }
 
-void CredentialStorage::setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials) {
-  std::lock_guard<std::mutex> guard(mutex_);
-  for (auto& [known, kept] : spaces_) {
-    if (known == space) {
-      kept = credentials;
-      return;
-    }
+namespace {
+
+using Spaces = std::vector<std::pair<ProtectionSpace, Credentials>>;
+
+bool fits(const std::string& text) { return text.size() <= CredentialStorage::kMaxTextBytes; }
+
+bool fits(const ProtectionSpace& space, const Credentials& c) {
+  return fits(space.host) && fits(space.protocol) && fits(space.realm) && fits(c.username) && fits(c.password) &&
+         fits(c.domain);
+}
+
+// Replaces the space's credential, or adds it as the newest; past the bound the oldest go.
+void keep(Spaces& spaces, const ProtectionSpace& space, const Credentials& credentials) {
+  std::erase_if(spaces, [&](const auto& entry) { return entry.first == space; });
+  spaces.emplace_back(space, credentials);
+  if (spaces.size() > CredentialStorage::kMaxSpaces) {
+    spaces.erase(spaces.begin(), spaces.end() - static_cast<std::ptrdiff_t>(CredentialStorage::kMaxSpaces));
   }
-  spaces_.emplace_back(space, credentials);
+}
+
+// One entry of the file: a dictionary of texts, a port and whether it is a proxy's.
+platform::PlistValue entryValue(const ProtectionSpace& space, const Credentials& c) {
+  using platform::PlistValue;
+  return PlistValue::dictionary({{"Proxy", PlistValue::boolean(space.proxy)},
+                                 {"Host", PlistValue::string(space.host)},
+                                 {"Port", PlistValue::integer(space.port)},
+                                 {"Protocol", PlistValue::string(space.protocol)},
+                                 {"Realm", PlistValue::string(space.realm)},
+                                 {"User", PlistValue::string(c.username)},
+                                 {"Password", PlistValue::string(c.password)},
+                                 {"Domain", PlistValue::string(c.domain)}});
+}
+
+// An entry as the file holds it; nullopt for anything but one this store could have written.
+std::optional<std::pair<ProtectionSpace, Credentials>> entryFrom(const platform::PlistValue& value) {
+  using Type = platform::PlistValue::Type;
+  if (!value.isDictionary()) return std::nullopt;
+  bool good = true;
+  const auto text = [&](const char* key) {
+    const platform::PlistValue& field = value.objectForKey(key);
+    good = good && field.isString() && fits(field.stringValue());
+    return good ? field.stringValue() : std::string();
+  };
+  ProtectionSpace space;
+  Credentials credentials;
+  space.host = text("Host");
+  space.protocol = text("Protocol");
+  space.realm = text("Realm");
+  credentials.username = text("User");
+  credentials.password = text("Password");
+  credentials.domain = text("Domain");
+  const platform::PlistValue& proxy = value.objectForKey("Proxy");
+  const platform::PlistValue& port = value.objectForKey("Port");
+  if (!good || proxy.type() != Type::Boolean || port.type() != Type::Integer || port.integerValue() < 0 ||
+      port.integerValue() > 65535 || credentials.username.empty() || credentials.password.empty()) {
+    return std::nullopt;
+  }
+  space.proxy = proxy.boolValue();
+  space.port = port.intValue();
+  return std::make_pair(space, credentials);
+}
+
+}  // namespace
+
+void CredentialStorage::setPath(std::string path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  path_ = std::move(path);
+}
+
+std::string CredentialStorage::path() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return path_;
+}
+
+Spaces CredentialStorage::read() const {
+  if (path_.empty()) return spaces_;
+  platform::PlistValue root;
+  // A file that is missing holds nothing yet; one that cannot be read is logged as such.
+  if (platform::readPlistFile(path_, root, kMaxFileBytes) != platform::PlistReadStatus::Ok) return {};
+  if (!root.isArray()) {
+    std::fprintf(stderr, "[ERROR] credential store %s holds no list of credentials: none read\n", path_.c_str());
+    return {};
+  }
+  Spaces spaces;
+  const platform::PlistValue::ArrayItems& items = root.arrayItems();
+  // Only as many as the store ever keeps, the newest (written last).
+  const std::size_t first = items.size() > kMaxSpaces ? items.size() - kMaxSpaces : 0;
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (auto entry = entryFrom(items[i])) keep(spaces, entry->first, entry->second);
+  }
+  return spaces;
+}
+
+void CredentialStorage::write(const Spaces& spaces) {
+  if (path_.empty()) {
+    spaces_ = spaces;
+    return;
+  }
+  platform::PlistValue::ArrayItems items;
+  for (const auto& [space, credentials] : spaces) items.push_back(entryValue(space, credentials));
+  std::string xml;
+  const std::size_t slash = path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+  // Passwords: the file is its user's alone from the moment it exists.
+  if (!platform::plistToXml(platform::PlistValue::array(std::move(items)), xml) ||
+      !platform::makeDirectories(folder.empty() ? "/" : folder) ||
+      !writeFileAtomic(path_, xml.data(), xml.size(), 0600)) {
+    std::fprintf(stderr, "[ERROR] credentials not saved: %s could not be written\n", path_.c_str());
+  }
+}
+
+void CredentialStorage::setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials) {
+  if (!fits(space, credentials)) {
+    std::fprintf(stderr, "[ERROR] credentials for %.200s not saved: longer than %zu bytes\n", space.host.c_str(),
+                 kMaxTextBytes);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(mutex_);
+  Spaces spaces = read();
+  keep(spaces, space, credentials);
+  write(spaces);
 }
 
 std::optional<Credentials> CredentialStorage::defaultCredential(const ProtectionSpace& space) const {
   std::lock_guard<std::mutex> guard(mutex_);
-  for (const auto& [known, kept] : spaces_) {
+  for (const auto& [known, kept] : read()) {
     if (known == space) return kept;
   }
   return std::nullopt;
@@ -49,12 +168,8 @@ std::optional<Credentials> CredentialStorage::defaultCredential(const Protection
 
 void CredentialStorage::removeDefaultCredential(const ProtectionSpace& space) {
   std::lock_guard<std::mutex> guard(mutex_);
-  std::erase_if(spaces_, [&](const auto& entry) { return entry.first == space; });
-}
-
-void CredentialStorage::clear() {
-  std::lock_guard<std::mutex> guard(mutex_);
-  spaces_.clear();
+  Spaces spaces = read();
+  if (std::erase_if(spaces, [&](const auto& entry) { return entry.first == space; }) > 0) write(spaces);
 }
 
 }  // namespace net

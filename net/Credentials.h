@@ -3,8 +3,9 @@
 // proxies) live as long as the process, guarded by one recursive lock, newest entry last;
 // an entry that a server later refuses is removed by the very credentials object applied.
 // The permanent store keeps one default credential per protection space (host, port,
-// protocol, realm; or proxy host, port, realm). The platform gives us no keychain, so it is
-// kept in memory for the life of the process: "permanent" means beyond one request.
+// protocol, realm; or proxy host, port, realm) in a file of its client's, so that what one
+// run of the game saved the next one finds.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,16 +54,33 @@ struct ProtectionSpace {
   bool operator==(const ProtectionSpace&) const = default;
 };
 
+// The permanent store. With a file, the file is the store: every look-up reads it and every
+// change writes it whole again (a property list only its user can read, replaced
+// atomically), so another process, or another client, sees at once what one saved. What
+// it reads back is hostile like any file: bounded in size, entries and text, and a file
+// that cannot be read or parsed counts as empty (with a log line). Without a file it lasts
+// as long as the store.
 class CredentialStorage {
  public:
+  static constexpr std::size_t kMaxFileBytes = 1u << 20;
+  static constexpr std::size_t kMaxSpaces = 256;      // past this the oldest goes
+  static constexpr std::size_t kMaxTextBytes = 4096;  // of a host, realm, name or password
+
+  // "" keeps the store in memory.
+  void setPath(std::string path);
+  std::string path() const;
   void setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials);
   std::optional<Credentials> defaultCredential(const ProtectionSpace& space) const;
   void removeDefaultCredential(const ProtectionSpace& space);
-  void clear();
 
  private:
+  using Spaces = std::vector<std::pair<ProtectionSpace, Credentials>>;
+  Spaces read() const;
+  void write(const Spaces& spaces);
+
   mutable std::mutex mutex_;
-  std::vector<std::pair<ProtectionSpace, Credentials>> spaces_;
+  std::string path_;
+  Spaces spaces_;  // without a file
 };
 
 }  // namespace net

@@ -18,7 +18,10 @@ FormRequestPtr FormDataRequest::requestWithURL(const HTTPRequest& sibling, const
 
 RequestPtr FormDataRequest::makeEmptyCopy() const { return RequestPtr(new FormDataRequest(clientCoreHandle(), url())); }
 
-void FormDataRequest::copyFieldsTo(HTTPRequest& copy) const {
+void FormDataRequest::copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const {
+  HTTPRequest::copyFieldsTo(copy, purpose);
+  // A HEAD twin sends no form.
+  if (purpose == CopyPurpose::kHeadTwin) return;
   auto& c = static_cast<FormDataRequest&>(copy);
   c.post_data_ = post_data_;
   c.file_data_ = file_data_;

@@ -78,7 +78,7 @@ class FormDataRequest : public HTTPRequest {
       : HTTPRequest(std::move(client), url) {}
   void buildPostBody() override;
   RequestPtr makeEmptyCopy() const override;
-  void copyFieldsTo(HTTPRequest& copy) const override;
+  void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const override;
 
  private:
   void buildMultipartFormDataPostBody();

@@ -36,6 +36,7 @@ namespace net {
 
 class Client;
 struct ClientCore;
+class ProxyScriptEvaluation;
 class HTTPRequest;
 using RequestPtr = std::shared_ptr<HTTPRequest>;
 
@@ -46,7 +47,7 @@ class HTTPRequestDelegate {
  public:
   virtual ~HTTPRequestDelegate() = default;
   virtual void requestStarted(HTTPRequest&) {}
-  virtual void requestReceivedResponseHeaders(HTTPRequest&, const HeaderList&) {}
+  virtual void requestDidReceiveResponseHeaders(HTTPRequest&, const HeaderList&) {}
   virtual void requestWillRedirectToURL(HTTPRequest&, const Url&) {}
   // Whether this object, as a request's queue, confirms redirects itself (a request then
   // waits for `redirectToURL`); a delegate confirms them through `willRedirectSelector`.
@@ -65,9 +66,10 @@ class HTTPRequestDelegate {
   virtual void proxyAuthenticationNeededForRequest(HTTPRequest&) {}
 };
 
-// The delegate operation a request sends for its start, finish and failure; nullptr sends
-// nothing.
+// The delegate operation a request sends for its start, finish and failure, and the one
+// for the answer's headers; nullptr sends nothing.
 using RequestSelector = void (HTTPRequestDelegate::*)(HTTPRequest&);
+using HeadersSelector = void (HTTPRequestDelegate::*)(HTTPRequest&, const HeaderList&);
 // The delegate operation that takes the body as it arrives (the request then keeps none of
 // it), and the one that confirms a redirect; nullptr, the default, means the delegate does
 // neither.
@@ -156,6 +158,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::shared_ptr<HTTPRequestDelegate> queue() const;
   void setQueue(std::shared_ptr<HTTPRequestDelegate> queue);
   RequestSelector didStartSelector = &HTTPRequestDelegate::requestStarted;
+  HeadersSelector didReceiveResponseHeadersSelector = &HTTPRequestDelegate::requestDidReceiveResponseHeaders;
   RequestSelector didFinishSelector = &HTTPRequestDelegate::requestFinished;
   RequestSelector didFailSelector = &HTTPRequestDelegate::requestFailed;
   DataSelector didReceiveDataSelector = nullptr;
@@ -320,8 +323,9 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
 
   // ---- HEAD twin and queues ----
   // A HEAD request that learns this one's sizes for its progress; it tells nothing itself.
-  // Requests whose URL and signature come from fields of their own give those to it too.
-  virtual RequestPtr HEADRequest();
+  // Requests whose URL and signature come from fields of their own give those to it too
+  // (`copyFieldsTo`).
+  RequestPtr HEADRequest();
   RequestPtr mainRequest() const { return main_request_.lock(); }
   // Higher runs first in a `NetworkQueue`.
   int queuePriority = 0;
@@ -351,9 +355,13 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // dropped from the pool); false when it has already been retried. Called from
   // checkFinishedResponse, the answer that asked for it is then nobody's.
   bool retryUsingNewConnection();
-  // A new request of the same class for `copy`, and the fields of the class copied onto it.
+  // A new request of the same class for `copy` and `HEADRequest`.
   virtual RequestPtr makeEmptyCopy() const;
-  virtual void copyFieldsTo(HTTPRequest&) const {}
+  // What a copy takes of this request: all the caller set (`copy`), or the part a HEAD twin
+  // shares (headers, cookies, credentials, proxy, TLS and connection settings, and what
+  // its URL and signature are made from). Each class copies its own fields after its base's.
+  enum class CopyPurpose { kWhole, kHeadTwin };
+  virtual void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const;
   // Fails the request with a problem found while it was being set up by its owner, before
   // a delegate may have been set: the failure is told when the request runs.
   void failDuringSetUp(ErrorPtr error);
@@ -381,7 +389,10 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   void readPACFile();
   void timeOutPACRead();
   void endPACFileRead(bool atEnd);
+  // Runs the script for the URL (nullopt: none) and then starts the request, with the proxy
+  // it names or direct.
   void runPACScript(const std::optional<std::string>& script);
+  void scriptAnswered(const std::optional<std::vector<ProxyDescription>>& proxies);
   void finishedDownloadingPACFile(HTTPRequest& scriptRequest);
   void stopPACFetch();
   void takeProxy(const ProxyDescription& proxy);
@@ -455,6 +466,7 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   std::optional<std::string> authentication_realm_, proxy_authentication_realm_;
   std::string proxy_authorization_;  // goes to the proxy alone
   RequestPtr pac_file_request_;
+  std::shared_ptr<ProxyScriptEvaluation> pac_script_;
   int pac_fd_ = -1;
   RunLoop::Id pac_watch_ = 0, pac_timer_ = 0;
   std::string pac_file_data_;

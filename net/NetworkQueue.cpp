@@ -12,8 +12,8 @@ class NetworkQueue::Relay : public HTTPRequestDelegate, public ProgressDelegate 
   void requestStarted(HTTPRequest& r) override {
     if (auto q = queue_.lock()) q->requestStarted(r);
   }
-  void requestReceivedResponseHeaders(HTTPRequest& r, const HeaderList& h) override {
-    if (auto q = queue_.lock()) q->requestReceivedResponseHeaders(r, h);
+  void requestDidReceiveResponseHeaders(HTTPRequest& r, const HeaderList& h) override {
+    if (auto q = queue_.lock()) q->requestDidReceiveResponseHeaders(r, h);
   }
   void requestWillRedirectToURL(HTTPRequest& r, const Url& url) override {
     if (auto q = queue_.lock()) q->requestWillRedirectToURL(r, url);
@@ -269,7 +269,7 @@ void NetworkQueue::requestStarted(HTTPRequest& request) {
   if (delegate && requestDidStartSelector) (delegate->*requestDidStartSelector)(request);
 }
 
-void NetworkQueue::requestReceivedResponseHeaders(HTTPRequest& request, const HeaderList& headers) {
+void NetworkQueue::requestDidReceiveResponseHeaders(HTTPRequest& request, const HeaderList& headers) {
   if (delegate && requestDidReceiveResponseHeadersSelector) {
     (delegate->*requestDidReceiveResponseHeadersSelector)(request, headers);
   }

@@ -115,7 +115,7 @@ class NetworkQueue : public std::enable_shared_from_this<NetworkQueue> {
 
   // What the queue's requests tell it, on the game thread.
   void requestStarted(HTTPRequest& request);
-  void requestReceivedResponseHeaders(HTTPRequest& request, const HeaderList& headers);
+  void requestDidReceiveResponseHeaders(HTTPRequest& request, const HeaderList& headers);
   void requestWillRedirectToURL(HTTPRequest& request, const Url& url);
   void requestFinished(HTTPRequest& request);
   void requestFailed(HTTPRequest& request);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <utility>
 
 namespace net {
 
@@ -95,8 +95,8 @@ class Reader {
 
 }  // namespace
 
-std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string& answer) {
-  std::vector<ProxyDescription> list;
+std::optional<ProxyList> parseProxyAnswer(const std::string& answer) {
+  ProxyList list;
   std::size_t start = 0;
   while (start <= answer.size()) {
     std::size_t end = answer.find(';', start);
@@ -144,26 +144,54 @@ std::optional<std::vector<ProxyDescription>> parseProxyAnswer(const std::string&
   return list;
 }
 
-std::optional<std::vector<ProxyDescription>> evaluateProxyScript(const std::string& script, const Url& url,
-                                                                 const ProxyScriptLimits& limits) {
-  if (script.size() > kMaxProxyScriptBytes) return std::nullopt;
+ProxyScriptReading readProxyScript(const std::string& script) {
+  if (script.size() > kMaxProxyScriptBytes) return {};
   const std::optional<std::string> code = withoutComments(script);
-  if (!code) return std::nullopt;
+  if (!code) return {};
   const std::string body = trimmed(*code);
-  if (body.empty()) return std::nullopt;
+  if (body.empty()) return {};
   // A bare answer, quoted or not.
   if (body.front() == '"' || body.front() == '\'') {
     Reader r(body);
     std::optional<std::string> value = r.constant();
     r.literal(";");
-    if (!value || !r.atEnd()) return std::nullopt;
-    return parseProxyAnswer(*value);
+    if (!value || !r.atEnd()) return {};
+    return {false, parseProxyAnswer(*value)};
   }
-  if (body.find("function") == std::string::npos) return parseProxyAnswer(body);
-  const std::optional<std::string> answer = runProxyScript(script, url, limits);
-  if (!answer) return std::nullopt;
-  std::optional<std::vector<ProxyDescription>> proxies = parseProxyAnswer(*answer);
-  if (!proxies) std::fprintf(stderr, "[ERROR] proxy script answer unreadable, going direct: %.200s\n", answer->c_str());
+  if (body.find("function") == std::string::npos) return {false, parseProxyAnswer(body)};
+  return {true, std::nullopt};
+}
+
+ProxyScriptEvaluation::ProxyScriptEvaluation(RunLoop& loop, const std::string& script, const Url& url,
+                                             const ProxyScriptLimits& limits, Done done)
+    : loop_(loop), done_(std::move(done)) {
+  ProxyScriptReading reading = readProxyScript(script);
+  if (reading.run && startChild(script, url, limits)) return;
+  // Answered already (or not at all): told on the next turn, like an answer that was run.
+  timer_ = loop_.after(0, [this, proxies = std::move(reading.proxies)]() mutable {
+    timer_ = 0;
+    finish(std::move(proxies));
+  });
+}
+
+void ProxyScriptEvaluation::finish(std::optional<ProxyList> proxies) {
+  stopChild();
+  // The caller may let this evaluation go from `done`: nothing of it is touched after.
+  Done done = std::move(done_);
+  done_ = nullptr;
+  if (done) done(std::move(proxies));
+}
+
+std::optional<ProxyList> evaluateProxyScript(const std::string& script, const Url& url,
+                                             const ProxyScriptLimits& limits) {
+  RunLoop loop;
+  bool answered = false;
+  std::optional<ProxyList> proxies;
+  ProxyScriptEvaluation evaluation(loop, script, url, limits, [&](std::optional<ProxyList> answer) {
+    proxies = std::move(answer);
+    answered = true;
+  });
+  loop.runUntil([&] { return answered; });
   return proxies;
 }
 

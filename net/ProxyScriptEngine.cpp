@@ -12,11 +12,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -261,17 +260,13 @@ void logScriptFailure(const std::string& why) {
 
 }  // namespace
 
-std::optional<std::string> runProxyScript(const std::string& script, const Url& url, const ProxyScriptLimits& limits) {
-  if (script.size() > kMaxProxyScriptBytes) {
-    logScriptFailure("larger than " + std::to_string(kMaxProxyScriptBytes) + " bytes");
-    return std::nullopt;
-  }
+bool ProxyScriptEvaluation::startChild(const std::string& script, const Url& url, const ProxyScriptLimits& limits) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     logScriptFailure(std::string("no pipe: ") + std::strerror(errno));
-    return std::nullopt;
+    return false;
   }
-  const double seconds = limits.seconds;
+  seconds_ = limits.seconds;
   const std::size_t bytes = limits.bytes;
   const std::string text = url.scheme + "://" + url.hostHeader() + url.path;
   const pid_t pid = ::fork();
@@ -279,13 +274,15 @@ std::optional<std::string> runProxyScript(const std::string& script, const Url& 
     ::close(fds[0]);
     ::close(fds[1]);
     logScriptFailure(std::string("no process: ") + std::strerror(errno));
-    return std::nullopt;
+    return false;
   }
   if (pid == 0) {
-    ::close(fds[0]);
     ::dup2(fds[1], STDOUT_FILENO);
+    // The parent goes on while the script runs: its connections and files must close when
+    // it closes them, not when this process ends.
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
     // A backstop should the parent be unable to stop it: the processor time it may use.
-    const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds)) + 1;
+    const rlim_t cpu = static_cast<rlim_t>(std::ceil(seconds_)) + 1;
     rlimit limit{cpu, cpu + 1};
     ::setrlimit(RLIMIT_CPU, &limit);
     const std::string answer = runInThisProcess(script, text, url.host, bytes);
@@ -298,44 +295,92 @@ std::optional<std::string> runProxyScript(const std::string& script, const Url& 
     ::_exit(0);  // no destructors, no buffers of the parent's flushed twice
   }
   ::close(fds[1]);
-  std::string answer;
-  bool finished = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  pid_ = pid;
+  answer_fd_ = fds[0];
+  // (Through the system call: this C library's header declares its wrapper without C linkage.)
+  end_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (end_fd_ < 0 || ::fcntl(answer_fd_, F_SETFL, O_NONBLOCK) != 0) {
+    logScriptFailure(std::string("cannot watch the script's process: ") + std::strerror(errno));
+    stopChild();
+    return false;
+  }
+  answer_watch_ = loop_.watch(answer_fd_, POLLIN, [this](short) { readAnswer(); });
+  end_watch_ = loop_.watch(end_fd_, POLLIN, [this](short) { childEnded(); });
+  timer_ = loop_.after(seconds_, [this] {
+    timer_ = 0;
+    // Killed; its end, seen on the loop like any other, tells the rest.
+    timed_out_ = true;
+    ::kill(pid_, SIGKILL);
+  });
+  return true;
+}
+
+void ProxyScriptEvaluation::readAnswer() {
+  char buffer[4096];
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    const ssize_t n = ::read(answer_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      finished = true;
-      break;
+      // Its end (or a failure) is the child's end too, which tells the answer.
+      if (n == 0 || errno != EAGAIN) {
+        loop_.unwatch(answer_watch_);
+        answer_watch_ = 0;
+      }
+      return;
     }
-    if (answer.size() < kMaxProxyAnswerBytes + 1) answer.append(buffer, static_cast<std::size_t>(n));
+    // Whatever the child writes is read, so it never waits on a full pipe; only the bound is kept.
+    if (answer_.size() <= kMaxProxyAnswerBytes) answer_.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fds[0]);
-  if (!finished) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!finished) {
-    logScriptFailure("still running after " + std::to_string(seconds) + " s");
-    return std::nullopt;
-  }
-  if (!answer.empty() && answer[0] == '\x01') {
-    logScriptFailure(answer.substr(1));
-    return std::nullopt;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    logScriptFailure("the script's process ended abnormally");
-    return std::nullopt;
-  }
-  return answer;
 }
+
+void ProxyScriptEvaluation::childEnded() {
+  // Everything it wrote is in the pipe by now.
+  if (answer_watch_) readAnswer();
+  int status = 0;
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  // A process reaped by somebody else (children ignored) has no status to give: its answer
+  // is judged as it stands.
+  if (reaped == pid_ || (reaped < 0 && errno == ECHILD)) pid_ = -1;
+  const bool exitedWell = pid_ < 0 && (reaped < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  if (timed_out_) {
+    logScriptFailure("still running after " + std::to_string(seconds_) + " s");
+    return finish(std::nullopt);
+  }
+  if (!answer_.empty() && answer_[0] == '\x01') {
+    logScriptFailure(answer_.substr(1));
+    return finish(std::nullopt);
+  }
+  if (!exitedWell) {
+    logScriptFailure("the script's process ended abnormally");
+    return finish(std::nullopt);
+  }
+  std::optional<ProxyList> proxies = parseProxyAnswer(answer_);
+  if (!proxies) std::fprintf(stderr, "[ERROR] proxy script answer unreadable, going direct: %.200s\n", answer_.c_str());
+  finish(std::move(proxies));
+}
+
+void ProxyScriptEvaluation::stopChild() {
+  for (RunLoop::Id* watch : {&answer_watch_, &end_watch_}) {
+    if (*watch) loop_.unwatch(*watch);
+    *watch = 0;
+  }
+  if (timer_) loop_.cancelTimer(timer_);
+  timer_ = 0;
+  for (int* fd : {&answer_fd_, &end_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  if (pid_ > 0) {
+    // Killed, it ends at once: the wait is the kernel's, never the script's.
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+}
+
+ProxyScriptEvaluation::~ProxyScriptEvaluation() { stopChild(); }
 
 }  // namespace net

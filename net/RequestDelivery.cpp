@@ -130,12 +130,13 @@ void HTTPRequest::deliverHeaders() {
     std::unique_lock<std::recursive_mutex> lock(r.cancelled_lock_);
     if (r.error_) return;
     HTTPRequestDelegate* d = r.delegate_;
+    HeadersSelector selector = r.didReceiveResponseHeadersSelector;
     HeadersBlock block = r.headers_received_block_;
     std::shared_ptr<HTTPRequestDelegate> q = r.queue_;
     lock.unlock();
-    if (d) d->requestReceivedResponseHeaders(r, headers);
+    if (d && selector) (d->*selector)(r, headers);
     if (block) block(headers);
-    if (q) q->requestReceivedResponseHeaders(r, headers);
+    if (q) q->requestDidReceiveResponseHeaders(r, headers);
   });
 }
 
@@ -220,102 +221,80 @@ void HTTPRequest::releaseBlocksOnMainThread() {
 
 // ---- copying ----
 
+void HTTPRequest::copyFieldsTo(HTTPRequest& c, CopyPurpose purpose) const {
+  // What a HEAD twin shares with the request it measures for.
+  c.request_headers_ = request_headers_;
+  c.requestCookies = requestCookies;
+  c.useCookiePersistence = useCookiePersistence;
+  c.useKeychainPersistence = useKeychainPersistence;
+  c.useSessionPersistence = useSessionPersistence;
+  c.allowCompressedResponse = allowCompressedResponse;
+  c.username = username;
+  c.password = password;
+  c.domain = domain;
+  c.proxyUsername = proxyUsername;
+  c.proxyPassword = proxyPassword;
+  c.proxyDomain = proxyDomain;
+  c.proxyHost = proxyHost;
+  c.proxyPort = proxyPort;
+  c.proxyType = proxyType;
+  c.shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
+  c.shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
+  c.timeOutSeconds = timeOutSeconds.load();
+  c.use_http_version_one_ = use_http_version_one_;
+  c.validatesSecureCertificate = validatesSecureCertificate;
+  // A server that asks the request for a certificate asks its twin too.
+  c.clientCertificateIdentity = clientCertificateIdentity;
+  c.clientCertificates = clientCertificates;
+  c.PACurl = PACurl;
+  c.shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
+  c.numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
+  c.shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
+  c.shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
+  c.persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  if (purpose == CopyPurpose::kHeadTwin) return;
+  // The rest of what the caller set.
+  c.delegate_ = delegate_;
+  c.request_method_ = request_method_;
+  c.post_body_ = post_body_;
+  c.shouldStreamPostDataFromDisk = shouldStreamPostDataFromDisk;
+  c.post_body_file_path_ = post_body_file_path_;
+  c.downloadDestinationPath = downloadDestinationPath;
+  c.temporaryFileDownloadPath = temporaryFileDownloadPath;
+  c.upload_progress_delegate_ = upload_progress_delegate_;
+  c.download_progress_delegate_ = download_progress_delegate_;
+  c.postLength = postLength;
+  c.haveBuiltPostBody = haveBuiltPostBody;
+  c.didStartSelector = didStartSelector;
+  c.didFinishSelector = didFinishSelector;
+  c.didFailSelector = didFailSelector;
+  c.shouldResetDownloadProgress = shouldResetDownloadProgress;
+  c.shouldResetUploadProgress = shouldResetUploadProgress;
+  c.showAccurateProgress = showAccurateProgress;
+  c.defaultResponseEncoding = defaultResponseEncoding;
+  c.allowResumeForFileDownloads = allowResumeForFileDownloads;
+  c.user_info_ = user_info_;
+  c.tag_ = tag_;
+  c.shouldRedirect = shouldRedirect;
+  // The bounds the caller set on what a server may send hold for the copy too.
+  c.overallTimeOutSeconds = overallTimeOutSeconds.load();
+  c.maxResponseBytesInMemory = maxResponseBytesInMemory;
+  c.maxResponseBytesInFile = maxResponseBytesInFile;
+  // Everything else (the queue, the blocks, the headers, data and redirect selectors, the
+  // cache settings, the user agent, the body's compression) is a new request's.
+}
+
 RequestPtr HTTPRequest::copy() const {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   RequestPtr c = makeEmptyCopy();
-  c->delegate_ = delegate_;
-  c->request_method_ = request_method_;
-  c->post_body_ = post_body_;
-  c->shouldStreamPostDataFromDisk = shouldStreamPostDataFromDisk;
-  c->post_body_file_path_ = post_body_file_path_;
-  c->request_headers_ = request_headers_;
-  c->requestCookies = requestCookies;
-  c->upload_progress_delegate_ = upload_progress_delegate_;
-  c->download_progress_delegate_ = download_progress_delegate_;
-  c->useCookiePersistence = useCookiePersistence;
-  c->useKeychainPersistence = useKeychainPersistence;
-  c->useSessionPersistence = useSessionPersistence;
-  c->allowCompressedResponse = allowCompressedResponse;
-  c->downloadDestinationPath = downloadDestinationPath;
-  c->temporaryFileDownloadPath = temporaryFileDownloadPath;
-  c->username = username;
-  c->password = password;
-  c->domain = domain;
-  c->proxyUsername = proxyUsername;
-  c->proxyPassword = proxyPassword;
-  c->proxyDomain = proxyDomain;
-  c->proxyHost = proxyHost;
-  c->proxyPort = proxyPort;
-  c->proxyType = proxyType;
-  c->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
-  c->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
-  c->postLength = postLength;
-  c->haveBuiltPostBody = haveBuiltPostBody;
-  c->didStartSelector = didStartSelector;
-  c->didFinishSelector = didFinishSelector;
-  c->didFailSelector = didFailSelector;
-  c->timeOutSeconds = timeOutSeconds.load();
-  c->overallTimeOutSeconds = overallTimeOutSeconds.load();
-  c->shouldResetDownloadProgress = shouldResetDownloadProgress;
-  c->shouldResetUploadProgress = shouldResetUploadProgress;
-  c->showAccurateProgress = showAccurateProgress;
-  c->defaultResponseEncoding = defaultResponseEncoding;
-  c->allowResumeForFileDownloads = allowResumeForFileDownloads;
-  c->shouldCompressRequestBody = shouldCompressRequestBody;
-  c->user_info_ = user_info_;
-  c->tag_ = tag_;
-  c->use_http_version_one_ = use_http_version_one_;
-  c->shouldRedirect = shouldRedirect;
-  c->validatesSecureCertificate = validatesSecureCertificate;
-  c->clientCertificateIdentity = clientCertificateIdentity;
-  c->clientCertificates = clientCertificates;
-  c->PACurl = PACurl;
-  c->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
-  c->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
-  c->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
-  c->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
-  c->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
-  c->didReceiveDataSelector = didReceiveDataSelector;
-  c->willRedirectSelector = willRedirectSelector;
-  c->userAgent = userAgent;
-  c->maxResponseBytesInMemory = maxResponseBytesInMemory;
-  c->maxResponseBytesInFile = maxResponseBytesInFile;
-  copyFieldsTo(*c);
+  copyFieldsTo(*c, CopyPurpose::kWhole);
   return c;
 }
 
 RequestPtr HTTPRequest::HEADRequest() {
   std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
   RequestPtr h = makeEmptyCopy();
-  h->request_headers_ = request_headers_;
-  h->requestCookies = requestCookies;
-  h->useCookiePersistence = useCookiePersistence;
-  h->useKeychainPersistence = useKeychainPersistence;
-  h->useSessionPersistence = useSessionPersistence;
-  h->allowCompressedResponse = allowCompressedResponse;
-  h->username = username;
-  h->password = password;
-  h->domain = domain;
-  h->proxyUsername = proxyUsername;
-  h->proxyPassword = proxyPassword;
-  h->proxyDomain = proxyDomain;
-  h->proxyHost = proxyHost;
-  h->proxyPort = proxyPort;
-  h->proxyType = proxyType;
-  h->shouldPresentAuthenticationDialog = shouldPresentAuthenticationDialog;
-  h->shouldPresentProxyAuthenticationDialog = shouldPresentProxyAuthenticationDialog;
-  h->timeOutSeconds = timeOutSeconds.load();
-  h->use_http_version_one_ = use_http_version_one_;
-  h->validatesSecureCertificate = validatesSecureCertificate;
-  // A server that asks the request for a certificate asks its twin too.
-  h->clientCertificateIdentity = clientCertificateIdentity;
-  h->clientCertificates = clientCertificates;
-  h->PACurl = PACurl;
-  h->shouldPresentCredentialsBeforeChallenge = shouldPresentCredentialsBeforeChallenge;
-  h->numberOfTimesToRetryOnTimeout = numberOfTimesToRetryOnTimeout;
-  h->shouldUseRFC2616RedirectBehaviour = shouldUseRFC2616RedirectBehaviour;
-  h->shouldAttemptPersistentConnection = shouldAttemptPersistentConnection;
-  h->persistentConnectionTimeoutSeconds = persistentConnectionTimeoutSeconds.load();
+  copyFieldsTo(*h, CopyPurpose::kHeadTwin);
   h->request_method_ = "HEAD";
   h->main_request_ = weak_from_this();
   h->is_head_twin_ = true;

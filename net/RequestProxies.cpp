@@ -1,5 +1,6 @@
 // Which proxy a request takes: the caller's, or the system's settings for its URL, which
-// may name a proxy script that is fetched (over HTTP, or read from a file) and run first.
+// may name a proxy script that is fetched (over HTTP, or read from a file) and run first,
+// each step an event of the request's loop: the loop's other requests go on meanwhile.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,8 +71,7 @@ void HTTPRequest::fetchPACFile() {
   script->timeOutSeconds = timeOutSeconds.load();
   if (is_synchronous_) {
     script->startSynchronous();
-    if (!script->error()) runPACScript(script->responseString());
-    return startRequest();
+    return runPACScript(script->error() ? std::nullopt : script->responseString());
   }
   pac_file_request_ = script;
   std::weak_ptr<HTTPRequest> weak = weak_from_this();
@@ -108,17 +108,31 @@ void HTTPRequest::endPACFileRead(bool atEnd) {
   ::close(pac_fd_);
   pac_fd_ = -1;
   // Text in UTF-8 or, failing that, Latin-1: both read the same for the ASCII a script is.
-  if (atEnd) runPACScript(pac_file_data_);
+  std::optional<std::string> script;
+  if (atEnd) script = std::move(pac_file_data_);
   pac_file_data_.clear();
   if (cancelled_ || error_) return;
-  startRequest();
+  runPACScript(script);
 }
 
 void HTTPRequest::runPACScript(const std::optional<std::string>& script) {
-  if (!script || !url_) return;
-  const std::optional<std::vector<ProxyDescription>> proxies =
-      evaluateProxyScript(*script, *url_, client_->proxies.scriptLimits());
+  if (!script || !url_) return startRequest();
+  // The script runs while the loop carries every other request; the answer comes as an
+  // event of the loop's like any other.
+  std::weak_ptr<HTTPRequest> weak = weak_from_this();
+  pac_script_ = std::make_shared<ProxyScriptEvaluation>(*loop_, *script, *url_, client_->proxies.scriptLimits(),
+                                                        [weak](std::optional<ProxyList> proxies) {
+                                                          if (RequestPtr self = weak.lock())
+                                                            self->scriptAnswered(proxies);
+                                                        });
+}
+
+void HTTPRequest::scriptAnswered(const std::optional<ProxyList>& proxies) {
+  std::lock_guard<std::recursive_mutex> lock(cancelled_lock_);
+  pac_script_.reset();
   if (proxies && !proxies->empty()) takeProxy(proxies->front());
+  if (cancelled_ || error_) return;
+  startRequest();
 }
 
 void HTTPRequest::finishedDownloadingPACFile(HTTPRequest& scriptRequest) {
@@ -128,14 +142,15 @@ void HTTPRequest::finishedDownloadingPACFile(HTTPRequest& scriptRequest) {
   postToRequestThread([text](HTTPRequest& self) {
     std::lock_guard<std::recursive_mutex> lock(self.cancelled_lock_);
     if (!self.pac_file_request_) return;  // given up in the meantime
-    self.runPACScript(text);
     self.stopPACFetch();
     if (self.cancelled_ || self.error_) return;
-    self.startRequest();
+    self.runPACScript(text);
   });
 }
 
 void HTTPRequest::stopPACFetch() {
+  // A script still running is killed.
+  pac_script_.reset();
   if (pac_fd_ >= 0) {
     if (pac_timer_ && loop_) loop_->cancelTimer(pac_timer_);
     if (pac_watch_ && loop_) loop_->unwatch(pac_watch_);

@@ -338,11 +338,20 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
     }
   };
   const std::string realm = s.realm.value_or("");
+  // A HEAD twin borrows what its main request holds now, which its owner or the delegate
+  // may have set since the twin was made.
+  Credentials main;
+  if (RequestPtr mainRequest = this->mainRequest()) {
+    std::lock_guard<std::recursive_mutex> mainLock(mainRequest->cancelled_lock_);
+    main.username = proxy ? mainRequest->proxyUsername : mainRequest->username;
+    main.password = proxy ? mainRequest->proxyPassword : mainRequest->password;
+  }
   if (!proxy) {
-    // What the URL carries comes first, then what the request was given. Once the URL's
-    // password has been refused it is passed over, so a delegate's answer is not shadowed
-    // by it.
+    // What the URL carries comes first, then the main request's, then what the request was
+    // given. Once the URL's password has been refused it is passed over, so a delegate's
+    // answer is not shadowed by it.
     if (!url_credentials_refused_) take(url_->user, url_->password);
+    take(main.username, main.password);
     take(username, password);
     if (useKeychainPersistence && (found.username.empty() || found.password.empty())) {
       if (std::optional<Credentials> saved = client_->saved_credentials.defaultCredential(
@@ -351,6 +360,7 @@ CredentialsPtr HTTPRequest::findCredentials(bool proxy) {
       }
     }
   } else {
+    take(main.username, main.password);
     take(proxyUsername, proxyPassword);
     if (s.scheme == kAuthenticationSchemeNTLM) take(username, password);
     if (found.username.empty() || found.password.empty()) {

@@ -227,22 +227,15 @@ void S3Request::prepareURLAndSignature() {
   addRequestHeader("Authorization", "AWS " + accessKey + ":" + signature);
 }
 
-RequestPtr S3Request::HEADRequest() {
-  RequestPtr head = HTTPRequest::HEADRequest();
-  auto& h = static_cast<S3Request&>(*head);
-  h.accessKey = accessKey;
-  h.secretAccessKey = secretAccessKey;
-  // The twin is signed for, and sent to, the same service.
-  h.requestScheme = requestScheme;
-  return head;
-}
-
-void S3Request::copyFieldsTo(HTTPRequest& copy) const {
+void S3Request::copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const {
+  HTTPRequest::copyFieldsTo(copy, purpose);
   auto& c = static_cast<S3Request&>(copy);
+  // A HEAD twin is signed with the same keys for, and sent to, the same service.
   c.accessKey = accessKey;
   c.secretAccessKey = secretAccessKey;
-  c.accessPolicy = accessPolicy;
   c.requestScheme = requestScheme;
+  if (purpose == CopyPurpose::kHeadTwin) return;
+  c.accessPolicy = accessPolicy;
 }
 
 // ---- the answer ----
@@ -360,8 +353,9 @@ S3BucketRequestPtr S3BucketRequest::DELETERequestWithBucket(Client& client, cons
 
 RequestPtr S3BucketRequest::makeEmptyCopy() const { return RequestPtr(new S3BucketRequest(clientCoreHandle(), url())); }
 
-void S3BucketRequest::copyFieldsTo(HTTPRequest& copy) const {
-  S3Request::copyFieldsTo(copy);
+void S3BucketRequest::copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const {
+  S3Request::copyFieldsTo(copy, purpose);
+  if (purpose == CopyPurpose::kHeadTwin) return;
   auto& c = static_cast<S3BucketRequest&>(copy);
   c.bucket = bucket;
   c.subResource = subResource;
@@ -476,24 +470,18 @@ S3ObjectRequestPtr S3ObjectRequest::COPYRequestFromBucket(Client& client, const 
 
 RequestPtr S3ObjectRequest::makeEmptyCopy() const { return RequestPtr(new S3ObjectRequest(clientCoreHandle(), url())); }
 
-void S3ObjectRequest::copyFieldsTo(HTTPRequest& copy) const {
-  S3Request::copyFieldsTo(copy);
+void S3ObjectRequest::copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const {
+  S3Request::copyFieldsTo(copy, purpose);
   auto& c = static_cast<S3ObjectRequest&>(copy);
+  // A HEAD twin goes to the same object.
   c.bucket = bucket;
   c.key = key;
+  if (purpose == CopyPurpose::kHeadTwin) return;
   c.mimeType = mimeType;
   c.sourceBucket = sourceBucket;
   c.sourceKey = sourceKey;
   c.subResource = subResource;
   c.storageClass = storageClass;
-}
-
-RequestPtr S3ObjectRequest::HEADRequest() {
-  RequestPtr head = S3Request::HEADRequest();
-  auto& h = static_cast<S3ObjectRequest&>(*head);
-  h.bucket = bucket;
-  h.key = key;
-  return head;
 }
 
 void S3ObjectRequest::buildURL() {

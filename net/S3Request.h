@@ -95,9 +95,6 @@ class S3Request : public HTTPRequest {
   std::string S3Host() const;
 
   void setDate(Date date) { dateString = formatS3RequestDate(date); }
-  // A HEAD request for the same thing (the base twin of `HTTPRequest::HEADRequest`), signed
-  // with the same keys for the same service.
-  RequestPtr HEADRequest() override;
 
   // ---- the pieces of the signature ----
   // Text of `text` in UTF-8 escaped for the path of a key: only letters, digits, "-", ".",
@@ -124,7 +121,7 @@ class S3Request : public HTTPRequest {
   S3Request(std::shared_ptr<ClientCore> client, const std::optional<Url>& url);
   void prepareURLAndSignature() override;
   ErrorPtr checkFinishedResponse() override;
-  void copyFieldsTo(HTTPRequest& copy) const override;
+  void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const override;
   RequestPtr makeEmptyCopy() const override;
   // The content type that goes into the signature (and the header); empty for none.
   virtual std::string contentTypeToSign() const { return std::string(); }
@@ -181,7 +178,7 @@ class S3BucketRequest : public S3Request {
  protected:
   using S3Request::S3Request;
   RequestPtr makeEmptyCopy() const override;
-  void copyFieldsTo(HTTPRequest& copy) const override;
+  void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const override;
   void didStartElement(const std::string& name) override;
   void didEndElement(const std::string& name) override;
 
@@ -208,13 +205,11 @@ class S3ObjectRequest : public S3Request {
   void buildURL() override;
   std::string canonicalizedResource() const override;
   std::vector<std::pair<std::string, std::string>> S3Headers() const override;
-  // The base twin with the bucket and the key: the HEAD goes to the same object.
-  RequestPtr HEADRequest() override;
 
  protected:
   using S3Request::S3Request;
   RequestPtr makeEmptyCopy() const override;
-  void copyFieldsTo(HTTPRequest& copy) const override;
+  void copyFieldsTo(HTTPRequest& copy, CopyPurpose purpose) const override;
   std::string contentTypeToSign() const override;
 };
 

@@ -13,6 +13,7 @@
 #include "net/Client.h"
 #include "net/HTTPRequest.h"
 #include "platform/MainQueue.h"
+#include "tests/TempFolder.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -61,10 +62,14 @@ TEST(Client, WhatOneClientIsToldTheOtherNeverSees) {
        },
        [](net::Client& c) { return c.s3AccessKey() == "AK" || c.s3Host() == "store.test"; }},
   };
+  TempFolder folder("clients");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     net::Client told, other;
     other.proxies().setSource(net::directProxySource());
+    // Each keeps what it saves for good in a file of its own.
+    told.setCredentialStoragePath(folder.file(std::string(k.what) + " told.plist"));
+    other.setCredentialStoragePath(folder.file(std::string(k.what) + " other.plist"));
     k.tell(told);
     EXPECT_TRUE(k.heard(told));
     EXPECT_FALSE(k.heard(other));

@@ -1,6 +1,7 @@
 // Where a request's credentials come from and in what order: those its URL carries, then
-// those set on it (a refused URL password is passed over for a delegate's answer); and a
-// delegate that gives the request a new URL while it answers starts it afresh.
+// (for a HEAD twin) its main request's, then those set on it (a refused URL password is
+// passed over for a delegate's answer); and a delegate that gives the request a new URL
+// while it answers starts it afresh.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,9 +16,11 @@ namespace {
 const std::string kGood = net::basicAuthorization("u", "p");
 
 std::string lockedOrOpen(const nettest::ReceivedRequest& r, int) {
-  if (r.path == "/open") return nettest::FaultServer::response(200, "open");
-  if (r.header("authorization") == kGood) return nettest::FaultServer::response(200, "ok");
-  return nettest::FaultServer::response(401, "who?", "WWW-Authenticate: Basic realm=\"rv\"\r\n");
+  // The answer to a HEAD carries no body.
+  const auto body = [&](const char* text) { return r.method == "HEAD" ? "" : text; };
+  if (r.path == "/open") return nettest::FaultServer::response(200, body("open"));
+  if (r.header("authorization") == kGood) return nettest::FaultServer::response(200, body("ok"));
+  return nettest::FaultServer::response(401, body("who?"), "WWW-Authenticate: Basic realm=\"rv\"\r\n");
 }
 
 // Answers each question with the next of its answers: a user and password, or a new URL.
@@ -93,6 +96,40 @@ TEST_F(CredentialOrder, TheURLsOwnComeFirstThenTheRequestsThenTheDelegates) {
     for (std::size_t i = before; i < received.size(); ++i) sent.push_back(received[i].header("authorization"));
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(delegate.asked, c.asked);
+  }
+}
+
+// A HEAD twin takes its main request's user and password as they are when the server asks,
+// which may be long after the twin was made: after the URL's, before its own.
+TEST_F(CredentialOrder, AHeadTwinTakesItsMainRequestsAfterTheURLsAndBeforeItsOwn) {
+  const struct {
+    const char* name;
+    std::string user_info;             // in the URL
+    std::string main_user, main_pass;  // set on the main request once the twin was made
+    std::string own_user, own_pass;    // set on the twin
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"the main request's, set after the twin was made", "", "u", "p", "", "", {"", kGood}},
+      {"the main request's before the twin's own", "", "u", "p", "u", "wrong", {"", kGood}},
+      {"the URL's before the main request's", "u:p@", "u", "wrong", "", "", {"", kGood}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_.client.clearSession();
+    const std::size_t before = server_.received().size();
+    net::RequestPtr main = net::HTTPRequest::requestWithURL(game_.client, url(c.user_info, "/locked"));
+    net::RequestPtr twin = main->HEADRequest();
+    main->username = c.main_user;
+    main->password = c.main_pass;
+    twin->username = c.own_user;
+    twin->password = c.own_pass;
+    twin->startSynchronous();
+    EXPECT_EQ(twin->responseStatusCode(), 200);
+    EXPECT_FALSE(main->error());
+    std::vector<std::string> sent;
+    const auto received = server_.received();
+    for (std::size_t i = before; i < received.size(); ++i) sent.push_back(received[i].header("authorization"));
+    EXPECT_EQ(sent, c.sent);
   }
 }
 

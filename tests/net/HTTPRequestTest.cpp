@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "net/Client.h"
+#include "net/DownloadCache.h"
 #include "net/HTTPRequest.h"
 #include "tests/TempFolder.h"
 #include "tests/net/NetTestSupport.h"
@@ -46,6 +48,8 @@ TEST(HTTPRequestDefaults, ANewRequestHasTheGamesDefaults) {
       {"accurate progress", r->showAccurateProgress},
       {"HTTP/1.1", !r->useHTTPVersionOne()},
       {"start selector", r->didStartSelector == &net::HTTPRequestDelegate::requestStarted},
+      {"headers selector",
+       r->didReceiveResponseHeadersSelector == &net::HTTPRequestDelegate::requestDidReceiveResponseHeaders},
       {"finish selector", r->didFinishSelector == &net::HTTPRequestDelegate::requestFinished},
       {"fail selector", r->didFailSelector == &net::HTTPRequestDelegate::requestFailed},
       {"tag 0", r->tag() == 0},
@@ -98,6 +102,192 @@ TEST(HTTPRequestCopy, KeepsTheCallersDataButNotTheRun) {
   EXPECT_EQ(c->timeOutSeconds, 20.0);
   EXPECT_FALSE(c->inProgress() || c->complete() || c->isFinished());
   EXPECT_EQ(c->queue(), nullptr);
+}
+
+// Each setting a copy takes from its request, and each it leaves as a new request has it,
+// and the part a HEAD twin shares: every row's value is set away from the default first,
+// so a row can only pass by being copied, or by not being copied.
+TEST(HTTPRequestCopy, TakesWhatTheCallerSetAndLeavesTheRestAsNew) {
+  struct Delegate : RecordingDelegate {
+    void started(HTTPRequest&) {}
+    void headersCame(HTTPRequest&, const net::HeaderList&) {}
+    void bytes(HTTPRequest&, const net::Bytes&) {}
+    void redirect(HTTPRequest&, const net::Url&) {}
+  };
+  GameThread game;  // the progress bars are set on its thread
+  Delegate delegate;
+  net::ProgressDelegate up, down;
+  const RequestPtr r = HTTPRequest::requestWithURL(game.client, "http://127.0.0.1/rvlup");
+  r->setDelegate(&delegate);
+  r->setQueue(std::make_shared<RecordingDelegate>());
+  r->setRequestMethod("PUT");
+  r->setPostBody({1, 2, 3});
+  r->shouldStreamPostDataFromDisk = true;
+  r->setPostBodyFilePath("/tmp/body");
+  r->addRequestHeader("X-Slot", "7");
+  r->requestCookies.push_back(net::HTTPCookie{});
+  r->requestCookies.back().name = "rider";
+  r->useCookiePersistence = false;
+  r->useKeychainPersistence = true;
+  r->useSessionPersistence = false;
+  r->allowCompressedResponse = false;
+  r->downloadDestinationPath = "/tmp/level.zip";
+  r->temporaryFileDownloadPath = "/tmp/level.part";
+  r->username = "ann";
+  r->password = "pw";
+  r->domain = "HOME";
+  r->proxyUsername = "pu";
+  r->proxyPassword = "pp";
+  r->proxyDomain = "PD";
+  r->proxyHost = "proxy.test";
+  r->proxyPort = 3128;
+  r->proxyType = net::kProxyTypeSOCKS;
+  r->setUploadProgressDelegate(&up);
+  r->setDownloadProgressDelegate(&down);
+  r->shouldPresentAuthenticationDialog = true;
+  r->shouldPresentProxyAuthenticationDialog = false;
+  r->postLength = 3;
+  r->haveBuiltPostBody = true;
+  r->didStartSelector = static_cast<net::RequestSelector>(&Delegate::started);
+  r->didFinishSelector = nullptr;
+  r->didFailSelector = nullptr;
+  r->timeOutSeconds = 20.0;
+  r->shouldResetDownloadProgress = false;
+  r->shouldResetUploadProgress = false;
+  r->showAccurateProgress = false;
+  r->defaultResponseEncoding = net::kUTF8StringEncoding;
+  r->allowResumeForFileDownloads = true;
+  r->setUserInfo(platform::PlistValue::dictionary({{"level", platform::PlistValue::integer(4242)}}));
+  r->setTag(10);
+  r->setUseHTTPVersionOne(true);
+  r->shouldRedirect = false;
+  r->validatesSecureCertificate = false;
+  r->clientCertificateIdentity = net::TlsIdentity{"cert.pem", "key.pem"};
+  r->clientCertificates = {"chain.pem"};
+  r->PACurl = "http://127.0.0.1/p.pac";
+  r->shouldPresentCredentialsBeforeChallenge = false;
+  r->numberOfTimesToRetryOnTimeout = 3;
+  r->shouldUseRFC2616RedirectBehaviour = true;
+  r->shouldAttemptPersistentConnection = true;
+  r->persistentConnectionTimeoutSeconds = 30.0;
+  r->overallTimeOutSeconds = 90.0;
+  r->maxResponseBytesInMemory = 1000;
+  r->maxResponseBytesInFile = 2000;
+  // Left as a new request has them.
+  r->didReceiveResponseHeadersSelector = static_cast<net::HeadersSelector>(&Delegate::headersCame);
+  r->didReceiveDataSelector = static_cast<net::DataSelector>(&Delegate::bytes);
+  r->willRedirectSelector = static_cast<net::RedirectSelector>(&Delegate::redirect);
+  r->downloadCache = std::make_shared<net::DownloadCache>();
+  r->cachePolicy = net::kOnlyLoadIfNotCachedCachePolicy;
+  r->cacheStoragePolicy = net::kCachePermanentlyCacheStoragePolicy;
+  r->secondsToCache = 60;
+  r->userAgent = "Other/1";
+  r->shouldCompressRequestBody = true;
+  r->shouldWaitToInflateCompressedResponses = false;
+
+  const RequestPtr c = r->copy();
+  const RequestPtr twin = r->HEADRequest();
+  const RequestPtr fresh = HTTPRequest::requestWithURL(game.client, "http://127.0.0.1/rvlup");
+  const auto text = [](auto value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+  };
+  // Who takes a setting: the copy and the HEAD twin, the copy alone, or neither.
+  enum Taken { kByBoth, kByCopy, kByNeither };
+  const struct {
+    const char* name;
+    Taken taken;
+    std::function<std::string(const HTTPRequest&)> read;
+  } rows[] = {
+      {"delegate", kByCopy, [&](const HTTPRequest& x) { return text(x.delegate()); }},
+      {"method", kByCopy, [](const HTTPRequest& x) { return x.requestMethod(); }},
+      {"body", kByCopy, [](const HTTPRequest& x) { return std::string(x.postBody().begin(), x.postBody().end()); }},
+      {"body streamed from disk", kByCopy, [&](const HTTPRequest& x) { return text(x.shouldStreamPostDataFromDisk); }},
+      {"body file", kByCopy, [](const HTTPRequest& x) { return x.postBodyFilePath(); }},
+      {"headers", kByBoth, [](const HTTPRequest& x) { return x.requestHeaders().get("X-Slot").value_or(""); }},
+      {"cookies", kByBoth, [&](const HTTPRequest& x) { return text(x.requestCookies.size()); }},
+      {"cookie persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useCookiePersistence); }},
+      {"keychain persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useKeychainPersistence); }},
+      {"session persistence", kByBoth, [&](const HTTPRequest& x) { return text(x.useSessionPersistence); }},
+      {"compressed answers", kByBoth, [&](const HTTPRequest& x) { return text(x.allowCompressedResponse); }},
+      {"destination", kByCopy, [](const HTTPRequest& x) { return x.downloadDestinationPath; }},
+      {"temporary download", kByCopy, [](const HTTPRequest& x) { return x.temporaryFileDownloadPath; }},
+      {"credentials", kByBoth,
+       [](const HTTPRequest& x) {
+         return x.username + x.password + x.domain + x.proxyUsername + x.proxyPassword + x.proxyDomain;
+       }},
+      {"proxy", kByBoth, [&](const HTTPRequest& x) { return x.proxyHost + text(x.proxyPort) + x.proxyType; }},
+      {"progress bars", kByCopy,
+       [&](const HTTPRequest& x) { return text(x.uploadProgressDelegate()) + text(x.downloadProgressDelegate()); }},
+      {"dialogs", kByBoth,
+       [&](const HTTPRequest& x) {
+         return text(x.shouldPresentAuthenticationDialog) + text(x.shouldPresentProxyAuthenticationDialog);
+       }},
+      {"body length and state", kByCopy,
+       [&](const HTTPRequest& x) { return text(x.postLength) + text(x.haveBuiltPostBody); }},
+      {"start, finish and fail selectors", kByCopy,
+       [&](const HTTPRequest& x) {
+         return text(x.didStartSelector == static_cast<net::RequestSelector>(&Delegate::started)) +
+                text(x.didFinishSelector == nullptr) + text(x.didFailSelector == nullptr);
+       }},
+      {"time-out", kByBoth, [&](const HTTPRequest& x) { return text(x.timeOutSeconds.load()); }},
+      {"progress settings", kByCopy,
+       [&](const HTTPRequest& x) {
+         return text(x.shouldResetDownloadProgress) + text(x.shouldResetUploadProgress) + text(x.showAccurateProgress);
+       }},
+      {"text encoding", kByCopy, [&](const HTTPRequest& x) { return text(x.defaultResponseEncoding); }},
+      {"resumed downloads", kByCopy, [&](const HTTPRequest& x) { return text(x.allowResumeForFileDownloads); }},
+      {"user info", kByCopy, [&](const HTTPRequest& x) { return text(x.userInfo().objectForKey("level").intValue()); }},
+      {"tag", kByCopy, [&](const HTTPRequest& x) { return text(x.tag()); }},
+      {"HTTP/1.0", kByBoth, [&](const HTTPRequest& x) { return text(x.useHTTPVersionOne()); }},
+      {"redirects followed", kByCopy, [&](const HTTPRequest& x) { return text(x.shouldRedirect); }},
+      {"redirects as RFC 2616 has them", kByBoth,
+       [&](const HTTPRequest& x) { return text(x.shouldUseRFC2616RedirectBehaviour); }},
+      {"certificates", kByBoth,
+       [&](const HTTPRequest& x) {
+         return text(x.validatesSecureCertificate) +
+                (x.clientCertificateIdentity ? x.clientCertificateIdentity->key_file : "") +
+                text(x.clientCertificates.size());
+       }},
+      {"proxy script", kByBoth, [](const HTTPRequest& x) { return x.PACurl; }},
+      {"credentials before a challenge", kByBoth,
+       [&](const HTTPRequest& x) { return text(x.shouldPresentCredentialsBeforeChallenge); }},
+      {"retries", kByBoth, [&](const HTTPRequest& x) { return text(x.numberOfTimesToRetryOnTimeout); }},
+      {"persistent connection", kByBoth,
+       [&](const HTTPRequest& x) {
+         return text(x.shouldAttemptPersistentConnection) + text(x.persistentConnectionTimeoutSeconds.load());
+       }},
+      {"bounds on the answer", kByCopy,
+       [&](const HTTPRequest& x) {
+         return text(x.overallTimeOutSeconds.load()) + text(x.maxResponseBytesInMemory) +
+                text(x.maxResponseBytesInFile);
+       }},
+      {"queue", kByNeither, [&](const HTTPRequest& x) { return text(x.queue().get()); }},
+      {"headers selector", kByNeither,
+       [&](const HTTPRequest& x) {
+         return text(x.didReceiveResponseHeadersSelector ==
+                     &net::HTTPRequestDelegate::requestDidReceiveResponseHeaders);
+       }},
+      {"data selector", kByNeither, [&](const HTTPRequest& x) { return text(x.didReceiveDataSelector == nullptr); }},
+      {"redirect selector", kByNeither, [&](const HTTPRequest& x) { return text(x.willRedirectSelector == nullptr); }},
+      {"cache", kByNeither,
+       [&](const HTTPRequest& x) {
+         return text(x.downloadCache.get()) + text(x.cachePolicy) + text(x.cacheStoragePolicy) + text(x.secondsToCache);
+       }},
+      {"user agent", kByNeither, [](const HTTPRequest& x) { return x.userAgent; }},
+      {"compressed body", kByNeither, [&](const HTTPRequest& x) { return text(x.shouldCompressRequestBody); }},
+      {"inflating when read", kByNeither,
+       [&](const HTTPRequest& x) { return text(x.shouldWaitToInflateCompressedResponses); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.read(*r), row.read(*fresh)) << "the request's value must differ from a new one's";
+    EXPECT_EQ(row.read(*c), row.read(row.taken == kByNeither ? *fresh : *r));
+    EXPECT_EQ(row.read(*twin) == row.read(*r), row.taken == kByBoth) << "the HEAD twin";
+  }
+  EXPECT_EQ(c->url()->text, "http://127.0.0.1/rvlup");
+  EXPECT_FALSE(c->inProgress() || c->complete() || c->isFinished());
 }
 
 class HTTPRequestRun : public ::testing::Test {

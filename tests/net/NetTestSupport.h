@@ -26,11 +26,13 @@ namespace nettest {
 // The test thread plays the game thread: it owns the main queue and drains it, and the
 // test's own HTTP client, which sends everything direct (a machine's own proxy variables
 // must not reach the test's servers on 127.0.0.1; a test that means to read the
-// environment sets the source back itself).
+// environment sets the source back itself) and keeps credentials saved for good in memory
+// (a test never reads or writes its user's own; one that means a file names it).
 class GameThread {
  public:
   GameThread() {
     client.proxies().setSource(net::directProxySource());
+    client.setCredentialStoragePath("");
     client.setMainQueue(&queue_);
   }
   ~GameThread() {
@@ -84,7 +86,7 @@ struct RecordingDelegate : net::HTTPRequestDelegate {
     ++started;
     note("started");
   }
-  void requestReceivedResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override {
+  void requestDidReceiveResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override {
     ++headers;
     note("headers");
   }

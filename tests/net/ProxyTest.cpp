@@ -2,9 +2,15 @@
 // SOCKS5, the environment's settings, proxy scripts from a file or over HTTP, and the
 // proxy's own request for credentials.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,35 @@ ProxyDescription scriptAt(const std::string& url) {
   d.type = net::kProxyTypeAutoConfigurationURL;
   d.script_url = url;
   return d;
+}
+
+// The processes this one started and has not yet reaped (zombies included).
+std::set<pid_t> childProcesses() {
+  std::set<pid_t> children;
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", e)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid()) children.insert(std::stoi(line));
+  }
+  return children;
+}
+
+// The file descriptors a process holds open.
+std::set<int> openDescriptors(pid_t pid) {
+  std::set<int> fds;
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", e)) {
+    fds.insert(std::stoi(entry.path().filename().string()));
+  }
+  return fds;
 }
 
 // A server that reads a request and never answers.
@@ -573,6 +608,74 @@ TEST_F(Proxies, CancellingARequestWaitingForItsScriptGivesItsExtraPlaceBack) {
   EXPECT_EQ(delegate.last_error_code, net::kRequestCancelledErrorType);
   ASSERT_TRUE(game.drainUntil([&] { return game.client.runningRequestCount() == 0; }));
   EXPECT_EQ(game.client.concurrentRequestLimit(), net::HTTPRequest::kMaxConcurrentRequests);
+}
+
+// A proxy script runs beside the network loop, not on it: while one uses up its whole time,
+// another request is answered and told, and the request that waits for the script goes
+// direct once it is stopped. The script's process holds none of the client's connections or
+// files, and is gone (reaped) when its request is cancelled or its time is up.
+TEST_F(Proxies, AScriptRunningItsWholeTimeHoldsUpNoOtherRequest) {
+  // Far longer than a loopback answer takes on a loaded machine, which it must beat.
+  const double limit = 10.0;
+  nettest::RecordingServer scripted([](const nettest::ReceivedRequest&, int) {
+    return nettest::FaultServer::response(200, "direct after the script");
+  });
+  nettest::RecordingServer other(
+      [](const nettest::ReceivedRequest&, int) { return nettest::FaultServer::response(200, "meanwhile"); });
+  const std::string folder = nettest::makeTempFolder("pac");
+  nettest::writeFile(folder + "/loops.pac", "function FindProxyForURL(url, host) { while (true) {} }\n");
+  const ProxyDescription script = scriptAt("file://" + folder + "/loops.pac");
+  game.client.proxies().setSource([&](const net::Url& url) {
+    return url.port == other.port() ? std::vector<ProxyDescription>{} : std::vector{script};
+  });
+  const std::set<pid_t> before = childProcesses();
+  const auto scriptProcess = [&]() -> pid_t {
+    for (pid_t pid : childProcesses()) {
+      if (!before.count(pid)) return pid;
+    }
+    return 0;
+  };
+
+  // Cancelled while its script runs: the script's process goes with it, long before its time.
+  game.client.proxies().setScriptLimits({600.0, 8u << 20});
+  RecordingDelegate cancelledDelegate;
+  net::RequestPtr cancelled = net::HTTPRequest::requestWithURL(game.client, scripted.url("/cancelled"));
+  cancelled->setDelegate(&cancelledDelegate);
+  cancelled->startAsynchronous();
+  ASSERT_TRUE(game.drainUntil([&] { return scriptProcess() != 0; }));
+  cancelled->cancel();
+  ASSERT_TRUE(game.drainUntil([&] { return cancelled->isFinished() && scriptProcess() == 0; }));
+  EXPECT_EQ(cancelledDelegate.last_error_code, net::kRequestCancelledErrorType);
+
+  game.client.proxies().setScriptLimits({limit, 8u << 20});
+  std::vector<std::string> told;
+  const auto tellTo = [&](const net::RequestPtr& r, const std::string& name) {
+    r->setStartedBlock([&told, name] { told.push_back(name + " started"); });
+    r->setCompletionBlock([&told, name] { told.push_back(name + " finished"); });
+    r->setFailedBlock([&told, name] { told.push_back(name + " failed"); });
+    r->startAsynchronous();
+  };
+  ::testing::internal::CaptureStderr();
+  net::RequestPtr waiting = net::HTTPRequest::requestWithURL(game.client, scripted.url("/waiting"));
+  tellTo(waiting, "waiting");
+  ASSERT_TRUE(game.drainUntil([&] { return scriptProcess() != 0; }));
+  const pid_t pid = scriptProcess();
+  // Standard input, output (the answer's pipe) and error, nothing of the client's.
+  EXPECT_EQ(openDescriptors(pid), (std::set<int>{0, 1, 2}));
+
+  net::RequestPtr meanwhile = net::HTTPRequest::requestWithURL(game.client, other.url("/meanwhile"));
+  tellTo(meanwhile, "meanwhile");
+  ASSERT_TRUE(game.drainUntil([&] { return meanwhile->isFinished(); }));
+  EXPECT_EQ(meanwhile->responseString().value_or(""), "meanwhile");
+  ASSERT_TRUE(game.drainUntil([&] { return waiting->isFinished(); }, 60 + limit));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, (std::vector<std::string>{"meanwhile started", "meanwhile finished", "waiting started",
+                                            "waiting finished"}));
+  EXPECT_EQ(waiting->responseString().value_or(""), "direct after the script");
+  EXPECT_TRUE(waiting->proxyHost.empty());
+  EXPECT_NE(log.find("still running after"), std::string::npos) << log;
+  EXPECT_TRUE(game.drainUntil([&] { return scriptProcess() == 0; }));
+  nettest::removeFolder(folder);
 }
 
 }  // namespace

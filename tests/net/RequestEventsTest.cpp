@@ -1,6 +1,7 @@
-// What a request tells whom: the body as it arrives to the delegate's operation and to the
-// block alike, a redirect to the delegate but not to the queue, and the session's cookie
-// list, whose replacement takes the old list's cookies out of the jar.
+// What a request tells whom: the answer's headers to the delegate's chosen operation, the
+// block and the queue, the body as it arrives to the delegate's operation and to the block
+// alike, a redirect to the delegate but not to the queue, and the session's cookie list,
+// whose replacement takes the old list's cookies out of the jar.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,10 +22,48 @@ struct DataDelegate : nettest::RecordingDelegate {
 
 // A queue of the caller's own that counts what it hears.
 struct CountingQueue : net::HTTPRequestDelegate {
-  int redirected = 0, finished = 0;
+  int redirected = 0, finished = 0, headers = 0;
+  void requestDidReceiveResponseHeaders(net::HTTPRequest&, const net::HeaderList&) override { ++headers; }
   void requestRedirected(net::HTTPRequest&) override { ++redirected; }
   void requestFinished(net::HTTPRequest&) override { ++finished; }
 };
+
+TEST(RequestEvents, TheHeadersGoToTheDelegatesChosenOperationTheBlockAndTheQueue) {
+  struct HeadersDelegate : nettest::RecordingDelegate {
+    std::string chosen;  // the "X-Level" header the chosen operation was given
+    void levelHeaders(net::HTTPRequest&, const net::HeaderList& h) { chosen = h.get("X-Level").value_or("?"); }
+  };
+  const struct {
+    const char* name;
+    net::HeadersSelector selector;
+    int by_default;      // calls of the delegate's default operation
+    const char* chosen;  // what the chosen operation saw
+  } cases[] = {
+      {"the default operation", &net::HTTPRequestDelegate::requestDidReceiveResponseHeaders, 1, ""},
+      {"an operation of the delegate's choosing", static_cast<net::HeadersSelector>(&HeadersDelegate::levelHeaders), 0,
+       "12"},
+      {"none", nullptr, 0, ""},
+  };
+  nettest::GameThread game;
+  nettest::RecordingServer server([](const nettest::ReceivedRequest&, int) {
+    return nettest::FaultServer::response(200, "level", "X-Level: 12\r\n");
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, server.url("/level"));
+    request->didReceiveResponseHeadersSelector = c.selector;
+    auto queue = std::make_shared<CountingQueue>();
+    request->setQueue(queue);
+    std::string byBlock;
+    request->setHeadersReceivedBlock([&](const net::HeaderList& h) { byBlock = h.get("X-Level").value_or("?"); });
+    HeadersDelegate delegate;
+    ASSERT_TRUE(nettest::runToEnd(game, request, delegate));
+    EXPECT_EQ(delegate.headers, c.by_default);
+    EXPECT_EQ(delegate.chosen, c.chosen);
+    EXPECT_EQ(byBlock, "12");
+    EXPECT_EQ(queue->headers, 1);
+  }
+}
 
 TEST(RequestEvents, BodyBytesReachTheDelegatesOperationAndTheBlockAlike) {
   nettest::GameThread game;

@@ -192,16 +192,21 @@ TEST_F(Response, ARedirectTheDelegateConfirmsGoesWhereItSays) {
 }
 
 TEST_F(Response, TimeOutsRetriesAndTheSlowButSteadyServer) {
+  // The POST's body is seen to go out at the first 0.25 s turn of the status timer, and
+  // each later turn comes 0.25 s or more after the one before. Its time-out is long enough
+  // that half as long again lands turns past where the time-out alone would have: 2 s idle
+  // from 0.25 s is over by 2.5 s on a machine that keeps up, 3 s is not.
   const struct {
     const char* name;
     int retries;
     bool post;
+    double time_out;
     double at_least;  // seconds; the upper bound is generous for loaded machines
     int attempts;
   } cases[] = {
-      {"no answer", 0, false, 0.5, 1},
-      {"no answer, two retries", 2, false, 1.5, 3},
-      {"a POST whose body went out gets half as long again", 0, true, 0.75, 1},
+      {"no answer", 0, false, 0.5, 0.5, 1},
+      {"no answer, two retries", 2, false, 0.5, 1.5, 3},
+      {"a POST whose body went out gets half as long again", 0, true, 2.0, 3.0, 1},
   };
   for (const auto& c : cases) {
     FaultServer server([](FaultConnection& conn) {
@@ -209,7 +214,7 @@ TEST_F(Response, TimeOutsRetriesAndTheSlowButSteadyServer) {
       conn.hold();
     });
     const RequestPtr r = HTTPRequest::requestWithURL(game_.client, server.url("/"));
-    r->timeOutSeconds = 0.5;
+    r->timeOutSeconds = c.time_out;
     r->numberOfTimesToRetryOnTimeout = c.retries;
     if (c.post) r->appendPostData(net::Bytes(100, 'p'));
     const auto start = std::chrono::steady_clock::now();

@@ -75,7 +75,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
   return good;
 }
 
-bool writeFileAtomic(const std::string& path, const void* data, std::size_t size) {
+bool writeFileAtomic(const std::string& path, const void* data, std::size_t size, unsigned mode) {
   if (path.empty() || (size > 0 && data == nullptr)) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
@@ -93,7 +93,7 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
   if (fd < 0) return false;
   const std::string tmp(buffer.data());
   bool ok = writeAll(fd, static_cast<const std::uint8_t*>(data), size);
-  ok = ok && ::fchmod(fd, 0644) == 0;
+  ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
   ok = ok && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;

@@ -22,4 +22,6 @@ inline constexpr std::size_t kWholeFileLimit = std::size_t{256} << 20;
 // is checked, the file is flushed to disk, renamed over the target and the folder is
 // flushed. On any failure the temporary file is removed and the target left as it was.
 // Only a regular file is ever replaced: a folder, device or socket at the path is an error.
-[[nodiscard]] bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);
+// The new file has the permissions `mode` (0600 for what only the user may read: it has them
+// from its creation, never more).
+[[nodiscard]] bool writeFileAtomic(const std::string& path, const void* data, std::size_t size, unsigned mode = 0644);
