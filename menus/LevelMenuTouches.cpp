@@ -111,7 +111,13 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   resources.loadThemeResources(theme, gd.player_character());
-  editor.saveEditedLevel(gd, world);
+  // Another theme is another level to ride (the moon's own gravity above all): the test
+  // ride that approved the level rode the old one.
+  if (theme != old) {
+    editor.saveChangedRide(gd, world);
+  } else {
+    editor.saveEditedLevel(gd, world);
+  }
 }
 
 void nextDifficulty(GameData& gd, LevelEditorStore& editor, const WorldServices& world) {

@@ -278,7 +278,5 @@ void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   }
   gd.setLe_keep_element_selected(false);
   recalculateCheckpointsEndPoints(gd, true);
-  LevelEditorStore& editor = tick.services.levelEditor();
-  editor.setLevelApproved(gd, gd.actual_les(), false);
-  editor.saveEditedLevel(gd, tick.services.world);
+  tick.services.levelEditor().saveChangedRide(gd, tick.services.world);
 }
