@@ -10,6 +10,8 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
+#include "game/state/LevelCode.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
@@ -25,7 +27,6 @@ namespace {
 
 constexpr std::uint16_t kDelete = 127;
 constexpr std::uint16_t kForwardDelete = 0xF728;
-constexpr std::size_t kLevelCodeLength = 4;
 constexpr std::size_t kLevelNameLength = 20;
 constexpr std::int32_t kGoCountdownTicks = 25;  // [ticks]
 // Ticks after a crash before a key restarts the race: the wreck gets a moment to fall.
@@ -50,6 +51,25 @@ void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*al
   } else if (allowed(key) && text.size() < limit) {
     text.push_back(static_cast<char>(key));
   }
+}
+
+// The code field takes a code's own characters, either case, up to a whole code. A key it
+// refuses leaves the field as it is and says why on the panel; the next key it takes (or a
+// delete) clears that.
+void typeLevelCode(GameData& gd, std::uint16_t key) {
+  std::string code = gd.levelCodeDownload();
+  CodeFieldRefusal refusal = kCodeFieldTookKey;
+  if (isDeleteKey(key)) {
+    if (!code.empty()) code.pop_back();
+  } else if (key >= 128 || !isLevelCodeCharacter(static_cast<char>(key))) {
+    refusal = kCodeFieldNotInCodes;
+  } else if (code.size() >= kLevelCodeLength) {
+    refusal = kCodeFieldFull;
+  } else {
+    code.push_back(static_cast<char>(key));
+  }
+  gd.setLevelCodeDownload(code);
+  gd.setLevel_code_refusal(refusal);
 }
 
 void restartRace(GameData& gd, const WorldServices& world) {
@@ -95,9 +115,7 @@ void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
       startRace(gd);
     }
   } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasQueuedKey(gd)) {
-    std::string code = gd.levelCodeDownload();
-    typeInto(code, getKeyDown(gd, 0), kLevelCodeLength, isAlphanumeric);
-    gd.setLevelCodeDownload(code);
+    typeLevelCode(gd, getKeyDown(gd, 0));
   } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
     std::string name = gd.levelName();
     typeInto(name, getKeyDown(gd, 0), kLevelNameLength, isLevelNameCharacter);

@@ -7,6 +7,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
 #include "menus/LevelMenuTouches.h"
 #include "platform/Paths.h"
@@ -741,8 +742,14 @@ TEST(UserLevelsTouches, MenuCardButtons) {
   t.gd->setGame_state(kStateUserLevels);
   ShellSizes sizes(t);
   const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, {}, 0, 0);
+  // The code panel opens empty: a code typed before (one that failed, one fetched) would
+  // fill the field and turn away every key, and be asked for again.
+  t.gd->setLevelCodeDownload("zzzz");
+  t.gd->setLevel_code_refusal(kCodeFieldFull);
   tapOn(t, card.download.area);
   EXPECT_TRUE(t.gd->le_download_menu_on());
+  EXPECT_EQ(t.gd->levelCodeDownload(), "");
+  EXPECT_EQ(t.gd->level_code_refusal(), kCodeFieldTookKey);
   EXPECT_FALSE(t.gd->fade_in());
   // A release on card 1 beside both buttons only clicks.
   t.gd->setLe_download_menu_on(false);
