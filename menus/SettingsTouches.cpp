@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
@@ -168,6 +169,7 @@ void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
       break;
     case kKeySetup:
       gd.setConfiguration_on(true);
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
       break;
     case kGhost:
       gd.setGhost_on(!gd.ghost_on());
@@ -278,11 +280,14 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
       releaseClick(gd, tick);
       gd.setConfiguration_on(false);
       gd.setConfiguration_capture_key(0);
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
     }
     for (std::int32_t r = 0; r < 5; ++r) {
       if (!isPointInRect(gd, at, keyRow(gd, tick, at, r))) continue;
       releaseClick(gd, tick);
       gd.setConfiguration_capture_key(r + 1);
+      // A new capture: what the page said about the last key no longer applies.
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
     }
   } else {
     for (int b = kClose; b < kCount; ++b) {

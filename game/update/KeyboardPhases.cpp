@@ -251,14 +251,24 @@ void showKeyNote(GameData& gd, const char* title, const std::string& message) {
 
 void captureConfiguredKey(GameData& gd, GameTick&) {
   const std::uint16_t key = getKeyDown(gd, 0);
-  // "p" pauses the game, so it cannot be a riding key; the capture waits for another.
-  if (key == 0 || key == 'p') return;
+  if (key == 0) return;
+  // "p" pauses the game (in either case, as the hot keys take it), so it cannot be a riding
+  // key; the capture waits for another, and the page says why the key did nothing.
+  if (heldKeyForm(key) == heldKeyForm('p')) {
+    gd.setConfiguration_refusal(kKeyCapturePauseKey);
+    return;
+  }
   const std::int32_t row = gd.configuration_capture_key();
   gd.setConfiguration_capture_key(0);
+  gd.setConfiguration_refusal(kKeyCaptureTookKey);
   if (row < 1 || row > 5) return;
   const auto r = static_cast<std::size_t>(row - 1);
-  // The restart key is never an arrow: the arrows ride.
-  if (r == kRestartRow && isArrowKey(key)) return;
+  // The restart key is never an arrow: the arrows ride. The capture ends without a change,
+  // and the page says why.
+  if (r == kRestartRow && isArrowKey(key)) {
+    gd.setConfiguration_refusal(kKeyCaptureArrowReset);
+    return;
+  }
   const std::uint16_t old = boundKey(gd, r);
   // One key does one thing: a key already bound elsewhere changes places with this row's
   // old key, and the note says so. Where that old key cannot go (an arrow to restart), the

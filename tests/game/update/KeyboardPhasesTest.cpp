@@ -233,19 +233,22 @@ TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
   gd->setGame_state(3);
   gd->setConfiguration_on(true);
   gd->setConfiguration_capture_key(1);
-  press('p');  // the pause key: the capture stays open
+  press('p');  // the pause key: the capture stays open, and the page says why
   tick();
   EXPECT_EQ(gd->configuration_capture_key(), 1);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCapturePauseKey);
   press('w');
   tick();
   EXPECT_EQ(gd->key_accelerate(), 'w');
   EXPECT_EQ(gd->configuration_capture_key(), 0);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
 
   gd->setConfiguration_capture_key(5);
-  press(kLeftKey);  // an arrow is no restart key, but the capture closes
+  press(kLeftKey);  // an arrow is no restart key, but the capture closes, saying why
   tick();
   EXPECT_EQ(gd->key_restart(), 'r');
   EXPECT_EQ(gd->configuration_capture_key(), 0);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureArrowReset);
 
   const std::pair<std::int32_t, std::uint16_t> slots[] = {{2, 's'}, {3, 'd'}, {4, 'a'}, {5, 'q'}};
   for (const auto& [slot, key] : slots) {
