@@ -304,6 +304,22 @@ TEST_F(SettingsTouchesTest, ResetAsksFirstAndTheLinksOpenTheGamesOwnPages) {
                                                      "file:///opt/rally%20vane/Resources/pages/levels.html"}));
   EXPECT_EQ(settingsLinkAddress(0), "");
   EXPECT_EQ(settingsLinkAddress(4), "");
+  EXPECT_EQ(gd->ui_alert_title(), "CONFIRM");  // opened pages raise no alert of their own
+}
+
+// A desktop that cannot open the page (no xdg-open): the press does not vanish, the alert
+// says so and names the page.
+TEST_F(SettingsTouchesTest, ALinkTheDesktopCannotOpenSaysSo) {
+  struct Refusing : platform::UrlOpener {
+    bool openUrl(const std::string&) override { return false; }
+  } refusing;
+  t.services.urlOpener = &refusing;
+  tap(kLink3);
+  EXPECT_TRUE(gd->ui_alert_on());
+  EXPECT_EQ(gd->ui_alert_title(), "Could Not Open Page");
+  EXPECT_NE(gd->ui_alert_message().find("pages/levels.html"), std::string::npos) << gd->ui_alert_message();
+  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
+  EXPECT_EQ(gd->ui_alert_cancel_button_title(), "");
 }
 
 TEST_F(SettingsTouchesTest, ClosingThePanelKeepsTheSettingsForTheNextStart) {
