@@ -132,7 +132,7 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
   if (refusal.first.empty()) {
     setDark(canvas);
   } else {
-    canvas.setTextColor(0.78f, 0.1f, 0.08f, static_cast<float>(m.textAlpha) / 255.0f);
+    canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, static_cast<float>(m.textAlpha) / 255.0f);
   }
   const float tops[2] = {0.81f * H - 5.25f * step - py, 0.81f * H - 5.55f * step - py};
   for (std::size_t i = 0; i < 2; ++i) {

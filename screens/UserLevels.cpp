@@ -207,7 +207,7 @@ void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width,
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   if (warning) {
-    canvas.setTextColor(0.78f, 0.1f, 0.08f, 1.0f);
+    canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, kRefusalInk.a);
   } else {
     canvas.setTextColor(0.58f, 0.58f, 0.58f, 1.0f);
   }
