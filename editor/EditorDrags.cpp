@@ -297,9 +297,7 @@ void followPlacedElement(GameData& gd, const myElement& e) {
 
 void afterEdit(GameData& gd, GameTick& tick, bool recalculate) {
   if (recalculate) recalculateCheckpointsEndPoints(gd, true);
-  LevelEditorStore& store = levelEditor(tick);
-  store.setLevelApproved(gd, gd.actual_les(), false);
-  store.saveEditedLevel(gd, tick.services.world);
+  levelEditor(tick).saveChangedRide(gd, tick.services.world);
 }
 
 void unapprove(GameData& gd, GameTick& tick) { levelEditor(tick).setLevelApproved(gd, gd.actual_les(), false); }

@@ -10,6 +10,7 @@
 #include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
@@ -111,7 +112,13 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   resources.loadThemeResources(theme, gd.player_character());
-  editor.saveEditedLevel(gd, world);
+  // Another theme is another level to ride (the moon's own gravity above all): the test
+  // ride that approved the level rode the old one.
+  if (theme != old) {
+    editor.saveChangedRide(gd, world);
+  } else {
+    editor.saveEditedLevel(gd, world);
+  }
 }
 
 void nextDifficulty(GameData& gd, LevelEditorStore& editor, const WorldServices& world) {
@@ -288,6 +295,14 @@ void takeTypedCode(GameData& gd, const WorldServices& world) {
   closePanels(gd);
 }
 
+// The code panel opens on an empty field: a code typed before (one that failed, or one
+// already fetched) would fill it and turn every key away.
+void openCodePanel(GameData& gd) {
+  gd.setLevelCodeDownload("");
+  gd.setLevel_code_refusal(kCodeFieldTookKey);
+  gd.setLe_download_menu_on(true);
+}
+
 void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, const UserLevelPanels& panels) {
   const TouchAt& at = screen.at;
   if (isPointInRect(gd, at, panels.shareClose.area) || inAny(gd, at, codePanelMargins(screen.m))) {
@@ -357,7 +372,7 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
         editOwnLevel(gd, 0);
       } else if (isPointInRect(gd, at, c.download.area)) {
         gameLog("download");
-        gd.setLe_download_menu_on(true);
+        openCodePanel(gd);
       }
       break;
     case UserLevelCardKind::Own:

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
@@ -158,6 +159,21 @@ void openResetConfirmation(GameData& gd) {
   gd.setUi_alert_on(true);
 }
 
+// A link button's page in the player's browser. A desktop with nothing to open it (no
+// xdg-open) would otherwise leave the press without a word: the opener logs why, and the
+// alert says so and where the page lies, so that it can be opened by hand.
+void openLinkPage(GameData& gd, const UpdateServices& services, std::int32_t link) {
+  const std::string address = settingsLinkAddress(link + 1);
+  if (services.opener().openUrl(address)) return;
+  gd.setUi_alert_action(-1);
+  gd.setUi_alert_title("Could Not Open Page");
+  gd.setUi_alert_message(std::string("Nothing on this desktop opens web pages. The page is pages/") + kLinkPages[link] +
+                         " in the game's resources.");
+  gd.setUi_alert_ok_button_title("OK");
+  gd.setUi_alert_cancel_button_title("");
+  gd.setUi_alert_on(true);
+}
+
 void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
   WorldResources& resources = services.world.resources();
   switch (b) {
@@ -168,6 +184,7 @@ void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
       break;
     case kKeySetup:
       gd.setConfiguration_on(true);
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
       break;
     case kGhost:
       gd.setGhost_on(!gd.ghost_on());
@@ -190,7 +207,7 @@ void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
       gd.setAbout_on(true);
       break;
     default:
-      services.opener().openUrl(settingsLinkAddress(b - kLink1 + 1));
+      openLinkPage(gd, services, b - kLink1);
       break;
   }
 }
@@ -278,11 +295,14 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
       releaseClick(gd, tick);
       gd.setConfiguration_on(false);
       gd.setConfiguration_capture_key(0);
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
     }
     for (std::int32_t r = 0; r < 5; ++r) {
       if (!isPointInRect(gd, at, keyRow(gd, tick, at, r))) continue;
       releaseClick(gd, tick);
       gd.setConfiguration_capture_key(r + 1);
+      // A new capture: what the page said about the last key no longer applies.
+      gd.setConfiguration_refusal(kKeyCaptureTookKey);
     }
   } else {
     for (int b = kClose; b < kCount; ++b) {

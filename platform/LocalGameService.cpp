@@ -105,12 +105,35 @@ std::string LocalGameService::loginName() {
   return "Player";
 }
 
+std::string LocalGameService::playerNameFrom(const std::string& gecos, const std::string& login) {
+  std::string name;
+  for (char c : gecos.substr(0, gecos.find(','))) {
+    if (c == '&' && !login.empty()) {
+      name += static_cast<char>(login[0] >= 'a' && login[0] <= 'z' ? login[0] - 'a' + 'A' : login[0]);
+      name += login.substr(1);
+    } else {
+      name += c;
+    }
+  }
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return "Player";
+  name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+  return name == login ? "Player" : name;
+}
+
+std::string LocalGameService::playerName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return "Player";
+  return playerNameFrom(found->pw_gecos ? found->pw_gecos : "", found->pw_name ? found->pw_name : "");
+}
+
 LocalGameService::LocalGameService(MainQueue& queue, std::string folder)
     : state_(std::make_shared<State>()), queue_(queue) {
   state_->folder = std::move(folder);
   state_->path = state_->folder + "/" + kFileName;
-  const std::string name = loginName();
-  state_->player = GamePlayer{"local:" + name, name};
+  state_->player = GamePlayer{"local:" + loginName(), playerName()};
   state_->load();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// A game service that lives on this machine: the local player is the user's login name,
-// and the best score of every leaderboard and the percent of every achievement are kept
-// in one property-list file in the save folder, rewritten atomically after each change.
-// The player is alone on every board, so a load answers at most the player's own entry
-// (rank 1). Only the best score is kept, so every time scope answers the same.
+// A game service that lives on this machine: the local player goes by the account's full
+// name (never a bare login such as "root"), and the best score of every leaderboard and the
+// percent of every achievement are kept in one property-list file in the save folder,
+// rewritten atomically after each change. The player is alone on every board, so a load
+// answers at most the player's own entry (rank 1). Only the best score is kept, so every
+// time scope answers the same.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,8 +20,16 @@ class LocalGameService final : public GameService {
 
   // <application support>/qd.games.mac.Rallyvane, beside the game's other saves.
   static std::string defaultFolder();
-  // The user's login name; "Player" when the system knows none.
+  // The user's login name; "Player" when the system knows none. It makes the local
+  // player's identifier, which other players never see.
   static std::string loginName();
+  // The name the local player goes by on the boards: the account's full name as the
+  // desktop shows it (the first field of its passwd entry's comment), or "Player".
+  static std::string playerName();
+  // The same from an account's comment field and login: "&" stands for the login with a
+  // capital first letter; an empty name, or one that is just the login, gives "Player"
+  // (root's is "root", a service account's its own login).
+  static std::string playerNameFrom(const std::string& gecos, const std::string& login);
 
   // Reads what an earlier run kept in folder/kFileName; a missing or damaged file starts
   // empty (damage is logged). Nobody is signed in until authenticate() completes.

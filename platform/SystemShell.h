@@ -9,7 +9,8 @@ namespace platform {
 
 class SystemUrlOpener final : public UrlOpener {
  public:
-  // False, with an "[ERROR] " line, when SDL could not hand the address over.
+  // False, with an "[ERROR] " line, when the desktop has no opener (xdg-open) or SDL could
+  // not hand the address over.
   bool openUrl(const std::string& url) override;
   // False, with an "[ERROR] " line, when SDL has no clipboard (no video, no window system).
   bool copyToClipboard(const std::string& text) override;

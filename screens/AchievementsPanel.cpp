@@ -34,6 +34,19 @@ const AchievementText kAchievementTexts[5] = {
     {"zadodiz_restart", "Achievement-Vedaredoz.png", "Vedaredoz", "This could not get any easier,",
      "so we won't say anything more!", "LOCKED", "Zadodiz would be proud of you!", ""}};
 
+// The board's column headings: the boards hold each player's overall score, counted in
+// points.
+constexpr const char* kBoardPlayerHeading = "PLAYER";
+constexpr const char* kBoardScoreHeading = "SCORE (POINTS)";
+// What an empty board shows: a line and what puts a score on it, with their tops (x H) and
+// scales (x the base size).
+struct LeaderboardNote {
+  const char* text;
+  float top, scale;
+};
+constexpr LeaderboardNote kEmptyBoardNote[2] = {{"NO SCORES YET", 0.6f, 1.0f},
+                                                {"FINISH LEVELS TO SCORE POINTS", 0.54f, kLineFactor}};
+
 void setDark(OverlayCanvas& canvas) {
   const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextColor(d.r, d.g, d.b, d.a);
@@ -110,15 +123,33 @@ void drawLeaderboardPage(GameData& gd, OverlayCanvas& canvas, float py) {
     drawQuad(canvas, 0.5f * W - 0.5f * w, 0.82f * H, w, h, icon, {1.0f, 1.0f, 1.0f, alpha}, 101.0f, xt::Mat4::identity);
   }
   const std::int32_t count = gd.getLeaderboardCount(board);
-  const LeaderboardRowLayout rows = leaderboardRowLayout(count, H, B);
   canvas.setFont(0);
   const float leftX = 0.5f * W - 1.25f * H / 2.5f;
   const float rightX = 0.5f * W + 0.25f * 1.25f * H;
   const float gap = 0.02f * H;
   const float panelRight = 0.5f * W + 0.6f * H;
+  if (count <= 0) {
+    // An empty board says so, rather than leave the panel blank as if it were still loading.
+    canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
+    for (const LeaderboardNote& note : kEmptyBoardNote) {
+      const float y = note.top * H - py;
+      const std::string shown = fitPanelText(canvas, note.text, note.scale * B, panelRight - leftX, 0.6f);
+      setOverlayText(m.scratchText, shown.c_str());
+      const float w = canvas.textWidth(m.scratchText.c_str());
+      canvas.textBox(leftX, y, panelRight - leftX, note.scale * B);
+      canvas.drawText(0.5f * (leftX + panelRight) - 0.5f * w, y, m.scratchText.c_str());
+    }
+    return;
+  }
+  // The heading takes the first row: what the columns hold and in what unit.
+  const LeaderboardRowLayout rows = leaderboardRowLayout(count + 1, H, B);
+  const float headingY = 0.72f * H - rows.pitch - py;
+  canvas.setTextColor(0.35f, 0.35f, 0.35f, alpha);
+  drawFitted(canvas, kBoardPlayerHeading, rows.scale, leftX, headingY, rightX - gap, 0.6f);
+  drawFitted(canvas, kBoardScoreHeading, rows.scale, rightX, headingY, panelRight, 0.6f);
   for (std::int32_t e = 0; e < count; ++e) {
     const leaderboard_item item = gd.getLeaderboardEntry(board, e);
-    const float y = 0.72f * H - static_cast<float>(e + 1) * rows.pitch - py;
+    const float y = 0.72f * H - static_cast<float>(e + 2) * rows.pitch - py;
     canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
     OverlayText rank;
     appendInt(rank, item.rank);

@@ -53,10 +53,7 @@ void drawHeadings(const GameData& gd, OverlayCanvas& canvas, float a) {
   const float W = m.screenWidth, H = m.screenHeight, F = m.baseFontSize;
   OverlayText& text = canvas.metrics().scratchText;
 
-  // The level's name is the player's own text for an editor level: it is shown as it is,
-  // never read as a format, and cut at the scratch text's size rather than overrun it.
-  setOverlayText(text, gd.actual_level_name().c_str());
-  appendOverlayText(text, " completed");
+  composeLevelFinishedTitle(gd, text);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   drawCentredFit(canvas, text.text, W * 0.5f, H * 0.98f, F * 1.1f, W * 0.5f);
 
@@ -128,6 +125,15 @@ float recordTimeTop(float plateHeight, float textScale) {
   // A text hangs from its top; our capitals are about 0.7 of the scale tall, so this centres
   // them on the slot's middle, 0.15 of the plate's height below its centre.
   return -0.15f * plateHeight + 0.36f * textScale;
+}
+
+void composeLevelFinishedTitle(const GameData& gd, OverlayText& out) {
+  // The level's name is the player's own text for an editor level: it is shown as it is,
+  // never read as a format, and cut at the text's size rather than overrun it.
+  const std::string& name = gd.actual_level_name();
+  const bool unnamed = name.find_first_not_of(" \t") == std::string::npos;
+  setOverlayText(out, unnamed ? "Level" : name.c_str());
+  appendOverlayText(out, " completed");
 }
 
 float levelFinishedFade(std::int32_t t) {

@@ -48,6 +48,12 @@ inline constexpr const char* kEditLevelButtonPressed = "Menu-Item-EditLevel-Pres
 inline constexpr const char* kKeyFrameSprite = "Tutorial-ButtonFrame-Mac.tga";
 inline constexpr const char* kNewRecordPlate = "Plate-NewRecord.tga";
 
+// The title: "<level> completed", or "Level completed" for a level with no name (an
+// editor level never named, a shared one that came without), which would otherwise read
+// just "completed". A name is shown as it is, never read as a format, cut at the text's
+// size.
+void composeLevelFinishedTitle(const GameData& gd, OverlayText& out);
+
 // The screen's opacity at `t` ticks after the finish: 0 up to tick 10, rising to 1 at 15.
 float levelFinishedFade(std::int32_t t);
 

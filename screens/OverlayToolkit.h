@@ -19,6 +19,8 @@ struct OverlayColour {
   const float* data() const { return &r; }
 };
 inline constexpr OverlayColour kOverlayWhite{};
+// The red of a line that says why a key was refused.
+inline constexpr OverlayColour kRefusalInk{0.78f, 0.1f, 0.08f, 1.0f};
 
 struct OverlayPoint {
   float x = 0.0f, y = 0.0f;

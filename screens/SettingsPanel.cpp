@@ -1,10 +1,12 @@
 #include "screens/SettingsPanel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/world/Animations.h"
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
@@ -118,13 +120,25 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
     drawButton(canvas, shown.c_str(), {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, buttonTextScale(canvas, shown.c_str(), b.w),
                0, pressed, 0.0f, 255.0f, 101.0f);
   }
-  // The longer help line sets the size of both, so that it stays inside the panel.
-  const char* help1 = "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,";
+  // The help, or after a key the capture refused, why (in red) in its place. The longer
+  // line sets the size of both, so that both stay inside the panel.
+  const KeySetupLines refusal = keyCaptureRefusalLines(gd.configuration_refusal(), gd.configuration_capture_key());
+  const std::string lines[2] = {
+      refusal.first.empty() ? "PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE," : refusal.first,
+      refusal.first.empty() ? "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT." : refusal.second};
   canvas.setTextScale(0.7f * B);
-  canvas.setTextScale(fitTextScale(0.7f * B, canvas.textWidth(help1), 1.2f * H));
-  setDark(canvas);
-  drawCentred(canvas, help1, 0.81f * H - 5.25f * step - py);
-  drawCentred(canvas, "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT.", 0.81f * H - 5.55f * step - py);
+  const float widest = std::max(canvas.textWidth(lines[0].c_str()), canvas.textWidth(lines[1].c_str()));
+  canvas.setTextScale(fitTextScale(0.7f * B, widest, 1.2f * H));
+  if (refusal.first.empty()) {
+    setDark(canvas);
+  } else {
+    canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, static_cast<float>(m.textAlpha) / 255.0f);
+  }
+  const float tops[2] = {0.81f * H - 5.25f * step - py, 0.81f * H - 5.55f * step - py};
+  for (std::size_t i = 0; i < 2; ++i) {
+    canvas.textBox(0.5f * W - 0.6f * H, tops[i], 1.2f * H, canvas.textScale());
+    drawCentred(canvas, lines[i].c_str(), tops[i]);
+  }
 }
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
@@ -225,6 +239,22 @@ std::string keyButtonName(std::uint16_t key) {
   char text[4];
   keyText(key, text);
   return std::string(text) + " KEY";
+}
+
+KeySetupLines keyCaptureRefusalLines(std::int32_t refusal, std::int32_t captureRow) {
+  switch (refusal) {
+    case kKeyCapturePauseKey: {
+      const bool waiting = captureRow >= 1 && captureRow <= 5;
+      return {"P PAUSES THE GAME, SO IT CANNOT BE A CONTROL.",
+              waiting ? std::string("PRESS ANOTHER KEY FOR ") + kKeyLabels[captureRow - 1] + "."
+                      : std::string("CHOOSE ANOTHER KEY.")};
+    }
+    case kKeyCaptureArrowReset:
+      return {"THE ARROW KEYS RIDE THE BIKE, SO NONE OF THEM CAN RESET.",
+              "PRESS THE RESET BUTTON AGAIN AND CHOOSE ANOTHER KEY."};
+    default:
+      return {};
+  }
 }
 
 bool captureBlinkOn(std::int32_t frame) {

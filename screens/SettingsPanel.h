@@ -31,5 +31,14 @@ std::string keyButtonName(std::uint16_t key);
 // 11 frames on, 9 off.
 bool captureBlinkOn(std::int32_t frame);
 
+// The key set-up page's two lines after a key the capture refused (`configuration_refusal`,
+// a KeyCaptureRefusal), for the row still waiting (`configuration_capture_key`, 1..5):
+// which key it cannot take and why, in place of the help. Both empty when the last key
+// was taken.
+struct KeySetupLines {
+  std::string first, second;
+};
+KeySetupLines keyCaptureRefusalLines(std::int32_t refusal, std::int32_t captureRow);
+
 // The statistics page's value of row 0..12 as shown; empty outside.
 std::string statisticsValue(const GameData& gd, std::int32_t row);

@@ -4,9 +4,11 @@
 #include "screens/UserLevels.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/world/Animations.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
@@ -197,14 +199,28 @@ void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics&
                 {0.4f, 0.4f, 0.4f, 1.0f}, 10.5f);
 }
 
-void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width) {
+// The panel's two lines under its buttons: where more codes are, or, on the code entry
+// after a key it refused, why (in red): a key that does nothing and says nothing looks like
+// a broken keyboard.
+void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width,
+                std::array<const char*, 2> lines = {"GET MORE CODES AT", kCodesAddress}, bool warning = false) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
-  canvas.setTextColor(0.58f, 0.58f, 0.58f, 1.0f);
+  if (warning) {
+    canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, kRefusalInk.a);
+  } else {
+    canvas.setTextColor(0.58f, 0.58f, 0.58f, 1.0f);
+  }
+  // Both lines at one size, the wider within the panel.
+  const float room = 0.9f * width;
   canvas.setTextScale(m.baseFontSize);
-  canvas.setTextScale(fitTextScale(m.baseFontSize, canvas.textWidth(kCodesAddress), 0.9f * width));
-  drawCentred(canvas, "GET MORE CODES AT", 0.5f * W, 0.5f * H);
-  drawCentred(canvas, kCodesAddress, 0.5f * W, 0.45f * H);
+  const float widest = std::max(canvas.textWidth(lines[0]), canvas.textWidth(lines[1]));
+  canvas.setTextScale(fitTextScale(m.baseFontSize, widest, room));
+  const float tops[2] = {0.5f * H, 0.45f * H};
+  for (std::size_t i = 0; i < 2; ++i) {
+    canvas.textBox(0.5f * (W - room), tops[i], room, canvas.textScale());
+    drawCentred(canvas, lines[i], 0.5f * W, tops[i]);
+  }
 }
 
 void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code, bool cursor) {
@@ -217,6 +233,17 @@ void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code
 }
 
 }  // namespace
+
+std::array<const char*, 2> codeFieldRefusalLines(std::int32_t refusal) {
+  switch (refusal) {
+    case kCodeFieldFull:
+      return {"A CODE HAS FOUR CHARACTERS:", "BACKSPACE TAKES ONE BACK"};
+    case kCodeFieldNotInCodes:
+      return {"CODES HAVE LETTERS AND 2 TO 9,", "BUT NO L, 0, 1, SPACE OR SIGN"};
+    default:
+      return {nullptr, nullptr};
+  }
+}
 
 void drawUserLevels(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
   drawUserLevels(gd, canvas, canvas.metrics(), services.cardAngles);
@@ -273,6 +300,11 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
     drawSpriteButton(gd, canvas, m, panels.codeClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
     drawSpriteButton(gd, canvas, m, panels.codeOk, kCodeOkButton, kCodeOkButtonPressed, 10.5f, xt::Mat4::identity);
-    drawFooter(canvas, m, 0.6f * W);
+    const std::array<const char*, 2> refusal = codeFieldRefusalLines(gd.level_code_refusal());
+    if (refusal[0]) {
+      drawFooter(canvas, m, 0.6f * W, refusal, true);
+    } else {
+      drawFooter(canvas, m, 0.6f * W);
+    }
   }
 }

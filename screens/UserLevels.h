@@ -3,6 +3,8 @@
 // download, one card per save slot, one per level fetched by its code), the back button,
 // the difficulty strip, and the reshare and code-entry panels over the row. Every
 // pressable rectangle comes from UserLevelsLayout.h.
+#include <array>
+#include <cstdint>
 #include <span>
 
 #include "screens/OverlayCanvas.h"
@@ -13,3 +15,7 @@ struct ScreenServices;
 
 void drawUserLevels(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services);
 void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, std::span<const float> cardAngles);
+
+// The code entry's two lines after a key the field refused (`level_code_refusal`, a
+// CodeFieldRefusal): why it was refused; both null when the last key was taken.
+std::array<const char*, 2> codeFieldRefusalLines(std::int32_t refusal);

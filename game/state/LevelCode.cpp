@@ -25,6 +25,8 @@ std::optional<std::int32_t> decodeLevelCode(std::string_view code) {
   return id;
 }
 
+bool isLevelCodeCharacter(char c) { return digitOf(c) >= 0; }
+
 std::optional<std::string> encodeLevelCode(std::int32_t id) {
   if (id < 0 || id >= kLevelCodeIdCount) return std::nullopt;
   std::string code(kLevelCodeLength, 'a');

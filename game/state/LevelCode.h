@@ -37,6 +37,8 @@ constexpr bool isDownloadedLevelLuid(std::int32_t luid) {
 // The id a typed code names: exactly four characters of the alphabet, either case.
 // Nothing for any other length or for a character outside the alphabet (0, 1, l, a space).
 std::optional<std::int32_t> decodeLevelCode(std::string_view code);
+// Whether a typed character can stand in a code: one of the alphabet, either case.
+bool isLevelCodeCharacter(char c);
 // The lower-case code of an id; nothing outside 0 .. kLevelCodeIdCount - 1.
 std::optional<std::string> encodeLevelCode(std::int32_t id);
 // Whether the text is a level code as decodeLevelCode takes it.

@@ -10,6 +10,8 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
+#include "game/state/LevelCode.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
@@ -25,7 +27,6 @@ namespace {
 
 constexpr std::uint16_t kDelete = 127;
 constexpr std::uint16_t kForwardDelete = 0xF728;
-constexpr std::size_t kLevelCodeLength = 4;
 constexpr std::size_t kLevelNameLength = 20;
 constexpr std::int32_t kGoCountdownTicks = 25;  // [ticks]
 // Ticks after a crash before a key restarts the race: the wreck gets a moment to fall.
@@ -50,6 +51,25 @@ void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*al
   } else if (allowed(key) && text.size() < limit) {
     text.push_back(static_cast<char>(key));
   }
+}
+
+// The code field takes a code's own characters, either case, up to a whole code. A key it
+// refuses leaves the field as it is and says why on the panel; the next key it takes (or a
+// delete) clears that.
+void typeLevelCode(GameData& gd, std::uint16_t key) {
+  std::string code = gd.levelCodeDownload();
+  CodeFieldRefusal refusal = kCodeFieldTookKey;
+  if (isDeleteKey(key)) {
+    if (!code.empty()) code.pop_back();
+  } else if (key >= 128 || !isLevelCodeCharacter(static_cast<char>(key))) {
+    refusal = kCodeFieldNotInCodes;
+  } else if (code.size() >= kLevelCodeLength) {
+    refusal = kCodeFieldFull;
+  } else {
+    code.push_back(static_cast<char>(key));
+  }
+  gd.setLevelCodeDownload(code);
+  gd.setLevel_code_refusal(refusal);
 }
 
 void restartRace(GameData& gd, const WorldServices& world) {
@@ -95,9 +115,7 @@ void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
       startRace(gd);
     }
   } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasQueuedKey(gd)) {
-    std::string code = gd.levelCodeDownload();
-    typeInto(code, getKeyDown(gd, 0), kLevelCodeLength, isAlphanumeric);
-    gd.setLevelCodeDownload(code);
+    typeLevelCode(gd, getKeyDown(gd, 0));
   } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
     std::string name = gd.levelName();
     typeInto(name, getKeyDown(gd, 0), kLevelNameLength, isLevelNameCharacter);
@@ -233,14 +251,24 @@ void showKeyNote(GameData& gd, const char* title, const std::string& message) {
 
 void captureConfiguredKey(GameData& gd, GameTick&) {
   const std::uint16_t key = getKeyDown(gd, 0);
-  // "p" pauses the game, so it cannot be a riding key; the capture waits for another.
-  if (key == 0 || key == 'p') return;
+  if (key == 0) return;
+  // "p" pauses the game (in either case, as the hot keys take it), so it cannot be a riding
+  // key; the capture waits for another, and the page says why the key did nothing.
+  if (heldKeyForm(key) == heldKeyForm('p')) {
+    gd.setConfiguration_refusal(kKeyCapturePauseKey);
+    return;
+  }
   const std::int32_t row = gd.configuration_capture_key();
   gd.setConfiguration_capture_key(0);
+  gd.setConfiguration_refusal(kKeyCaptureTookKey);
   if (row < 1 || row > 5) return;
   const auto r = static_cast<std::size_t>(row - 1);
-  // The restart key is never an arrow: the arrows ride.
-  if (r == kRestartRow && isArrowKey(key)) return;
+  // The restart key is never an arrow: the arrows ride. The capture ends without a change,
+  // and the page says why.
+  if (r == kRestartRow && isArrowKey(key)) {
+    gd.setConfiguration_refusal(kKeyCaptureArrowReset);
+    return;
+  }
   const std::uint16_t old = boundKey(gd, r);
   // One key does one thing: a key already bound elsewhere changes places with this row's
   // old key, and the note says so. Where that old key cannot go (an arrow to restart), the
@@ -278,7 +306,5 @@ void handleEditorDeleteKey(GameData& gd, GameTick& tick) {
   }
   gd.setLe_keep_element_selected(false);
   recalculateCheckpointsEndPoints(gd, true);
-  LevelEditorStore& editor = tick.services.levelEditor();
-  editor.setLevelApproved(gd, gd.actual_les(), false);
-  editor.saveEditedLevel(gd, tick.services.world);
+  tick.services.levelEditor().saveChangedRide(gd, tick.services.world);
 }

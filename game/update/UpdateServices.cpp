@@ -13,6 +13,11 @@ SaveLevelResult NullLevelEditorStore::saveLevel(GameData& gd, const WorldService
   return SaveLevelResult{false, !thumbnail, !zip};
 }
 
+void LevelEditorStore::saveChangedRide(GameData& gd, const WorldServices& world) {
+  setLevelApproved(gd, gd.actual_les(), false);
+  saveEditedLevel(gd, world);
+}
+
 std::int32_t LevelEditorStore::editLevel(GameData&, const WorldServices&, std::int32_t slot) {
   gameLog("[INFO] No level editor: save slot %d is not opened.", slot);
   return 0;

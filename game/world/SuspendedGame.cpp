@@ -143,6 +143,11 @@ class RecordReader {
     return v;
   }
   bool flag(const std::string& key) const { return i(key) != 0; }
+  // Whether the record holds an entry under the key at all.
+  bool has(const std::string& key) const {
+    bool valid = false;
+    return !secure_.secureObjectForKey(key, valid).isNone();
+  }
   bool b(const std::string& key) const {
     bool valid = false;
     return secure_.secureBoolForKey(key, valid);
@@ -302,6 +307,7 @@ void writeRace(RecordWriter& w, GameData& gd, const WorldResources& resources) {
   static_cast<void>(saveReplay(gd, resources, 0));
   w.b("save_ghost_replay", gd.save_ghost_replay());
   w.i("game_frame_count", gd.game_frame_count());
+  w.i("game_fade_timer", gd.game_fade_timer());
   // Kept in whole units, as the record always has.
   w.i("nitro_fuel_amount", static_cast<std::int32_t>(gd.nitro_fuel_amount()));
   w.i("menu_levels_tab", gd.menu_levels_tab());
@@ -680,6 +686,10 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
   }
   gd.setSave_ghost_replay(r.b("save_ghost_replay"));
   gd.setGame_frame_count(r.i("game_frame_count"));
+  // How far the HUD has faded from the control hints to the clock: a race resumed mid-ride
+  // goes on without the hints coming back over it. A race kept before the fade was kept
+  // counts it from the ride's ticks, which run with it from a start.
+  gd.setGame_fade_timer(r.has("game_fade_timer") ? r.i("game_fade_timer") : gd.game_frame_count());
   if (gd.save_ghost_replay() && loadReplay(gd, world.resources(), 0, false) != kReplayLoaded) {
     gameLog("[ERROR] Failed to load replay from file.");
   }

@@ -7,6 +7,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
 #include "menus/LevelMenuTouches.h"
 #include "platform/Paths.h"
@@ -259,6 +260,41 @@ TEST(LevelMenuTouches, ThemeButtonsSelectTheirTheme) {
     // Saved: the level file holds the theme.
     EXPECT_EQ(savedLevel(3).objectForKey("level_theme").intValue(), expected[k]);
     menu.t.gd->setMyWorld(nullptr);
+  }
+}
+
+// A test ride approves the level as it was ridden. What changes the ride (another theme:
+// the moon's gravity above all) takes the approval, its code and its creator time away, so
+// that no level is shared untested; what does not (the same theme again, the difficulty,
+// the name) keeps them.
+TEST(LevelMenuTouches, ATestRidesApprovalLastsOnlyWhileTheRideIsTheSame) {
+  struct Case {
+    const char* what;
+    std::int32_t themeBefore;
+    const char* control;  // "theme k", "difficulty" or "name"
+    std::size_t themeIcon;
+    bool approvedAfter;
+  };
+  const Case cases[] = {
+      {"green hills to the moon", 0, "theme", 4, false},   {"the moon to green hills", 5, "theme", 0, false},
+      {"green hills to the desert", 0, "theme", 2, false}, {"the desert again", 2, "theme", 2, true},
+      {"the difficulty", 0, "difficulty", 0, true},        {"the name field", 0, "name", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelMenu menu;
+    GameData& gd = *menu.t.gd;
+    gd.setLevel_theme(c.themeBefore);
+    save_slot_info& slot = *gd.save_slots_at(0);
+    slot.approved = true;
+    slot.level_uid = "QX7A";
+    slot.creator_best_time = 12345;
+    const LevelMenuLayout l = menu.layout();
+    const std::string control = c.control;
+    tapOn(menu.t, control == "theme" ? l.themes[c.themeIcon] : control == "difficulty" ? l.difficulty : l.name);
+    EXPECT_EQ(slot.approved, c.approvedAfter);
+    EXPECT_EQ(slot.level_uid, c.approvedAfter ? "QX7A" : "");
+    EXPECT_EQ(sharingStep(gd, 0), c.approvedAfter ? SharingStep::Shared : SharingStep::TestFirst);
   }
 }
 
@@ -706,8 +742,14 @@ TEST(UserLevelsTouches, MenuCardButtons) {
   t.gd->setGame_state(kStateUserLevels);
   ShellSizes sizes(t);
   const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, {}, 0, 0);
+  // The code panel opens empty: a code typed before (one that failed, one fetched) would
+  // fill the field and turn away every key, and be asked for again.
+  t.gd->setLevelCodeDownload("zzzz");
+  t.gd->setLevel_code_refusal(kCodeFieldFull);
   tapOn(t, card.download.area);
   EXPECT_TRUE(t.gd->le_download_menu_on());
+  EXPECT_EQ(t.gd->levelCodeDownload(), "");
+  EXPECT_EQ(t.gd->level_code_refusal(), kCodeFieldTookKey);
   EXPECT_FALSE(t.gd->fade_in());
   // A release on card 1 beside both buttons only clicks.
   t.gd->setLe_download_menu_on(false);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/update/InputRecording.h"
 #include "menus/SettingsTouches.h"
 #include "platform/Paths.h"
@@ -197,29 +198,46 @@ TEST_F(SettingsTouchesTest, ThePagesOpenAndCloseAndTheAboutPageRollsFromTheTop) 
   EXPECT_EQ(gd->configuration_capture_key(), 0);
 }
 
-TEST_F(SettingsTouchesTest, KeyCaptureRefusesPauseAndTheArrowsForRestart) {
+// A refused key says why on the page (configuration_refusal), until the next key taken,
+// the next row pressed or the page closed.
+TEST_F(SettingsTouchesTest, KeyCaptureRefusesPauseAndTheArrowsForRestartAndSaysWhy) {
   struct Case {
     const char* what;
     std::int32_t row;
     std::uint16_t key;
     std::int32_t captureAfter;
     std::uint16_t restartAfter, accelerateAfter;
+    std::int32_t refusal;
   };
-  for (const Case& c : {Case{"p is refused and the capture stays open", 1, 'p', 1, 'r', 0xF700},
-                        Case{"an arrow for restart ends the capture unchanged", 5, 0xF702, 0, 'r', 0xF700},
-                        Case{"w becomes the accelerate key", 1, 'w', 0, 'r', 'w'}}) {
+  for (const Case& c :
+       {Case{"p is refused and the capture stays open", 1, 'p', 1, 'r', 0xF700, kKeyCapturePauseKey},
+        Case{"P (with Shift) pauses too", 1, 'P', 1, 'r', 0xF700, kKeyCapturePauseKey},
+        Case{"p for restart", 5, 'p', 5, 'r', 0xF700, kKeyCapturePauseKey},
+        Case{"an arrow for restart ends the capture unchanged", 5, 0xF702, 0, 'r', 0xF700, kKeyCaptureArrowReset},
+        Case{"w becomes the accelerate key", 1, 'w', 0, 'r', 'w', kKeyCaptureTookKey}}) {
     SCOPED_TRACE(c.what);
     gd->setKey_restart('r');
     gd->setKey_accelerate(0xF700);
     gd->setConfiguration_on(true);
     gd->setConfiguration_capture_key(c.row);
+    gd->setConfiguration_refusal(kKeyCaptureTookKey);
     addKeyDown(*gd, c.key);
     captureConfiguredKey(*gd, t);
     resetKeyDown(*gd);
     EXPECT_EQ(gd->configuration_capture_key(), c.captureAfter);
     EXPECT_EQ(gd->key_restart(), c.restartAfter);
     EXPECT_EQ(gd->key_accelerate(), c.accelerateAfter);
+    EXPECT_EQ(gd->configuration_refusal(), c.refusal);
   }
+  // Pressing a row starts afresh; so does the page's close.
+  gd->setConfiguration_refusal(kKeyCaptureArrowReset);
+  tap(kFirstKeyRow);
+  EXPECT_EQ(gd->configuration_capture_key(), 1);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
+  gd->setConfiguration_refusal(kKeyCapturePauseKey);
+  tap(kClose);
+  EXPECT_FALSE(gd->configuration_on());
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
 }
 
 // One key does one thing: a key bound to another row changes places with the row's old key,
@@ -286,6 +304,22 @@ TEST_F(SettingsTouchesTest, ResetAsksFirstAndTheLinksOpenTheGamesOwnPages) {
                                                      "file:///opt/rally%20vane/Resources/pages/levels.html"}));
   EXPECT_EQ(settingsLinkAddress(0), "");
   EXPECT_EQ(settingsLinkAddress(4), "");
+  EXPECT_EQ(gd->ui_alert_title(), "CONFIRM");  // opened pages raise no alert of their own
+}
+
+// A desktop that cannot open the page (no xdg-open): the press does not vanish, the alert
+// says so and names the page.
+TEST_F(SettingsTouchesTest, ALinkTheDesktopCannotOpenSaysSo) {
+  struct Refusing : platform::UrlOpener {
+    bool openUrl(const std::string&) override { return false; }
+  } refusing;
+  t.services.urlOpener = &refusing;
+  tap(kLink3);
+  EXPECT_TRUE(gd->ui_alert_on());
+  EXPECT_EQ(gd->ui_alert_title(), "Could Not Open Page");
+  EXPECT_NE(gd->ui_alert_message().find("pages/levels.html"), std::string::npos) << gd->ui_alert_message();
+  EXPECT_EQ(gd->ui_alert_ok_button_title(), "OK");
+  EXPECT_EQ(gd->ui_alert_cancel_button_title(), "");
 }
 
 TEST_F(SettingsTouchesTest, ClosingThePanelKeepsTheSettingsForTheNextStart) {

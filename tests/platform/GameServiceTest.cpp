@@ -99,6 +99,31 @@ TEST_F(LocalGameServiceTest, ScoreAndAchievementSurviveARestart) {
   EXPECT_EQ(board.max_range, 1);
 }
 
+// What the boards call the local player, from the account's passwd comment and login: a
+// player expects their name there, never "root".
+TEST(LocalGameServicePlayer, GoesByTheAccountsFullNameNeverItsLogin) {
+  const struct {
+    const char* gecos;
+    const char* login;
+    const char* name;
+  } cases[] = {
+      {"Ada Lovelace,,,", "ada", "Ada Lovelace"},
+      {"Ada Lovelace", "ada", "Ada Lovelace"},
+      {"  Ada Lovelace ,Room 4,555", "ada", "Ada Lovelace"},
+      {"& Smith", "john", "John Smith"},
+      {"root", "root", "Player"},
+      {"www-data", "www-data", "Player"},
+      {"", "root", "Player"},
+      {",,,", "ada", "Player"},
+      {"   ", "ada", "Player"},
+      {"", "", "Player"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocalGameService::playerNameFrom(c.gecos, c.login), c.name) << "'" << c.gecos << "' / " << c.login;
+  }
+  EXPECT_NE(LocalGameService::playerName(), "root");
+}
+
 TEST_F(LocalGameServiceTest, AnswersArriveOnlyWhenTheQueueIsDrained) {
   LocalGameService service(queue, folder);
   bool signed_in = false;
@@ -108,9 +133,10 @@ TEST_F(LocalGameServiceTest, AnswersArriveOnlyWhenTheQueueIsDrained) {
   EXPECT_EQ(queue.drain(), 1u);
   EXPECT_TRUE(signed_in);
   EXPECT_TRUE(service.isAuthenticated());
-  // The local player is the user's login name.
-  EXPECT_EQ(service.localPlayer().alias, LocalGameService::loginName());
+  // The local player goes by the account's name, not its login.
+  EXPECT_EQ(service.localPlayer().alias, LocalGameService::playerName());
   EXPECT_FALSE(service.localPlayer().alias.empty());
+  EXPECT_EQ(service.localPlayer().player_id, "local:" + LocalGameService::loginName());
 
   int answers = 0;
   service.reportScore("b", 1, [&](const GameServiceResult&) { ++answers; });
@@ -119,7 +145,7 @@ TEST_F(LocalGameServiceTest, AnswersArriveOnlyWhenTheQueueIsDrained) {
                       [&](const std::vector<platform::GamePlayer>& players, const GameServiceResult& e) {
                         EXPECT_FALSE(e);
                         ASSERT_EQ(players.size(), 1u);
-                        EXPECT_EQ(players[0].alias, LocalGameService::loginName());
+                        EXPECT_EQ(players[0].alias, LocalGameService::playerName());
                         ++answers;
                       });
   service.reportAchievement("a", 10, [&](const GameServiceResult&) { ++answers; });

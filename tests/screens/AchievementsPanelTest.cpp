@@ -184,7 +184,9 @@ TEST_F(AchievementsPanel, ACountBeyondTheTableListsOnlyTheRecordsHeld) {
   EXPECT_TRUE(canvas.quadsOf("Achievement-GameCompleted.png").empty());
 }
 
-TEST_F(AchievementsPanel, AnEmptyBoardShowsItsTitleAndIconAlone) {
+// An empty board says so under its icon, rather than leave the panel blank as if it were
+// still loading; it shows no column headings.
+TEST_F(AchievementsPanel, AnEmptyBoardSaysItHasNoScoresYet) {
   gd.setGc_leaderboards_on(true);
   const char* icons[3] = {"Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga",
                           "Menu-Item-Checkpoints-03-None.tga"};
@@ -192,8 +194,16 @@ TEST_F(AchievementsPanel, AnEmptyBoardShowsItsTitleAndIconAlone) {
     gd.setLeaderboard_checkpoints(board);
     canvas.setSprite(icons[board], 80, 60);
     draw();
-    ASSERT_EQ(canvas.texts.size(), 1u);
+    ASSERT_EQ(canvas.texts.size(), 3u);
     EXPECT_EQ(canvas.texts[0].text, "LEADERBOARDS");
+    const RecordedText* none = canvas.textOf("NO SCORES YET");
+    ASSERT_NE(none, nullptr);
+    EXPECT_NE(canvas.textOf("FINISH LEVELS TO SCORE POINTS"), nullptr);
+    // Centred on the rows' span, below the icon.
+    const float leftX = 0.5f * W - 1.25f * H / 2.5f, panelRight = 0.5f * W + 0.6f * H;
+    EXPECT_NEAR(none->x + 0.5f * RecordingCanvas::width(none->text, none->scale), 0.5f * (leftX + panelRight), 1e-3f);
+    EXPECT_LT(none->y, 0.72f * H);
+    EXPECT_EQ(canvas.textOf("PLAYER"), nullptr);
     const auto icon = canvas.quadsOf(icons[board]);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_FLOAT_EQ(icon[0].minX(), 0.5f * W - 0.5f * 96.0f);
@@ -205,7 +215,7 @@ TEST_F(AchievementsPanel, AnEmptyBoardShowsItsTitleAndIconAlone) {
   for (int board : {-1, 3, INT_MAX}) {
     gd.setLeaderboard_checkpoints(board);
     draw();
-    EXPECT_EQ(canvas.texts.size(), 1u);
+    EXPECT_EQ(canvas.textOf("1. someone"), nullptr);
     for (const char* name : icons) EXPECT_TRUE(canvas.quadsOf(name).empty());
   }
 }
@@ -220,15 +230,25 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
     gd.addLeaderboardEntry(1, "Player " + std::to_string(e + 1), e + 1, std::to_string(5000 - e));
   ASSERT_EQ(gd.getLeaderboardCount(1), 20);
   draw();
-  const LeaderboardRowLayout rows = leaderboardRowLayout(20, H, B);
+  // The headings take the first row: what the columns hold, and the scores' unit.
+  const LeaderboardRowLayout rows = leaderboardRowLayout(21, H, B);
   EXPECT_LT(rows.pitch, 0.04f * H);
   EXPECT_NEAR(rows.scale / (0.7f * B), rows.pitch / (0.04f * H), 1e-5f);  // shrunk alike
+  const RecordedText* player = canvas.textOf("PLAYER");
+  const RecordedText* score = canvas.textOf("SCORE (POINTS)");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(score, nullptr);
+  EXPECT_NEAR(player->y, 0.72f * H - rows.pitch - 12.0f, 1e-3f);
+  EXPECT_NEAR(score->y, player->y, 1e-3f);
+  EXPECT_FLOAT_EQ(player->x, leftX);
+  EXPECT_FLOAT_EQ(score->x, rightX);
+  EXPECT_EQ(canvas.textOf("NO SCORES YET"), nullptr);
   for (int e = 0; e < 20; ++e) {
     const RecordedText* left = canvas.textOf(std::to_string(e + 1) + ". Player " + std::to_string(e + 1));
     const RecordedText* right = canvas.textOf(std::to_string(5000 - e));
     ASSERT_NE(left, nullptr) << e;
     ASSERT_NE(right, nullptr) << e;
-    const float y = 0.72f * H - float(e + 1) * rows.pitch - 12.0f;
+    const float y = 0.72f * H - float(e + 2) * rows.pitch - 12.0f;
     EXPECT_NEAR(left->y, y, 1e-3f);
     EXPECT_NEAR(right->y, y, 1e-3f);
     EXPECT_FLOAT_EQ(left->x, leftX);
@@ -238,7 +258,7 @@ TEST_F(AchievementsPanel, BoardRowsShowRankNameAndScoreAndAFullBoardStaysInsideT
     EXPECT_EQ(left->font, 0);
   }
   // The last row, hanging down by its scale, stays above the panel's bottom rim (at 0.025 H).
-  EXPECT_GE(0.72f * H - 20.0f * rows.pitch - rows.scale, 0.025f * H);
+  EXPECT_GE(0.72f * H - 21.0f * rows.pitch - rows.scale, 0.025f * H);
 
   // Up to fifteen rows keep the plain pitch and size.
   for (int n : {0, 1, 15}) {

@@ -140,6 +140,13 @@ TEST_F(LevelFinishedTest, TitleShrinksToHalfTheScreenAndShowsTheNameAsItIs) {
       EXPECT_FLOAT_EQ(title->scale, F * 1.1f);
     }
   }
+  // A level with no name is still a level: never a bare "completed".
+  for (const char* unnamed : {"", "   "}) {
+    gd->setActual_level_name(unnamed);
+    draw();
+    ASSERT_FALSE(canvas.texts.empty());
+    EXPECT_EQ(canvas.texts[0].text, "Level completed") << "'" << unnamed << "'";
+  }
   // A name longer than the text can hold is cut, never overrun or dropped.
   gd->setActual_level_name(std::string(400, 'W'));
   draw();

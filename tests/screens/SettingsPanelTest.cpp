@@ -11,6 +11,7 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "game/world/Animations.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/SettingsPanel.h"
@@ -323,6 +324,46 @@ TEST_F(SettingsPanel, KeySetupNamesTheFiveKeysOnTheirButtons) {
   draw();
   EXPECT_TRUE(looksPressed("DOWN ARROW"));
   EXPECT_FALSE(looksPressed("UP ARROW"));
+}
+
+// A key the capture refused says why, in red, in the help's place and within its width:
+// which key cannot be taken, and what to do instead.
+TEST_F(SettingsPanel, KeySetupSaysWhyTheLastKeyWasRefused) {
+  gd.setConfiguration_on(true);
+  const float step = 0.125f * H;
+  const struct {
+    std::int32_t refusal, row;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {kKeyCapturePauseKey, 2, "P PAUSES THE GAME, SO IT CANNOT BE A CONTROL.", "PRESS ANOTHER KEY FOR BRAKE."},
+      {kKeyCapturePauseKey, 5, "P PAUSES THE GAME, SO IT CANNOT BE A CONTROL.",
+       "PRESS ANOTHER KEY FOR RESET FROM LAST CHECKPOINT."},
+      {kKeyCaptureArrowReset, 0, "THE ARROW KEYS RIDE THE BIKE, SO NONE OF THEM CAN RESET.",
+       "PRESS THE RESET BUTTON AGAIN AND CHOOSE ANOTHER KEY."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    gd.setConfiguration_refusal(c.refusal);
+    gd.setConfiguration_capture_key(c.row);
+    draw();
+    EXPECT_EQ(canvas.textOf("PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,"), nullptr);
+    const RecordedText& first = text(c.first);
+    const RecordedText& second = text(c.second);
+    EXPECT_NEAR(first.y, 0.81f * H - 5.25f * step, 1e-3f);
+    EXPECT_NEAR(second.y, 0.81f * H - 5.55f * step, 1e-3f);
+    for (const RecordedText* t : {&first, &second}) {
+      EXPECT_GT(t->colour[0], 0.5f);  // red, not the panel's dark ink
+      EXPECT_LT(t->colour[1], 0.2f);
+      EXPECT_LE(RecordingCanvas::width(t->text, t->scale), 1.2f * H + 1e-3f);
+      EXPECT_NEAR(t->x + 0.5f * RecordingCanvas::width(t->text, t->scale), 0.5f * W, 1e-2f);
+    }
+  }
+  // A key taken: the help again.
+  gd.setConfiguration_refusal(kKeyCaptureTookKey);
+  draw();
+  EXPECT_NE(canvas.textOf("PRESS BUTTON NEXT TO THE CONTROLS YOU WANT TO CHANGE,"), nullptr);
+  EXPECT_EQ(keyCaptureRefusalLines(kKeyCaptureTookKey, 1).first, "");
 }
 
 TEST_F(SettingsPanel, TheWaitingRowBlinksPressKeyElevenFramesOnNineOff) {

@@ -99,6 +99,23 @@ TEST(StoryCreditsTable, CreditsAreGapsTitlesAfterGapsAndLines) {
   }
 }
 
+// The credits name roles and the libraries under the game, as a player reads credits; the
+// team's own tools are nobody a player meets, and were once credited by name.
+TEST(StoryCreditsTable, CreditsNameTheLibrariesAndNoneOfTheTeamsTools) {
+  std::string credits;
+  for (int r = kCreditsFirstRecord; r <= kCreditsLastRecord; ++r) credits += std::string(storyCreditsRecord(r)) + "\n";
+  for (const char* library :
+       {"SDL2", "OPENGL", "BOX2D", "OPENAL SOFT", "LIBSNDFILE", "LIBPLIST", "EXPAT", "OPENSSL", "LIBZIP", "ZLIB"}) {
+    EXPECT_NE(credits.find(library), std::string::npos) << library;
+  }
+  for (const char* tool :
+       {"LEVELGEN",    "LEVEL GENERATOR", "AUTORIDER",          "LEVELMAP",   "LEVEL MAP", "LEVELHASH",    "HASHER",
+        "HARNESS",     "RIDESHOTS",       "RIDE SHOT",          "ASSETGEN",   "MODELVIEW", "MODEL VIEWER", "SOUNDSHEET",
+        "SOUND SHEET", "SYNTHESISER",     "INTEGRATION SCRIPT", "SCREENSHOT", "GAMESHOTS", "EDITORSHOTS"}) {
+    EXPECT_EQ(credits.find(tool), std::string::npos) << tool;
+  }
+}
+
 TEST(StoryCreditsTable, EveryRecordIsWholeAndWithinItsCharacters) {
   // A text too long for its record would be refused whole; the name records must all be
   // there.

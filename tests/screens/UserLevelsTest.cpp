@@ -9,6 +9,7 @@
 #include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/KeyRefusals.h"
 #include "platform/Plist.h"
 #include "screens/LevelShareMenu.h"
 #include "screens/UserLevels.h"
@@ -228,6 +229,43 @@ TEST_F(UserLevelScreens, CodePanelShowsTheTypedCodeAndItsButtons) {
   EXPECT_TRUE(hasText("abc_"));
   expectSameRect(quadOf(canvas, kCodeOkButton), p.codeOk.drawn, "download");
   expectSameRect(quadOf(canvas, kMenuBack, 1), p.codeClose.drawn, "close");
+}
+
+// A key the code field refused says why in red, in the footer's place and within the
+// panel; the next key taken brings the footer back.
+TEST_F(UserLevelScreens, CodePanelSaysWhyAKeyWasRefused) {
+  resize({1024, 768});
+  gd.setLe_download_menu_on(true);
+  gd.setLevelCodeDownload("zzzz");
+  const struct {
+    std::int32_t refusal;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {kCodeFieldFull, "A CODE HAS FOUR CHARACTERS:", "BACKSPACE TAKES ONE BACK"},
+      {kCodeFieldNotInCodes, "CODES HAVE LETTERS AND 2 TO 9,", "BUT NO L, 0, 1, SPACE OR SIGN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    gd.setLevel_code_refusal(c.refusal);
+    canvas.clear();
+    drawUserLevels(gd, canvas, canvas.metrics(), {});
+    EXPECT_FALSE(hasText("GET MORE CODES AT"));
+    for (const char* line : {c.first, c.second}) {
+      const RecordedText* t = text(line);
+      ASSERT_NE(t, nullptr) << line;
+      EXPECT_GT(t->colour[0], 0.5f);
+      EXPECT_LT(t->colour[1], 0.2f);
+      // Inside the 0.6 W panel.
+      EXPECT_GE(t->x, 0.2f * 1024.0f);
+      EXPECT_LE(t->x + RecordingCanvas::width(t->text, t->scale), 0.8f * 1024.0f);
+    }
+  }
+  gd.setLevel_code_refusal(kCodeFieldTookKey);
+  canvas.clear();
+  drawUserLevels(gd, canvas, canvas.metrics(), {});
+  EXPECT_TRUE(hasText("GET MORE CODES AT"));
+  EXPECT_FALSE(hasText("A CODE HAS FOUR CHARACTERS:"));
 }
 
 TEST_F(UserLevelScreens, ResharePanelShowsTheCode) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "tools/assetgen/Characters.h"
 
 namespace assetgen {
 
@@ -513,9 +516,14 @@ RiderLook riderLook(int character) {
     case 1:
       k = {hex(0xD8322E), hex(0x244C8F), hex(0xF5F5F5), hex(0xF2C29B), false, false};
       break;
-    case 2:
-      k = {hex(0xF2C12E), hex(0x7A4E2D), hex(0x5A3A22), hex(0x9BC27A), false, true};
+    case 2: {
+      // The 3D rider's own colours: a green alien in black with yellow chevrons and
+      // gloves, on the yellow bike.
+      const Character& z = characters()[2];
+      auto of = [](Rgb c) { return Rgba{c.r, c.g, c.b, 1.0f}; };
+      k = {of(z.paint), of(z.top), of(z.hair), of(z.skin), false, true, of(z.top2)};
       break;
+    }
     case 3:
       k = {hex(0xF2F2F2), hex(0xC8202A), hex(0xC8202A), hex(0xF6CDAE), true, false};
       break;
@@ -576,11 +584,22 @@ void drawBikeRider(Canvas& c, float x, float y, float k, float lean, const Rider
   c.draw(capsule(hip, shoulder, 10 * k), col(look.suit));
   c.draw(capsule(shoulder, P(68, -74), 5 * k), col(lighter(look.suit, 0.12f)));
   c.draw(capsule(P(68, -74), hand, 4.5f * k), col(lighter(look.suit, 0.12f)));
-  c.draw(circle(hand.x, hand.y, 4 * k), col(dark));
-  // Head: a helmet with a visor, a hat, or a bare head with a beard.
+  c.draw(circle(hand.x, hand.y, 4 * k), col(look.alien ? look.trim : dark));
+  if (look.alien) c.draw(capsule(P(41, -66), P(54, -87), 2.2f * k), col(look.trim));  // the chevrons' stripe
+  // Head: a helmet with a visor, an alien's antennae and eye, or a bare head with a beard.
+  if (look.alien) {
+    for (const auto& [foot, tip] : {std::pair{P(60, -114), P(54, -132)}, std::pair{P(66, -114), P(72, -131)}}) {
+      c.draw(capsule(foot, tip, 1.3f * k), col(look.helmet));
+      c.draw(circle(tip.x, tip.y, 2.8f * k), col(palette::kGold));
+    }
+  }
   c.draw(circle(head.x, head.y, 12 * k), col(look.skin));
-  if (look.hat) {
-    c.draw(polygon({P(48, -112), P(80, -112), P(76, -116), P(70, -128), P(58, -128), P(52, -116)}), col(look.helmet));
+  if (look.alien) {
+    if (!sil) {
+      c.draw(rotated(ellipse(head.x + 5 * k, head.y - 1 * k, 3.4f * k, 5.2f * k), head.x + 5 * k, head.y - 1 * k, 20),
+             palette::kInk);
+      c.draw(circle(head.x + 6 * k, head.y - 3 * k, 1.1f * k), palette::kWhite);
+    }
   } else {
     c.draw(intersect(circle(head.x, head.y, 13.5f * k),
                      unite(rect(head.x - 20 * k, head.y - 20 * k, head.x + 20 * k, head.y - 1 * k),
@@ -598,10 +617,34 @@ void drawPortrait(Canvas& c, float cx, float cy, float size, const RiderLook& lo
   const float s = size / 2;
   // Shoulders, neck and head.
   c.draw(intersect(ellipse(cx, cy + s * 1.05f, s * 0.9f, s * 0.62f), rect(cx - s, cy - s, cx + s, cy + s)), look.suit);
+  if (look.alien) {
+    // A yellow chevron on the chest, and the antennae with their glowing bobbles.
+    c.draw(intersect(polygon({{cx - s * 0.5f, cy + s * 0.55f},
+                              {cx, cy + s * 0.85f},
+                              {cx + s * 0.5f, cy + s * 0.55f},
+                              {cx + s * 0.5f, cy + s * 0.72f},
+                              {cx, cy + s * 1.02f},
+                              {cx - s * 0.5f, cy + s * 0.72f}}),
+                     ellipse(cx, cy + s * 1.05f, s * 0.9f, s * 0.62f)),
+           look.trim);
+    for (float side : {-1.0f, 1.0f}) {
+      const Vec foot{cx + side * s * 0.18f, cy - s * 0.45f}, tip{cx + side * s * 0.36f, cy - s * 0.86f};
+      c.draw(capsule(foot, tip, s * 0.045f), look.helmet);
+      c.draw(circle(tip.x, tip.y, s * 0.1f), palette::kGold);
+    }
+  }
   c.draw(circle(cx, cy - s * 0.05f, s * 0.48f), look.skin);
-  // Eyes.
-  c.draw(circle(cx - s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
-  c.draw(circle(cx + s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
+  // Eyes: an alien's big, black and slanting, anyone else's small dots.
+  if (look.alien) {
+    for (float side : {-1.0f, 1.0f}) {
+      const float ex = cx + side * s * 0.2f, ey = cy - s * 0.08f;
+      c.draw(rotated(ellipse(ex, ey, s * 0.12f, s * 0.19f), ex, ey, side * -30.0f), palette::kInk);
+      c.draw(circle(ex + s * 0.03f, ey - s * 0.07f, s * 0.035f), palette::kWhite);
+    }
+  } else {
+    c.draw(circle(cx - s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
+    c.draw(circle(cx + s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
+  }
   c.draw(intersect(ring(circle(cx, cy + s * 0.08f, s * 0.2f), s * 0.05f), rect(cx - s, cy + s * 0.15f, cx + s, cy + s)),
          darker(look.skin, 0.5f));
   if (look.beard) {
@@ -609,9 +652,8 @@ void drawPortrait(Canvas& c, float cx, float cy, float size, const RiderLook& lo
         subtract(ellipse(cx, cy + s * 0.22f, s * 0.46f, s * 0.4f), ellipse(cx, cy + s * 0.12f, s * 0.16f, s * 0.08f)),
         palette::kWhite);
   }
-  if (look.hat) {
-    c.draw(ellipse(cx, cy - s * 0.38f, s * 0.75f, s * 0.12f), look.helmet);
-    c.draw(roundRect(cx - s * 0.4f, cy - s * 0.85f, cx + s * 0.4f, cy - s * 0.38f, s * 0.12f), look.helmet);
+  if (look.alien) {
+    // Bare-headed.
   } else if (look.beard) {  // a Christmas cap
     c.draw(polygon({{cx - s * 0.5f, cy - s * 0.3f}, {cx + s * 0.5f, cy - s * 0.3f}, {cx + s * 0.62f, cy - s * 0.9f}}),
            look.helmet);

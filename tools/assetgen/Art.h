@@ -99,10 +99,11 @@ void drawSky(Canvas& c, Scenery s, float x0, float y0, float x1, float y1, int s
 struct RiderLook {
   Rgba bike = palette::kRed;
   Rgba suit = hex(0x2B5BA8);
-  Rgba helmet = palette::kWhite;
+  Rgba helmet = palette::kWhite;  // for an alien, its antennae
   Rgba skin = hex(0xF2C29B);
-  bool beard = false;  // Santa
-  bool hat = false;    // a wide-brimmed hat instead of the helmet
+  bool beard = false;         // Santa
+  bool alien = false;         // Zadodiz: a bare green head with big black eyes and two antennae
+  Rgba trim = hex(0x2B5BA8);  // an alien's chevrons and gloves on the suit
 };
 RiderLook riderLook(int character);  // the six riders, by `player_character`
 void drawBikeRider(Canvas& c, float x, float y, float scale, float lean, const RiderLook& look, bool silhouette = false,

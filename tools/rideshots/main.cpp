@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     gd.setActual_level_name("A level of my own with a rather long name for its title line");
     gd.setGame_finished_timer(100);
     capture(shell, "finished-editor.png");
+    gd.setActual_level_name("");
+    capture(shell, "finished-unnamed.png");
 
     gd.setLevelInfo(saved.luid, saved);
     gd.setActual_level_name(name);

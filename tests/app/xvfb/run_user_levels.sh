@@ -7,7 +7,8 @@
 #   name typed -> the moon, then the desert theme -> difficulty twice (hard) -> BACKUP: a copy
 #   -> SHARE: the sharing steps -> TEST LEVEL: the level ridden to its finish approves it ->
 #   the sharing panel closed -> QUIT to the user levels -> the copy deleted (YES) ->
-#   DOWNLOAD: a code with a 0 refused, "abcd" taken -> started again: the level, its name
+#   DOWNLOAD: the 0 of "ab0d" refused as it is typed (the panel says why), the three left
+#   refused as no code, "abcd" taken -> started again: the level, its name
 #   and its approval are still there.
 #
 # Every step writes a screenshot into the output folder. Nothing in any run may log an
@@ -96,15 +97,19 @@ wait_past prefs_saves "$prefs" "the copy deleted and saved"
 settle 240
 shot copy-deleted
 
-# DOWNLOAD on the menu card, then a code with a 0 in it: refused, the panel stays.
+# DOWNLOAD on the menu card, then a code with a 0 in it: the field refuses the 0 and says
+# why; the three characters left are no code, refused with the panel kept.
 click $download_x $download_y
 wait_state le_download_menu_on=1 "DOWNLOAD opening the code panel"
 settle 30
-type_text ab0d
+type_text ab0
+wait_state "levelCodeDownload=ab level_code_refusal=2" "the 0 refused as it is typed"
+shot code-key-refused
+type_text d
 settle 30
 shot code-typed
 click $code_ok_x $code_ok_y
-wait_state "level_codes_taken>0 levelCodeDownload=ab0d" "the typed code taken"
+wait_state "level_codes_taken>0 levelCodeDownload=abd" "the typed code taken"
 wait_shown 'game_state 12, alert .*' "the code's refusal"
 shot code-refused
 retry_until_shown 'game_state 12' "the refusal closed" click $alert_ok_x $alert_ok_y

@@ -2,6 +2,7 @@
 // name, the riding controls with their replay frames, and capturing a configured key.
 #include <box2d/box2d.h>
 
+#include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/world/myElement.h"
@@ -175,34 +176,47 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
     std::int32_t state;
     const char* typed;
     const char* expected;
+    std::int32_t refusal;  // the code field's, after the last key
   };
-  // "\x7f" is Delete.
+  // "\x7f" is Delete. The code field takes only a code's characters, at most four, and says
+  // why it refused the last key; the next key it takes, or a delete, clears that.
   const Case cases[] = {
-      {12, "ab12c", "ab12"},
-      {12, "a-b.c", "abc"},
+      {12, "ab1", "ab", kCodeFieldNotInCodes},
+      {12, "ab1c", "abc", kCodeFieldTookKey},
+      {12, "a0", "a", kCodeFieldNotInCodes},
+      {12, "al", "a", kCodeFieldNotInCodes},
+      {12, "a ", "a", kCodeFieldNotInCodes},
+      {12, "a-", "a", kCodeFieldNotInCodes},
+      {12, "\xe9", "", kCodeFieldNotInCodes},
+      {12, "ABcd", "ABcd", kCodeFieldTookKey},
+      {12, "ab2cd", "ab2c", kCodeFieldFull},
+      {12, "zzzzAB4V", "zzzz", kCodeFieldFull},
+      {12, "abcde\x7f", "abc", kCodeFieldTookKey},
       {12,
        "\x7f\x7f"
        "a",
-       "a"},
+       "a", kCodeFieldTookKey},
       {12,
        "abc\x7f"
        "d",
-       "abd"},
-      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
-      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
-      {10, "\x7f", ""},
+       "abd", kCodeFieldTookKey},
+      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*", kCodeFieldTookKey},
+      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", kCodeFieldTookKey},
+      {10, "\x7f", "", kCodeFieldTookKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     gd->setGame_state(c.state);
     gd->setLe_download_menu_on(true);
     gd->setLevelCodeDownload("");
+    gd->setLevel_code_refusal(kCodeFieldTookKey);
     gd->setLevelName("");
     for (const char* p = c.typed; *p; ++p) {
-      press(static_cast<std::uint16_t>(*p));
+      press(static_cast<std::uint16_t>(static_cast<unsigned char>(*p)));
       tick();
     }
     EXPECT_EQ(c.state == 12 ? gd->levelCodeDownload() : gd->levelName(), c.expected);
+    EXPECT_EQ(gd->level_code_refusal(), c.refusal);
   }
   // Forward delete works too; the sharing panel stops the name.
   gd->setLevelName("ab");
@@ -219,19 +233,22 @@ TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
   gd->setGame_state(3);
   gd->setConfiguration_on(true);
   gd->setConfiguration_capture_key(1);
-  press('p');  // the pause key: the capture stays open
+  press('p');  // the pause key: the capture stays open, and the page says why
   tick();
   EXPECT_EQ(gd->configuration_capture_key(), 1);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCapturePauseKey);
   press('w');
   tick();
   EXPECT_EQ(gd->key_accelerate(), 'w');
   EXPECT_EQ(gd->configuration_capture_key(), 0);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
 
   gd->setConfiguration_capture_key(5);
-  press(kLeftKey);  // an arrow is no restart key, but the capture closes
+  press(kLeftKey);  // an arrow is no restart key, but the capture closes, saying why
   tick();
   EXPECT_EQ(gd->key_restart(), 'r');
   EXPECT_EQ(gd->configuration_capture_key(), 0);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureArrowReset);
 
   const std::pair<std::int32_t, std::uint16_t> slots[] = {{2, 's'}, {3, 'd'}, {4, 'a'}, {5, 'q'}};
   for (const auto& [slot, key] : slots) {

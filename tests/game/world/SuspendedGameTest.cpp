@@ -264,6 +264,7 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
 
     g.setNitro_fuel_amount(12.6f);
     g.setGame_frame_count(321);
+    g.setGame_fade_timer(40);
     g.animator()->setFrame(654);
     g.setRace_coins_count(1);
     g.setRace_backflip_count(2);
@@ -329,6 +330,8 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
 
   EXPECT_FLOAT_EQ(g.nitro_fuel_amount(), 12.0f);
   EXPECT_EQ(g.game_frame_count(), 321);
+  // The HUD stays faded to the clock: the control hints do not come back over the ride.
+  EXPECT_EQ(g.game_fade_timer(), 40);
   EXPECT_EQ(g.animator()->getFrame(), 654);
   EXPECT_EQ(g.race_coins_count(), 1);
   EXPECT_EQ(g.race_backflip_count(), 2);
@@ -336,6 +339,28 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
   EXPECT_FALSE(g.race_countdown());
   EXPECT_FALSE(g.race_starting());
   EXPECT_EQ(storedInt("saved"), 0);  // offered once
+}
+
+// A race kept before the HUD's fade was kept resumes with the fade its ride's ticks give
+// (they run together from a start): a race under way shows no control hints again.
+TEST_F(SuspendedGameTest, ARecordWithoutTheHudsFadeTakesItFromTheRidesTicks) {
+  {
+    GameRun run(defaultsPath());
+    startRace(run);
+    run.gd->setGame_frame_count(90);
+    run.gd->setGame_fade_timer(90);
+    saveGameState(*run.gd, services);
+  }
+  {
+    platform::UserDefaults store(defaultsPath());
+    ASSERT_FALSE(store.objectForKey("game_fade_timer").isNone());
+    store.removeObjectForKey("game_fade_timer");
+    store.synchronize();
+  }
+  GameRun next(defaultsPath());
+  loadGameState(*next.gd, services);
+  EXPECT_EQ(next.gd->game_state(), 6);
+  EXPECT_EQ(next.gd->game_fade_timer(), 90);
 }
 
 TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
