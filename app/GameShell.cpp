@@ -56,7 +56,7 @@ class GameShell::View final : public FrameLoop::Target {
     if (beforeTick) beforeTick();
     return renderer_.update();
   }
-  // Run right before each tick (the test channel's input stamped for it).
+  // Run right before each tick (the input it is to see).
   std::function<void()> beforeTick;
   // With a test's channel (or a driver's say): whether the frame now ending is looked at. On a software
   // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
@@ -154,27 +154,12 @@ void GameShell::myToggleFullScreen() {
   renderer_->setShuttingDown(false);
 }
 
-void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
-  using Kind = platform::InputEvent::Kind;
-  for (const auto& e : events) {
-    switch (e.kind) {
-      case Kind::KeyDown:
-        renderer_->keyDown(e.key);
-        break;
-      case Kind::KeyUp:
-        renderer_->keyUp(e.key);
-        break;
-      case Kind::MouseDown:
-        renderer_->mouseDown(e.x, e.y, e.clickCount);
-        break;
-      case Kind::MouseDragged:
-        renderer_->mouseDragged(e.x, e.y);
-        break;
-      case Kind::MouseUp:
-        renderer_->mouseUp();
-        break;
-    }
-  }
+void GameShell::queueInput(const std::vector<platform::InputEvent>& events) { input_.add(events); }
+
+void GameShell::recordInputForTick() {
+  std::vector<platform::InputEvent> share;
+  input_.takeForTick(share);
+  recordInput(*renderer_, share);
 }
 
 int GameShell::run() {
@@ -241,7 +226,7 @@ int GameShell::run() {
     shell.ticks = [this] { return loop_->ticks(); };
     shell.loaded = [this] { return renderer_->loaded(); };
     shell.windowHeight = [this] { return window_->height(); };
-    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { handleInput(events); };
+    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { queueInput(events); };
     shell.screen = [this] { return screenShown(gd_) + "."; };
     shell.shown = [this] { return view_->shownText(); };
     shell.musicGain = [this] {
@@ -263,11 +248,15 @@ int GameShell::run() {
       gd_.setMac_window(nullptr);
       return 1;
     }
-    view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
+    view_->beforeTick = [this, c = channel.get(), &input] {
+      c->beforeTick(loop_->ticks(), input);
+      recordInputForTick();
+    };
     view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
-  } else if (options_.drawsFrame) {
-    view_->lookedAt = options_.drawsFrame;
+  } else {
+    view_->beforeTick = [this] { recordInputForTick(); };
+    if (options_.drawsFrame) view_->lookedAt = options_.drawsFrame;
   }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
@@ -288,7 +277,7 @@ int GameShell::run() {
     events.clear();
     platform::WindowRequests requests;
     window_->pumpEvents(input, events, requests);
-    handleInput(events);
+    queueInput(events);
     if (requests.quit) break;
     if (requests.toggleFullscreen) myToggleFullScreen();
     if (requests.resized) reshape();
@@ -307,7 +296,7 @@ int GameShell::run() {
 
   gd_.setQuitHandler(nullptr);
   view_->lookedAt = nullptr;
-  if (channel) view_->beforeTick = nullptr;
+  view_->beforeTick = nullptr;
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.

@@ -11,6 +11,7 @@
 
 #include "app/FrameLoop.h"
 #include "app/ShellServices.h"
+#include "app/TickInput.h"
 #include "game/world/LevelFileWriter.h"
 #include "platform/Window.h"
 
@@ -62,7 +63,10 @@ class GameShell {
 
  private:
   class View;
-  void handleInput(const std::vector<platform::InputEvent>& events);
+  // Input from the window (or a test's channel): kept for the ticks.
+  void queueInput(const std::vector<platform::InputEvent>& events);
+  // Right before a tick: its share of the input, recorded.
+  void recordInputForTick();
   void reshape();
 
   GameData& gd_;
@@ -75,6 +79,7 @@ class GameShell {
   std::unique_ptr<OpenGLRenderer> renderer_;
   std::unique_ptr<View> view_;
   std::unique_ptr<FrameLoop> loop_;
+  TickInput input_;
 };
 
 // The game as the entry point runs it; with a test channel's folder when a test drives it.
