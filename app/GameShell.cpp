@@ -167,7 +167,7 @@ int GameShell::run() {
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
-    gameLog("[ERROR] No OpenGL pixel format: %s", error.c_str());
+    gameLog("[ERROR] %s", error.c_str());
     return 1;
   }
   const char* missing = nullptr;

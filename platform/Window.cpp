@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Clock.h"
@@ -62,6 +63,25 @@ bool isSoftwareRenderer(const char* rendererName) {
   return false;
 }
 
+std::string displayMissing(const char* display, const char* waylandDisplay, const char* videoDriver) {
+  auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+  if (set(videoDriver) || set(display) || set(waylandDisplay)) return {};
+  return "No display: neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no desktop to open the game's "
+         "window on. Start the game from a desktop session (or over ssh with X forwarding).";
+}
+
+bool videoDriverNamed(const char* videoDriver, const std::string& driver) {
+  if (videoDriver == nullptr) return false;
+  const std::string names(videoDriver);
+  std::size_t from = 0;
+  while (from <= names.size()) {
+    const std::size_t comma = std::min(names.find(',', from), names.size());
+    if (names.compare(from, comma - from, driver) == 0) return true;
+    from = comma + 1;
+  }
+  return false;
+}
+
 WindowSize fitWindowSize(WindowSize wanted, WindowSize usable, std::int32_t frameHeight) {
   if (usable.width <= 0 || usable.height <= 0 || wanted.width <= 0 || wanted.height <= 0) return wanted;
   const double roomW = usable.width;
@@ -111,7 +131,23 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+  const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+  if (const std::string missing = displayMissing(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), videoDriver);
+      !missing.empty()) {
+    if (error) *error = missing;
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("No OpenGL pixel format: SDL video");
+  // Where no display answers, SDL goes on to the drivers that draw into memory only.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !videoDriverNamed(videoDriver, driver)) {
+    if (error) {
+      *error = "No display: no X or Wayland display answered, and SDL's \"" + driver +
+               "\" video driver shows nothing. Set SDL_VIDEODRIVER=" + driver + " to run without a display on purpose.";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::shared_ptr<Window> w(new Window());
   w->display_scale_ = readDisplayScale();
 
@@ -154,7 +190,7 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     SDL_ShowWindow(w->window_);
   }
   if (!w->window_ || !w->context_) {
-    auto result = fail("OpenGL 2.1 window");
+    auto result = fail("No OpenGL pixel format: OpenGL 2.1 window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return result;
   }

@@ -56,6 +56,16 @@ struct WindowRequests {
   bool toggleFullscreen = false;  // F11
 };
 
+// Why the game has no display to open its window on, from its environment (DISPLAY,
+// WAYLAND_DISPLAY, SDL_VIDEODRIVER; null or empty for unset); empty when it may well have
+// one. Outside a desktop session (over ssh, from a service) SDL would otherwise fall back to
+// a driver that shows nothing, and the game would run for nobody. A driver named in
+// SDL_VIDEODRIVER is taken as asked, whatever the rest says.
+std::string displayMissing(const char* display, const char* waylandDisplay, const char* videoDriver);
+
+// Whether SDL_VIDEODRIVER (a driver's name, or several separated by commas) names `driver`.
+bool videoDriverNamed(const char* videoDriver, const std::string& driver);
+
 // True for the renderers that draw on the processor (Mesa's llvmpipe, softpipe and swrast),
 // where multisampling multiplies the cost of every frame.
 bool isSoftwareRenderer(const char* rendererName);
@@ -63,7 +73,9 @@ bool isSoftwareRenderer(const char* rendererName);
 class Window {
  public:
   // Opens the window and makes its context current. Null, with the reason in `error`,
-  // when SDL's video or a GL 2.1 context cannot be had.
+  // when there is no display (see displayMissing; SDL's offscreen and dummy drivers count
+  // as none unless SDL_VIDEODRIVER names them), or SDL's video or a GL 2.1 context cannot
+  // be had.
   static std::shared_ptr<Window> open(const WindowConfig& config, std::string* error);
   ~Window();
   Window(const Window&) = delete;
