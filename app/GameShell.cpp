@@ -50,8 +50,9 @@ std::string screenShown(const GameData& gd) {
 // What the frame loop drives: the renderer's tick, and a drawing shown in the window.
 class GameShell::View final : public FrameLoop::Target {
  public:
-  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window)
-      : gd_(gd), renderer_(renderer), window_(window) {}
+  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window, const LayoutFit& fit,
+       ScaledLayoutFrame& scaled)
+      : gd_(gd), renderer_(renderer), window_(window), fit_(fit), scaled_(scaled) {}
   bool update() override {
     if (beforeTick) beforeTick();
     return renderer_.update();
@@ -77,7 +78,9 @@ class GameShell::View final : public FrameLoop::Target {
  private:
   void drawNow() {
     window_.makeCurrent();
+    const bool scaled = scaled_.begin(fit_);
     renderer_.render();
+    if (scaled) scaled_.end(fit_, window_.size());
     window_.swap();
   }
 
@@ -132,6 +135,8 @@ class GameShell::View final : public FrameLoop::Target {
   GameData& gd_;
   OpenGLRenderer& renderer_;
   platform::Window& window_;
+  const LayoutFit& fit_;
+  ScaledLayoutFrame& scaled_;
   std::optional<Shown> shown_;
   std::string shown_text_;
   std::string screen_;
@@ -142,7 +147,14 @@ GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::mov
 GameShell::~GameShell() = default;
 
 void GameShell::reshape() {
-  renderer_->resizeWithWidth(window_->width(), window_->height(), window_->originX(), window_->originY());
+  fit_ = layoutForWindow(window_->size());
+  if (fit_.scale != 1.0f) {
+    gameLog(
+        "[INFO] The window is %dx%d, below the smallest the screens are whole in: they are laid out at %dx%d "
+        "and scaled down.",
+        window_->width(), window_->height(), fit_.layout.width, fit_.layout.height);
+  }
+  renderer_->resizeWithWidth(fit_.layout.width, fit_.layout.height, window_->originX(), window_->originY());
 }
 
 void GameShell::myToggleFullScreen() {
@@ -154,7 +166,13 @@ void GameShell::myToggleFullScreen() {
   renderer_->setShuttingDown(false);
 }
 
-void GameShell::queueInput(const std::vector<platform::InputEvent>& events) { input_.add(events); }
+void GameShell::queueInput(std::vector<platform::InputEvent> events) {
+  for (auto& e : events) {
+    e.x = fit_.layoutX(e.x);
+    e.y = fit_.layoutY(e.y);
+  }
+  input_.add(events);
+}
 
 void GameShell::recordInputForTick() {
   std::vector<platform::InputEvent> share;
@@ -217,7 +235,7 @@ int GameShell::run() {
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });
 
-  view_ = std::make_unique<View>(gd_, *renderer_, *window_);
+  view_ = std::make_unique<View>(gd_, *renderer_, *window_, fit_, scaled_frame_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
   platform::Input input;
   std::unique_ptr<TestChannel> channel;
@@ -227,6 +245,7 @@ int GameShell::run() {
     shell.loaded = [this] { return renderer_->loaded(); };
     shell.windowHeight = [this] { return window_->height(); };
     shell.deliver = [this](const std::vector<platform::InputEvent>& events) { queueInput(events); };
+    shell.layoutFit = [this] { return fit_; };
     shell.screen = [this] { return screenShown(gd_) + "."; };
     shell.shown = [this] { return view_->shownText(); };
     shell.musicGain = [this] {
@@ -280,7 +299,9 @@ int GameShell::run() {
     queueInput(events);
     if (requests.quit) break;
     if (requests.toggleFullscreen) myToggleFullScreen();
-    if (requests.resized) reshape();
+    // The drawable as the window system has it, every time round: a full-screen request it
+    // refused sends no event, and SDL's own record of the size is wrong then.
+    if (requests.resized || layoutForWindow(window_->size()) != fit_) reshape();
     mainQueue.drain();
     // The music stream is refilled once per iteration, on this thread like every sound call.
     if (audio_) audio_->update();
@@ -310,6 +331,8 @@ int GameShell::run() {
   view_.reset();
   renderer_.reset();
   audio_.reset();
+  window_->makeCurrent();
+  scaled_frame_.release();
   window_.reset();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/FrameLoop.h"
+#include "app/ScaledLayout.h"
 #include "app/ShellServices.h"
 #include "app/TickInput.h"
 #include "game/world/LevelFileWriter.h"
@@ -63,10 +64,12 @@ class GameShell {
 
  private:
   class View;
-  // Input from the window (or a test's channel): kept for the ticks.
-  void queueInput(const std::vector<platform::InputEvent>& events);
+  // Input from the window (or a test's channel), in window points from the bottom left:
+  // kept for the ticks, in the layout's points.
+  void queueInput(std::vector<platform::InputEvent> events);
   // Right before a tick: its share of the input, recorded.
   void recordInputForTick();
+  // The layout follows the window's drawable.
   void reshape();
 
   GameData& gd_;
@@ -80,6 +83,8 @@ class GameShell {
   std::unique_ptr<View> view_;
   std::unique_ptr<FrameLoop> loop_;
   TickInput input_;
+  LayoutFit fit_;
+  ScaledLayoutFrame scaled_frame_;
 };
 
 // The game as the entry point runs it; with a test channel's folder when a test drives it.

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +197,7 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   }
   w->fullscreen_ = config.fullscreen;
   if (!w->fullscreen_) fitToDesktop(w->window_);
+  w->readSize();
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->surface_.swapIntervalSet = SDL_GL_SetSwapInterval(1) == 0;
   w->surface_.red = attribute(SDL_GL_RED_SIZE);
@@ -239,6 +241,7 @@ void Window::swap() {
 }
 
 void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests) {
+  readSize();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -269,16 +272,23 @@ void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowReq
   }
 }
 
-std::int32_t Window::width() const {
+void Window::readSize() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // One round trip a frame: the server's answer comes after every request made so far,
+    // SDL's resizes included.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) {
+      size_ = {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+      return;
+    }
+  }
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w;
-}
-
-std::int32_t Window::height() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return h;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  size_ = {w, h};
 }
 
 std::int32_t Window::originX() const {
@@ -300,6 +310,7 @@ bool Window::setFullscreen(bool on) {
   // Back in a window: one that, with its title bar, fits the desktop's usable area, so the
   // card strip at the bottom is not left under the panel or past the screen's edge.
   if (!on) fitToDesktop(window_);
+  readSize();
   return true;
 }
 

@@ -92,12 +92,18 @@ class Window {
   void swap();
 
   // Reads every pending event. Keyboard, mouse and focus changes go through `input` into
-  // `events`; what concerns the window itself is answered in `requests`.
+  // `events`; what concerns the window itself is answered in `requests`. The window's size
+  // is read afresh first.
   void pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests);
 
-  // Size in points and position of the window.
-  std::int32_t width() const;
-  std::int32_t height() const;
+  // The size of the window's drawable in pixels (the window's points: the game asks for no
+  // high-density back buffer), as the window system holds it when last read. SDL's own
+  // record is not enough: without a window manager a full-screen request is never carried
+  // out, yet SDL then gives the screen's size for a window that kept its own.
+  std::int32_t width() const { return size_.width; }
+  std::int32_t height() const { return size_.height; }
+  WindowSize size() const { return size_; }
+  // Position of the window.
   std::int32_t originX() const;
   std::int32_t originY() const;
 
@@ -113,8 +119,12 @@ class Window {
  private:
   Window() = default;
 
+  // Reads the drawable's size from the window system.
+  void readSize();
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  WindowSize size_;
   bool fullscreen_ = false;
   GLSurfaceInfo surface_;
   float display_scale_ = 1.0f;
