@@ -16,6 +16,7 @@
 #include "app/FrameLoop.h"
 #include "app/GameAudio.h"
 #include "app/OpenGLRenderer.h"
+#include "app/StillFrames.h"
 #include "app/TestChannel.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
@@ -61,8 +62,11 @@ class GameShell::View final : public FrameLoop::Target {
   std::function<void()> beforeTick;
   // With a test's channel (or a driver's say): whether the frame now ending is looked at. On a software
   // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
-  // through to the one it waits for; the drawing has no say in what the ticks do.
+  // through to the one it waits for; the drawing has no say in what the ticks do. In a
+  // player's game: whether it shows anything the last drawing did not (StillFrames).
   std::function<bool()> lookedAt;
+  // Frames drawn into the window so far.
+  std::int64_t drawings() const { return drawings_; }
   void draw() override {
     if (lookedAt && renderer_.loaded()) {
       // What the window shows is what the channel's waits read: kept at every frame's
@@ -77,6 +81,7 @@ class GameShell::View final : public FrameLoop::Target {
 
  private:
   void drawNow() {
+    ++drawings_;
     window_.makeCurrent();
     const bool scaled = scaled_.begin(fit_);
     renderer_.render();
@@ -140,6 +145,7 @@ class GameShell::View final : public FrameLoop::Target {
   std::optional<Shown> shown_;
   std::string shown_text_;
   std::string screen_;
+  std::int64_t drawings_ = 0;
 };
 
 GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::move(options)) {}
@@ -277,12 +283,25 @@ int GameShell::run() {
     view_->beforeTick = [this] { recordInputForTick(); };
     if (options_.drawsFrame) view_->lookedAt = options_.drawsFrame;
   }
+  // A player's game draws a frame only when it shows something new (or now and then).
+  StillFrames still;
+  const bool drawsOnlyChanges = !options_.clock && !channelled && !options_.drawsFrame;
+  if (drawsOnlyChanges) {
+    view_->lookedAt = [this, &still, &clock] {
+      const double now = clock.now();
+      if (!still.mustDraw(gd_, now)) return false;
+      still.drawing(gd_, now);
+      return true;
+    };
+  }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
-  // rate limit holds the loop to it on either.
+  // rate limit holds the loop to it on either. A frame left undrawn waits for no swap: the
+  // game holds it to the display's rate itself.
   std::unique_ptr<FramePacer> pacer;
   const int maxFps = options_.maxFramesPerSecond;
-  if (!options_.clock && !channelled && (maxFps > 0 || !s.swapIntervalSet)) {
+  const bool pacesEveryFrame = maxFps > 0 || !s.swapIntervalSet;
+  if (!options_.clock && !channelled && (pacesEveryFrame || drawsOnlyChanges)) {
     const double frameSeconds =
         maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
     pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds, frameSeconds);
@@ -296,24 +315,27 @@ int GameShell::run() {
     events.clear();
     platform::WindowRequests requests;
     window_->pumpEvents(input, events, requests);
+    if (!events.empty() || requests.redraw) still.somethingHappened();
     queueInput(events);
     if (requests.quit) break;
     if (requests.toggleFullscreen) myToggleFullScreen();
     // The drawable as the window system has it, every time round: a full-screen request it
     // refused sends no event, and SDL's own record of the size is wrong then.
     if (requests.resized || layoutForWindow(window_->size()) != fit_) reshape();
-    mainQueue.drain();
+    // What other threads hand back (a transfer's progress) may show without a field of its own.
+    if (mainQueue.drain() > 0) still.somethingHappened();
     // The music stream is refilled once per iteration, on this thread like every sound call.
     if (audio_) audio_->update();
+    const std::int64_t drawings = view_->drawings();
     loop_->frame();
     if (options_.afterFrame) options_.afterFrame(*this);
-    if (pacer) pacer->wait();
+    if (pacer && (pacesEveryFrame || view_->drawings() == drawings)) pacer->wait();
   }
 
   // Ticking has stopped: nothing changes the game while it is saved.
   delegate.applicationWillTerminate();
-  gameLog("[INFO] Quit after %lld ticks and %lld frames.", static_cast<long long>(loop_->ticks()),
-          static_cast<long long>(loop_->draws()));
+  gameLog("[INFO] Quit after %lld ticks and %lld frames, %lld of them drawn.", static_cast<long long>(loop_->ticks()),
+          static_cast<long long>(loop_->draws()), static_cast<long long>(view_->drawings()));
 
   gd_.setQuitHandler(nullptr);
   view_->lookedAt = nullptr;

@@ -250,6 +250,7 @@ void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowReq
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) requests.resized = true;
+        requests.redraw = true;
         input.translate(event, height(), events);
         break;
       case SDL_KEYDOWN:

@@ -54,6 +54,7 @@ struct WindowRequests {
   bool quit = false;              // the window was closed, the session ends, or Ctrl+Q
   bool resized = false;           // the window's size changed
   bool toggleFullscreen = false;  // F11
+  bool redraw = false;            // shown, uncovered, resized or otherwise changed: draw it again
 };
 
 // Why the game has no display to open its window on, from its environment (DISPLAY,
