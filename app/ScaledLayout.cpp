@@ -94,10 +94,8 @@ bool ScaledLayoutFrame::begin(const LayoutFit& fit) {
     if (!makeFramebuffer(fit.layout, framebuffer_, colour_, &depthStencil_)) {
       // Once is enough: the driver will not do it the next frame either.
       failed_ = true;
-      gameLog(
-          "[ERROR] No frame buffer of %dx%d for the window below the "
-          "minimum size: the screens are cropped.",
-          fit.layout.width, fit.layout.height);
+      gameLog("[ERROR] No frame buffer of %dx%d for the window below the minimum size: the screens are cropped.",
+              fit.layout.width, fit.layout.height);
       return false;
     }
     size_ = fit.layout;
