@@ -16,6 +16,7 @@
 #include "app/FrameLoop.h"
 #include "app/GameAudio.h"
 #include "app/OpenGLRenderer.h"
+#include "app/StillFrames.h"
 #include "app/TestChannel.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
@@ -50,18 +51,22 @@ std::string screenShown(const GameData& gd) {
 // What the frame loop drives: the renderer's tick, and a drawing shown in the window.
 class GameShell::View final : public FrameLoop::Target {
  public:
-  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window)
-      : gd_(gd), renderer_(renderer), window_(window) {}
+  View(GameData& gd, OpenGLRenderer& renderer, platform::Window& window, const LayoutFit& fit,
+       ScaledLayoutFrame& scaled)
+      : gd_(gd), renderer_(renderer), window_(window), fit_(fit), scaled_(scaled) {}
   bool update() override {
     if (beforeTick) beforeTick();
     return renderer_.update();
   }
-  // Run right before each tick (the test channel's input stamped for it).
+  // Run right before each tick (the input it is to see).
   std::function<void()> beforeTick;
   // With a test's channel (or a driver's say): whether the frame now ending is looked at. On a software
   // rasteriser a drawing is most of a frame's time, and a test runs hundreds of frames
-  // through to the one it waits for; the drawing has no say in what the ticks do.
+  // through to the one it waits for; the drawing has no say in what the ticks do. In a
+  // player's game: whether it shows anything the last drawing did not (StillFrames).
   std::function<bool()> lookedAt;
+  // Frames drawn into the window so far.
+  std::int64_t drawings() const { return drawings_; }
   void draw() override {
     if (lookedAt && renderer_.loaded()) {
       // What the window shows is what the channel's waits read: kept at every frame's
@@ -76,8 +81,11 @@ class GameShell::View final : public FrameLoop::Target {
 
  private:
   void drawNow() {
+    ++drawings_;
     window_.makeCurrent();
+    const bool scaled = scaled_.begin(fit_);
     renderer_.render();
+    if (scaled) scaled_.end(fit_, window_.size());
     window_.swap();
   }
 
@@ -132,9 +140,12 @@ class GameShell::View final : public FrameLoop::Target {
   GameData& gd_;
   OpenGLRenderer& renderer_;
   platform::Window& window_;
+  const LayoutFit& fit_;
+  ScaledLayoutFrame& scaled_;
   std::optional<Shown> shown_;
   std::string shown_text_;
   std::string screen_;
+  std::int64_t drawings_ = 0;
 };
 
 GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::move(options)) {}
@@ -142,7 +153,14 @@ GameShell::GameShell(GameData& gd, Options options) : gd_(gd), options_(std::mov
 GameShell::~GameShell() = default;
 
 void GameShell::reshape() {
-  renderer_->resizeWithWidth(window_->width(), window_->height(), window_->originX(), window_->originY());
+  fit_ = layoutForWindow(window_->size());
+  if (fit_.scale != 1.0f) {
+    gameLog(
+        "[INFO] The window is %dx%d, below the smallest the screens are whole in: they are laid out at %dx%d "
+        "and scaled down.",
+        window_->width(), window_->height(), fit_.layout.width, fit_.layout.height);
+  }
+  renderer_->resizeWithWidth(fit_.layout.width, fit_.layout.height, window_->originX(), window_->originY());
 }
 
 void GameShell::myToggleFullScreen() {
@@ -154,27 +172,18 @@ void GameShell::myToggleFullScreen() {
   renderer_->setShuttingDown(false);
 }
 
-void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
-  using Kind = platform::InputEvent::Kind;
-  for (const auto& e : events) {
-    switch (e.kind) {
-      case Kind::KeyDown:
-        renderer_->keyDown(e.key);
-        break;
-      case Kind::KeyUp:
-        renderer_->keyUp(e.key);
-        break;
-      case Kind::MouseDown:
-        renderer_->mouseDown(e.x, e.y, e.clickCount);
-        break;
-      case Kind::MouseDragged:
-        renderer_->mouseDragged(e.x, e.y);
-        break;
-      case Kind::MouseUp:
-        renderer_->mouseUp();
-        break;
-    }
+void GameShell::queueInput(std::vector<platform::InputEvent> events) {
+  for (auto& e : events) {
+    e.x = fit_.layoutX(e.x);
+    e.y = fit_.layoutY(e.y);
   }
+  input_.add(events);
+}
+
+void GameShell::recordInputForTick() {
+  std::vector<platform::InputEvent> share;
+  input_.takeForTick(share);
+  recordInput(*renderer_, share);
 }
 
 int GameShell::run() {
@@ -182,7 +191,7 @@ int GameShell::run() {
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
-    gameLog("[ERROR] No OpenGL pixel format: %s", error.c_str());
+    gameLog("[ERROR] %s", error.c_str());
     return 1;
   }
   const char* missing = nullptr;
@@ -232,7 +241,7 @@ int GameShell::run() {
   // The game's own quit (its confirmation box) goes the way closing the window does.
   gd_.setQuitHandler([] { platform::Window::requestQuit(); });
 
-  view_ = std::make_unique<View>(gd_, *renderer_, *window_);
+  view_ = std::make_unique<View>(gd_, *renderer_, *window_, fit_, scaled_frame_);
   loop_ = std::make_unique<FrameLoop>(clock, *view_);
   platform::Input input;
   std::unique_ptr<TestChannel> channel;
@@ -241,7 +250,8 @@ int GameShell::run() {
     shell.ticks = [this] { return loop_->ticks(); };
     shell.loaded = [this] { return renderer_->loaded(); };
     shell.windowHeight = [this] { return window_->height(); };
-    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { handleInput(events); };
+    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { queueInput(events); };
+    shell.layoutFit = [this] { return fit_; };
     shell.screen = [this] { return screenShown(gd_) + "."; };
     shell.shown = [this] { return view_->shownText(); };
     shell.musicGain = [this] {
@@ -263,18 +273,35 @@ int GameShell::run() {
       gd_.setMac_window(nullptr);
       return 1;
     }
-    view_->beforeTick = [this, c = channel.get(), &input] { c->beforeTick(loop_->ticks(), input); };
+    view_->beforeTick = [this, c = channel.get(), &input] {
+      c->beforeTick(loop_->ticks(), input);
+      recordInputForTick();
+    };
     view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
     gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
-  } else if (options_.drawsFrame) {
-    view_->lookedAt = options_.drawsFrame;
+  } else {
+    view_->beforeTick = [this] { recordInputForTick(); };
+    if (options_.drawsFrame) view_->lookedAt = options_.drawsFrame;
+  }
+  // A player's game draws a frame only when it shows something new (or now and then).
+  StillFrames still;
+  const bool drawsOnlyChanges = !options_.clock && !channelled && !options_.drawsFrame;
+  if (drawsOnlyChanges) {
+    view_->lookedAt = [this, &still, &clock] {
+      const double now = clock.now();
+      if (!still.mustDraw(gd_, now)) return false;
+      still.drawing(gd_, now);
+      return true;
+    };
   }
   // The display paces the loop through the swap interval when it can; otherwise the game
   // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
-  // rate limit holds the loop to it on either.
+  // rate limit holds the loop to it on either. A frame left undrawn waits for no swap: the
+  // game holds it to the display's rate itself.
   std::unique_ptr<FramePacer> pacer;
   const int maxFps = options_.maxFramesPerSecond;
-  if (!options_.clock && !channelled && (maxFps > 0 || !s.swapIntervalSet)) {
+  const bool pacesEveryFrame = maxFps > 0 || !s.swapIntervalSet;
+  if (!options_.clock && !channelled && (pacesEveryFrame || drawsOnlyChanges)) {
     const double frameSeconds =
         maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
     pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds, frameSeconds);
@@ -288,26 +315,31 @@ int GameShell::run() {
     events.clear();
     platform::WindowRequests requests;
     window_->pumpEvents(input, events, requests);
-    handleInput(events);
+    if (!events.empty() || requests.redraw) still.somethingHappened();
+    queueInput(events);
     if (requests.quit) break;
     if (requests.toggleFullscreen) myToggleFullScreen();
-    if (requests.resized) reshape();
-    mainQueue.drain();
+    // The drawable as the window system has it, every time round: a full-screen request it
+    // refused sends no event, and SDL's own record of the size is wrong then.
+    if (requests.resized || layoutForWindow(window_->size()) != fit_) reshape();
+    // What other threads hand back (a transfer's progress) may show without a field of its own.
+    if (mainQueue.drain() > 0) still.somethingHappened();
     // The music stream is refilled once per iteration, on this thread like every sound call.
     if (audio_) audio_->update();
+    const std::int64_t drawings = view_->drawings();
     loop_->frame();
     if (options_.afterFrame) options_.afterFrame(*this);
-    if (pacer) pacer->wait();
+    if (pacer && (pacesEveryFrame || view_->drawings() == drawings)) pacer->wait();
   }
 
   // Ticking has stopped: nothing changes the game while it is saved.
   delegate.applicationWillTerminate();
-  gameLog("[INFO] Quit after %lld ticks and %lld frames.", static_cast<long long>(loop_->ticks()),
-          static_cast<long long>(loop_->draws()));
+  gameLog("[INFO] Quit after %lld ticks and %lld frames, %lld of them drawn.", static_cast<long long>(loop_->ticks()),
+          static_cast<long long>(loop_->draws()), static_cast<long long>(view_->drawings()));
 
   gd_.setQuitHandler(nullptr);
   view_->lookedAt = nullptr;
-  if (channel) view_->beforeTick = nullptr;
+  view_->beforeTick = nullptr;
   // The network goes before the queue its replies come through: every request still on its
   // way (a download or an upload the player quit from) is cancelled with nobody left to
   // tell, and once the network thread has done that nothing more is posted here.
@@ -321,6 +353,8 @@ int GameShell::run() {
   view_.reset();
   renderer_.reset();
   audio_.reset();
+  window_->makeCurrent();
+  scaled_frame_.release();
   window_.reset();
   return 0;
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/FrameLoop.h"
+#include "app/ScaledLayout.h"
 #include "app/ShellServices.h"
+#include "app/TickInput.h"
 #include "game/world/LevelFileWriter.h"
 #include "platform/Window.h"
 
@@ -62,7 +64,12 @@ class GameShell {
 
  private:
   class View;
-  void handleInput(const std::vector<platform::InputEvent>& events);
+  // Input from the window (or a test's channel), in window points from the bottom left:
+  // kept for the ticks, in the layout's points.
+  void queueInput(std::vector<platform::InputEvent> events);
+  // Right before a tick: its share of the input, recorded.
+  void recordInputForTick();
+  // The layout follows the window's drawable.
   void reshape();
 
   GameData& gd_;
@@ -75,6 +82,9 @@ class GameShell {
   std::unique_ptr<OpenGLRenderer> renderer_;
   std::unique_ptr<View> view_;
   std::unique_ptr<FrameLoop> loop_;
+  TickInput input_;
+  LayoutFit fit_;
+  ScaledLayoutFrame scaled_frame_;
 };
 
 // The game as the entry point runs it; with a test channel's folder when a test drives it.

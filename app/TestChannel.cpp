@@ -329,7 +329,9 @@ std::optional<std::string> TestChannel::value(const std::string& name) const {
     // Where the game last saw the pointer, in the window's points from its top left as
     // the input commands and xdotool take them: "X,Y".
     const auto p = gd_.mouse_clicks[0];
-    const long x = std::lround(p.x), y = std::lround(static_cast<float>(shell_.windowHeight()) - p.y);
+    const LayoutFit fit = shell_.layoutFit ? shell_.layoutFit() : LayoutFit{};
+    const long x = std::lround(fit.windowX(p.x));
+    const long y = std::lround(static_cast<float>(shell_.windowHeight()) - fit.windowY(p.y));
     return std::to_string(x) + "," + std::to_string(y);
   }
 #define RV_CHANNEL_FIELD(field, setter) \

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScaledLayout.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 
@@ -56,6 +57,9 @@ class TestChannel {
     std::function<bool()> loaded;
     // The window's height in points, for SDL's top-left origin.
     std::function<std::int32_t()> windowHeight;
+    // Where the screens' layout lies in the window (scaled in a window below the minimum
+    // size); none: the window's own.
+    std::function<LayoutFit()> layoutFit;
     // Input events as the window's own would reach the game.
     std::function<void(const std::vector<platform::InputEvent>&)> deliver;
     // What the window shows, as the shell logs it ("game state 4, tab 1, settings.").

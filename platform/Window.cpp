@@ -1,9 +1,11 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Clock.h"
@@ -62,6 +64,25 @@ bool isSoftwareRenderer(const char* rendererName) {
   return false;
 }
 
+std::string displayMissing(const char* display, const char* waylandDisplay, const char* videoDriver) {
+  auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+  if (set(videoDriver) || set(display) || set(waylandDisplay)) return {};
+  return "No display: neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no desktop to open the game's "
+         "window on. Start the game from a desktop session (or over ssh with X forwarding).";
+}
+
+bool videoDriverNamed(const char* videoDriver, const std::string& driver) {
+  if (videoDriver == nullptr) return false;
+  const std::string names(videoDriver);
+  std::size_t from = 0;
+  while (from <= names.size()) {
+    const std::size_t comma = std::min(names.find(',', from), names.size());
+    if (names.compare(from, comma - from, driver) == 0) return true;
+    from = comma + 1;
+  }
+  return false;
+}
+
 WindowSize fitWindowSize(WindowSize wanted, WindowSize usable, std::int32_t frameHeight) {
   if (usable.width <= 0 || usable.height <= 0 || wanted.width <= 0 || wanted.height <= 0) return wanted;
   const double roomW = usable.width;
@@ -111,7 +132,23 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+  const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+  if (const std::string missing = displayMissing(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), videoDriver);
+      !missing.empty()) {
+    if (error) *error = missing;
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("No OpenGL pixel format: SDL video");
+  // Where no display answers, SDL goes on to the drivers that draw into memory only.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !videoDriverNamed(videoDriver, driver)) {
+    if (error) {
+      *error = "No display: no X or Wayland display answered, and SDL's \"" + driver +
+               "\" video driver shows nothing. Set SDL_VIDEODRIVER=" + driver + " to run without a display on purpose.";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::shared_ptr<Window> w(new Window());
   w->display_scale_ = readDisplayScale();
 
@@ -154,12 +191,13 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     SDL_ShowWindow(w->window_);
   }
   if (!w->window_ || !w->context_) {
-    auto result = fail("OpenGL 2.1 window");
+    auto result = fail("No OpenGL pixel format: OpenGL 2.1 window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return result;
   }
   w->fullscreen_ = config.fullscreen;
   if (!w->fullscreen_) fitToDesktop(w->window_);
+  w->readSize();
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->surface_.swapIntervalSet = SDL_GL_SetSwapInterval(1) == 0;
   w->surface_.red = attribute(SDL_GL_RED_SIZE);
@@ -203,6 +241,7 @@ void Window::swap() {
 }
 
 void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests) {
+  readSize();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -211,6 +250,7 @@ void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowReq
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) requests.resized = true;
+        requests.redraw = true;
         input.translate(event, height(), events);
         break;
       case SDL_KEYDOWN:
@@ -233,16 +273,23 @@ void Window::pumpEvents(Input& input, std::vector<InputEvent>& events, WindowReq
   }
 }
 
-std::int32_t Window::width() const {
+void Window::readSize() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // One round trip a frame: the server's answer comes after every request made so far,
+    // SDL's resizes included.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) {
+      size_ = {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+      return;
+    }
+  }
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w;
-}
-
-std::int32_t Window::height() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return h;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  size_ = {w, h};
 }
 
 std::int32_t Window::originX() const {
@@ -264,6 +311,7 @@ bool Window::setFullscreen(bool on) {
   // Back in a window: one that, with its title bar, fits the desktop's usable area, so the
   // card strip at the bottom is not left under the panel or past the screen's edge.
   if (!on) fitToDesktop(window_);
+  readSize();
   return true;
 }
 

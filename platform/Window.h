@@ -54,7 +54,18 @@ struct WindowRequests {
   bool quit = false;              // the window was closed, the session ends, or Ctrl+Q
   bool resized = false;           // the window's size changed
   bool toggleFullscreen = false;  // F11
+  bool redraw = false;            // shown, uncovered, resized or otherwise changed: draw it again
 };
+
+// Why the game has no display to open its window on, from its environment (DISPLAY,
+// WAYLAND_DISPLAY, SDL_VIDEODRIVER; null or empty for unset); empty when it may well have
+// one. Outside a desktop session (over ssh, from a service) SDL would otherwise fall back to
+// a driver that shows nothing, and the game would run for nobody. A driver named in
+// SDL_VIDEODRIVER is taken as asked, whatever the rest says.
+std::string displayMissing(const char* display, const char* waylandDisplay, const char* videoDriver);
+
+// Whether SDL_VIDEODRIVER (a driver's name, or several separated by commas) names `driver`.
+bool videoDriverNamed(const char* videoDriver, const std::string& driver);
 
 // True for the renderers that draw on the processor (Mesa's llvmpipe, softpipe and swrast),
 // where multisampling multiplies the cost of every frame.
@@ -63,7 +74,9 @@ bool isSoftwareRenderer(const char* rendererName);
 class Window {
  public:
   // Opens the window and makes its context current. Null, with the reason in `error`,
-  // when SDL's video or a GL 2.1 context cannot be had.
+  // when there is no display (see displayMissing; SDL's offscreen and dummy drivers count
+  // as none unless SDL_VIDEODRIVER names them), or SDL's video or a GL 2.1 context cannot
+  // be had.
   static std::shared_ptr<Window> open(const WindowConfig& config, std::string* error);
   ~Window();
   Window(const Window&) = delete;
@@ -80,12 +93,18 @@ class Window {
   void swap();
 
   // Reads every pending event. Keyboard, mouse and focus changes go through `input` into
-  // `events`; what concerns the window itself is answered in `requests`.
+  // `events`; what concerns the window itself is answered in `requests`. The window's size
+  // is read afresh first.
   void pumpEvents(Input& input, std::vector<InputEvent>& events, WindowRequests& requests);
 
-  // Size in points and position of the window.
-  std::int32_t width() const;
-  std::int32_t height() const;
+  // The size of the window's drawable in pixels (the window's points: the game asks for no
+  // high-density back buffer), as the window system holds it when last read. SDL's own
+  // record is not enough: without a window manager a full-screen request is never carried
+  // out, yet SDL then gives the screen's size for a window that kept its own.
+  std::int32_t width() const { return size_.width; }
+  std::int32_t height() const { return size_.height; }
+  WindowSize size() const { return size_; }
+  // Position of the window.
   std::int32_t originX() const;
   std::int32_t originY() const;
 
@@ -101,8 +120,12 @@ class Window {
  private:
   Window() = default;
 
+  // Reads the drawable's size from the window system.
+  void readSize();
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  WindowSize size_;
   bool fullscreen_ = false;
   GLSurfaceInfo surface_;
   float display_scale_ = 1.0f;

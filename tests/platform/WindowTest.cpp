@@ -1,8 +1,9 @@
 // Which GL renderers count as drawing on the processor (the window then skips multisampling),
-// and the size a window takes on a desktop of a given usable area.
+// the size a window takes on a desktop of a given usable area, and when there is no display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/Window.h"
 
@@ -57,6 +58,55 @@ TEST(WindowTest, AWindowFitsTheDesktopsUsableAreaWithItsFrame) {
       EXPECT_LE(got.width, c.usable.width);
       EXPECT_LE(got.height + c.frame, std::max(c.usable.height, platform::kMinimumWindowHeight + c.frame));
     }
+  }
+}
+
+// Started where there is no desktop (over ssh, from a service) the game says so instead of
+// running on a driver that shows nothing; a driver asked for by name is taken as asked.
+TEST(WindowTest, NoDisplayIsToldUnlessADriverIsNamed) {
+  struct Case {
+    const char *display, *wayland, *driver;
+    bool missing;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, true},
+      {"", "", "", true},
+      {":0", nullptr, nullptr, false},
+      {nullptr, "wayland-0", nullptr, false},
+      {nullptr, nullptr, "offscreen", false},
+      {nullptr, nullptr, "dummy", false},
+      {"", nullptr, "x11", false},
+  };
+  for (const Case& c : cases) {
+    const std::string said = platform::displayMissing(c.display, c.wayland, c.driver);
+    EXPECT_EQ(!said.empty(), c.missing) << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+                                        << (c.driver ? c.driver : "-");
+    if (c.missing) {
+      EXPECT_EQ(said.rfind("No display: ", 0), 0u) << said;
+    }
+  }
+}
+
+TEST(WindowTest, ADriverIsNamedOnlyByItsWholeName) {
+  struct Case {
+    const char* variable;
+    const char* driver;
+    bool named;
+  };
+  const Case cases[] = {
+      {"offscreen", "offscreen", true},
+      {"x11,offscreen", "offscreen", true},
+      {"offscreen,x11", "offscreen", true},
+      {"x11", "offscreen", false},
+      {"offscreens", "offscreen", false},
+      {"off", "offscreen", false},
+      {"", "dummy", false},
+      {nullptr, "dummy", false},
+      {"x11,,dummy", "dummy", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::videoDriverNamed(c.variable, c.driver), c.named)
+        << (c.variable ? c.variable : "(unset)") << " / " << c.driver;
   }
 }
 

@@ -110,6 +110,7 @@ namespace xt {
   X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)           \
   X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC)                 \
   X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)           \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                   \
   X(glDrawBuffer, decltype(&::glDrawBuffer))                       \
   X(glReadBuffer, decltype(&::glReadBuffer))
 

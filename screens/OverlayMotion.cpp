@@ -1,0 +1,55 @@
+#include "screens/OverlayMotion.h"
+
+#include <cmath>
+
+#include "game/state/GameData.h"
+#include "game/state/GameStates.h"
+#include "game/world/Animations.h"
+#include "screens/RaceStats.h"
+#include "screens/SettingsPanel.h"
+
+namespace {
+
+std::int32_t frameOf(const std::shared_ptr<Animations>& clock) { return clock ? clock->getFrame() : 0; }
+
+// The user levels' cards sway by at most 0.01 rad on tilts of at most 0.063 rad: their
+// corners move under 0.02 pixels a tick, so a step of this many ticks stays under half a
+// pixel.
+constexpr std::int32_t kSwayStepTicks = 16;
+
+// A cursor shown 8 ticks of 15 (the level name's, the level code's).
+bool cursorShown(std::int32_t frame) { return frame % 15 <= 7; }
+
+}  // namespace
+
+std::int64_t overlayMotion(const GameData& gd) {
+  const std::int32_t ui = frameOf(gd.ianimator());
+  // The credits scroll on the race clock.
+  if (gd.settings_menu_on() && gd.about_on()) return frameOf(gd.animator());
+  std::int64_t motion = 0;
+  auto add = [&motion](std::int64_t part) { motion = motion * 1000003 + part; };
+  if (gd.settings_menu_on() && gd.configuration_capture_key() != 0) add(captureBlinkOn(ui));
+  switch (gd.game_state()) {
+    case kStateMainMenu:
+      // It moves on a timer of its own, which GameData holds.
+      break;
+    case kStatePaused:
+      // The statistics line: which one, and its fade.
+      add(ui / kRaceStatFrames);
+      add(std::lround(255.0f * raceStatFade(ui)));
+      break;
+    case kStateUserLevels:
+      add(ui / kSwayStepTicks);
+      if (gd.le_download_menu_on()) add(cursorShown(ui));
+      break;
+    case kStateEditorMenu:
+      if (!gd.le_sharing_menu_on()) add(cursorShown(ui));
+      break;
+    default:
+      // A race (its clock, the HUD, the finish screen's award), the level list's swinging
+      // star and swaying cards, the editor's turning palette, and whatever else: a new
+      // picture every tick.
+      return ui;
+  }
+  return motion;
+}
