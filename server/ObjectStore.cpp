@@ -210,7 +210,7 @@ ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& pat
       net::S3ObjectRequest::PUTRequestForFile(delivery_->client, path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
   if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
-  tStoreFailure = causeOf(request);
+  failed(request);
   return request->responseStatusCode() == 0 ? Put::NoAnswer : Put::Failed;
 }
 
@@ -219,7 +219,7 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
       prepared(net::S3ObjectRequest::requestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   const bool answered = ran(request);
   if (!answered || request->responseStatusCode() != 200) {
-    tStoreFailure = causeOf(request);
+    failed(request);
     return !answered && request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
   }
   const net::Bytes data = request->responseData();
@@ -231,7 +231,7 @@ bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request = prepared(
       net::S3ObjectRequest::DELETERequestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   if (ran(request) || request->responseStatusCode() == 404) return true;
-  tStoreFailure = causeOf(request);
+  failed(request);
   return false;
 }
 
@@ -240,8 +240,14 @@ bool ObjectStore::answers(std::string& why) {
   list->maxResultCount = 1;
   list = prepared(list, "/?max-keys=1");
   if (ran(list)) return true;
-  why = "object store: " + causeOf(list);
+  failed(list);
+  why = lastFailure();
   return false;
+}
+
+void ObjectStore::failed(const net::RequestPtr& request) {
+  tStoreFailure = causeOf(request);
+  if (request->responseStatusCode() == 0 && unanswered_) unanswered_(lastFailure());
 }
 
 std::string ObjectStore::lastFailure() {

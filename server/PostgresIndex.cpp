@@ -39,7 +39,8 @@ const Prepared kStatements[] = {
      "WITH gone AS (DELETE FROM levels WHERE id = $1 AND upload_token = $2 RETURNING id)"
      " INSERT INTO pending_uploads (id, token, started, deadline) SELECT id, $2, '-infinity', '-infinity' FROM gone"},
     {"find", "SELECT 1 FROM levels WHERE id = $1"},
-    {"count", "SELECT count(*) FROM levels"},
+    // One row read, not a count: the probe runs every second.
+    {"probe", "SELECT 1 FROM levels LIMIT 1"},
     {"stale",
      "UPDATE pending_uploads SET deadline = '-infinity' WHERE started < now() - make_interval(secs => $1)"
      " RETURNING id"},
@@ -253,11 +254,20 @@ pg_result* PostgresIndex::runIdempotent(const char* name, const std::vector<std:
   const Clock::time_point deadline = callDeadline();
   for (int attempt = 0; attempt < 2; ++attempt) {
     Lease c(*this, deadline);
-    if (!c) return nullptr;
+    if (!c) break;
     Result r = c->run(name, params, deadline);
-    if (!c->spoilt || Clock::now() >= deadline) return r.release();
+    if (!c->spoilt) return r.release();
+    if (Clock::now() >= deadline) {
+      if (!r) unanswered();
+      return r.release();
+    }
   }
+  unanswered();
   return nullptr;
+}
+
+void PostgresIndex::unanswered() const {
+  if (unanswered_) unanswered_(lastFailure());
 }
 
 PostgresIndex::Clock::time_point PostgresIndex::callDeadline() const {
@@ -385,7 +395,10 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     const Clock::time_point deadline = std::min(callDeadline(), reserved.deadline);
     Lease c(*this, deadline);
     // No connection: the statement was never sent.
-    if (!c) return Committed::NotStored;
+    if (!c) {
+      unanswered();
+      return Committed::NotStored;
+    }
     auto number = [](std::int64_t n) { return std::optional<std::string>(std::to_string(n)); };
     const Result r = c->run(
         "commit",
@@ -417,6 +430,7 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, millisecondsUntil(reserved.deadline))));
   }
   noteFailure("the commit's answer was lost and the database did not answer before the upload's deadline");
+  unanswered();
   return Committed::Unknown;
 }
 
@@ -432,10 +446,7 @@ PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
   return PQntuples(r.get()) == 1 ? Lookup::Found : Lookup::Missing;
 }
 
-std::int64_t PostgresIndex::count() {
-  const Result r(runIdempotent("count", {}));
-  return succeeded(r) && PQntuples(r.get()) == 1 ? numberAt(r, 0, 0) : -1;
-}
+bool PostgresIndex::answers() { return succeeded(Result(runIdempotent("probe", {}))); }
 
 std::vector<std::int32_t> PostgresIndex::fenceStale(int seconds) {
   std::vector<std::int32_t> ids;

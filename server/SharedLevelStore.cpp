@@ -42,7 +42,27 @@ int uploadBudgetSeconds(const SharedStoreSettings& s) {
 SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
     : settings_(std::move(settings)),
       index_(settings_.postgresql, settings_.connections, settings_.indexTimeoutSeconds),
-      objects_(settings_.objects) {}
+      objects_(settings_.objects),
+      indexHealth_(
+          "PostgreSQL",
+          [this]() -> std::optional<std::string> {
+            if (index_.answers()) return std::nullopt;
+            return PostgresIndex::lastFailure();
+          },
+          std::chrono::seconds(settings_.indexTimeoutSeconds)),
+      objectsHealth_(
+          "object store",
+          [this]() -> std::optional<std::string> {
+            std::string why;
+            if (objects_.answers(why)) return std::nullopt;
+            return why;
+          },
+          std::chrono::seconds(settings_.objects.timeoutSeconds)) {
+  // A call that met no answer makes the requests after it fail at once, until a probe finds
+  // the database or the store answering again.
+  index_.whenUnanswered([this](const std::string& cause) { indexHealth_.failed(cause); });
+  objects_.whenUnanswered([this](const std::string& cause) { objectsHealth_.failed(cause); });
+}
 
 SharedLevelStore::~SharedLevelStore() {
   {
@@ -66,6 +86,8 @@ bool SharedLevelStore::open() {
   // Before the first download: what a killed run told its clients had failed is retracted
   // (or refused while it is not) by the sweep below.
   sweep();
+  indexHealth_.start();
+  objectsHealth_.start();
   sweeper_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(sweeperMutex_);
     const auto every = std::chrono::seconds(settings_.sweepSeconds);
@@ -169,6 +191,10 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     added.cause = std::move(cause);
     return added;
   };
+  // Nothing is taken, not even an id, while the upload could only wait out a time-out.
+  if (const std::optional<std::string> outage = knownOutage(Need::Upload)) {
+    return done(Refusal{503, "level store unavailable"}, *outage);
+  }
   const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
   if (!reserved) return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
@@ -211,6 +237,11 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
 
 LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
   Fetched fetched;
+  if (const std::optional<std::string> outage = knownOutage(Need::Download)) {
+    fetched.outcome = Fetched::Outcome::Failed;
+    fetched.cause = *outage;
+    return fetched;
+  }
   switch (index_.find(id)) {
     case PostgresIndex::Lookup::Missing:
       return fetched;
@@ -237,13 +268,17 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
   return fetched;
 }
 
-std::int64_t SharedLevelStore::levelCount() { return index_.count(); }
-
 std::optional<std::string> SharedLevelStore::healthProblem() {
-  if (index_.count() < 0) return PostgresIndex::lastFailure();
-  std::string why;
-  if (!objects_.answers(why)) return why;
-  return std::nullopt;
+  if (std::optional<std::string> problem = indexHealth_.problem()) return problem;
+  return objectsHealth_.problem();
+}
+
+std::optional<std::string> SharedLevelStore::knownOutage(Need need) {
+  std::optional<std::string> problem = indexHealth_.problem();
+  // A redirected download never touches the store here: the player's client fetches it.
+  if (!problem && (need == Need::Upload || !settings_.redirectDownloads)) problem = objectsHealth_.problem();
+  if (!problem) return std::nullopt;
+  return *problem + " (known to be failing: not asked)";
 }
 
 }  // namespace levelserver

@@ -15,12 +15,16 @@
 // soon as the database answers again. Until then it is recorded in a file of the data
 // folder ("withdrawn/"), flushed before the client hears, so a process killed before the
 // retraction leaves it to the next one on that folder, which retracts it before it serves.
+//
+// The index and the object store are each watched (HealthWatch): while one is known not to
+// answer, the downloads and uploads that need it are refused at once.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "server/HealthWatch.h"
 #include "server/LevelStore.h"
 #include "server/ObjectStore.h"
 #include "server/PostgresIndex.h"
@@ -52,9 +56,9 @@ class SharedLevelStore : public LevelStore {
   [[nodiscard]] bool open() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
-  std::int64_t levelCount() override;
-  // The index is read and the bucket listed.
+  // What the watches of the index (read) and of the bucket (listed) know.
   std::optional<std::string> healthProblem() override;
+  std::optional<std::string> knownOutage(Need need) override;
 
   // Deletes the objects of abandoned uploads, then their notes; how many uploads. Retracts
   // the uploads told they failed whose commits could not be settled.
@@ -73,6 +77,8 @@ class SharedLevelStore : public LevelStore {
   SharedStoreSettings settings_;
   PostgresIndex index_;
   ObjectStore objects_;
+  HealthWatch indexHealth_;
+  HealthWatch objectsHealth_;
   std::mutex sweeperMutex_;
   std::condition_variable sweeperWake_;
   bool stopping_ = false;
