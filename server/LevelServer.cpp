@@ -665,10 +665,11 @@ bool LevelServer::start() {
   } else {
     s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);
   }
-  if (!s.store->open()) {
+  if (stopped() || !s.store->open()) {
     error_ = s.store->error();
     return false;
   }
+  if (stopped()) return false;
   bool ipv6 = false;
   s.listenFd = listenOn(o.host, o.port, port_, ipv6, error_);
   if (s.listenFd < 0) return false;
@@ -750,6 +751,11 @@ void LevelServer::stop() {
     s.stopping = true;
   }
   s.stopWake.notify_all();
+}
+
+bool LevelServer::stopped() const {
+  std::lock_guard<std::mutex> lock(impl_->stopMutex);
+  return impl_->stopping;
 }
 
 }  // namespace levelserver

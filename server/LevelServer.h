@@ -58,13 +58,14 @@ class LevelServer {
   LevelServer& operator=(const LevelServer&) = delete;
 
   // Opens the store and binds the port (never one another process listens on); false with
-  // a reason in error().
+  // a reason in error(), or when stop() came first (stopped()).
   [[nodiscard]] bool start();
   const std::string& error() const { return error_; }
   int port() const { return port_; }
-  // Serves until stop() (from any thread).
+  // Serves until stop() (from any thread, also during start()).
   void run();
   void stop();
+  bool stopped() const;
 
  private:
   struct Impl;

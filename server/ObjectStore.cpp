@@ -189,13 +189,14 @@ bool ObjectStore::open(std::string& error) {
   auto names = std::make_shared<NameCache>(suffix);
   client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
 
-  // Made when missing; a bucket that is already ours answers the listing.
+  // A bucket that is already ours answers the listing (one request: a start is quick); a
+  // missing one is made and listed again.
+  net::S3BucketRequestPtr list = listing();
+  if (ran(list)) return true;
   const net::S3BucketRequestPtr make =
       prepared(net::S3BucketRequest::PUTRequestWithBucket(delivery_->client, settings_.bucket), "/");
   ran(make);
-  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
-  list->maxResultCount = 1;
-  list = prepared(list, "/?max-keys=1");
+  list = listing();
   if (!ran(list)) {
     error = "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + " (bucket named in the " +
             (pathStyle() ? "path" : "host") + "): " + causeOf(list);
@@ -235,10 +236,14 @@ bool ObjectStore::remove(const std::string& key) {
   return false;
 }
 
-bool ObjectStore::answers(std::string& why) {
+net::S3BucketRequestPtr ObjectStore::listing() const {
   net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
   list->maxResultCount = 1;
-  list = prepared(list, "/?max-keys=1");
+  return prepared(list, "/?max-keys=1");
+}
+
+bool ObjectStore::answers(std::string& why) {
+  const net::S3BucketRequestPtr list = listing();
   if (ran(list)) return true;
   failed(list);
   why = lastFailure();

@@ -15,6 +15,7 @@
 
 namespace net {
 class HTTPRequest;
+class S3BucketRequest;
 }  // namespace net
 
 namespace levelserver {
@@ -68,6 +69,8 @@ class ObjectStore {
   template <typename Request>
   Request prepared(Request request, const std::string& pathInBucket) const;
   static std::string objectPath(const std::string& key);
+  // A request for the bucket's first key: it answers when the bucket is there and ours.
+  std::shared_ptr<net::S3BucketRequest> listing() const;
   // Keeps what failed for lastFailure() and tells the listener of a request without answer.
   void failed(const std::shared_ptr<net::HTTPRequest>& request);
   ObjectStoreSettings settings_;

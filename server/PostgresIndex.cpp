@@ -41,9 +41,10 @@ const Prepared kStatements[] = {
     {"find", "SELECT 1 FROM levels WHERE id = $1"},
     // One row read, not a count: the probe runs every second.
     {"probe", "SELECT 1 FROM levels LIMIT 1"},
+    // A batch of the stale notes after an id, in the order of their ids.
     {"stale",
-     "UPDATE pending_uploads SET deadline = '-infinity' WHERE started < now() - make_interval(secs => $1)"
-     " RETURNING id"},
+     "UPDATE pending_uploads SET deadline = '-infinity' WHERE id IN (SELECT id FROM pending_uploads"
+     " WHERE started < now() - make_interval(secs => $1) AND id > $2 ORDER BY id LIMIT $3) RETURNING id"},
     {"drop_note", "DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity'"},
 };
 
@@ -169,11 +170,11 @@ struct PostgresIndex::Connection {
     return nullptr;
   }
 
+  // Every statement in one round trip: a connection is ready at once on a busy database too.
   bool prepare(Clock::time_point deadline) {
-    for (const Prepared& p : kStatements) {
-      if (!PQsendPrepare(conn, p.name, p.sql, 0, nullptr) || !succeeded(await(deadline))) return false;
-    }
-    return true;
+    std::string script;
+    for (const Prepared& p : kStatements) script += std::string("PREPARE ") + p.name + " AS " + p.sql + ";\n";
+    return PQsendQuery(conn, script.c_str()) && succeeded(await(deadline));
   }
 
   // Runs a prepared statement with text parameters (nullopt is NULL) until the deadline.
@@ -448,11 +449,12 @@ PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
 
 bool PostgresIndex::answers() { return succeeded(Result(runIdempotent("probe", {}))); }
 
-std::vector<std::int32_t> PostgresIndex::fenceStale(int seconds) {
+std::optional<std::vector<std::int32_t>> PostgresIndex::fenceStale(int seconds, std::int32_t after, int most) {
+  const Result r(runIdempotent("stale", {std::to_string(seconds), std::to_string(after), std::to_string(most)}));
+  if (!succeeded(r)) return std::nullopt;
   std::vector<std::int32_t> ids;
-  const Result r(runIdempotent("stale", {std::to_string(seconds)}));
-  if (!succeeded(r)) return ids;
   for (int row = 0; row < PQntuples(r.get()); ++row) ids.push_back(static_cast<std::int32_t>(numberAt(r, row, 0)));
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 

@@ -75,9 +75,10 @@ class PostgresIndex {
   Lookup find(std::int32_t id);
   // Whether the index can be read now.
   bool answers();
-  // Fences the pending notes older than `seconds` (no commit of theirs can land after) and
-  // answers their ids; they stay until dropNote().
-  std::vector<std::int32_t> fenceStale(int seconds);
+  // Fences up to `most` pending notes older than `seconds` whose ids follow `after` (no
+  // commit of theirs can land after) and answers their ids in order, or nothing when the
+  // database did not answer; they stay until dropNote().
+  std::optional<std::vector<std::int32_t>> fenceStale(int seconds, std::int32_t after, int most);
   // Removes a fenced note once its files are gone.
   bool dropNote(std::int32_t id);
 

@@ -273,12 +273,13 @@ class FaultTest : public ::testing::Test {
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());
+      EXPECT_TRUE(waitFor([&] { return notes() == 0; })) << notes() << " notes left";
     }
     std::set<std::string> expected;
     for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
     EXPECT_EQ(objectNames(), expected);
-    EXPECT_EQ(query("SELECT count(*) FROM pending_uploads"), "0");
   }
+  int notes() { return std::atoi(query("SELECT count(*) FROM pending_uploads").c_str()); }
 
   TempFolder folder_{"levelserver-faults"};
   servertest::SharedStore::Place place_ = sharedStore().freshPlace(folder_.path());
@@ -547,7 +548,9 @@ TEST_F(FaultTest, TheStoreOnAnIpAddressIsNamedInThePathAndAWrongChoiceSaysWhy) {
   ASSERT_TRUE(servertest::codeOfReply(up.body)) << up.body;
 }
 
-// ---- a hang under a crowd of players ----
+// ---- a hang under a crowd of players, and a start on a backlog ----
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnceThroughout) {
   // The levels, stored before the crowd comes.
@@ -662,6 +665,47 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
           hang.what, k, heard, refused, longest);
     }
   }
+}
+
+TEST_F(FaultTest, AServerOnABacklogOfAbandonedUploadsListensAtOnceAndStopsInTheMiddleOfItsSweep) {
+  {
+    // The first start makes the schema and the bucket.
+    const auto first = startServer("first");
+    ASSERT_TRUE(first->running());
+  }
+  // How long a start and a stop take on this machine now, with nothing to sweep: the
+  // backlog may add two seconds to neither.
+  const auto startAndStop = [&](std::unique_ptr<LevelServerProcess>& server, const std::function<void()>& between) {
+    const Clock::time_point starting = Clock::now();
+    server = startServer("server");
+    const double listening = secondsSince(starting);
+    EXPECT_TRUE(server->running());
+    between();
+    const Clock::time_point stopping = Clock::now();
+    EXPECT_EQ(server->stop(), 0);
+    return std::make_pair(listening, secondsSince(stopping));
+  };
+  std::unique_ptr<LevelServerProcess> server;
+  const auto [usualStart, usualStop] = startAndStop(server, [] {});
+  // The backlog an outage leaves: a thousand uploads abandoned an hour ago.
+  query(
+      "INSERT INTO pending_uploads (id, started) SELECT id, now() - interval '1 hour'"
+      " FROM generate_series(3000, 3999) AS id RETURNING id");
+  ASSERT_EQ(notes(), 1000);
+  // Stopped while it sweeps.
+  const auto [listening, stopped] = startAndStop(server, [&] { EXPECT_TRUE(waitFor([&] { return notes() < 1000; })); });
+  EXPECT_LT(listening, usualStart + 2) << "seconds before it listened";
+  EXPECT_LT(stopped, usualStop + 2) << "seconds before it stopped";
+  const int left = notes();
+  EXPECT_GT(left, 0) << "the sweep was over before the stop came";
+  std::printf(
+      "listening after %.2f s (%.2f s without a backlog), stopped %.2f s after SIGTERM (%.2f s) with %d notes"
+      " left\n",
+      listening, usualStart, stopped, usualStop, left);
+  // The next start takes the sweep up where it was left.
+  server = startServer("server");
+  ASSERT_TRUE(server->running());
+  EXPECT_TRUE(waitFor([&] { return notes() < left; })) << notes();
 }
 
 TEST(FolderFaults, ASecondProcessOnTheSameFolderStopsAndTheFirstLosesNothing) {
