@@ -21,9 +21,13 @@ struct Prepared {
   const char* sql;
 };
 const Prepared kStatements[] = {
+    // An id given back first (the one freed longest ago; another process's reserve skips
+    // the one this takes), else the sequence's next.
     {"reserve",
-     "INSERT INTO pending_uploads (id, token, deadline) VALUES (nextval('level_ids'), $1,"
-     " now() + make_interval(secs => $2)) RETURNING id"},
+     "WITH recycled AS (DELETE FROM free_level_ids WHERE id = (SELECT id FROM free_level_ids ORDER BY freed, id"
+     " LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id)"
+     " INSERT INTO pending_uploads (id, token, deadline) SELECT coalesce((SELECT id FROM recycled),"
+     " nextval('level_ids')), $1, now() + make_interval(secs => $2) RETURNING id"},
     // The note goes and the row comes in one statement: both or neither, and only while the
     // note's deadline holds in the database's clock at the moment it runs.
     {"commit",
@@ -45,7 +49,11 @@ const Prepared kStatements[] = {
     {"stale",
      "UPDATE pending_uploads SET deadline = '-infinity' WHERE id IN (SELECT id FROM pending_uploads"
      " WHERE started < now() - make_interval(secs => $1) AND id > $2 ORDER BY id LIMIT $3) RETURNING id"},
-    {"drop_note", "DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity'"},
+    // A fenced note whose files are gone: no process can commit its id any more, which is
+    // given back in the same statement.
+    {"drop_note",
+     "WITH gone AS (DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity' RETURNING id)"
+     " INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING"},
 };
 
 // "sequence ... reached maximum value": the sequence is used up.

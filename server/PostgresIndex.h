@@ -44,8 +44,9 @@ class PostgresIndex {
   // Connects and runs the migrations the database lacks; false with a reason in `error`.
   [[nodiscard]] bool open(std::string& error);
 
-  // Takes the next id and notes it as pending under a fresh token, good for `budgetSeconds`
-  // from now: no commit lands after `deadline` (this process's clock).
+  // Takes an id (one given back, else the sequence's next) and notes it as pending under a
+  // fresh token, good for `budgetSeconds` from now: no commit lands after `deadline` (this
+  // process's clock).
   struct Reserved {
     std::int32_t id = 0;
     bool full = false;  // every id is taken
@@ -79,7 +80,7 @@ class PostgresIndex {
   // commit of theirs can land after) and answers their ids in order, or nothing when the
   // database did not answer; they stay until dropNote().
   std::optional<std::vector<std::int32_t>> fenceStale(int seconds, std::int32_t after, int most);
-  // Removes a fenced note once its files are gone.
+  // Removes a fenced note once its files are gone, and gives its id back to be taken again.
   bool dropNote(std::int32_t id);
 
  private:

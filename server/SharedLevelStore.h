@@ -11,11 +11,12 @@
 // note or a row: the notes left by a failed upload or a killed process are swept once
 // older than the grace time, in batches on a thread of the store's own from the start on
 // and every minute, their files first and the note only once both deletes succeeded (else
-// the next sweep tries again). An upload whose commit could not be settled before its
-// deadline is answered as failed and retracted as soon as the database answers again.
-// Until then it is recorded in a file of the data folder ("withdrawn/"), flushed before the
-// client hears, so a process killed before the retraction leaves it to the next one on that
-// folder, which retracts it before it serves.
+// the next sweep tries again); the note's id is then given back to be taken again. An
+// upload whose commit could not be settled before its deadline is answered as failed and
+// retracted as soon as the database answers again. Until then it is recorded in a file of
+// the data folder ("withdrawn/"), flushed before the client hears, so a process killed
+// before the retraction leaves it to the next one on that folder, which retracts it before
+// it serves.
 //
 // The index and the object store are each watched (HealthWatch): while one is known not to
 // answer, the downloads and uploads that need it are refused at once.

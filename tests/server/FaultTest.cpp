@@ -702,10 +702,71 @@ TEST_F(FaultTest, AServerOnABacklogOfAbandonedUploadsListensAtOnceAndStopsInTheM
       "listening after %.2f s (%.2f s without a backlog), stopped %.2f s after SIGTERM (%.2f s) with %d notes"
       " left\n",
       listening, usualStart, stopped, usualStop, left);
-  // The next start takes the sweep up where it was left.
+  // The next start takes the sweep up where it was left; every id swept is free again.
   server = startServer("server");
   ASSERT_TRUE(server->running());
   EXPECT_TRUE(waitFor([&] { return notes() < left; })) << notes();
+  server->stop();
+  EXPECT_EQ(std::atoi(query("SELECT count(*) FROM free_level_ids").c_str()), 1000 - notes());
+}
+
+TEST_F(FaultTest, TheCodeOfAFailedUploadIsGivenAgainOnlyOnceNoProcessCanCommitIt) {
+  const auto a = startServer("a");
+  ASSERT_TRUE(a->running());
+  // An upload told it failed whose commit landed, and whose server cannot take it back yet:
+  // the database is out of its reach.
+  database_.loseNextCommitAnswer(true);
+  const Answer failed = upload(a->port(), "Withdrawn", servertest::levelArchive("Withdrawn"));
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  ASSERT_EQ(database_.commitAnswersLost(), 1);
+  const std::set<std::int32_t> landed = rows();
+  ASSERT_EQ(landed.size(), 1u);
+  const std::int32_t withdrawn = *landed.begin();
+  // Behind the server's back: an upload abandoned two hours ago, and one under way now,
+  // whose commit may still come.
+  query(
+      "INSERT INTO pending_uploads (id, token, started, deadline) VALUES"
+      " (2500, 'abandoned', now() - interval '2 hours', now() - interval '2 hours'),"
+      " (2501, 'under way', now(), now() + interval '1 hour') RETURNING id");
+  const auto freeIds = [&] { return ids("SELECT string_agg(id::text, ' ') FROM free_level_ids"); };
+  const auto sweep = [&](const std::set<std::int32_t>& free) {
+    // On the database itself, not through the relay, and with a grace time of ten minutes.
+    const auto sweeper = startServer(
+        "sweeper", {"--orphan-grace", "600", "--postgresql", sharedStore().postgres().conninfo(place_.database)});
+    ASSERT_TRUE(sweeper->running());
+    EXPECT_TRUE(waitFor([&] { return freeIds() == free; })) << ::testing::PrintToString(freeIds());
+  };
+  // While the withdrawn upload's row stands, only the abandoned upload's id is free.
+  sweep({2500});
+  EXPECT_EQ(rows(), std::set<std::int32_t>{withdrawn});
+  // Once its server reaches the database and takes it back, its id is free too.
+  database_.setDown(false);
+  EXPECT_TRUE(waitFor([&] { return rows().empty(); }));
+  sweep({2500, withdrawn});
+  EXPECT_EQ(ids("SELECT string_agg(id::text, ' ') FROM pending_uploads"), std::set<std::int32_t>{2501});
+
+  // New levels take them, the one free the longest first, then the sequence's next; never
+  // the one under way. Each is whole: nothing of the level that failed is left under its id.
+  ASSERT_TRUE(waitFor([&] { return servertest::get(a->port(), "/healthz").status == 200; }));
+  std::vector<std::int32_t> given;
+  std::map<std::int32_t, std::string> answered;
+  for (const char* name : {"Again 1", "Again 2", "Fresh"}) {
+    const std::string archive = servertest::levelArchive(name);
+    const Answer stored = upload(a->port(), name, archive);
+    const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+    ASSERT_TRUE(code) << stored.status << " " << stored.body;
+    given.push_back(*decodeLevelCode(*code));
+    answered[given.back()] = archive;
+  }
+  EXPECT_EQ(given[0], 2500);
+  EXPECT_EQ(given[1], withdrawn);
+  EXPECT_GT(given[2], withdrawn);
+  EXPECT_NE(given[2], 2501);
+  EXPECT_TRUE(freeIds().empty());
+  for (const auto& [id, archive] : answered) {
+    EXPECT_EQ(servertest::get(a->port(), path(id, "zip")).body, archive) << id;
+    EXPECT_EQ(servertest::get(a->port(), path(id, "jpg")).body, servertest::thumbnail()) << id;
+  }
 }
 
 TEST(FolderFaults, ASecondProcessOnTheSameFolderStopsAndTheFirstLosesNothing) {

@@ -374,7 +374,7 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
               servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM levels"));
   }
   // The first new level takes an id no stored one has: no code is given twice. The
-  // folder's ids follow each other; the database's sequence may skip the killed ones.
+  // folder's ids follow each other; the database gives a killed upload's id again.
   const Answer fresh = upload(again.port(), GameForm::forLevel("After", zipOfLevel("After")));
   const std::optional<std::string> code = servertest::codeOfReply(fresh.body);
   ASSERT_TRUE(code) << fresh.body;

@@ -176,9 +176,15 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
             (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
-  // A second start ran no migration again; new levels take ids from the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "2");
-  const Answer fresh = uploadArchive(server->port(), "After", servertest::levelArchive("After"));
+  // A second start ran no migration again. The first new level takes the id of the
+  // upload swept, before any of the sequence.
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "3");
+  const std::string archive = servertest::levelArchive("After");
+  const Answer again = uploadArchive(server->port(), "After", archive);
+  ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;
+  EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(again.body)), 2100);
+  EXPECT_EQ(servertest::get(server->port(), "/2100.zip").body, archive);
+  const Answer fresh = uploadArchive(server->port(), "Next", servertest::levelArchive("Next"));
   ASSERT_TRUE(servertest::codeOfReply(fresh.body)) << fresh.body;
   EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(fresh.body)), kFirstSharedLevelId);
 }
