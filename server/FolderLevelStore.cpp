@@ -174,8 +174,10 @@ LevelStore::Fetched FolderLevelStore::fetch(std::int32_t id, LevelFileKind kind)
 std::optional<std::string> FolderLevelStore::healthProblem() {
   {
     std::lock_guard<std::mutex> lock(readerMutex_);
-    Statement count(reader_, "SELECT COUNT(*) FROM levels");
-    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return std::string("index: ") + sqlite3_errmsg(reader_);
+    // One row read, not a count: a count of a large index holds downloads up.
+    Statement read(reader_, "SELECT 1 FROM levels LIMIT 1");
+    const int step = read.ok() ? sqlite3_step(read.get()) : SQLITE_ERROR;
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return std::string("index: ") + sqlite3_errmsg(reader_);
   }
   // New levels are renamed into the folder: it must be there and writable.
   if (::access(levelsDir_.c_str(), W_OK | X_OK) != 0)
@@ -185,13 +187,6 @@ std::optional<std::string> FolderLevelStore::healthProblem() {
     return "levels folder " + levelsDir_ + ": not a folder";
   }
   return std::nullopt;
-}
-
-std::int64_t FolderLevelStore::levelCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement count(db_, "SELECT COUNT(*) FROM levels");
-  if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return -1;
-  return sqlite3_column_int64(count.get(), 0);
 }
 
 LevelStore::Added FolderLevelStore::add(const UploadFields& f, const std::string& archiveScratch,

@@ -33,8 +33,8 @@ class FolderLevelStore : public LevelStore {
   [[nodiscard]] bool open() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
-  std::int64_t levelCount() override;
-  // The index is read and the levels' folder can be written.
+  // The index is read and the levels' folder can be written: on this machine's disk, as
+  // quick as a download from it.
   std::optional<std::string> healthProblem() override;
 
  private:

@@ -21,6 +21,7 @@
 
 #include "game/state/LevelCode.h"
 #include "server/ConnectionGuard.h"
+#include "server/DeadlineTimer.h"
 #include "server/FolderLevelStore.h"
 #include "server/LevelCheck.h"
 #include "server/ScratchFolder.h"
@@ -50,16 +51,24 @@ struct Reply {
   std::string cause;             // for the log: why it failed, when the body does not say it all
 };
 
+Reply busy(int status, const std::string& why, int retryAfter, bool closeConnection) {
+  Reply reply{status, why};
+  reply.retryAfter = retryAfter;
+  reply.closeConnection = closeConnection;
+  return reply;
+}
+
 Reply refused(const Refusal& r, bool closeConnection = false) {
+  // The store unavailable for now: the client may try again later.
+  if (r.status == 503) return busy(r.status, r.body, 5, closeConnection);
   Reply reply{r.status, r.body};
   reply.closeConnection = closeConnection;
   return reply;
 }
 
-Reply busy(int status, const std::string& why, int retryAfter, bool closeConnection) {
-  Reply reply{status, why};
-  reply.retryAfter = retryAfter;
-  reply.closeConnection = closeConnection;
+Reply unavailable(std::string cause) {
+  Reply reply = busy(503, "level store unavailable", 5, false);
+  reply.cause = std::move(cause);
   return reply;
 }
 
@@ -141,6 +150,36 @@ struct Request {
   std::string cause;
 };
 
+// A request that waits on a worker with its connection suspended. It is answered once: by
+// its worker, or at its deadline with 503 by the timer, whichever comes first. An upload's
+// work, once begun, is never cut short: an upload told it failed must never be stored after.
+struct Suspended {
+  Suspended(MHD_Connection* c, Request* r) : connection(c), request(r) {}
+  MHD_Connection* const connection;
+  Request* const request;  // until answered: the reply resumes the connection, which ends the request
+  std::mutex mutex;
+  bool answered = false;
+  bool begun = false;
+  DeadlineTimer::Key deadline;
+
+  // The first reply goes out; false when one went already (or the work has begun and may
+  // not be cut).
+  bool answer(Reply reply, bool unlessBegun = false) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (answered || (unlessBegun && begun)) return false;
+    answered = true;
+    request->pending = std::move(reply);
+    MHD_resume_connection(connection);
+    return true;
+  }
+  // A worker takes the request up: false when it was answered while it waited.
+  bool begin() {
+    std::lock_guard<std::mutex> lock(mutex);
+    begun = true;
+    return !answered;
+  }
+};
+
 }  // namespace
 
 struct LevelServer::Impl {
@@ -153,6 +192,7 @@ struct LevelServer::Impl {
   std::vector<std::unique_ptr<LevelCheck>> checks;  // one per worker: checks run side by side
   std::unique_ptr<WorkerPool> checkPool;
   std::unique_ptr<WorkerPool> storePool;  // the shared store's network calls
+  DeadlineTimer deadlines;                // answers what waits on a worker past its deadline
   std::unique_ptr<ConnectionGuard> guard;
   std::unique_ptr<ClientLimits> limits;
   std::mutex uploadsMutex;
@@ -171,9 +211,11 @@ struct LevelServer::Impl {
   Reply download(std::int32_t id, bool zip);
   Reply health();
   Reply storeAndAnswer(const UploadFields& fields, std::size_t worker);
-  // Runs `work` on `pool` with the connection suspended; its reply is queued when it ends.
+  // Runs `work` on `pool` with the connection suspended; its reply is queued when it ends,
+  // or 503 at the request's deadline if that comes first: while `work` waits for a worker,
+  // and with `cutAtDeadline` while it runs too (its late reply is dropped).
   MHD_Result offload(MHD_Connection* c, Request& r, WorkerPool& pool, std::function<Reply(std::size_t)> work,
-                     bool small = true);
+                     bool small, bool cutAtDeadline);
   MHD_Result respond(MHD_Connection* c, Request& r, Reply reply);
   void completed(Request& r, MHD_RequestTerminationCode toe, MHD_Connection* c);
   void releaseUploadSlot(Request& r);
@@ -295,11 +337,15 @@ MHD_Result LevelServer::Impl::finishUpload(MHD_Connection* c, Request& r) {
   if (!whole) return respond(c, r, Reply{400, "malformed multipart body"});
   std::optional<UploadFields> fields = r.form->finish();
   if (!fields) return respond(c, r, refused(r.form->refusal()));
+  // Nothing is checked while the upload could only wait out a time-out of the store.
+  if (std::optional<std::string> outage = store->knownOutage(LevelStore::Need::Upload)) {
+    return respond(c, r, unavailable(std::move(*outage)));
+  }
   const bool small = fields->archive.size() <= kSmallArchiveBytes;
   auto shared = std::make_shared<UploadFields>(std::move(*fields));
   r.form.reset();
   return offload(
-      c, r, *checkPool, [this, shared](std::size_t worker) { return storeAndAnswer(*shared, worker); }, small);
+      c, r, *checkPool, [this, shared](std::size_t worker) { return storeAndAnswer(*shared, worker); }, small, false);
 }
 
 Reply LevelServer::Impl::storeAndAnswer(const UploadFields& fields, std::size_t worker) {
@@ -336,11 +382,8 @@ Reply LevelServer::Impl::download(std::int32_t id, bool zip) {
   switch (fetched.outcome) {
     case LevelStore::Fetched::Outcome::Missing:
       return {404, "no such level"};
-    case LevelStore::Fetched::Outcome::Failed: {
-      Reply reply = busy(503, "level store unavailable", 5, false);
-      reply.cause = fetched.cause;
-      return reply;
-    }
+    case LevelStore::Fetched::Outcome::Failed:
+      return unavailable(std::move(fetched.cause));
     case LevelStore::Fetched::Outcome::Redirect: {
       Reply reply{302, std::string()};
       reply.location = fetched.location;
@@ -364,7 +407,8 @@ Reply LevelServer::Impl::health() {
 }
 
 MHD_Result LevelServer::Impl::serveGet(MHD_Connection* c, Request& r) {
-  if (r.path == "/healthz") return offload(c, r, *storePool, [this](std::size_t) { return health(); });
+  // Never behind other work: the store answers from what it knows, without waiting.
+  if (r.path == "/healthz") return respond(c, r, health());
   // "/<1 to 9 digits>.zip" or ".jpg", nothing else.
   const std::string& p = r.path;
   const std::size_t dot = p.size() >= 6 ? p.size() - 4 : 0;
@@ -379,7 +423,11 @@ MHD_Result LevelServer::Impl::serveGet(MHD_Connection* c, Request& r) {
   // The folder answers from this machine's disk at once; the shared store's calls go over
   // the network and wait on a worker, never on a thread that serves connections.
   if (options.storage != "shared") return respond(c, r, download(id, zip));
-  return offload(c, r, *storePool, [this, id, zip](std::size_t) { return download(id, zip); });
+  if (std::optional<std::string> outage = store->knownOutage(LevelStore::Need::Download)) {
+    return respond(c, r, unavailable(std::move(*outage)));
+  }
+  return offload(
+      c, r, *storePool, [this, id, zip](std::size_t) { return download(id, zip); }, true, true);
 }
 
 MHD_Result LevelServer::Impl::answerWithoutBody(MHD_Connection* c, Request& r) {
@@ -388,25 +436,32 @@ MHD_Result LevelServer::Impl::answerWithoutBody(MHD_Connection* c, Request& r) {
 }
 
 MHD_Result LevelServer::Impl::offload(MHD_Connection* c, Request& r, WorkerPool& pool,
-                                      std::function<Reply(std::size_t)> work, bool small) {
+                                      std::function<Reply(std::size_t)> work, bool small, bool cutAtDeadline) {
   MHD_suspend_connection(c);
   r.suspended = true;
   if (r.connection != nullptr) guard->pause(r.connection, true);
-  Request* request = &r;
+  auto waiting = std::make_shared<Suspended>(c, &r);
+  waiting->deadline =
+      deadlines.at(r.start + std::chrono::seconds(options.requestDeadlineSeconds), [waiting, cutAtDeadline] {
+        Reply late = busy(503, "server busy", 5, false);
+        late.cause = "no answer within the request's deadline";
+        waiting->answer(std::move(late), !cutAtDeadline);
+      });
   const bool submitted = pool.trySubmit(
-      [c, request, work = std::move(work)](std::optional<std::size_t> worker) {
-        if (worker) {
-          request->pending = work(*worker);
-        } else {
-          request->pending = busy(503, "server stopping", 5, true);
+      [this, waiting, work = std::move(work)](std::optional<std::size_t> worker) {
+        if (!worker) {
+          waiting->answer(busy(503, "server stopping", 5, true));
+        } else if (waiting->begin()) {
+          waiting->answer(work(*worker));
         }
-        MHD_resume_connection(c);
+        deadlines.cancel(waiting->deadline);
       },
       small);
   if (!submitted) {
-    r.pending = busy(503, "server busy", 5, false);
-    r.pending->cause = "work queue full";
-    MHD_resume_connection(c);
+    Reply full = busy(503, "server busy", 5, false);
+    full.cause = "work queue full";
+    waiting->answer(std::move(full));
+    deadlines.cancel(waiting->deadline);
   }
   return MHD_YES;
 }
@@ -544,9 +599,11 @@ LevelServer::LevelServer(ServerOptions options, RequestLog log) : impl_(std::mak
 LevelServer::~LevelServer() {
   stop();
   Impl& s = *impl_;
-  // The workers end first: each resumes the connection it holds.
+  // The workers end first: each resumes the connection it holds; then nothing is left for
+  // the deadlines to answer.
   if (s.checkPool) s.checkPool->stop();
   if (s.storePool) s.storePool->stop();
+  s.deadlines.stop();
   if (s.daemon != nullptr) MHD_stop_daemon(s.daemon);
   if (s.listenFd >= 0) ::close(s.listenFd);
 }
@@ -608,10 +665,11 @@ bool LevelServer::start() {
   } else {
     s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);
   }
-  if (!s.store->open()) {
+  if (stopped() || !s.store->open()) {
     error_ = s.store->error();
     return false;
   }
+  if (stopped()) return false;
   bool ipv6 = false;
   s.listenFd = listenOn(o.host, o.port, port_, ipv6, error_);
   if (s.listenFd < 0) return false;
@@ -693,6 +751,11 @@ void LevelServer::stop() {
     s.stopping = true;
   }
   s.stopWake.notify_all();
+}
+
+bool LevelServer::stopped() const {
+  std::lock_guard<std::mutex> lock(impl_->stopMutex);
+  return impl_->stopping;
 }
 
 }  // namespace levelserver

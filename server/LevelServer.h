@@ -34,7 +34,8 @@ struct ServerOptions {
 
   // What one client may take (see README.md, "Bounds").
   std::size_t maxHeadBytes = 32u << 10;  // memory of a connection, which its request head must fit
-  int requestDeadlineSeconds = 60;       // from a connection's opening or last reply to the next reply
+  int requestDeadlineSeconds = 60;       // from a connection's opening or last reply to the next reply;
+                                         // beyond it a request waiting on the server gets 503
   int idleSeconds = 15;                  // a connection without a byte in either direction
   int connectionsPerAddress = 64;        // 0: no bound
   int maxConnections = 4000;
@@ -57,13 +58,14 @@ class LevelServer {
   LevelServer& operator=(const LevelServer&) = delete;
 
   // Opens the store and binds the port (never one another process listens on); false with
-  // a reason in error().
+  // a reason in error(), or when stop() came first (stopped()).
   [[nodiscard]] bool start();
   const std::string& error() const { return error_; }
   int port() const { return port_; }
-  // Serves until stop() (from any thread).
+  // Serves until stop() (from any thread, also during start()).
   void run();
   void stop();
+  bool stopped() const;
 
  private:
   struct Impl;

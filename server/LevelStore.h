@@ -50,12 +50,17 @@ class LevelStore {
   };
   virtual Fetched fetch(std::int32_t id, LevelFileKind kind) = 0;
 
-  // Levels in the index; -1 when it cannot be read.
-  virtual std::int64_t levelCount() = 0;
+  // Nothing when the store answers, else what does not, for a load balancer's health check.
+  // It never waits on the network: a store reached over one answers from what it knows
+  // (HealthWatch).
+  virtual std::optional<std::string> healthProblem() = 0;
 
-  // Nothing when the store answers, else what does not (for a load balancer's health
-  // check). By default the index is read.
-  virtual std::optional<std::string> healthProblem();
+  // What a download or an upload would wait on that is known to be failing right now (it
+  // timed out lately, or a probe found it so), as the log says it: such a request is refused
+  // at once instead of waiting out its time-out. Nothing by default, for a store that is not
+  // reached over a network.
+  enum class Need { Download, Upload };
+  virtual std::optional<std::string> knownOutage(Need) { return std::nullopt; }
 
  protected:
   std::string error_;

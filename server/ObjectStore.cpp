@@ -189,13 +189,14 @@ bool ObjectStore::open(std::string& error) {
   auto names = std::make_shared<NameCache>(suffix);
   client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
 
-  // Made when missing; a bucket that is already ours answers the listing.
+  // A bucket that is already ours answers the listing (one request: a start is quick); a
+  // missing one is made and listed again.
+  net::S3BucketRequestPtr list = listing();
+  if (ran(list)) return true;
   const net::S3BucketRequestPtr make =
       prepared(net::S3BucketRequest::PUTRequestWithBucket(delivery_->client, settings_.bucket), "/");
   ran(make);
-  net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
-  list->maxResultCount = 1;
-  list = prepared(list, "/?max-keys=1");
+  list = listing();
   if (!ran(list)) {
     error = "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + " (bucket named in the " +
             (pathStyle() ? "path" : "host") + "): " + causeOf(list);
@@ -210,7 +211,7 @@ ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& pat
       net::S3ObjectRequest::PUTRequestForFile(delivery_->client, path, settings_.bucket, key), objectPath(key));
   request->mimeType = contentType;
   if (ran(request) && request->responseStatusCode() == 200) return Put::Stored;
-  tStoreFailure = causeOf(request);
+  failed(request);
   return request->responseStatusCode() == 0 ? Put::NoAnswer : Put::Failed;
 }
 
@@ -219,7 +220,7 @@ ObjectStore::Got ObjectStore::get(const std::string& key, std::string& bytes) {
       prepared(net::S3ObjectRequest::requestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   const bool answered = ran(request);
   if (!answered || request->responseStatusCode() != 200) {
-    tStoreFailure = causeOf(request);
+    failed(request);
     return !answered && request->responseStatusCode() == 404 ? Got::Missing : Got::Failed;
   }
   const net::Bytes data = request->responseData();
@@ -231,17 +232,27 @@ bool ObjectStore::remove(const std::string& key) {
   const net::S3ObjectRequestPtr request = prepared(
       net::S3ObjectRequest::DELETERequestWithBucket(delivery_->client, settings_.bucket, key), objectPath(key));
   if (ran(request) || request->responseStatusCode() == 404) return true;
-  tStoreFailure = causeOf(request);
+  failed(request);
   return false;
 }
 
-bool ObjectStore::answers(std::string& why) {
+net::S3BucketRequestPtr ObjectStore::listing() const {
   net::S3BucketRequestPtr list = net::S3BucketRequest::requestWithBucket(delivery_->client, settings_.bucket);
   list->maxResultCount = 1;
-  list = prepared(list, "/?max-keys=1");
+  return prepared(list, "/?max-keys=1");
+}
+
+bool ObjectStore::answers(std::string& why) {
+  const net::S3BucketRequestPtr list = listing();
   if (ran(list)) return true;
-  why = "object store: " + causeOf(list);
+  failed(list);
+  why = lastFailure();
   return false;
+}
+
+void ObjectStore::failed(const net::RequestPtr& request) {
+  tStoreFailure = causeOf(request);
+  if (request->responseStatusCode() == 0 && unanswered_) unanswered_(lastFailure());
 }
 
 std::string ObjectStore::lastFailure() {

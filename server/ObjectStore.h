@@ -9,8 +9,14 @@
 // address needs) or in the host ("<bucket>.host/<key>"); names are looked up once a
 // minute at most, not at every request.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace net {
+class HTTPRequest;
+class S3BucketRequest;
+}  // namespace net
 
 namespace levelserver {
 
@@ -49,6 +55,9 @@ class ObjectStore {
   // What made the last request of this thread fail: the method, URL, the store's status and
   // its words or why no answer came.
   static std::string lastFailure();
+  // Told (with lastFailure()) of every request that got no answer (silence, a connection
+  // refused or cut). Set before the first request.
+  void whenUnanswered(std::function<void(const std::string& cause)> listener) { unanswered_ = std::move(listener); }
   // True when buckets are named in the path.
   bool pathStyle() const;
   // A URL that fetches the object without keys, good for `seconds` (the query-string form
@@ -60,7 +69,12 @@ class ObjectStore {
   template <typename Request>
   Request prepared(Request request, const std::string& pathInBucket) const;
   static std::string objectPath(const std::string& key);
+  // A request for the bucket's first key: it answers when the bucket is there and ours.
+  std::shared_ptr<net::S3BucketRequest> listing() const;
+  // Keeps what failed for lastFailure() and tells the listener of a request without answer.
+  void failed(const std::shared_ptr<net::HTTPRequest>& request);
   ObjectStoreSettings settings_;
+  std::function<void(const std::string&)> unanswered_;
   std::unique_ptr<Delivery> delivery_;
 };
 

@@ -21,9 +21,13 @@ struct Prepared {
   const char* sql;
 };
 const Prepared kStatements[] = {
+    // An id given back first (the one freed longest ago; another process's reserve skips
+    // the one this takes), else the sequence's next.
     {"reserve",
-     "INSERT INTO pending_uploads (id, token, deadline) VALUES (nextval('level_ids'), $1,"
-     " now() + make_interval(secs => $2)) RETURNING id"},
+     "WITH recycled AS (DELETE FROM free_level_ids WHERE id = (SELECT id FROM free_level_ids ORDER BY freed, id"
+     " LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id)"
+     " INSERT INTO pending_uploads (id, token, deadline) SELECT coalesce((SELECT id FROM recycled),"
+     " nextval('level_ids')), $1, now() + make_interval(secs => $2) RETURNING id"},
     // The note goes and the row comes in one statement: both or neither, and only while the
     // note's deadline holds in the database's clock at the moment it runs.
     {"commit",
@@ -39,11 +43,17 @@ const Prepared kStatements[] = {
      "WITH gone AS (DELETE FROM levels WHERE id = $1 AND upload_token = $2 RETURNING id)"
      " INSERT INTO pending_uploads (id, token, started, deadline) SELECT id, $2, '-infinity', '-infinity' FROM gone"},
     {"find", "SELECT 1 FROM levels WHERE id = $1"},
-    {"count", "SELECT count(*) FROM levels"},
+    // One row read, not a count: the probe runs every second.
+    {"probe", "SELECT 1 FROM levels LIMIT 1"},
+    // A batch of the stale notes after an id, in the order of their ids.
     {"stale",
-     "UPDATE pending_uploads SET deadline = '-infinity' WHERE started < now() - make_interval(secs => $1)"
-     " RETURNING id"},
-    {"drop_note", "DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity'"},
+     "UPDATE pending_uploads SET deadline = '-infinity' WHERE id IN (SELECT id FROM pending_uploads"
+     " WHERE started < now() - make_interval(secs => $1) AND id > $2 ORDER BY id LIMIT $3) RETURNING id"},
+    // A fenced note whose files are gone: no process can commit its id any more, which is
+    // given back in the same statement.
+    {"drop_note",
+     "WITH gone AS (DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity' RETURNING id)"
+     " INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING"},
 };
 
 // "sequence ... reached maximum value": the sequence is used up.
@@ -168,11 +178,11 @@ struct PostgresIndex::Connection {
     return nullptr;
   }
 
+  // Every statement in one round trip: a connection is ready at once on a busy database too.
   bool prepare(Clock::time_point deadline) {
-    for (const Prepared& p : kStatements) {
-      if (!PQsendPrepare(conn, p.name, p.sql, 0, nullptr) || !succeeded(await(deadline))) return false;
-    }
-    return true;
+    std::string script;
+    for (const Prepared& p : kStatements) script += std::string("PREPARE ") + p.name + " AS " + p.sql + ";\n";
+    return PQsendQuery(conn, script.c_str()) && succeeded(await(deadline));
   }
 
   // Runs a prepared statement with text parameters (nullopt is NULL) until the deadline.
@@ -253,11 +263,20 @@ pg_result* PostgresIndex::runIdempotent(const char* name, const std::vector<std:
   const Clock::time_point deadline = callDeadline();
   for (int attempt = 0; attempt < 2; ++attempt) {
     Lease c(*this, deadline);
-    if (!c) return nullptr;
+    if (!c) break;
     Result r = c->run(name, params, deadline);
-    if (!c->spoilt || Clock::now() >= deadline) return r.release();
+    if (!c->spoilt) return r.release();
+    if (Clock::now() >= deadline) {
+      if (!r) unanswered();
+      return r.release();
+    }
   }
+  unanswered();
   return nullptr;
+}
+
+void PostgresIndex::unanswered() const {
+  if (unanswered_) unanswered_(lastFailure());
 }
 
 PostgresIndex::Clock::time_point PostgresIndex::callDeadline() const {
@@ -385,7 +404,10 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     const Clock::time_point deadline = std::min(callDeadline(), reserved.deadline);
     Lease c(*this, deadline);
     // No connection: the statement was never sent.
-    if (!c) return Committed::NotStored;
+    if (!c) {
+      unanswered();
+      return Committed::NotStored;
+    }
     auto number = [](std::int64_t n) { return std::optional<std::string>(std::to_string(n)); };
     const Result r = c->run(
         "commit",
@@ -417,6 +439,7 @@ PostgresIndex::Committed PostgresIndex::commit(const Reserved& reserved, const U
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, millisecondsUntil(reserved.deadline))));
   }
   noteFailure("the commit's answer was lost and the database did not answer before the upload's deadline");
+  unanswered();
   return Committed::Unknown;
 }
 
@@ -432,16 +455,14 @@ PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
   return PQntuples(r.get()) == 1 ? Lookup::Found : Lookup::Missing;
 }
 
-std::int64_t PostgresIndex::count() {
-  const Result r(runIdempotent("count", {}));
-  return succeeded(r) && PQntuples(r.get()) == 1 ? numberAt(r, 0, 0) : -1;
-}
+bool PostgresIndex::answers() { return succeeded(Result(runIdempotent("probe", {}))); }
 
-std::vector<std::int32_t> PostgresIndex::fenceStale(int seconds) {
+std::optional<std::vector<std::int32_t>> PostgresIndex::fenceStale(int seconds, std::int32_t after, int most) {
+  const Result r(runIdempotent("stale", {std::to_string(seconds), std::to_string(after), std::to_string(most)}));
+  if (!succeeded(r)) return std::nullopt;
   std::vector<std::int32_t> ids;
-  const Result r(runIdempotent("stale", {std::to_string(seconds)}));
-  if (!succeeded(r)) return ids;
   for (int row = 0; row < PQntuples(r.get()); ++row) ids.push_back(static_cast<std::int32_t>(numberAt(r, row, 0)));
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 

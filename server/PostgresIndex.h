@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,8 +44,9 @@ class PostgresIndex {
   // Connects and runs the migrations the database lacks; false with a reason in `error`.
   [[nodiscard]] bool open(std::string& error);
 
-  // Takes the next id and notes it as pending under a fresh token, good for `budgetSeconds`
-  // from now: no commit lands after `deadline` (this process's clock).
+  // Takes an id (one given back, else the sequence's next) and notes it as pending under a
+  // fresh token, good for `budgetSeconds` from now: no commit lands after `deadline` (this
+  // process's clock).
   struct Reserved {
     std::int32_t id = 0;
     bool full = false;  // every id is taken
@@ -66,14 +68,19 @@ class PostgresIndex {
 
   // What made the last call of this thread fail, in the database's or libpq's words.
   static std::string lastFailure();
+  // Told (with lastFailure()) of every call that got no answer: no connection within the
+  // time-out, none opened, or one that went silent or broke. Set before the first call.
+  void whenUnanswered(std::function<void(const std::string& cause)> listener) { unanswered_ = std::move(listener); }
 
   enum class Lookup { Found, Missing, Failed };
   Lookup find(std::int32_t id);
-  std::int64_t count();
-  // Fences the pending notes older than `seconds` (no commit of theirs can land after) and
-  // answers their ids; they stay until dropNote().
-  std::vector<std::int32_t> fenceStale(int seconds);
-  // Removes a fenced note once its files are gone.
+  // Whether the index can be read now.
+  bool answers();
+  // Fences up to `most` pending notes older than `seconds` whose ids follow `after` (no
+  // commit of theirs can land after) and answers their ids in order, or nothing when the
+  // database did not answer; they stay until dropNote().
+  std::optional<std::vector<std::int32_t>> fenceStale(int seconds, std::int32_t after, int most);
+  // Removes a fenced note once its files are gone, and gives its id back to be taken again.
   bool dropNote(std::int32_t id);
 
  private:
@@ -84,6 +91,7 @@ class PostgresIndex {
   // A statement that may run twice, with one more try on a fresh connection should a pooled
   // one turn out dead; its result (the caller frees it), or null.
   pg_result* runIdempotent(const char* name, const std::vector<std::optional<std::string>>& params);
+  void unanswered() const;
 
   std::string conninfo_;
   int maxConnections_;
@@ -92,6 +100,7 @@ class PostgresIndex {
   std::condition_variable returned_;
   std::vector<std::unique_ptr<Connection>> idle_;
   int open_ = 0;
+  std::function<void(const std::string&)> unanswered_;
 };
 
 }  // namespace levelserver

@@ -20,6 +20,10 @@ constexpr std::int64_t kRedirectSeconds = 15 * 60;
 // How soon the sweeper tries again to retract an upload while the database does not answer.
 constexpr auto kRetractEvery = std::chrono::seconds(2);
 
+// Stale notes fenced at once by the sweep: a backlog left by an outage is taken a batch at a
+// time, never in one statement of unbounded length.
+constexpr int kSweepBatch = 100;
+
 // A withdrawal's record is an empty file named "<id>-<token>".
 std::string withdrawalName(std::int32_t id, const std::string& token) { return std::to_string(id) + "-" + token; }
 
@@ -42,7 +46,27 @@ int uploadBudgetSeconds(const SharedStoreSettings& s) {
 SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
     : settings_(std::move(settings)),
       index_(settings_.postgresql, settings_.connections, settings_.indexTimeoutSeconds),
-      objects_(settings_.objects) {}
+      objects_(settings_.objects),
+      indexHealth_(
+          "PostgreSQL",
+          [this]() -> std::optional<std::string> {
+            if (index_.answers()) return std::nullopt;
+            return PostgresIndex::lastFailure();
+          },
+          std::chrono::seconds(settings_.indexTimeoutSeconds)),
+      objectsHealth_(
+          "object store",
+          [this]() -> std::optional<std::string> {
+            std::string why;
+            if (objects_.answers(why)) return std::nullopt;
+            return why;
+          },
+          std::chrono::seconds(settings_.objects.timeoutSeconds)) {
+  // A call that met no answer makes the requests after it fail at once, until a probe finds
+  // the database or the store answering again.
+  index_.whenUnanswered([this](const std::string& cause) { indexHealth_.failed(cause); });
+  objects_.whenUnanswered([this](const std::string& cause) { objectsHealth_.failed(cause); });
+}
 
 SharedLevelStore::~SharedLevelStore() {
   {
@@ -64,15 +88,19 @@ bool SharedLevelStore::open() {
     return false;
   }
   // Before the first download: what a killed run told its clients had failed is retracted
-  // (or refused while it is not) by the sweep below.
-  sweep();
+  // (or refused while it is not).
+  retractUnsettled();
+  indexHealth_.start();
+  objectsHealth_.start();
+  // The sweeps, the first at once, run beside the serving: a backlog of abandoned uploads
+  // never keeps the server from listening, nor from stopping.
   sweeper_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(sweeperMutex_);
     const auto every = std::chrono::seconds(settings_.sweepSeconds);
-    auto next = std::chrono::steady_clock::now() + every;
+    auto next = std::chrono::steady_clock::now();
     for (;;) {
       const auto wake = unsettled_.empty() ? next : std::min(next, std::chrono::steady_clock::now() + kRetractEvery);
-      if (sweeperWake_.wait_until(lock, wake, [this] { return stopping_; })) return;
+      if (sweeperWake_.wait_until(lock, wake, [this] { return stopping_.load(); })) return;
       const bool full = std::chrono::steady_clock::now() >= next;
       lock.unlock();
       if (full) {
@@ -147,16 +175,23 @@ bool SharedLevelStore::awaitingRetraction(std::int32_t id) {
   return std::any_of(unsettled_.begin(), unsettled_.end(), [id](const auto& u) { return u.first == id; });
 }
 
-int SharedLevelStore::sweep() {
+void SharedLevelStore::sweep() {
   retractUnsettled();
   // Fenced first, so no upload still running commits one of them; the note goes only once
-  // both files are gone, so a store that fails a delete gets asked again next time.
-  const std::vector<std::int32_t> abandoned = index_.fenceStale(settings_.orphanGraceSeconds);
-  int swept = 0;
-  for (std::int32_t id : abandoned) {
-    if (removeObjects(id) && index_.dropNote(id)) ++swept;
+  // both files are gone, so a store that fails a delete gets asked again next time. A
+  // database or store known to be failing is not asked note after note, each waiting out
+  // its time-out: the next sweep takes up the rest.
+  for (std::int32_t after = 0; !stopping_ && !knownOutage(Need::Upload);) {
+    const std::optional<std::vector<std::int32_t>> abandoned =
+        index_.fenceStale(settings_.orphanGraceSeconds, after, kSweepBatch);
+    if (!abandoned || abandoned->empty()) return;
+    for (std::int32_t id : *abandoned) {
+      if (stopping_ || knownOutage(Need::Upload)) return;
+      if (removeObjects(id)) index_.dropNote(id);
+    }
+    if (abandoned->size() < static_cast<std::size_t>(kSweepBatch)) return;
+    after = abandoned->back();
   }
-  return swept;
 }
 
 LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::string& archiveScratch,
@@ -169,6 +204,10 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     added.cause = std::move(cause);
     return added;
   };
+  // Nothing is taken, not even an id, while the upload could only wait out a time-out.
+  if (const std::optional<std::string> outage = knownOutage(Need::Upload)) {
+    return done(Refusal{503, "level store unavailable"}, *outage);
+  }
   const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
   if (!reserved) return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
@@ -211,6 +250,11 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
 
 LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind) {
   Fetched fetched;
+  if (const std::optional<std::string> outage = knownOutage(Need::Download)) {
+    fetched.outcome = Fetched::Outcome::Failed;
+    fetched.cause = *outage;
+    return fetched;
+  }
   switch (index_.find(id)) {
     case PostgresIndex::Lookup::Missing:
       return fetched;
@@ -237,13 +281,17 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
   return fetched;
 }
 
-std::int64_t SharedLevelStore::levelCount() { return index_.count(); }
-
 std::optional<std::string> SharedLevelStore::healthProblem() {
-  if (index_.count() < 0) return PostgresIndex::lastFailure();
-  std::string why;
-  if (!objects_.answers(why)) return why;
-  return std::nullopt;
+  if (std::optional<std::string> problem = indexHealth_.problem()) return problem;
+  return objectsHealth_.problem();
+}
+
+std::optional<std::string> SharedLevelStore::knownOutage(Need need) {
+  std::optional<std::string> problem = indexHealth_.problem();
+  // A redirected download never touches the store here: the player's client fetches it.
+  if (!problem && (need == Need::Upload || !settings_.redirectDownloads)) problem = objectsHealth_.problem();
+  if (!problem) return std::nullopt;
+  return *problem + " (known to be failing: not asked)";
 }
 
 }  // namespace levelserver

@@ -9,18 +9,25 @@
 // the code answered. A download looks for the row first, so an object without its row is
 // never served. Nothing is ever left as a row without its files, nor as files without a
 // note or a row: the notes left by a failed upload or a killed process are swept once
-// older than the grace time, at the start and every minute, their files first and the note
-// only once both deletes succeeded (else the next sweep tries again). An upload whose
-// commit could not be settled before its deadline is answered as failed and retracted as
-// soon as the database answers again. Until then it is recorded in a file of the data
-// folder ("withdrawn/"), flushed before the client hears, so a process killed before the
-// retraction leaves it to the next one on that folder, which retracts it before it serves.
+// older than the grace time, in batches on a thread of the store's own from the start on
+// and every minute, their files first and the note only once both deletes succeeded (else
+// the next sweep tries again); the note's id is then given back to be taken again. An
+// upload whose commit could not be settled before its deadline is answered as failed and
+// retracted as soon as the database answers again. Until then it is recorded in a file of
+// the data folder ("withdrawn/"), flushed before the client hears, so a process killed
+// before the retraction leaves it to the next one on that folder, which retracts it before
+// it serves.
+//
+// The index and the object store are each watched (HealthWatch): while one is known not to
+// answer, the downloads and uploads that need it are refused at once.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "server/HealthWatch.h"
 #include "server/LevelStore.h"
 #include "server/ObjectStore.h"
 #include "server/PostgresIndex.h"
@@ -52,15 +59,15 @@ class SharedLevelStore : public LevelStore {
   [[nodiscard]] bool open() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
-  std::int64_t levelCount() override;
-  // The index is read and the bucket listed.
+  // What the watches of the index (read) and of the bucket (listed) know.
   std::optional<std::string> healthProblem() override;
-
-  // Deletes the objects of abandoned uploads, then their notes; how many uploads. Retracts
-  // the uploads told they failed whose commits could not be settled.
-  int sweep();
+  std::optional<std::string> knownOutage(Need need) override;
 
  private:
+  // Retracts the uploads told they failed whose commits could not be settled, then deletes
+  // the objects of abandoned uploads and their notes, a batch at a time, until the store
+  // stops or what it needs is known to be failing.
+  void sweep();
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
   bool removeObjects(std::int32_t id);
   // Notes an upload told it failed whose row may have landed, on the disk first.
@@ -73,9 +80,11 @@ class SharedLevelStore : public LevelStore {
   SharedStoreSettings settings_;
   PostgresIndex index_;
   ObjectStore objects_;
+  HealthWatch indexHealth_;
+  HealthWatch objectsHealth_;
   std::mutex sweeperMutex_;
   std::condition_variable sweeperWake_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
 };

@@ -118,9 +118,22 @@ int main(int argc, char** argv) {
     }
   }
   levelserver::LevelServer server(options, log);
+  // Taken from the first moment: a stop during the start ends it after the step under way.
+  std::thread stopper([&server, &stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+  });
+  const auto end = [&stopper](int status) {
+    // Wakes the stopper if no signal came (the start failed, or the socket did).
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return status;
+  };
   if (!server.start()) {
+    if (server.stopped()) return end(0);
     std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
-    return 1;
+    return end(1);
   }
   std::string where = "data in " + options.dataDir;
   if (options.storage == "shared") {
@@ -128,14 +141,6 @@ int main(int argc, char** argv) {
             options.shared.objects.endpoint + ", scratch in " + options.dataDir;
   }
   log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
-  std::thread stopper([&server, &stopSignals] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.stop();
-  });
   server.run();
-  // run() may have ended on its own (the socket failed): wake the stopper to let it go.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
-  return 0;
+  return end(0);
 }

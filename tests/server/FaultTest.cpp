@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,22 +40,14 @@ using servertest::GameForm;
 using servertest::LevelServerProcess;
 using servertest::Relay;
 using servertest::sharedStore;
+using servertest::waitFor;
+using Clock = std::chrono::steady_clock;
 
 Answer upload(std::uint16_t port, const std::string& name, const std::string& archive) {
   return servertest::post(port, "/rvlup", GameForm::forLevel(name, archive).body(), GameForm::contentType());
 }
 
 std::string path(std::int32_t id, const char* extension) { return "/" + std::to_string(id) + "." + extension; }
-
-// Waits (generously) for a state; false if it never came.
-bool waitFor(const std::function<bool()>& state) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!state()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // A download that may meet a dependency slowed by a loaded machine past its deadline: a
 // 503 ("try again later") is tried again a few times, a second apart. A level that lost
@@ -72,25 +67,61 @@ std::string fileText(const std::string& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Players uploading and downloading without pause: every answer, and whether its request
-// began while the fault was on.
-class Crowd {
+// Client threads that run until stopped; a stop ends their pauses at once. A derived class
+// stops them in its destructor, before its own members go.
+class Clients {
+ public:
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    stopped_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ protected:
+  ~Clients() { stop(); }
+  // Waits as long as asked unless stopped meanwhile, `lock` holding mutex_.
+  void pause(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds pause) {
+    stopped_.wait_for(lock, pause, [this] { return stop_.load(); });
+  }
+  std::mutex mutex_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+
+ private:
+  std::condition_variable stopped_;
+};
+
+// Players uploading and downloading without pause (or, `patient`, each waiting as a 503's
+// Retry-After asks, up to 5 s): every answer, when it was asked and answered, and whether
+// its request began while the fault was on.
+class Crowd : public Clients {
  public:
   struct Reply {
     bool upload = false;
     bool duringFault = false;
+    std::size_t server = 0;  // its port's place in the list
+    Clock::time_point began;
+    Clock::time_point answered;
     Answer answer;
     std::string archive;
+    double seconds() const { return std::chrono::duration<double>(answered - began).count(); }
   };
-  Crowd(std::vector<std::uint16_t> ports, std::vector<std::int32_t> known, int uploaders, int downloaders)
+  Crowd(std::vector<std::uint16_t> ports, std::vector<std::int32_t> known, int uploaders, int downloaders,
+        bool patient = false)
       : ports_(std::move(ports)), known_(std::move(known)) {
     for (int t = 0; t < uploaders + downloaders; ++t) {
-      threads_.emplace_back([this, t, uploaders] {
+      threads_.emplace_back([this, t, uploaders, patient] {
         for (int i = 0; !stop_; ++i) {
           Reply r;
           r.upload = t < uploaders;
           const int began = phase_;
-          const std::uint16_t port = ports_[static_cast<std::size_t>(t + i) % ports_.size()];
+          r.server = static_cast<std::size_t>(t + i) % ports_.size();
+          const std::uint16_t port = ports_[r.server];
+          r.began = Clock::now();
           if (r.upload) {
             const std::string name = "F" + std::to_string(t) + "-" + std::to_string(i);
             r.archive = servertest::levelArchive(name);
@@ -98,10 +129,14 @@ class Crowd {
           } else {
             r.answer = servertest::get(port, path(known_[static_cast<std::size_t>(i) % known_.size()], "zip"));
           }
+          r.answered = Clock::now();
           // During the fault: begun after it came and answered before it went.
           r.duringFault = began == 1 && phase_ == 1;
-          std::lock_guard<std::mutex> lock(mutex_);
+          const int wait =
+              patient && r.answer.status == 503 ? std::clamp(std::atoi(r.answer.retryAfter.c_str()), 0, 5) : 0;
+          std::unique_lock<std::mutex> lock(mutex_);
           replies_.push_back(std::move(r));
+          pause(lock, std::chrono::seconds(wait));
         }
       });
     }
@@ -126,20 +161,57 @@ class Crowd {
     for (const Reply& r : replies_) n += r.upload && servertest::codeOfReply(r.answer.body).has_value();
     return n;
   }
-  void stop() {
-    stop_ = true;
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
 
  private:
   std::vector<std::uint16_t> ports_;
   std::vector<std::int32_t> known_;
-  std::atomic<bool> stop_{false};
   std::atomic<int> phase_{0};
-  std::mutex mutex_;
   std::vector<Reply> replies_;
-  std::vector<std::thread> threads_;
+};
+
+// A load balancer's health checks: each server's /healthz asked ten times a second, every
+// answer timed.
+class HealthChecks : public Clients {
+ public:
+  struct Check {
+    std::size_t server = 0;
+    Clock::time_point began;
+    Clock::time_point answered;
+    int status = -1;
+    double seconds() const { return std::chrono::duration<double>(answered - began).count(); }
+  };
+  explicit HealthChecks(const std::vector<std::uint16_t>& ports) {
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+      threads_.emplace_back([this, k, port = ports[k]] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+          lock.unlock();
+          Check check{k, Clock::now(), {}, -1};
+          check.status = servertest::get(port, "/healthz").status;
+          check.answered = Clock::now();
+          lock.lock();
+          checks_.push_back(check);
+          pause(lock, std::chrono::milliseconds(100));
+        }
+      });
+    }
+  }
+  ~HealthChecks() { stop(); }
+  std::vector<Check> checks() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return checks_;
+  }
+  // Whether every server has answered `status` to a check begun after `since`.
+  bool allAnswered(int status, Clock::time_point since, std::size_t servers) {
+    std::set<std::size_t> answered;
+    for (const Check& c : checks()) {
+      if (c.began >= since && c.status == status) answered.insert(c.server);
+    }
+    return answered.size() == servers;
+  }
+
+ private:
+  std::vector<Check> checks_;
 };
 
 class FaultTest : public ::testing::Test {
@@ -201,12 +273,13 @@ class FaultTest : public ::testing::Test {
     {
       const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
       ASSERT_TRUE(sweeper->running());
+      EXPECT_TRUE(waitFor([&] { return notes() == 0; })) << notes() << " notes left";
     }
     std::set<std::string> expected;
     for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
     EXPECT_EQ(objectNames(), expected);
-    EXPECT_EQ(query("SELECT count(*) FROM pending_uploads"), "0");
   }
+  int notes() { return std::atoi(query("SELECT count(*) FROM pending_uploads").c_str()); }
 
   TempFolder folder_{"levelserver-faults"};
   servertest::SharedStore::Place place_ = sharedStore().freshPlace(folder_.path());
@@ -221,7 +294,9 @@ struct Fault {
   const char* what;
   void (*on)(FaultTest& t, Relay& database, Relay& objects);
   void (*off)(Relay& database, Relay& objects);
-  std::set<int> uploads;    // the statuses of uploads begun during the fault
+  // The statuses of uploads begun during the fault: 500 for one that met the fault, 503 for
+  // one refused at once while the fault was known.
+  std::set<int> uploads;
   std::set<int> downloads;  // the same for downloads
 };
 
@@ -238,22 +313,22 @@ const Fault kFaults[] = {
     {"the database frozen",
      [](FaultTest&, Relay&, Relay&) { sharedStore().postgres().freeze(true); },
      [](Relay&, Relay&) { sharedStore().postgres().freeze(false); },
-     {500},
+     {500, 503},
      {503}},
     {"the store frozen",
      [](FaultTest&, Relay&, Relay&) { servertest::freeze(swiftProxy(), true); },
      [](Relay&, Relay&) { servertest::freeze(swiftProxy(), false); },
-     {500},
+     {500, 503},
      {503}},
     {"the database stopped",
      [](FaultTest&, Relay& db, Relay&) { db.setDown(true); },
      [](Relay& db, Relay&) { db.setDown(false); },
-     {500},
+     {500, 503},
      {503}},
     {"the store stopped",
      [](FaultTest&, Relay&, Relay& objects) { objects.setDown(true); },
      [](Relay&, Relay& objects) { objects.setDown(false); },
-     {500},
+     {500, 503},
      {503}},
 };
 
@@ -339,24 +414,31 @@ TEST_F(FaultTest, AnOutageTurnsHealthzTo503AndTheLogSaysWhatFailedInItsOwnWords)
   // libpq's and the S3 client's own words, not only ours.
   const Outage outages[] = {{database_, {"cause=\"", "PostgreSQL", "server closed the connection unexpectedly"}},
                             {objects_, {"cause=\"object store: ", "127.0.0.1:", "A connection failure occurred"}}};
+  std::vector<std::string> seen;  // the log lines of the requests made during each outage
   for (const Outage& outage : outages) {
     outage.relay.setDown(true);
-    EXPECT_EQ(servertest::get(server->port(), "/healthz").status, 503) << outage.words[1];
+    // The balancer learns of it within a probe's time; a player is refused at once then,
+    // the upload as one to try again later, its level not even checked.
+    EXPECT_TRUE(waitFor([&] { return servertest::get(server->port(), "/healthz").status == 503; })) << outage.words[1];
     EXPECT_EQ(servertest::get(server->port(), level).status, 503) << outage.words[1];
-    EXPECT_EQ(upload(server->port(), "Lost", servertest::levelArchive("Lost")).status, 500) << outage.words[1];
+    const Answer lost = upload(server->port(), "Lost", servertest::levelArchive("Lost"));
+    EXPECT_EQ(lost.status, 503) << outage.words[1];
+    EXPECT_EQ(lost.retryAfter, "5");
     outage.relay.setDown(false);
     // Healthy again once it is back (a pooled connection cut by the outage is replaced).
     EXPECT_TRUE(waitFor([&] { return servertest::get(server->port(), "/healthz").status == 200; })) << outage.words[1];
+    // Each request is logged as it completes: the outage's lines are all there now.
+    const std::vector<std::string> log = server->logLines();
+    for (const std::string& request :
+         {std::string("GET /healthz 503 "), "GET " + level + " 503 ", std::string("POST /rvlup 503 ")}) {
+      const auto line = std::find_if(log.rbegin(), log.rend(),
+                                     [&](const std::string& l) { return l.find(request) != std::string::npos; });
+      seen.push_back(line == log.rend() ? request : *line);
+    }
   }
-  server->stop();
-  std::vector<std::string> failed;
-  for (const std::string& line : server->logLines()) {
-    if (line.find(" 503 ") != std::string::npos || line.find(" 500 ") != std::string::npos) failed.push_back(line);
-  }
-  ASSERT_GE(failed.size(), 6u) << ::testing::PrintToString(server->logLines());
-  for (std::size_t k = 0; k < 6; ++k) {
+  for (std::size_t k = 0; k < seen.size(); ++k) {
     for (const std::string& words : outages[k / 3].words) {
-      EXPECT_NE(failed[k].find(words), std::string::npos) << words << " in " << failed[k];
+      EXPECT_NE(seen[k].find(words), std::string::npos) << words << " in " << seen[k];
     }
   }
 }
@@ -371,7 +453,8 @@ TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsB
     ASSERT_TRUE(sharedStore().putObject(place_.bucket, "levels" + path(2100, extension), "abandoned"));
   }
   query("INSERT INTO pending_uploads (id, started) VALUES (2100, now() - interval '1 hour') RETURNING id");
-  // Two sweeps have tried both deletes during the outage...
+  // Sweeps come and go during the outage (the store turns away a probe a second, and any
+  // delete a sweep tries before the outage is known)...
   ASSERT_TRUE(waitFor([&] { return objects_.refused() >= 4; }));
   // ...and the note and the files are still there: nothing is left without a note.
   EXPECT_EQ(query("SELECT count(*) FROM pending_uploads"), "1");
@@ -463,6 +546,227 @@ TEST_F(FaultTest, TheStoreOnAnIpAddressIsNamedInThePathAndAWrongChoiceSaysWhy) {
   ASSERT_TRUE(server->running());
   const Answer up = upload(server->port(), "On an address", servertest::levelArchive("On an address"));
   ASSERT_TRUE(servertest::codeOfReply(up.body)) << up.body;
+}
+
+// ---- a hang under a crowd of players, and a start on a backlog ----
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnceThroughout) {
+  // The levels, stored before the crowd comes.
+  std::vector<std::int32_t> known;
+  {
+    const auto loader = startServer("loader");
+    ASSERT_TRUE(loader->running());
+    const servertest::UploadRound round = servertest::uploadAtOnce({loader->port()}, 8, 4, "Hang");
+    for (const Answer& reply : round.replies) {
+      const std::optional<std::string> code = servertest::codeOfReply(reply.body);
+      ASSERT_TRUE(code) << reply.status << " " << reply.body;
+      known.push_back(*decodeLevelCode(*code));
+    }
+  }
+  // A request's deadline below the database's and the store's time-outs: an answer later
+  // than it could only come from a request left waiting, never from a call giving up. The
+  // players come from many addresses, as through a balancer.
+  constexpr int kDeadline = 3;
+  std::vector<std::string> quick = {"--db-timeout", "6", "--s3-timeout", "6", "--connections-per-address", "0"};
+  quick.insert(quick.end(), {"--request-deadline", std::to_string(kDeadline)});
+  const auto a = startServer("a", quick);
+  const auto b = startServer("b", quick);
+  ASSERT_TRUE(a->running() && b->running());
+  const std::vector<std::uint16_t> ports = {a->port(), b->port()};
+
+  // Two hundred players downloading, each waiting as a 503 asks, and a balancer's checks.
+  Crowd crowd(ports, known, 0, 200, true);
+  HealthChecks balancer(ports);
+  // Both servers serve downloads and say they are healthy, as asked after `since`.
+  const auto serving = [&](Clock::time_point since) {
+    std::set<std::size_t> served;
+    for (const Crowd::Reply& r : crowd.replies()) {
+      if (r.began >= since && r.answer.status == 200) served.insert(r.server);
+    }
+    return served.size() == ports.size() && balancer.allAnswered(200, since, ports.size());
+  };
+  struct Hang {
+    const char* what;
+    void (*freeze)(bool);
+    Clock::time_point from, to;
+  };
+  Hang hangs[] = {{"the store", [](bool on) { servertest::freeze(swiftProxy(), on); }, {}, {}},
+                  {"the database", [](bool on) { sharedStore().postgres().freeze(on); }, {}, {}}};
+  for (Hang& hang : hangs) {
+    const Clock::time_point before = Clock::now();
+    ASSERT_TRUE(waitFor([&] { return serving(before); })) << hang.what;
+    // What began after it was frozen and was answered before it was let go met the hang.
+    hang.freeze(true);
+    hang.from = Clock::now();
+    // Frozen for thirty seconds, and until the balancer has heard 503 from both.
+    const bool noticed = waitFor([&] {
+      return Clock::now() - hang.from >= std::chrono::seconds(30) && balancer.allAnswered(503, hang.from, ports.size());
+    });
+    hang.to = Clock::now();
+    hang.freeze(false);
+    EXPECT_TRUE(noticed) << hang.what << ": the balancer never heard 503 from both servers";
+    EXPECT_TRUE(waitFor([&] { return serving(hang.to); })) << hang.what << ": not serving again after it";
+  }
+  crowd.stop();
+  balancer.stop();
+  const std::vector<Crowd::Reply> downloads = crowd.replies();
+  const std::vector<HealthChecks::Check> checks = balancer.checks();
+
+  // Whatever the store did, no download waited beyond its deadline, and every health check
+  // was answered within a second.
+  double longestDownload = 0, longestCheck = 0;
+  std::size_t late = 0, slowChecks = 0;
+  for (const Crowd::Reply& r : downloads) {
+    longestDownload = std::max(longestDownload, r.seconds());
+    late += r.seconds() > kDeadline + 1;
+  }
+  for (const HealthChecks::Check& c : checks) {
+    longestCheck = std::max(longestCheck, c.seconds());
+    slowChecks += c.seconds() > 1 || (c.status != 200 && c.status != 503);
+  }
+  EXPECT_EQ(late, 0u) << "of " << downloads.size() << " downloads; the longest took " << longestDownload << " s";
+  EXPECT_EQ(slowChecks, 0u) << "of " << checks.size() << " health checks; the longest took " << longestCheck << " s";
+  std::printf("%zu downloads, the longest %.2f s; %zu health checks, the longest %.2f s\n", downloads.size(),
+              longestDownload, checks.size(), longestCheck);
+
+  for (const Hang& hang : hangs) {
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+      // The balancer hears of it within a probe's time-out of its start...
+      std::optional<HealthChecks::Check> first;
+      for (const HealthChecks::Check& c : checks) {
+        if (c.server == k && c.began >= hang.from && c.status == 503 && (!first || c.answered < first->answered)) {
+          first = c;
+        }
+      }
+      ASSERT_TRUE(first) << hang.what << " on server " << k;
+      const double heard = std::chrono::duration<double>(first->answered - hang.from).count();
+      EXPECT_LT(heard, 20) << hang.what << " on server " << k;
+      // ...and from then until it is over, every check says 503, every download is refused at
+      // once with a time to come back, and nothing is served.
+      std::size_t refused = 0, wrong = 0;
+      double longest = 0;
+      for (const HealthChecks::Check& c : checks) {
+        wrong += c.server == k && c.began >= first->answered && c.answered < hang.to && c.status != 503;
+      }
+      for (const Crowd::Reply& r : downloads) {
+        if (r.server != k || r.began < hang.from || r.answered >= hang.to) continue;
+        wrong += r.answer.status != 503 || r.answer.retryAfter != "5";
+        if (r.began < first->answered) continue;
+        ++refused;
+        longest = std::max(longest, r.seconds());
+      }
+      EXPECT_EQ(wrong, 0u) << hang.what << " on server " << k;
+      EXPECT_GE(refused, 20u) << hang.what << " on server " << k;
+      EXPECT_LE(longest, 1.0) << hang.what << " on server " << k << ": not refused at once";
+      std::printf(
+          "%s frozen: server %zu heard of it after %.1f s; %zu downloads refused after that, the longest %.2f s\n",
+          hang.what, k, heard, refused, longest);
+    }
+  }
+}
+
+TEST_F(FaultTest, AServerOnABacklogOfAbandonedUploadsListensAtOnceAndStopsInTheMiddleOfItsSweep) {
+  {
+    // The first start makes the schema and the bucket.
+    const auto first = startServer("first");
+    ASSERT_TRUE(first->running());
+  }
+  // How long a start and a stop take on this machine now, with nothing to sweep: the
+  // backlog may add two seconds to neither.
+  const auto startAndStop = [&](std::unique_ptr<LevelServerProcess>& server, const std::function<void()>& between) {
+    const Clock::time_point starting = Clock::now();
+    server = startServer("server");
+    const double listening = secondsSince(starting);
+    EXPECT_TRUE(server->running());
+    between();
+    const Clock::time_point stopping = Clock::now();
+    EXPECT_EQ(server->stop(), 0);
+    return std::make_pair(listening, secondsSince(stopping));
+  };
+  std::unique_ptr<LevelServerProcess> server;
+  const auto [usualStart, usualStop] = startAndStop(server, [] {});
+  // The backlog an outage leaves: a thousand uploads abandoned an hour ago.
+  query(
+      "INSERT INTO pending_uploads (id, started) SELECT id, now() - interval '1 hour'"
+      " FROM generate_series(3000, 3999) AS id RETURNING id");
+  ASSERT_EQ(notes(), 1000);
+  // Stopped while it sweeps.
+  const auto [listening, stopped] = startAndStop(server, [&] { EXPECT_TRUE(waitFor([&] { return notes() < 1000; })); });
+  EXPECT_LT(listening, usualStart + 2) << "seconds before it listened";
+  EXPECT_LT(stopped, usualStop + 2) << "seconds before it stopped";
+  const int left = notes();
+  EXPECT_GT(left, 0) << "the sweep was over before the stop came";
+  std::printf(
+      "listening after %.2f s (%.2f s without a backlog), stopped %.2f s after SIGTERM (%.2f s) with %d notes"
+      " left\n",
+      listening, usualStart, stopped, usualStop, left);
+  // The next start takes the sweep up where it was left; every id swept is free again.
+  server = startServer("server");
+  ASSERT_TRUE(server->running());
+  EXPECT_TRUE(waitFor([&] { return notes() < left; })) << notes();
+  server->stop();
+  EXPECT_EQ(std::atoi(query("SELECT count(*) FROM free_level_ids").c_str()), 1000 - notes());
+}
+
+TEST_F(FaultTest, TheCodeOfAFailedUploadIsGivenAgainOnlyOnceNoProcessCanCommitIt) {
+  const auto a = startServer("a");
+  ASSERT_TRUE(a->running());
+  // An upload told it failed whose commit landed, and whose server cannot take it back yet:
+  // the database is out of its reach.
+  database_.loseNextCommitAnswer(true);
+  const Answer failed = upload(a->port(), "Withdrawn", servertest::levelArchive("Withdrawn"));
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  ASSERT_EQ(database_.commitAnswersLost(), 1);
+  const std::set<std::int32_t> landed = rows();
+  ASSERT_EQ(landed.size(), 1u);
+  const std::int32_t withdrawn = *landed.begin();
+  // Behind the server's back: an upload abandoned two hours ago, and one under way now,
+  // whose commit may still come.
+  query(
+      "INSERT INTO pending_uploads (id, token, started, deadline) VALUES"
+      " (2500, 'abandoned', now() - interval '2 hours', now() - interval '2 hours'),"
+      " (2501, 'under way', now(), now() + interval '1 hour') RETURNING id");
+  const auto freeIds = [&] { return ids("SELECT string_agg(id::text, ' ') FROM free_level_ids"); };
+  const auto sweep = [&](const std::set<std::int32_t>& free) {
+    // On the database itself, not through the relay, and with a grace time of ten minutes.
+    const auto sweeper = startServer(
+        "sweeper", {"--orphan-grace", "600", "--postgresql", sharedStore().postgres().conninfo(place_.database)});
+    ASSERT_TRUE(sweeper->running());
+    EXPECT_TRUE(waitFor([&] { return freeIds() == free; })) << ::testing::PrintToString(freeIds());
+  };
+  // While the withdrawn upload's row stands, only the abandoned upload's id is free.
+  sweep({2500});
+  EXPECT_EQ(rows(), std::set<std::int32_t>{withdrawn});
+  // Once its server reaches the database and takes it back, its id is free too.
+  database_.setDown(false);
+  EXPECT_TRUE(waitFor([&] { return rows().empty(); }));
+  sweep({2500, withdrawn});
+  EXPECT_EQ(ids("SELECT string_agg(id::text, ' ') FROM pending_uploads"), std::set<std::int32_t>{2501});
+
+  // New levels take them, the one free the longest first, then the sequence's next; never
+  // the one under way. Each is whole: nothing of the level that failed is left under its id.
+  ASSERT_TRUE(waitFor([&] { return servertest::get(a->port(), "/healthz").status == 200; }));
+  std::vector<std::int32_t> given;
+  std::map<std::int32_t, std::string> answered;
+  for (const char* name : {"Again 1", "Again 2", "Fresh"}) {
+    const std::string archive = servertest::levelArchive(name);
+    const Answer stored = upload(a->port(), name, archive);
+    const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+    ASSERT_TRUE(code) << stored.status << " " << stored.body;
+    given.push_back(*decodeLevelCode(*code));
+    answered[given.back()] = archive;
+  }
+  EXPECT_EQ(given[0], 2500);
+  EXPECT_EQ(given[1], withdrawn);
+  EXPECT_GT(given[2], withdrawn);
+  EXPECT_NE(given[2], 2501);
+  EXPECT_TRUE(freeIds().empty());
+  for (const auto& [id, archive] : answered) {
+    EXPECT_EQ(servertest::get(a->port(), path(id, "zip")).body, archive) << id;
+    EXPECT_EQ(servertest::get(a->port(), path(id, "jpg")).body, servertest::thumbnail()) << id;
+  }
 }
 
 TEST(FolderFaults, ASecondProcessOnTheSameFolderStopsAndTheFirstLosesNothing) {

@@ -346,7 +346,8 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   const std::map<std::string, std::string> answered = uploads.stop();
   EXPECT_EQ(uploads.codesGivenTwice(), 0);
 
-  // Started again on the same store; a shared one sweeps every abandoned upload at once.
+  // Started again on the same store; a shared one sweeps every abandoned upload right after
+  // its start.
   std::vector<std::string> args = storageArgs_;
   if (shared()) args.insert(args.end(), {"--orphan-grace", "0"});
   LevelServerProcess again(RV_LEVELSERVER_BINARY, data_, args);
@@ -358,6 +359,12 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   }
   // What the killed server had half-stored is gone: scratch is empty and every file left
   // belongs to a level, two files each.
+  if (shared()) {
+    EXPECT_TRUE(servertest::waitFor([&] {
+      return servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM pending_uploads") ==
+             "0";
+    }));
+  }
   EXPECT_TRUE(std::filesystem::is_empty(data_ + "/tmp"));
   const std::size_t files = storedFileCount();
   EXPECT_EQ(files % 2, 0u);
@@ -365,11 +372,9 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   if (shared()) {
     EXPECT_EQ(std::to_string(files / 2),
               servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM levels"));
-    EXPECT_EQ("0",
-              servertest::sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM pending_uploads"));
   }
   // The first new level takes an id no stored one has: no code is given twice. The
-  // folder's ids follow each other; the database's sequence may skip the killed ones.
+  // folder's ids follow each other; the database gives a killed upload's id again.
   const Answer fresh = upload(again.port(), GameForm::forLevel("After", zipOfLevel("After")));
   const std::optional<std::string> code = servertest::codeOfReply(fresh.body);
   ASSERT_TRUE(code) << fresh.body;

@@ -29,6 +29,11 @@ Answer uploadArchive(std::uint16_t port, const std::string& name, const std::str
   return servertest::post(port, "/rvlup", GameForm::forLevel(name, archive).body(), GameForm::contentType());
 }
 
+// How many notes of uploads under way or abandoned the index holds.
+std::string notes(const std::string& database) {
+  return sharedStore().postgres().queryValue(database, "SELECT count(*) FROM pending_uploads");
+}
+
 // The ids of every row of the index.
 std::vector<std::int32_t> indexedIds(const std::string& database) {
   std::vector<std::int32_t> ids;
@@ -136,12 +141,12 @@ TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
     EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".zip").status, 200) << id;
     EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".jpg").status, 200) << id;
   }
-  // The killed process's abandoned uploads are swept (here at once, by a start with no
+  // The killed process's abandoned uploads are swept (here right after a start with no
   // grace time): then the store holds exactly the files of the indexed levels.
   const auto sweeper = startServer("c", {"--orphan-grace", "0"});
   ASSERT_TRUE(sweeper->running());
+  EXPECT_TRUE(servertest::waitFor([&] { return notes(place_.database) == "0"; })) << notes(place_.database);
   EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2 * ids.size());
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM pending_uploads"), "0");
 }
 
 TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) {
@@ -165,13 +170,21 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   for (const char* path : {"/2100.zip", "/2100.jpg", "/2101.zip", "/2101.jpg"}) {
     EXPECT_EQ(servertest::get(server->port(), path).status, 404) << path;
   }
-  // The old one's files are gone, the recent one's wait for their grace time.
+  // The old one's files go by the sweep that follows the start, the recent one's wait for
+  // their grace time.
+  EXPECT_TRUE(servertest::waitFor([&] { return notes(place_.database) == "1"; }));
   const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
             (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
-  // A second start ran no migration again; new levels take ids from the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "2");
-  const Answer fresh = uploadArchive(server->port(), "After", servertest::levelArchive("After"));
+  // A second start ran no migration again. The first new level takes the id of the
+  // upload swept, before any of the sequence.
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "3");
+  const std::string archive = servertest::levelArchive("After");
+  const Answer again = uploadArchive(server->port(), "After", archive);
+  ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;
+  EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(again.body)), 2100);
+  EXPECT_EQ(servertest::get(server->port(), "/2100.zip").body, archive);
+  const Answer fresh = uploadArchive(server->port(), "Next", servertest::levelArchive("Next"));
   ASSERT_TRUE(servertest::codeOfReply(fresh.body)) << fresh.body;
   EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(fresh.body)), kFirstSharedLevelId);
 }

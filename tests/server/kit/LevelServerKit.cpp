@@ -150,6 +150,15 @@ std::optional<std::string> codeOfReply(const std::string& reply) {
   return reply.substr(prefix.size(), 4);
 }
 
+bool waitFor(const std::function<bool()>& state, std::chrono::seconds patience) {
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 LevelServerProcess::LevelServerProcess(const std::string& binary, const std::string& dataDir,
                                        std::vector<std::string> args, bool testDefaults) {
   int fds[2];

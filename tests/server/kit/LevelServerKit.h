@@ -4,7 +4,9 @@
 // and the upload form byte for byte as the game's form request writes it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,6 +44,10 @@ struct GameForm {
 
 // The code in a reply `"success:<code>"`, or nothing.
 std::optional<std::string> codeOfReply(const std::string& reply);
+
+// Waits (generously: a sanitized build on a loaded machine is slow) for a state, looking
+// every 20 ms; false if it never came.
+bool waitFor(const std::function<bool()>& state, std::chrono::seconds patience = std::chrono::minutes(3));
 
 // rallyvane-levelserver running as a child process until the object goes (SIGTERM) or
 // kill9(). Its log lines are collected as they come.

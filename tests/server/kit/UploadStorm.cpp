@@ -65,13 +65,7 @@ std::size_t EndlessUploads::answeredBy(std::size_t k) const {
 }
 
 bool EndlessUploads::waitUntil(const std::function<bool()>& enough) const {
-  // Generous: a sanitized build on a loaded machine uploads slowly.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (!enough()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return waitFor(enough, std::chrono::minutes(5));
 }
 
 std::map<std::string, std::string> EndlessUploads::stop() {
