@@ -130,9 +130,7 @@ float recordTimeTop(float plateHeight, float textScale) {
 void composeLevelFinishedTitle(const GameData& gd, OverlayText& out) {
   // The level's name is the player's own text for an editor level: it is shown as it is,
   // never read as a format, and cut at the text's size rather than overrun it.
-  const std::string& name = gd.actual_level_name();
-  const bool unnamed = name.find_first_not_of(" \t") == std::string::npos;
-  setOverlayText(out, unnamed ? "Level" : name.c_str());
+  setOverlayText(out, levelTitleName(gd.actual_level_name()).c_str());
   appendOverlayText(out, " completed");
 }
 

@@ -48,9 +48,8 @@ inline constexpr const char* kEditLevelButtonPressed = "Menu-Item-EditLevel-Pres
 inline constexpr const char* kKeyFrameSprite = "Tutorial-ButtonFrame-Mac.tga";
 inline constexpr const char* kNewRecordPlate = "Plate-NewRecord.tga";
 
-// The title: "<level> completed", or "Level completed" for a level with no name (an
-// editor level never named, a shared one that came without), which would otherwise read
-// just "completed". A name is shown as it is, never read as a format, cut at the text's
+// The title: "<level> completed", or "Level completed" for a level with no name
+// (levelTitleName). A name is shown as it is, never read as a format, cut at the text's
 // size.
 void composeLevelFinishedTitle(const GameData& gd, OverlayText& out);
 

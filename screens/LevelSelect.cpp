@@ -284,7 +284,9 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
     } else {
       entry = gd.getDownloadedLevel(tab, k);
     }
-    setOverlayText(card.title, entry.objectForKey("name").stringValue().c_str());
+    // A damaged entry is no level and keeps an empty card; a level without a name is still one.
+    if (entry.isDictionary())
+      setOverlayText(card.title, levelTitleName(entry.objectForKey("name").stringValue()).c_str());
     card.luid = entry.objectForKey(idKey).intValue();
     // A downloaded level's records live under a luid of its own, never a built-in level's.
     card.played = gd.getLevelInfo(row.online > 0 ? card.luid : downloadedLevelLuid(card.luid)).played;

@@ -91,14 +91,15 @@ void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, co
 bool pauseShowsAuthors(const GameData& gd) { return gd.online_level() != 0 || gd.le_can_edit(); }
 
 void composePauseTitle(const GameData& gd, OverlayText& out) {
+  const std::string name = levelTitleName(gd.actual_level_name());
   if (pauseShowsAuthors(gd)) {
-    setOverlayText(out, gd.actual_level_name().c_str());
+    setOverlayText(out, name.c_str());
     return;
   }
   setOverlayText(out, "#");
   appendInt(out, gd.menu_levels_slot_orderd());
   appendOverlayText(out, " ");
-  appendOverlayText(out, gd.actual_level_name().c_str());
+  appendOverlayText(out, name.c_str());
 }
 
 PauseNextButton pauseNextButton(const GameData& gd) {

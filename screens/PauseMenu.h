@@ -38,7 +38,8 @@ inline constexpr const char* kPausePlayAgainPressed = "Menu-Item-PlayAgain-Press
 bool pauseShowsAuthors(const GameData& gd);
 
 // The title line into `out` (cleared first): the plain name for an online level or a test
-// ride, else "#<place in the list> <name>". Cut at the 256 bytes of an overlay text.
+// ride, else "#<place in the list> <name>", a level without a name going by
+// levelTitleName's "Level". Cut at the 256 bytes of an overlay text.
 void composePauseTitle(const GameData& gd, OverlayText& out);
 
 // The right-hand button of a built-in level, the next level on offer: found in the tab

@@ -66,10 +66,10 @@ std::string cardTitle(const GameData& gd, const UserLevelCard& card) {
   const std::int32_t slots = gd.save_slots_count();
   if (card.k <= slots) {
     const save_slot_info* info = gd.save_slots_at(card.k - 1);
-    return info && info->used ? info->level_name : std::string();
+    return info && info->used ? levelTitleName(info->level_name) : std::string();
   }
   const platform::PlistValue entry = gd.getDownloadedLevel(4, card.k - 1 - slots);
-  return entry.isNone() ? std::string() : entry.objectForKey("name").stringValue();
+  return entry.isDictionary() ? levelTitleName(entry.objectForKey("name").stringValue()) : std::string();
 }
 
 void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {

@@ -309,6 +309,10 @@ std::int32_t levelMenuPosition(int difficulty, std::int32_t number);
 // Title of built-in level `number` (from 1) of a difficulty, exactly as the menus show it;
 // "" for a level that does not exist. The level tools read the titles from here too.
 std::string builtInLevelTitle(int difficulty, int number);
+// The name a title shows for a level: its own, as it is, or "Level" for a level without one
+// (an editor level never named, a shared one that came without, a name of blanks), whose
+// title would otherwise be empty or read just "completed".
+std::string levelTitleName(const std::string& name);
 // The levels unlocked at the start: 1, 2, 3 and 29.
 inline constexpr std::int32_t kStartLevels[4] = {1, 2, 3, 29};
 inline constexpr int kBuiltInLevelCount = 139;

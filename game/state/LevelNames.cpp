@@ -177,6 +177,10 @@ std::string builtInLevelTitle(int difficulty, int number) {
   return at < 0 ? std::string() : std::string(kLevelNames[at]);
 }
 
+std::string levelTitleName(const std::string& name) {
+  return name.find_first_not_of(" \t") == std::string::npos ? std::string("Level") : name;
+}
+
 std::string GameData::getLocalLevelName(std::int32_t difficulty, std::int32_t index) const {
   // The index counts from 0; past either end of the difficulty there is no title.
   return index < INT32_MAX ? builtInLevelTitle(difficulty, index + 1) : std::string();

@@ -437,6 +437,10 @@ TEST_F(LevelSelect, UserEntriesFollowTheBuiltInCardsAndTheMoreCardEndsTheRow) {
     EXPECT_EQ(out.luid, 0) << slot;
   }
 
+  // An entry without a name is still a level, titled as the finish screen titles it.
+  gd->online_levels[4][1] = entry("", "image", 5002);
+  EXPECT_STREQ(card(11).title.c_str(), "Level");
+
   // A missing or damaged entry is an empty, unplayed card with level id 0.
   gd->online_levels[4][1] = platform::PlistValue::string("not a dictionary");
   c = card(11);

@@ -194,6 +194,27 @@ TEST_F(PauseMenu, OnlineLevelAndTestRideShowPlainTitleAuthorsAndTheirOwnButton) 
   }
 }
 
+// A level without a name is titled as the finish screen titles it, never with an empty
+// line above "GAME PAUSED".
+TEST_F(PauseMenu, AnUnnamedLevelIsTitledLevel) {
+  const struct {
+    bool online, edit;
+    const char* title;
+  } cases[] = {{false, true, "Level"}, {true, false, "Level"}, {false, false, "#1 Level"}};
+  for (const auto& c : cases) {
+    for (const char* unnamed : {"", " \t "}) {
+      SCOPED_TRACE(std::string(c.title) + " '" + unnamed + "'");
+      gd->setOnline_level(c.online ? 7 : 0);
+      gd->setLe_can_edit(c.edit);
+      gd->setActual_level_name(unnamed);
+      draw();
+      const RecordedText* title = canvas.textOf(c.title);
+      ASSERT_NE(title, nullptr);
+      EXPECT_FLOAT_EQ(title->y, 0.98f * kH);
+    }
+  }
+}
+
 TEST_F(PauseMenu, AuthorLinesFollowCreatorAndEditor) {
   rideOnline();
   const struct {

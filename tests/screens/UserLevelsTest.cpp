@@ -166,6 +166,24 @@ TEST_F(UserLevelScreens, CardsOfOwnAndFetchedLevels) {
   }
 }
 
+// A level without a name, own or fetched, is titled as the finish and pause screens title
+// it, never left a blank card.
+TEST_F(UserLevelScreens, CardsOfUnnamedLevelsAreTitledLevel) {
+  resize({1024, 768});
+  addSlot("", false, "");
+  addSlot("  ", false, "");
+  addFetched(1158, "");
+  const float angles[] = {0.0f, 0.0f, 0.0f, 0.0f};
+  drawUserLevels(gd, canvas, canvas.metrics(), angles);
+  ASSERT_EQ(canvas.quadsOf(kCardUser).size(), 3u);
+  std::size_t titled = 0;
+  for (const RecordedText& t : canvas.texts) {
+    EXPECT_FALSE(t.text.find_first_not_of(" \t") == std::string::npos) << "a blank text";
+    if (t.text == "Level") ++titled;
+  }
+  EXPECT_EQ(titled, 3u);
+}
+
 // An own level's thumbnail fills the face's picture window below the round number plate
 // (centred 40 of the face's 276 pixels in, its ring reaching 62 of 400 down), showing the
 // picture's lower part undistorted; a fetched level's card has none.

@@ -28,7 +28,7 @@ Canvas paintAppIcon(int size) {
   const float ground = y0 + (y1 - y0) * 0.80f;
   scene.draw(rect(x0, ground, x1, y1), fill::vertical(ground, y1, {{0, hex(0xE2A45A)}, {1, hex(0xA4612C)}}));
   scene.draw(rect(x0, ground - 2 * k, x1, ground + 2 * k), hex(0xF6D08A));
-  drawBikeRider(scene, 74 * k, ground, 0.98f * k, 24, riderLook(1));
+  drawBikeRider(scene, 74 * k, ground, 0.98f * k, 24, rider(1));
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const float cover = std::clamp(0.5f - tile(x + 0.5f, y + 0.5f), 0.0f, 1.0f);

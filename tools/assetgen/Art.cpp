@@ -507,39 +507,25 @@ void drawScenery(Canvas& c, Scenery s, float x0, float y0, float x1, float y1, i
 
 // ---- riders ----
 
-RiderLook riderLook(int character) {
-  RiderLook k;
-  switch (character) {
-    case 0:
-      k = {hex(0x2C56B8), hex(0x3B6FB5), hex(0xD8322E), hex(0xF2C29B), false, false};
-      break;
-    case 1:
-      k = {hex(0xD8322E), hex(0x244C8F), hex(0xF5F5F5), hex(0xF2C29B), false, false};
-      break;
-    case 2: {
-      // The 3D rider's own colours: a green alien in black with yellow chevrons and
-      // gloves, on the yellow bike.
-      const Character& z = characters()[2];
-      auto of = [](Rgb c) { return Rgba{c.r, c.g, c.b, 1.0f}; };
-      k = {of(z.paint), of(z.top), of(z.hair), of(z.skin), false, true, of(z.top2)};
-      break;
-    }
-    case 3:
-      k = {hex(0xF2F2F2), hex(0xC8202A), hex(0xC8202A), hex(0xF6CDAE), true, false};
-      break;
-    case 4:
-      k = {hex(0x2A2A2E), hex(0x2E7D46), hex(0xC8202A), hex(0x86B36A), true, false};
-      break;
-    case 5:
-      k = {hex(0x27C4D9), hex(0x1E1E24), hex(0x1E1E24), hex(0xE9B98F), false, false};
-      break;
-    default:
-      break;
-  }
-  return k;
+namespace {
+
+Rgba paintOf(Rgb c) { return {c.r, c.g, c.b, 1.0f}; }
+
+// A horn rising from its root at `at`, leaning back and hooking forward to its tip, in
+// units of `k`, mirrored when `side` is -1.
+Shape horn(Vec at, float k, float side) {
+  auto p = [&](float u, float v) { return Vec{at.x + side * u * k, at.y + v * k}; };
+  return polygon({p(-4.5f, 1), p(3.5f, 0), p(0.5f, -6), p(0, -10.5f), p(2, -14), p(6.5f, -17.5f), p(-1.5f, -14),
+                  p(-4, -10), p(-5, -5)});
 }
 
-void drawBikeRider(Canvas& c, float x, float y, float k, float lean, const RiderLook& look, bool sil, Rgba silCol) {
+}  // namespace
+
+const Character& rider(int character) { return characters().at(static_cast<std::size_t>(character)); }
+
+Rgba bikeColour(const Character& rider) { return paintOf(rider.paint); }
+
+void drawBikeRider(Canvas& c, float x, float y, float k, float lean, const Character& r, bool sil, Rgba silCol) {
   // Built in bike units (wheelbase 100, wheels of radius 22) about the back wheel's
   // contact point, then rotated by the lean.
   const float wr = 22 * k;
@@ -550,13 +536,14 @@ void drawBikeRider(Canvas& c, float x, float y, float k, float lean, const Rider
     return {bx + px * std::cos(a) - py * std::sin(a), by + px * std::sin(a) + py * std::cos(a)};
   };
   auto col = [&](Rgba cl) { return sil ? silCol : cl; };
+  auto own = [&](Rgb cl) { return col(paintOf(cl)); };
   const Rgba tyre = hex(0x1C1C20), metal = hex(0xB9C2CC), dark = hex(0x2B2F36);
   const Vec back = P(0, 0), front = P(100, 0);
-  // Wheels with knobbly tyres.
+  // Wheels with knobbly tyres and the bike's own rims.
   for (const Vec w : {back, front}) {
     c.draw(circle(w.x, w.y, wr), col(tyre));
     if (!sil) {
-      c.draw(ring(circle(w.x, w.y, wr * 0.62f), wr * 0.1f), metal);
+      c.draw(ring(circle(w.x, w.y, wr * 0.62f), wr * 0.1f), paintOf(r.rim));
       c.draw(circle(w.x, w.y, wr * 0.18f), metal);
       for (int i = 0; i < 6; ++i) {
         const float a = i * kPi / 3;
@@ -564,104 +551,281 @@ void drawBikeRider(Canvas& c, float x, float y, float k, float lean, const Rider
       }
     }
   }
-  // Swing arm, fork, frame, tank and seat.
+  // Swing arm, fork, frame, tank with the second colour's band, and seat.
   c.draw(capsule(back, P(38, -18), 4 * k), col(dark));
   c.draw(capsule(front, P(82, -48), 4.5f * k), col(metal));
-  c.draw(polygon({P(30, -22), P(78, -44), P(84, -36), P(60, -14), P(38, -12)}), col(look.bike));
-  c.draw(polygon({P(44, -34), P(80, -46), P(78, -30), P(50, -26)}), col(lighter(look.bike, 0.2f)));
-  c.draw(polygon({P(10, -30), P(48, -36), P(44, -28), P(14, -24)}), col(look.bike));
-  c.draw(capsule(P(4, -28), P(-10, -30), 3 * k), col(look.bike));                       // rear fender
-  c.draw(capsule(P(82, -48), P(72, -56), 2.5f * k), col(dark));                         // handlebar
-  c.draw(polygon({P(92, -26), P(112, -22), P(108, -18), P(92, -22)}), col(look.bike));  // front fender
+  const Rgba paint = paintOf(r.paint);
+  c.draw(polygon({P(30, -22), P(78, -44), P(84, -36), P(60, -14), P(38, -12)}), col(paint));
+  c.draw(polygon({P(44, -34), P(80, -46), P(78, -30), P(50, -26)}), col(lighter(paint, 0.2f)));
+  c.draw(polygon({P(47, -29), P(79, -39), P(78.5f, -34), P(49, -25.5f)}), own(r.paint2));
+  c.draw(polygon({P(10, -30), P(48, -36), P(44, -28), P(14, -24)}), col(paint));
+  c.draw(capsule(P(4, -28), P(-10, -30), 3 * k), col(paint));                       // rear fender
+  c.draw(capsule(P(82, -48), P(72, -56), 2.5f * k), col(dark));                     // handlebar
+  c.draw(polygon({P(92, -26), P(112, -22), P(108, -18), P(92, -22)}), col(paint));  // front fender
   c.draw(roundRect(P(30, -20).x - 9 * k, P(30, -20).y - 7 * k, P(30, -20).x + 9 * k, P(30, -20).y + 7 * k, 3 * k),
          col(dark));  // engine
+
   // Rider: standing on the pegs, arms to the bar.
-  const Vec hip = P(36, -60), knee = P(52, -44), foot = P(40, -20), shoulder = P(56, -92), hand = P(74, -56);
+  const Vec hip = P(36, -60), knee = P(52, -44), foot = P(40, -20), shoulder = P(56, -92), elbow = P(68, -74),
+            hand = P(74, -56);
+  c.draw(capsule(hip, knee, 7 * k), own(r.pants));
+  c.draw(capsule(knee, foot, 6 * k), own(r.pants));
+  c.draw(capsule(P(42, -27), foot, 5.5f * k), own(r.boots));
+  c.draw(capsule(foot, P(48, -18), 4 * k), own(r.boots));
+  if (r.head == HeadStyle::santa) c.draw(capsule(P(41, -29), P(45, -31), 5.5f * k), own(riderpaint::kFur));
+  c.draw(capsule(hip, shoulder, 10 * k), own(r.top));
+  // What the suit carries on its side: the hoodie's seam, racing stripes, the chevrons, the
+  // fur and belt of Santa's coat, the studs of the devil's straps, the T-shirt under the
+  // open jacket.
+  switch (r.head) {
+    case HeadStyle::openHelmet:
+      c.draw(capsule(P(42.5f, -58), P(62, -89), 1.6f * k), own(r.top2));
+      break;
+    case HeadStyle::fullHelmet:
+    case HeadStyle::alien:
+      c.draw(capsule(P(41, -66), P(54, -87), 2.2f * k), own(r.top2));
+      break;
+    case HeadStyle::santa:
+      c.draw(capsule(P(43, -57), P(62.5f, -88), 2.6f * k), own(riderpaint::kFur));
+      c.draw(capsule(P(31.5f, -71), P(46.5f, -61.5f), 2.2f * k), own(riderpaint::kBelt));
+      c.draw(circle(P(44, -63).x, P(44, -63).y, 2.2f * k), own(riderpaint::kBuckle));
+      break;
+    case HeadStyle::horned:
+      for (float t : {0.2f, 0.45f, 0.7f}) {
+        const Vec stud = P(36 + 20 * t + 4, -60 - 32 * t + 2.5f);
+        c.draw(circle(stud.x, stud.y, 1.7f * k), own(r.top2));
+      }
+      break;
+    case HeadStyle::cool:
+      c.draw(capsule(P(44, -60), P(62, -88), 2.8f * k), own(r.top2));
+      break;
+  }
+  const Rgba sleeve = lighter(paintOf(r.top), 0.12f);
+  c.draw(capsule(shoulder, elbow, 5 * k), col(sleeve));
+  c.draw(capsule(elbow, hand, 4.5f * k), col(sleeve));
+  if (r.head == HeadStyle::santa) c.draw(capsule(P(71.5f, -63), P(72.5f, -60), 5 * k), own(riderpaint::kFur));
+  c.draw(circle(hand.x, hand.y, 4 * k), own(r.gloves));
+
+  // Head, facing right: drawn upright about its centre in units of k, then turned with
+  // the bike.
   const Vec head = P(64, -108);
-  c.draw(capsule(hip, knee, 7 * k), col(look.suit));
-  c.draw(capsule(knee, foot, 6 * k), col(look.suit));
-  c.draw(capsule(foot, P(48, -18), 4 * k), col(dark));  // boot
-  c.draw(capsule(hip, shoulder, 10 * k), col(look.suit));
-  c.draw(capsule(shoulder, P(68, -74), 5 * k), col(lighter(look.suit, 0.12f)));
-  c.draw(capsule(P(68, -74), hand, 4.5f * k), col(lighter(look.suit, 0.12f)));
-  c.draw(circle(hand.x, hand.y, 4 * k), col(look.alien ? look.trim : dark));
-  if (look.alien) c.draw(capsule(P(41, -66), P(54, -87), 2.2f * k), col(look.trim));  // the chevrons' stripe
-  // Head: a helmet with a visor, an alien's antennae and eye, or a bare head with a beard.
-  if (look.alien) {
-    for (const auto& [foot, tip] : {std::pair{P(60, -114), P(54, -132)}, std::pair{P(66, -114), P(72, -131)}}) {
-      c.draw(capsule(foot, tip, 1.3f * k), col(look.helmet));
-      c.draw(circle(tip.x, tip.y, 2.8f * k), col(palette::kGold));
-    }
-  }
-  c.draw(circle(head.x, head.y, 12 * k), col(look.skin));
-  if (look.alien) {
-    if (!sil) {
-      c.draw(rotated(ellipse(head.x + 5 * k, head.y - 1 * k, 3.4f * k, 5.2f * k), head.x + 5 * k, head.y - 1 * k, 20),
-             palette::kInk);
-      c.draw(circle(head.x + 6 * k, head.y - 3 * k, 1.1f * k), palette::kWhite);
-    }
-  } else {
-    c.draw(intersect(circle(head.x, head.y, 13.5f * k),
-                     unite(rect(head.x - 20 * k, head.y - 20 * k, head.x + 20 * k, head.y - 1 * k),
-                           rect(head.x - 20 * k, head.y - 20 * k, head.x - 2 * k, head.y + 14 * k))),
-           col(look.helmet));
-    if (!sil)
+  auto H = [&](float u, float v) { return Vec{head.x + u * k, head.y + v * k}; };
+  auto turn = [&](Shape s) { return rotated(std::move(s), head.x, head.y, -lean); };
+  auto draw = [&](Shape s, Rgba cl) { c.draw(turn(std::move(s)), col(cl)); };
+  const Rgba skin = paintOf(r.skin), helmet = paintOf(r.helmet), helmet2 = paintOf(r.helmet2);
+  const Rgba hair = paintOf(r.hair), fur = paintOf(riderpaint::kFur);
+  const Shape skull = circle(head.x, head.y, 12 * k), shell = circle(head.x, head.y, 13.5f * k);
+  auto box = [&](float u0, float v0, float u1, float v1) {
+    return rect(H(u0, v0).x, H(u0, v0).y, H(u1, v1).x, H(u1, v1).y);
+  };
+  auto eye = [&] {
+    if (!sil) draw(circle(H(7, -1).x, H(7, -1).y, 1.5f * k), palette::kInk);
+  };
+  switch (r.head) {
+    case HeadStyle::openHelmet:  // an open-face helmet with a peak and the goggles pushed up
+      draw(skull, skin);
+      eye();
+      draw(intersect(shell, unite(box(-20, -20, 20, -2), box(-20, -20, -3, 14))), helmet);
+      draw(intersect(shell, box(-20, -4.5f, 20, -2)), helmet2);
+      draw(intersect(shell, box(-2, -20, 2, -4.5f)), helmet2);
+      draw(polygon({H(3, -5), H(18, -4), H(17, -2), H(3, -2)}), helmet2);
+      if (!sil)
+        draw(roundRect(H(5, -11).x, H(5, -11).y, H(13, -6).x, H(13, -6).y, 2 * k), paintOf(riderpaint::kGoggles));
+      break;
+    case HeadStyle::fullHelmet:  // a full-face helmet: stripes, visor, chin bar
+      draw(shell, helmet);
+      draw(intersect(shell, box(-2, -20, 2, -1)), helmet2);
+      draw(intersect(shell, box(-20, -1.5f, 20, 1)), helmet2);
+      if (!sil) {
+        draw(intersect(shell, box(3, 1, 20, 7)), paintOf(riderpaint::kVisor));
+        draw(intersect(shell, box(6, 2, 11, 3)), paintOf(riderpaint::kVisorGlint));
+      }
+      draw(polygon({H(4, -12), H(16, -9), H(15, -7), H(4, -9)}), helmet2);
+      break;
+    case HeadStyle::alien:  // a bare green head with antennae and a big black eye
+      for (const auto& [root, tip] : {std::pair{H(-4, -6), H(-10, -24)}, std::pair{H(2, -6), H(8, -23)}}) {
+        draw(capsule(root, tip, 1.3f * k), hair);
+        draw(circle(tip.x, tip.y, 2.8f * k), paintOf(riderpaint::kGlowCore));
+      }
+      draw(skull, skin);
+      if (!sil) {
+        draw(rotated(ellipse(H(5, -1).x, H(5, -1).y, 3.4f * k, 5.2f * k), H(5, -1).x, H(5, -1).y, 20), palette::kInk);
+        draw(circle(H(6, -3).x, H(6, -3).y, 1.1f * k), palette::kWhite);
+      }
+      break;
+    case HeadStyle::santa:  // beard, red nose, the cap flopping back to its bobble
+      draw(skull, skin);
+      eye();
+      draw(unite(ellipse(H(4, 7).x, H(4, 7).y, 9.5f * k, 8 * k), ellipse(H(-3, 4).x, H(-3, 4).y, 6 * k, 6 * k)), fur);
+      draw(circle(H(12, 2).x, H(12, 2).y, 2.6f * k), paintOf(riderpaint::nose(r)));
+      draw(polygon({H(-12, -5), H(12, -7), H(7, -17), H(-2, -24), H(-12, -24), H(-20, -17), H(-13, -15)}), helmet);
+      draw(capsule(H(-13, -5), H(12, -7.5f), 3 * k), helmet2);
+      draw(circle(H(-19, -16).x, H(-19, -16).y, 4 * k), fur);
+      break;
+    case HeadStyle::horned: {  // a devil: horns, a mane, glowing slit eyes
+      const Rgba hornFill = sil ? silCol : paintOf(riderpaint::kHornTip);
+      draw(capsule(H(-7, 2), H(-10, 13), 4.5f * k), hair);
+      c.draw(turn(horn(H(-5, -9), k, 1)), sil ? silCol : darker(hornFill, 0.25f));
+      draw(skull, skin);
       c.draw(
-          intersect(circle(head.x, head.y, 13.5f * k), rect(head.x + 2 * k, head.y - 6 * k, head.x + 16 * k, head.y)),
-          hex(0x2B3A4A, 0.9f));
+          turn(horn(H(1, -10), k, 1)),
+          fill::vertical(H(0, -26).y, H(0, -9).y, {{0, hornFill}, {1, sil ? silCol : paintOf(riderpaint::kHornRoot)}}));
+      if (!sil) {
+        draw(rotated(ellipse(H(7, -1).x, H(7, -1).y, 3.4f * k, 1.3f * k), H(7, -1).x, H(7, -1).y, 25),
+             paintOf(riderpaint::kDevilEyes));
+        draw(capsule(H(6, 6.5f), H(10.5f, 5.5f), 0.9f * k), paintOf(riderpaint::kDevilMouth));
+      }
+      draw(polygon({H(4, 8), H(9, 9), H(6, 14)}), hair);  // the beard on his chin
+      break;
+    }
+    case HeadStyle::cool:  // a black quiff and sunglasses
+      draw(skull, skin);
+      draw(circle(H(12.3f, 1.5f).x, H(12.3f, 1.5f).y, 2 * k), skin);
+      draw(unite(intersect(shell, unite(box(-20, -20, 20, -6), box(-20, -20, -5, 4))),
+                 rotated(ellipse(H(6, -11).x, H(6, -11).y, 9 * k, 5 * k), H(6, -11).x, H(6, -11).y, -18)),
+           hair);
+      if (!sil) {
+        draw(roundRect(H(5, -4).x, H(5, -4).y, H(14, 0.5f).x, H(14, 0.5f).y, 1.5f * k), paintOf(riderpaint::kShades));
+        draw(capsule(H(-3, -2.5f), H(6, -2.5f), 0.8f * k), paintOf(riderpaint::kShades));
+      }
+      break;
   }
-  if (look.beard) c.draw(ellipse(head.x + 3 * k, head.y + 9 * k, 9 * k, 8 * k), col(palette::kWhite));
 }
 
-void drawPortrait(Canvas& c, float cx, float cy, float size, const RiderLook& look) {
+void drawPortrait(Canvas& c, float cx, float cy, float size, const Character& r) {
   const float s = size / 2;
-  // Shoulders, neck and head.
-  c.draw(intersect(ellipse(cx, cy + s * 1.05f, s * 0.9f, s * 0.62f), rect(cx - s, cy - s, cx + s, cy + s)), look.suit);
-  if (look.alien) {
-    // A yellow chevron on the chest, and the antennae with their glowing bobbles.
-    c.draw(intersect(polygon({{cx - s * 0.5f, cy + s * 0.55f},
-                              {cx, cy + s * 0.85f},
-                              {cx + s * 0.5f, cy + s * 0.55f},
-                              {cx + s * 0.5f, cy + s * 0.72f},
-                              {cx, cy + s * 1.02f},
-                              {cx - s * 0.5f, cy + s * 0.72f}}),
-                     ellipse(cx, cy + s * 1.05f, s * 0.9f, s * 0.62f)),
-           look.trim);
-    for (float side : {-1.0f, 1.0f}) {
-      const Vec foot{cx + side * s * 0.18f, cy - s * 0.45f}, tip{cx + side * s * 0.36f, cy - s * 0.86f};
-      c.draw(capsule(foot, tip, s * 0.045f), look.helmet);
-      c.draw(circle(tip.x, tip.y, s * 0.1f), palette::kGold);
+  auto at = [&](float u, float v) { return Vec{cx + u * s, cy + v * s}; };
+  auto box = [&](float u0, float v0, float u1, float v1) {
+    return rect(cx + u0 * s, cy + v0 * s, cx + u1 * s, cy + v1 * s);
+  };
+  // A lens or plate from u0 to u1 of either sign.
+  auto plate = [&](float u0, float v0, float u1, float v1, float radius) {
+    return roundRect(cx + std::min(u0, u1) * s, cy + v0 * s, cx + std::max(u0, u1) * s, cy + v1 * s, radius * s);
+  };
+  const Rgba skin = paintOf(r.skin), top2 = paintOf(r.top2), helmet = paintOf(r.helmet), helmet2 = paintOf(r.helmet2);
+  const Rgba hair = paintOf(r.hair), fur = paintOf(riderpaint::kFur);
+  // Shoulders and chest, with what the suit carries on its front.
+  const Shape shoulders = ellipse(cx, cy + s * 1.05f, s * 0.9f, s * 0.62f);
+  const Shape chest = intersect(shoulders, box(-1, -1, 1, 1));
+  c.draw(chest, paintOf(r.top));
+  // A darker edge keeps the shoulders apart from a badge of the same colour.
+  c.draw(intersect(ring(shoulders, s * 0.06f), chest), darker(paintOf(r.top), 0.3f));
+  switch (r.head) {
+    case HeadStyle::openHelmet:  // the hoodie's zip
+      c.draw(intersect(chest, box(-0.035f, 0, 0.035f, 1)), top2);
+      break;
+    case HeadStyle::fullHelmet:  // racing stripes over the shoulders
+      c.draw(intersect(chest, unite(box(-0.5f, 0, -0.34f, 1), box(0.34f, 0, 0.5f, 1))), top2);
+      break;
+    case HeadStyle::alien:  // a chevron
+      c.draw(intersect(polygon({at(-0.5f, 0.55f), at(0, 0.85f), at(0.5f, 0.55f), at(0.5f, 0.72f), at(0, 1.02f),
+                                at(-0.5f, 0.72f)}),
+                       chest),
+             top2);
+      break;
+    case HeadStyle::santa:  // white fur down the front and round the collar
+      c.draw(intersect(chest, unite(box(-0.09f, 0, 0.09f, 1),
+                                    ring(ellipse(cx, cy + s * 1.05f, s * 0.62f, s * 0.5f), s * 0.16f))),
+             fur);
+      break;
+    case HeadStyle::horned:  // a studded strap
+      for (float u : {-0.6f, -0.3f, 0.0f, 0.3f, 0.6f})
+        c.draw(intersect(chest, circle(cx + u * s, cy + s * 0.8f, s * 0.07f)), top2);
+      break;
+    case HeadStyle::cool: {  // a white T-shirt in the open jacket
+      const Shape opening = polygon({at(-0.26f, 0.4f), at(0.26f, 0.4f), at(0.1f, 1), at(-0.1f, 1)});
+      c.draw(intersect(chest, opening), top2);
+      c.draw(intersect(chest, ring(opening, s * 0.04f)), lighter(paintOf(r.top), 0.25f));
+      break;
     }
   }
-  c.draw(circle(cx, cy - s * 0.05f, s * 0.48f), look.skin);
-  // Eyes: an alien's big, black and slanting, anyone else's small dots.
-  if (look.alien) {
+  // What stands behind the head: antennae, horns, the devil's mane.
+  if (r.head == HeadStyle::alien) {
     for (float side : {-1.0f, 1.0f}) {
-      const float ex = cx + side * s * 0.2f, ey = cy - s * 0.08f;
-      c.draw(rotated(ellipse(ex, ey, s * 0.12f, s * 0.19f), ex, ey, side * -30.0f), palette::kInk);
-      c.draw(circle(ex + s * 0.03f, ey - s * 0.07f, s * 0.035f), palette::kWhite);
+      const Vec foot = at(side * 0.18f, -0.45f), tip = at(side * 0.36f, -0.86f);
+      c.draw(capsule(foot, tip, s * 0.045f), hair);
+      c.draw(circle(tip.x, tip.y, s * 0.1f), paintOf(riderpaint::kGlowCore));
     }
-  } else {
-    c.draw(circle(cx - s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
-    c.draw(circle(cx + s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
   }
-  c.draw(intersect(ring(circle(cx, cy + s * 0.08f, s * 0.2f), s * 0.05f), rect(cx - s, cy + s * 0.15f, cx + s, cy + s)),
-         darker(look.skin, 0.5f));
-  if (look.beard) {
-    c.draw(
-        subtract(ellipse(cx, cy + s * 0.22f, s * 0.46f, s * 0.4f), ellipse(cx, cy + s * 0.12f, s * 0.16f, s * 0.08f)),
-        palette::kWhite);
+  if (r.head == HeadStyle::horned) {
+    c.draw(ellipse(cx, cy + s * 0.05f, s * 0.56f, s * 0.5f), hair);
+    for (float side : {-1.0f, 1.0f})
+      c.draw(horn(at(side * 0.3f, -0.36f), s * 0.052f, side),
+             fill::vertical(cy - s * 0.92f, cy - s * 0.36f,
+                            {{0, paintOf(riderpaint::kHornTip)}, {1, paintOf(riderpaint::kHornRoot)}}));
   }
-  if (look.alien) {
-    // Bare-headed.
-  } else if (look.beard) {  // a Christmas cap
-    c.draw(polygon({{cx - s * 0.5f, cy - s * 0.3f}, {cx + s * 0.5f, cy - s * 0.3f}, {cx + s * 0.62f, cy - s * 0.9f}}),
-           look.helmet);
-    c.draw(roundRect(cx - s * 0.55f, cy - s * 0.42f, cx + s * 0.55f, cy - s * 0.26f, s * 0.08f), palette::kWhite);
-    c.draw(circle(cx + s * 0.62f, cy - s * 0.9f, s * 0.12f), palette::kWhite);
-  } else {
-    c.draw(intersect(circle(cx, cy - s * 0.05f, s * 0.55f), rect(cx - s, cy - s, cx + s, cy - s * 0.2f)), look.helmet);
-    c.draw(rect(cx - s * 0.55f, cy - s * 0.28f, cx + s * 0.55f, cy - s * 0.2f), darker(look.helmet, 0.3f));
+  c.draw(circle(cx, cy - s * 0.05f, s * 0.48f), skin);
+  // Eyes and mouth.
+  auto dotEyes = [&] {
+    for (float side : {-1.0f, 1.0f}) c.draw(circle(cx + side * s * 0.17f, cy - s * 0.05f, s * 0.065f), palette::kInk);
+  };
+  auto smile = [&](Rgba cl) {
+    c.draw(intersect(ring(circle(cx, cy + s * 0.08f, s * 0.2f), s * 0.05f), box(-1, 0.15f, 1, 1)), cl);
+  };
+  switch (r.head) {
+    case HeadStyle::openHelmet:  // an open-face helmet: the shell over the crown and cheeks, a peak, goggles
+      dotEyes();
+      smile(darker(skin, 0.5f));
+      c.draw(intersect(circle(cx, cy - s * 0.05f, s * 0.56f),
+                       unite(box(-1, -1, 1, -0.24f), unite(box(-1, -1, -0.36f, 0.25f), box(0.36f, -1, 1, 0.25f)))),
+             helmet);
+      c.draw(intersect(circle(cx, cy - s * 0.05f, s * 0.56f), box(-0.06f, -1, 0.06f, -0.24f)), helmet2);
+      c.draw(ellipse(cx, cy - s * 0.24f, s * 0.5f, s * 0.08f), helmet2);
+      for (float side : {-1.0f, 1.0f})
+        c.draw(plate(side * 0.04f, -0.5f, side * 0.3f, -0.33f, 0.06f), paintOf(riderpaint::kGoggles));
+      break;
+    case HeadStyle::fullHelmet: {  // a full-face helmet: stripes over the top, a visor, a chin bar
+      const Shape dome = unite(circle(cx, cy - s * 0.07f, s * 0.56f),
+                               roundRect(cx - s * 0.44f, cy, cx + s * 0.44f, cy + s * 0.5f, s * 0.2f));
+      c.draw(dome, helmet);
+      c.draw(intersect(dome, unite(box(-0.36f, -1, -0.24f, -0.22f), box(0.24f, -1, 0.36f, -0.22f))), helmet2);
+      c.draw(intersect(dome, box(-1, -0.3f, 1, -0.22f)), helmet2);
+      c.draw(roundRect(cx - s * 0.4f, cy - s * 0.18f, cx + s * 0.4f, cy + s * 0.14f, s * 0.1f),
+             paintOf(riderpaint::kVisor));
+      c.draw(capsule(at(-0.28f, -0.1f), at(-0.05f, -0.1f), s * 0.025f), paintOf(riderpaint::kVisorGlint));
+      break;
+    }
+    case HeadStyle::alien:  // big black slanting eyes
+      for (float side : {-1.0f, 1.0f}) {
+        const float ex = cx + side * s * 0.2f, ey = cy - s * 0.08f;
+        c.draw(rotated(ellipse(ex, ey, s * 0.12f, s * 0.19f), ex, ey, side * -30.0f), palette::kInk);
+        c.draw(circle(ex + s * 0.03f, ey - s * 0.07f, s * 0.035f), palette::kWhite);
+      }
+      smile(darker(skin, 0.5f));
+      break;
+    case HeadStyle::santa:  // beard and moustache under the eyes, red nose, the Christmas cap
+      c.draw(
+          subtract(ellipse(cx, cy + s * 0.26f, s * 0.46f, s * 0.34f), ellipse(cx, cy + s * 0.2f, s * 0.14f, s * 0.06f)),
+          fur);
+      c.draw(unite(ellipse(cx - s * 0.12f, cy + s * 0.07f, s * 0.14f, s * 0.07f),
+                   ellipse(cx + s * 0.12f, cy + s * 0.07f, s * 0.14f, s * 0.07f)),
+             fur);
+      for (float side : {-1.0f, 1.0f}) c.draw(circle(cx + side * s * 0.17f, cy - s * 0.12f, s * 0.06f), palette::kInk);
+      c.draw(circle(cx, cy - s * 0.01f, s * 0.09f), paintOf(riderpaint::nose(r)));
+      c.draw(polygon({at(-0.5f, -0.3f), at(0.5f, -0.3f), at(0.62f, -0.9f)}), helmet);
+      c.draw(roundRect(cx - s * 0.55f, cy - s * 0.42f, cx + s * 0.55f, cy - s * 0.26f, s * 0.08f), helmet2);
+      c.draw(circle(cx + s * 0.62f, cy - s * 0.9f, s * 0.12f), fur);
+      break;
+    case HeadStyle::horned:  // glowing slit eyes, a grin, a pointed beard
+      for (float side : {-1.0f, 1.0f}) {
+        const float ex = cx + side * s * 0.2f, ey = cy - s * 0.06f;
+        c.draw(rotated(ellipse(ex, ey, s * 0.13f, s * 0.05f), ex, ey, side * 22.0f), paintOf(riderpaint::kDevilEyes));
+      }
+      c.draw(intersect(ring(circle(cx, cy + s * 0.02f, s * 0.24f), s * 0.04f), box(-1, 0.16f, 1, 1)),
+             paintOf(riderpaint::kDevilMouth));
+      c.draw(polygon({at(-0.14f, 0.34f), at(0.14f, 0.34f), at(0, 0.6f)}), hair);
+      break;
+    case HeadStyle::cool:  // a black quiff, sideburns and sunglasses
+      smile(darker(skin, 0.5f));
+      c.draw(intersect(circle(cx, cy - s * 0.05f, s * 0.52f),
+                       unite(box(-1, -1, 1, -0.3f), unite(box(-1, -1, -0.4f, 0.05f), box(0.4f, -1, 1, 0.05f)))),
+             hair);
+      c.draw(rotated(ellipse(cx + s * 0.08f, cy - s * 0.52f, s * 0.46f, s * 0.2f), cx + s * 0.08f, cy - s * 0.52f, -8),
+             hair);
+      for (float side : {-1.0f, 1.0f})
+        c.draw(plate(side * 0.03f, -0.15f, side * 0.36f, 0.04f, 0.06f), paintOf(riderpaint::kShades));
+      c.draw(rect(cx - s * 0.05f, cy - s * 0.12f, cx + s * 0.05f, cy - s * 0.08f), paintOf(riderpaint::kShades));
+      break;
   }
 }
 

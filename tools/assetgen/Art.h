@@ -95,21 +95,15 @@ void drawSky(Canvas& c, Scenery s, float x0, float y0, float x1, float y1, int s
 
 // A trial bike with its rider, side view facing right, wheels on the ground line at y.
 // `scale` 1 makes the bike about 100 pixels long; `lean` turns it (degrees, nose up
-// positive) about the back wheel.
-struct RiderLook {
-  Rgba bike = palette::kRed;
-  Rgba suit = hex(0x2B5BA8);
-  Rgba helmet = palette::kWhite;  // for an alien, its antennae
-  Rgba skin = hex(0xF2C29B);
-  bool beard = false;         // Santa
-  bool alien = false;         // Zadodiz: a bare green head with big black eyes and two antennae
-  Rgba trim = hex(0x2B5BA8);  // an alien's chevrons and gloves on the suit
-};
-RiderLook riderLook(int character);  // the six riders, by `player_character`
-void drawBikeRider(Canvas& c, float x, float y, float scale, float lean, const RiderLook& look, bool silhouette = false,
-                   Rgba silhouetteColour = palette::kInk);
+// positive) about the back wheel. The rider is one of the six as the game rides them in 3D
+// (Characters.h): his colours, his bike's and his head, helmet, hat, horns or quiff.
+struct Character;
+const Character& rider(int character);    // the six riders, by `player_character`
+Rgba bikeColour(const Character& rider);  // the main colour of his bike
+void drawBikeRider(Canvas& c, float x, float y, float scale, float lean, const Character& rider,
+                   bool silhouette = false, Rgba silhouetteColour = palette::kInk);
 // The rider's head and shoulders (portraits, minimap icons), centred in a square.
-void drawPortrait(Canvas& c, float cx, float cy, float size, const RiderLook& look);
+void drawPortrait(Canvas& c, float cx, float cy, float size, const Character& rider);
 
 // A keyboard key cap with a label or an arrow (tutorial pictures).
 void drawKeyCap(Canvas& c, float x, float y, float size, const std::string& label, int arrowDegrees = -1);

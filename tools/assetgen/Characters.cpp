@@ -177,14 +177,14 @@ Sheet driverSheet(const Character& c) {
     const float strand = valueNoise(u * 40, v * 4, 1, 17);
     return scaled(flat(c.hair, 0.05f, 18)(u, v, x, y), 0.8f + 0.4f * strand);
   });
-  s.paintCell(kWhite, flat(rgbOf(248, 248, 244), 0.08f, 19));
-  s.paintCell(kBlack, gloss(rgbOf(20, 20, 24), 0.35f));
-  s.paintCell(kVisor, gloss(rgbOf(30, 50, 80), 0.6f));
+  s.paintCell(kWhite, flat(riderpaint::kFur, 0.08f, 19));
+  s.paintCell(kBlack, gloss(riderpaint::kShades, 0.35f));
+  s.paintCell(kVisor, gloss(riderpaint::kGoggles, 0.6f));
   s.paintCell(kEyeGlow, [](float u, float v, int, int) {
-    return blend(rgbOf(255, 250, 160), rgbOf(255, 110, 10), std::hypot(u - 0.5f, v - 0.5f) * 2);
+    return blend(riderpaint::kGlowCore, riderpaint::kGlowEdge, std::hypot(u - 0.5f, v - 0.5f) * 2);
   });
-  s.paintCell(kHorn, [](float, float v, int, int) { return blend(rgbOf(240, 230, 200), rgbOf(120, 90, 60), v); });
-  s.paintCell(kNose, flat(blend(c.skin, rgbOf(220, 80, 80), 0.35f), 0.03f, 20));
+  s.paintCell(kHorn, [](float, float v, int, int) { return blend(riderpaint::kHornTip, riderpaint::kHornRoot, v); });
+  s.paintCell(kNose, flat(riderpaint::nose(c), 0.03f, 20));
 
   // Decal 0 wraps the torso: u = 0.5 is the chest, 0.25 the side towards the camera;
   // v runs from the collar (0) to the seat (1).
@@ -213,8 +213,8 @@ Sheet driverSheet(const Character& c) {
     case HeadStyle::santa:  // white fur down the front and round the hem, a black belt, gold buckle
       cv.over(x, y, w, h, c.top2,
               [](float u, float v) { return rect(u, v, 0.45f, 0, 0.55f, 1) + rect(u, v, 0, 0, 1, 0.1f); });
-      cv.over(x, y, w, h, rgbOf(24, 22, 20), [](float u, float v) { return rect(u, v, 0, 0.62f, 1, 0.72f); });
-      cv.over(x, y, w, h, rgbOf(230, 190, 70), [&](float u, float v) {
+      cv.over(x, y, w, h, riderpaint::kBelt, [](float u, float v) { return rect(u, v, 0, 0.62f, 1, 0.72f); });
+      cv.over(x, y, w, h, riderpaint::kBuckle, [&](float u, float v) {
         return rect(u, v, 0.2f, 0.6f, 0.3f, 0.74f) - rect(u, v, 0.22f, 0.63f, 0.28f, 0.71f);
       });
       break;
@@ -253,8 +253,9 @@ Sheet driverSheet(const Character& c) {
       cv.over(x, y, w, h, c.helmet2, [](float u, float v) { return rect(u, v, 0, 0.46f, 1, 0.52f); });
       cv.over(x, y, w, h, c.helmet2,
               [](float u, float v) { return rect(u, v, 0.22f, 0, 0.28f, 0.46f) + rect(u, v, 0.72f, 0, 0.78f, 0.46f); });
-      cv.over(x, y, w, h, rgbOf(24, 36, 60), [](float u, float v) { return rect(u, v, 0.36f, 0.54f, 0.64f, 0.76f); });
-      cv.over(x, y, w, h, rgbOf(160, 200, 240), [](float u, float v) { return rect(u, v, 0.4f, 0.56f, 0.5f, 0.59f); });
+      cv.over(x, y, w, h, riderpaint::kVisor, [](float u, float v) { return rect(u, v, 0.36f, 0.54f, 0.64f, 0.76f); });
+      cv.over(x, y, w, h, riderpaint::kVisorGlint,
+              [](float u, float v) { return rect(u, v, 0.4f, 0.56f, 0.5f, 0.59f); });
       break;
     case HeadStyle::alien:
       cv.over(x, y, w, h, rgbOf(10, 10, 14), [&](float u, float v) {
@@ -268,7 +269,7 @@ Sheet driverSheet(const Character& c) {
       cv.over(x, y, w, h, rgbOf(250, 250, 250), [](float u, float v) { return rect(u, v, 0.4f, 0.36f, 0.6f, 0.39f); });
       break;
     case HeadStyle::horned:
-      cv.over(x, y, w, h, rgbOf(255, 150, 30), [&](float u, float v) {
+      cv.over(x, y, w, h, riderpaint::kDevilEyes, [&](float u, float v) {
         auto slit = [&](float cx) {
           return (std::abs(u - cx) < 0.045f && std::abs(v - 0.5f + (u - cx) * (cx < 0.5f ? 0.8f : -0.8f)) < 0.03f)
                      ? 1.0f
@@ -276,7 +277,8 @@ Sheet driverSheet(const Character& c) {
         };
         return slit(0.42f) + slit(0.58f);
       });
-      cv.over(x, y, w, h, rgbOf(30, 10, 30), [](float u, float v) { return rect(u, v, 0.42f, 0.78f, 0.58f, 0.82f); });
+      cv.over(x, y, w, h, riderpaint::kDevilMouth,
+              [](float u, float v) { return rect(u, v, 0.42f, 0.78f, 0.58f, 0.82f); });
       break;
     case HeadStyle::cool:
       cv.over(x, y, w, h, rgbOf(180, 90, 80), [](float u, float v) { return rect(u, v, 0.45f, 0.8f, 0.55f, 0.83f); });

@@ -31,6 +31,21 @@ struct Character {
 // In the game's character order (0 young ace .. 5 mr cool).
 const std::vector<Character>& characters();
 
+// Colours of the pieces a rider's own entry does not name, the same on every rider who wears
+// them: his texture sheet paints them, and so do the 2D pictures of him.
+namespace riderpaint {
+inline const Rgb kFur = tex::rgbOf(248, 248, 244);   // Santa's beard, trim and bobble
+inline const Rgb kShades = tex::rgbOf(20, 20, 24);   // Mr Cool's sunglasses
+inline const Rgb kGoggles = tex::rgbOf(30, 50, 80);  // the young ace's goggles
+inline const Rgb kVisor = tex::rgbOf(24, 36, 60), kVisorGlint = tex::rgbOf(160, 200, 240);     // a full helmet's
+inline const Rgb kHornTip = tex::rgbOf(240, 230, 200), kHornRoot = tex::rgbOf(120, 90, 60);    // horns and claws
+inline const Rgb kGlowCore = tex::rgbOf(255, 250, 160), kGlowEdge = tex::rgbOf(255, 110, 10);  // the antennae's bobbles
+inline const Rgb kBelt = tex::rgbOf(24, 22, 20), kBuckle = tex::rgbOf(230, 190, 70);           // Santa's
+inline const Rgb kDevilEyes = tex::rgbOf(255, 150, 30), kDevilMouth = tex::rgbOf(30, 10, 30);
+// A rider's nose: his skin, reddened.
+inline Rgb nose(const Character& c) { return tex::blend(c.skin, tex::rgbOf(220, 80, 80), 0.35f); }
+}  // namespace riderpaint
+
 inline constexpr const char* kWheelSheet = "BikeWheel-01.png";
 std::string bikeSheetName(const Character& c);
 std::string driverSheetName(const Character& c);

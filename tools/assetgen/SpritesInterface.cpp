@@ -141,7 +141,7 @@ Canvas loadingPicture(Scenery s, int character, float lean, int seed) {
   Canvas c(w, h);
   Canvas pic(w, h);
   drawScenery(pic, s, 0, 0, static_cast<float>(w), static_cast<float>(h), seed);
-  drawBikeRider(pic, w * 0.38f, h * 0.76f, 0.95f, lean, riderLook(character));
+  drawBikeRider(pic, w * 0.38f, h * 0.76f, 0.95f, lean, rider(character));
   // Motion lines behind the bike.
   for (int i = 0; i < 3; ++i)
     pic.draw(capsule({w * 0.1f, h * (0.5f + 0.07f * i)}, {w * 0.28f - i * 10.0f, h * (0.5f + 0.07f * i)}, 2.5f),
@@ -259,7 +259,7 @@ Canvas characterPortrait(int character) {
   const int w = 300, h = 330;
   Canvas c(w, h);
   c.draw(ellipse(w / 2.0f, h * 0.86f, w * 0.4f, 12), rgb(0, 0, 0, 0.28f));
-  drawBikeRider(c, w * 0.2f, h * 0.86f, 1.72f, 0, riderLook(character));
+  drawBikeRider(c, w * 0.2f, h * 0.86f, 1.72f, 0, rider(character));
   return c;
 }
 

@@ -79,7 +79,7 @@ Canvas difficultyCard(int d, bool locked) {
       palette::kDifficulty[d],
       [&](Canvas& p, float x0, float y0, float x1, float y1) {
         drawScenery(p, difficultyScenery(d), x0, y0, x1, y1, 30 + d);
-        drawBikeRider(p, x0 + (x1 - x0) * 0.3f, y1 - (y1 - y0) * 0.12f, 0.68f, 8.0f + 6 * d, riderLook(1));
+        drawBikeRider(p, x0 + (x1 - x0) * 0.3f, y1 - (y1 - y0) * 0.12f, 0.68f, 8.0f + 6 * d, rider(1));
       },
       locked, locked ? "LOCKED" : "");
 }
@@ -95,7 +95,7 @@ Canvas jokerCard(bool tolvar) {
         const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
         p.glow(circle(cx, cy, 50), rgb(255, 200, 80, 0.7f), 30);
         if (tolvar) {
-          drawBikeRider(p, cx - 62, y1 - 28, 0.9f, 15, riderLook(1), true, hex(0x1A0830));
+          drawBikeRider(p, cx - 62, y1 - 28, 0.9f, 15, rider(1), true, hex(0x1A0830));
         } else {
           const float k = 42;
           p.draw(
@@ -303,7 +303,7 @@ std::vector<SpriteArt> paintCardSprites() {
                                   palette::kGreen,
                                   [](Canvas& p, float x0, float y0, float x1, float y1) {
                                     drawScenery(p, Scenery::GreenHills, x0, y0, x1, y1, 50);
-                                    drawBikeRider(p, x0 + 40, y1 - 20, 0.68f, 0, riderLook(0));
+                                    drawBikeRider(p, x0 + 40, y1 - 20, 0.68f, 0, rider(0));
                                     p.draw(circle(x1 - 42, y0 + 40, 26), palette::kGold);
                                     drawIcon(p, Icon::Question, x1 - 42, y0 + 40, 36, kWhite);
                                   },
@@ -400,7 +400,7 @@ std::vector<SpriteArt> paintEditorSprites() {
     Canvas t = tileButton(84, 84, Icon::Play, "TEST", green);
     c.place(t, 30, 70);
     drawIcon(c, Icon::Next, 136, 112, 28, kWhite);
-    drawBikeRider(c, 170, 170, 0.62f, 10, riderLook(1));
+    drawBikeRider(c, 170, 170, 0.62f, 10, rider(1));
     drawIcon(c, Icon::Flag, 262, 128, 44, palette::kGold);
     c.draw(rect(150, 170, 280, 174), hex(0x5DB84B));
     add("Tutorial-Screen-04.tga", std::move(c));
@@ -427,7 +427,7 @@ std::vector<SpriteArt> paintTutorialSprites() {
       s.align = 0;
       return s;
     }());
-    drawBikeRider(c, 262, 196, 0.62f, 0, riderLook(1));
+    drawBikeRider(c, 262, 196, 0.62f, 0, rider(1));
     for (int i = 0; i < 3; ++i)
       c.draw(capsule({236.0f - i * 4, 150.0f + i * 12}, {250.0f - i * 4, 150.0f + i * 12}, 2),
              rgb(255, 255, 255, 0.7f));
@@ -452,7 +452,7 @@ std::vector<SpriteArt> paintTutorialSprites() {
       return s;
     }());
     // Beside the shorter "LEAN BACK", clear of "LEAN FORWARD" below it.
-    drawBikeRider(c, 300, 124, 0.55f, 24, riderLook(1));
+    drawBikeRider(c, 300, 124, 0.55f, 24, rider(1));
     c.draw(rect(250, 124, 364, 128), hex(0x5DB84B));
     out.push_back({"Tutorial-Screen-02.tga", std::move(c)});
   }

@@ -277,12 +277,12 @@ Canvas halo(bool rotate) {
 Canvas minimapRider(int character) {
   const int size = 64;
   Canvas c(size, size);
-  const RiderLook look = riderLook(character);
+  const Character& who = rider(character);
   c.shadow(circle(32, 32, 28), rgb(0, 0, 0, 0.5f), 4, 0, 2);
   c.draw(circle(32, 32, 29), kWhite);
-  c.draw(circle(32, 32, 25), look.bike);
+  c.draw(circle(32, 32, 25), bikeColour(who));
   Canvas face(size, size);
-  drawPortrait(face, 32, 34, 40, look);
+  drawPortrait(face, 32, 34, 40, who);
   // Only inside the badge.
   auto& px = face.pixels();
   for (int y = 0; y < size; ++y)
@@ -368,7 +368,7 @@ Canvas achievement(int kind) {
       c.text("EASY", cx, cy + 66, textStyle(30, kWhite, 120));
       break;
     case 4:  // the secret
-      drawPortrait(c, cx, cy + 6, 150, riderLook(2));
+      drawPortrait(c, cx, cy + 6, 150, rider(2));
       break;
     default:
       break;
@@ -457,7 +457,7 @@ std::vector<SpriteArt> paintSplash() {
   const int w = 1016, h = 632;  // with its padding it fills a 1024 x 1024 atlas
   Canvas c(w, h);
   drawScenery(c, Scenery::Desert, 0, 0, static_cast<float>(w), static_cast<float>(h), 7);
-  drawBikeRider(c, w * 0.5f, h * 0.88f, 1.75f, 22, riderLook(1));
+  drawBikeRider(c, w * 0.5f, h * 0.88f, 1.75f, 22, rider(1));
   Canvas::TextStyle title = textStyle(118, kWhite, w - 120.0f);
   title.fill = fill::vertical(80, 200, {{0, hex(0xFFF3B0)}, {1, hex(0xF5A623)}});
   title.outline = 7;

@@ -20,11 +20,13 @@
 // keys on their caps) before the rider moves off.
 // With --finished it also writes finished.png (the level-finished screen at rest, with the
 // new-record plate), finished-award.png (in the middle of a two-star award, a level being
-// unlocked) and finished-editor.png (a test ride from the editor).
+// unlocked), finished-editor.png (a test ride from the editor) and finished-unnamed.png (the
+// same for a level never named).
 // With --level-select it also writes the levelselect-*.png pictures of the level selection.
 // With --pause it also writes the pause screen at the start: pause-builtin.png (the level's
-// goals, the next-level button), pause-online.png (an online level: authors, resume) and
-// pause-editor.png (a test ride from the editor: authors, edit).
+// goals, the next-level button), pause-online.png (an online level: authors, resume),
+// pause-editor.png (a test ride from the editor: authors, edit) and pause-unnamed.png (the
+// same for a level never named).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -341,6 +343,8 @@ int main(int argc, char** argv) {
             gd.setActual_level_name("My Test Track");
             gd.setEditlevel_editor("");
             capture(shell, "pause-editor.png");
+            gd.setActual_level_name("");
+            capture(shell, "pause-unnamed.png");
             gd.setGame_state(state);
             gd.setOnline_level(online);
             gd.setMenu_levels_slot_orderd(place);

@@ -31,13 +31,13 @@ struct Look {
   const char* file;
   bool panel;
   float timer;        // of a switch of 20 ticks; 0 none
-  float offsetSteps;  // carousel offset in steps
+  float offsetSteps;  // carousel offset in steps: 2 brings the hero's card to the middle, as the panel opens on him
   std::int32_t character;
   float menuTimer;  // the scene's drift: 20 where a start leaves it, 10.47 at its left end
 };
 constexpr Look kLooks[] = {
     {"menu-main.png", false, 0.0f, 0.0f, 1, 20.0f},     {"menu-drifted.png", false, 0.0f, 0.0f, 1, 10.47f},
-    {"menu-character.png", true, 0.0f, 0.0f, 1, 20.0f}, {"menu-switch.png", true, 5.0f, 0.0f, 1, 20.0f},
+    {"menu-character.png", true, 0.0f, 2.0f, 1, 20.0f}, {"menu-switch.png", true, 5.0f, 2.0f, 1, 20.0f},
     {"menu-carousel.png", true, 0.0f, 0.5f, 5, 20.0f},
 };
 
