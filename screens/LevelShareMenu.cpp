@@ -7,6 +7,7 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/Controls.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UserLevelsLayout.h"
 
@@ -46,25 +47,23 @@ void drawCentredLines(OverlayCanvas& canvas, std::initializer_list<const char*> 
   }
 }
 
-bool pressed(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
-  return gd.settings_menu_drag_on() == 0 && pointerInRect(gd, m, r);
+// Whether the pointer would press that control.
+bool pointedAt(const ScreenControl* pointed, ControlId id) { return pointed && pointed->is(id); }
+
+void drawThickButton(OverlayCanvas& canvas, const UiMetrics& m, const char* label, const OverlayRect& r, bool pressed) {
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed, 0.0f, 255.0f, 7.0f);
 }
 
-void drawThickButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
-                     const OverlayRect& r) {
-  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed(gd, m, r), 0.0f, 255.0f, 7.0f);
-}
-
-void drawThinButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
-                    const LayoutButton& b, float alpha) {
+void drawThinButton(OverlayCanvas& canvas, const UiMetrics& m, const char* label, const LayoutButton& b, bool pressed,
+                    float alpha) {
   const OverlayRect& r = b.drawn;
-  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pressed(gd, m, b.area), 0.0f, alpha,
-             5.0f);
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pressed, 0.0f, alpha, 5.0f);
 }
 
 std::int32_t cursorFrame(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
-void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
+                   const ScreenControl* pointed) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
@@ -126,12 +125,13 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
                   canvas.sprite(kDifficultyIcons[static_cast<std::size_t>(difficulty)]), kOverlayWhite, 6.8f);
   }
 
-  drawThickButton(canvas, gd, m, "SHARE", l.share);
-  drawThickButton(canvas, gd, m, "BACKUP", l.copy);
-  drawThickButton(canvas, gd, m, "QUIT", l.quit);
+  drawThickButton(canvas, m, "SHARE", l.share, pointedAt(pointed, ControlId::ShareLevel));
+  drawThickButton(canvas, m, "BACKUP", l.copy, pointedAt(pointed, ControlId::CopyLevel));
+  drawThickButton(canvas, m, "QUIT", l.quit, pointedAt(pointed, ControlId::QuitMenu));
 }
 
-void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
+                      const ScreenControl* pointed) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
@@ -167,7 +167,7 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
     drawPlainQuad(canvas, l.stepOne - 0.5f * ok.w, 0.25f * H, ok.w, ok.h, canvas.sprite(kStepDoneIcon),
                   {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 5.0f);
   } else {
-    drawThinButton(canvas, gd, m, "TEST LEVEL", l.test, a1);
+    drawThinButton(canvas, m, "TEST LEVEL", l.test, pointedAt(pointed, ControlId::TestRide), a1);
   }
 
   // Step 2: share it, or pass its code on once shared.
@@ -183,12 +183,13 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
     canvas.setTextScale(F);
     canvas.setTextScale(fitTextScale(F, canvas.textWidth(line.c_str()), column));
     drawCentred(canvas, line, l.stepTwo, 0.47f * H);
-    drawThinButton(canvas, gd, m, "EMAIL FRIEND", l.upload, a2);
+    drawThinButton(canvas, m, "EMAIL FRIEND", l.upload,
+                   pointedAt(pointed, ControlId::Upload) || pointedAt(pointed, ControlId::SharingMail), a2);
   } else {
     canvas.setTextColor(kDarkLines, kDarkLines, kDarkLines, approved ? 1.0f : kDimmedText);
     drawCentredLines(canvas, {"*IF WE LIKE YOUR LEVEL,", "IT WILL BE SHARED WITH", "ALL PLAYERS!"}, F, l.stepTwo,
                      0.47f * H, 0.05f * H, column);
-    drawThinButton(canvas, gd, m, "SHARE LEVEL", l.upload, a2);
+    drawThinButton(canvas, m, "SHARE LEVEL", l.upload, approved && pointedAt(pointed, ControlId::Upload), a2);
   }
 }
 
@@ -204,14 +205,17 @@ void drawLevelShareMenu(const GameData& gd, OverlayCanvas& canvas, const UiMetri
   const OverlaySize pause = drawnSize(canvas, kLevelMenuButton, s);
   drawPlainQuad(canvas, W - pause.w, H, pause.w, pause.h, canvas.sprite(kLevelMenuButton), kOverlayWhite, 6.8f);
   const xt::Sprite* panel = canvas.sprite(kLevelMenuPanel);
-  drawNinePatch(canvas, {0.5f * (W - 1.2f * H), 0.5f * (H + 0.9f * H)}, 1.2f * H, 0.9f * H,
-                0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f, kOverlayWhite);
+  const OverlayRect p = levelMenuPanel(m);
+  drawNinePatch(canvas, {p.x, p.y}, p.w, p.h, 0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f,
+                kOverlayWhite);
 
   SpriteSizes& sizes = canvas;
   const LevelMenuLayout layout = levelMenuLayout(gd, m, sizes);
+  const ScreenControls controls = levelMenuControls(gd, m, sizes);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
   if (gd.le_sharing_menu_on()) {
-    drawSharingPanel(gd, canvas, m, layout);
+    drawSharingPanel(gd, canvas, m, layout, pointed);
   } else {
-    drawLevelPage(gd, canvas, m, layout);
+    drawLevelPage(gd, canvas, m, layout, pointed);
   }
 }

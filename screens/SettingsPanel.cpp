@@ -37,9 +37,6 @@ const char* const kStatisticsLabels[kStatisticsRows] = {"TIME SPENT IN GAME",
 const char* const kKeyLabels[5] = {"ACCELERATE", "BRAKE", "LEAN FORWARD", "LEAN BACKWARD",
                                    "RESET FROM LAST CHECKPOINT"};
 
-float spriteW(const xt::Sprite* s) { return static_cast<float>(s->width); }
-float spriteH(const xt::Sprite* s) { return static_cast<float>(s->height); }
-
 void setDark(OverlayCanvas& canvas) {
   const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextColor(d.r, d.g, d.b, d.a);
@@ -129,22 +126,21 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize, S = m.uiScale;
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "SETTINGS", 0.92f * H - py);
 
   struct Slider {
     const char* first;
     const char* second;
-    float firstY, secondY, knobY, value;
+    float firstY, secondY;
   };
-  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f, 0.815f, gd.sfx_volume()},
-                             {"MUSIC", "VOLUME", 0.71f, 0.665f, 0.705f, gd.music_volume()},
-                             {"CROWD", "VOLUME", 0.6f, 0.555f, 0.595f, gd.crowd_volume()},
-                             {"CONTROLS", "POSITION", 0.49f, 0.445f, 0.485f, gd.controls_position()}};
+  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f},
+                             {"MUSIC", "VOLUME", 0.71f, 0.665f},
+                             {"CROWD", "VOLUME", 0.6f, 0.555f},
+                             {"CONTROLS", "POSITION", 0.49f, 0.445f}};
   const SettingsPageLayout layout = settingsPageLayout(m, canvas, py);
   const xt::Sprite* bar = canvas.sprite("Settings-Slider.tga");
   const xt::Sprite* knob = canvas.sprite("Settings-Slider-Button.tga");
-  const float kw = spriteW(knob) * S * 1.13f, kh = spriteH(knob) * S * 1.13f;
   const float labelX = 0.5f * W - 0.47f * 1.25f * H;
   canvas.setTextScale(kSliderLabelFactor * B);
   setDark(canvas);
@@ -154,8 +150,8 @@ void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     drawLeft(canvas, s.first, labelX, s.firstY * H - py);
     drawLeft(canvas, s.second, labelX, s.secondY * H - py);
     drawQuad(canvas, r.x, r.y, r.w, r.h, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
-    drawQuad(canvas, sliderKnobLeft(s.value, r.x, r.w, kw), s.knobY * H - py, kw, kh, knob, kOverlayWhite, 102.0f,
-             xt::Mat4::identity);
+    const OverlayRect k = settingsSliderKnob(gd, m, canvas, static_cast<std::int32_t>(i), py).drawn;
+    drawQuad(canvas, k.x, k.y, k.w, k.h, knob, kOverlayWhite, 102.0f, xt::Mat4::identity);
   }
 
   const char* labels[6] = {"CONTROLS SETUP",

@@ -8,6 +8,7 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/Controls.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
 #include "screens/OverlayToolkit.h"
@@ -45,12 +46,24 @@ void drawCentred(OverlayCanvas& canvas, const char* text, float x, float y) {
   canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
 }
 
-// A sprite button at its drawn rectangle, or its pressed one under the pointer.
-void drawSpriteButton(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LayoutButton& b,
-                      const char* normal, const char* down, float z, const xt::Mat4& transform) {
-  const bool on = pointerInRect(gd, m, b.area);
+// Whether the pointer would press that control.
+bool pointedAt(const ScreenControl* pointed, ControlId id, std::int32_t index = 0) {
+  return pointed && pointed->is(id, index);
+}
+
+// A sprite button at its drawn rectangle, or its pressed one while `on`.
+void drawSpriteButton(OverlayCanvas& canvas, const LayoutButton& b, bool on, const char* normal, const char* down,
+                      float z, const xt::Mat4& transform) {
   const OverlayRect& r = on ? b.pressed : b.drawn;
   drawQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(on ? down : normal), kOverlayWhite, z, transform);
+}
+
+// A rectangle of the card's upright frame in the card's own coordinates (its centre at the
+// origin), as the card's transform places it.
+OverlayRect onCardFace(const UserLevelCard& card, OverlayRect r) {
+  r.x -= card.centre.x;
+  r.y -= card.centre.y;
+  return r;
 }
 
 // A text flushed at a card-local point, turned with the card.
@@ -70,23 +83,23 @@ std::string cardTitle(const GameData& gd, const UserLevelCard& card) {
   return entry.isNone() ? std::string() : entry.objectForKey("name").stringValue();
 }
 
-void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+void drawMenuCard(OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, const ScreenControl* pointed,
+                  float z) {
   const OverlaySize face = canvas.spriteSize(kCardUserMenu);
   const float w = face.w * m.uiScale;
   const float h = face.h * m.uiScale;
   drawQuad(canvas, -0.5f * w, 0.5f * kCardScale * card.P * 40.0f / 35.0f, w, h, canvas.sprite(kCardUserMenu),
            kOverlayWhite, z + 0.0075f, card.transform);
-  // The two buttons turn with the card as drawn; their press areas stay upright.
+  // The two buttons turn with the card.
   auto local = [&](LayoutButton b) {
-    for (OverlayRect* r : {&b.drawn, &b.pressed}) {
-      r->x -= card.centre.x;
-      r->y -= card.centre.y;
-    }
+    b.drawn = onCardFace(card, b.drawn);
+    b.pressed = onCardFace(card, b.pressed);
     return b;
   };
-  drawSpriteButton(gd, canvas, m, local(card.create), kCreateButton, kCreateButtonPressed, z + 0.0085f, card.transform);
-  drawSpriteButton(gd, canvas, m, local(card.download), kDownloadButton, kDownloadButtonPressed, z + 0.0085f,
-                   card.transform);
+  drawSpriteButton(canvas, local(card.create), pointedAt(pointed, ControlId::CreateLevel), kCreateButton,
+                   kCreateButtonPressed, z + 0.0085f, card.transform);
+  drawSpriteButton(canvas, local(card.download), pointedAt(pointed, ControlId::DownloadCode), kDownloadButton,
+                   kDownloadButtonPressed, z + 0.0085f, card.transform);
 }
 
 // The card's thumbnail in the face's window: an own level's (the picture the editor took
@@ -121,7 +134,8 @@ void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCar
   canvas.addQuad(corners, uv, picture, model, kOverlayWhite.data());
 }
 
-void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card,
+                   const ScreenControl* pointed, float z) {
   const float P = card.P;
   const float C = card.C;
   const bool own = card.k <= gd.save_slots_count();
@@ -135,10 +149,10 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   const OverlaySize t = canvas.spriteSize(tag);
   drawQuad(canvas, 0.02f * kCardScale * P, 1.01f * 0.5f * kCardScale * C, t.w * m.uiScale, t.h * m.uiScale,
            canvas.sprite(tag), kOverlayWhite, z + 0.0085f, card.transform);
-  const OverlayRect& x = card.remove.drawn;
+  const OverlayRect x = onCardFace(card, card.remove.drawn);
   drawQuad(canvas, x.x, x.y, x.w, x.h, canvas.sprite(kDeleteIcon), kOverlayWhite, z + 0.009f, card.transform);
   if (!own) {
-    const OverlayRect& e = card.edit.drawn;
+    const OverlayRect e = onCardFace(card, card.edit.drawn);
     drawQuad(canvas, e.x, e.y, e.w, e.h, canvas.sprite(kEditIcon), kOverlayWhite, z + 0.05f, card.transform);
   }
 
@@ -149,9 +163,9 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   }
   const OverlayPoint pivot = card.centre;
   drawButton(canvas, own ? "PLAY/EDIT" : "PLAY", {-0.5f * card.bw, -0.45f * card.bh}, pivot, card.bw, card.bh,
-             m.uiScale, 1, pointerInRect(gd, m, card.upper), card.angle, 255.0f, z + 0.0095f);
+             m.uiScale, 1, pointedAt(pointed, ControlId::CardUpper, card.k), card.angle, 255.0f, z + 0.0095f);
   drawButton(canvas, own ? "SHARE" : "RESHARE", {-0.5f * card.bw, -1.4f * card.bh}, pivot, card.bw, card.bh, m.uiScale,
-             1, pointerInRect(gd, m, card.lower), card.angle, lowerAlpha, z + 0.0095f);
+             1, pointedAt(pointed, ControlId::CardLower, card.k), card.angle, lowerAlpha, z + 0.0095f);
 
   // The texts lie over the card's quads.
   canvas.flushAll();
@@ -232,47 +246,45 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
 
   const std::int32_t frame = frameOf(gd);
   const std::int32_t cards = userLevelCardCount(gd);
-  const float P = gd.polaroid_width();
-  const float offset = gd.le_slots_offset();
   SpriteSizes& sizes = canvas;
-  // A panel over the row takes the pointer: the row's buttons show no pressed look under it.
-  const bool panel = gd.le_download_menu_on() || gd.le_reshare_menu_on();
-  UiMetrics rowMetrics = m;
-  if (panel) rowMetrics.pointerFromTop = rowMetrics.pointerFromLeft = -1.0e9f;
+  // The control the pointer would press shows it; under a panel only the panel's can be.
+  const ScreenControls controls = userLevelsControls(gd, m, sizes, cardAngles);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
   for (std::int32_t k = 0; k < cards; ++k) {
-    const auto fk = static_cast<float>(k);
-    // Only the cards reaching onto the screen.
-    if (!((fk + 1.2f) * P + offset > 0.0f && offset + fk * P < W)) continue;
+    if (!userLevelCardOnScreen(gd, m, k)) continue;
     const UserLevelCard card = userLevelCard(gd, m, sizes, cardAngles, k, frame);
-    const float z = 6.0f - fk / 100.0f;
+    const float z = 6.0f - static_cast<float>(k) / 100.0f;
     if (k == 0) {
-      drawMenuCard(gd, canvas, rowMetrics, card, z);
+      drawMenuCard(canvas, m, card, pointed, z);
     } else {
-      drawLevelCard(gd, canvas, rowMetrics, card, z);
+      drawLevelCard(gd, canvas, m, card, pointed, z);
     }
   }
   canvas.flushAll();
 
   const LayoutButton back = levelSelectBackButton(m, sizes);
-  const bool backOn = !panel && pointerInRect(gd, m, back.area);
   drawPlainQuad(canvas, back.drawn.x, back.drawn.y, back.drawn.w, back.drawn.h,
-                canvas.sprite(backOn ? kLevelSelectBackPressed : kLevelSelectBack), kOverlayWhite, 9.8f);
+                canvas.sprite(pointedAt(pointed, ControlId::ListBack) ? kLevelSelectBackPressed : kLevelSelectBack),
+                kOverlayWhite, 9.8f);
 
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_reshare_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE", panels.shareClose.drawn);
-    drawSpriteButton(gd, canvas, m, panels.shareClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.shareClose, pointedAt(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+                     10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.le_reshare_code(), false);
     const OverlayRect& r = panels.shareMail;
-    drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pointerInRect(gd, m, r), 0.0f,
-               255.0f, 10.5f);
+    drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1,
+               pointedAt(pointed, ControlId::ShareMail), 0.0f, 255.0f, 10.5f);
     drawFooter(canvas, m, 0.67f * W);
   }
   if (gd.le_download_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE", panels.codeClose.drawn);
-    drawSpriteButton(gd, canvas, m, panels.codeClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.codeClose, pointedAt(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+                     10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
-    drawSpriteButton(gd, canvas, m, panels.codeOk, kCodeOkButton, kCodeOkButtonPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.codeOk, pointedAt(pointed, ControlId::CodeOk), kCodeOkButton, kCodeOkButtonPressed,
+                     10.5f, xt::Mat4::identity);
     drawFooter(canvas, m, 0.6f * W);
   }
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -91,6 +92,32 @@ TEST_F(FontLayout, GlyphsBecomeQuadsBelowThePenWithKerning) {
   const uint16_t* indices = batch.geometry->desc()->indices;
   EXPECT_EQ(indices[6], 4);
   EXPECT_EQ(indices[11], 6);
+}
+
+// The ink of a text is what its quads cover when drawn at the origin: the kerned pen and
+// each glyph's offsets, a space taking room but no ink.
+TEST_F(FontLayout, InkIsWhereTheGlyphsLand) {
+  ASSERT_TRUE(read(fontText(false)));
+  for (const char* text : {"AV", "V A", " A", "AVA"}) {
+    SCOPED_TRACE(text);
+    batch.recordCount = batch.triangleCount = batch.vertexCount = 0;
+    font.drawText({0.0f, 0.0f}, style, text);
+    const xt::TextInk ink = font.measureInk(style, text);
+    ASSERT_TRUE(ink.any);
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int i = 0; i < 4 * quads(); ++i) {
+      left = std::min(left, vertices()[i].x);
+      right = std::max(right, vertices()[i].x);
+      bottom = std::min(bottom, vertices()[i].y);
+      top = std::max(top, vertices()[i].y);
+    }
+    EXPECT_FLOAT_EQ(ink.left, left);
+    EXPECT_FLOAT_EQ(ink.right, right);
+    EXPECT_FLOAT_EQ(ink.bottom, bottom);
+    EXPECT_FLOAT_EQ(ink.top, top);
+  }
+  EXPECT_FALSE(font.measureInk(style, " ").any);
+  EXPECT_FALSE(font.measureInk(style, nullptr).any);
 }
 
 TEST_F(FontLayout, KerningJoinsOnlyConsecutiveCharacters) {
