@@ -11,8 +11,8 @@
 #include "screens/DifficultyCards.h"
 #include "screens/EditorLayout.h"
 #include "screens/LevelFinished.h"
-#include "screens/PauseMenu.h"
 #include "screens/LevelSelect.h"
+#include "screens/PauseMenu.h"
 #include "screens/UserLevelsLayout.h"
 
 namespace {
@@ -42,8 +42,7 @@ OverlayRect cardFace(const OverlayRect& picture) {
 void addListHead(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   const LayoutButton back = levelSelectBackButton(m, sizes);
   out.add(ControlId::ListBack, 0, back.drawn, back.area);
-  const DifficultyCardsLayout shown =
-      difficultyCardsLayout(gd, m, sizes, true, gd.level_difficulty_buttons_offset());
+  const DifficultyCardsLayout shown = difficultyCardsLayout(gd, m, sizes, true, gd.level_difficulty_buttons_offset());
   const float T = shown.cards[0].h;
   for (std::size_t i = 0; i < shown.cards.size(); ++i) {
     const OverlayRect& card = shown.cards[i];
@@ -157,7 +156,8 @@ ScreenControls levelMenuControls(const GameData& gd, const UiMetrics& m, SpriteS
     }
   } else {
     out.add(ControlId::LevelName, 0, l.name);
-    for (std::size_t k = 0; k < l.themes.size(); ++k) out.add(ControlId::Theme, static_cast<std::int32_t>(k), l.themes[k]);
+    for (std::size_t k = 0; k < l.themes.size(); ++k)
+      out.add(ControlId::Theme, static_cast<std::int32_t>(k), l.themes[k]);
     out.add(ControlId::Difficulty, 0, l.difficulty);
     out.add(ControlId::CopyLevel, 0, labelOf(l.copy), l.copy);
     out.add(ControlId::ShareLevel, 0, labelOf(l.share), l.share);
@@ -193,7 +193,9 @@ void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, Sprite
 }
 
 // The top-left fifth of the screen, where the panels' BACK answers.
-OverlayRect topLeftCorner(const UiMetrics& m) { return {0.0f, m.screenHeight, 0.2f * m.screenWidth, 0.2f * m.screenHeight}; }
+OverlayRect topLeftCorner(const UiMetrics& m) {
+  return {0.0f, m.screenHeight, 0.2f * m.screenWidth, 0.2f * m.screenHeight};
+}
 
 // A sprite's rectangle at `scale` with its top-left corner at (x, y).
 OverlayRect spriteAt(SpriteSizes& sizes, const char* name, float x, float y, float scale) {
@@ -217,8 +219,8 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
   const float h = cards.cards[0].h;
   for (std::size_t i = 0; i < cards.cards.size(); ++i) {
     const OverlayRect& card = cards.cards[i];
-    out.add(ControlId::DifficultyCard, static_cast<std::int32_t>(i), onScreen(unionOf(cardFace(card), cards.bubbles[i])),
-            {card.x, 0.6f * h, card.w, 0.6f * h});
+    out.add(ControlId::DifficultyCard, static_cast<std::int32_t>(i),
+            onScreen(unionOf(cardFace(card), cards.bubbles[i])), {card.x, 0.6f * h, card.w, 0.6f * h});
   }
   out.add(ControlId::DifficultyCard, kEditorTab, onScreen(cardFace(cards.editor)), onScreen(cards.editor));
   // The rider in the middle of the scene.
@@ -230,8 +232,10 @@ void addCharacterPanel(ScreenControls& out, const GameData& gd, const UiMetrics&
   const CharacterPanelButtons buttons = characterPanelButtons(m, sizes);
   const float P = 0.35f * H;
   const float c = buttons.centreX;
-  out.add(ControlId::RiderSelect, 0, labelOf(buttons.select), unionOf(buttons.select, {c + 0.7f * P, 0.2f * H, 0.3f * W, 0.2f * H}));
-  out.add(ControlId::RiderBack, 0, buttons.back.drawn, unionOf(buttons.back.area, {0.0f, 0.3f * H, 0.3f * W, 0.3f * H}));
+  out.add(ControlId::RiderSelect, 0, labelOf(buttons.select),
+          unionOf(buttons.select, {c + 0.7f * P, 0.2f * H, 0.3f * W, 0.2f * H}));
+  out.add(ControlId::RiderBack, 0, buttons.back.drawn,
+          unionOf(buttons.back.area, {0.0f, 0.3f * H, 0.3f * W, 0.3f * H}));
   // The portraits beside the chosen one turn the ring a step; the ring is dragged anywhere
   // in its band.
   float q = m.uiScale * sizes.spriteSize(kPortraitSprite).h;
@@ -252,13 +256,15 @@ void addSettingsPanel(ScreenControls& out, const GameData& gd, const UiMetrics& 
   if (gd.about_on() || gd.statistics_on()) return;
   if (gd.configuration_on()) {
     const std::array<OverlayRect, 5> keys = keySetupButtons(m, sizes, slide);
-    for (std::size_t r = 0; r < keys.size(); ++r) out.add(ControlId::KeyRow, static_cast<std::int32_t>(r), labelOf(keys[r]), keys[r]);
+    for (std::size_t r = 0; r < keys.size(); ++r)
+      out.add(ControlId::KeyRow, static_cast<std::int32_t>(r), labelOf(keys[r]), keys[r]);
     return;
   }
   const SettingsPageLayout page = settingsPageLayout(m, sizes, slide);
   for (std::size_t i = 0; i < page.buttons.size(); ++i)
     out.add(ControlId::SettingsButton, static_cast<std::int32_t>(i), labelOf(page.buttons[i]), page.buttons[i]);
-  for (std::size_t i = 0; i < page.links.size(); ++i) out.add(ControlId::Link, static_cast<std::int32_t>(i), page.links[i]);
+  for (std::size_t i = 0; i < page.links.size(); ++i)
+    out.add(ControlId::Link, static_cast<std::int32_t>(i), page.links[i]);
   if (gd.debug_menu_on()) return;
   for (std::size_t i = 0; i < page.sliders.size(); ++i) {
     const SliderKnob knob = settingsSliderKnob(gd, m, sizes, static_cast<std::int32_t>(i), slide);
@@ -288,7 +294,8 @@ ScreenControls alertControls(const GameData& gd, const UiMetrics& m) {
   const AlertButtons buttons = alertButtons(gd, m);
   for (std::int32_t i = 0; i < buttons.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    out.add(buttons.ok[k] ? ControlId::AlertOk : ControlId::AlertCancel, 0, labelOf(buttons.rects[k]), buttons.rects[k]);
+    out.add(buttons.ok[k] ? ControlId::AlertOk : ControlId::AlertCancel, 0, labelOf(buttons.rects[k]),
+            buttons.rects[k]);
   }
   return out;
 }
@@ -299,7 +306,8 @@ ScreenControls pauseControls(const GameData& gd, const UiMetrics& m, SpriteSizes
   // The HUD's two top icons stay where the rider knows them.
   const OverlayRect resume = spriteAt(sizes, "button_resume.tga", 0.0f, 0.995f * H, s);
   const OverlaySize pause = sizes.spriteSize("button_pause.tga");
-  out.add(ControlId::Resume, 0, {0.99f * W - resume.w, resume.y, resume.w, resume.h}, {W - s * pause.w, H, s * pause.w, s * pause.h});
+  out.add(ControlId::Resume, 0, {0.99f * W - resume.w, resume.y, resume.w, resume.h},
+          {W - s * pause.w, H, s * pause.w, s * pause.h});
   const OverlaySize retry = sizes.spriteSize("button_restart.tga");
   out.add(ControlId::HudRetry, 0, spriteAt(sizes, "button_restart.tga", 0.01f * W, 0.995f * H, s),
           {0.0f, H, 1.1f * s * retry.w, 1.1f * s * retry.h});
@@ -311,7 +319,9 @@ ScreenControls pauseControls(const GameData& gd, const UiMetrics& m, SpriteSizes
     } else if (b.normal != std::string_view(kPausePlayAgain)) {
       // The right-hand button: back to the editor on a test ride, resume on a downloaded
       // level (index 1: the row's, not the corner's), else the next level.
-      id = gd.le_can_edit() ? ControlId::BackToEditor : gd.online_level() != 0 ? ControlId::Resume : ControlId::NextLevel;
+      id = gd.le_can_edit()         ? ControlId::BackToEditor
+           : gd.online_level() != 0 ? ControlId::Resume
+                                    : ControlId::NextLevel;
       index = id == ControlId::Resume ? 1 : 0;
     }
     const LayoutButton r = menuRowButton(m, sizes, b.centreX, b.normal, b.pressed, b.hitArea);
@@ -354,7 +364,8 @@ ScreenControls ridingControls(const GameData& gd, const UiMetrics& m, SpriteSize
     const float left = 0.5f * (W - meter - 0.93f * w);
     out.add(ControlId::CrashRestart, 0, {left, 0.99f * H - 0.75f * h, w, h}, {left, 0.99f * H, w, 1.75f * h});
   }
-  if (gd.le_can_edit()) out.add(ControlId::RaceEditor, 0, spriteAt(sizes, "Level-Editor-Item-EditLevel.tga", 0.7f * W, H, s));
+  if (gd.le_can_edit())
+    out.add(ControlId::RaceEditor, 0, spriteAt(sizes, "Level-Editor-Item-EditLevel.tga", 0.7f * W, H, s));
   return out;
 }
 

@@ -81,8 +81,8 @@ TEST(Controls, EveryDrawnControlAnswersOnItsWholeLabelAndNoOtherDoes) {
           ++aimed;
           for (const OverlayPoint p : aimedAt(c)) {
             const ScreenControl* hit = controls.at(gd, static_cast<float>(s.h) - p.y, p.x);
-            EXPECT_EQ(hit, &c) << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " at " << p.x << ","
-                               << p.y << " answers as " << nameOf(hit);
+            EXPECT_EQ(hit, &c) << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " at " << p.x << "," << p.y
+                               << " answers as " << nameOf(hit);
           }
           // What is published as drawn is drawn.
           const OverlayRect& r = c.drawn;
