@@ -68,9 +68,9 @@ enum class ControlId : std::uint8_t {
   RiderRight,
   RiderSelect,
   Carousel,
-  PanelBack,  // the settings, achievements and leaderboards panels' BACK
-  BoardMode,  // index: the setting of the tab's third
-  Slider,     // index 0-3
+  PanelBack,       // the settings, achievements and leaderboards panels' BACK
+  BoardMode,       // index: the setting of the tab's third
+  Slider,          // index 0-3
   SettingsButton,  // index 0-5: key set-up, reset, ghost, statistics, shadows, about
   Link,            // index 0-2
   KeyRow,          // index 0-4

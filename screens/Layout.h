@@ -20,11 +20,6 @@
 class GameData;
 struct LevelSelectRow;
 
-struct OverlayRect {
-  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
-  bool operator==(const OverlayRect&) const = default;
-};
-
 // The smallest rectangle holding both; an empty one (no width or height) adds nothing.
 OverlayRect unionOf(const OverlayRect& a, const OverlayRect& b);
 

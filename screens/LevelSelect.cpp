@@ -399,12 +399,8 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   models.drawStar(kStarModel, balance, 1.0f);
   canvas.setMode(8);
 
-  canvas.setTextScale(m.baseFontSize * 1.25f);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  setOverlayText(m.scratchText, "");
-  appendInt(m.scratchText, gd.stars_bank());
-  canvas.drawText(0.96f * W - canvas.textWidth(m.scratchText.c_str()) - std::floor(1.1f * q),
-                  std::floor(0.98f * H - 0.1f * q), m.scratchText.c_str());
+  drawStarBankCount(canvas, gd.stars_bank(), q);
 
   if (gd.animate_level_unlock()) {
     const UnlockStar star = unlockStar(gd, m, row, gd.level_unlock_timer());

@@ -42,16 +42,13 @@ void setDark(OverlayCanvas& canvas) {
   canvas.setTextColor(d.r, d.g, d.b, d.a);
 }
 
-void drawLeft(OverlayCanvas& canvas, const std::string& text, float x, float y) {
+// A line at the canvas's scale with its top at y, in `width` from x, placed by `align`.
+void drawLine(OverlayCanvas& canvas, const std::string& text, float x, float y, float width,
+              TextAlign align = TextAlign::Left) {
   UiMetrics& m = canvas.metrics();
   setOverlayText(m.scratchText, text.c_str());
-  canvas.drawText(x, y, m.scratchText.c_str());
-}
-
-void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
-  UiMetrics& m = canvas.metrics();
-  setOverlayText(m.scratchText, text);
-  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
+  const float scale = canvas.textScale();
+  drawTextInBox(canvas, m.scratchText.c_str(), lineBox(x, y, std::max(width, 0.0f), scale), scale, align);
 }
 
 // A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
@@ -79,10 +76,10 @@ void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     // The value is placed first: a huge count keeps its digits, the label gives way.
     const std::string shownValue = fitPanelText(canvas, value, kStatisticsRowFactor * B, valueRight - labelX, 0.5f);
     const float valueWidth = canvas.textWidth(shownValue.c_str());
-    drawLeft(canvas, shownValue, valueRight - valueWidth, y);
-    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B,
-                                           valueRight - valueWidth - gap - labelX, 0.6f);
-    drawLeft(canvas, label, labelX, y);
+    drawLine(canvas, shownValue, labelX, y, valueRight - labelX, TextAlign::Right);
+    const float labelRoom = valueRight - valueWidth - gap - labelX;
+    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B, labelRoom, 0.6f);
+    drawLine(canvas, label, labelX, y, labelRoom);
   }
 }
 
@@ -99,8 +96,9 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
   for (std::int32_t r = 1; r <= 5; ++r) {
     const OverlayRect& b = buttons[static_cast<std::size_t>(r - 1)];
     setDark(canvas);
-    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, b.x - 0.02f * H - labelX, 0.6f);
-    drawLeft(canvas, label, labelX, b.y - 0.25f * step);
+    const float room = b.x - 0.02f * H - labelX;
+    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, room, 0.6f);
+    drawLine(canvas, label, labelX, b.y - 0.25f * step, room);
     std::string name;
     bool pressed = false;
     if (gd.configuration_capture_key() == r) {
@@ -120,8 +118,9 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
   canvas.setTextScale(0.7f * B);
   canvas.setTextScale(fitTextScale(0.7f * B, canvas.textWidth(help1), 1.2f * H));
   setDark(canvas);
-  drawCentred(canvas, help1, 0.81f * H - 5.25f * step - py);
-  drawCentred(canvas, "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT.", 0.81f * H - 5.55f * step - py);
+  drawLine(canvas, help1, 0.5f * W - 0.6f * H, 0.81f * H - 5.25f * step - py, 1.2f * H, TextAlign::Centre);
+  drawLine(canvas, "THEN PRESS THE KEY YOU WANT TO ASSIGN TO IT.", 0.5f * W - 0.6f * H, 0.81f * H - 5.55f * step - py,
+           1.2f * H, TextAlign::Centre);
 }
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
@@ -147,8 +146,10 @@ void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   for (std::size_t i = 0; i < layout.sliders.size(); ++i) {
     const Slider& s = sliders[i];
     const OverlayRect& r = layout.sliders[i];
-    drawLeft(canvas, s.first, labelX, s.firstY * H - py);
-    drawLeft(canvas, s.second, labelX, s.secondY * H - py);
+    // The label ends before its bar.
+    const float room = r.x - 0.01f * H - labelX;
+    drawLine(canvas, s.first, labelX, s.firstY * H - py, room);
+    drawLine(canvas, s.second, labelX, s.secondY * H - py, room);
     drawQuad(canvas, r.x, r.y, r.w, r.h, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
     const OverlayRect k = settingsSliderKnob(gd, m, canvas, static_cast<std::int32_t>(i), py).drawn;
     drawQuad(canvas, k.x, k.y, k.w, k.h, knob, kOverlayWhite, 102.0f, xt::Mat4::identity);

@@ -42,10 +42,6 @@ constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
-void drawCentred(OverlayCanvas& canvas, const char* text, float x, float y) {
-  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
-}
-
 // Whether the pointer would press that control.
 bool pointedAt(const ScreenControl* pointed, ControlId id, std::int32_t index = 0) {
   return pointed && pointed->is(id, index);
@@ -170,14 +166,13 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   // The texts lie over the card's quads.
   canvas.flushAll();
   canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // The title keeps to the card's middle, as a level card's does (kCardLineWidth): the
+  // neighbouring tilted card covers the edge of this one, and a longer name ran under it.
   const std::string title = cardTitle(gd, card);
   const float B = m.baseFontSize;
-  canvas.setTextScale(0.9f * B);
-  canvas.setTextScale(fitTextScale(0.9f * B, canvas.textWidth(title.c_str()), 0.95f * P));
-  const float tw = canvas.textWidth(title.c_str());
-  canvas.textBox(0.5f * tw - 0.475f * P, 0.0f, 0.95f * P, B);
-  canvas.drawText(0.0f, 0.0f, title.c_str());
-  flushAtCardPoint(canvas, card, -0.5f * tw, -0.4f * C);
+  const float line = kCardLineWidth * kCardScale * P;
+  drawTextInBox(canvas, title.c_str(), lineBox(-0.5f * line, 0.0f, line, 0.9f * B), 0.9f * B);
+  flushAtCardPoint(canvas, card, 0.0f, -0.4f * C);
 
   // The number hangs from the face's top at 0.45 P left of the centre, on the round plate;
   // a number of several digits shrinks to end on the plate.
@@ -204,11 +199,10 @@ void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics&
   canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
   // Centred between BACK and its mirror image: BACK covered the start of the title.
   const float room = std::min(0.9f * width, W - 2.0f * (back.x + back.w + 0.01f * W));
-  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(title), room));
-  canvas.textBox(0.5f * (W - room), 0.85f * H, room, 1.3f * m.baseFontSize);
-  drawCentred(canvas, title, 0.5f * W, 0.85f * H);
-  drawPlainQuad(canvas, 0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.09f * H, canvas.sprite("white01.png"),
-                {0.4f, 0.4f, 0.4f, 1.0f}, 10.5f);
+  drawTextInBox(canvas, title, centredLineBox(0.5f * W, 0.85f * H, room, 1.3f * m.baseFontSize), 1.3f * m.baseFontSize);
+  const OverlayRect field = codeFieldFace(m);
+  drawPlainQuad(canvas, field.x, field.y, field.w, field.h, canvas.sprite("white01.png"), {0.4f, 0.4f, 0.4f, 1.0f},
+                10.5f);
 }
 
 void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width) {
@@ -216,18 +210,27 @@ void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width) {
   const float H = m.screenHeight;
   canvas.setTextColor(0.58f, 0.58f, 0.58f, 1.0f);
   canvas.setTextScale(m.baseFontSize);
-  canvas.setTextScale(fitTextScale(m.baseFontSize, canvas.textWidth(kCodesAddress), 0.9f * width));
-  drawCentred(canvas, "GET MORE CODES AT", 0.5f * W, 0.5f * H);
-  drawCentred(canvas, kCodesAddress, 0.5f * W, 0.45f * H);
+  const float scale = fitTextScale(m.baseFontSize, canvas.textWidth(kCodesAddress), 0.9f * width);
+  for (const auto& [line, top] : {std::pair{"GET MORE CODES AT", 0.5f}, std::pair{kCodesAddress, 0.45f}})
+    drawTextInBox(canvas, line, centredLineBox(0.5f * W, top * H, 0.9f * width, scale), scale);
 }
 
+// The code on its field, with its blinking cursor: laid out with the cursor's room always, so
+// the code stands still while the cursor blinks.
 void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code, bool cursor) {
-  canvas.setTextScale(1.55f * m.baseFontSize);
+  const OverlayRect face = codeFieldFace(m);
+  // A margin of a twentieth of the field's height all round.
+  const float margin = 0.05f * face.h;
+  const OverlayRect field{face.x + margin, face.y - margin, face.w - 2.0f * margin, face.h - 2.0f * margin};
+  const std::string withCursor = code + "_";
+  const float scale =
+      fittedTextScale(canvas, withCursor.c_str(), field, 1.55f * m.baseFontSize, kTypedLineHeight, TextPlace::Middle);
+  canvas.setTextScale(scale);
+  const float width = canvas.textWidth(withCursor.c_str());
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  const std::string text = cursor ? code + "_" : code;
-  const float shift = cursor ? 0.5f * canvas.textWidth("_") : 0.0f;
-  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(text.c_str()) + shift, 0.75f * m.screenHeight,
-                  text.c_str());
+  drawTextInBox(canvas, cursor ? withCursor.c_str() : code.c_str(),
+                {field.x + 0.5f * (field.w - width), field.y, width, field.h}, scale, TextAlign::Left, kTypedLineHeight,
+                TextPlace::Middle);
 }
 
 }  // namespace
@@ -250,7 +253,8 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
   // The control the pointer would press shows it; under a panel only the panel's can be.
   const ScreenControls controls = userLevelsControls(gd, m, sizes, cardAngles);
   const ScreenControl* pointed = controls.underPointer(gd, m);
-  for (std::int32_t k = 0; k < cards; ++k) {
+  // From the row's far end: a card lies over the one after it, as the controls find them.
+  for (std::int32_t k = cards - 1; k >= 0; --k) {
     if (!userLevelCardOnScreen(gd, m, k)) continue;
     const UserLevelCard card = userLevelCard(gd, m, sizes, cardAngles, k, frame);
     const float z = 6.0f - static_cast<float>(k) / 100.0f;

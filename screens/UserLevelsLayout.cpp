@@ -1,5 +1,6 @@
 #include "screens/UserLevelsLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/state/GameData.h"
@@ -52,6 +53,12 @@ LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSi
 
   const OverlaySize name = scaled(sizes, kLevelNameField, s);
   out.name = {0.5f * W - 0.5f * name.w, 0.89f * H, name.w, name.h};
+  // The field's border and rounded corners take a twentieth of its width and a seventh of
+  // its height on every side.
+  out.nameText = {out.name.x + 0.05f * name.w, out.name.y - 0.14f * name.h, 0.9f * name.w, 0.72f * name.h};
+  // Between the field and the theme row under it.
+  const float fieldBottom = out.name.y - out.name.h;
+  out.nameFull = {out.name.x, fieldBottom - 0.005f * H, out.name.w, std::max(fieldBottom - 0.76f * H, 0.0f)};
   float x = 0.5f * W - 0.5f * P;
   for (std::size_t k = 0; k < out.themes.size(); ++k) {
     const OverlaySize icon = scaled(sizes, kThemeIcons[static_cast<std::size_t>(kLevelMenuThemes[k])], s);
@@ -146,6 +153,10 @@ bool userLevelCardOnScreen(const GameData& gd, const UiMetrics& m, std::int32_t 
   const float offset = gd.le_slots_offset();
   const auto fk = static_cast<float>(k);
   return (fk + 1.2f) * P + offset > 0.0f && offset + fk * P < m.screenWidth;
+}
+
+OverlayRect codeFieldFace(const UiMetrics& m) {
+  return {0.4f * m.screenWidth, 0.75f * m.screenHeight, 0.2f * m.screenWidth, 0.09f * m.screenHeight};
 }
 
 UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {

@@ -64,8 +64,9 @@ SharingStep sharingStep(const GameData& gd, std::int32_t slot);
 OverlayRect levelMenuPanel(const UiMetrics& m);
 
 struct LevelMenuLayout {
-  // The level page.
-  OverlayRect name;
+  // The level page: the name field, the inside of its border that its text and cursor keep
+  // to, and the line under it that says when the name is full.
+  OverlayRect name, nameText, nameFull;
   std::array<OverlayRect, 6> themes{};  // icon k shows theme kLevelMenuThemes[k]
   OverlayRect difficulty;
   OverlayRect copy, share, quit;  // "BACKUP", "SHARE", "QUIT"
@@ -114,6 +115,9 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
                             std::span<const float> cardAngles, std::int32_t k, std::int32_t frame);
 // Whether card k reaches onto the screen: only those are drawn and pressed.
 bool userLevelCardOnScreen(const GameData& gd, const UiMetrics& m, std::int32_t k);
+
+// The grey field a level code is shown on in both panels.
+OverlayRect codeFieldFace(const UiMetrics& m);
 
 // The two panels over the row: the code entry and the reshare of a code.
 struct UserLevelPanels {

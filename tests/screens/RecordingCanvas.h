@@ -130,15 +130,25 @@ class RecordingCanvas final : public OverlayCanvas {
   void setTextShadowOffset(float, float) override {}
   float textWidth(const char* text) override {
     if (!text) return 0.0f;
-    if (const xt::BitmapFont* f = gameFont()) return f->measureText(style(), text);
+    if (const xt::BitmapFont* f = gameFont()) return f->measureSpan(style(), text).width;
     return width(text, scale);
+  }
+  TextReach textReach(const char* text) override {
+    if (!text || !*text) return {};
+    if (const xt::BitmapFont* f = gameFont()) {
+      const xt::TextInk ink = f->measureInk(style(), text);
+      return ink.any ? TextReach{ink.top, -ink.bottom} : TextReach{};
+    }
+    return {-0.1f * scale, 0.8f * scale};
   }
   void drawText(float x, float y, const char* text) override {
     RecordedText t{text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}};
     if (const xt::BitmapFont* f = gameFont()) {
+      // As the game's canvas draws it: the pen after the first glyph's overhang.
+      const float pen = x + f->measureSpan(style(), t.text.c_str()).shift;
       const xt::TextInk ink = f->measureInk(style(), t.text.c_str());
-      t.ink[0] = x + ink.left;
-      t.ink[1] = x + ink.right;
+      t.ink[0] = pen + ink.left;
+      t.ink[1] = pen + ink.right;
       t.ink[2] = y + ink.bottom;
       t.ink[3] = y + ink.top;
       if (!ink.any) t.ink[0] = t.ink[1] = x, t.ink[2] = t.ink[3] = y;

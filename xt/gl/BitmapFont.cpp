@@ -231,6 +231,14 @@ TextInk BitmapFont::measureInk(const TextStyle& style, const char* text) const {
   return ink;
 }
 
+BitmapFont::Span BitmapFont::measureSpan(const TextStyle& style, const char* text) const {
+  const float advance = measureText(style, text);
+  const TextInk ink = measureInk(style, text);
+  if (!ink.any) return {0.0f, advance};
+  const float shift = std::max(0.0f, -ink.left);
+  return {shift, shift + std::max(advance, ink.right)};
+}
+
 TextPoint BitmapFont::alignedOrigin(TextPoint position, int32_t flags, float width, float height) {
   switch (flags & TextAlign::HORIZONTAL_MASK) {
     case TextAlign::CENTER:

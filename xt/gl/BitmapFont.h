@@ -140,6 +140,15 @@ class BitmapFont {
   float measureText(const TextStyle& style, const char* text) const;
   // Where the glyphs land, as drawText places them (the alignment flags aside).
   TextInk measureInk(const TextStyle& style, const char* text) const;
+  // The room a text takes when it is drawn so that nothing of it lies left of its x: the pen
+  // starts `shift` to the right (the overhang of its first glyph, an outline's for one), and
+  // the text reaches `width` from x, to its last advance or its last glyph's right edge,
+  // whichever lies further.
+  struct Span {
+    float shift = 0.0f;
+    float width = 0.0f;
+  };
+  Span measureSpan(const TextStyle& style, const char* text) const;
   void drawText(TextPoint position, const TextStyle& style, const char* text);
   float measureTextFormat(const TextStyle& style, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   float measureTextFormatV(const TextStyle& style, const char* format, va_list args) const;

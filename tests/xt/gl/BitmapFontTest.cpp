@@ -120,6 +120,25 @@ TEST_F(FontLayout, InkIsWhereTheGlyphsLand) {
   EXPECT_FALSE(font.measureInk(style, nullptr).any);
 }
 
+// A text's span starts where its ink or its pen does, whichever is further left, and ends
+// where its ink or its advance does, whichever is further right.
+TEST_F(FontLayout, SpanHoldsTheInkAndTheAdvance) {
+  const std::string wide = std::string(kHead) + "chars count=2\n" +
+                           "char id=65 x=10 y=20 width=24 height=24 xoffset=-2 yoffset=2 xadvance=18 page=0 chnl=15\n"
+                           "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n";
+  ASSERT_TRUE(read(wide));
+  // A: ink from -2 to 22 font pixels, advance 18; two units a pixel.
+  BitmapFont::Span span = font.measureSpan(style, "A");
+  EXPECT_FLOAT_EQ(span.shift, 4.0f);
+  EXPECT_FLOAT_EQ(span.width, 4.0f + 44.0f);
+  // "A " ends with its advance: 18 + 8 pixels past the pen.
+  span = font.measureSpan(style, "A ");
+  EXPECT_FLOAT_EQ(span.width, 4.0f + 52.0f);
+  span = font.measureSpan(style, " ");
+  EXPECT_FLOAT_EQ(span.shift, 0.0f);
+  EXPECT_FLOAT_EQ(span.width, 16.0f);
+}
+
 TEST_F(FontLayout, KerningJoinsOnlyConsecutiveCharacters) {
   ASSERT_TRUE(read(fontText(false)));
   EXPECT_FLOAT_EQ(font.measureText(style, "VA"), (16 + 18) * 2.0f);
