@@ -54,6 +54,13 @@ inline void userLevels(GameData& gd) {
   gd.setLevel_difficulty_buttons_offset(0.88f);
 }
 
+// The editor's level menu over an own level of that name, its approval and code.
+inline void levelMenu(GameData& gd, const char* name, bool approved = false, const char* code = "") {
+  gd.setGame_state(kStateEditorMenu);
+  addSlot(gd, name, approved, code);
+  gd.setLevelName(name);
+}
+
 // The settings panel over the main menu.
 inline void settings(GameData& gd) {
   gd.setGame_state(kStateMainMenu);
@@ -206,52 +213,27 @@ inline const std::vector<Screen>& screens() {
       {"editor", [](GameData& gd) { gd.setGame_state(kStateEditor); }, false},
       {"level menu",
        [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "Hill", false, "");
-         gd.setLevelName("Hill");
+         levelMenu(gd, "Hill");
          gd.setLevel_theme(5);
          gd.setLevelDifficulty(2);
        }},
-      {"level menu, a long name",
-       [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "My First Ramp copy", false, "");
-         gd.setLevelName("My First Ramp copy");
-       },
-       true, kCursorFrames},
-      {"level menu, a full name",
-       [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "WWWWWWWWWWWWWWWWWWWW", false, "");
-         gd.setLevelName("WWWWWWWWWWWWWWWWWWWW");
-       },
-       true, kCursorFrames},
-      {"level menu, descenders",
-       [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "jumpy gap", false, "");
-         gd.setLevelName("jumpy gap");
-       },
-       true, kCursorFrames},
+      {"level menu, a long name", [](GameData& gd) { levelMenu(gd, "My First Ramp copy"); }, true, kCursorFrames},
+      {"level menu, a full name", [](GameData& gd) { levelMenu(gd, "WWWWWWWWWWWWWWWWWWWW"); }, true, kCursorFrames},
+      {"level menu, descenders", [](GameData& gd) { levelMenu(gd, "jumpy gap"); }, true, kCursorFrames},
       {"sharing, to test",
        [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "Hill", false, "");
+         levelMenu(gd, "Hill");
          gd.setLevelName("A LEVEL WITH A VERY LONG NAME");
          gd.setLe_sharing_menu_on(true);
        }},
       {"sharing, ready",
        [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "Hill", true, "");
-         gd.setLevelName("Hill");
+         levelMenu(gd, "Hill", true);
          gd.setLe_sharing_menu_on(true);
        }},
       {"sharing, the code",
        [](GameData& gd) {
-         gd.setGame_state(kStateEditorMenu);
-         addSlot(gd, "Hill", true, "QX7A");
-         gd.setLevelName("Hill");
+         levelMenu(gd, "Hill", true, "QX7A");
          gd.setLe_sharing_menu_on(true);
        }},
       {"user levels", userLevels},

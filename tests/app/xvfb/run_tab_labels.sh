@@ -20,6 +20,7 @@ out=$2
 shots=tab-labels
 input=x
 source "$(dirname "$0")/journey_kit.sh"
+source "$(dirname "$0")/journey_steps.sh"
 
 # The tabs' labels at 1280 x 800, a fifth of a card below the cards' tops: easy, medium,
 # hard, extreme, and the editor's card at the bar's right end.
@@ -30,14 +31,7 @@ gap_y=615  # between the cards' bottom edge and the tabs
 start_game
 wait_state "level_loads>=1" "a fresh save loading level 1"
 wait_shown 'game_state 5' "level 1's race on the window"
-finished=$(value replays_saved)
-hold_accelerate
-wait_state "replays_saved>$finished replay_saved_luid=1" "level 1 finished with accelerate held"
-let_go_accelerate
-wait_shown 'game_state 5, finished' "the finish screen at rest"
-prefs=$(value prefs_saves)
-key Left
-wait_past prefs_saves "$prefs" "the level list after level 1"
+ride_level1_to_level_list
 wait_shown 'game_state 4' "the level list on the window"
 # The tabs slide up into their place.
 wait_state "level_difficulty_buttons_offset>0.879" "the tabs in their place"
