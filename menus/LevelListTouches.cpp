@@ -1,7 +1,6 @@
 // The level selection (state 4): the back button, the tabs, and the row of cards that is
 // dragged, flung and tapped. A tap plays a level, or unlocks a locked one with a star; the
 // joker levels open only once every star before them is won.
-#include <array>
 #include <cmath>
 #include <cstdlib>
 

@@ -117,6 +117,9 @@ struct ScreenControl {
   bool is(ControlId what, std::int32_t i) const { return id == what && index == i; }
 };
 
+// Whether `c` (a control found under the pointer, or null) is that control.
+inline bool isControl(const ScreenControl* c, ControlId id, std::int32_t index = 0) { return c && c->is(id, index); }
+
 class ScreenControls {
  public:
   // Adds a control answering on its drawn extent and on `area`, whichever is larger: a

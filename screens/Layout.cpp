@@ -198,7 +198,9 @@ MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   const OverlaySize o = scaled("Menu-Item-Options.tga", u);
   out.options.drawn = {0.05f * W, 0.99f * H, o.w, o.h};
   out.options.pressed = out.options.drawn;
-  out.options.area = {0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h};
+  // Pressed on a rectangle centred on the counters' column, and anywhere in the top-left
+  // fifth of the screen, which holds what is drawn of it.
+  out.options.area = unionOf({0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h}, {0.0f, H, 0.2f * W, 0.2f * H});
 
   const OverlaySize e = scaled("Menu-Item-Exit-Mac.tga", kExitButtonScale * u);
   out.exit.drawn = {W - 0.15f * H - e.w / 2.0f, 0.97f * H, e.w, e.h};

@@ -97,7 +97,8 @@ inline constexpr float kLevelCardPressedScale = 1.133f;
 // ---- The main menu ---------------------------------------------------------------------------
 // The buttons of the menu's face. The achievements and leaderboards buttons are shown only
 // while the game service is available. Options is pressed on a rectangle centred on the
-// counters' column, exit anywhere in the top-right fifth of the screen.
+// counters' column and anywhere in the top-left fifth of the screen, exit anywhere in the
+// top-right fifth.
 struct MainMenuButtons {
   LayoutButton achievements, leaderboards, options, exit;
 };

@@ -358,7 +358,7 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   // pressed picture.
   const ScreenControls controls = levelListControls(gd, m, canvas, cardAngles);
   const ScreenControl* pointed = controls.underPointer(gd, m);
-  const bool backPressed = pointed && pointed->is(ControlId::ListBack);
+  const bool backPressed = isControl(pointed, ControlId::ListBack);
 
   canvas.setFont(0);
   canvas.setTextScale(m.baseFontSize);
@@ -379,7 +379,7 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
     f.angle = place.angle;
     f.transform = overlayTranslation(f.centre.x, f.centre.y, 0.0f);
     f.transform.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
-    f.s = pointed && pointed->is(ControlId::LevelCard, i) ? kLevelCardPressedScale : kLevelCardScale;
+    f.s = isControl(pointed, ControlId::LevelCard, i) ? kLevelCardPressedScale : kLevelCardScale;
     drawCard(gd, canvas, models, levelCard(gd, row, i), f);
   }
 

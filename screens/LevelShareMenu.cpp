@@ -43,9 +43,6 @@ void drawCentredLines(OverlayCanvas& canvas, std::initializer_list<const char*> 
   }
 }
 
-// Whether the pointer would press that control.
-bool pointedAt(const ScreenControl* pointed, ControlId id) { return pointed && pointed->is(id); }
-
 void drawThickButton(OverlayCanvas& canvas, const UiMetrics& m, const char* label, const OverlayRect& r, bool pressed) {
   drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed, 0.0f, 255.0f, 7.0f);
 }
@@ -138,9 +135,9 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
                   canvas.sprite(kDifficultyIcons[static_cast<std::size_t>(difficulty)]), kOverlayWhite, 6.8f);
   }
 
-  drawThickButton(canvas, m, "SHARE", l.share, pointedAt(pointed, ControlId::ShareLevel));
-  drawThickButton(canvas, m, "BACKUP", l.copy, pointedAt(pointed, ControlId::CopyLevel));
-  drawThickButton(canvas, m, "QUIT", l.quit, pointedAt(pointed, ControlId::QuitMenu));
+  drawThickButton(canvas, m, "SHARE", l.share, isControl(pointed, ControlId::ShareLevel));
+  drawThickButton(canvas, m, "BACKUP", l.copy, isControl(pointed, ControlId::CopyLevel));
+  drawThickButton(canvas, m, "QUIT", l.quit, isControl(pointed, ControlId::QuitMenu));
 }
 
 void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
@@ -183,7 +180,7 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
     drawPlainQuad(canvas, l.stepOne - 0.5f * ok.w, 0.25f * H, ok.w, ok.h, canvas.sprite(kStepDoneIcon),
                   {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 5.0f);
   } else {
-    drawThinButton(canvas, m, "TEST LEVEL", l.test, pointedAt(pointed, ControlId::TestRide), a1);
+    drawThinButton(canvas, m, "TEST LEVEL", l.test, isControl(pointed, ControlId::TestRide), a1);
   }
 
   // Step 2: share it, or pass its code on once shared.
@@ -198,12 +195,12 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
     const std::string line = "LEVEL CODE: " + (info ? info->level_uid : std::string());
     drawTextInBox(canvas, line.c_str(), centredLineBox(l.stepTwo, 0.47f * H, columnTwo, F), F);
     drawThinButton(canvas, m, "EMAIL FRIEND", l.upload,
-                   pointedAt(pointed, ControlId::Upload) || pointedAt(pointed, ControlId::SharingMail), a2);
+                   isControl(pointed, ControlId::Upload) || isControl(pointed, ControlId::SharingMail), a2);
   } else {
     canvas.setTextColor(kDarkLines, kDarkLines, kDarkLines, approved ? 1.0f : kDimmedText);
     drawCentredLines(canvas, {"*IF WE LIKE YOUR LEVEL,", "IT WILL BE SHARED WITH", "ALL PLAYERS!"}, F, l.stepTwo,
                      0.47f * H, 0.05f * H, columnTwo);
-    drawThinButton(canvas, m, "SHARE LEVEL", l.upload, approved && pointedAt(pointed, ControlId::Upload), a2);
+    drawThinButton(canvas, m, "SHARE LEVEL", l.upload, approved && isControl(pointed, ControlId::Upload), a2);
   }
 }
 

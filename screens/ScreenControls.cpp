@@ -192,11 +192,6 @@ void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, Sprite
             {left + static_cast<float>(i) * third, top * m.screenHeight, third, 1.2f * m.uiScale * bar.h});
 }
 
-// The top-left fifth of the screen, where the panels' BACK answers.
-OverlayRect topLeftCorner(const UiMetrics& m) {
-  return {0.0f, m.screenHeight, 0.2f * m.screenWidth, 0.2f * m.screenHeight};
-}
-
 // A sprite's rectangle at `scale` with its top-left corner at (x, y).
 OverlayRect spriteAt(SpriteSizes& sizes, const char* name, float x, float y, float scale) {
   const OverlaySize s = sizes.spriteSize(name);
@@ -210,8 +205,7 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
     out.add(ControlId::Achievements, 0, buttons.achievements.drawn, buttons.achievements.area);
     out.add(ControlId::Leaderboards, 0, buttons.leaderboards.drawn, buttons.leaderboards.area);
   }
-  // Options answers in the whole top-left corner, exit in the top-right one.
-  out.add(ControlId::Options, 0, buttons.options.drawn, unionOf(buttons.options.area, topLeftCorner(m)));
+  out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area);
   out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area);
   addModeThirds(out, ControlId::CheckpointMode, m, sizes, 0.335f);
   // The cards show their top above the bottom edge and answer on their lower 60 % besides.

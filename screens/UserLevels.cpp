@@ -42,11 +42,6 @@ constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
-// Whether the pointer would press that control.
-bool pointedAt(const ScreenControl* pointed, ControlId id, std::int32_t index = 0) {
-  return pointed && pointed->is(id, index);
-}
-
 // A sprite button at its drawn rectangle, or its pressed one while `on`.
 void drawSpriteButton(OverlayCanvas& canvas, const LayoutButton& b, bool on, const char* normal, const char* down,
                       float z, const xt::Mat4& transform) {
@@ -92,9 +87,9 @@ void drawMenuCard(OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard
     b.pressed = onCardFace(card, b.pressed);
     return b;
   };
-  drawSpriteButton(canvas, local(card.create), pointedAt(pointed, ControlId::CreateLevel), kCreateButton,
+  drawSpriteButton(canvas, local(card.create), isControl(pointed, ControlId::CreateLevel), kCreateButton,
                    kCreateButtonPressed, z + 0.0085f, card.transform);
-  drawSpriteButton(canvas, local(card.download), pointedAt(pointed, ControlId::DownloadCode), kDownloadButton,
+  drawSpriteButton(canvas, local(card.download), isControl(pointed, ControlId::DownloadCode), kDownloadButton,
                    kDownloadButtonPressed, z + 0.0085f, card.transform);
 }
 
@@ -159,9 +154,9 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   }
   const OverlayPoint pivot = card.centre;
   drawButton(canvas, own ? "PLAY/EDIT" : "PLAY", {-0.5f * card.bw, -0.45f * card.bh}, pivot, card.bw, card.bh,
-             m.uiScale, 1, pointedAt(pointed, ControlId::CardUpper, card.k), card.angle, 255.0f, z + 0.0095f);
+             m.uiScale, 1, isControl(pointed, ControlId::CardUpper, card.k), card.angle, 255.0f, z + 0.0095f);
   drawButton(canvas, own ? "SHARE" : "RESHARE", {-0.5f * card.bw, -1.4f * card.bh}, pivot, card.bw, card.bh, m.uiScale,
-             1, pointedAt(pointed, ControlId::CardLower, card.k), card.angle, lowerAlpha, z + 0.0095f);
+             1, isControl(pointed, ControlId::CardLower, card.k), card.angle, lowerAlpha, z + 0.0095f);
 
   // The texts lie over the card's quads.
   canvas.flushAll();
@@ -268,26 +263,26 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
 
   const LayoutButton back = levelSelectBackButton(m, sizes);
   drawPlainQuad(canvas, back.drawn.x, back.drawn.y, back.drawn.w, back.drawn.h,
-                canvas.sprite(pointedAt(pointed, ControlId::ListBack) ? kLevelSelectBackPressed : kLevelSelectBack),
+                canvas.sprite(isControl(pointed, ControlId::ListBack) ? kLevelSelectBackPressed : kLevelSelectBack),
                 kOverlayWhite, 9.8f);
 
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_reshare_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE", panels.shareClose.drawn);
-    drawSpriteButton(canvas, panels.shareClose, pointedAt(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+    drawSpriteButton(canvas, panels.shareClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
                      10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.le_reshare_code(), false);
     const OverlayRect& r = panels.shareMail;
     drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1,
-               pointedAt(pointed, ControlId::ShareMail), 0.0f, 255.0f, 10.5f);
+               isControl(pointed, ControlId::ShareMail), 0.0f, 255.0f, 10.5f);
     drawFooter(canvas, m, 0.67f * W);
   }
   if (gd.le_download_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE", panels.codeClose.drawn);
-    drawSpriteButton(canvas, panels.codeClose, pointedAt(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+    drawSpriteButton(canvas, panels.codeClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
                      10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
-    drawSpriteButton(canvas, panels.codeOk, pointedAt(pointed, ControlId::CodeOk), kCodeOkButton, kCodeOkButtonPressed,
+    drawSpriteButton(canvas, panels.codeOk, isControl(pointed, ControlId::CodeOk), kCodeOkButton, kCodeOkButtonPressed,
                      10.5f, xt::Mat4::identity);
     drawFooter(canvas, m, 0.6f * W);
   }
