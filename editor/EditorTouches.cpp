@@ -19,6 +19,7 @@
 #include "game/world/EditorHandles.h"
 #include "game/world/ElementStore.h"
 #include "game/world/WorldServices.h"
+#include "screens/Controls.h"
 #include "screens/EditorLayout.h"
 #include "xt/base/Log.h"
 
@@ -34,9 +35,10 @@ void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, 
 
 std::shared_ptr<myElement> selectedElement(const GameData& gd) { return getElement(gd, gd.le_selected_element()); }
 
-EditorLayout layoutAt(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+// What can be pressed on the editor, as drawn (screens/Controls.h).
+ScreenControls controlsAt(const GameData& gd, const GameTick& tick, const TouchAt& at) {
   TickSpriteSizes sizes(tick);
-  return editorLayout(touchMetrics(gd, at), sizes, gd.le_snap_on());
+  return editorControls(gd, touchMetrics(gd, at), sizes);
 }
 
 // ---- The tool buttons ----
@@ -115,40 +117,38 @@ void changeTexture(GameData& gd, GameTick& tick, myElement& e) {
   afterEdit(gd, tick, false);
 }
 
-// The tool buttons in the order they are tried; true when one took the press.
-bool pressToolButton(GameData& gd, GameTick& tick, const TouchAt& at, const EditorLayout& l) {
-  if (isPointInRect(gd, at, l.testRide.area)) {
-    pressClick(gd, tick);
-    testRide(gd, tick);
-    return true;
+// The tool button under the press acts; true when one took it.
+bool pressToolButton(GameData& gd, GameTick& tick, const ScreenControl* hit) {
+  if (!hit) return false;
+  switch (hit->id) {
+    case ControlId::EditorTestRide:
+      pressClick(gd, tick);
+      testRide(gd, tick);
+      return true;
+    case ControlId::EditorMenu:
+      pressClick(gd, tick);
+      openLevelMenu(gd, tick.services.world.sound());
+      return true;
+    case ControlId::EditorDelete:
+      pressClick(gd, tick);
+      deleteSelected(gd, tick);
+      return true;
+    case ControlId::EditorSnap:
+      pressClick(gd, tick);
+      gd.setLe_snap_on(!gd.le_snap_on());
+      gd.setLe_keep_element_selected(true);
+      return true;
+    case ControlId::EditorLocations:
+      pressClick(gd, tick);
+      nextLocation(gd);
+      return true;
+    case ControlId::EditorZoom:
+      pressClick(gd, tick);
+      zoomStep(gd);
+      return true;
+    default:
+      return false;
   }
-  if (isPointInRect(gd, at, l.menu.area)) {
-    pressClick(gd, tick);
-    openLevelMenu(gd, tick.services.world.sound());
-    return true;
-  }
-  if (gd.le_selected_element() >= 0 && isPointInRect(gd, at, l.remove.area)) {
-    pressClick(gd, tick);
-    deleteSelected(gd, tick);
-    return true;
-  }
-  if (isPointInRect(gd, at, l.snap.area)) {
-    pressClick(gd, tick);
-    gd.setLe_snap_on(!gd.le_snap_on());
-    gd.setLe_keep_element_selected(true);
-    return true;
-  }
-  if (isPointInRect(gd, at, l.locations.area)) {
-    pressClick(gd, tick);
-    nextLocation(gd);
-    return true;
-  }
-  if (isPointInRect(gd, at, l.zoom.area)) {
-    pressClick(gd, tick);
-    zoomStep(gd);
-    return true;
-  }
-  return false;
 }
 
 // ---- The handles of the selected element ----
@@ -241,8 +241,9 @@ void editorTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   gd.setLe_keep_element_selected(false);
   gd.setLe_ignore_touch_ended(false);
 
-  const EditorLayout l = layoutAt(gd, tick, at);
-  bool handled = pressToolButton(gd, tick, at, l);
+  const ScreenControls controls = controlsAt(gd, tick, at);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  bool handled = pressToolButton(gd, tick, hit);
   if (gd.game_state() != kStateEditor) return;  // a test ride or the level menu took over
 
   if (!handled) {
@@ -254,7 +255,7 @@ void editorTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   }
   if (!handled) {
     const std::shared_ptr<myElement> e = selectedElement(gd);
-    if (e && e->can_change_texture && isPointInRect(gd, at, l.texture.area)) {
+    if (e && hit && hit->is(ControlId::EditorTexture)) {
       pressClick(gd, tick);
       changeTexture(gd, tick, *e);
       handled = true;

@@ -29,6 +29,9 @@ class MeasuringCanvas final : public OverlayCanvas {
     while (text && text[n]) ++n;
     return 0.5f * scale_ * static_cast<float>(n);
   }
+  TextReach textReach(const char* text) override {
+    return text && *text ? TextReach{-0.1f * scale_, 0.8f * scale_} : TextReach{};
+  }
   void drawText(float, float, const char*) override {}
   void flushText(const xt::Mat4&) override {}
   OverlayDrawCounters counters() const override { return {}; }

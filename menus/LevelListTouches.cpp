@@ -1,7 +1,6 @@
 // The level selection (state 4): the back button, the tabs, and the row of cards that is
 // dragged, flung and tapped. A tap plays a level, or unlocks a locked one with a star; the
 // joker levels open only once every star before them is won.
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +11,7 @@
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
+#include "screens/Controls.h"
 #include "sharing/OnlineLevelPlay.h"
 #include "xt/base/Log.h"
 
@@ -24,22 +24,12 @@ constexpr float kTapSlop = 10.0f;
 // A row still gliding faster than this (pixels a tick) is not tapped.
 constexpr float kGlideStill = 0.01f;
 
-// What can be pressed on the screen: the back button where the screen draws it, the tabs
-// (levelTabRects) and the row, which answers a band of the screen's height.
-struct ListButtons {
-  OverlayRect back;
-  std::array<OverlayRect, 5> tabs;
-  OverlayRect list;
-};
-
-ListButtons listButtons(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+// What can be pressed on the screen, as it is drawn: back, the tabs, the cards and the row's
+// band (screens/Controls.h).
+ScreenControls listControls(const GameData& gd, const GameTick& tick, const TouchAt& at) {
   const UiMetrics m = touchMetrics(gd, at);
   TickSpriteSizes sizes(tick);
-  ListButtons out;
-  out.back = levelSelectBackButton(m, sizes).area;
-  out.tabs = levelTabRects(gd, tick, at);
-  out.list = {0.0f, 0.9f * at.H, at.W, (gd.iPad() ? 0.75f : 0.65f) * at.H};
-  return out;
+  return levelListControls(gd, m, sizes, tickCardAngles(tick));
 }
 
 bool isDifficultyTab(std::int32_t tab) { return tab >= 0 && tab < kUserLevelsTab; }
@@ -104,24 +94,13 @@ void playDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
   gd.setOnline_unofficial_level(0);
 }
 
-// The card under the release: k counts from 1 at the row's first card.
-void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
+// Card k of the row (from 1) tapped.
+void tapCard(GameData& gd, const GameTick& tick, std::int32_t k) {
   playMenuClick(tick, gd.sfx_volume(), false);
   const std::int32_t tab = gd.menu_levels_tab();
-  if (tab < 0 || tab > kUserLevelsTab) return;
-  const float o = isDifficultyTab(tab) ? levelTabOffset(gd, tab) : 0.0f;
-  const float u = gd.flip_screen() ? static_cast<float>(gd.touch_max_y()) - at.x : at.x;
-  const float pw = gd.polaroid_width();
-  // No card width yet (no screen): there is no card to tell.
-  if (!(pw > 0.0f)) return;
-  const double slot = gd.iRetina() ? std::floor((u - o / 2.0f) / (pw / 2.0f)) : std::floor((u - o) / pw);
-  // An offset gone wild points at no card rather than at a made-up one.
-  if (!std::isfinite(slot) || slot < -1.0e6 || slot > 1.0e6) return;
-  const auto k = static_cast<std::int32_t>(slot) + 1;
+  if (!isDifficultyTab(tab)) return;
   gameLog("clicked on level slot #%d", k);
   gd.setLevel_slot_clicks(gd.level_slot_clicks() + 1);
-  if (k < 1) return;
-
   const std::int32_t count = levelCountOfDifficulty(tab);
   if (k > count) {
     playDownloadedLevel(gd, tick.services.world, tab, k, count);
@@ -152,23 +131,13 @@ void tapCard(GameData& gd, const GameTick& tick, const TouchAt& at) {
 
 void levelListTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
-  const ListButtons buttons = listButtons(gd, tick, at);
-  bool clicked = false;
-  if (isPointInRect(gd, at, buttons.back)) {
-    playMenuClick(tick, gd.sfx_volume(), true);
-    clicked = true;
-  }
-  if (!gd.le_drag_down()) {
-    for (const OverlayRect& tab : buttons.tabs) {
-      if (!isPointInRect(gd, at, tab)) continue;
-      playMenuClick(tick, gd.sfx_volume(), true);
-      clicked = true;
-    }
-  }
-  if (isPointInRect(gd, at, buttons.list)) {
-    if (!clicked) playMenuClick(tick, gd.sfx_volume(), true);
-    beginDrag(gd, at);
-  }
+  const ScreenControls controls = listControls(gd, tick, at);
+  // One control takes the press: a tab's label over the row's band is the tab's, and starts
+  // no drag that would keep the tab from answering the release.
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  playMenuClick(tick, gd.sfx_volume(), true);
+  if (hit->onRow) beginDrag(gd, at);
 }
 
 void levelListTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
@@ -179,36 +148,36 @@ void levelListTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
 }
 
 void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
-  const ListButtons buttons = listButtons(gd, tick, at);
-  bool consumed = false;
   // Buttons act only for a press made on this screen as it is drawn now.
+  const ScreenControl* hit = nullptr;
+  ScreenControls controls;
   if (at.pressedHere) {
-    if (isPointInRect(gd, at, buttons.back)) {
-      playMenuClick(tick, gd.sfx_volume(), false);
-      leaveListToMainMenu(gd, tick.services.world.resources());
-      consumed = true;
+    controls = listControls(gd, tick, at);
+    hit = controls.at(gd, at.d, at.x);
+  }
+  bool consumed = false;
+  if (hit && hit->is(ControlId::ListBack)) {
+    playMenuClick(tick, gd.sfx_volume(), false);
+    leaveListToMainMenu(gd, tick.services.world.resources());
+    consumed = true;
+  } else if (hit && hit->is(ControlId::ListTab) && !gd.le_drag_down()) {
+    // A drag of the row that ends on a tab switches nothing.
+    playMenuClick(tick, gd.sfx_volume(), false);
+    if (isDifficultyTab(hit->index)) {
+      tick.services.world.resources().refillRandomTables();
+      // Each tab keeps its own scroll offset: only the tab shown changes.
+      gd.setMenu_levels_tab(hit->index);
+      gd.setDrag_fade(0.0f);
+    } else {
+      openUserLevels(gd, tick.services.world.resources(), false);
     }
-    if (!gd.le_drag_down()) {
-      for (std::int32_t tab = 0; tab < kUserLevelsTab; ++tab) {
-        if (!isPointInRect(gd, at, buttons.tabs[tab])) continue;
-        playMenuClick(tick, gd.sfx_volume(), false);
-        tick.services.world.resources().refillRandomTables();
-        // Each tab keeps its own scroll offset: only the tab shown changes.
-        gd.setMenu_levels_tab(tab);
-        gd.setDrag_fade(0.0f);
-        consumed = true;
-      }
-      if (isPointInRect(gd, at, buttons.tabs[kUserLevelsTab])) {
-        playMenuClick(tick, gd.sfx_volume(), false);
-        openUserLevels(gd, tick.services.world.resources(), false);
-        consumed = true;
-      }
-    }
+    consumed = true;
   }
   if (gd.le_drag_down()) gd.setLe_drag_down(false);
-  if (consumed || !at.pressedHere || gd.game_state() != kStateLevelSelect) return;
+  if (consumed || !hit || gd.game_state() != kStateLevelSelect) return;
   if (std::fabs(gd.drag_fade()) > kGlideStill) return;
-  if (!isPointInRect(gd, at, buttons.list)) return;
+  // Between and under the cards nothing is tapped.
+  if (!hit->is(ControlId::LevelCard)) return;
   if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
-  tapCard(gd, tick, at);
+  tapCard(gd, tick, hit->index + 1);
 }

@@ -20,6 +20,7 @@
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
 #include "menus/TouchBlocks.h"
+#include "screens/Controls.h"
 #include "screens/LevelSelect.h"
 #include "sharing/OnlineLevelPlay.h"
 #include "xt/base/Log.h"
@@ -36,20 +37,11 @@ constexpr std::int32_t kUserLevelsTab = 4;
 // sizes of the pictures, looked up once per event.
 struct Screen {
   Screen(const GameData& gd, GameTick& tick, const TouchAt& at)
-      : tick(tick),
-        at(at),
-        sizes(tick),
-        angles(tick.services.shell ? tick.services.shell->cardAngles() : std::span<const float>()),
-        frame(gd.ianimator() ? gd.ianimator()->getFrame() : 0) {
-    m = touchMetrics(gd, at);
-  }
+      : tick(tick), at(at), sizes(tick), m(touchMetrics(gd, at)) {}
   GameTick& tick;
   const TouchAt& at;
   mutable TickSpriteSizes sizes;
   UiMetrics m;
-  // The cards lean as drawn: the card angles and the frame their wobble follows.
-  std::span<const float> angles;
-  std::int32_t frame = 0;
 };
 
 void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), true); }
@@ -187,12 +179,11 @@ void leaveMenuToUserLevels(GameData& gd, const GameTick& tick, LevelEditorStore&
   gd.setGame_state_start(animatorFrame(gd));
 }
 
-void sharingPanelEnded(GameData& gd, const GameTick& tick, const Screen& screen, const LevelMenuLayout& layout) {
-  const TouchAt& at = screen.at;
+void sharingPanelEnded(GameData& gd, const GameTick& tick, const ScreenControl& hit) {
   const std::int32_t slot = gd.actual_les();
   const SharingStep step = sharingStep(gd, slot);
   if (step == SharingStep::TestFirst) {
-    if (!isPointInRect(gd, at, layout.test.area)) return;
+    if (!hit.is(ControlId::TestRide)) return;
     releaseClick(gd, tick);
     gameLog("[INFO] Testing level.");
     gd.setLe_testing_level(true);
@@ -201,68 +192,57 @@ void sharingPanelEnded(GameData& gd, const GameTick& tick, const Screen& screen,
   }
   gameLog("[INFO] Sharing level.");
   if (step == SharingStep::ReadyToShare) {
-    if (!isPointInRect(gd, at, layout.upload.area)) return;
+    if (!hit.is(ControlId::Upload)) return;
     releaseClick(gd, tick);
     gameLog("Saving level image and zipping level file..");
     // The share step of the next tick saves, packs and uploads the level.
     gd.setGame_state(kStateSharing);
     return;
   }
-  const bool hit = gd.twitter_supported() ? isPointInRect(gd, at, layout.tweet) || isPointInRect(gd, at, layout.mail)
-                                          : isPointInRect(gd, at, layout.upload.area);
-  if (!hit) return;
+  if (!hit.is(ControlId::Upload) && !hit.is(ControlId::SharingTweet) && !hit.is(ControlId::SharingMail)) return;
   releaseClick(gd, tick);
   passOnLevelCode(gd, tick, editor::getSaveSlotLevelUid(gd, slot));
 }
 
-void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, const LevelMenuLayout& layout,
+void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, const ScreenControl& hit,
                     WorldResources& resources) {
-  const TouchAt& at = screen.at;
   LevelEditorStore& editor = levelEditor(screen.tick);
-  if (isPointInRect(gd, at, layout.name)) {
-    releaseClick(gd, tick);
-    gameLog("level name change!");
-    gd.setLevel_name_edits(gd.level_name_edits() + 1);
-  }
-  for (std::size_t k = 0; k < layout.themes.size(); ++k) {
-    if (!isPointInRect(gd, at, layout.themes[k])) continue;
-    releaseClick(gd, tick);
-    chooseTheme(gd, editor, tick.services.world, kLevelMenuThemes[k]);
-    break;
-  }
-  if (isPointInRect(gd, at, layout.difficulty)) {
-    releaseClick(gd, tick);
-    nextDifficulty(gd, editor, tick.services.world);
-  }
-  if (isPointInRect(gd, at, layout.copy)) {
-    releaseClick(gd, tick);
-    copyLevel(gd, editor, tick.services.world);
-  }
-  if (isPointInRect(gd, at, layout.share)) {
-    releaseClick(gd, tick);
-    shareLevel(gd);
-  }
-  if (isPointInRect(gd, at, layout.quit)) {
-    releaseClick(gd, tick);
-    leaveMenuToUserLevels(gd, tick, editor, resources);
+  switch (hit.id) {
+    case ControlId::LevelName:
+      releaseClick(gd, tick);
+      gameLog("level name change!");
+      gd.setLevel_name_edits(gd.level_name_edits() + 1);
+      break;
+    case ControlId::Theme:
+      releaseClick(gd, tick);
+      chooseTheme(gd, editor, tick.services.world, kLevelMenuThemes[static_cast<std::size_t>(hit.index)]);
+      break;
+    case ControlId::Difficulty:
+      releaseClick(gd, tick);
+      nextDifficulty(gd, editor, tick.services.world);
+      break;
+    case ControlId::CopyLevel:
+      releaseClick(gd, tick);
+      copyLevel(gd, editor, tick.services.world);
+      break;
+    case ControlId::ShareLevel:
+      releaseClick(gd, tick);
+      shareLevel(gd);
+      break;
+    case ControlId::QuitMenu:
+      releaseClick(gd, tick);
+      leaveMenuToUserLevels(gd, tick, editor, resources);
+      break;
+    default:
+      break;
   }
 }
 
 // ---- The user levels (state 12) -----------------------------------------------------------------
 
-bool inAny(const GameData& gd, const TouchAt& at, const std::array<OverlayRect, 4>& rects) {
-  for (const OverlayRect& r : rects)
-    if (isPointInRect(gd, at, r)) return true;
-  return false;
-}
-
 void closePanels(GameData& gd) {
   gd.setLe_download_menu_on(false);
   gd.setLe_reshare_menu_on(false);
-}
-
-OverlayRect userLevelsListArea(const GameData& gd, const TouchAt& at, bool press) {
-  return {0.0f, 0.9f * at.H, at.W, (press && gd.iPad() ? 0.75f : 0.65f) * at.H};
 }
 
 // The level code of the panel: fetched and ridden, or refused with an alert that keeps the
@@ -303,16 +283,15 @@ void openCodePanel(GameData& gd) {
   gd.setLe_download_menu_on(true);
 }
 
-void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, const UserLevelPanels& panels) {
-  const TouchAt& at = screen.at;
-  if (isPointInRect(gd, at, panels.shareClose.area) || inAny(gd, at, codePanelMargins(screen.m))) {
+void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, const ScreenControl* hit) {
+  if (hit && (hit->is(ControlId::PanelClose) || hit->is(ControlId::PanelOutside))) {
     releaseClick(gd, tick);
     closePanels(gd);
     return;
   }
   if (gd.twitter_supported()) gameLog("[INFO] Sharing level.");
-  const bool tweet = gd.twitter_supported() && isPointInRect(gd, at, panels.shareTweet);
-  const bool mail = isPointInRect(gd, at, panels.shareMail);
+  const bool tweet = hit && hit->is(ControlId::ShareTweet);
+  const bool mail = hit && hit->is(ControlId::ShareMail);
   if (!tweet && !mail) return;
   releaseClick(gd, tick);
   if (mail) gameLog("[INFO] Sharing level.");
@@ -360,25 +339,23 @@ std::string upperCase(std::string text) {
   return text;
 }
 
-void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
-  const TouchAt& at = screen.at;
-  const UserLevelCardKind card = userLevelCardKind(gd, n);
-  if (card.kind == UserLevelCardKind::None) return;
-  const UserLevelCard c = userLevelCard(gd, screen.m, screen.sizes, screen.angles, n - 1, screen.frame);
+// A control of a card: the card number n counts from 1 at the menu card.
+void tapCard(GameData& gd, const Screen& screen, const ScreenControl& hit) {
+  const UserLevelCardKind card = userLevelCardKind(gd, hit.index + 1);
   switch (card.kind) {
     case UserLevelCardKind::Menu:
-      if (isPointInRect(gd, at, c.create.area)) {
+      if (hit.is(ControlId::CreateLevel)) {
         gameLog("edit");
         editOwnLevel(gd, 0);
-      } else if (isPointInRect(gd, at, c.download.area)) {
+      } else if (hit.is(ControlId::DownloadCode)) {
         gameLog("download");
         openCodePanel(gd);
       }
       break;
     case UserLevelCardKind::Own:
-      if (isPointInRect(gd, at, c.upper)) {
+      if (hit.is(ControlId::CardUpper)) {
         editOwnLevel(gd, card.index + 1);
-      } else if (isPointInRect(gd, at, c.lower) && sharingStep(gd, card.index) == SharingStep::Shared) {
+      } else if (hit.is(ControlId::CardLower) && sharingStep(gd, card.index) == SharingStep::Shared) {
         gameLog("share %s", editor::getSaveSlotLevelName(gd, card.index).c_str());
         gd.setLe_reshare_menu_on(true);
         gd.setLe_reshare_slot_id(card.index);
@@ -386,15 +363,15 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
       }
       break;
     case UserLevelCardKind::Fetched:
-      if (isPointInRect(gd, at, c.upper)) {
+      if (hit.is(ControlId::CardUpper)) {
         openFetchedLevel(gd, screen.tick.services.world, card.index, false);
-      } else if (isPointInRect(gd, at, c.lower)) {
+      } else if (hit.is(ControlId::CardLower)) {
         const std::string ids = gd.getDownloadedLevel(kUserLevelsTab, card.index).objectForKey("ids").stringValue();
         gameLog("reshare %s", ids.c_str());
         gd.setLe_reshare_menu_on(true);
         gd.setLe_reshare_slot_id(-1);
         gd.setLe_reshare_code(upperCase(ids));
-      } else if (isPointInRect(gd, at, c.edit.area)) {
+      } else if (hit.is(ControlId::CardEdit)) {
         gameLog("EDIT DOWNLOADED!!");
         gd.setDownloaded_edits(gd.downloaded_edits() + 1);
         openFetchedLevel(gd, screen.tick.services.world, card.index, true);
@@ -403,16 +380,6 @@ void tapCard(GameData& gd, const Screen& screen, std::int32_t n) {
     case UserLevelCardKind::None:
       break;
   }
-}
-
-// The delete buttons of the level cards: the one hit, as a card number, or 0.
-std::int32_t deleteHit(const GameData& gd, const Screen& screen) {
-  const std::int32_t cards = userLevelCardCount(gd);
-  for (std::int32_t n = 2; n <= cards; ++n) {
-    const UserLevelCard c = userLevelCard(gd, screen.m, screen.sizes, screen.angles, n - 1, screen.frame);
-    if (isPointInRect(gd, screen.at, c.remove.area)) return n;
-  }
-  return 0;
 }
 
 // Asks before a level card goes: an own level by its slot, a fetched one by its place in
@@ -432,45 +399,6 @@ void askToDelete(GameData& gd, std::int32_t n) {
 }  // namespace
 
 // ---- The tables ---------------------------------------------------------------------------------
-
-LevelMenuPresses levelMenuPresses(const UiMetrics& m, SpriteSizes& sizes, std::int32_t difficulty) {
-  const float W = m.screenWidth;
-  const float H = m.screenHeight;
-  const float s = m.uiScale;
-  LevelMenuPresses out;
-  const OverlaySize name = sizes.spriteSize(kLevelNameField);
-  out.name = {0.55f * W, 0.87f * H, s * name.w, s * name.h};
-  float x = 0.1f * W;
-  for (std::size_t k = 0; k < out.themes.size(); ++k) {
-    const OverlaySize icon = sizes.spriteSize(kThemeIcons[k]);
-    out.themes[k] = {x, 0.73f * H, 0.957f * s * icon.w, 0.957f * s * icon.h};
-    x += out.themes[k].w;
-  }
-  OverlaySize d;
-  if (difficulty >= 0 && difficulty < 4) d = sizes.spriteSize(kDifficultyIcons[static_cast<std::size_t>(difficulty)]);
-  out.difficulty = {0.5f * W + 2.4f * 0.8f * W / 6.0f - 0.5f * s * d.w, 0.87f * H, s * d.w, s * d.h};
-  const float uh = s * sizes.spriteSize(kThickButton).h;
-  out.copy = {0.5f * W - 0.22f * W / 2.1f, 0.25f * H, 0.22f * W, uh};
-  out.share = {0.5f * W + 2.0f * 0.8f * W / 6.0f - 0.11f * W, 0.25f * H, 0.22f * W, uh};
-  out.quit = {W / 14.0f + 1.56f * 0.8f * W / 6.0f - 0.11f * W, 0.25f * H, 0.22f * W, uh};
-  out.test = {0.2f * W, 0.3f * H, 0.25f * W, 0.2f * H};
-  out.stepTwo = {0.55f * W, 0.3f * H, 0.25f * W, 0.2f * H};
-  const OverlaySize back = sizes.spriteSize(kMenuBack);
-  out.close = {0.025f * W, 0.95f * H, s * back.w, s * back.h};
-  const float my = 0.5f * (H - 0.8f * H);
-  const float mx = 0.5f * (W - 0.8f * W);
-  out.margins = {OverlayRect{0.0f, H, W, my}, OverlayRect{0.0f, H, mx, H}, OverlayRect{0.0f, my, W, my},
-                 OverlayRect{W - mx, H, mx, H}};
-  return out;
-}
-
-std::array<OverlayRect, 4> codePanelMargins(const UiMetrics& m) {
-  const float W = m.screenWidth;
-  const float H = m.screenHeight;
-  const float side = 0.5f * (W - 0.6f * W);
-  return {OverlayRect{0.0f, H, W, 0.1f * H}, OverlayRect{0.0f, H, side, H}, OverlayRect{0.0f, 0.3f * H, W, 0.3f * H},
-          OverlayRect{W - side, H, side, H}};
-}
 
 UserLevelCardKind userLevelCardKind(const GameData& gd, std::int32_t n) {
   UserLevelCardKind out;
@@ -509,29 +437,15 @@ TypedCode readTypedLevelCode(const std::string& code) {
 void levelMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   Screen screen(gd, tick, at);
-  const LevelMenuPresses presses = levelMenuPresses(screen.m, screen.sizes, gd.levelDifficulty());
-  bool clicked = false;
-  auto click = [&] {
-    if (!clicked) pressClick(gd, tick);
-    clicked = true;
-  };
-  if (gd.le_sharing_menu_on()) {
-    const bool approved = sharingStep(gd, gd.actual_les()) != SharingStep::TestFirst;
-    if (isPointInRect(gd, at, approved ? presses.stepTwo : presses.test)) click();
-    if (isPointInRect(gd, at, presses.close)) {
-      click();
-      gd.setLe_sharing_menu_on(false);
-      return;
-    }
-  } else {
-    bool onControl = isPointInRect(gd, at, presses.name) || isPointInRect(gd, at, presses.difficulty) ||
-                     isPointInRect(gd, at, presses.copy) || isPointInRect(gd, at, presses.share) ||
-                     isPointInRect(gd, at, presses.quit);
-    for (const OverlayRect& r : presses.themes) onControl = onControl || isPointInRect(gd, at, r);
-    if (onControl) click();
-  }
-  if (inAny(gd, at, presses.margins)) {
-    click();
+  const ScreenControls controls = levelMenuControls(gd, screen.m, screen.sizes);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  pressClick(gd, tick);
+  // These act on the press: the sharing panel's back closes the panel alone, and beside
+  // the panel (or on the menu's own button) the menu gives way to the editor.
+  if (hit->is(ControlId::SharingClose)) {
+    gd.setLe_sharing_menu_on(false);
+  } else if (hit->is(ControlId::MenuOutside) || hit->is(ControlId::EditorMenu)) {
     returnToEditor(gd);
   }
 }
@@ -539,51 +453,25 @@ void levelMenuTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
 void levelMenuTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   Screen screen(gd, tick, at);
-  const LevelMenuLayout layout = levelMenuLayout(gd, screen.m, screen.sizes);
+  const ScreenControls controls = levelMenuControls(gd, screen.m, screen.sizes);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
   if (gd.le_sharing_menu_on()) {
-    sharingPanelEnded(gd, tick, screen, layout);
+    sharingPanelEnded(gd, tick, *hit);
   } else {
-    levelPageEnded(gd, tick, screen, layout, tick.services.world.resources());
+    levelPageEnded(gd, tick, screen, *hit, tick.services.world.resources());
   }
 }
 
 void userLevelsTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
   Screen screen(gd, tick, at);
-  const UserLevelPanels panels = userLevelPanels(gd, screen.m, screen.sizes);
-  if (gd.le_download_menu_on()) {
-    if (isPointInRect(gd, at, panels.codeClose.area) || inAny(gd, at, codePanelMargins(screen.m)) ||
-        isPointInRect(gd, at, panels.codeOk.area) || isPointInRect(gd, at, panels.codeField))
-      pressClick(gd, tick);
-    return;
-  }
-  if (gd.le_reshare_menu_on()) {
-    if (isPointInRect(gd, at, panels.shareClose.area) || inAny(gd, at, codePanelMargins(screen.m)) ||
-        isPointInRect(gd, at, panels.codeOk.area))
-      pressClick(gd, tick);
-    return;
-  }
-  bool clicked = false;
-  if (isPointInRect(gd, at, levelSelectBackButton(screen.m, screen.sizes).area)) {
-    pressClick(gd, tick);
-    clicked = true;
-  }
-  if (!gd.le_drag_down()) {
-    const std::array<OverlayRect, 5> tabs = levelTabRects(gd, tick, at);
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (!isPointInRect(gd, at, tabs[i])) continue;
-      pressClick(gd, tick);
-      clicked = true;
-    }
-  }
-  if (deleteHit(gd, screen) > 0) {
-    pressClick(gd, tick);
-    clicked = true;
-  }
-  if (isPointInRect(gd, at, userLevelsListArea(gd, at, true))) {
-    if (!clicked) pressClick(gd, tick);
-    beginDrag(gd, at);
-  }
+  const ScreenControls controls = userLevelsControls(gd, screen.m, screen.sizes, tickCardAngles(tick));
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  pressClick(gd, tick);
+  // Under a panel there is no row to drag.
+  if (hit->onRow) beginDrag(gd, at);
 }
 
 void userLevelsTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
@@ -595,59 +483,58 @@ void userLevelsTouchMoved(GameData& gd, GameTick&, const TouchAt& at) {
 
 void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   Screen screen(gd, tick, at);
+  // Buttons act only for a press made on this screen as it is drawn now.
+  ScreenControls controls;
+  const ScreenControl* hit = nullptr;
+  if (at.pressedHere) {
+    controls = userLevelsControls(gd, screen.m, screen.sizes, tickCardAngles(tick));
+    hit = controls.at(gd, at.d, at.x);
+  }
   if (gd.le_download_menu_on()) {
     gd.setLe_drag_down(false);
-    if (!at.pressedHere) return;
-    const UserLevelPanels panels = userLevelPanels(gd, screen.m, screen.sizes);
-    if (isPointInRect(gd, at, panels.codeClose.area) || inAny(gd, at, codePanelMargins(screen.m))) {
+    if (!hit) return;
+    if (hit->is(ControlId::PanelClose) || hit->is(ControlId::PanelOutside)) {
       releaseClick(gd, tick);
       closePanels(gd);
-    } else if (isPointInRect(gd, at, panels.codeOk.area)) {
+    } else if (hit->is(ControlId::CodeOk)) {
       releaseClick(gd, tick);
       takeTypedCode(gd, tick.services.world);
     }
     return;
   }
   if (gd.le_reshare_menu_on()) {
-    if (at.pressedHere) reshareEnded(gd, tick, screen, userLevelPanels(gd, screen.m, screen.sizes));
+    if (at.pressedHere) reshareEnded(gd, tick, screen, hit);
     return;
   }
 
-  if (at.pressedHere) {
-    if (isPointInRect(gd, at, levelSelectBackButton(screen.m, screen.sizes).area)) {
-      releaseClick(gd, tick);
-      gd.setLe_drag_down(false);
-      leaveListToMainMenu(gd, tick.services.world.resources());
-      return;
-    }
-    if (!gd.le_drag_down()) {
-      const std::array<OverlayRect, 5> tabs = levelTabRects(gd, tick, at);
-      for (std::size_t i = 0; i < 4; ++i) {
-        if (!isPointInRect(gd, at, tabs[i])) continue;
-        releaseClick(gd, tick);
-        gd.setLe_drag_down(false);
-        tick.services.world.resources().refillRandomTables();
-        gd.setMenu_levels_tab(static_cast<std::int32_t>(i));
-        gd.setLe_can_edit(false);
-        gd.setGame_state(kStateLevelSelect);
-        return;
-      }
-    }
-  }
-  gd.setLe_drag_down(false);
-  if (!at.pressedHere) return;
-  if (const std::int32_t n = deleteHit(gd, screen); n > 0) {
+  if (hit && hit->is(ControlId::ListBack)) {
     releaseClick(gd, tick);
-    askToDelete(gd, n);
+    gd.setLe_drag_down(false);
+    leaveListToMainMenu(gd, tick.services.world.resources());
     return;
   }
-  const OverlayRect list = userLevelsListArea(gd, at, false);
-  if (std::fabs(gd.drag_fade()) <= kGlideStill && isPointInRect(gd, at, list)) releaseClick(gd, tick);
+  // A drag of the row that ends on a tab switches nothing. The editor's card shows this
+  // screen: it takes the release and does nothing more.
+  if (hit && hit->is(ControlId::ListTab) && !gd.le_drag_down()) {
+    gd.setLe_drag_down(false);
+    if (hit->index >= kUserLevelsTab) return;
+    releaseClick(gd, tick);
+    tick.services.world.resources().refillRandomTables();
+    gd.setMenu_levels_tab(hit->index);
+    gd.setLe_can_edit(false);
+    gd.setGame_state(kStateLevelSelect);
+    return;
+  }
+  gd.setLe_drag_down(false);
+  if (!hit || !hit->onRow) return;
+  if (hit->is(ControlId::CardDelete)) {
+    releaseClick(gd, tick);
+    askToDelete(gd, hit->index + 1);
+    return;
+  }
+  if (std::fabs(gd.drag_fade()) <= kGlideStill) releaseClick(gd, tick);
   // A press that wandered off along the row is a drag, whatever it ends on.
   if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
-  const float u = gd.flip_screen() ? static_cast<float>(gd.touch_max_y()) - at.x : at.x;
-  const std::int32_t n = userLevelCardAt(gd, u);
-  gameLog("clicked on le slot #%d", n);
-  if (n < 1) return;
-  tapCard(gd, screen, n);
+  gameLog("clicked on le slot #%d", hit->index + 1);
+  tapCard(gd, screen, *hit);
 }

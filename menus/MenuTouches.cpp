@@ -31,16 +31,8 @@ float dragStep(GameData& gd, const TouchAt& at) {
   return step;
 }
 
-std::array<OverlayRect, 5> levelTabRects(const GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const UiMetrics m = touchMetrics(gd, at);
-  TickSpriteSizes sizes(tick);
-  const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, 1.0f);
-  const float T = cards.cards[0].h;
-  std::array<OverlayRect, 5> tabs;
-  for (std::size_t i = 0; i < 4; ++i) tabs[i] = {cards.cards[i].x, T, cards.cards[i].w, T};
-  const float t = cards.editor.w;
-  tabs[4] = {0.5f * at.W + 0.5f * cards.bar.w - t, T, t, T};
-  return tabs;
+std::span<const float> tickCardAngles(const GameTick& tick) {
+  return tick.services.shell ? tick.services.shell->cardAngles() : std::span<const float>();
 }
 
 void leaveListToMainMenu(GameData& gd, WorldResources& resources) {

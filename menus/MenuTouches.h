@@ -1,8 +1,8 @@
 #pragma once
 // What the menus' pointer blocks share: the layouts' rectangles at the screen's size with
 // the pictures the shell has loaded, and the ways into the level lists.
-#include <array>
 #include <cstdint>
+#include <span>
 
 #include "game/state/GameRecords.h"
 #include "menus/TouchBlocks.h"
@@ -22,11 +22,8 @@ float dragStep(GameData& gd, const TouchAt& at);
 // What le_drag_start holds once a press became a drag.
 inline constexpr GamePoint kDraggedMark{-100.0f, -100.0f};
 
-// The tabs of the level lists (easy .. extreme, then the user levels' editor card), where
-// the difficulty cards stand: the difficulty cards at their full height on the bottom edge,
-// the user levels tab the editor card, as wide as it is drawn, at the bar's right end (as
-// wide as a difficulty card it would reach over the extreme tab).
-std::array<OverlayRect, 5> levelTabRects(const GameData& gd, const GameTick& tick, const TouchAt& at);
+// The tilts of the cards of the rows, as the screens draw them (none without a shell).
+std::span<const float> tickCardAngles(const GameTick& tick);
 
 // From a level list back to the main menu: the cards' atlas swapped for the menu's scene,
 // the camera at the menu pod, the race flags and particles cleared; game state 3.

@@ -11,16 +11,9 @@
 #include "game/update/ScreenCoordinates.h"
 #include "menus/MenuTouches.h"
 #include "menus/TouchBlocks.h"
-#include "screens/LevelFinished.h"
+#include "screens/Controls.h"
 
 namespace {
-
-// The pictures the race screens draw, whose sizes make the buttons' rectangles.
-constexpr const char* kRetryIcon = "button_restart.tga";  // the HUD's top-left retry
-constexpr const char* kPauseIcon = "button_pause.tga";
-constexpr const char* kCrashRestart = "button_retry.tga";  // the crashed rider's restart
-constexpr const char* kProgressMeter = "button_meter.tga";
-constexpr const char* kRaceEditorIcon = "Level-Editor-Item-EditLevel.tga";
 
 // Ticks after the finish before the level-finished screen's buttons answer, and after a
 // crash before a tap anywhere restarts from the checkpoint.
@@ -31,51 +24,17 @@ constexpr std::int32_t kCrashTapFirstTick = 6;
 constexpr float kCameraPanDivisor = 20.0f;
 constexpr float kCameraPanDepth = 60.0f;
 
-// A rectangle of a picture's size times `scale`, centred on `centre`, its top at `top`.
-OverlayRect centred(float centre, float top, OverlaySize picture, float scale) {
-  const float w = picture.w * scale, h = picture.h * scale;
-  return {centre - 0.5f * w, top, w, h};
-}
-
 void pressClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), true); }
 void releaseClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick, gd.sfx_volume(), false); }
 
 bool debugOverlayOn(const GameData& gd) { return gd.physics_debug_menu_on() || gd.ingame_debug_menu_on(); }
 
-// The pictures of the row of the level-finished and pause screens: next level, again, list.
-struct RowSprites {
-  OverlaySize next, again, list;
-};
-RowSprites rowSprites(const GameTick& tick) {
+// What can be pressed on the race's screens, as drawn (screens/Controls.h).
+template <typename Controls>
+ScreenControls controlsOf(const GameData& gd, const GameTick& tick, const TouchAt& at, Controls controls) {
+  const UiMetrics m = touchMetrics(gd, at);
   TickSpriteSizes sizes(tick);
-  return {sizes.spriteSize(kNextLevelButton), sizes.spriteSize(kPlayAgainButton), sizes.spriteSize(kLevelListButton)};
-}
-
-// ---- The level-finished screen's row ----
-struct FinishedRow {
-  bool next = false, editor = false, list = false;
-  OverlayRect nextArea, nextPress, editorArea, editorPress, againArea, againPress, listArea, listPress;
-};
-
-FinishedRow finishedRow(const GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const float W = at.W, H = at.H, s = at.s, top = 0.2f * H;
-  const auto [next, again, list] = rowSprites(tick);
-  const bool online = gd.online_level() != 0;
-  const bool own = gd.le_can_edit();
-  FinishedRow row;
-  row.next = !online && !own;
-  row.editor = own;
-  row.list = !online || !own;
-  row.nextArea = centred(0.5f * W + 0.35f * H, top, next, 1.13f * s);
-  row.nextPress = centred(0.75f * W, top, next, s);
-  row.editorArea = centred(0.5f * W + 0.35f * H, top, list, s);
-  row.editorPress = centred(0.75f * W, top, list, s);
-  // A downloaded level has no next level: its two buttons close in on the centre.
-  row.againArea = centred(online ? 0.5f * W + 0.25f * H : 0.5f * W, top, again, 1.13f * s);
-  row.againPress = centred(online ? 0.65f * W : 0.5f * W, top, again, s);
-  row.listArea = centred(online ? 0.5f * W - 0.25f * H : 0.5f * W - 0.35f * H, top, list, s);
-  row.listPress = centred(online ? 0.35f * W : 0.25f * W, top, list, s);
-  return row;
+  return controls(gd, m, sizes);
 }
 
 bool finishedScreenShown(const GameData& gd) {
@@ -83,50 +42,33 @@ bool finishedScreenShown(const GameData& gd) {
 }
 
 void finishedTouchBegan(GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const FinishedRow row = finishedRow(gd, tick, at);
-  if ((row.next && isPointInRect(gd, at, row.nextPress)) || (row.editor && isPointInRect(gd, at, row.editorPress)) ||
-      isPointInRect(gd, at, row.againPress) || (row.list && isPointInRect(gd, at, row.listPress))) {
-    pressClick(gd, tick);
-  }
+  if (controlsOf(gd, tick, at, finishedControls).at(gd, at.d, at.x)) pressClick(gd, tick);
 }
 
 void finishedTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
-  const FinishedRow row = finishedRow(gd, tick, at);
-  if (row.next && isPointInRect(gd, at, row.nextArea)) {
+  const ScreenControls controls = controlsOf(gd, tick, at, finishedControls);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  if (hit->is(ControlId::NextLevel)) {
     releaseClick(gd, tick);
     goToNextLevel(gd, tick.services.world, false);
-  } else if (row.editor && isPointInRect(gd, at, row.editorArea)) {
+  } else if (hit->is(ControlId::BackToEditor)) {
     releaseClick(gd, tick);
     leaveRaceForEditor(gd, tick);
-  } else if (isPointInRect(gd, at, row.againArea)) {
+  } else if (hit->is(ControlId::PlayAgain)) {
     releaseClick(gd, tick);
     rideFinishedRaceAgain(gd, tick.services.world);
-  } else if (row.list && isPointInRect(gd, at, row.listArea) && !debugOverlayOn(gd)) {
+  } else if (hit->is(ControlId::LevelList) && !debugOverlayOn(gd)) {
     releaseClick(gd, tick);
     leaveRaceToLevelList(gd, tick);
   }
 }
 
-// ---- The pause screen's buttons ----
-struct PauseRow {
-  OverlayRect resume, retry, rightArea, rightPress, restartArea, restartPress, listArea, listPress;
-};
-
-PauseRow pauseRow(const GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const float W = at.W, H = at.H, s = at.s, top = 0.2f * H;
-  const OverlaySize pause = TickSpriteSizes(tick).spriteSize(kPauseIcon);
-  const OverlaySize retry = TickSpriteSizes(tick).spriteSize(kRetryIcon);
-  const auto [next, again, list] = rowSprites(tick);
-  PauseRow row;
-  row.resume = {W - pause.w * s, H, pause.w * s, pause.h * s};
-  row.retry = {0.0f, H, 1.1f * retry.w * s, 1.1f * retry.h * s};
-  row.rightArea = centred(0.5f * W + 0.35f * H, top, next, 1.13f * s);
-  row.rightPress = centred(0.75f * W, top, next, s);
-  row.restartArea = centred(0.5f * W, top, again, 1.13f * s);
-  row.restartPress = centred(0.5f * W, top, again, s);
-  row.listArea = centred(0.5f * W - 0.35f * H, top, list, gd.le_can_edit() ? s : 1.13f * s);
-  row.listPress = centred(0.25f * W, top, list, s);
-  return row;
+// The HUD's control under the tick's first mouse click, of that id: the HUD's corner
+// buttons act on the press itself.
+bool clickedOn(const GameData& gd, const ScreenControls& controls, ControlId id) {
+  const ScreenControl* c = controls.find(id);
+  return c && isRectTouched2(gd, c->area.x, c->area.y, c->area.w, c->area.h);
 }
 
 }  // namespace
@@ -134,36 +76,28 @@ PauseRow pauseRow(const GameData& gd, const GameTick& tick, const TouchAt& at) {
 void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   // A race being covered by a fade is on its way out.
   if (!at.pressedHere) return;
-  const float W = at.W, H = at.H, s = at.s;
+  const float W = at.W, H = at.H;
+  const ScreenControls hud = controlsOf(gd, tick, at, ridingControls);
 
   // The HUD's corner buttons take the tick's first mouse click.
-  const OverlaySize retry = TickSpriteSizes(tick).spriteSize(kRetryIcon);
-  if (gd.controls_enabled() && !gd.isFinished() &&
-      isRectTouched2(gd, 0.0f, H, 1.1f * retry.w * s, 1.1f * retry.h * s)) {
+  if (gd.controls_enabled() && !gd.isFinished() && clickedOn(gd, hud, ControlId::HudRetry)) {
     pressClick(gd, tick);
     releaseRidingControls(gd);
     retryRace(gd, tick.services.world);
     return;
   }
-  const OverlaySize pause = TickSpriteSizes(tick).spriteSize(kPauseIcon);
-  if (!gd.isFinished() && isRectTouched2(gd, W - pause.w * s, H, 1.1f * pause.w * s, 1.1f * pause.h * s)) {
+  if (!gd.isFinished() && clickedOn(gd, hud, ControlId::HudPause)) {
     pressClick(gd, tick);
     pauseRace(gd, tick.services.world, false);
     return;
   }
+  const ScreenControl* hit = hud.at(gd, at.d, at.x);
 
   // The crashed rider's restart button, beside the progress meter as the HUD draws it.
-  if (gd.isCrashed()) {
-    const OverlaySize again = TickSpriteSizes(tick).spriteSize(kCrashRestart);
-    const OverlaySize meter = TickSpriteSizes(tick).spriteSize(kProgressMeter);
-    const float meterWidth = 1.2f * meter.w * s;
-    const OverlayRect restart{0.5f * (W - meterWidth - 0.93f * again.w * s), 0.99f * H, again.w * s,
-                              1.75f * again.h * s};
-    if (isPointInRect(gd, at, restart) && !gd.isFinished() && !gd.camera_mode()) {
-      pressClick(gd, tick);
-      restartRaceFromStart(gd, tick.services.world);
-      return;
-    }
+  if (hit && hit->is(ControlId::CrashRestart) && !gd.isFinished() && !gd.camera_mode()) {
+    pressClick(gd, tick);
+    restartRaceFromStart(gd, tick.services.world);
+    return;
   }
   // After a crash, once the wreck has had a moment to fall, a tap anywhere below the HUD
   // tries again from the checkpoint.
@@ -180,13 +114,10 @@ void ridingTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
     gd.setLe_drag_prev(GamePoint{at.d, at.x});
     return;
   }
-  if (gd.le_can_edit()) {
-    const OverlaySize edit = TickSpriteSizes(tick).spriteSize(kRaceEditorIcon);
-    if (isPointInRect(gd, at, {0.7f * W, H, edit.w * s, edit.h * s})) {
-      pressClick(gd, tick);
-      leaveRaceForEditor(gd, tick);
-      return;
-    }
+  if (hit && hit->is(ControlId::RaceEditor)) {
+    pressClick(gd, tick);
+    leaveRaceForEditor(gd, tick);
+    return;
   }
   if (finishedScreenShown(gd)) finishedTouchBegan(gd, tick, at);
 }
@@ -216,41 +147,51 @@ void ridingTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
 
 void pauseTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
-  const PauseRow row = pauseRow(gd, tick, at);
-  if (isPointInRect(gd, at, row.resume)) {
-    pressClick(gd, tick);
-    resumeRace(gd, tick.services.world, false);
-    return;
-  }
-  if (isPointInRect(gd, at, row.retry) || isPointInRect(gd, at, row.rightPress) ||
-      isPointInRect(gd, at, row.restartPress) || isPointInRect(gd, at, row.listPress)) {
-    pressClick(gd, tick);
-  }
+  const ScreenControls controls = controlsOf(gd, tick, at, pauseControls);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  pressClick(gd, tick);
+  // The HUD's resume acts on the press, as the pause did.
+  if (hit->is(ControlId::Resume, 0)) resumeRace(gd, tick.services.world, false);
 }
 
 void pauseTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (!at.pressedHere) return;
-  const PauseRow row = pauseRow(gd, tick, at);
+  const ScreenControls controls = controlsOf(gd, tick, at, pauseControls);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
   const bool overlay = debugOverlayOn(gd);
-  if (isPointInRect(gd, at, row.retry)) {
-    releaseClick(gd, tick);
-    closeDebugOverlays(gd);
-    retryRace(gd, tick.services.world);
-  } else if (isPointInRect(gd, at, row.rightArea) && !overlay) {
-    if (gd.le_can_edit()) {
+  switch (hit->id) {
+    case ControlId::HudRetry:
+      releaseClick(gd, tick);
+      closeDebugOverlays(gd);
+      retryRace(gd, tick.services.world);
+      break;
+    case ControlId::BackToEditor:
+      if (overlay) break;
       releaseClick(gd, tick);
       leaveRaceForEditor(gd, tick);
-    } else if (gd.online_level() != 0) {
-      resumeRace(gd, tick.services.world, true);
-    } else {
+      break;
+    case ControlId::Resume:
+      // The row's resume of a downloaded level.
+      if (hit->index == 1 && !overlay) resumeRace(gd, tick.services.world, true);
+      break;
+    case ControlId::NextLevel:
+      if (overlay) break;
       releaseClick(gd, tick);
       goToNextLevel(gd, tick.services.world, true);
-    }
-  } else if (isPointInRect(gd, at, row.restartArea) && !overlay) {
-    releaseClick(gd, tick);
-    restartRaceFromStart(gd, tick.services.world);
-  } else if (isPointInRect(gd, at, row.listArea) && (gd.le_can_edit() || !overlay)) {
-    releaseClick(gd, tick);
-    leaveRaceToLevelList(gd, tick);
+      break;
+    case ControlId::PlayAgain:
+      if (overlay) break;
+      releaseClick(gd, tick);
+      restartRaceFromStart(gd, tick.services.world);
+      break;
+    case ControlId::LevelList:
+      if (!gd.le_can_edit() && overlay) break;
+      releaseClick(gd, tick);
+      leaveRaceToLevelList(gd, tick);
+      break;
+    default:
+      break;
   }
 }

@@ -17,13 +17,12 @@
 #include "menus/TouchBlocks.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "screens/Controls.h"
 #include "screens/OverlayToolkit.h"
 
 namespace {
 
 constexpr const char* kSliderTrack = "Settings-Slider.tga";
-constexpr const char* kSliderKnob = "Settings-Slider-Button.tga";
-constexpr const char* kLinkIcons[3] = {"Settings-Twitter.tga", "Settings-Blogspot.tga", "Settings-Facebook.tga"};
 constexpr const char* kLinkPages[3] = {"readme.html", "credits.html", "levels.html"};
 
 // The looping sounds a volume slider previews while held: effects and crowd.
@@ -33,7 +32,6 @@ constexpr int kCrowdPreviewSound = 40;
 constexpr std::int32_t kLiveEveryFrames = 3;
 
 enum Slider : std::int32_t { kNone = 0, kEffects = 1, kMusic = 2, kCrowd = 3, kControls = 4 };
-constexpr float kKnobTops[4] = {0.815f, 0.705f, 0.595f, 0.485f};  // x H, sliders 1..4
 
 // The track of every slider: its length and its left end.
 struct Track {
@@ -43,19 +41,6 @@ struct Track {
 Track sliderTrack(const GameTick& tick, const TouchAt& at) {
   const float length = 1.13f * at.s * TickSpriteSizes(tick).spriteSize(kSliderTrack).w;
   return {length, 0.5f * at.W - length / 2.2f};
-}
-
-float sliderValue(const GameData& gd, std::int32_t slider) {
-  switch (slider) {
-    case kEffects:
-      return gd.sfx_volume();
-    case kMusic:
-      return gd.music_volume();
-    case kCrowd:
-      return gd.crowd_volume();
-    default:
-      return gd.controls_position();
-  }
 }
 
 void setSliderValue(GameData& gd, std::int32_t slider, float v) {
@@ -84,70 +69,42 @@ void stopPreview(GameData& gd, SoundSink& sound) {
   gd.setSettings_preview_channel(0);
 }
 
-void grabSlider(GameData& gd, const GameTick& tick, const TouchAt& at) {
-  if (!gd.settings_menu_on() || pageOpen(gd)) return;
-  const Track track = sliderTrack(tick, at);
-  const OverlaySize knob = TickSpriteSizes(tick).spriteSize(kSliderKnob);
-  const float k = 1.13f * at.s * knob.w;
-  for (std::int32_t slider = kEffects; slider <= kControls; ++slider) {
-    const float left = track.base + sliderValue(gd, slider) * track.length - k;
-    if (!isPointInRect(gd, at, {left, kKnobTops[slider - 1] * at.H, 2.0f * k, 1.13f * at.s * knob.h})) continue;
-    gd.setSettings_menu_drag_on(slider);
-    if (slider == kEffects) {
-      stopPreview(gd, tick.services.world.sound());
-      gd.setSettings_preview_channel(
-          tick.services.world.sound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true));
-    } else if (slider == kCrowd) {
-      stopPreview(gd, tick.services.world.sound());
-      gd.setSettings_preview_channel(
-          tick.services.world.sound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true));
-    } else if (slider == kMusic) {
-      tick.services.world.sound().setMusicVolume(gd.music_volume());
-    }
-    return;
+// What can be pressed on the panel's page, as drawn (screens/Controls.h).
+ScreenControls panelControls(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+  const UiMetrics m = touchMetrics(gd, at);
+  TickSpriteSizes sizes(tick);
+  return mainMenuControls(gd, m, sizes);
+}
+
+void grabSlider(GameData& gd, const GameTick& tick, const ScreenControl* hit) {
+  if (!gd.settings_menu_on() || pageOpen(gd) || !hit || !hit->is(ControlId::Slider)) return;
+  const std::int32_t slider = hit->index + kEffects;
+  gd.setSettings_menu_drag_on(slider);
+  if (slider == kEffects) {
+    stopPreview(gd, tick.services.world.sound());
+    gd.setSettings_preview_channel(
+        tick.services.world.sound().playSfx(kEffectsPreviewSound, gd.sfx_volume() + 0.01f, true));
+  } else if (slider == kCrowd) {
+    stopPreview(gd, tick.services.world.sound());
+    gd.setSettings_preview_channel(
+        tick.services.world.sound().playSfx(kCrowdPreviewSound, gd.crowd_volume() + 0.01f, true));
+  } else if (slider == kMusic) {
+    tick.services.world.sound().setMusicVolume(gd.music_volume());
   }
 }
 
 // ---- The pages' buttons ----
-OverlayRect closeButton(const TouchAt& at) { return {0.0f, at.H, 0.2f * at.W, 0.2f * at.H}; }
-
-OverlayRect keyRow(const GameData& gd, const GameTick& tick, const TouchAt& at, std::int32_t row) {
-  const float H = at.H;
-  return {0.5f * at.W + 1.25f * H / 6.0f, 0.81f * H - gd.settings_pos_y() - static_cast<float>(row) * 0.125f * H,
-          0.35f * H, 1.13f * at.s * TickSpriteSizes(tick).spriteSize(kThickButton).h};
-}
-
 enum MainButton { kClose, kKeySetup, kGhost, kReset, kStatistics, kShadows, kAbout, kLink1, kLink2, kLink3, kCount };
 
-// The main page's buttons where a release acts on them; on press the two wide buttons are
-// a little narrower.
-OverlayRect mainButton(const GameTick& tick, const TouchAt& at, MainButton b, bool press) {
-  const float W = at.W, H = at.H, s = at.s;
-  const float rh = s * TickSpriteSizes(tick).spriteSize(kThickButton).h;
-  const float wide = press ? 0.46f * H : 0.47f * H;
-  const float left = 0.5f * W - 0.6f * H, middle = 0.5f * W - 0.11f * H, right = 0.5f * W + 0.33f * H / 1.4f;
-  switch (b) {
-    case kClose:
-      return closeButton(at);
-    case kKeySetup:
-      return {left, 0.35f * H, wide, rh};
-    case kGhost:
-      return {middle, 0.35f * H, 0.33f * H, rh};
-    case kReset:
-      return {left, 0.21f * H, wide, rh};
-    case kStatistics:
-      return {middle, 0.21f * H, 0.33f * H, rh};
-    case kShadows:
-      return {right, 0.35f * H, 0.33f * H, rh};
-    case kAbout:
-      return {right, 0.21f * H, 0.33f * H, rh};
-    default: {
-      const std::int32_t link = b - kLink1;
-      const float tops[3] = {0.815f, 0.67f, 0.525f};
-      const OverlaySize icon = TickSpriteSizes(tick).spriteSize(kLinkIcons[link]);
-      return {0.5f * W + 3.5f * 1.5f * s * icon.w, tops[link] * H, 1.5f * s * icon.w, 1.5f * s * icon.h};
-    }
-  }
+// The main page's button a control is; kCount for none.
+MainButton mainButtonOf(const ScreenControl* hit) {
+  // The text buttons in the layout's order: the left column, the middle one, the right one.
+  constexpr MainButton kTextButtons[6] = {kKeySetup, kReset, kGhost, kStatistics, kShadows, kAbout};
+  if (!hit) return kCount;
+  if (hit->is(ControlId::PanelBack)) return kClose;
+  if (hit->is(ControlId::SettingsButton) && hit->index >= 0 && hit->index < 6) return kTextButtons[hit->index];
+  if (hit->is(ControlId::Link) && hit->index >= 0 && hit->index < 3) return MainButton(kLink1 + hit->index);
+  return kCount;
 }
 
 void openResetConfirmation(GameData& gd) {
@@ -226,18 +183,11 @@ std::string settingsLinkAddress(std::int32_t link) {
 
 void settingsTouchBegan(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (gd.settings_pos_y() != 0.0f || !at.pressedHere) return;
-  bool onButton = false;
-  if (gd.about_on() || gd.statistics_on()) {
-    onButton = isPointInRect(gd, at, closeButton(at));
-  } else if (gd.configuration_on()) {
-    onButton = isPointInRect(gd, at, closeButton(at));
-    for (std::int32_t r = 0; r < 5 && !onButton; ++r) onButton = isPointInRect(gd, at, keyRow(gd, tick, at, r));
-  } else if (gd.settings_menu_drag_on() == kNone) {
-    for (int b = kClose; b < kCount && !onButton; ++b)
-      onButton = isPointInRect(gd, at, mainButton(tick, at, MainButton(b), true));
-  }
-  if (onButton) pressClick(gd, tick);
-  grabSlider(gd, tick, at);
+  const ScreenControls controls = panelControls(gd, tick, at);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  // The buttons click on press; a slider's knob is grabbed.
+  if (hit && !hit->is(ControlId::Slider) && gd.settings_menu_drag_on() == kNone) pressClick(gd, tick);
+  grabSlider(gd, tick, hit);
 }
 
 void settingsTouchMoved(GameData& gd, GameTick& tick, const TouchAt& at) {
@@ -280,35 +230,34 @@ void settingsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   }
   if (gd.settings_pos_y() != 0.0f || !at.pressedHere) return;
 
+  const ScreenControls controls = panelControls(gd, tick, at);
+  const ScreenControl* hit = controls.at(gd, at.d, at.x);
+  if (!hit) return;
+  const bool back = hit->is(ControlId::PanelBack);
   if (gd.about_on()) {
-    if (isPointInRect(gd, at, closeButton(at))) {
+    if (back) {
       releaseClick(gd, tick);
       gd.setAbout_on(false);
     }
   } else if (gd.statistics_on()) {
-    if (isPointInRect(gd, at, closeButton(at))) {
+    if (back) {
       releaseClick(gd, tick);
       gd.setStatistics_on(false);
     }
   } else if (gd.configuration_on()) {
-    if (isPointInRect(gd, at, closeButton(at))) {
+    if (back) {
       releaseClick(gd, tick);
       gd.setConfiguration_on(false);
       gd.setConfiguration_capture_key(0);
       gd.setConfiguration_refusal(kKeyCaptureTookKey);
-    }
-    for (std::int32_t r = 0; r < 5; ++r) {
-      if (!isPointInRect(gd, at, keyRow(gd, tick, at, r))) continue;
+    } else if (hit->is(ControlId::KeyRow)) {
       releaseClick(gd, tick);
-      gd.setConfiguration_capture_key(r + 1);
+      gd.setConfiguration_capture_key(hit->index + 1);
       // A new capture: what the page said about the last key no longer applies.
       gd.setConfiguration_refusal(kKeyCaptureTookKey);
     }
-  } else {
-    for (int b = kClose; b < kCount; ++b) {
-      if (!isPointInRect(gd, at, mainButton(tick, at, MainButton(b), false))) continue;
-      releaseClick(gd, tick);
-      runMainButton(gd, tick.services, MainButton(b));
-    }
+  } else if (const MainButton b = mainButtonOf(hit); b != kCount) {
+    releaseClick(gd, tick);
+    runMainButton(gd, tick.services, b);
   }
 }

@@ -8,6 +8,7 @@
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
 #include "menus/TouchBlocks.h"
+#include "screens/Controls.h"
 
 namespace {
 
@@ -24,29 +25,21 @@ TouchAt touchAt(const GameData& gd, std::int32_t fromTop, std::int32_t fromRight
   return at;
 }
 
-// The alert box's buttons where the screens draw them, at this screen's size.
-AlertButtons shownAlertButtons(const GameData& gd, const TouchAt& at) { return alertButtons(gd, touchMetrics(gd, at)); }
-
-// Which of the shown buttons the pointer lies on: 0 the first, 1 the second, -1 none.
-int alertButtonAt(const GameData& gd, const TouchAt& at, const AlertButtons& buttons) {
-  for (int i = 0; i < buttons.count; ++i) {
-    const OverlayRect& r = buttons.rects[static_cast<std::size_t>(i)];
-    if (isPointInButton(gd, at, r.x, r.y, r.w, r.h)) return i;
-  }
-  return -1;
+// The alert box's button under the pointer, as drawn: null for none.
+const ScreenControl* alertButtonAt(const GameData& gd, const TouchAt& at, const ScreenControls& buttons) {
+  return buttons.at(gd, at.d, at.x);
 }
 
 void alertBegan(GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const AlertButtons buttons = shownAlertButtons(gd, at);
-  if (alertButtonAt(gd, at, buttons) >= 0) playMenuClick(tick, gd.sfx_volume(), true);
+  if (alertButtonAt(gd, at, alertControls(gd, touchMetrics(gd, at)))) playMenuClick(tick, gd.sfx_volume(), true);
 }
 
 void alertEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
-  const AlertButtons buttons = shownAlertButtons(gd, at);
-  const int hit = alertButtonAt(gd, at, buttons);
-  if (hit < 0) return;
+  const ScreenControls buttons = alertControls(gd, touchMetrics(gd, at));
+  const ScreenControl* hit = alertButtonAt(gd, at, buttons);
+  if (!hit) return;
   // A confirmation (two buttons) answers OK or Cancel; a message's one button only closes it.
-  if (buttons.count == 2) gd.handleUiAlertButton(hit);
+  if (buttons.all().size() == 2) gd.handleUiAlertButton(hit->is(ControlId::AlertOk) ? 0 : 1);
   playMenuClick(tick, gd.sfx_volume(), false);
   gd.setUi_alert_on(false);
 }

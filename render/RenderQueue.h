@@ -340,6 +340,11 @@ class RenderQueue {
   void drawText(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void drawTextShadowed(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
   float textWidth(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The room a plain text takes in the current font and scale (BitmapFont::measureSpan);
+  // none without a font.
+  xt::BitmapFont::Span textSpan(const char* text) const;
+  // Where the glyphs of a plain text land, drawn at the origin (BitmapFont::measureInk).
+  xt::TextInk textInk(const char* text) const;
   void measureText(float* width, float* scale, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void flushText(const xt::Mat4& matrix);
 

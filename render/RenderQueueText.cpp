@@ -162,6 +162,18 @@ float RenderQueue::textWidth(const char* format, ...) {
   return s.font->measureText(s.textStyle, text);
 }
 
+xt::BitmapFont::Span RenderQueue::textSpan(const char* text) const {
+  const RenderQueueState& s = *state_;
+  if (!text || !s.font) return {};
+  return s.font->measureSpan(s.textStyle, text);
+}
+
+xt::TextInk RenderQueue::textInk(const char* text) const {
+  const RenderQueueState& s = *state_;
+  if (!text || !s.font) return {};
+  return s.font->measureInk(s.textStyle, text);
+}
+
 void RenderQueue::measureText(float* width, float* scale, const char* format, ...) {
   RenderQueueState& s = *state_;
   if (scale) *scale = s.textStyle.size;

@@ -110,7 +110,6 @@ std::int32_t levelsToPlay(const GameData& gd, std::int32_t d) {
 
 void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSelect, float slide, float opacity) {
   UiMetrics& m = canvas.metrics();
-  const float u = m.uiScale;
   const float F = m.baseFontSize;
   const float textAlpha = opacity * static_cast<float>(m.textAlpha) / 255.0f;
   const OverlayColour colour{1.0f, 1.0f, 1.0f, opacity};
@@ -120,7 +119,6 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
   canvas.setTextShadowOffset(kShadowDx, kShadowDy);
 
   const xt::Sprite* bubble = canvas.sprite(kNotificationBubbleSprite);
-  const OverlaySize bubbleSize = canvas.spriteSize(kNotificationBubbleSprite);
 
   for (std::int32_t d = 0; d < kDifficultyCount; ++d) {
     const DifficultyCard& card = kCards[d];
@@ -140,19 +138,17 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
     drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha,
                      r);
 
-    const std::int32_t n = levelsToPlay(gd, d);
-    if (n > 0) {
-      // The ui scale: the bubble is not a card.
-      const float b = u * bubbleSize.w;
-      const float c = u * bubbleSize.h;
-      drawPlainQuad(canvas, r.x + r.w - 0.8f * b, r.y + c / 3.0f, b, c, bubble, colour, kBubbleZ);
+    const OverlayRect& face = layout.bubbles[static_cast<std::size_t>(d)];
+    if (face.w > 0.0f) {
+      const float b = face.w;
+      const float c = face.h;
+      drawPlainQuad(canvas, face.x, face.y, b, c, bubble, colour, kBubbleZ);
       canvas.setTextScale(0.8f * F);
       setOverlayText(m.scratchText, "");
-      appendInt(m.scratchText, n);
+      appendInt(m.scratchText, layout.toPlay[static_cast<std::size_t>(d)]);
       // Two digits in our font are wider than the bubble's face: they shrink onto it.
       canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.7f * b));
       const float countWidth = canvas.textWidth(m.scratchText.c_str());
-      const OverlayRect face{r.x + r.w - 0.8f * b, r.y + c / 3.0f, b, c};
       drawShadowedText(canvas, r.x + r.w - card.bubbleTextFactor * b - countWidth / 2.0f, r.y + 0.25f * c,
                        m.scratchText.c_str(), textAlpha, face);
     }

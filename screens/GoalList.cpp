@@ -24,9 +24,11 @@ std::int32_t wholeCount(float value) {
   return static_cast<std::int32_t>(std::clamp(t, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
-void drawCentred(OverlayCanvas& canvas, float centre, float y, const OverlayText& line) {
+// A label line in its column, its top at y, at the canvas's scale.
+void drawCentred(OverlayCanvas& canvas, float centre, float y, float column, const OverlayText& line) {
   if (line.length == 0) return;
-  canvas.drawText(centre - 0.5f * canvas.textWidth(line.text), y, line.text);
+  const float scale = canvas.textScale();
+  drawTextInBox(canvas, line.text, centredLineBox(centre, y, column, scale), scale);
 }
 
 }  // namespace
@@ -174,8 +176,9 @@ void drawGoalColumn(const GameData& gd, OverlayCanvas& canvas, OverlayModels& mo
   const float fit = std::min(fitTextScale(m.baseFontSize, canvas.textWidth(labels.upper.text), allowed),
                              fitTextScale(m.baseFontSize, canvas.textWidth(labels.lower.text), allowed));
   canvas.setTextScale(fit);
-  drawCentred(canvas, centre, 0.42f * m.screenHeight, labels.upper);
-  drawCentred(canvas, centre, 0.37f * m.screenHeight, labels.lower);
+  drawCentred(canvas, centre, 0.42f * m.screenHeight, allowed, labels.upper);
+  canvas.setTextScale(fit);
+  drawCentred(canvas, centre, 0.37f * m.screenHeight, allowed, labels.lower);
 
   canvas.setMode(7);
   canvas.setColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -97,7 +97,7 @@ void drawHud(GameData& gd, OverlayCanvas& canvas) {
     const std::int32_t alpha = toByte(std::sin(static_cast<float>(life) / 30.0f * kPi) * 255.0f);
     m.textAlpha = static_cast<std::uint8_t>(alpha);
     canvas.setTextColor(1.0f, 1.0f, 1.0f, static_cast<float>(alpha) / 255.0f);
-    canvas.drawText((W - canvas.textWidth(m.scratchText.c_str())) * 0.5f, 0.85f * H, m.scratchText.c_str());
+    drawTextInBox(canvas, m.scratchText.c_str(), centredLineBox(0.5f * W, 0.85f * H, 0.96f * W, 1.3f * F), 1.3f * F);
     m.textAlpha = 255;
   }
 
@@ -108,12 +108,12 @@ void drawHud(GameData& gd, OverlayCanvas& canvas) {
     canvas.setTextShadowOffset(1.0f, -1.0f);
     canvas.setTextColor(b.c_r / 255.0f, b.c_g / 255.0f, b.c_b / 255.0f, 0.85f);
     const float k = canvas.textScale();
+    // Centred on the bubble's place, and shrunk rather than leave the screen at its edge.
+    const float room = 2.0f * std::clamp(std::min(b.position.x, W - b.position.x), 0.0f, 0.5f * W);
     setOverlayText(m.scratchText, b.line1.c_str());
-    canvas.drawText(b.position.x - 0.5f * canvas.textWidth(m.scratchText.c_str()), b.position.y + k / 3.0f,
-                    m.scratchText.c_str());
+    drawTextInBox(canvas, m.scratchText.c_str(), centredLineBox(b.position.x, b.position.y + k / 3.0f, room, k), k);
     setOverlayText(m.scratchText, b.line2.c_str());
-    canvas.drawText(b.position.x - 0.5f * canvas.textWidth(m.scratchText.c_str()), b.position.y - k / 3.0f,
-                    m.scratchText.c_str());
+    drawTextInBox(canvas, m.scratchText.c_str(), centredLineBox(b.position.x, b.position.y - k / 3.0f, room, k), k);
   }
   canvas.setFont(0);
 
@@ -173,14 +173,16 @@ void drawHud(GameData& gd, OverlayCanvas& canvas) {
   canvas.setTextColor(1.0f, 1.0f, 1.0f, static_cast<float>(fade.vis) * 0.95f / 255.0f);
   // Placed by a fixed sample's width so the time stands still while its digits change.
   const float tw = canvas.textWidth("44:44:444");
-  canvas.drawText(0.5f * W - 0.5f * tw, 0.92f * H, m.scratchText.c_str());
+  drawTextInBox(canvas, m.scratchText.c_str(), lineBox(0.5f * W - 0.5f * tw, 0.92f * H, 1.2f * tw, canvas.textScale()),
+                canvas.textScale(), TextAlign::Left);
 
   if (gd.race_retry_count() > 0) {
     canvas.setTextScale(0.9f * F);
     setOverlayText(m.scratchText, gd.ordinalNumberFormat(gd.race_retry_count()).c_str());
     appendOverlayText(m.scratchText, " RESTART");
     canvas.setTextColor(1.0f, 1.0f, 1.0f, hide);
-    canvas.drawText(0.01f * W, 0.99f * H, m.scratchText.c_str());
+    drawTextInBox(canvas, m.scratchText.c_str(), lineBox(0.01f * W, 0.99f * H, 0.45f * W, 0.9f * F), 0.9f * F,
+                  TextAlign::Left);
   }
 
   if (!gd.isFinished() && gd.isCrashed() && !gd.camera_mode()) {

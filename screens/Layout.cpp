@@ -1,11 +1,16 @@
 #include "screens/Layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/state/GameData.h"
 #include "game/state/PointerHitTest.h"
+#include "game/world/Animations.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
 #include "screens/OverlayFrame.h"
 #include "screens/OverlayToolkit.h"
+#include "screens/SettingsPanel.h"
 
 namespace {
 
@@ -24,6 +29,17 @@ float thickButtonHeight(const UiMetrics& m, SpriteSizes& sizes) {
 }
 
 }  // namespace
+
+OverlayRect unionOf(const OverlayRect& a, const OverlayRect& b) {
+  // An empty rectangle adds nothing.
+  if (!(a.w > 0.0f && a.h > 0.0f)) return b;
+  if (!(b.w > 0.0f && b.h > 0.0f)) return a;
+  const float left = std::min(a.x, b.x);
+  const float right = std::max(a.x + a.w, b.x + b.w);
+  const float top = std::max(a.y, b.y);
+  const float bottom = std::min(a.y - a.h, b.y - b.h);
+  return {left, top, right - left, top - bottom};
+}
 
 bool pointerInRect(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
   return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, r.x, r.y, r.w, r.h, gd.flip_screen());
@@ -105,6 +121,13 @@ DifficultyCardsLayout difficultyCardsLayout(const GameData& gd, const UiMetrics&
         break;
     }
     out.cards[static_cast<std::size_t>(d)] = {x, y, size.w, size.h};
+    out.toPlay[static_cast<std::size_t>(d)] = levelsToPlay(gd, d);
+    if (out.toPlay[static_cast<std::size_t>(d)] > 0) {
+      // The ui scale: the bubble is not a card.
+      const OverlaySize b = sizes.spriteSize(kNotificationBubbleSprite);
+      const float bw = m.uiScale * b.w, bh = m.uiScale * b.h;
+      out.bubbles[static_cast<std::size_t>(d)] = {x + size.w - 0.8f * bw, y + bh / 3.0f, bw, bh};
+    }
     previousHeight = size.h;
     if (d == kDifficultyCount - 1) extremeHeight = size.h;
   }
@@ -129,10 +152,26 @@ OverlayPoint levelCardCentre(const GameData& gd, const UiMetrics& m, const Level
   return {levelCardLeft(gd, row, slot) + 0.55f * gd.polaroid_width(), 0.83f * m.screenHeight - 0.5f * m.cardWidth};
 }
 
-OverlayRect levelCardArea(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot) {
-  const OverlayPoint c = levelCardCentre(gd, m, row, slot);
-  const float pw = gd.polaroid_width();
-  return {c.x - 0.5f * pw, c.y + 0.5f * m.cardWidth, pw, m.cardWidth};
+bool levelCardOnScreen(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot) {
+  const float x = levelCardLeft(gd, row, slot);
+  return x + 1.2f * gd.polaroid_width() > 0.0f && x < m.screenWidth;
+}
+
+float cardTilt(std::span<const float> cardAngles, std::int32_t slot, std::int32_t frame) {
+  const float base = cardBaseTilt(cardAngles, slot);
+  const float angle = base + 0.01f * std::sin(static_cast<float>(frame) * base / 10.0f);
+  return std::isfinite(angle) ? angle : 0.0f;
+}
+
+LevelCardPlace levelCardPlace(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row,
+                              std::span<const float> cardAngles, std::int32_t slot) {
+  LevelCardPlace out;
+  out.centre = levelCardCentre(gd, m, row, slot);
+  const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
+  out.angle = cardTilt(cardAngles, slot, frame);
+  const float w = kLevelCardScale * gd.polaroid_width(), h = kLevelCardScale * m.cardWidth;
+  out.face = {out.centre.x - 0.5f * w, out.centre.y + 0.5f * h, w, h};
+  return out;
 }
 
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
@@ -159,7 +198,9 @@ MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   const OverlaySize o = scaled("Menu-Item-Options.tga", u);
   out.options.drawn = {0.05f * W, 0.99f * H, o.w, o.h};
   out.options.pressed = out.options.drawn;
-  out.options.area = {0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h};
+  // Pressed on a rectangle centred on the counters' column, and anywhere in the top-left
+  // fifth of the screen, which holds what is drawn of it.
+  out.options.area = unionOf({0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h}, {0.0f, H, 0.2f * W, 0.2f * H});
 
   const OverlaySize e = scaled("Menu-Item-Exit-Mac.tga", kExitButtonScale * u);
   out.exit.drawn = {W - 0.15f * H - e.w / 2.0f, 0.97f * H, e.w, e.h};
@@ -186,8 +227,9 @@ LayoutButton panelBackButton(const UiMetrics& m, SpriteSizes& sizes) {
   LayoutButton out;
   out.drawn = {0.05f * W, 0.99f * H, w, h};
   out.pressed = out.drawn;
-  // The click handler tests this rectangle, not the drawn one; the pressed look follows it.
-  out.area = {0.15f * H - 0.5f * w, 0.99f * H, w, h};
+  // Pressed anywhere in the top-left fifth of the screen, and wherever it is drawn (on a
+  // narrow screen it reaches out of that fifth).
+  out.area = unionOf(out.drawn, {0.0f, H, 0.2f * W, 0.2f * H});
   return out;
 }
 
@@ -216,6 +258,22 @@ SettingsPageLayout settingsPageLayout(const UiMetrics& m, SpriteSizes& sizes, fl
     const float w = icon.w * S * kLinkIconScale, h = icon.h * S * kLinkIconScale;
     out.links[i] = {0.5f * W + 3.5f * w, linkY[i] * H - slide, w, h};
   }
+  return out;
+}
+
+SliderKnob settingsSliderKnob(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes, std::int32_t slider,
+                              float slide) {
+  constexpr float kKnobTops[4] = {0.815f, 0.705f, 0.595f, 0.485f};  // x H
+  const std::size_t i = static_cast<std::size_t>(std::clamp(slider, 0, 3));
+  const float values[4] = {gd.sfx_volume(), gd.music_volume(), gd.crowd_volume(), gd.controls_position()};
+  const OverlayRect bar = settingsPageLayout(m, sizes, slide).sliders[i];
+  const OverlaySize knob = sizes.spriteSize("Settings-Slider-Button.tga");
+  const float kw = knob.w * m.uiScale * kRowButtonScale, kh = knob.h * m.uiScale * kRowButtonScale;
+  const float top = kKnobTops[i] * m.screenHeight - slide;
+  SliderKnob out;
+  out.drawn = {sliderKnobLeft(values[i], bar.x, bar.w, kw), top, kw, kh};
+  const float v = std::isnan(values[i]) ? 0.0f : std::clamp(values[i], 0.0f, 1.0f);
+  out.grab = unionOf(out.drawn, {bar.x + v * bar.w - kw, top, 2.0f * kw, kh});
   return out;
 }
 

@@ -10,6 +10,7 @@
 // tests it.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "screens/OverlayCanvas.h"
@@ -19,10 +20,8 @@
 class GameData;
 struct LevelSelectRow;
 
-struct OverlayRect {
-  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
-  bool operator==(const OverlayRect&) const = default;
-};
+// The smallest rectangle holding both; an empty one (no width or height) adds nothing.
+OverlayRect unionOf(const OverlayRect& a, const OverlayRect& b);
 
 // A sprite button: its quad at rest, the quad of its pressed sprite, and the area the
 // pointer presses it on.
@@ -59,6 +58,10 @@ LayoutButton menuRowButton(const UiMetrics& m, SpriteSizes& sizes, float centreX
 // the bottom bar under them; `slide` as drawDifficultyCards takes it.
 struct DifficultyCardsLayout {
   std::array<OverlayRect, 4> cards{};
+  // The bubble on a card's top-right corner with the number of its levels still to play;
+  // 0 x 0 while there are none.
+  std::array<OverlayRect, 4> bubbles{};
+  std::array<std::int32_t, 4> toPlay{};  // the bubbles' numbers
   OverlayRect editor;
   OverlayRect bar;
 };
@@ -68,17 +71,34 @@ DifficultyCardsLayout difficultyCardsLayout(const GameData& gd, const UiMetrics&
 // ---- The level selection --------------------------------------------------------------------
 // The back button in the top-left corner.
 LayoutButton levelSelectBackButton(const UiMetrics& m, SpriteSizes& sizes);
-// Card `slot` of the row: the left edge of its slot (offset + slot x polaroid_width), its
-// centre (what it turns about) and the upright rectangle,
-// polaroid_width wide and a card width high around it, that presses it.
+// Card `slot` of the row: the left edge of its slot (offset + slot x polaroid_width) and its
+// centre (what it turns about).
 float levelCardLeft(const GameData& gd, const LevelSelectRow& row, std::int32_t slot);
 OverlayPoint levelCardCentre(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot);
-OverlayRect levelCardArea(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot);
+// Card `slot` as drawn this frame: its centre, its tilt (radians: its resting tilt from the
+// card angle table with the frame's wobble), and its face at rest (`face`, upright about
+// the centre: the card is that rectangle turned by `angle`).
+struct LevelCardPlace {
+  OverlayPoint centre;
+  float angle = 0.0f;
+  OverlayRect face;
+};
+LevelCardPlace levelCardPlace(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row,
+                              std::span<const float> cardAngles, std::int32_t slot);
+// Whether card `slot` reaches onto the screen: only those are drawn and pressed.
+bool levelCardOnScreen(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t slot);
+// A card's tilt for slot `slot` in frame `frame`; upright past the table or for a tilt that
+// is not a number.
+float cardTilt(std::span<const float> cardAngles, std::int32_t slot, std::int32_t frame);
+// The face's size at rest, in card widths: a card under the pointer grows.
+inline constexpr float kLevelCardScale = 1.03f;
+inline constexpr float kLevelCardPressedScale = 1.133f;
 
 // ---- The main menu ---------------------------------------------------------------------------
 // The buttons of the menu's face. The achievements and leaderboards buttons are shown only
 // while the game service is available. Options is pressed on a rectangle centred on the
-// counters' column, exit anywhere in the top-right fifth of the screen.
+// counters' column and anywhere in the top-left fifth of the screen, exit anywhere in the
+// top-right fifth.
 struct MainMenuButtons {
   LayoutButton achievements, leaderboards, options, exit;
 };
@@ -94,7 +114,7 @@ CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& siz
 
 // ---- The panels ------------------------------------------------------------------------------
 // The back button of the settings, achievements and leaderboard panels: drawn in the
-// top-left corner, pressed on a rectangle of its size centred on 0.15 H.
+// top-left corner, pressed anywhere in the top-left fifth of the screen and on itself.
 LayoutButton panelBackButton(const UiMetrics& m, SpriteSizes& sizes);
 
 // The settings page, slid by `slide` pixels (settings_pos_y): the four slider bars (sfx,
@@ -106,6 +126,15 @@ struct SettingsPageLayout {
   std::array<OverlayRect, 3> links{};
 };
 SettingsPageLayout settingsPageLayout(const UiMetrics& m, SpriteSizes& sizes, float slide);
+// Slider `slider` (0 effects, 1 music, 2 crowd, 3 controls position) of the settings page
+// slid by `slide`: its knob as drawn at the slider's value, and the area that grabs it (two
+// knob widths around the value's place on the track, and the knob as drawn).
+struct SliderKnob {
+  OverlayRect drawn;
+  OverlayRect grab;
+};
+SliderKnob settingsSliderKnob(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes, std::int32_t slider,
+                              float slide);
 // The key set-up page's five key buttons (accelerate, brake, lean forward, lean backward,
 // reset), slid alike.
 std::array<OverlayRect, 5> keySetupButtons(const UiMetrics& m, SpriteSizes& sizes, float slide);

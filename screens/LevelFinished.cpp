@@ -20,20 +20,20 @@ namespace {
 
 constexpr float kDimmed = 100.0f / 255.0f;
 constexpr OverlayColour kRecordTimeColour{0.56f, 1.0f, 0.42f, 1.0f};
-// The widest the record time may be, in plate widths (inside the plate's 0.72 wide slot).
+// The widest the record time may be, in plate widths (inside the plate's 0.72 wide slot),
+// and the slot's height under the plate's middle, in plate heights.
 constexpr float kRecordTimeWidth = 0.66f;
+constexpr float kRecordTimeHeight = 0.3f;
 
 // A sprite's pixel size; a sprite that is not loaded (-1 x -1) has none, so nothing of the
 // layout turns inside out.
 float spriteWidth(const xt::Sprite* s) { return s ? std::max(0.0f, static_cast<float>(s->width)) : 0.0f; }
 float spriteHeight(const xt::Sprite* s) { return s ? std::max(0.0f, static_cast<float>(s->height)) : 0.0f; }
 
-// Draws the scratch text centred on x at height y in the current font, shrunk from `scale`
-// to fit `allowed` when it is wider.
+// Draws the text centred on x with its top at y in the current font, shrunk from `scale` to
+// fit `allowed`.
 void drawCentredFit(OverlayCanvas& canvas, const char* text, float centre, float y, float scale, float allowed) {
-  canvas.setTextScale(scale);
-  canvas.setTextScale(fitTextScale(scale, canvas.textWidth(text), allowed));
-  canvas.drawText(centre - canvas.textWidth(text) / 2.0f, y, text);
+  drawTextInBox(canvas, text, centredLineBox(centre, y, allowed, scale), scale);
 }
 
 void drawBackdrop(OverlayCanvas& canvas, float a) {
@@ -55,7 +55,7 @@ void drawHeadings(const GameData& gd, OverlayCanvas& canvas, float a) {
 
   composeLevelFinishedTitle(gd, text);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
-  drawCentredFit(canvas, text.text, W * 0.5f, H * 0.98f, F * 1.1f, W * 0.5f);
+  drawCentredFit(canvas, text.text, W * 0.5f, H * 0.98f, F * 1.1f, kRaceBandTextWidth * H);
 
   // 0.65 of the centre panel's 0.8 x H. Our font's capitals stand taller in their line than
   // a thin title font's, so the word starts a little lower than 0.94 H, clear of the title's
@@ -82,19 +82,16 @@ void drawNewRecordPlate(const GameData& gd, OverlayCanvas& canvas, float a) {
   canvas.flushAll();
 
   // The time goes into the plate's dark slot (0.72 of its width, from its middle down to 0.3
-  // of its height below), centred on it and turned with it: at F x 1.2 a time is wider than
-  // the slot, and turned about its own corner it would climb over the plate's title.
+  // of its height below), centred on it and turned with it: at F x 1.2 a time is wider and
+  // taller than the slot, and turned about its own corner it would climb over the plate's
+  // title. Drawn in the plate's own frame.
   OverlayText& text = canvas.metrics().scratchText;
   setOverlayText(text, gd.intToTime(runTime).c_str());
-  canvas.setTextScale(F * 1.2f);
-  const float scale = fitTextScale(F * 1.2f, canvas.textWidth(text.text), kRecordTimeWidth * w);
-  canvas.setTextScale(scale);
   canvas.setTextColor(kRecordTimeColour.r, kRecordTimeColour.g, kRecordTimeColour.b, a);
-  const float width = canvas.textWidth(text.text);
-  canvas.drawText(0.0f, 0.0f, text.text);
+  drawTextInBox(canvas, text.text, {-0.5f * kRecordTimeWidth * w, 0.0f, kRecordTimeWidth * w, kRecordTimeHeight * h},
+                F * 1.2f, TextAlign::Centre, nullptr, TextPlace::Middle);
   xt::Mat4 textTurn;
   xt::Mat4::multiply(textTurn, overlayTranslation(W * 0.5f + H * 0.5f, H * 0.75f, 7.0f), overlayRotationZ(15.0f));
-  textTurn.multiply(overlayTranslation(-width / 2.0f, recordTimeTop(h, scale), 0.0f));
   canvas.flushText(textTurn);
 }
 
@@ -114,18 +111,13 @@ void drawButtonWithKey(const GameData& gd, OverlayCanvas& canvas, const Finished
   const xt::Sprite* frame = canvas.sprite(kKeyFrameSprite);
   const float fw = spriteWidth(frame) * S * 0.22f, fh = spriteHeight(frame) * S * 0.22f;
   const float below = r.y - r.h;
-  drawPlainQuad(canvas, b.centreX - fw / 2.0f, below - 0.02f * fh, fw, fh, frame, {1.0f, 1.0f, 1.0f, a}, 7.0f);
+  const OverlayRect cap{b.centreX - fw / 2.0f, below - 0.02f * fh, fw, fh};
+  drawPlainQuad(canvas, cap.x, cap.y, cap.w, cap.h, frame, {1.0f, 1.0f, 1.0f, a}, 7.0f);
   const float ah = spriteHeight(canvas.sprite(kKeyArrowSprite)) * S * 0.22f;
-  drawKeyHint(canvas, b.key, {b.centreX, below - 0.17f * fh - ah / 2.0f}, 0.22f, a, below - 0.05f * fh);
+  drawKeyHint(canvas, b.key, {b.centreX, below - 0.17f * fh - ah / 2.0f}, 0.22f, a, cap);
 }
 
 }  // namespace
-
-float recordTimeTop(float plateHeight, float textScale) {
-  // A text hangs from its top; our capitals are about 0.7 of the scale tall, so this centres
-  // them on the slot's middle, 0.15 of the plate's height below its centre.
-  return -0.15f * plateHeight + 0.36f * textScale;
-}
 
 void composeLevelFinishedTitle(const GameData& gd, OverlayText& out) {
   // The level's name is the player's own text for an editor level: it is shown as it is,

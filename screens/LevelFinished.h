@@ -67,8 +67,6 @@ float levelFinishedRunTime(const GameData& gd);
 // ride, else the level record's best for the checkpoint setting. A save slot or checkpoint
 // setting that does not exist has no best time to compare with, so no plate.
 bool showsNewRecord(const GameData& gd, float runTime);
-// Where the record time's top lies below the plate's centre, in the plate's own frame.
-float recordTimeTop(float plateHeight, float textScale);
 
 // One button of the row and the key shown under it.
 struct FinishedButton {

@@ -7,6 +7,7 @@
 #include "game/state/GameData.h"
 #include "game/state/LevelCode.h"
 #include "game/world/Animations.h"
+#include "screens/Controls.h"
 #include "screens/DifficultyCards.h"
 #include "screens/GoalList.h"
 #include "screens/Layout.h"
@@ -24,9 +25,6 @@ constexpr const char* kFaces[kTabCount] = {"Card-01-Easy.tga", "Card-02-Medium.t
 constexpr const char* kLockedFaces[kTabCount] = {"Card-Locked-01-Easy.tga", "Card-Locked-02-Medium.tga",
                                                  "Card-Locked-03-Hard.tga", "Card-Locked-04-Extreme.tga"};
 
-// A card grows a little when the pointer rests on it.
-constexpr float kCardScale = 1.03f;
-constexpr float kCardPressedScale = 1.133f;
 // The shadow picture is drawn larger than the card it lies under.
 constexpr float kShadowFactor = 347.0f / 330.0f;
 constexpr OverlayColour kPercentColour{1.0f, 0.945098f, 0.572549f, 1.0f};
@@ -358,7 +356,11 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   const LayoutButton back = levelSelectBackButton(m, canvas);
   m.elementWidth = back.drawn.w;
   m.elementHeight = back.drawn.h;
-  const bool backPressed = pointerInRect(gd, m, back.area);
+  // The control the pointer would press: a card shows it by growing, the back button by its
+  // pressed picture.
+  const ScreenControls controls = levelListControls(gd, m, canvas, cardAngles);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
+  const bool backPressed = isControl(pointed, ControlId::ListBack);
 
   canvas.setFont(0);
   canvas.setTextScale(m.baseFontSize);
@@ -369,21 +371,17 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   // row is drawn from its far end, each card further back than the one before it, and a
   // card's title is never covered by the tilted edge of its right-hand neighbour.
   for (std::int32_t i = row.slots - 1; i >= 0; --i) {
-    const OverlayRect area = levelCardArea(gd, m, row, i);
-    // Only cards that reach onto the screen cost anything.
-    const float x = levelCardLeft(gd, row, i);
-    if (!(x + 1.2f * pw > 0.0f && x < W)) continue;
+    if (!levelCardOnScreen(gd, m, row, i)) continue;
     CardFrame f;
-    const OverlayPoint centre = levelCardCentre(gd, m, row, i);
-    f.centre = {centre.x, centre.y};
+    const LevelCardPlace place = levelCardPlace(gd, m, row, cardAngles, i);
+    f.centre = {place.centre.x, place.centre.y};
     f.pw = pw;
     f.K = K;
     f.z = 6.0f - static_cast<float>(i) / 100.0f;
-    const float base = cardBaseTilt(cardAngles, i);
-    f.angle = base + 0.01f * std::sin(F * base / 10.0f);
+    f.angle = place.angle;
     f.transform = overlayTranslation(f.centre.x, f.centre.y, 0.0f);
     f.transform.multiply(overlayRotationZ(f.angle * kDegreesPerRadian));
-    f.s = !backPressed && pointerInRect(gd, m, area) ? kCardPressedScale : kCardScale;
+    f.s = isControl(pointed, ControlId::LevelCard, i) ? kLevelCardPressedScale : kLevelCardScale;
     drawCard(gd, canvas, models, levelCard(gd, row, i), f);
   }
 
@@ -403,12 +401,8 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   models.drawStar(kStarModel, balance, 1.0f);
   canvas.setMode(8);
 
-  canvas.setTextScale(m.baseFontSize * 1.25f);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  setOverlayText(m.scratchText, "");
-  appendInt(m.scratchText, gd.stars_bank());
-  canvas.drawText(0.96f * W - canvas.textWidth(m.scratchText.c_str()) - std::floor(1.1f * q),
-                  std::floor(0.98f * H - 0.1f * q), m.scratchText.c_str());
+  drawStarBankCount(canvas, gd.stars_bank(), q);
 
   if (gd.animate_level_unlock()) {
     const UnlockStar star = unlockStar(gd, m, row, gd.level_unlock_timer());

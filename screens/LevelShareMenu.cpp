@@ -7,6 +7,7 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/Controls.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UserLevelsLayout.h"
 
@@ -28,10 +29,6 @@ OverlaySize drawnSize(OverlayCanvas& canvas, const char* name, float s) {
   return {size.w * s, size.h * s};
 }
 
-void drawCentred(OverlayCanvas& canvas, const std::string& text, float x, float y) {
-  canvas.drawText(x - 0.5f * canvas.textWidth(text.c_str()), y, text.c_str());
-}
-
 // Lines centred on x from y down by `pitch`, all at the one scale that keeps the widest
 // within `allowed`.
 void drawCentredLines(OverlayCanvas& canvas, std::initializer_list<const char*> lines, float scale, float x, float y,
@@ -39,32 +36,58 @@ void drawCentredLines(OverlayCanvas& canvas, std::initializer_list<const char*> 
   float widest = 0.0f;
   canvas.setTextScale(scale);
   for (const char* line : lines) widest = std::max(widest, canvas.textWidth(line));
-  canvas.setTextScale(fitTextScale(scale, widest, allowed));
+  const float fitted = fitTextScale(scale, widest, allowed);
   for (const char* line : lines) {
-    drawCentred(canvas, line, x, y);
+    drawTextInBox(canvas, line, centredLineBox(x, y, allowed, fitted), fitted);
     y -= pitch;
   }
 }
 
-bool pressed(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
-  return gd.settings_menu_drag_on() == 0 && pointerInRect(gd, m, r);
+void drawThickButton(OverlayCanvas& canvas, const UiMetrics& m, const char* label, const OverlayRect& r, bool pressed) {
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed, 0.0f, 255.0f, 7.0f);
 }
 
-void drawThickButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
-                     const OverlayRect& r) {
-  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 0, pressed(gd, m, r), 0.0f, 255.0f, 7.0f);
-}
-
-void drawThinButton(OverlayCanvas& canvas, const GameData& gd, const UiMetrics& m, const char* label,
-                    const LayoutButton& b, float alpha) {
+void drawThinButton(OverlayCanvas& canvas, const UiMetrics& m, const char* label, const LayoutButton& b, bool pressed,
+                    float alpha) {
   const OverlayRect& r = b.drawn;
-  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pressed(gd, m, b.area), 0.0f, alpha,
-             5.0f);
+  drawButton(canvas, label, {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pressed, 0.0f, alpha, 5.0f);
 }
 
 std::int32_t cursorFrame(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
-void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+// How long the menu says that the name is full, once a letter was refused.
+constexpr std::int32_t kNameFullFrames = 60;
+
+// The level's name with its blinking cursor, inside the field's border: laid out with the
+// cursor's room always, so the name stands still while the cursor blinks, and shrunk until
+// the name, the cursor and the deepest letters fit. Under the field, for a while after the
+// full name refused a letter, why.
+void drawNameField(const GameData& gd, OverlayCanvas& canvas, const LevelMenuLayout& l) {
+  const UiMetrics& m = canvas.metrics();
+  const std::string& name = gd.levelName();
+  const std::string withCursor = name + "_";
+  const OverlayRect& inside = l.nameText;
+  const float scale =
+      fittedTextScale(canvas, withCursor.c_str(), inside, 1.05f * m.baseFontSize, kTypedLineHeight, TextPlace::Middle);
+  canvas.setTextScale(scale);
+  const float width = canvas.textWidth(withCursor.c_str());
+  const OverlayRect line{inside.x + 0.5f * (inside.w - width), inside.y, width, inside.h};
+  // The cursor shows 8 ticks of 15.
+  const bool cursor = cursorFrame(gd) % 15 <= 7;
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+  drawTextInBox(canvas, cursor ? withCursor.c_str() : name.c_str(), line, scale, TextAlign::Left, kTypedLineHeight,
+                TextPlace::Middle);
+
+  const std::int32_t since = cursorFrame(gd) + 1 - gd.level_name_refused_at();
+  if (gd.level_name_refused_at() > 0 && since >= 0 && since < kNameFullFrames) {
+    canvas.setTextColor(0.85f, 0.2f, 0.1f, 1.0f);
+    drawTextInBox(canvas, kLevelNameFullText, l.nameFull, 0.6f * m.baseFontSize, TextAlign::Centre, nullptr,
+                  TextPlace::Middle);
+  }
+}
+
+void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
+                   const ScreenControl* pointed) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
@@ -75,24 +98,10 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   // its left and of the name field on its right.
   const float labelX = 0.5f * W - 2.28f * P / 6.0f;
   const float room = std::min(labelX - 0.5f * (W - 1.2f * H), l.name.x - labelX) - 0.03f * H;
-  canvas.setTextScale(F);
-  canvas.setTextScale(fitTextScale(F, canvas.textWidth("LEVEL NAME:"), 2.0f * std::max(room, 0.0f)));
-  drawCentred(canvas, "LEVEL NAME:", labelX, 0.86f * H);
+  drawTextInBox(canvas, "LEVEL NAME:", centredLineBox(labelX, 0.86f * H, 2.0f * std::max(room, 0.0f), F), F);
 
   drawPlainQuad(canvas, l.name.x, l.name.y, l.name.w, l.name.h, canvas.sprite(kLevelNameField), kOverlayWhite, 6.0f);
-  canvas.setTextScale(1.05f * F);
-  canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  std::string name = gd.levelName();
-  float shift = 0.0f;
-  // The cursor shows 8 ticks of 15; the name keeps its place while it blinks.
-  if (cursorFrame(gd) % 15 <= 7) {
-    name += "_";
-    shift = 0.5f * canvas.textWidth("_");
-  }
-  // A long name shrinks into its field rather than running over the theme row's edges.
-  canvas.setTextScale(fitTextScale(1.05f * F, canvas.textWidth(name.c_str()), 0.96f * l.name.w));
-  canvas.drawText(0.5f * W + 0.05f * P / 6.0f - 0.5f * canvas.textWidth(name.c_str()) + shift, 0.863f * H,
-                  name.c_str());
+  drawNameField(gd, canvas, l);
 
   for (std::size_t k = 0; k < l.themes.size(); ++k) {
     const std::int32_t theme = kLevelMenuThemes[k];
@@ -126,17 +135,23 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
                   canvas.sprite(kDifficultyIcons[static_cast<std::size_t>(difficulty)]), kOverlayWhite, 6.8f);
   }
 
-  drawThickButton(canvas, gd, m, "SHARE", l.share);
-  drawThickButton(canvas, gd, m, "BACKUP", l.copy);
-  drawThickButton(canvas, gd, m, "QUIT", l.quit);
+  drawThickButton(canvas, m, "SHARE", l.share, isControl(pointed, ControlId::ShareLevel));
+  drawThickButton(canvas, m, "BACKUP", l.copy, isControl(pointed, ControlId::CopyLevel));
+  drawThickButton(canvas, m, "QUIT", l.quit, isControl(pointed, ControlId::QuitMenu));
 }
 
-void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l) {
+void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
+                      const ScreenControl* pointed) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
   const float s = m.uiScale;
+  // Each step's lines keep apart from the other column's and clear of the panel's border.
+  const OverlayRect panel = levelMenuPanel(m);
+  const float border = 0.05f * H;
   const float column = kStepLineWidth * (l.stepTwo - l.stepOne);
+  const float columnOne = std::min(column, 2.0f * (l.stepOne - panel.x - border));
+  const float columnTwo = std::min(column, 2.0f * (panel.x + panel.w - border - l.stepTwo));
 
   drawPlainQuad(canvas, l.close.x, l.close.y, l.close.w, l.close.h, canvas.sprite(kMenuBack), kOverlayWhite, 10.0f);
 
@@ -146,9 +161,7 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   // Within 1.1 H, and centred between the back sprite and its mirror image: a long name
   // reached under it.
   const float room = std::min(1.1f * H, W - 2.0f * (l.close.x + l.close.w + 0.01f * W));
-  canvas.setTextScale(fitTextScale(1.3f * F, canvas.textWidth(title.c_str()), room));
-  canvas.textBox(0.5f * (W - room), 0.88f * H, room, 1.3f * F);
-  drawCentred(canvas, title, 0.5f * W, 0.88f * H);
+  drawTextInBox(canvas, title.c_str(), centredLineBox(0.5f * W, 0.88f * H, room, 1.3f * F), 1.3f * F);
 
   const std::int32_t slot = gd.actual_les();
   const SharingStep step = sharingStep(gd, slot);
@@ -161,13 +174,13 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   drawPlainQuad(canvas, l.stepOne - 0.5f * one.w, 0.75f * H, one.w, one.h, canvas.sprite(kStepOneIcon),
                 {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 10.0f);
   drawCentredLines(canvas, {"BEFORE YOU CAN", "SHARE THE LEVEL,", "PLEASE TEST THAT", "IT CAN BE FINISHED."}, F,
-                   l.stepOne, 0.6f * H, 0.05f * H, column);
+                   l.stepOne, 0.6f * H, 0.05f * H, columnOne);
   if (approved) {
     const OverlaySize ok = drawnSize(canvas, kStepDoneIcon, s);
     drawPlainQuad(canvas, l.stepOne - 0.5f * ok.w, 0.25f * H, ok.w, ok.h, canvas.sprite(kStepDoneIcon),
                   {1.0f, 1.0f, 1.0f, a1 / 255.0f}, 5.0f);
   } else {
-    drawThinButton(canvas, gd, m, "TEST LEVEL", l.test, a1);
+    drawThinButton(canvas, m, "TEST LEVEL", l.test, isControl(pointed, ControlId::TestRide), a1);
   }
 
   // Step 2: share it, or pass its code on once shared.
@@ -176,19 +189,18 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   const OverlaySize two = drawnSize(canvas, kStepTwoIcon, s);
   drawPlainQuad(canvas, l.stepTwo - 0.5f * two.w, 0.75f * H, two.w, two.h, canvas.sprite(kStepTwoIcon),
                 {1.0f, 1.0f, 1.0f, a2 / 255.0f}, 10.0f);
-  drawCentredLines(canvas, {"SHARE YOUR LEVEL WITH", "YOUR FRIENDS!"}, F, l.stepTwo, 0.6f * H, 0.05f * H, column);
+  drawCentredLines(canvas, {"SHARE YOUR LEVEL WITH", "YOUR FRIENDS!"}, F, l.stepTwo, 0.6f * H, 0.05f * H, columnTwo);
   if (step == SharingStep::Shared) {
     const save_slot_info* info = gd.save_slots_at(slot);
     const std::string line = "LEVEL CODE: " + (info ? info->level_uid : std::string());
-    canvas.setTextScale(F);
-    canvas.setTextScale(fitTextScale(F, canvas.textWidth(line.c_str()), column));
-    drawCentred(canvas, line, l.stepTwo, 0.47f * H);
-    drawThinButton(canvas, gd, m, "EMAIL FRIEND", l.upload, a2);
+    drawTextInBox(canvas, line.c_str(), centredLineBox(l.stepTwo, 0.47f * H, columnTwo, F), F);
+    drawThinButton(canvas, m, "EMAIL FRIEND", l.upload,
+                   isControl(pointed, ControlId::Upload) || isControl(pointed, ControlId::SharingMail), a2);
   } else {
     canvas.setTextColor(kDarkLines, kDarkLines, kDarkLines, approved ? 1.0f : kDimmedText);
     drawCentredLines(canvas, {"*IF WE LIKE YOUR LEVEL,", "IT WILL BE SHARED WITH", "ALL PLAYERS!"}, F, l.stepTwo,
-                     0.47f * H, 0.05f * H, column);
-    drawThinButton(canvas, gd, m, "SHARE LEVEL", l.upload, a2);
+                     0.47f * H, 0.05f * H, columnTwo);
+    drawThinButton(canvas, m, "SHARE LEVEL", l.upload, approved && isControl(pointed, ControlId::Upload), a2);
   }
 }
 
@@ -204,14 +216,17 @@ void drawLevelShareMenu(const GameData& gd, OverlayCanvas& canvas, const UiMetri
   const OverlaySize pause = drawnSize(canvas, kLevelMenuButton, s);
   drawPlainQuad(canvas, W - pause.w, H, pause.w, pause.h, canvas.sprite(kLevelMenuButton), kOverlayWhite, 6.8f);
   const xt::Sprite* panel = canvas.sprite(kLevelMenuPanel);
-  drawNinePatch(canvas, {0.5f * (W - 1.2f * H), 0.5f * (H + 0.9f * H)}, 1.2f * H, 0.9f * H,
-                0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f, kOverlayWhite);
+  const OverlayRect p = levelMenuPanel(m);
+  drawNinePatch(canvas, {p.x, p.y}, p.w, p.h, 0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f,
+                kOverlayWhite);
 
   SpriteSizes& sizes = canvas;
   const LevelMenuLayout layout = levelMenuLayout(gd, m, sizes);
+  const ScreenControls controls = levelMenuControls(gd, m, sizes);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
   if (gd.le_sharing_menu_on()) {
-    drawSharingPanel(gd, canvas, m, layout);
+    drawSharingPanel(gd, canvas, m, layout, pointed);
   } else {
-    drawLevelPage(gd, canvas, m, layout);
+    drawLevelPage(gd, canvas, m, layout, pointed);
   }
 }

@@ -8,5 +8,8 @@
 
 class GameData;
 
+// What the menu says under the name field once the full name refused a letter.
+inline constexpr const char* kLevelNameFullText = "NAME FULL: 20 CHARACTERS AT MOST";
+
 void drawLevelShareMenu(GameData& gd, OverlayCanvas& canvas);
 void drawLevelShareMenu(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m);

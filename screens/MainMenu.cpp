@@ -52,20 +52,19 @@ Size spriteSize(const xt::Sprite* sprite, float scale) {
 OverlayColour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
 
 // The canvas draws plain text only, so a shadowed text is a black copy one pixel right and
-// down with the text's own alpha, then the text over it.
-void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, const float colour[4]) {
+// down with the text's own alpha, then the text over it, each fitted to the box.
+void drawShadowedText(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale,
+                      const float colour[4]) {
   canvas.setTextColor(0.0f, 0.0f, 0.0f, colour[3]);
-  canvas.drawText(x + kShadowDx, y + kShadowDy, text);
+  drawTextInBox(canvas, text, {box.x + kShadowDx, box.y + kShadowDy, box.w, box.h}, scale);
   canvas.setTextColor(colour[0], colour[1], colour[2], colour[3]);
-  canvas.drawText(x, y, text);
+  drawTextInBox(canvas, text, box, scale);
 }
 
-// Draws a text at `scale`, shrunk when wider than `allowed` (the font's own widths decide how
-// wide a text runs, so a label must not be trusted to fit its box or the screen).
+// A line of text from x with its top at y, shrunk to `allowed` (the font's own widths decide
+// how wide a text runs, so a label must not be trusted to fit its box or the screen).
 void drawFittedText(OverlayCanvas& canvas, float x, float y, const char* text, float scale, float allowed) {
-  canvas.setTextScale(scale);
-  canvas.setTextScale(fitTextScale(scale, canvas.textWidth(text), allowed));
-  canvas.drawText(x, y, text);
+  drawTextInBox(canvas, text, lineBox(x, y, allowed, scale), scale, TextAlign::Left);
 }
 
 bool pointerIn(const GameData& gd, const UiMetrics& m, const OverlayRect& r) { return pointerInRect(gd, m, r); }
@@ -115,12 +114,13 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
                   canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"), faded, 6.8f);
   }
 
-  // Title and its plate. The title keeps full opacity; only its plate fades.
-  canvas.setTextScale(1.35f * F);
+  // Title and its plate. The title keeps full opacity; only its plate fades. The plate, a
+  // tenth wider than the title, stays on the screen.
   const char* title = "CHOOSE CHARACTER";
-  const float tw = canvas.textWidth(title);
   const float titleColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  drawShadowedText(canvas, C - tw / 2.0f, 0.98f * H, title, titleColour);
+  const float titleRoom = 0.95f * 2.0f * std::min(m.screenWidth - C, C) / 1.1f;
+  drawShadowedText(canvas, title, centredLineBox(C, 0.98f * H, titleRoom, 1.35f * F), 1.35f * F, titleColour);
+  const float tw = canvas.textWidth(title);
   {
     const xt::Sprite* plate = canvas.sprite("Store-Selector-Title.tga");
     drawNinePatch(canvas, {C - 0.55f * tw, 0.985f * H}, 1.1f * tw, 0.1f * H, 0.3f * spriteSize(plate, 1.0f).w, plate,
@@ -172,7 +172,7 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   float widest = 0.0f;
   for (std::int32_t i = 0; i < kStoryLinesPerCharacter; ++i)
     widest = std::max(widest, canvas.textWidth(storyLine(character, i)));
-  canvas.setTextScale(fitTextScale(0.9f * F, widest, P + 0.4f * H));
+  const float storyScale = fitTextScale(0.9f * F, widest, P + 0.4f * H);
   for (std::int32_t i = 0; i < kStoryLinesPerCharacter; ++i) {
     float y = 0.31f * H - 0.05f * H * static_cast<float>(i);
     if (i == 3) {
@@ -182,7 +182,8 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
       canvas.setTextColor(0.66f, 0.6f, 0.6f, a);
     }
     setOverlayText(m.scratchText, storyLine(character, i));
-    canvas.drawText(C - P, y, m.scratchText.c_str());
+    drawTextInBox(canvas, m.scratchText.c_str(), lineBox(C - P, y, P + 0.4f * H, storyScale), storyScale,
+                  TextAlign::Left);
   }
   canvas.setFont(0);
 
@@ -192,11 +193,12 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   // The name, shrunk to fit the frame's label.
   setOverlayText(m.scratchText, characterName(character));
   canvas.setTextScale(1.2f * F);
-  canvas.setTextScale(fitTextScale(1.2f * F, canvas.textWidth(m.scratchText.c_str()), 0.25f * H));
-  const float nw = canvas.textWidth(m.scratchText.c_str());
+  const float nameScale = fitTextScale(1.2f * F, canvas.textWidth(m.scratchText.c_str()), 0.25f * H);
   canvas.setTextColor(0.08f, 0.08f, 0.08f, a);
-  canvas.drawText(C - 0.01f * H - nw / 2.0f, 0.88f * H - frame.h - 0.005f * H + 0.5f * canvas.textScale(),
-                  m.scratchText.c_str());
+  drawTextInBox(
+      canvas, m.scratchText.c_str(),
+      centredLineBox(C - 0.01f * H, 0.88f * H - frame.h - 0.005f * H + 0.5f * nameScale, 0.25f * H, nameScale),
+      nameScale);
 
   // "SELECT".
   canvas.setTextScale(0.5f * u * F);
@@ -284,16 +286,12 @@ void drawCounter(OverlayCanvas& canvas, const char* label, std::int32_t value, s
   // Centred on 0.15 H, a text is kept inside the column between the screen's left edge and
   // 0.3 H, less a margin, so a long label does not run off the screen.
   const float allowed = 0.28f * H;
-  canvas.setTextScale(0.8f * F);
-  canvas.setTextScale(fitTextScale(0.8f * F, canvas.textWidth(label), allowed));
-  canvas.drawText(0.15f * H - canvas.textWidth(label) / 2.0f, labelY, label);
+  drawTextInBox(canvas, label, centredLineBox(0.15f * H, labelY, allowed, 0.8f * F), 0.8f * F);
   setOverlayText(m.scratchText, "");
   appendInt(m.scratchText, value);
   appendOverlayText(m.scratchText, "/");
   appendInt(m.scratchText, total);
-  canvas.setTextScale(0.9f * F);
-  canvas.setTextScale(fitTextScale(0.9f * F, canvas.textWidth(m.scratchText.c_str()), allowed));
-  canvas.drawText(0.15f * H - canvas.textWidth(m.scratchText.c_str()) / 2.0f, valueY, m.scratchText.c_str());
+  drawTextInBox(canvas, m.scratchText.c_str(), centredLineBox(0.15f * H, valueY, allowed, 0.9f * F), 0.9f * F);
 }
 
 struct CounterFigure {

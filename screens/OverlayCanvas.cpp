@@ -74,12 +74,22 @@ void QueueCanvas::setTextShadowOffset(float dx, float dy) { queue_.setTextShadow
 
 float QueueCanvas::textWidth(const char* text) {
   if (!text || !*text) return 0.0f;
-  return queue_.textWidth("%s", text);
+  // The whole of what is drawn, an outline reaching past the advance included: the texts are
+  // fitted and centred by this.
+  return queue_.textSpan(text).width;
+}
+
+OverlayCanvas::TextReach QueueCanvas::textReach(const char* text) {
+  if (!text || !*text) return {};
+  const xt::TextInk ink = queue_.textInk(text);
+  if (!ink.any) return {};
+  return {ink.top, -ink.bottom};
 }
 
 void QueueCanvas::drawText(float x, float y, const char* text) {
   if (!text || !*text) return;
-  queue_.drawText(x, y, "%s", text);
+  // Nothing of the text lies left of x: the pen starts after its first glyph's overhang.
+  queue_.drawText(x + queue_.textSpan(text).shift, y, "%s", text);
 }
 
 void QueueCanvas::flushText(const xt::Mat4& model) { queue_.flushText(model); }

@@ -74,8 +74,18 @@ class OverlayCanvas : public SpriteSizes {
   virtual float textScale() const = 0;
   virtual void setTextColor(float r, float g, float b, float a) = 0;
   virtual void setTextShadowOffset(float dx, float dy) = 0;
-  // Width in pixels of the text in the current font and scale; 0 for null or empty.
+  // Width in pixels of the text in the current font and scale, from its first glyph's left
+  // edge to its advance or its last glyph's right edge, whichever lies further; 0 for null
+  // or empty. drawText puts that left edge at its x.
   virtual float textWidth(const char* text) = 0;
+  // How far the text's glyphs reach above and below the line drawn at y: from y + top down
+  // to y - bottom (an outline reaches a little above the line's top). Both 0 for a text
+  // without glyphs.
+  struct TextReach {
+    float top = 0.0f;
+    float bottom = 0.0f;
+  };
+  virtual TextReach textReach(const char* text) = 0;
   virtual void drawText(float x, float y, const char* text) = 0;
   // Draws the queued text now, moved by the model matrix.
   virtual void flushText(const xt::Mat4& model) = 0;
@@ -151,6 +161,7 @@ class QueueCanvas final : public OverlayCanvas {
   void setTextColor(float r, float g, float b, float a) override;
   void setTextShadowOffset(float dx, float dy) override;
   float textWidth(const char* text) override;
+  TextReach textReach(const char* text) override;
   void drawText(float x, float y, const char* text) override;
   void flushText(const xt::Mat4& model) override;
   OverlayDrawCounters counters() const override;

@@ -201,9 +201,11 @@ void drawScreens(GameData& gd, OverlayCanvas& canvas, const ScreenServices& serv
   if (gd.achievements_on() || gd.gc_leaderboards_on()) screens.achievementsPanel(gd, canvas, services);
 }
 
-void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
+// A line at the canvas's scale, its top at y, centred across the screen within `width`.
+void drawCentred(OverlayCanvas& canvas, const char* text, float y, float width) {
   const UiMetrics& m = canvas.metrics();
-  canvas.drawText(m.screenWidth * 0.5f - canvas.textWidth(text) * 0.5f, y, text);
+  const float scale = canvas.textScale();
+  drawTextInBox(canvas, text, centredLineBox(0.5f * m.screenWidth, y, width, scale), scale);
 }
 
 void drawFade(GameData& gd, OverlayCanvas& canvas) {
@@ -224,15 +226,15 @@ void drawFade(GameData& gd, OverlayCanvas& canvas) {
            canvas.sprite(picture), {1.0f, 1.0f, 1.0f, alpha}, 103.0f, xt::Mat4::identity);
   canvas.setTextScale(2.0f * m.baseFontSize);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
-  drawCentred(canvas, "LOADING", m.screenHeight * 0.6f);
+  drawCentred(canvas, "LOADING", m.screenHeight * 0.6f, kTipWidthShare * m.screenWidth);
   const float tipScale = m.baseFontSize * (gd.iPad() ? 0.8f : 1.0f);
   canvas.setTextScale(tipScale);
   const LoadingTip& tip = kLoadingTips[loadingTipIndex(gd.random_number())];
   // The longest tips are wider than a narrow screen: both lines shrink together to fit.
   const float widest = std::max(canvas.textWidth(tip.first), canvas.textWidth(tip.second));
   canvas.setTextScale(fitTextScale(tipScale, widest, kTipWidthShare * m.screenWidth));
-  drawCentred(canvas, tip.first, m.screenHeight * 0.15f);
-  drawCentred(canvas, tip.second, m.screenHeight * 0.15f - 0.9f * canvas.textScale());
+  drawCentred(canvas, tip.first, m.screenHeight * 0.15f, kTipWidthShare * m.screenWidth);
+  drawCentred(canvas, tip.second, m.screenHeight * 0.15f - 0.9f * canvas.textScale(), kTipWidthShare * m.screenWidth);
 }
 
 // The wait box's bar: how much of the request it waits for is done.
@@ -269,7 +271,7 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   const float titleScale = m.baseFontSize * 1.1f * m.uiScale * k;
   canvas.setTextScale(titleScale);
   canvas.setTextScale(fitTextScale(titleScale, canvas.textWidth(m.scratchText.c_str()), kAlertTextWidth * W));
-  drawCentred(canvas, m.scratchText.c_str(), m.screenHeight * 0.5f + 0.43f * H);
+  drawCentred(canvas, m.scratchText.c_str(), m.screenHeight * 0.5f + 0.43f * H, kAlertTextWidth * W);
 
   const AlertMessageLayout layout = layoutAlertMessage(canvas, gd.ui_alert_message().c_str(),
                                                        m.baseFontSize * 0.9f * m.uiScale * k, kAlertTextWidth * W, H);
@@ -277,7 +279,7 @@ void drawAlert(GameData& gd, OverlayCanvas& canvas) {
   for (std::size_t n = 0; n < layout.lines.size(); ++n) {
     setOverlayText(m.lineText, layout.lines[n].c_str());
     const float y = m.screenHeight * 0.5f + 0.24f * H - static_cast<float>(n) * layout.pitch;
-    drawCentred(canvas, m.lineText.c_str(), y);
+    drawCentred(canvas, m.lineText.c_str(), y, kAlertTextWidth * W);
   }
 
   const AlertButtons buttons = alertButtons(gd, m);
@@ -301,7 +303,9 @@ void drawDebugLine(GameData& gd, OverlayCanvas& canvas) {
                 gd.fpsc().c_str(), c.triangles3d, c.drawCalls3d, c.triangles2d, c.drawCalls2d, gd.particle_count(),
                 gd.drawn_particle_count(), 0, "VBO: normal");
   setOverlayText(m.scratchText, line);
-  canvas.drawText(10.0f * m.uiScale, 35.0f * m.uiScale, m.scratchText.c_str());
+  drawTextInBox(canvas, m.scratchText.c_str(),
+                lineBox(10.0f * m.uiScale, 1.2f * m.baseFontSize, m.screenWidth - 20.0f * m.uiScale, m.baseFontSize),
+                m.baseFontSize, TextAlign::Left);
   canvas.setFont(0);
 }
 

@@ -190,8 +190,12 @@ void keyText(std::uint16_t key, char out[4]) {
   }
 }
 
+OverlayRect keyCapFace(const OverlayRect& cap) {
+  return {cap.x + 0.1f * cap.w, cap.y - 0.08f * cap.h, 0.8f * cap.w, 0.7f * cap.h};
+}
+
 void drawKeyHint(OverlayCanvas& canvas, std::uint16_t key, OverlayPoint centre, float sizeFactor, float alpha,
-                 float textY) {
+                 const OverlayRect& cap) {
   const UiMetrics& m = canvas.metrics();
   float degrees = 0.0f;
   if (keyArrowAngle(key, &degrees)) {
@@ -205,10 +209,81 @@ void drawKeyHint(OverlayCanvas& canvas, std::uint16_t key, OverlayPoint centre, 
   }
   char text[4];
   keyText(key, text);
-  canvas.drawText(centre.x - canvas.textWidth(text) / 2.0f, textY, text);
+  drawOnKeyCap(canvas, text, cap);
+}
+
+void drawOnKeyCap(OverlayCanvas& canvas, const char* text, const OverlayRect& cap) {
+  drawTextInBox(canvas, text, keyCapFace(cap), canvas.textScale(), TextAlign::Centre, nullptr, TextPlace::Middle);
 }
 
 float fitTextScale(float scale, float width, float allowed) {
   if (!(width > 0.0f) || !std::isfinite(width) || width <= allowed) return scale;
   return scale * std::max(allowed, 0.0f) / width;
+}
+
+namespace {
+
+// What the glyphs of `measured` need above and below the line's top at the canvas's scale:
+// placed at the top, at least the rim of a tenth of the asked scale above it.
+OverlayCanvas::TextReach glyphRoom(OverlayCanvas& canvas, const char* measured, float rim, TextPlace place) {
+  const OverlayCanvas::TextReach reach = canvas.textReach(measured);
+  if (place == TextPlace::Middle) return reach;
+  return {std::max(rim, reach.top), reach.bottom};
+}
+
+}  // namespace
+
+float fittedTextScale(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale,
+                      const char* heightOf, TextPlace place) {
+  if (!text) return scale;
+  const char* measured = heightOf ? heightOf : text;
+  // The rim is the asked scale's, so a line shrunk across keeps its top where it was.
+  const float rim = 0.1f * scale;
+  canvas.setTextScale(scale);
+  const OverlayCanvas::TextReach reach = glyphRoom(canvas, measured, rim, place);
+  float fitted = fitTextScale(scale, canvas.textWidth(text), box.w);
+  if (reach.top + reach.bottom > box.h) {
+    // The glyphs shrink with the scale; the rim above the line does not.
+    const OverlayCanvas::TextReach glyphs = canvas.textReach(measured);
+    const float room = std::max(box.h, 0.0f);
+    if (glyphs.top + glyphs.bottom > 0.0f) fitted = std::min(fitted, scale * room / (glyphs.top + glyphs.bottom));
+    if (place == TextPlace::Top && glyphs.bottom > 0.0f)
+      fitted = std::min(fitted, scale * std::max(room - rim, 0.0f) / glyphs.bottom);
+  }
+  return fitted;
+}
+
+float drawTextInBox(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale, TextAlign align,
+                    const char* heightOf, TextPlace place) {
+  if (!text) return 0.0f;
+  canvas.setTextScale(fittedTextScale(canvas, text, box, scale, heightOf, place));
+  const float width = canvas.textWidth(text);
+  const OverlayCanvas::TextReach reach = glyphRoom(canvas, heightOf ? heightOf : text, 0.1f * scale, place);
+  float x = box.x;
+  if (align == TextAlign::Centre) x = box.x + 0.5f * (box.w - width);
+  if (align == TextAlign::Right) x = box.x + box.w - width;
+  // Under the box's top, or the glyphs' middle on the box's middle.
+  const float y =
+      place == TextPlace::Top ? box.y - reach.top : box.y - 0.5f * box.h + 0.5f * (reach.bottom - reach.top);
+  canvas.textBox(box.x, box.y, box.w, box.h);
+  canvas.drawText(x, y, text);
+  return width;
+}
+
+OverlayRect lineBox(float left, float top, float width, float scale) {
+  return {left, top + 0.1f * scale, width, 1.2f * scale};
+}
+
+OverlayRect centredLineBox(float centre, float top, float width, float scale) {
+  return lineBox(centre - 0.5f * width, top, width, scale);
+}
+
+void drawStarBankCount(OverlayCanvas& canvas, std::int32_t stars, float q) {
+  UiMetrics& m = canvas.metrics();
+  const float W = m.screenWidth, H = m.screenHeight, scale = 1.25f * m.baseFontSize;
+  setOverlayText(m.scratchText, "");
+  appendInt(m.scratchText, stars);
+  const float right = 0.96f * W - std::floor(1.1f * q);
+  drawTextInBox(canvas, m.scratchText.c_str(),
+                lineBox(right - 0.2f * W, std::floor(0.98f * H - 0.1f * q), 0.2f * W, scale), scale, TextAlign::Right);
 }

@@ -26,6 +26,13 @@ struct OverlayPoint {
   float x = 0.0f, y = 0.0f;
 };
 
+// A rectangle in overlay pixels, placed by its top-left corner: it covers x to x + w and
+// y - h to y.
+struct OverlayRect {
+  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+  bool operator==(const OverlayRect&) const = default;
+};
+
 // The arrow keys as the key settings hold them.
 inline constexpr std::uint16_t kKeyUp = 0xF700;
 inline constexpr std::uint16_t kKeyDown = 0xF701;
@@ -69,11 +76,22 @@ void drawThreePartBar(OverlayCanvas& canvas, OverlayPoint topLeft, float w, floa
 void drawButton(OverlayCanvas& canvas, const char* label, OverlayPoint position, OverlayPoint pivot, float w, float h,
                 float textScale, std::int32_t style, bool pressed, float angle, float alpha, float z);
 
-// A configured key shown centred on a point: an arrow key as the turned arrow sprite
-// (sprite size x uiScale x sizeFactor, at depth 110), any other key as its character drawn
-// at height textY in the current font, scale and colour.
+// The face of a key cap drawn as `cap` (a key frame picture): where its letter stands.
+OverlayRect keyCapFace(const OverlayRect& cap);
+// The width of the texts on the dark band of the pause and level-finished screens: the
+// band's 0.8 screen heights less a margin either side.
+inline constexpr float kRaceBandTextWidth = 0.74f;
+
+// The number of stars in the bank at the screen's top right, left of the star drawn `q`
+// wide at 0.96 W: at 1.25 F, shrunk to keep inside its fifth of the screen.
+void drawStarBankCount(OverlayCanvas& canvas, std::int32_t stars, float q);
+// A key's letter in the canvas's font, shrunk from its scale onto the cap's face, centred.
+void drawOnKeyCap(OverlayCanvas& canvas, const char* text, const OverlayRect& cap);
+// A configured key on its key cap `cap`: an arrow key as the turned arrow sprite centred on
+// `centre` (sprite size x uiScale x sizeFactor, at depth 110), any other key as its
+// character fitted to the cap's face in the current font, scale and colour.
 void drawKeyHint(OverlayCanvas& canvas, std::uint16_t key, OverlayPoint centre, float sizeFactor, float alpha,
-                 float textY);
+                 const OverlayRect& cap);
 // The rotation (degrees) of the arrow sprite for an arrow key; false for any other key.
 bool keyArrowAngle(std::uint16_t key, float* degrees);
 // The UTF-8 form of a 16-bit key character (at most 3 bytes and the terminator); a lone
@@ -84,3 +102,26 @@ void keyText(std::uint16_t key, char out[4]);
 // already, else scale x allowed / width. A text of no width (or one that is not a number)
 // keeps its scale: there is nothing to shrink.
 float fitTextScale(float scale, float width, float allowed);
+
+// A text fitted into a box and drawn there, the box announced to the canvas (`textBox`):
+// shrunk from `scale` until the whole of it (an outline included) fits the box's width and
+// its glyphs the box's height, placed across by `align`; down, the line's top a tenth of the
+// scale under the box's top (`Top`: the rim an outline needs), or the glyphs centred on the
+// box's height (`Middle`). The height is that of `heightOf`'s glyphs when given (a line that
+// must not move as its text changes: give it the tallest and deepest letters it may hold),
+// else the text's own. Leaves the canvas at the fitted scale; answers the text's width.
+enum class TextAlign { Left, Centre, Right };
+enum class TextPlace { Top, Middle };
+// The scale drawTextInBox draws the text at.
+float fittedTextScale(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale,
+                      const char* heightOf = nullptr, TextPlace place = TextPlace::Top);
+float drawTextInBox(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale,
+                    TextAlign align = TextAlign::Centre, const char* heightOf = nullptr,
+                    TextPlace place = TextPlace::Top);
+// Capitals, a descender and the underscore: the deepest line a typed text may make.
+inline constexpr const char* kTypedLineHeight = "Hgjy_";
+// The room of one line of text at `scale` placed with its top at `top`: `width` from `left`,
+// a tenth of the scale above the top (an outline's rim) and 1.2 scales high.
+OverlayRect lineBox(float left, float top, float width, float scale);
+// The same, centred across on `centre`.
+OverlayRect centredLineBox(float centre, float top, float width, float scale);

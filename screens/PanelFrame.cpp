@@ -41,10 +41,14 @@ void drawPanelBackButton(GameData& gd, OverlayCanvas& canvas, float backZ) {
 void drawPanelTitle(OverlayCanvas& canvas, const char* title, float y) {
   UiMetrics& m = canvas.metrics();
   const OverlayColour d = panelTextColour(canvas.metrics());
-  canvas.setTextScale(1.4f * m.baseFontSize);
   canvas.setTextColor(d.r, d.g, d.b, d.a);
   setOverlayText(m.scratchText, title);
-  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
+  // Centred between BACK and its mirror image, on the paper.
+  const OverlayRect back = panelBackButton(m, canvas).drawn;
+  const float W = m.screenWidth;
+  const float room = std::min(1.2f * m.screenHeight, W - 2.0f * (back.x + back.w + 0.01f * W));
+  const float scale = 1.4f * m.baseFontSize;
+  drawTextInBox(canvas, m.scratchText.c_str(), centredLineBox(0.5f * W, y, std::max(room, 0.0f), scale), scale);
 }
 
 namespace {

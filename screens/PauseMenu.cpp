@@ -21,17 +21,12 @@ float spriteH(const xt::Sprite* s) { return static_cast<float>(std::max(s->heigh
 
 constexpr float kKeyScale = 0.22f;
 
-// Draws `text` centred on x at height y in the current font, shrunk first when it is wider
-// than `allowed` at `scale`.
-void drawFittedCentred(OverlayCanvas& canvas, const char* text, float scale, float x, float y, float allowed) {
-  canvas.setTextScale(scale);
-  canvas.setTextScale(fitTextScale(scale, canvas.textWidth(text), allowed));
-  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
-}
-
-void drawCentred(OverlayCanvas& canvas, const char* text, float scale, float x, float y) {
-  canvas.setTextScale(scale);
-  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
+// Draws `text` centred on the dark band with its top at y in the current font, shrunk from
+// `scale` to keep inside the band.
+void drawOnBand(OverlayCanvas& canvas, const char* text, float scale, float y) {
+  const UiMetrics& m = canvas.metrics();
+  drawTextInBox(canvas, text, centredLineBox(0.5f * m.screenWidth, y, kRaceBandTextWidth * m.screenHeight, scale),
+                scale);
 }
 
 // The key frame under an icon or button and the key in it.
@@ -62,9 +57,9 @@ void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const c
   const float w = spriteW(icon) * m.uiScale, h = spriteH(icon) * m.uiScale;
   drawPlainQuad(canvas, x, 0.995f * H, w, h, icon, kOverlayWhite, 6.8f);
   const float centre = x + 0.5f * w;
-  drawPlainQuad(canvas, centre - 0.5f * frame.w, 0.995f * H - h - 0.05f * frame.h, frame.w, frame.h, frame.sprite,
-                kOverlayWhite, 7.0f);
-  canvas.drawText(centre - 0.5f * canvas.textWidth(key), 0.995f * H - h - 0.08f * frame.h, key);
+  const OverlayRect cap{centre - 0.5f * frame.w, 0.995f * H - h - 0.05f * frame.h, frame.w, frame.h};
+  drawPlainQuad(canvas, cap.x, cap.y, cap.w, cap.h, frame.sprite, kOverlayWhite, 7.0f);
+  drawOnKeyCap(canvas, key, cap);
 }
 
 void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, const KeyFrame& frame) {
@@ -78,12 +73,11 @@ void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, co
   const float drawnH =
       b.hintHeight ? menuRowButton(m, canvas, b.centreX, b.hintHeight, b.hintHeight, b.hintHeight).drawn.h : r.h;
   const float bottom = r.y - drawnH;
-  drawPlainQuad(canvas, b.centreX - 0.5f * frame.w, bottom - 0.02f * frame.h, frame.w, frame.h, frame.sprite,
-                kOverlayWhite, 7.0f);
+  const OverlayRect cap{b.centreX - 0.5f * frame.w, bottom - 0.02f * frame.h, frame.w, frame.h};
+  drawPlainQuad(canvas, cap.x, cap.y, cap.w, cap.h, frame.sprite, kOverlayWhite, 7.0f);
   selectHintText(canvas);
   const float arrowH = spriteH(canvas.sprite(kKeyArrowSprite)) * S * kKeyScale;
-  drawKeyHint(canvas, b.key, {b.centreX, bottom - 0.17f * frame.h - 0.5f * arrowH}, kKeyScale, 1.0f,
-              bottom - 0.05f * frame.h);
+  drawKeyHint(canvas, b.key, {b.centreX, bottom - 0.17f * frame.h - 0.5f * arrowH}, kKeyScale, 1.0f, cap);
 }
 
 }  // namespace
@@ -178,22 +172,24 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   canvas.setFont(1);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
   composePauseTitle(gd, m.scratchText);
-  drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.1f, 0.5f * W, 0.98f * H, 0.5f * W);
-  drawCentred(canvas, "GAME PAUSED", 2.0f * F, 0.5f * W, 0.93f * H);
-  drawCentred(canvas, ". . . . . . . . . . . . . . . . . .", F * 1.35f, 0.5f * W, 0.87f * H);
+  // The title, the heading and its dotted line keep to the band: at full size our font ran
+  // "GAME PAUSED" and its dots past it at every size.
+  drawOnBand(canvas, m.scratchText.c_str(), F * 1.1f, 0.98f * H);
+  drawOnBand(canvas, "GAME PAUSED", 2.0f * F, 0.93f * H);
+  drawOnBand(canvas, ". . . . . . . . . . . . . . . . . .", F * 1.35f, 0.87f * H);
 
   if (pauseShowsAuthors(gd)) {
     const std::string& creator = gd.editlevel_creator();
     const std::string& editor = gd.editlevel_editor();
     if (!creator.empty()) {
-      drawFittedCentred(canvas, "Level Created By", F * 1.3f, 0.5f * W, 0.77f * H, 0.5f * W);
+      drawOnBand(canvas, "Level Created By", F * 1.3f, 0.77f * H);
       setOverlayText(m.scratchText, creator.c_str());
-      drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.5f, 0.5f * W, 0.70f * H, 0.5f * W);
+      drawOnBand(canvas, m.scratchText.c_str(), F * 1.5f, 0.70f * H);
     }
     if (!editor.empty() && editor != creator) {
-      drawFittedCentred(canvas, "Level Edited By", F * 1.3f, 0.5f * W, 0.57f * H, 0.5f * W);
+      drawOnBand(canvas, "Level Edited By", F * 1.3f, 0.57f * H);
       setOverlayText(m.scratchText, editor.c_str());
-      drawFittedCentred(canvas, m.scratchText.c_str(), F * 1.5f, 0.5f * W, 0.50f * H, 0.5f * W);
+      drawOnBand(canvas, m.scratchText.c_str(), F * 1.5f, 0.50f * H);
     }
   } else {
     // Read, never appended: a level without a record shows fresh goals.

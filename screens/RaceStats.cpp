@@ -139,8 +139,11 @@ void drawRaceStats(const GameData& gd, OverlayCanvas& canvas, float opacity) {
   canvas.setFont(1);
   canvas.setTextColor(1.0f, 1.0f, 1.0f, raceStatFade(frame) * weight);
   composeRaceStat(gd, raceStatAt(gd, frame), m.scratchText);
-  canvas.setTextScale(m.baseFontSize * 1.15f);
-  const float width = canvas.textWidth(m.scratchText.text);
-  canvas.drawText(m.screenWidth * 0.5f - 0.5f * width, m.screenHeight * 0.29f, m.scratchText.text);
+  // On the dark band of the pause and finish screens ("FINISH TIME: 00:10.344" at full size
+  // was wider than it).
+  const float scale = m.baseFontSize * 1.15f;
+  drawTextInBox(
+      canvas, m.scratchText.text,
+      centredLineBox(0.5f * m.screenWidth, 0.29f * m.screenHeight, kRaceBandTextWidth * m.screenHeight, scale), scale);
   canvas.setFont(0);
 }

@@ -39,24 +39,18 @@ const char* const kStatisticsLabels[kStatisticsRows] = {"TIME SPENT IN GAME",
 const char* const kKeyLabels[5] = {"ACCELERATE", "BRAKE", "LEAN FORWARD", "LEAN BACKWARD",
                                    "RESET FROM LAST CHECKPOINT"};
 
-float spriteW(const xt::Sprite* s) { return static_cast<float>(s->width); }
-float spriteH(const xt::Sprite* s) { return static_cast<float>(s->height); }
-
 void setDark(OverlayCanvas& canvas) {
   const OverlayColour d = panelTextColour(canvas.metrics());
   canvas.setTextColor(d.r, d.g, d.b, d.a);
 }
 
-void drawLeft(OverlayCanvas& canvas, const std::string& text, float x, float y) {
+// A line at the canvas's scale with its top at y, in `width` from x, placed by `align`.
+void drawLine(OverlayCanvas& canvas, const std::string& text, float x, float y, float width,
+              TextAlign align = TextAlign::Left) {
   UiMetrics& m = canvas.metrics();
   setOverlayText(m.scratchText, text.c_str());
-  canvas.drawText(x, y, m.scratchText.c_str());
-}
-
-void drawCentred(OverlayCanvas& canvas, const char* text, float y) {
-  UiMetrics& m = canvas.metrics();
-  setOverlayText(m.scratchText, text);
-  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(m.scratchText.c_str()), y, m.scratchText.c_str());
+  const float scale = canvas.textScale();
+  drawTextInBox(canvas, m.scratchText.c_str(), lineBox(x, y, std::max(width, 0.0f), scale), scale, align);
 }
 
 // A button's label shrinks to stay on its bar: "SHADOWS OFF" is wider than its narrow
@@ -84,10 +78,10 @@ void drawStatisticsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     // The value is placed first: a huge count keeps its digits, the label gives way.
     const std::string shownValue = fitPanelText(canvas, value, kStatisticsRowFactor * B, valueRight - labelX, 0.5f);
     const float valueWidth = canvas.textWidth(shownValue.c_str());
-    drawLeft(canvas, shownValue, valueRight - valueWidth, y);
-    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B,
-                                           valueRight - valueWidth - gap - labelX, 0.6f);
-    drawLeft(canvas, label, labelX, y);
+    drawLine(canvas, shownValue, labelX, y, valueRight - labelX, TextAlign::Right);
+    const float labelRoom = valueRight - valueWidth - gap - labelX;
+    const std::string label = fitPanelText(canvas, kStatisticsLabels[i], kStatisticsRowFactor * B, labelRoom, 0.6f);
+    drawLine(canvas, label, labelX, y, labelRoom);
   }
 }
 
@@ -104,8 +98,9 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
   for (std::int32_t r = 1; r <= 5; ++r) {
     const OverlayRect& b = buttons[static_cast<std::size_t>(r - 1)];
     setDark(canvas);
-    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, b.x - 0.02f * H - labelX, 0.6f);
-    drawLeft(canvas, label, labelX, b.y - 0.25f * step);
+    const float room = b.x - 0.02f * H - labelX;
+    const std::string label = fitPanelText(canvas, kKeyLabels[r - 1], 1.2f * B, room, 0.6f);
+    drawLine(canvas, label, labelX, b.y - 0.25f * step, room);
     std::string name;
     bool pressed = false;
     if (gd.configuration_capture_key() == r) {
@@ -135,41 +130,39 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
     canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, static_cast<float>(m.textAlpha) / 255.0f);
   }
   const float tops[2] = {0.81f * H - 5.25f * step - py, 0.81f * H - 5.55f * step - py};
-  for (std::size_t i = 0; i < 2; ++i) {
-    canvas.textBox(0.5f * W - 0.6f * H, tops[i], 1.2f * H, canvas.textScale());
-    drawCentred(canvas, lines[i].c_str(), tops[i]);
-  }
+  for (std::size_t i = 0; i < 2; ++i) drawLine(canvas, lines[i], 0.5f * W - 0.6f * H, tops[i], 1.2f * H, TextAlign::Centre);
 }
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
   const UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize, S = m.uiScale;
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "SETTINGS", 0.92f * H - py);
 
   struct Slider {
     const char* first;
     const char* second;
-    float firstY, secondY, knobY, value;
+    float firstY, secondY;
   };
-  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f, 0.815f, gd.sfx_volume()},
-                             {"MUSIC", "VOLUME", 0.71f, 0.665f, 0.705f, gd.music_volume()},
-                             {"CROWD", "VOLUME", 0.6f, 0.555f, 0.595f, gd.crowd_volume()},
-                             {"CONTROLS", "POSITION", 0.49f, 0.445f, 0.485f, gd.controls_position()}};
+  const Slider sliders[4] = {{"SFX", "VOLUME", 0.82f, 0.775f},
+                             {"MUSIC", "VOLUME", 0.71f, 0.665f},
+                             {"CROWD", "VOLUME", 0.6f, 0.555f},
+                             {"CONTROLS", "POSITION", 0.49f, 0.445f}};
   const SettingsPageLayout layout = settingsPageLayout(m, canvas, py);
   const xt::Sprite* bar = canvas.sprite("Settings-Slider.tga");
   const xt::Sprite* knob = canvas.sprite("Settings-Slider-Button.tga");
-  const float kw = spriteW(knob) * S * 1.13f, kh = spriteH(knob) * S * 1.13f;
   const float labelX = 0.5f * W - 0.47f * 1.25f * H;
   canvas.setTextScale(kSliderLabelFactor * B);
   setDark(canvas);
   for (std::size_t i = 0; i < layout.sliders.size(); ++i) {
     const Slider& s = sliders[i];
     const OverlayRect& r = layout.sliders[i];
-    drawLeft(canvas, s.first, labelX, s.firstY * H - py);
-    drawLeft(canvas, s.second, labelX, s.secondY * H - py);
+    // The label ends before its bar.
+    const float room = r.x - 0.01f * H - labelX;
+    drawLine(canvas, s.first, labelX, s.firstY * H - py, room);
+    drawLine(canvas, s.second, labelX, s.secondY * H - py, room);
     drawQuad(canvas, r.x, r.y, r.w, r.h, bar, kOverlayWhite, 101.0f, xt::Mat4::identity);
-    drawQuad(canvas, sliderKnobLeft(s.value, r.x, r.w, kw), s.knobY * H - py, kw, kh, knob, kOverlayWhite, 102.0f,
-             xt::Mat4::identity);
+    const OverlayRect k = settingsSliderKnob(gd, m, canvas, static_cast<std::int32_t>(i), py).drawn;
+    drawQuad(canvas, k.x, k.y, k.w, k.h, knob, kOverlayWhite, 102.0f, xt::Mat4::identity);
   }
 
   const char* labels[6] = {"CONTROLS SETUP",

@@ -98,13 +98,8 @@ void drawStarCounter(const GameData& gd, OverlayCanvas& canvas, OverlayModels& m
   }
   canvas.setMode(8);
 
-  OverlayText& text = canvas.metrics().scratchText;
-  setOverlayText(text, "");
-  appendInt(text, gd.stars_bank());
   canvas.setTextColor(1.0f, 1.0f, 1.0f, a);
-  canvas.setTextScale(m.baseFontSize * 1.25f);
-  const float width = canvas.textWidth(text.text);
-  canvas.drawText(W * 0.96f - width - std::floor(1.1f * q), std::floor(H * 0.98f - 0.1f * q), text.text);
+  drawStarBankCount(canvas, gd.stars_bank(), q);
 }
 
 UnlockFlight unlockFlightAt(const GameData& gd, const UiMetrics& m, std::int32_t u) {

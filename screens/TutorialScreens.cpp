@@ -69,9 +69,7 @@ void drawBoundKeys(const GameData& gd, OverlayCanvas& canvas, const PictureKey (
     canvas.setTextColor(kCapInk[0], kCapInk[1], kCapInk[2], a);
     canvas.setTextScale(0.5f * size);
     canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(text), 0.7f * size));
-    const float ts = canvas.textScale();
-    canvas.textBox(x + 0.1f * size, y - 0.08f * size, 0.8f * size, 0.7f * size);
-    canvas.drawText(centre.x - 0.5f * canvas.textWidth(text), centre.y + 0.45f * ts, text);
+    drawOnKeyCap(canvas, text, {x, y, size, size});
     canvas.flushAll();
   }
 }
@@ -138,11 +136,14 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
     labelScale = std::min(labelScale, fitTextScale(textScale, canvas.textWidth(f->label), 1.4f * fw));
   const char* const title = "LEAN CONTROLS:";
   const float titleScale = fitTextScale(textScale, canvas.textWidth(title), 3.0f * fw);
-  canvas.setTextScale(labelScale);
-  for (const ControlFrame* f : framesInOrder)
-    canvas.drawText(f->centre - 0.5f * canvas.textWidth(f->label), 0.5f * fh, f->label);
-  canvas.setTextScale(titleScale);
-  canvas.drawText(W - 1.75f * fw - 0.5f * canvas.textWidth(title), 2.0f * fh, title);
+  // Each label under its frame, above the screen's bottom edge; the title over the lean
+  // pair.
+  for (const ControlFrame* f : framesInOrder) {
+    OverlayRect room = centredLineBox(f->centre, 0.5f * fh, 1.4f * fw, labelScale);
+    room.h = std::min(room.h, room.y);
+    drawTextInBox(canvas, f->label, room, labelScale);
+  }
+  drawTextInBox(canvas, title, centredLineBox(W - 1.75f * fw, 2.0f * fh, 3.0f * fw, titleScale), titleScale);
   canvas.setTextScale(textScale);
 
   // "P" in a small frame hanging just under the pause button, placed from the right edge as
@@ -150,14 +151,14 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
   const xt::Sprite* pause = canvas.sprite("button_pause.tga");
   const float pw = spriteW(pause) * s, ph = spriteH(pause) * s;
   const float pauseCentre = 0.99f * W - 0.5f * pw;
-  drawPlainQuad(canvas, pauseCentre - 0.22f * fw, 0.995f * H - ph - 0.011f * fh, 0.44f * fw, 0.44f * fh, frameSprite,
-                white(ka), 20.0f);
-  canvas.drawText(pauseCentre - 0.5f * canvas.textWidth("P"), 0.995f * H - ph - 0.0352f * fh, "P");
+  const OverlayRect pauseCap{pauseCentre - 0.22f * fw, 0.995f * H - ph - 0.011f * fh, 0.44f * fw, 0.44f * fh};
+  drawPlainQuad(canvas, pauseCap.x, pauseCap.y, pauseCap.w, pauseCap.h, frameSprite, white(ka), 20.0f);
+  drawOnKeyCap(canvas, "P", pauseCap);
 
   canvas.setTextScale(2.0f * F);
   setOverlayText(m.scratchText, "");
   for (const ControlFrame* f : {&brake, &drive, &leanLeft, &leanRight}) {
-    drawKeyHint(canvas, f->key, {f->centre, fh}, 0.4f, ka, 1.35f * fh);
+    drawKeyHint(canvas, f->key, {f->centre, fh}, 0.4f, ka, {f->left, 1.5f * fh, fw, fh});
     setOverlayText(m.scratchText, "");
   }
 }

@@ -10,6 +10,7 @@
 #include "game/state/GameData.h"
 #include "game/state/KeyRefusals.h"
 #include "game/world/Animations.h"
+#include "screens/Controls.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
 #include "screens/OverlayToolkit.h"
@@ -43,16 +44,19 @@ constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
-void drawCentred(OverlayCanvas& canvas, const char* text, float x, float y) {
-  canvas.drawText(x - 0.5f * canvas.textWidth(text), y, text);
-}
-
-// A sprite button at its drawn rectangle, or its pressed one under the pointer.
-void drawSpriteButton(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LayoutButton& b,
-                      const char* normal, const char* down, float z, const xt::Mat4& transform) {
-  const bool on = pointerInRect(gd, m, b.area);
+// A sprite button at its drawn rectangle, or its pressed one while `on`.
+void drawSpriteButton(OverlayCanvas& canvas, const LayoutButton& b, bool on, const char* normal, const char* down,
+                      float z, const xt::Mat4& transform) {
   const OverlayRect& r = on ? b.pressed : b.drawn;
   drawQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(on ? down : normal), kOverlayWhite, z, transform);
+}
+
+// A rectangle of the card's upright frame in the card's own coordinates (its centre at the
+// origin), as the card's transform places it.
+OverlayRect onCardFace(const UserLevelCard& card, OverlayRect r) {
+  r.x -= card.centre.x;
+  r.y -= card.centre.y;
+  return r;
 }
 
 // A text flushed at a card-local point, turned with the card.
@@ -72,23 +76,23 @@ std::string cardTitle(const GameData& gd, const UserLevelCard& card) {
   return entry.isDictionary() ? levelTitleName(entry.objectForKey("name").stringValue()) : std::string();
 }
 
-void drawMenuCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+void drawMenuCard(OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, const ScreenControl* pointed,
+                  float z) {
   const OverlaySize face = canvas.spriteSize(kCardUserMenu);
   const float w = face.w * m.uiScale;
   const float h = face.h * m.uiScale;
   drawQuad(canvas, -0.5f * w, 0.5f * kCardScale * card.P * 40.0f / 35.0f, w, h, canvas.sprite(kCardUserMenu),
            kOverlayWhite, z + 0.0075f, card.transform);
-  // The two buttons turn with the card as drawn; their press areas stay upright.
+  // The two buttons turn with the card.
   auto local = [&](LayoutButton b) {
-    for (OverlayRect* r : {&b.drawn, &b.pressed}) {
-      r->x -= card.centre.x;
-      r->y -= card.centre.y;
-    }
+    b.drawn = onCardFace(card, b.drawn);
+    b.pressed = onCardFace(card, b.pressed);
     return b;
   };
-  drawSpriteButton(gd, canvas, m, local(card.create), kCreateButton, kCreateButtonPressed, z + 0.0085f, card.transform);
-  drawSpriteButton(gd, canvas, m, local(card.download), kDownloadButton, kDownloadButtonPressed, z + 0.0085f,
-                   card.transform);
+  drawSpriteButton(canvas, local(card.create), isControl(pointed, ControlId::CreateLevel), kCreateButton,
+                   kCreateButtonPressed, z + 0.0085f, card.transform);
+  drawSpriteButton(canvas, local(card.download), isControl(pointed, ControlId::DownloadCode), kDownloadButton,
+                   kDownloadButtonPressed, z + 0.0085f, card.transform);
 }
 
 // The card's thumbnail in the face's window: an own level's (the picture the editor took
@@ -123,7 +127,8 @@ void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCar
   canvas.addQuad(corners, uv, picture, model, kOverlayWhite.data());
 }
 
-void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card, float z) {
+void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card,
+                   const ScreenControl* pointed, float z) {
   const float P = card.P;
   const float C = card.C;
   const bool own = card.k <= gd.save_slots_count();
@@ -137,10 +142,10 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   const OverlaySize t = canvas.spriteSize(tag);
   drawQuad(canvas, 0.02f * kCardScale * P, 1.01f * 0.5f * kCardScale * C, t.w * m.uiScale, t.h * m.uiScale,
            canvas.sprite(tag), kOverlayWhite, z + 0.0085f, card.transform);
-  const OverlayRect& x = card.remove.drawn;
+  const OverlayRect x = onCardFace(card, card.remove.drawn);
   drawQuad(canvas, x.x, x.y, x.w, x.h, canvas.sprite(kDeleteIcon), kOverlayWhite, z + 0.009f, card.transform);
   if (!own) {
-    const OverlayRect& e = card.edit.drawn;
+    const OverlayRect e = onCardFace(card, card.edit.drawn);
     drawQuad(canvas, e.x, e.y, e.w, e.h, canvas.sprite(kEditIcon), kOverlayWhite, z + 0.05f, card.transform);
   }
 
@@ -151,21 +156,20 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   }
   const OverlayPoint pivot = card.centre;
   drawButton(canvas, own ? "PLAY/EDIT" : "PLAY", {-0.5f * card.bw, -0.45f * card.bh}, pivot, card.bw, card.bh,
-             m.uiScale, 1, pointerInRect(gd, m, card.upper), card.angle, 255.0f, z + 0.0095f);
+             m.uiScale, 1, isControl(pointed, ControlId::CardUpper, card.k), card.angle, 255.0f, z + 0.0095f);
   drawButton(canvas, own ? "SHARE" : "RESHARE", {-0.5f * card.bw, -1.4f * card.bh}, pivot, card.bw, card.bh, m.uiScale,
-             1, pointerInRect(gd, m, card.lower), card.angle, lowerAlpha, z + 0.0095f);
+             1, isControl(pointed, ControlId::CardLower, card.k), card.angle, lowerAlpha, z + 0.0095f);
 
   // The texts lie over the card's quads.
   canvas.flushAll();
   canvas.setTextColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // The title keeps to the card's middle, as a level card's does (kCardLineWidth): the
+  // neighbouring tilted card covers the edge of this one, and a longer name ran under it.
   const std::string title = cardTitle(gd, card);
   const float B = m.baseFontSize;
-  canvas.setTextScale(0.9f * B);
-  canvas.setTextScale(fitTextScale(0.9f * B, canvas.textWidth(title.c_str()), 0.95f * P));
-  const float tw = canvas.textWidth(title.c_str());
-  canvas.textBox(0.5f * tw - 0.475f * P, 0.0f, 0.95f * P, B);
-  canvas.drawText(0.0f, 0.0f, title.c_str());
-  flushAtCardPoint(canvas, card, -0.5f * tw, -0.4f * C);
+  const float line = kCardLineWidth * kCardScale * P;
+  drawTextInBox(canvas, title.c_str(), lineBox(-0.5f * line, 0.0f, line, 0.9f * B), 0.9f * B);
+  flushAtCardPoint(canvas, card, 0.0f, -0.4f * C);
 
   // The number hangs from the face's top at 0.45 P left of the centre, on the round plate;
   // a number of several digits shrinks to end on the plate.
@@ -192,11 +196,10 @@ void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics&
   canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
   // Centred between BACK and its mirror image: BACK covered the start of the title.
   const float room = std::min(0.9f * width, W - 2.0f * (back.x + back.w + 0.01f * W));
-  canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(title), room));
-  canvas.textBox(0.5f * (W - room), 0.85f * H, room, 1.3f * m.baseFontSize);
-  drawCentred(canvas, title, 0.5f * W, 0.85f * H);
-  drawPlainQuad(canvas, 0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.09f * H, canvas.sprite("white01.png"),
-                {0.4f, 0.4f, 0.4f, 1.0f}, 10.5f);
+  drawTextInBox(canvas, title, centredLineBox(0.5f * W, 0.85f * H, room, 1.3f * m.baseFontSize), 1.3f * m.baseFontSize);
+  const OverlayRect field = codeFieldFace(m);
+  drawPlainQuad(canvas, field.x, field.y, field.w, field.h, canvas.sprite("white01.png"), {0.4f, 0.4f, 0.4f, 1.0f},
+                10.5f);
 }
 
 // The panel's two lines under its buttons: where more codes are, or, on the code entry
@@ -215,21 +218,28 @@ void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width,
   const float room = 0.9f * width;
   canvas.setTextScale(m.baseFontSize);
   const float widest = std::max(canvas.textWidth(lines[0]), canvas.textWidth(lines[1]));
-  canvas.setTextScale(fitTextScale(m.baseFontSize, widest, room));
-  const float tops[2] = {0.5f * H, 0.45f * H};
-  for (std::size_t i = 0; i < 2; ++i) {
-    canvas.textBox(0.5f * (W - room), tops[i], room, canvas.textScale());
-    drawCentred(canvas, lines[i], 0.5f * W, tops[i]);
-  }
+  const float scale = fitTextScale(m.baseFontSize, widest, room);
+  const float tops[2] = {0.5f, 0.45f};
+  for (std::size_t i = 0; i < 2; ++i)
+    drawTextInBox(canvas, lines[i], centredLineBox(0.5f * W, tops[i] * H, room, scale), scale);
 }
 
+// The code on its field, with its blinking cursor: laid out with the cursor's room always, so
+// the code stands still while the cursor blinks.
 void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code, bool cursor) {
-  canvas.setTextScale(1.55f * m.baseFontSize);
+  const OverlayRect face = codeFieldFace(m);
+  // A margin of a twentieth of the field's height all round.
+  const float margin = 0.05f * face.h;
+  const OverlayRect field{face.x + margin, face.y - margin, face.w - 2.0f * margin, face.h - 2.0f * margin};
+  const std::string withCursor = code + "_";
+  const float scale =
+      fittedTextScale(canvas, withCursor.c_str(), field, 1.55f * m.baseFontSize, kTypedLineHeight, TextPlace::Middle);
+  canvas.setTextScale(scale);
+  const float width = canvas.textWidth(withCursor.c_str());
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  const std::string text = cursor ? code + "_" : code;
-  const float shift = cursor ? 0.5f * canvas.textWidth("_") : 0.0f;
-  canvas.drawText(0.5f * m.screenWidth - 0.5f * canvas.textWidth(text.c_str()) + shift, 0.75f * m.screenHeight,
-                  text.c_str());
+  drawTextInBox(canvas, cursor ? withCursor.c_str() : code.c_str(),
+                {field.x + 0.5f * (field.w - width), field.y, width, field.h}, scale, TextAlign::Left, kTypedLineHeight,
+                TextPlace::Middle);
 }
 
 }  // namespace
@@ -259,47 +269,46 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
 
   const std::int32_t frame = frameOf(gd);
   const std::int32_t cards = userLevelCardCount(gd);
-  const float P = gd.polaroid_width();
-  const float offset = gd.le_slots_offset();
   SpriteSizes& sizes = canvas;
-  // A panel over the row takes the pointer: the row's buttons show no pressed look under it.
-  const bool panel = gd.le_download_menu_on() || gd.le_reshare_menu_on();
-  UiMetrics rowMetrics = m;
-  if (panel) rowMetrics.pointerFromTop = rowMetrics.pointerFromLeft = -1.0e9f;
-  for (std::int32_t k = 0; k < cards; ++k) {
-    const auto fk = static_cast<float>(k);
-    // Only the cards reaching onto the screen.
-    if (!((fk + 1.2f) * P + offset > 0.0f && offset + fk * P < W)) continue;
+  // The control the pointer would press shows it; under a panel only the panel's can be.
+  const ScreenControls controls = userLevelsControls(gd, m, sizes, cardAngles);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
+  // From the row's far end: a card lies over the one after it, as the controls find them.
+  for (std::int32_t k = cards - 1; k >= 0; --k) {
+    if (!userLevelCardOnScreen(gd, m, k)) continue;
     const UserLevelCard card = userLevelCard(gd, m, sizes, cardAngles, k, frame);
-    const float z = 6.0f - fk / 100.0f;
+    const float z = 6.0f - static_cast<float>(k) / 100.0f;
     if (k == 0) {
-      drawMenuCard(gd, canvas, rowMetrics, card, z);
+      drawMenuCard(canvas, m, card, pointed, z);
     } else {
-      drawLevelCard(gd, canvas, rowMetrics, card, z);
+      drawLevelCard(gd, canvas, m, card, pointed, z);
     }
   }
   canvas.flushAll();
 
   const LayoutButton back = levelSelectBackButton(m, sizes);
-  const bool backOn = !panel && pointerInRect(gd, m, back.area);
   drawPlainQuad(canvas, back.drawn.x, back.drawn.y, back.drawn.w, back.drawn.h,
-                canvas.sprite(backOn ? kLevelSelectBackPressed : kLevelSelectBack), kOverlayWhite, 9.8f);
+                canvas.sprite(isControl(pointed, ControlId::ListBack) ? kLevelSelectBackPressed : kLevelSelectBack),
+                kOverlayWhite, 9.8f);
 
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_reshare_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE", panels.shareClose.drawn);
-    drawSpriteButton(gd, canvas, m, panels.shareClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.shareClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+                     10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.le_reshare_code(), false);
     const OverlayRect& r = panels.shareMail;
-    drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1, pointerInRect(gd, m, r), 0.0f,
-               255.0f, 10.5f);
+    drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1,
+               isControl(pointed, ControlId::ShareMail), 0.0f, 255.0f, 10.5f);
     drawFooter(canvas, m, 0.67f * W);
   }
   if (gd.le_download_menu_on()) {
     drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE", panels.codeClose.drawn);
-    drawSpriteButton(gd, canvas, m, panels.codeClose, kMenuBack, kMenuBackPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.codeClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
+                     10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
-    drawSpriteButton(gd, canvas, m, panels.codeOk, kCodeOkButton, kCodeOkButtonPressed, 10.5f, xt::Mat4::identity);
+    drawSpriteButton(canvas, panels.codeOk, isControl(pointed, ControlId::CodeOk), kCodeOkButton, kCodeOkButtonPressed,
+                     10.5f, xt::Mat4::identity);
     const std::array<const char*, 2> refusal = codeFieldRefusalLines(gd.level_code_refusal());
     if (refusal[0]) {
       drawFooter(canvas, m, 0.6f * W, refusal, true);

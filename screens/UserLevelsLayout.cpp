@@ -1,5 +1,6 @@
 #include "screens/UserLevelsLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/state/GameData.h"
@@ -22,13 +23,9 @@ OverlaySize scaled(SpriteSizes& sizes, const char* name, float s) {
   return {size.w * s, size.h * s};
 }
 
-// The upright w x h rectangle centred on the card-local point (ox, oy) turned with the card.
-OverlayRect turnedRect(const UserLevelCard& card, float ox, float oy, float w, float h) {
-  const float c = std::cos(card.angle);
-  const float s = std::sin(card.angle);
-  const float x = card.centre.x + ox * c - oy * s;
-  const float y = card.centre.y + ox * s + oy * c;
-  return {x - 0.5f * w, y + 0.5f * h, w, h};
+// The w x h rectangle centred on the card-local point (ox, oy), in the card's upright frame.
+OverlayRect onCard(const UserLevelCard& card, float ox, float oy, float w, float h) {
+  return {card.centre.x + ox - 0.5f * w, card.centre.y + oy + 0.5f * h, w, h};
 }
 
 }  // namespace
@@ -41,6 +38,11 @@ SharingStep sharingStep(const GameData& gd, std::int32_t slot) {
   return hasLevelCode(info->level_uid) ? SharingStep::Shared : SharingStep::ReadyToShare;
 }
 
+OverlayRect levelMenuPanel(const UiMetrics& m) {
+  const float W = m.screenWidth, H = m.screenHeight;
+  return {0.5f * (W - 1.2f * H), 0.95f * H, 1.2f * H, 0.9f * H};
+}
+
 LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
@@ -51,6 +53,12 @@ LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSi
 
   const OverlaySize name = scaled(sizes, kLevelNameField, s);
   out.name = {0.5f * W - 0.5f * name.w, 0.89f * H, name.w, name.h};
+  // The field's border and rounded corners take a twentieth of its width and a seventh of
+  // its height on every side.
+  out.nameText = {out.name.x + 0.05f * name.w, out.name.y - 0.14f * name.h, 0.9f * name.w, 0.72f * name.h};
+  // Between the field and the theme row under it.
+  const float fieldBottom = out.name.y - out.name.h;
+  out.nameFull = {out.name.x, fieldBottom - 0.005f * H, out.name.w, std::max(fieldBottom - 0.76f * H, 0.0f)};
   float x = 0.5f * W - 0.5f * P;
   for (std::size_t k = 0; k < out.themes.size(); ++k) {
     const OverlaySize icon = scaled(sizes, kThemeIcons[static_cast<std::size_t>(kLevelMenuThemes[k])], s);
@@ -106,10 +114,7 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
   const float H = m.screenHeight;
   const float s = m.uiScale;
   card.centre = {gd.le_slots_offset() + card.P * (static_cast<float>(k) + 0.55f), 0.83f * H - 0.5f * card.C};
-  // Past the angle table a card stands upright.
-  const float base = cardBaseTilt(cardAngles, k);
-  card.angle = base + 0.01f * std::sin(static_cast<float>(frame) * base / 10.0f);
-  if (!std::isfinite(card.angle)) card.angle = 0.0f;
+  card.angle = cardTilt(cardAngles, k, frame);
   card.transform = overlayTranslation(card.centre.x, card.centre.y, 0.0f);
   card.transform.multiply(overlayRotationZ(card.angle * kDegreesPerRadian));
 
@@ -118,44 +123,40 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
     const OverlaySize createPressed = scaled(sizes, kCreateButtonPressed, s);
     const OverlaySize download = scaled(sizes, kDownloadButton, s);
     const OverlaySize downloadPressed = scaled(sizes, kDownloadButtonPressed, s);
-    const float cx = card.centre.x;
-    const float cy = card.centre.y;
-    card.create = {{cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h},
-                   {cx - 0.5f * createPressed.w, cy + 1.03f * createPressed.h, createPressed.w, createPressed.h},
-                   {cx - 0.5f * create.w, cy + 1.03f * create.h, create.w, create.h}};
-    card.download = {
-        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h},
-        {cx - 0.5f * downloadPressed.w, cy - 0.03f * downloadPressed.h, downloadPressed.w, downloadPressed.h},
-        {cx - 0.5f * download.w, cy - 0.03f * download.h, download.w, download.h}};
+    // Centred 0.53 of their height above and below the card's centre.
+    card.create.drawn = card.create.area = onCard(card, 0.0f, 0.53f * create.h, create.w, create.h);
+    card.create.pressed = onCard(card, 0.0f, 0.53f * createPressed.h, createPressed.w, createPressed.h);
+    card.download.drawn = card.download.area = onCard(card, 0.0f, -0.53f * download.h, download.w, download.h);
+    card.download.pressed = onCard(card, 0.0f, -0.53f * downloadPressed.h, downloadPressed.w, downloadPressed.h);
     return card;
   }
 
   card.bw = kLabelWidth * kCardDrawnScale * card.P;
   card.bh = kLabelHeight * card.bw;
-  card.upper = turnedRect(card, 0.0f, -0.95f * card.bh, card.bw, card.bh);
-  card.lower = turnedRect(card, 0.0f, -1.9f * card.bh, card.bw, card.bh);
+  card.upper = onCard(card, 0.0f, -0.95f * card.bh, card.bw, card.bh);
+  card.lower = onCard(card, 0.0f, -1.9f * card.bh, card.bw, card.bh);
 
   const float x = sizes.spriteSize(kDeleteIcon).w * s;
   const float q = kDeleteAreaScale * x;
-  // Drawn card-local (it turns with the card); pressed on an upright square around the
-  // turned corner.
-  card.remove.drawn = card.remove.pressed = {0.515f * card.P - 0.7f * x, 0.515f * card.C + 0.3f * x, x, x};
-  card.remove.area = turnedRect(card, 0.515f * card.P - 0.2f * q, 0.515f * card.C - 0.2f * q, q, q);
+  // Pressed on a square half as large again around the card's top-right corner.
+  card.remove.drawn = card.remove.pressed = onCard(card, 0.515f * card.P - 0.2f * x, 0.515f * card.C - 0.2f * x, x, x);
+  card.remove.area = onCard(card, 0.515f * card.P - 0.2f * q, 0.515f * card.C - 0.2f * q, q, q);
 
   const float e = sizes.spriteSize(kEditIcon).w * s;
-  card.edit.drawn = card.edit.pressed = {-0.5f * e, 0.515f * card.C + 0.3f * e, e, e};
-  card.edit.area = turnedRect(card, 0.0f, 0.515f * card.C - 0.2f * card.bh, card.bw, card.bh);
+  card.edit.drawn = card.edit.pressed = onCard(card, 0.0f, 0.515f * card.C - 0.2f * e, e, e);
+  card.edit.area = onCard(card, 0.0f, 0.515f * card.C - 0.2f * card.bh, card.bw, card.bh);
   return card;
 }
 
-std::int32_t userLevelCardAt(const GameData& gd, float along) {
-  const float pw = gd.polaroid_width();
-  const float o = gd.le_slots_offset();
-  // No card width yet (no screen), or an offset gone wild: no card.
-  if (!(pw > 0.0f)) return 0;
-  const double n = gd.iRetina() ? std::floor((along - o / 2.0) / (pw / 2.0)) : std::floor((along - o) / pw);
-  if (!std::isfinite(n) || n < -1.0e6 || n > 1.0e6) return 0;
-  return static_cast<std::int32_t>(n) + 1;
+bool userLevelCardOnScreen(const GameData& gd, const UiMetrics& m, std::int32_t k) {
+  const float P = gd.polaroid_width();
+  const float offset = gd.le_slots_offset();
+  const auto fk = static_cast<float>(k);
+  return (fk + 1.2f) * P + offset > 0.0f && offset + fk * P < m.screenWidth;
+}
+
+OverlayRect codeFieldFace(const UiMetrics& m) {
+  return {0.4f * m.screenWidth, 0.75f * m.screenHeight, 0.2f * m.screenWidth, 0.09f * m.screenHeight};
 }
 
 UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {

@@ -60,9 +60,13 @@ bool hasLevelCode(const std::string& code);
 enum class SharingStep { TestFirst, ReadyToShare, Shared };
 SharingStep sharingStep(const GameData& gd, std::int32_t slot);
 
+// The menu's panel: 1.2 H wide and 0.9 H high, in the middle of the screen.
+OverlayRect levelMenuPanel(const UiMetrics& m);
+
 struct LevelMenuLayout {
-  // The level page.
-  OverlayRect name;
+  // The level page: the name field, the inside of its border that its text and cursor keep
+  // to, and the line under it that says when the name is full.
+  OverlayRect name, nameText, nameFull;
   std::array<OverlayRect, 6> themes{};  // icon k shows theme kLevelMenuThemes[k]
   OverlayRect difficulty;
   OverlayRect copy, share, quit;  // "BACKUP", "SHARE", "QUIT"
@@ -86,8 +90,9 @@ std::int32_t fetchedLevelCount(const GameData& gd);
 std::int32_t userLevelCardCount(const GameData& gd);
 
 // Card k of the row (0 the menu card, 1 .. slots the own levels, then the fetched ones):
-// where it stands and leans, and its controls. The controls of a leaning card turn with it
-// about the card's centre; their rectangles stay upright around the turned centres.
+// where it stands and leans, and its controls. The controls are given in the card's own
+// frame, as if it stood upright about its centre: the drawing turns them with `transform`,
+// and the pointer is turned back by `angle` to test them.
 struct UserLevelCard {
   std::int32_t k = 0;
   OverlayPoint centre;
@@ -95,11 +100,12 @@ struct UserLevelCard {
   xt::Mat4 transform = xt::Mat4::identity;
   float P = 0.0f;  // card slot width (polaroid_width)
   float C = 0.0f;  // card height
-  // The menu card's two buttons (they do not turn).
+  // The menu card's two buttons, centred above and below the card's centre.
   LayoutButton create, download;
   // A level card's two label buttons (upper "PLAY/EDIT" or "PLAY", lower "SHARE" or
-  // "RESHARE"), their size, the delete icon as drawn (`drawn`, card-local) and pressed
-  // (`area`, a larger square), and a fetched level's edit icon.
+  // "RESHARE") and their size, the delete icon on the top-right corner (pressed on a
+  // square half as large again) and a fetched level's edit icon on the top edge (pressed on
+  // a label button's size).
   float bw = 0.0f, bh = 0.0f;
   OverlayRect upper, lower;
   LayoutButton remove;
@@ -107,9 +113,11 @@ struct UserLevelCard {
 };
 UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
                             std::span<const float> cardAngles, std::int32_t k, std::int32_t frame);
-// The card a pointer at `along` pixels along the row stands on (1 the menu card, as the
-// game counts them); below 1 left of the row.
-std::int32_t userLevelCardAt(const GameData& gd, float along);
+// Whether card k reaches onto the screen: only those are drawn and pressed.
+bool userLevelCardOnScreen(const GameData& gd, const UiMetrics& m, std::int32_t k);
+
+// The grey field a level code is shown on in both panels.
+OverlayRect codeFieldFace(const UiMetrics& m);
 
 // The two panels over the row: the code entry and the reshare of a code.
 struct UserLevelPanels {

@@ -1,10 +1,18 @@
 #include "game/state/PointerHitTest.h"
 
+#include <cmath>
+
 #include "game/state/GameData.h"
 
-bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped) {
-  // In doubles throughout: the no-touch value must not overflow when doubled or subtracted
-  // from the screen size, and every comparison with a NaN is false.
+namespace {
+
+// The pointer in overlay pixels (origin bottom left, y up). In doubles throughout: the
+// no-touch value must not overflow when doubled or subtracted from the screen size, and
+// every comparison with a NaN is false.
+struct PointerPixel {
+  double x, y;
+};
+PointerPixel pointerPixel(const GameData& gd, float first, float second, bool flipped) {
   double f = first;
   double s = second;
   if (gd.iRetina()) {
@@ -17,9 +25,29 @@ bool hitTestRect(const GameData& gd, float first, float second, float x, float y
     f = sy - f;
     s = sx - s;
   }
-  const double top = sy - static_cast<double>(y);
-  return top < f && f < top + static_cast<double>(h) && static_cast<double>(x) < s &&
-         s < static_cast<double>(x) + static_cast<double>(w);
+  return {s, sy - f};
+}
+
+bool strictlyInside(PointerPixel p, float x, float y, float w, float h) {
+  return static_cast<double>(y) - static_cast<double>(h) < p.y && p.y < static_cast<double>(y) &&
+         static_cast<double>(x) < p.x && p.x < static_cast<double>(x) + static_cast<double>(w);
+}
+
+}  // namespace
+
+bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped) {
+  return strictlyInside(pointerPixel(gd, first, second, flipped), x, y, w, h);
+}
+
+bool hitTestTurnedRect(const GameData& gd, float first, float second, float x, float y, float w, float h, float px,
+                       float py, float angle) {
+  const PointerPixel p = pointerPixel(gd, first, second, gd.flip_screen());
+  // Into the turned frame: turned back by the angle about the pivot.
+  const double c = std::cos(static_cast<double>(angle));
+  const double s = std::sin(static_cast<double>(angle));
+  const double dx = p.x - px;
+  const double dy = p.y - py;
+  return strictlyInside({px + dx * c + dy * s, py - dx * s + dy * c}, x, y, w, h);
 }
 
 bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x, float y, float w, float h) {

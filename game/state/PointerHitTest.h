@@ -10,3 +10,8 @@ class GameData;
 bool hitTestRect(const GameData& gd, float first, float second, float x, float y, float w, float h, bool flipped);
 // hitTestRect with the screen turned when flip_screen says so.
 bool hitTestRectWithFlip(const GameData& gd, float first, float second, float x, float y, float w, float h);
+// hitTestRectWithFlip on a rectangle turned by `angle` (radians, counter-clockwise) about the
+// overlay point (px, py): the rectangle is given in that turned frame, as a tilted card's
+// buttons are.
+bool hitTestTurnedRect(const GameData& gd, float first, float second, float x, float y, float w, float h, float px,
+                       float py, float angle);

@@ -15,6 +15,7 @@
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
+#include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelPalette.h"
@@ -118,7 +119,11 @@ void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
     typeLevelCode(gd, getKeyDown(gd, 0));
   } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
     std::string name = gd.levelName();
-    typeInto(name, getKeyDown(gd, 0), kLevelNameLength, isLevelNameCharacter);
+    const std::uint16_t key = getKeyDown(gd, 0);
+    // A letter that finds the name full is not dropped unseen: the menu says why for a while.
+    if (!isDeleteKey(key) && isLevelNameCharacter(key) && name.size() >= kLevelNameLength)
+      gd.setLevel_name_refused_at((gd.ianimator() ? gd.ianimator()->getFrame() : 0) + 1);
+    typeInto(name, key, kLevelNameLength, isLevelNameCharacter);
     gd.setLevelName(name);
   }
 }

@@ -2,6 +2,7 @@
 // star, the jokers, the downloaded levels, the row's drag and the tabs.
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "platform/Plist.h"
 #include "screens/LevelSelect.h"
@@ -267,6 +268,45 @@ TEST(LevelListTouches, TabsKeepTheirOwnOffsetAndIgnoreADragEndingOnThem) {
   t.release(100, 100);
   EXPECT_EQ(t.gd->menu_levels_tab(), 1);
   EXPECT_FLOAT_EQ(t.gd->medium_level_offset(), -800.0f);
+}
+
+// On the game's window the row's band reaches down to 0.15 H, over the tabs' labels: a tap on
+// a label (a fifth of a card below its top) is the tab's, on the level list and on the user
+// levels alike, and between the cards and the tabs nothing is tapped. No level starts and
+// no star is spent, wherever the row stands.
+TEST(LevelListTouches, TabLabelsOverTheRowsBandAnswerAsTheirTabs) {
+  // At 1280 x 800: the tabs' middles, their labels' height, and the gap under the cards.
+  const float tabX[5] = {250, 470, 688, 905, 1086};
+  const float labelY = 128, gapY = 190;
+  for (const std::int32_t from : {kStateLevelSelect, kStateUserLevels}) {
+    for (std::int32_t tab = 0; tab < 5; ++tab) {
+      for (const std::int32_t card : {1, 5, 7}) {
+        SCOPED_TRACE(std::to_string(from) + " tab " + std::to_string(tab) + " card " + std::to_string(card));
+        TouchScreen t(1280, 800);
+        showCard(t, 3 - tab % 2, card);  // extreme or hard, their locked cards over the band
+        t.gd->setGame_state(from);
+        t.gd->setIPad(true);
+        t.gd->setStars_bank(3);
+        t.gd->setLevel_difficulty_buttons_offset(0.88f);
+        t.gd->setPolaroid_width(800.0f * 0.55f * 0.69f);
+        const std::int32_t before = t.gd->menu_levels_tab();
+        t.tap(tabX[tab], gapY);
+        EXPECT_EQ(t.gd->game_state(), from);
+        EXPECT_EQ(t.gd->menu_levels_tab(), before);
+        t.tap(tabX[tab], labelY);
+        if (tab < 4) {
+          EXPECT_EQ(t.gd->game_state(), kStateLevelSelect);
+          EXPECT_EQ(t.gd->menu_levels_tab(), tab);
+        } else {
+          EXPECT_EQ(t.gd->game_state(), kStateUserLevels);
+        }
+        EXPECT_EQ(t.gd->stars_bank(), 3);
+        EXPECT_EQ(t.gd->level_slot_clicks(), 0);
+        EXPECT_FALSE(t.gd->fade_in());
+        EXPECT_FALSE(t.gd->ui_alert_on());
+      }
+    }
+  }
 }
 
 TEST(LevelListTouches, BackAndUserLevelsTabLeaveTheList) {

@@ -103,10 +103,6 @@ struct LevelMenu {
     ShellSizes sizes(t);
     return levelMenuLayout(*t.gd, metrics1024(), sizes);
   }
-  LevelMenuPresses presses() {
-    ShellSizes sizes(t);
-    return levelMenuPresses(metrics1024(), sizes, t.gd->levelDifficulty());
-  }
   TouchScreen t;
   sharing::EditorStore store;
 };
@@ -207,7 +203,6 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
 TEST(LevelMenuTouches, RectanglesAt1024x768) {
   LevelMenu menu;
   const LevelMenuLayout release = menu.layout();
-  const LevelMenuPresses press = menu.presses();
   struct Case {
     const char* what;
     OverlayRect r;
@@ -218,10 +213,6 @@ TEST(LevelMenuTouches, RectanglesAt1024x768) {
       {"release share", release.share, 691.2f, 230.4f},
       {"release back", release.quit, 166.4f, 230.4f},
       {"release theme row", release.themes[0], 70.4f, 0.957f * 110.0f},
-      {"press copy", press.copy, 404.72f, 225.28f},
-      {"press share", press.share, 672.43f, 225.28f},
-      {"press back", press.quit, 173.49f, 225.28f},
-      {"press theme row", press.themes[0], 102.4f, 0.957f * 110.0f},
       {"release test", release.test.area, 108.16f, 307.2f},
       {"release upload", release.upload.area, 549.76f, 307.2f},
       {"release tweet", release.tweet, 549.76f, 307.2f},
@@ -232,11 +223,9 @@ TEST(LevelMenuTouches, RectanglesAt1024x768) {
     EXPECT_NEAR(c.r.x, c.left, 0.01f);
     EXPECT_NEAR(c.r.w, c.width, 0.01f);
   }
-  // The release row takes each icon's size from the theme it shows (the moon before the
-  // rocks), the press row from theme k's picture.
+  // The row takes each icon's size from the theme it shows (the moon before the rocks).
   EXPECT_FLOAT_EQ(release.themes[4].w, 0.957f * 125.0f);
   EXPECT_FLOAT_EQ(release.themes[5].w, 0.957f * 105.0f);
-  EXPECT_FLOAT_EQ(press.themes[4].w, 0.957f * 105.0f);
   EXPECT_FLOAT_EQ(release.themes[1].x, release.themes[0].x + release.themes[0].w);
   EXPECT_FLOAT_EQ(release.test.area.y, 0.3f * 768.0f);
   EXPECT_FLOAT_EQ(release.tweet.y, 0.38f * 768.0f);
@@ -423,7 +412,7 @@ TEST(LevelMenuTouches, MarginsAndCloseButton) {
   LevelMenu menu;
   menu.t.gd->setLe_sharing_menu_on(true);
   // The back sprite lies in the top margin's corner: it closes the panel alone.
-  const OverlayRect close = menu.presses().close;
+  const OverlayRect close = menu.layout().close;
   menu.t.tap(close.x + 5.0f, close.y - 5.0f);
   EXPECT_FALSE(menu.t.gd->le_sharing_menu_on());
   EXPECT_EQ(menu.t.gd->game_state(), kStateEditorMenu);
@@ -631,24 +620,20 @@ TEST(UserLevelsTouches, CardArithmetic) {
     t.gd->addLevelToDownloadedList(platform::PlistValue::dictionary(
         {{"difficulty", platform::PlistValue::integer(4)}, {"id", platform::PlistValue::integer(id)}}));
   }
+  // Card n counts from 1 at the menu card: the own levels, then the fetched ones.
   struct Case {
-    float offset, along;
     std::int32_t n;
     UserLevelCardKind::Kind kind;
     std::int32_t index;
   };
   const Case cases[] = {
-      {0.0f, 0.5f * kCard, 1, UserLevelCardKind::Menu, -1},   {0.0f, kCard, 2, UserLevelCardKind::Own, 0},
-      {0.0f, 2.5f * kCard, 3, UserLevelCardKind::Own, 1},     {0.0f, 3.0f * kCard, 4, UserLevelCardKind::Fetched, 0},
-      {0.0f, 5.9f * kCard, 6, UserLevelCardKind::Fetched, 2}, {0.0f, 6.0f * kCard, 7, UserLevelCardKind::None, -1},
-      {-400.0f, 0.5f * kCard, 3, UserLevelCardKind::Own, 1},  {100.0f, 50.0f, 0, UserLevelCardKind::None, -1},
+      {1, UserLevelCardKind::Menu, -1},   {2, UserLevelCardKind::Own, 0},     {3, UserLevelCardKind::Own, 1},
+      {4, UserLevelCardKind::Fetched, 0}, {6, UserLevelCardKind::Fetched, 2}, {7, UserLevelCardKind::None, -1},
+      {0, UserLevelCardKind::None, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.along);
-    t.gd->setLe_slots_offset(c.offset);
-    const std::int32_t n = userLevelCardAt(*t.gd, c.along);
-    EXPECT_EQ(n, c.n);
-    const UserLevelCardKind kind = userLevelCardKind(*t.gd, n);
+    SCOPED_TRACE(c.n);
+    const UserLevelCardKind kind = userLevelCardKind(*t.gd, c.n);
     EXPECT_EQ(kind.kind, c.kind);
     EXPECT_EQ(kind.index, c.index);
   }
@@ -694,23 +679,35 @@ TEST(UserLevelsTouches, DeleteActions) {
   }
 }
 
-// The delete icon turns with its card about the card's centre.
+// The delete icon turns with its card about the card's centre: a tap on it where the tilted
+// card shows it asks to delete, a tap where it would stand on an upright card does not.
 TEST(UserLevelsTouches, DeleteIconTurnsWithItsCard) {
-  TouchScreen t;
-  levelPictures(t);
-  t.gd->setPolaroid_width(kCard);
-  const float angles[] = {0.0f, 0.05f};
-  ShellSizes sizes(t);
-  const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, angles, 1, 0);
-  const float q = 1.5f * 40.0f;
-  const float ox = 0.515f * kCard - 0.2f * q;
-  const float oy = 0.515f * card.C - 0.2f * q;
-  const float a = card.angle;
-  EXPECT_FLOAT_EQ(a, 0.05f);
-  const Spot centre = middle(card.remove.area);
-  EXPECT_NEAR(centre.x, card.centre.x + ox * std::cos(a) - oy * std::sin(a), 1e-3f);
-  EXPECT_NEAR(centre.y, card.centre.y + ox * std::sin(a) + oy * std::cos(a), 1e-3f);
-  EXPECT_FLOAT_EQ(card.remove.area.w, q);
+  struct TiltedShell : touchtest::SizedShell {
+    std::span<const float> cardAngles() const override { return angles; }
+    std::vector<float> angles{0.0f, 0.3f};
+  };
+  for (const bool turned : {true, false}) {
+    SCOPED_TRACE(turned);
+    TouchScreen t;
+    TiltedShell shell;
+    shell.sizes = t.shell.sizes;
+    t.tick.services.shell = &shell;
+    levelPictures(t);
+    shell.sizes = t.shell.sizes;
+    t.gd->setPolaroid_width(kCard);
+    t.gd->setGame_state(kStateUserLevels);
+    save_slot_info slot;
+    slot.used = true;
+    t.gd->save_slots_append(slot);
+    ShellSizes sizes(t);
+    const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, shell.angles, 1, 0);
+    EXPECT_FLOAT_EQ(card.angle, 0.3f);
+    const float ox = 0.515f * kCard - 0.2f * 40.0f;
+    const float oy = 0.515f * card.C - 0.2f * 40.0f;
+    const float a = turned ? card.angle : 0.0f;
+    t.tap(card.centre.x + ox * std::cos(a) - oy * std::sin(a), card.centre.y + ox * std::sin(a) + oy * std::cos(a));
+    EXPECT_EQ(t.gd->ui_alert_on(), turned);
+  }
 }
 
 // A press that wandered more than ten units along the row never opens a card, even when it

@@ -108,7 +108,11 @@ TEST(MainMenuTouches, QuitAsksFirstAndYesTakesTheShellsWayOut) {
 TEST(MainMenuTouches, CardsClickOnPressAndActOnRelease) {
   TouchScreen t;
   showMainMenu(t, false);
-  t.press(140, 120);
+  // Above the card's top (0.49 of its height stands above the edge) there is nothing.
+  t.press(140, 100);
+  EXPECT_TRUE(t.sound.calls.empty());
+  t.release(140, 100);
+  t.press(140, 70);
   EXPECT_EQ(t.sound.calls, (std::vector<std::string>{"press 0.5"}));
   t.release(140, 50);
   EXPECT_EQ(t.sound.calls, (std::vector<std::string>{"press 0.5", "release 0.5"}));

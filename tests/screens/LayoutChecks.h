@@ -10,6 +10,7 @@
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "screens/Layout.h"
+#include "screens/OverlayToolkit.h"
 
 // The bounding box of some quads as a rectangle hanging from its top-left corner.
 inline OverlayRect boxOf(const std::vector<RecordedQuad>& quads) {
@@ -46,6 +47,28 @@ inline OverlayRect quadOf(const RecordingCanvas& canvas, const char* sprite, std
   EXPECT_GT(all.size(), n) << sprite;
   if (all.size() <= n) return {};
   return boxOf({all[n]});
+}
+
+// A key's letter on its cap: the cap (a quad of `capSprite`) under the letter's middle holds
+// it centred across, on its face.
+inline void expectOnKeyCap(const RecordingCanvas& canvas, const char* capSprite, const RecordedText& letter,
+                           const std::string& what) {
+  SCOPED_TRACE(what);
+  const float middle = 0.5f * (letter.left + letter.right);
+  for (const RecordedQuad& q : canvas.quadsOf(capSprite)) {
+    if (q.minX() > middle || middle > q.maxX()) continue;
+    if (letter.top >= q.minY() && q.maxY() >= letter.bottom) {
+      const OverlayRect face = keyCapFace(boxOf({q}));
+      EXPECT_TRUE(letter.boxed);
+      EXPECT_NEAR(middle, face.x + 0.5f * face.w, 1e-3f);
+      EXPECT_GE(letter.left, face.x - 1e-3f);
+      EXPECT_LE(letter.right, face.x + face.w + 1e-3f);
+      EXPECT_GE(letter.bottom, face.y - face.h - 1e-3f);
+      EXPECT_LE(letter.top, face.y + 1e-3f);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no key cap under the letter";
 }
 
 // The pointer (the metrics' pointer) on the middle of a rectangle, or nowhere.

@@ -155,23 +155,20 @@ TEST_F(Layout, LevelCardsAndTheBackButtonAreDrawnOnTheirRectangles) {
     const LevelSelectRow row = levelSelectRow(gd);
     ASSERT_GT(row.slots, 2);
 
-    // Upright cards (no angle table): each face is centred on its published centre, and the
-    // area presses it.
+    // Upright cards (no angle table): each face is drawn where it is published.
     for (std::int32_t slot : {0, 1, 2}) {
       const LevelCard card = levelCard(gd, row, slot);
-      const OverlayPoint centre = levelCardCentre(gd, canvas.metrics(), row, slot);
-      const OverlayRect area = levelCardArea(gd, canvas.metrics(), row, slot);
+      const LevelCardPlace place = levelCardPlace(gd, canvas.metrics(), row, {}, slot);
+      EXPECT_EQ(place.centre.x, levelCardCentre(gd, canvas.metrics(), row, slot).x);
       // Cards share their faces: the one centred on this slot's centre is its own.
       bool found = false;
       for (const RecordedQuad& q : canvas.quadsOf(card.face)) {
-        if (std::abs(0.5f * (q.minX() + q.maxX()) - centre.x) < 1e-2f) {
-          EXPECT_NEAR(0.5f * (q.minY() + q.maxY()), centre.y, 1e-2f) << at(s, "card");
+        if (std::abs(0.5f * (q.minX() + q.maxX()) - place.centre.x) < 1e-2f) {
+          expectSameRect(boxOf({q}), place.face, at(s, "card"));
           found = true;
         }
       }
       EXPECT_TRUE(found) << at(s, "card face at its centre");
-      EXPECT_NEAR(area.x + 0.5f * area.w, centre.x, 1e-3f);
-      EXPECT_NEAR(area.y - 0.5f * area.h, centre.y, 1e-3f);
     }
 
     const LayoutButton back = levelSelectBackButton(canvas.metrics(), canvas);

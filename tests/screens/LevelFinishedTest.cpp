@@ -132,10 +132,11 @@ TEST_F(LevelFinishedTest, TitleShrinksToHalfTheScreenAndShowsTheNameAsItIs) {
     draw();
     const RecordedText* title = canvas.textOf(c.title);
     ASSERT_NE(title, nullptr);
+    // On the dark band: at most 0.74 H wide, centred.
     const float natural = RecordingCanvas::width(c.title, F * 1.1f);
-    if (natural > kScreenW * 0.5f) {
-      EXPECT_NEAR(RecordingCanvas::width(c.title, title->scale), kScreenW * 0.5f, 1e-2f);
-      EXPECT_NEAR(title->x, kScreenW * 0.25f, 1e-2f);
+    if (natural > kScreenH * 0.74f) {
+      EXPECT_NEAR(RecordingCanvas::width(c.title, title->scale), kScreenH * 0.74f, 1e-2f);
+      EXPECT_NEAR(title->x, kScreenW * 0.5f - kScreenH * 0.37f, 1e-2f);
     } else {
       EXPECT_FLOAT_EQ(title->scale, F * 1.1f);
     }
@@ -152,7 +153,7 @@ TEST_F(LevelFinishedTest, TitleShrinksToHalfTheScreenAndShowsTheNameAsItIs) {
   draw();
   ASSERT_FALSE(canvas.texts.empty());
   EXPECT_EQ(canvas.texts[0].text, std::string(256, 'W'));
-  EXPECT_NEAR(RecordingCanvas::width(canvas.texts[0].text, canvas.texts[0].scale), kScreenW * 0.5f, 1e-2f);
+  EXPECT_NEAR(RecordingCanvas::width(canvas.texts[0].text, canvas.texts[0].scale), kScreenH * 0.74f, 1e-2f);
 }
 
 TEST_F(LevelFinishedTest, NewRecordPlateWhenTheRunEqualsOrBeatsTheBest) {
@@ -180,20 +181,23 @@ TEST_F(LevelFinishedTest, NewRecordPlateWhenTheRunEqualsOrBeatsTheBest) {
     EXPECT_NEAR((q.minY() + q.maxY()) / 2.0f, kScreenH * 0.75f, 1e-2f);
     EXPECT_NEAR(q.z(), 10.0f, 1e-4f);
     EXPECT_NEAR(q.model.m[1], std::sin(15.0f * static_cast<float>(M_PI) / 180.0f), 1e-5f);
-    // The time queued at the origin and drawn at once, turned with the plate.
+    // The time drawn at once in the plate's frame, turned with it: shrunk from F x 1.2 into
+    // the plate's slot (0.66 of its width, 0.3 of its height under its middle), centred on it.
     const std::string time = gd->intToTime(c.run);
     const RecordedText* t = canvas.textOf(time);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->x, 0.0f);
-    // Shrunk from F x 1.2 into the plate's slot, centred on the plate and turned with it.
     const float pw = canvas.defaultWidth * S, ph = canvas.defaultHeight * S;
+    EXPECT_LE(t->scale, F * 1.2f);
     const float width = RecordingCanvas::width(time, t->scale);
-    EXPECT_NEAR(width, std::min(0.66f * pw, RecordingCanvas::width(time, F * 1.2f)), 1e-2f);
-    const float c = std::cos(15.0f * static_cast<float>(M_PI) / 180.0f);
+    EXPECT_LE(width, 0.66f * pw + 1e-3f);
+    EXPECT_NEAR(t->x + 0.5f * width, 0.0f, 1e-3f);
+    ASSERT_TRUE(t->boxed);
+    EXPECT_NEAR(t->box[0], -0.33f * pw, 1e-3f);
+    EXPECT_NEAR(t->box[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(t->box[3], 0.3f * ph, 1e-3f);
     const float s = std::sin(15.0f * static_cast<float>(M_PI) / 180.0f);
-    const float top = recordTimeTop(ph, t->scale);
-    EXPECT_NEAR(canvas.lastTextModel.m[12], kScreenW * 0.5f + kScreenH * 0.5f - width / 2.0f * c - top * s, 1e-2f);
-    EXPECT_NEAR(canvas.lastTextModel.m[13], kScreenH * 0.75f - width / 2.0f * s + top * c, 1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[12], kScreenW * 0.5f + kScreenH * 0.5f, 1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[13], kScreenH * 0.75f, 1e-2f);
     EXPECT_NEAR(canvas.lastTextModel.m[14], 7.0f, 1e-4f);
     EXPECT_NEAR(canvas.lastTextModel.m[1], s, 1e-5f);
     EXPECT_FLOAT_EQ(t->colour[0], 0.56f);
@@ -403,9 +407,9 @@ TEST_F(LevelFinishedTest, ButtonGeometryPressedLookAndKeyHints) {
   const RecordedText* letter = canvas.textOf("A");
   ASSERT_NE(letter, nullptr);
   EXPECT_EQ(letter->font, 1);
-  EXPECT_FLOAT_EQ(letter->scale, F * 1.1f);
-  EXPECT_FLOAT_EQ(letter->x, W * 0.5f - RecordingCanvas::width("A", F * 1.1f) / 2.0f);
-  EXPECT_FLOAT_EQ(letter->y, 0.2f * H - h - 0.05f * fh);
+  EXPECT_LE(letter->scale, F * 1.1f);
+  EXPECT_NEAR(0.5f * (letter->left + letter->right), W * 0.5f, 1e-3f);
+  expectOnKeyCap(canvas, kKeyFrameSprite, *letter, "A");
 }
 
 TEST_F(LevelFinishedTest, DownloadedLevelsAndTestRidesLeaveOutGoalsAndCounter) {

@@ -475,7 +475,9 @@ TEST_F(Frame, DebugLineShowsTheRateCountersAndParticles) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->font, 1);
   EXPECT_FLOAT_EQ(line->x, 10.0f);
-  EXPECT_FLOAT_EQ(line->y, 35.0f);
+  // A line above the bottom edge.
+  EXPECT_FLOAT_EQ(line->y, 1.2f * 0.06f * 768.0f);
+  EXPECT_GE(line->bottom, 0.0f);
   EXPECT_EQ(canvas.font, 0);
 }
 

@@ -182,7 +182,7 @@ TEST_F(Toolkit, KeyHintShowsArrowKeysAsTheTurnedArrowAndOtherKeysAsText) {
   const Case cases[] = {{kKeyUp, 90}, {kKeyDown, -90}, {kKeyLeft, 180}, {kKeyRight, 0}};
   for (const Case& c : cases) {
     canvas.clear();
-    drawKeyHint(canvas, c.key, {500, 300}, 0.4f, 0.5f, 999);
+    drawKeyHint(canvas, c.key, {500, 300}, 0.4f, 0.5f, {460, 340, 80, 80});
     ASSERT_EQ(canvas.quads.size(), 1u) << c.key;
     const RecordedQuad& q = canvas.quads[0];
     EXPECT_EQ(q.sprite, kKeyArrowSprite);
@@ -201,13 +201,25 @@ TEST_F(Toolkit, KeyHintShowsArrowKeysAsTheTurnedArrowAndOtherKeysAsText) {
     EXPECT_NEAR(q.maxX() - q.minX(), (c.degrees == 0 || c.degrees == 180) ? w : 40 * s * 0.4f, 1e-3);
   }
   canvas.clear();
-  canvas.setTextScale(20);
-  drawKeyHint(canvas, 'r', {500, 300}, 0.4f, 1, 250);
-  EXPECT_TRUE(canvas.quads.empty());
-  ASSERT_EQ(canvas.texts.size(), 1u);
-  EXPECT_EQ(canvas.texts[0].text, "r");
-  EXPECT_FLOAT_EQ(canvas.texts[0].x, 500 - RecordingCanvas::width("r", 20) / 2);
-  EXPECT_FLOAT_EQ(canvas.texts[0].y, 250);
+  // Another key's character on the cap's face, centred, shrunk to fit it.
+  for (const float scale : {20.0f, 200.0f}) {
+    canvas.clear();
+    canvas.setTextScale(scale);
+    const OverlayRect cap{460, 340, 80, 80};
+    drawKeyHint(canvas, 'r', {500, 300}, 0.4f, 1, cap);
+    EXPECT_TRUE(canvas.quads.empty());
+    ASSERT_EQ(canvas.texts.size(), 1u);
+    const RecordedText& t = canvas.texts[0];
+    EXPECT_EQ(t.text, "r");
+    EXPECT_TRUE(t.boxed);
+    EXPECT_NEAR(0.5f * (t.left + t.right), 500.0f, 1e-3);
+    const OverlayRect face = keyCapFace(cap);
+    EXPECT_GE(t.left, face.x);
+    EXPECT_LE(t.right, face.x + face.w);
+    EXPECT_GE(t.bottom, face.y - face.h);
+    EXPECT_LE(t.top, face.y);
+    EXPECT_LE(t.scale, scale);
+  }
 }
 
 TEST(KeyText, SixteenBitKeysBecomeUtf8AndLoneSurrogatesAReplacement) {

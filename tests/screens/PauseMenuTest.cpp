@@ -4,6 +4,7 @@
 // long titles and the layout of the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "screens/GoalList.h"
@@ -140,13 +142,17 @@ TEST_F(PauseMenu, BuiltInLevelShowsItsNumberedTitleGoalsStatisticsAndNextLevel) 
   EXPECT_FLOAT_EQ(title->y, 0.98f * kH);
   EXPECT_NEAR(title->colour[3], 0.8f, 1e-6f);
 
+  // The heading and its dotted line keep to the dark band, centred.
   const RecordedText* paused = canvas.textOf("GAME PAUSED");
   ASSERT_NE(paused, nullptr);
   EXPECT_FLOAT_EQ(paused->scale, 2.0f * kF);
   EXPECT_FLOAT_EQ(paused->y, 0.93f * kH);
   const RecordedText* dots = canvas.textOf(". . . . . . . . . . . . . . . . . .");
   ASSERT_NE(dots, nullptr);
-  EXPECT_FLOAT_EQ(dots->scale, 1.35f * kF);
+  EXPECT_LE(dots->scale, 1.35f * kF);
+  EXPECT_NEAR(RecordingCanvas::width(dots->text, dots->scale),
+              std::min(0.74f * kH, RecordingCanvas::width(dots->text, 1.35f * kF)), 0.01f);
+  EXPECT_NEAR(dots->x + 0.5f * RecordingCanvas::width(dots->text, dots->scale), 0.5f * kW, 0.01f);
   EXPECT_FLOAT_EQ(dots->y, 0.87f * kH);
 
   // The goals of the level's record, at the screen's text alpha.
@@ -242,16 +248,17 @@ TEST_F(PauseMenu, AuthorLinesFollowCreatorAndEditor) {
   }
 }
 
-TEST_F(PauseMenu, LongTitlesAndAuthorsShrinkToHalfTheScreen) {
-  // Short texts keep their scale; long ones end exactly half the screen wide, centred.
+TEST_F(PauseMenu, LongTitlesAndAuthorsShrinkToTheBand) {
+  // Short texts keep their scale; long ones end exactly as wide as the dark band's texts
+  // (0.74 H), centred.
   gd->setActual_level_name("A Very Long Level Name That Will Not Fit On Half Of Any Screen");
   draw();
   const std::string numbered = "#1 A Very Long Level Name That Will Not Fit On Half Of Any Screen";
   const RecordedText* title = canvas.textOf(numbered);
   ASSERT_NE(title, nullptr);
   EXPECT_LT(title->scale, kF * 1.1f);
-  EXPECT_NEAR(RecordingCanvas::width(numbered, title->scale), 0.5f * kW, 0.01f);
-  EXPECT_NEAR(title->x, 0.25f * kW, 0.01f);
+  EXPECT_NEAR(RecordingCanvas::width(numbered, title->scale), 0.74f * kH, 0.01f);
+  EXPECT_NEAR(title->x, 0.5f * kW - 0.37f * kH, 0.01f);
 
   rideFromEditor();
   const std::string longName(300, 'M');  // more than an overlay text holds
@@ -260,10 +267,10 @@ TEST_F(PauseMenu, LongTitlesAndAuthorsShrinkToHalfTheScreen) {
   draw();
   const RecordedText* plain = canvas.textOf(std::string(256, 'M'));
   ASSERT_NE(plain, nullptr);
-  EXPECT_NEAR(RecordingCanvas::width(plain->text, plain->scale), 0.5f * kW, 0.01f);
+  EXPECT_NEAR(RecordingCanvas::width(plain->text, plain->scale), 0.74f * kH, 0.01f);
   const RecordedText* creator = canvas.textOf("Somebody With A Remarkably Long Player Name Indeed");
   ASSERT_NE(creator, nullptr);
-  EXPECT_NEAR(RecordingCanvas::width(creator->text, creator->scale), 0.5f * kW, 0.01f);
+  EXPECT_NEAR(RecordingCanvas::width(creator->text, creator->scale), 0.74f * kH, 0.01f);
   EXPECT_FLOAT_EQ(canvas.textOf("Level Created By")->scale, 1.3f * kF);
 
   // A per-cent sign in a name is a character, not a format.
@@ -335,26 +342,26 @@ TEST_F(PauseMenu, KeyHintsShowArrowsTurnedAndOtherKeysAsCharacters) {
     EXPECT_FLOAT_EQ(q.z(), 110.0f);
   }
 
-  // The letter sits centred under the right-hand button, in font 1 at 1.1 x F, white.
+  // The letter sits on the cap under the right-hand button, in font 1 at 1.1 x F or smaller
+  // to fit the cap's face, white.
   const RecordedText* letter = canvas.textOf("d");
   ASSERT_NE(letter, nullptr);
   EXPECT_EQ(letter->font, 1);
-  EXPECT_FLOAT_EQ(letter->scale, 1.1f * kF);
-  EXPECT_FLOAT_EQ(letter->x + 0.5f * RecordingCanvas::width("d", letter->scale), 0.5f * kW + 0.35f * kH);
-  const float kh = 80.0f * kS * 0.22f;
-  EXPECT_FLOAT_EQ(letter->y, 0.2f * kH - 74.0f * kS * 1.13f - 0.05f * kh);
+  EXPECT_LE(letter->scale, 1.1f * kF);
+  EXPECT_NEAR(0.5f * (letter->left + letter->right), 0.5f * kW + 0.35f * kH, 1e-3f);
+  expectOnKeyCap(canvas, kPauseKeyFrame, *letter, "d");
 
   // The restart key in the top row is its character even for an arrow; the resume icon's is "P".
   char down[4];
   keyText(kKeyDown, down);
   const RecordedText* restart = canvas.textOf(down);
   ASSERT_NE(restart, nullptr);
-  EXPECT_FLOAT_EQ(restart->x + 0.5f * RecordingCanvas::width(down, restart->scale), 0.01f * kW + 0.5f * 60.0f * kS);
-  EXPECT_FLOAT_EQ(restart->y, 0.995f * kH - 60.0f * kS - 0.08f * kh);
+  EXPECT_NEAR(0.5f * (restart->left + restart->right), 0.01f * kW + 0.5f * 60.0f * kS, 1e-3f);
+  expectOnKeyCap(canvas, kPauseKeyFrame, *restart, "restart");
   const RecordedText* pause = canvas.textOf("P");
   ASSERT_NE(pause, nullptr);
-  EXPECT_FLOAT_EQ(pause->x + 0.5f * RecordingCanvas::width("P", pause->scale), 0.99f * kW - 0.5f * 64.0f * kS);
-  EXPECT_FLOAT_EQ(pause->y, 0.995f * kH - 62.0f * kS - 0.08f * kh);
+  EXPECT_NEAR(0.5f * (pause->left + pause->right), 0.99f * kW - 0.5f * 64.0f * kS, 1e-3f);
+  expectOnKeyCap(canvas, kPauseKeyFrame, *pause, "P");
 
   // Five key frames: two in the top row, three under the buttons.
   EXPECT_EQ(canvas.quadsOf(kPauseKeyFrame).size(), 5u);
@@ -398,7 +405,8 @@ TEST_F(PauseMenu, ButtonRowLayout) {
   draw();
   const RecordedText* letter = canvas.textOf("d");
   ASSERT_NE(letter, nullptr);
-  EXPECT_FLOAT_EQ(letter->y, 0.2f * kH - 60.0f * kS * 1.13f - 0.05f * kh);
+  expectOnKeyCap(canvas, kPauseKeyFrame, *letter, "d under the edit button");
+  EXPECT_GE(letter->bottom, 0.2f * kH - 60.0f * kS * 1.13f - 1.02f * kh);
   EXPECT_NEAR(quad(kPauseEditLevel)->minY(), 0.2f * kH - 100.0f * kS * 1.13f, 0.01f);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/OverlayCanvas.h"
+#include "xt/gl/BitmapFont.h"
 #include "xt/gl/TextureAtlas.h"
 
 struct RecordedQuad {
@@ -33,8 +34,11 @@ struct RecordedText {
   int font;
   float colour[4];
   // Where the text lands on the screen once flushed (its model applied), as a box around
-  // its letters: 0.5 x scale a byte wide, its capitals from 0.1 to 0.8 scale below y.
+  // its letters: 0.5 x scale a byte wide, its capitals from 0.1 to 0.8 scale below y; with
+  // the game's fonts, where their glyphs land.
   float left = 0, right = 0, bottom = 0, top = 0;
+  // The glyphs' box drawn at (x, y), before the model: x0, x1, y0 (bottom), y1 (top).
+  float ink[4] = {0, 0, 0, 0};
   // The box the screen fitted it to (`textBox`), moved alike; none when it announced none.
   bool boxed = false;
   float boxLeft = 0, boxRight = 0, boxBottom = 0, boxTop = 0;
@@ -45,6 +49,9 @@ class RecordingCanvas final : public OverlayCanvas {
  public:
   // Every sprite asked for exists with this size unless given one.
   int defaultWidth = 100, defaultHeight = 50;
+  // The game's two fonts (GameArt.h): when set, texts are measured and placed by their
+  // glyphs instead of by the fixed rule.
+  const xt::BitmapFont* gameFonts[2] = {nullptr, nullptr};
   bool darkens = true;
   OverlayDrawCounters drawCounters;
 
@@ -121,9 +128,36 @@ class RecordingCanvas final : public OverlayCanvas {
     textColour[3] = a;
   }
   void setTextShadowOffset(float, float) override {}
-  float textWidth(const char* text) override { return text ? width(text, scale) : 0.0f; }
+  float textWidth(const char* text) override {
+    if (!text) return 0.0f;
+    if (const xt::BitmapFont* f = gameFont()) return f->measureSpan(style(), text).width;
+    return width(text, scale);
+  }
+  TextReach textReach(const char* text) override {
+    if (!text || !*text) return {};
+    if (const xt::BitmapFont* f = gameFont()) {
+      const xt::TextInk ink = f->measureInk(style(), text);
+      return ink.any ? TextReach{ink.top, -ink.bottom} : TextReach{};
+    }
+    return {-0.1f * scale, 0.8f * scale};
+  }
   void drawText(float x, float y, const char* text) override {
     RecordedText t{text ? text : "", x, y, scale, font, {textColour[0], textColour[1], textColour[2], textColour[3]}};
+    if (const xt::BitmapFont* f = gameFont()) {
+      // As the game's canvas draws it: the pen after the first glyph's overhang.
+      const float pen = x + f->measureSpan(style(), t.text.c_str()).shift;
+      const xt::TextInk ink = f->measureInk(style(), t.text.c_str());
+      t.ink[0] = pen + ink.left;
+      t.ink[1] = pen + ink.right;
+      t.ink[2] = y + ink.bottom;
+      t.ink[3] = y + ink.top;
+      if (!ink.any) t.ink[0] = t.ink[1] = x, t.ink[2] = t.ink[3] = y;
+    } else {
+      t.ink[0] = x;
+      t.ink[1] = x + width(t.text, scale);
+      t.ink[2] = y - 0.8f * scale;
+      t.ink[3] = y - 0.1f * scale;
+    }
     if (pendingBox) {
       t.boxed = true;
       std::copy(std::begin(nextBox), std::end(nextBox), std::begin(t.box));
@@ -199,9 +233,14 @@ class RecordingCanvas final : public OverlayCanvas {
       }
     }
   }
+  const xt::BitmapFont* gameFont() const { return font == 0 || font == 1 ? gameFonts[font] : nullptr; }
+  xt::TextStyle style() const {
+    xt::TextStyle s;
+    s.size = scale;
+    return s;
+  }
   static void place(RecordedText& t, const xt::Mat4& model) {
-    moved(model, t.x, t.y - 0.8f * t.scale, t.x + width(t.text, t.scale), t.y - 0.1f * t.scale, t.left, t.right,
-          t.bottom, t.top);
+    moved(model, t.ink[0], t.ink[2], t.ink[1], t.ink[3], t.left, t.right, t.bottom, t.top);
     if (t.boxed)
       moved(model, t.box[0], t.box[1] - t.box[3], t.box[0] + t.box[2], t.box[1], t.boxLeft, t.boxRight, t.boxBottom,
             t.boxTop);

@@ -223,8 +223,11 @@ TEST_F(StarAwardTest, StarCounterShowsTheBankLeftOfItsSwingingStar) {
     ASSERT_EQ(canvas.texts.size(), 1u);
     const RecordedText& t = canvas.texts[0];
     EXPECT_EQ(t.text, number);
-    EXPECT_FLOAT_EQ(t.scale, F * 1.25f);
-    EXPECT_FLOAT_EQ(t.x, kScreenW * 0.96f - RecordingCanvas::width(number, F * 1.25f) - std::floor(1.1f * q));
+    // Ending left of the star, at 1.25 F or shrunk into a fifth of the screen.
+    const float width = RecordingCanvas::width(number, t.scale);
+    EXPECT_FLOAT_EQ(t.scale,
+                    std::min(F * 1.25f, F * 1.25f * 0.2f * kScreenW / RecordingCanvas::width(number, F * 1.25f)));
+    EXPECT_NEAR(t.x + width, kScreenW * 0.96f - std::floor(1.1f * q), 1e-3f);
     EXPECT_FLOAT_EQ(t.y, std::floor(kScreenH * 0.98f - 0.1f * q));
     EXPECT_FLOAT_EQ(t.colour[3], 0.5f);
     ASSERT_EQ(models.stars.size(), 1u);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
@@ -214,8 +215,9 @@ TEST_F(TutorialScreens, LabelsShareAScaleThatKeepsThemApartAndTheTitleOnScreen) 
     const RecordedText& title = canvas.texts[4];
     EXPECT_LE(title.x + RecordingCanvas::width(title.text, title.scale), W - 0.25f * fw + 1e-3f) << frameSize;
     EXPECT_NEAR(title.x + 0.5f * RecordingCanvas::width(title.text, title.scale), W - 1.75f * fw, 1e-3f);
-    // Texts drawn after them (the "P") are back at the full scale.
-    EXPECT_FLOAT_EQ(canvas.textOf("P")->scale, 1.1f * F) << frameSize;
+    // The "P" under the pause button starts from the full scale, onto its own cap.
+    EXPECT_LE(canvas.textOf("P")->scale, 1.1f * F) << frameSize;
+    expectOnKeyCap(canvas, kFrame, *canvas.textOf("P"), "P");
   }
 }
 
@@ -235,8 +237,8 @@ TEST_F(TutorialScreens, PauseHintHangsUnderThePauseButtonAtAnyWidth) {
     const RecordedText* p = canvas.textOf("P");
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->x + 0.5f * RecordingCanvas::width("P", p->scale), pauseCentre, 1e-3f) << w;
-    EXPECT_NEAR(p->y, 0.995f * h - ph - 0.0352f * fh, 1e-3f) << w;
-    EXPECT_FLOAT_EQ(p->scale, 1.1f * canvas.metrics().baseFontSize);
+    expectOnKeyCap(canvas, kFrame, *p, "P");
+    EXPECT_LE(p->scale, 1.1f * canvas.metrics().baseFontSize);
   }
 }
 
@@ -284,9 +286,9 @@ TEST_F(TutorialScreens, LetterKeysShowAsTheirOwnCharactersCentredInTheirFrames) 
   for (int i = 0; i < 4; ++i) {
     const RecordedText& t = canvas.texts[static_cast<std::size_t>(10 + i)];
     EXPECT_EQ(t.text, glyphs[i]) << i;
-    EXPECT_FLOAT_EQ(t.scale, 2.0f * F) << i;
+    EXPECT_LE(t.scale, 2.0f * F) << i;
     EXPECT_FLOAT_EQ(t.x + 0.5f * RecordingCanvas::width(t.text, t.scale), centres[i]) << i;
-    EXPECT_FLOAT_EQ(t.y, 135.0f) << i;
+    expectOnKeyCap(canvas, kFrame, t, t.text);
     EXPECT_FLOAT_EQ(t.colour[3], 1.0f) << i;
   }
   EXPECT_STREQ(canvas.metrics().scratchText.c_str(), "");  // left empty for whoever composes next

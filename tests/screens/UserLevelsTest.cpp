@@ -10,6 +10,7 @@
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "game/state/KeyRefusals.h"
+#include "game/world/Animations.h"
 #include "platform/Plist.h"
 #include "screens/LevelShareMenu.h"
 #include "screens/UserLevels.h"
@@ -63,6 +64,46 @@ TEST_F(UserLevelScreens, LevelPageIsDrawnOnItsRectangles) {
     expectSameRect(barOf(canvas, kThickButton, 0), l.share, at(s, "SHARE"));
     expectSameRect(barOf(canvas, kThickButton, 1), l.copy, at(s, "BACKUP"));
     expectSameRect(barOf(canvas, kThickButton, 2), l.quit, at(s, "QUIT"));
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+  }
+}
+
+// The name stands still while its cursor blinks, inside the field's border; once the full
+// name refused a letter, the line under the field says so for two seconds.
+TEST_F(UserLevelScreens, NameFieldKeepsItsNameAndCursorInsideAndSaysWhenItIsFull) {
+  for (const ScreenSize& s : kLayoutSizes) {
+    resize(s);
+    addSlot("Hill", false, "");
+    gd.setLevelName("WWWWWWWWWWWWWWWWWWWW");
+    gd.setIanimator(std::make_shared<Animations>());
+    const LevelMenuLayout l = levelMenuLayout(gd, canvas.metrics(), canvas);
+    float left[2] = {0.0f, 0.0f};
+    for (const std::int32_t frame : {0, 10}) {
+      canvas.clear();
+      gd.ianimator()->setFrame(frame);
+      drawLevelShareMenu(gd, canvas, canvas.metrics());
+      const bool cursor = frame == 0;
+      const RecordedText* name = text(cursor ? "WWWWWWWWWWWWWWWWWWWW_" : "WWWWWWWWWWWWWWWWWWWW");
+      ASSERT_NE(name, nullptr) << at(s, "name");
+      EXPECT_GE(name->left, l.nameText.x) << at(s, "name");
+      EXPECT_LE(name->right, l.nameText.x + l.nameText.w) << at(s, "name");
+      EXPECT_GE(name->bottom, l.nameText.y - l.nameText.h) << at(s, "name");
+      EXPECT_LE(name->top, l.nameText.y) << at(s, "name");
+      left[cursor ? 0 : 1] = name->x;
+      EXPECT_FALSE(hasText(kLevelNameFullText));
+    }
+    EXPECT_FLOAT_EQ(left[0], left[1]) << at(s, "the name while the cursor blinks");
+    // Refused at frame 100: said from then on, for 60 frames; not before, not after.
+    gd.setLevel_name_refused_at(101);
+    for (const auto& [frame, said] :
+         {std::pair{99, false}, std::pair{100, true}, std::pair{159, true}, std::pair{160, false}}) {
+      canvas.clear();
+      gd.ianimator()->setFrame(frame);
+      drawLevelShareMenu(gd, canvas, canvas.metrics());
+      EXPECT_EQ(hasText(kLevelNameFullText), said) << at(s, "frame ") << frame;
+    }
+    gd.setLevel_name_refused_at(0);
     gd.save_slots_clear();
     gd.setSave_slots_count(0);
   }
@@ -145,24 +186,28 @@ TEST_F(UserLevelScreens, CardsOfOwnAndFetchedLevels) {
     EXPECT_EQ(canvas.quadsOf(kEditIcon).size(), 1u);
     for (const char* title : {"Hill", "Dunes", "Friend's level", "PLAY/EDIT", "RESHARE", "1", "2", "3"})
       EXPECT_TRUE(hasText(title)) << at(s, title);
+    // Drawn from the row's far end: the last card first.
     for (std::int32_t k = 1; k <= 3; ++k) {
       const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, angles, k, 0);
-      const RecordedQuad icon = canvas.quadsOf(kDeleteIcon).at(static_cast<std::size_t>(k - 1));
+      const RecordedQuad icon = canvas.quadsOf(kDeleteIcon).at(static_cast<std::size_t>(3 - k));
       const float cx = 0.5f * (icon.minX() + icon.maxX());
       const float cy = 0.5f * (icon.minY() + icon.maxY());
       // The drawn icon and its larger pressed square share a corner's neighbourhood: the
-      // icon's centre lies inside the square.
-      EXPECT_GT(cx, card.remove.area.x) << at(s, "delete icon");
-      EXPECT_LT(cx, card.remove.area.x + card.remove.area.w) << at(s, "delete icon");
-      EXPECT_LT(cy, card.remove.area.y) << at(s, "delete icon");
-      EXPECT_GT(cy, card.remove.area.y - card.remove.area.h) << at(s, "delete icon");
+      // icon's centre, turned back into the card's frame, lies inside the square.
+      const float c = std::cos(card.angle), sn = std::sin(card.angle);
+      const float dx = cx - card.centre.x, dy = cy - card.centre.y;
+      const float lx = card.centre.x + dx * c + dy * sn, ly = card.centre.y - dx * sn + dy * c;
+      EXPECT_GT(lx, card.remove.area.x) << at(s, "delete icon");
+      EXPECT_LT(lx, card.remove.area.x + card.remove.area.w) << at(s, "delete icon");
+      EXPECT_LT(ly, card.remove.area.y) << at(s, "delete icon");
+      EXPECT_GT(ly, card.remove.area.y - card.remove.area.h) << at(s, "delete icon");
     }
-    // SHARE of "Dunes" (no code) is faded; of "Hill" (coded) it is not.
+    // SHARE of "Dunes" (no code, drawn first) is faded; of "Hill" (coded) it is not.
     std::vector<float> shareAlphas;
     for (const RecordedText& t : canvas.texts)
       if (t.text == "SHARE") shareAlphas.push_back(t.colour[3]);
     ASSERT_EQ(shareAlphas.size(), 2u);
-    EXPECT_GT(shareAlphas[0], shareAlphas[1]);
+    EXPECT_LT(shareAlphas[0], shareAlphas[1]);
   }
 }
 
@@ -205,7 +250,7 @@ TEST_F(UserLevelScreens, AThumbnailLeavesTheNumberPlateShowing) {
     ASSERT_EQ(canvas.quadsOf("thumbnail 1").size(), 0u) << at(s, "a thumbnail of a fetched level");
     const std::vector<RecordedQuad> pictures = canvas.quadsOf("thumbnail 0");
     ASSERT_EQ(pictures.size(), 1u) << at(s, "thumbnail");
-    const RecordedQuad& face = faces[0];
+    const RecordedQuad& face = faces[1];  // the own level's card, drawn after the fetched one's
     const RecordedQuad& picture = pictures[0];
     const float fw = face.maxX() - face.minX(), fh = face.maxY() - face.minY();
     const float plateBottom = face.maxY() - 62.0f / 400.0f * fh;

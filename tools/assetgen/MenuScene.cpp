@@ -19,6 +19,9 @@ namespace {
 namespace rf = riderframe;
 constexpr const char* kMenuSheet = "MainMenu-Scene.png";
 enum MenuCell { kGround, kWall, kLog, kFlame, kFlame2, kShadow, kRay, kWood, kBubble, kRoof };
+// The speech bubbles' outline: an ellipse of these half-axes (model units).
+constexpr float kBubbleRx = 60.0f;
+constexpr float kBubbleRy = 28.0f;
 
 Mesh in(Mesh m, const UvRect& r) { return m.uvInto(r); }
 
@@ -52,7 +55,18 @@ Sheet menuSheet() {
   s.canvas().text(x + (w - s.canvas().textWidth("PLAYER", 3)) / 2, y + 36, "PLAYER", 3, rgbOf(250, 240, 210));
   s.decalBox(1, x, y, w, h);
   s.paintDecal(1, flat(rgbOf(252, 252, 248), 0.0f, 67));
-  s.canvas().text(x + (w - s.canvas().textWidth("GRAAK!", 4)) / 2, y + 18, "GRAAK!", 4, rgbOf(40, 40, 40));
+  // The bubble's face is the ellipse its outline cuts from the panel (less its bevel): the
+  // word takes the largest font whose box has every corner inside it.
+  const char* word = "GRAAK!";
+  const float ax = 0.5f * (w - 6.0f) * (kBubbleRx - 1.0f) / kBubbleRx;
+  const float ay = 0.5f * (h - 6.0f) * (kBubbleRy - 1.0f) / kBubbleRy;
+  int scale = 1;
+  for (int k = 2; k <= 8; ++k) {
+    const float hx = 0.5f * static_cast<float>(s.canvas().textWidth(word, k)), hy = 3.5f * static_cast<float>(k);
+    if ((hx / ax) * (hx / ax) + (hy / ay) * (hy / ay) < 0.95f) scale = k;
+  }
+  s.canvas().text(x + (w - s.canvas().textWidth(word, scale)) / 2, y + (h - 7 * scale) / 2, word, scale,
+                  rgbOf(40, 40, 40));
   return s;
 }
 
@@ -127,9 +141,11 @@ std::vector<RootModel> menuModels() {
     board.add(in(box(8, 90, 8), s.cell(kWood)).translate(190, ground + 45, -66));
     m.parts.push_back(part(sign, std::move(board), kMenuSheet));
   }
+  // Right of the rider's head and low enough to stay clear of the menu's buttons along the
+  // screen's top edge (higher, LEADERBOARDS covered it).
   for (const char* bubble : {"ZadodizSelected-Speech", "VazivaduSelected-Speech"}) {
-    Mesh b = in(bevelSlab(ellipsePoly(0, 0, 60, 28, 32), -2, 2, 1.0f), s.decal(1)).translate(60, 150, 0);
-    b.add(in(bevelSlab({{-10, 0}, {-16, -22}, {10, 0}}, -2, 2, 0.8f), s.cell(kBubble)).translate(50, 126, 0));
+    Mesh b = in(bevelSlab(ellipsePoly(0, 0, kBubbleRx, kBubbleRy, 32), -2, 2, 1.0f), s.decal(1)).translate(85, 118, 0);
+    b.add(in(bevelSlab({{-10, 0}, {-16, -22}, {10, 0}}, -2, 2, 0.8f), s.cell(kBubble)).translate(75, 94, 0));
     m.parts.push_back(part(bubble, std::move(b), kMenuSheet));
   }
   return {{"main_menu_scene_normals.pod", std::move(m)}};

@@ -1,5 +1,6 @@
 #include "xt/gl/BitmapFont.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -206,6 +207,36 @@ float BitmapFont::walkGlyphs(const TextStyle& style, const char* text, float sta
 float BitmapFont::measureText(const TextStyle& style, const char* text) const {
   if (!text) return 0.0f;
   return walkGlyphs(style, text, 0.0f, [](float, const Glyph&) {});
+}
+
+TextInk BitmapFont::measureInk(const TextStyle& style, const char* text) const {
+  TextInk ink;
+  if (!text) return ink;
+  const float s = style.size * invLineHeight;
+  walkGlyphs(style, text, 0.0f, [&](float pen, const Glyph& glyph) {
+    if (glyph.width == 0 || glyph.height == 0) return;
+    const float left = pen + float(glyph.xoffset) * s;
+    const float right = left + float(glyph.width) * s;
+    const float top = -float(glyph.yoffset) * s;
+    const float bottom = top - float(glyph.height) * s;
+    if (!ink.any) {
+      ink = {true, left, right, bottom, top};
+      return;
+    }
+    ink.left = std::min(ink.left, left);
+    ink.right = std::max(ink.right, right);
+    ink.bottom = std::min(ink.bottom, bottom);
+    ink.top = std::max(ink.top, top);
+  });
+  return ink;
+}
+
+BitmapFont::Span BitmapFont::measureSpan(const TextStyle& style, const char* text) const {
+  const float advance = measureText(style, text);
+  const TextInk ink = measureInk(style, text);
+  if (!ink.any) return {0.0f, advance};
+  const float shift = std::max(0.0f, -ink.left);
+  return {shift, shift + std::max(advance, ink.right)};
 }
 
 TextPoint BitmapFont::alignedOrigin(TextPoint position, int32_t flags, float width, float height) {

@@ -107,6 +107,13 @@ struct TextPoint {
   float y = 0.0f;
 };
 
+// What the glyphs of a text cover when it is drawn left- and top-aligned at the origin
+// (y up: the line's top at 0, its glyphs below): none for a text without visible glyphs.
+struct TextInk {
+  bool any = false;
+  float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+};
+
 class BitmapFont {
  public:
   // Formatted text goes through a buffer of this many bytes (511 characters).
@@ -131,6 +138,17 @@ class BitmapFont {
   bool read(InStream& stream);
 
   float measureText(const TextStyle& style, const char* text) const;
+  // Where the glyphs land, as drawText places them (the alignment flags aside).
+  TextInk measureInk(const TextStyle& style, const char* text) const;
+  // The room a text takes when it is drawn so that nothing of it lies left of its x: the pen
+  // starts `shift` to the right (the overhang of its first glyph, an outline's for one), and
+  // the text reaches `width` from x, to its last advance or its last glyph's right edge,
+  // whichever lies further.
+  struct Span {
+    float shift = 0.0f;
+    float width = 0.0f;
+  };
+  Span measureSpan(const TextStyle& style, const char* text) const;
   void drawText(TextPoint position, const TextStyle& style, const char* text);
   float measureTextFormat(const TextStyle& style, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   float measureTextFormatV(const TextStyle& style, const char* format, va_list args) const;

@@ -29,9 +29,9 @@ leave_by_exit_button() {
 }
 
 # A fresh save starts on level 1: ridden to its finish with accelerate held, then the level
-# list (the lean-back key) and its back button lead to the main menu.
-ride_level1_to_main_menu() {
-  local finished prefs menus
+# list (the lean-back key).
+ride_level1_to_level_list() {
+  local finished prefs
   finished=$(value replays_saved)
   hold_accelerate
   wait_state "replays_saved>$finished replay_saved_luid=1" "level 1 finished with accelerate held"
@@ -45,6 +45,12 @@ ride_level1_to_main_menu() {
   done
   wait_past prefs_saves "$prefs" "the level list after level 1" 1
   wait_screen 'game state 4,' "the level list after level 1"
+}
+
+# ... and the level list's back button leads to the main menu.
+ride_level1_to_main_menu() {
+  local menus
+  ride_level1_to_level_list
   menus=$(value menu_scene_loads)
   click_to $back_x $back_y 'game state 3,' "the main menu after the level list"
   wait_past menu_scene_loads "$menus" "the main menu's pictures"

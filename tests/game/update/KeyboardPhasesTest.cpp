@@ -5,6 +5,7 @@
 #include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
+#include "game/world/Animations.h"
 #include "game/world/myElement.h"
 #include "tests/game/update/RidingTestSupport.h"
 
@@ -227,6 +228,27 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
   press('z');
   tick();
   EXPECT_EQ(gd->levelName(), "a");
+}
+
+// A letter the full name cannot take is refused where the player sees it: the level menu is
+// told the interface clock's frame (plus one) it came at. Letters that fit, letters the name
+// never takes and Delete say nothing.
+TEST_F(KeyboardPhasesTest, AFullNameTellsOfTheLetterItRefused) {
+  gd->setGame_state(10);
+  gd->setIanimator(std::make_shared<Animations>());
+  gd->ianimator()->setFrame(40);
+  gd->setLevelName("abcdefghijklmnopqrs");
+  for (const std::uint16_t key : {std::uint16_t('t'), std::uint16_t('%'), std::uint16_t(0x7F), std::uint16_t('t')}) {
+    press(key);
+    tick();
+  }
+  EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
+  EXPECT_EQ(gd->level_name_refused_at(), 0);
+  gd->ianimator()->setFrame(75);
+  press('u');
+  tick();
+  EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
+  EXPECT_EQ(gd->level_name_refused_at(), 76);
 }
 
 TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {

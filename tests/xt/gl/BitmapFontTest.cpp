@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -91,6 +92,51 @@ TEST_F(FontLayout, GlyphsBecomeQuadsBelowThePenWithKerning) {
   const uint16_t* indices = batch.geometry->desc()->indices;
   EXPECT_EQ(indices[6], 4);
   EXPECT_EQ(indices[11], 6);
+}
+
+// The ink of a text is what its quads cover when drawn at the origin: the kerned pen and
+// each glyph's offsets, a space taking room but no ink.
+TEST_F(FontLayout, InkIsWhereTheGlyphsLand) {
+  ASSERT_TRUE(read(fontText(false)));
+  for (const char* text : {"AV", "V A", " A", "AVA"}) {
+    SCOPED_TRACE(text);
+    batch.recordCount = batch.triangleCount = batch.vertexCount = 0;
+    font.drawText({0.0f, 0.0f}, style, text);
+    const xt::TextInk ink = font.measureInk(style, text);
+    ASSERT_TRUE(ink.any);
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int i = 0; i < 4 * quads(); ++i) {
+      left = std::min(left, vertices()[i].x);
+      right = std::max(right, vertices()[i].x);
+      bottom = std::min(bottom, vertices()[i].y);
+      top = std::max(top, vertices()[i].y);
+    }
+    EXPECT_FLOAT_EQ(ink.left, left);
+    EXPECT_FLOAT_EQ(ink.right, right);
+    EXPECT_FLOAT_EQ(ink.bottom, bottom);
+    EXPECT_FLOAT_EQ(ink.top, top);
+  }
+  EXPECT_FALSE(font.measureInk(style, " ").any);
+  EXPECT_FALSE(font.measureInk(style, nullptr).any);
+}
+
+// A text's span starts where its ink or its pen does, whichever is further left, and ends
+// where its ink or its advance does, whichever is further right.
+TEST_F(FontLayout, SpanHoldsTheInkAndTheAdvance) {
+  const std::string wide = std::string(kHead) + "chars count=2\n" +
+                           "char id=65 x=10 y=20 width=24 height=24 xoffset=-2 yoffset=2 xadvance=18 page=0 chnl=15\n"
+                           "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n";
+  ASSERT_TRUE(read(wide));
+  // A: ink from -2 to 22 font pixels, advance 18; two units a pixel.
+  BitmapFont::Span span = font.measureSpan(style, "A");
+  EXPECT_FLOAT_EQ(span.shift, 4.0f);
+  EXPECT_FLOAT_EQ(span.width, 4.0f + 44.0f);
+  // "A " ends with its advance: 18 + 8 pixels past the pen.
+  span = font.measureSpan(style, "A ");
+  EXPECT_FLOAT_EQ(span.width, 4.0f + 52.0f);
+  span = font.measureSpan(style, " ");
+  EXPECT_FLOAT_EQ(span.shift, 0.0f);
+  EXPECT_FLOAT_EQ(span.width, 16.0f);
 }
 
 TEST_F(FontLayout, KerningJoinsOnlyConsecutiveCharacters) {
