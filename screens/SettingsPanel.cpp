@@ -130,7 +130,8 @@ void drawKeySetupPage(GameData& gd, OverlayCanvas& canvas, float py) {
     canvas.setTextColor(kRefusalInk.r, kRefusalInk.g, kRefusalInk.b, static_cast<float>(m.textAlpha) / 255.0f);
   }
   const float tops[2] = {0.81f * H - 5.25f * step - py, 0.81f * H - 5.55f * step - py};
-  for (std::size_t i = 0; i < 2; ++i) drawLine(canvas, lines[i], 0.5f * W - 0.6f * H, tops[i], 1.2f * H, TextAlign::Centre);
+  for (std::size_t i = 0; i < 2; ++i)
+    drawLine(canvas, lines[i], 0.5f * W - 0.6f * H, tops[i], 1.2f * H, TextAlign::Centre);
 }
 
 void drawSettingsPage(GameData& gd, OverlayCanvas& canvas, float py) {
