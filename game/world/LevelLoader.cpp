@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/HudMessages.h"
@@ -170,7 +171,7 @@ std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::stri
   loadLevelGhost(gd, world.resources());
   saveLevelState(gd);
 
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
   gd.animator()->initAnimations();
   resetReplay(gd);

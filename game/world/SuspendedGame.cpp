@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
@@ -34,10 +35,6 @@
 
 namespace {
 
-constexpr std::int32_t kStateMainMenu = 3;
-constexpr std::int32_t kStateRiding = 5;
-constexpr std::int32_t kStatePaused = 6;
-constexpr std::int32_t kStateEditorMenu = 10;
 constexpr std::int32_t kNoCheckpointsMode = 2;
 constexpr std::int32_t kCheckpointTimes = 50;
 constexpr std::int32_t kSuspendedMoonTheme = 5;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/InputRecording.h"
 #include "menus/SettingsTouches.h"
 #include "platform/Paths.h"
@@ -60,7 +61,7 @@ class SettingsTouchesTest : public RaceTouchFixture {
     services = WorldServices{&sound, &shadows};
     t.services.world = services;
     t.services.urlOpener = &opener;
-    gd->setGame_state(3);
+    gd->setGame_state(kStateMainMenu);
     gd->setSettings_menu_on(true);
     gd->setMusic_volume(0.5f);
     gd->setCrowd_volume(0.5f);

@@ -10,6 +10,7 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/myElement.h"
@@ -52,7 +53,7 @@ class EditorHud : public ::testing::Test {
     gd = std::make_unique<GameData>();
     gd->setScreen_max_x(static_cast<int>(kW));
     gd->setScreen_max_y(static_cast<int>(kH));
-    gd->setGame_state(9);
+    gd->setGame_state(kStateEditor);
     gd->setLe_selected_element(-1);
     gd->setIanimator(std::make_shared<Animations>());
     m.screenWidth = kW;

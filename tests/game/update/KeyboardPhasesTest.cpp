@@ -2,6 +2,7 @@
 // name, the riding controls with their replay frames, and capturing a configured key.
 #include <box2d/box2d.h>
 
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/world/myElement.h"
@@ -21,7 +22,7 @@ class KeyboardPhasesTest : public RidingFixture {
     gd->setKey_lean_backward(kLeftKey);
     gd->setKey_lean_forward(kRightKey);
     gd->setKey_restart('r');
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
   }
   void press(std::uint16_t key) {
     addKeyDown(*gd, key);
@@ -31,8 +32,8 @@ class KeyboardPhasesTest : public RidingFixture {
   // The keyboard's share of a tick, then the end of the tick's input.
   void tick() {
     handleStartAndTextKeys(*gd, t);
-    if (gd->game_state() == 5 && gd->controls_enabled() && !gd->camera_mode()) applyRidingKeys(*gd, t);
-    if (gd->game_state() == 3 && gd->configuration_on() && gd->configuration_capture_key() != 0 &&
+    if (gd->game_state() == kStateRiding && gd->controls_enabled() && !gd->camera_mode()) applyRidingKeys(*gd, t);
+    if (gd->game_state() == kStateMainMenu && gd->configuration_on() && gd->configuration_capture_key() != 0 &&
         gd->key_down_count() > 0) {
       captureConfiguredKey(*gd, t);
     }
@@ -172,25 +173,25 @@ TEST_F(KeyboardPhasesTest, ControlsFramesFollowTheReplayStep) {
 
 TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     const char* typed;
     const char* expected;
   };
   // "\x7f" is Delete.
   const Case cases[] = {
-      {12, "ab12c", "ab12"},
-      {12, "a-b.c", "abc"},
-      {12,
+      {kStateUserLevels, "ab12c", "ab12"},
+      {kStateUserLevels, "a-b.c", "abc"},
+      {kStateUserLevels,
        "\x7f\x7f"
        "a",
        "a"},
-      {12,
+      {kStateUserLevels,
        "abc\x7f"
        "d",
        "abd"},
-      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
-      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
-      {10, "\x7f", ""},
+      {kStateEditorMenu, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*"},
+      {kStateEditorMenu, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+      {kStateEditorMenu, "\x7f", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -202,7 +203,7 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
       press(static_cast<std::uint16_t>(*p));
       tick();
     }
-    EXPECT_EQ(c.state == 12 ? gd->levelCodeDownload() : gd->levelName(), c.expected);
+    EXPECT_EQ(c.state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), c.expected);
   }
   // Forward delete works too; the sharing panel stops the name.
   gd->setLevelName("ab");
@@ -216,7 +217,7 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
 }
 
 TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   gd->setConfiguration_on(true);
   gd->setConfiguration_capture_key(1);
   press('p');  // the pause key: the capture stays open
@@ -259,7 +260,7 @@ struct RecordingEditor : LevelEditorStore {
 TEST_F(KeyboardPhasesTest, EditorDeleteKeepsStartAndFinishButStillSavesUnapproved) {
   RecordingEditor editor;
   t.services.editor = &editor;
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setActual_les(3);
   for (std::int32_t type : {7, 8, 40}) {
     auto e = std::make_shared<myElement>();

@@ -1,5 +1,6 @@
 // Loading a level into the world: the boundary, the built-in check, theme and gravity, the
 // ghost, the race state and sounds, the resources a level holds, and a bike that stands.
+#include "game/state/GameStates.h"
 #include "game/world/LevelLoader.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(LevelLoaderTest, BoundaryBodyHasGroundAndTwoWallsOfCodeOne) {
 }
 
 TEST_F(LevelLoaderTest, RaceStartsInItsCountdown) {
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   gd->setTotal_games_played(6);
   gd->setControls_enabled(true);
   gd->setIsCrashed(true);
@@ -136,7 +137,7 @@ TEST_F(LevelLoaderTest, RaceStartsInItsCountdown) {
   gd->setSave_ghost_replay(true);
   gd->setLe_selected_element(3);
   ASSERT_EQ(loadLevel(*gd, services, write({}), true, true), kLevelLoaded);
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_TRUE(gd->race_starting());
   EXPECT_TRUE(gd->race_countdown());
   EXPECT_FALSE(gd->race_finished());
@@ -205,11 +206,11 @@ TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {
   const std::string own = write({}, "data/Levels/easy_01.dat");
   ASSERT_NE(builtInLevelHash(1), getLevelFileHash(own));
   gd->setActual_luid(1);
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   const std::int32_t played = gd->total_games_played();
   LogCapture log;
   EXPECT_EQ(loadLevel(*gd, services, own, true, true), kLevelBuiltInAltered);
-  EXPECT_EQ(gd->game_state(), 4);
+  EXPECT_EQ(gd->game_state(), kStateLevelSelect);
   EXPECT_EQ(gd->total_games_played(), played);
   EXPECT_EQ(world.GetBodyCount(), 1);  // only the boundary
   EXPECT_EQ(gd->edgeBody(), world.GetBodyList());

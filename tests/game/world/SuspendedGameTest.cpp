@@ -1,6 +1,7 @@
 // The suspended race: what a quit writes in each state, what the next start rebuilds from
 // it (a race, a crash, a finish, the editor), where a start without a record goes, and how
 // a record that cannot be used ends in the main menu.
+#include "game/state/GameStates.h"
 #include "game/world/SuspendedGame.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ class SuspendedGameTest : public ::testing::Test {
     g.setActual_luid(downloadedLevelLuid(kOnlineId));
     ASSERT_EQ(loadLevel(g, services, levelPath(), true, true), kLevelLoaded);
     ASSERT_EQ(g.checkpoint_count(), 5);
-    g.setGame_state(6);
+    g.setGame_state(kStatePaused);
   }
 
   // The record as the store now holds it, read through a store opened afresh on the file.
@@ -138,7 +139,7 @@ class SuspendedGameTest : public ::testing::Test {
 };
 
 TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
-  for (std::int32_t state : {0, 3, 4, 5, 9}) {
+  for (GameState state : {kStateStartUp, kStateMainMenu, kStateLevelSelect, kStateRiding, kStateEditor}) {
     GameRun run(defaultsPath());
     run.gd->setGame_state(state);
     LogCapture log;
@@ -182,7 +183,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
 TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   GameRun run(defaultsPath());
   GameData& g = *run.gd;
-  g.setGame_state(6);
+  g.setGame_state(kStatePaused);
   std::int32_t movingUid = -1;
   for (int i = 0; i < 10; ++i) {
     auto e = makeElement(kCrateKind);
@@ -277,7 +278,7 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
   GameData& g = *next.gd;
   LogCapture log;
   loadGameState(g, services);
-  EXPECT_EQ(g.game_state(), 6);
+  EXPECT_EQ(g.game_state(), kStatePaused);
   // Level 77 resumed keeps its records under a downloaded level's luid, not easy level 77's.
   EXPECT_EQ(g.online_level_id(), kOnlineId);
   EXPECT_EQ(g.actual_luid(), downloadedLevelLuid(kOnlineId));
@@ -351,7 +352,7 @@ TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
   GameRun next(defaultsPath());
   next.gd->setRandomSource(scriptedDraws({2147483647u}));
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 5);
+  EXPECT_EQ(next.gd->game_state(), kStateRiding);
   EXPECT_TRUE(next.gd->race_finished());
   EXPECT_FLOAT_EQ(next.gd->race_finished_time(), 41250.0f);
   EXPECT_EQ(next.gd->race_finished_frame(), 900);
@@ -463,7 +464,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
       g.setLevel_theme(5);
       g.setLevelName("Canyon");
       g.setLe_cam_type(2);
-      g.setGame_state(10);
+      g.setGame_state(kStateEditorMenu);
       saveGameState(g, services);
       EXPECT_EQ(g.elements_saved_size(), size.elements);
     }
@@ -477,7 +478,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
     g.setLe_start(makeElement(kElementStart));
     g.setLe_finish(makeElement(kElementFinish));
     loadGameState(g, services);
-    EXPECT_EQ(g.game_state(), 10);
+    EXPECT_EQ(g.game_state(), kStateEditorMenu);
     EXPECT_TRUE(g.le_can_edit());
     EXPECT_EQ(g.le_cam_type(), 2);
     EXPECT_EQ(g.actual_level_name(), "Canyon");
@@ -524,13 +525,13 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     startRace(run);
     saveGameState(*run.gd, services);
   }
-  for (std::int32_t expected : {6, 3}) {
+  for (GameState expected : {kStatePaused, kStateMainMenu}) {
     GameRun run(defaultsPath());
     run.gd->setMenu_pod_center({4.0f, 5.0f});
     loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), expected);
     EXPECT_EQ(storedInt("saved"), 0);
-    if (expected == 3) {
+    if (expected == kStateMainMenu) {
       EXPECT_EQ(run.gd->le_cam_pos(), (GamePoint{4.0f, 5.0f}));
       EXPECT_FLOAT_EQ(run.gd->level_difficulty_buttons_offset(), 0.49f);
     }
@@ -540,7 +541,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     GameRun run(defaultsPath());
     run.gd->setRun_online(true);
     loadGameState(*run.gd, services);
-    EXPECT_EQ(run.gd->game_state(), 3);
+    EXPECT_EQ(run.gd->game_state(), kStateMainMenu);
   }
   {
     // With the menus' player it starts.
@@ -570,11 +571,11 @@ TEST_F(SuspendedGameTest, ARecordThatCannotBeUsedEndsInTheMainMenu) {
     storeInt("menu_levels_tab", 0);
     storeInt("menu_levels_slot", c.slot);
     GameRun run(defaultsPath());
-    run.gd->setGame_state(1);
+    run.gd->setGame_state(kStateLoading);
     loadGameState(*run.gd, services);
-    EXPECT_EQ(run.gd->game_state(), 3) << c.what;
+    EXPECT_EQ(run.gd->game_state(), kStateMainMenu) << c.what;
     EXPECT_EQ(storedInt("saved"), 0) << c.what;
-    if (c.state == 6) {
+    if (c.state == kStatePaused) {
       EXPECT_TRUE(run.gd->ui_alert_on());  // the level-file error is shown
     }
   }
@@ -593,7 +594,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   GameRun next(defaultsPath());
   LogCapture log;
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 6);
+  EXPECT_EQ(next.gd->game_state(), kStatePaused);
   EXPECT_EQ(next.gd->removed_coins_size(), 0);
   EXPECT_EQ(next.gd->removed_coins_queue_size(), 0);
   EXPECT_EQ(next.gd->removed_elements_size(), 0);
@@ -608,7 +609,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("propCountSaved", GameData::elements_capacity + 1);
   GameRun editor(defaultsPath());
   loadGameState(*editor.gd, services);
-  EXPECT_EQ(editor.gd->game_state(), 10);
+  EXPECT_EQ(editor.gd->game_state(), kStateEditorMenu);
   EXPECT_EQ(editor.gd->propCount(), 0);
 }
 
@@ -638,7 +639,7 @@ TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
     LogCapture log;
     loadGameState(*next.gd, services);
     GameData& g = *next.gd;
-    EXPECT_EQ(g.game_state(), 6);
+    EXPECT_EQ(g.game_state(), kStatePaused);
     std::int32_t errors = 0;
     for (const std::string& line : log.lines) errors += line.rfind("[ERROR] Suspended game: ", 0) == 0 ? 1 : 0;
     EXPECT_GE(errors, 1);
@@ -691,14 +692,14 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
     GameRun run(defaultsPath());
     GameData& g = *run.gd;
     for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
-    g.setGame_state(10);
+    g.setGame_state(kStateEditorMenu);
     saveGameState(g, services);
   }
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 10);
+  EXPECT_EQ(next.gd->game_state(), kStateEditorMenu);
   ASSERT_EQ(next.gd->propCount(), 3);
   EXPECT_EQ(getElement(*next.gd, 2)->translation.x, 300.0f);
   EXPECT_TRUE(
