@@ -198,15 +198,22 @@ TEST_F(WorldPassTest, NothingIsTouchedWhileShuttingDown) {
 }
 
 TEST_F(WorldPassTest, NightTintExceptInTheEditor) {
-  for (GameState state : {kStateMainMenu, kStateLevelSelect, kStateRiding, kStatePaused, kStateReplay, kStateEditor,
-                          kStateEditorMenu, kStateSharing, kStateUserLevels}) {
-    gd.setGame_state(state);
+  // By day everything is drawn white; a night level is tinted (50, 100, 150) wherever it
+  // is shown except while it is edited, in the editor and its level menu.
+  const SceneTint day{255, 255, 255}, night{50, 100, 150};
+  const struct {
+    GameState state;
+    SceneTint atNight;
+  } cases[] = {{kStateMainMenu, night}, {kStateLevelSelect, night}, {kStateRiding, night},
+               {kStatePaused, night},   {kStateReplay, night},      {kStateEditor, day},
+               {kStateEditorMenu, day}, {kStateSharing, night},     {kStateUserLevels, night}};
+  for (const auto& c : cases) {
+    gd.setGame_state(c.state);
     gd.setIs_night(false);
-    EXPECT_EQ(sceneTint(gd), kDayTint) << state;
+    EXPECT_EQ(sceneTint(gd), day) << c.state;
     gd.setIs_night(true);
-    EXPECT_EQ(sceneTint(gd), state == kStateEditor || state == kStateEditorMenu ? kDayTint : kNightTint) << state;
+    EXPECT_EQ(sceneTint(gd), c.atNight) << c.state;
   }
-  EXPECT_EQ(kNightTint, (SceneTint{50, 100, 150}));
 }
 
 TEST_F(WorldPassTest, FocusPointPerState) {
