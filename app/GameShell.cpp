@@ -281,6 +281,9 @@ int GameShell::run() {
     if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
   }
   std::vector<platform::InputEvent> events;
+  // A quit keeps the game before the window goes. When it cannot, the game stays up with the
+  // player told so in its alert box; a second quit leaves all the same.
+  bool toldNotKept = false, savedForQuit = false;
   for (;;) {
     // A test's channel holds the game here, drawn and still, until it is told to run on;
     // a test that has gone leaves the game to quit.
@@ -289,7 +292,13 @@ int GameShell::run() {
     platform::WindowRequests requests;
     window_->pumpEvents(input, events, requests);
     handleInput(events);
-    if (requests.quit) break;
+    if (requests.quit) {
+      if (delegate.save_app_state() || toldNotKept) {
+        savedForQuit = true;
+        break;
+      }
+      toldNotKept = true;
+    }
     if (requests.toggleFullscreen) myToggleFullScreen();
     if (requests.resized) reshape();
     mainQueue.drain();
@@ -301,7 +310,7 @@ int GameShell::run() {
   }
 
   // Ticking has stopped: nothing changes the game while it is saved.
-  delegate.applicationWillTerminate();
+  delegate.applicationWillTerminate(savedForQuit);
   gameLog("[INFO] Quit after %lld ticks and %lld frames.", static_cast<long long>(loop_->ticks()),
           static_cast<long long>(loop_->draws()));
 

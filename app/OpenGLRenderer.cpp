@@ -200,7 +200,8 @@ void OpenGLRenderer::showSplash() {
   app_ = services_.resources;
   gd_.setIPad(true);
   app_->createContext(dirs_, gd_.shadows_on());
-  app_->loadSplash();
+  // Without its picture the splash stays dark until the game has loaded; nothing else waits on it.
+  if (!app_->loadSplash()) gameLog("[ERROR] The splash picture did not load.");
   first_stage_done_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
+#include "game/world/LevelLoader.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
@@ -110,7 +111,7 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   // Nothing without a world: the level reader sets it when the level is ridden.
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
-  resources.loadThemeResources(theme, gd.player_character());
+  loadLevelTheme(gd, resources);
   editor.saveEditedLevel(gd, world);
 }
 

@@ -486,7 +486,7 @@ void restoreEditor(GameData& gd, const WorldServices& world, const RecordReader&
   gd.setLevelName(name);
   gd.setActual_level_name(name);
   WorldResources& resources = world.resources();
-  resources.loadThemeResources(gd.level_theme(), gd.player_character());
+  loadLevelTheme(gd, resources);
   resources.loadLevelEditorAtlas();
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
@@ -746,13 +746,13 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
 
 }  // namespace
 
-void saveGameState(GameData& gd, const WorldServices& world) {
+bool saveGameState(GameData& gd, const WorldServices& world) {
   const std::int32_t state = gd.game_state();
-  if (state != kStatePaused && state != kStateEditorMenu) return;
+  if (state != kStatePaused && state != kStateEditorMenu) return true;
   const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
   if (!store) {
     gameLog("[ERROR] No user defaults: the game state is not saved.");
-    return;
+    return false;
   }
   gameLog("[INFO] Saving game state.");
   RecordWriter w(*store);
@@ -762,7 +762,11 @@ void saveGameState(GameData& gd, const WorldServices& world) {
   } else {
     writeRace(w, gd, world.resources());
   }
-  store->synchronize();
+  if (!store->synchronize()) {
+    gameLog("[ERROR] The game state could not be written: the next start will not resume it.");
+    return false;
+  }
+  return true;
 }
 
 void showMainMenuAtStart(GameData& gd, WorldResources& resources, bool loadScene) {
@@ -816,5 +820,7 @@ void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLev
   }
   if (menu) showMainMenuAtStart(gd, world.resources(), !menuSceneLoaded);
   RecordWriter(*store).i("saved", 0);
-  store->synchronize();
+  if (!store->synchronize()) {
+    gameLog("[ERROR] The user defaults could not be written: the next start may offer the same game again.");
+  }
 }

@@ -80,5 +80,31 @@ TEST_F(QuitTest, PreferencesAreWrittenOnlyOnceAGameHasStarted) {
   EXPECT_TRUE(logged("applicationWillTerminate"));
 }
 
+// The quit keeps the game before the window goes (GameShell): when the suspended race cannot
+// be written the player reads so in the alert box over the paused race, and the quit that
+// follows does not save a second time.
+TEST_F(QuitTest, AGameThatCannotBeKeptIsToldInTheAlertBox) {
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    auto r = startedRenderer();
+    suspended.savedStates.clear();
+    suspended.saveOk = kept;
+    gd_->setGame_state(kStateRiding);
+    AppDelegate delegate(*gd_, services());
+    EXPECT_EQ(delegate.save_app_state(), kept);
+    EXPECT_EQ(gd_->game_state(), kStatePaused);
+    EXPECT_EQ(gd_->ui_alert_on(), !kept);
+    EXPECT_EQ(logged("[ERROR] The game could not be kept for the next start"), !kept);
+    if (!kept) {
+      EXPECT_EQ(gd_->ui_alert_title(), kGameNotSavedTitle);
+      EXPECT_EQ(gd_->ui_alert_ok_button_title(), "OK");
+    }
+    delegate.applicationWillTerminate(true);
+    EXPECT_EQ(suspended.savedStates.size(), 1u);
+    r.reset();
+    gd_ = std::make_unique<GameData>();
+  }
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -50,6 +50,17 @@ TEST_F(RendererTest, EachRendererHasStandInsOfItsOwnSoASecondGameStartsClean) {
   first.reset();
 }
 
+// A splash picture that does not load is logged, and the start goes on without it.
+TEST_F(RendererTest, ASplashThatDoesNotLoadIsLoggedAndTheGameLoadsOn) {
+  resources.splashOk = false;
+  OpenGLRenderer r(*gd_, services(), 0);
+  r.resizeWithWidth(1440, 900, 0, 0);
+  EXPECT_FALSE(r.update());
+  EXPECT_TRUE(logged("[ERROR] The splash picture did not load."));
+  EXPECT_TRUE(r.update());
+  EXPECT_TRUE(r.loaded());
+}
+
 TEST_F(RendererTest, FirstTickStartsSecondLoadsAndRunsTheFirstGameUpdate) {
   OpenGLRenderer r(*gd_, services(), 0);
   r.resizeWithWidth(1440, 900, 0, 0);

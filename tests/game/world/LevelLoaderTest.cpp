@@ -28,9 +28,10 @@ namespace {
 
 class RecordingResources : public WorldResources {
  public:
+  // Refuses a theme outside 0..5 as the game's resources do.
   bool loadThemeResources(int theme, int character) override {
     calls.push_back("theme " + std::to_string(theme) + " " + std::to_string(character));
-    return true;
+    return theme >= 0 && theme <= 5;
   }
   void loadTutorialAtlas() override { calls.push_back("tutorial-load"); }
   void unloadTutorialAtlas() override { calls.push_back("tutorial-unload"); }
@@ -198,6 +199,22 @@ TEST_F(LevelLoaderTest, HeavyLevelsTakeThemeTwoAndTheMoonKeepsItsGravity) {
     EXPECT_EQ(world.GetGravity(), b2Vec2(c.gravity, 0.0f)) << c.theme;
     EXPECT_EQ(resources.calls.front(), "theme " + std::to_string(c.expectedTheme) + " 0");
   }
+}
+
+// A level file may name a theme there is none of: the level is shown in the first theme and
+// keeps it, rather than in whatever the last level left loaded.
+TEST_F(LevelLoaderTest, AThemeTheResourcesRefuseGivesWayToTheFirst) {
+  GeneratedLevel level;
+  level.theme = 9;
+  resources.calls.clear();
+  LogCapture log;
+  ASSERT_EQ(loadLevel(*gd, services, write(level), true, true), kLevelLoaded);
+  EXPECT_EQ(gd->level_theme(), 0);
+  ASSERT_GE(resources.calls.size(), 2u);
+  EXPECT_EQ(resources.calls[0], "theme 9 0");
+  EXPECT_EQ(resources.calls[1], "theme 0 0");
+  EXPECT_TRUE(log.contains("[ERROR] Level theme 9 cannot be shown: the level takes theme 0."));
+  EXPECT_EQ(world.GetGravity(), b2Vec2(-9.81f, 0.0f));
 }
 
 TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {

@@ -124,12 +124,12 @@ class SuspendedGameTest : public ::testing::Test {
   void storeInt(const std::string& key, std::int32_t value) const {
     platform::UserDefaults store(defaultsPath());
     QXSecureUserDefaults(store).setSecureInteger(value, key);
-    store.synchronize();
+    ASSERT_TRUE(store.synchronize());
   }
   void storeFloat(const std::string& key, float value) const {
     platform::UserDefaults store(defaultsPath());
     QXSecureUserDefaults(store).setSecureFloat(value, key);
-    store.synchronize();
+    ASSERT_TRUE(store.synchronize());
   }
 
   TempFolders folders;
@@ -143,17 +143,36 @@ TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
     GameRun run(defaultsPath());
     run.gd->setGame_state(state);
     LogCapture log;
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
     EXPECT_FALSE(log.contains("[INFO] Saving game state.")) << state;
     EXPECT_TRUE(run.gd->prefs()->dictionaryRepresentation().dictionaryItems().empty()) << state;
   }
   GameRun run(defaultsPath());
   startRace(run);
   LogCapture log;
-  saveGameState(*run.gd, services);
+  EXPECT_TRUE(saveGameState(*run.gd, services));
   EXPECT_TRUE(log.contains("[INFO] Saving game state."));
   EXPECT_EQ(storedInt("saved"), 1);
   EXPECT_EQ(storedInt("game_state"), 6);
+}
+
+// A race that cannot be written is not reported kept: the caller tells the player.
+TEST_F(SuspendedGameTest, ARecordThatCannotBeWrittenAnswersFalseAndIsLogged) {
+  {
+    GameRun run(defaultsPath());
+    startRace(run);
+    // Where the file goes stands a folder: its replacement cannot be renamed over it.
+    std::filesystem::remove(defaultsPath());
+    std::filesystem::create_directories(defaultsPath() + "/in-the-way");
+    LogCapture log;
+    EXPECT_FALSE(saveGameState(*run.gd, services));
+    EXPECT_TRUE(log.contains("[ERROR] The game state could not be written: the next start will not resume it."));
+  }
+  std::filesystem::remove_all(defaultsPath());
+  GameRun run(defaultsPath());
+  startRace(run);
+  run.gd->setPrefs(nullptr);
+  EXPECT_FALSE(saveGameState(*run.gd, services));
 }
 
 TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) {
@@ -170,7 +189,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
     while (g.checkpoint_count() > 3) g.checkpoints_removeAt(g.checkpoint_count() - 1);
     g.setPlayer_checkpoints(c.mode);
     g.setNitro_fuel_amount(37.9f);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(stored("chkpnt_" + std::to_string(i) + "_checked"));
     EXPECT_FALSE(stored("chkpnt_3_checked"));
     EXPECT_EQ(stored("checkpoint_times_queue_0"), c.times) << c.mode;
@@ -204,7 +223,7 @@ TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   moving->bBody->SetAngularVelocity(1.5f);
   moving->to_remove = true;
   moving->remove_timer = 1.75f;
-  saveGameState(g, services);
+  EXPECT_TRUE(saveGameState(g, services));
 
   EXPECT_EQ(storedInt("dynamic_elements_count"), 1);
   EXPECT_EQ(storedInt("de0.uid"), movingUid);
@@ -271,7 +290,7 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
     g.setControls_enabled(true);
     g.setRace_countdown(false);
     g.setRace_starting(false);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
 
   GameRun next(defaultsPath());
@@ -347,7 +366,7 @@ TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
     run.gd->setRace_finished(true);
     run.gd->setRace_finished_time(41250.0f);
     run.gd->setRace_finished_frame(900);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   GameRun next(defaultsPath());
   next.gd->setRandomSource(scriptedDraws({2147483647u}));
@@ -384,7 +403,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
     for (int k = 0; k < kParts; ++k) poses[k] = parts(g)[k]->GetTransform();
     pellino = g.pellinoBody()->GetTransform();
     torsoVelocity = g.ragdollBody()->GetLinearVelocity();
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   EXPECT_EQ(storedInt("driverCreated"), 1);
   EXPECT_TRUE(stored("ragdollLegL2.j.pos_x"));
@@ -422,7 +441,7 @@ TEST_F(SuspendedGameTest, ACrashBeforeTheRagdollKeepsTheRiderPose) {
     run.gd->setDriver_pos({1.0f, 2.0f});
     run.gd->setArme({0.25f, -0.5f});
     run.gd->setDriver_angle_leg_r_s2(0.75f);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   EXPECT_EQ(storedInt("isCrashed"), 1);
   EXPECT_EQ(storedInt("driverCreated"), 0);
@@ -465,7 +484,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
       g.setLevelName("Canyon");
       g.setLe_cam_type(2);
       g.setGame_state(kStateEditorMenu);
-      saveGameState(g, services);
+      EXPECT_TRUE(saveGameState(g, services));
       EXPECT_EQ(g.elements_saved_size(), size.elements);
     }
     EXPECT_EQ(storedInt("propCountSaved"), size.elements);
@@ -523,7 +542,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // One save is resumed once; the start after that shows the main menu.
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   for (GameState expected : {kStatePaused, kStateMainMenu}) {
     GameRun run(defaultsPath());
@@ -585,7 +604,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   {
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   storeInt("removed_coins_count", GameData::removed_coins_capacity + 1);
   storeInt("removed_coins_queue_count", -5);
@@ -632,7 +651,7 @@ TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
       ASSERT_TRUE(crate && crate->bBody);
       looseUid = crate->uid;
       crate->bBody->SetTransform(crate->bBody->GetPosition() + b2Vec2(0.5f, 0.0f), 0.3f);
-      saveGameState(*run.gd, services);
+      EXPECT_TRUE(saveGameState(*run.gd, services));
     }
     storeFloat(c.key, c.value);
     GameRun next(defaultsPath());
@@ -668,7 +687,7 @@ TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
     createDriver(g, false);
     g.setIsCrashed(true);
     g.setDriverCreated(true);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   storeFloat("ragdollArmR2.pos_y", 1.0e30f);
   GameRun next(defaultsPath());
@@ -693,7 +712,7 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
     GameData& g = *run.gd;
     for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
     g.setGame_state(kStateEditorMenu);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
