@@ -192,13 +192,14 @@ TEST_F(LevelFinishedTest, NewRecordPlateWhenTheRunEqualsOrBeatsTheBest) {
     const float pw = canvas.defaultWidth * S, ph = canvas.defaultHeight * S;
     const float width = RecordingCanvas::width(time, t->scale);
     EXPECT_NEAR(width, std::min(0.66f * pw, RecordingCanvas::width(time, F * 1.2f)), 1e-2f);
-    const float c = std::cos(15.0f * static_cast<float>(M_PI) / 180.0f);
-    const float s = std::sin(15.0f * static_cast<float>(M_PI) / 180.0f);
+    const float cosT = std::cos(15.0f * static_cast<float>(M_PI) / 180.0f);
+    const float sinT = std::sin(15.0f * static_cast<float>(M_PI) / 180.0f);
     const float top = recordTimeTop(ph, t->scale);
-    EXPECT_NEAR(canvas.lastTextModel.m[12], kScreenW * 0.5f + kScreenH * 0.5f - width / 2.0f * c - top * s, 1e-2f);
-    EXPECT_NEAR(canvas.lastTextModel.m[13], kScreenH * 0.75f - width / 2.0f * s + top * c, 1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[12], kScreenW * 0.5f + kScreenH * 0.5f - width / 2.0f * cosT - top * sinT,
+                1e-2f);
+    EXPECT_NEAR(canvas.lastTextModel.m[13], kScreenH * 0.75f - width / 2.0f * sinT + top * cosT, 1e-2f);
     EXPECT_NEAR(canvas.lastTextModel.m[14], 7.0f, 1e-4f);
-    EXPECT_NEAR(canvas.lastTextModel.m[1], s, 1e-5f);
+    EXPECT_NEAR(canvas.lastTextModel.m[1], sinT, 1e-5f);
     EXPECT_FLOAT_EQ(t->colour[0], 0.56f);
     EXPECT_FLOAT_EQ(t->colour[2], 0.42f);
     const auto flush = std::find(canvas.events.begin(), canvas.events.end(), "flush");
