@@ -257,13 +257,11 @@ TEST_F(ResourceContextTest, AThemeGivenBackAndLoadedAgainInOneTickRefillsItsAtla
   // is one given back for another theme at once.
   for (int32_t next : {2, 3}) {
     SCOPED_TRACE(next);
-    const uint32_t held = glNameOf(context->resourceManager->getTexture(
-        (std::string("20/") + themeResources(context->loadedTheme())->atlas).c_str()));
+    const uint32_t held = glNameOf(context->resourceManager->getTexture(themeResources(context->loadedTheme())->atlas));
     ASSERT_TRUE(context->unloadThemeResources(context->loadedTheme()));
     if (next == 2) context->dropRetiredTextures();
     ASSERT_TRUE(context->loadThemeResources(next, 0));
-    const xt::Texture2D* fresh =
-        context->resourceManager->getTexture((std::string("20/") + themeResources(next)->atlas).c_str());
+    const xt::Texture2D* fresh = context->resourceManager->getTexture(themeResources(next)->atlas);
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(glNameOf(fresh), held);
   }
