@@ -9,6 +9,8 @@
 // Either way 139 lines "%u,\n" in the order easy_01 .. extreme_10, a missing level giving a
 // "kMissingLevelHash," line that no file can match.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/world/LevelHashText.h"
@@ -23,6 +25,13 @@ int main(int argc, char** argv) {
   if (!levels.empty() && levels.back() != '/') levels += '/';
   int missing = 0;
   const std::string text = levelHashTableText(levels, &missing);
+  // A table that did not change is left as it is, so what compiles it in is not built again.
+  std::ifstream old(argv[2], std::ios::binary);
+  if (old && std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()) == text) {
+    std::printf("levelhash: the table is unchanged\n");
+    return 0;
+  }
+  old.close();
   FILE* out = std::fopen(argv[2], "wb");
   if (!out) {
     std::perror(argv[2]);
