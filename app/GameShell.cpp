@@ -21,6 +21,7 @@
 #include "game/state/GameStates.h"
 #include "net/Client.h"
 #include "net/HTTPRequest.h"
+#include "platform/Crypto.h"
 #include "platform/Heap.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
@@ -179,6 +180,12 @@ void GameShell::handleInput(const std::vector<platform::InputEvent>& events) {
 
 int GameShell::run() {
   platform::tuneHeapForTheGame();
+  // The game's one random generator is seeded once, here; the draws of a run differ from
+  // the last run's, and nothing else seeds it.
+  std::uint32_t seed = 0;
+  if (!platform::randomBytes(&seed, sizeof seed))
+    gameLog("[ERROR] No random bytes: the game's draws start from a fixed seed.");
+  gd_.seedRandom(seed);
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
@@ -218,8 +225,10 @@ int GameShell::run() {
   services.world.network = &network;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
+    // Its picks come from the game's one generator, as every other draw does.
     audio_ = std::make_unique<GameAudio>(
-        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; });
+        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; },
+        [this] { return static_cast<std::uint32_t>(gd_.rand_Int()); });
     if (!services.music) services.music = &audio_->loader();
     // The level world plays through the game's sound unless the caller brought its own.
     if (!services.world.soundSink) services.world.soundSink = &audio_->sound();

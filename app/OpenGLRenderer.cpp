@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -277,7 +275,6 @@ void OpenGLRenderer::initAll() {
   gameLog("homeDirectory: %s", dirs_.resource.c_str());
   gameLog("macHomeDirectory: %s", dirs_.platformResource.c_str());
   gameLog("saveDirectory: %s", dirs_.save.c_str());
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   GameData& g = gd_;
   // start-up

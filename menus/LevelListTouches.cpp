@@ -192,7 +192,7 @@ void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
       for (std::int32_t tab = 0; tab < kUserLevelsTab; ++tab) {
         if (!isPointInRect(gd, at, buttons.tabs[tab])) continue;
         playMenuClick(tick, gd.sfx_volume(), false);
-        tick.services.world.resources().refillRandomTables();
+        tick.services.world.resources().refillRandomTables(gd);
         // Each tab keeps its own scroll offset: only the tab shown changes.
         gd.setMenu_levels_tab(tab);
         gd.setDrag_fade(0.0f);

@@ -612,7 +612,7 @@ void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
         if (!isPointInRect(gd, at, tabs[i])) continue;
         releaseClick(gd, tick);
         gd.setLe_drag_down(false);
-        tick.services.world.resources().refillRandomTables();
+        tick.services.world.resources().refillRandomTables(gd);
         gd.setMenu_levels_tab(static_cast<std::int32_t>(i));
         gd.setLe_can_edit(false);
         gd.setGame_state(kStateLevelSelect);

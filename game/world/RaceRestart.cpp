@@ -222,7 +222,7 @@ void leaveRace(GameData& gd, const WorldServices& world) {
   gd.setLe_cam_pos(gd.menu_pod_center());
 
   WorldResources& resources = world.resources();
-  resources.refillRandomTables();
+  resources.refillRandomTables(gd);
   resources.unloadThemeResources(gd.level_theme());
   const std::int32_t luid = gd.actual_luid();
   if ((luid >= 1 && luid <= 3) || luid == 29) resources.unloadTutorialAtlas();

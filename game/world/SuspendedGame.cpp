@@ -798,7 +798,7 @@ void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLev
   bool menuSceneLoaded = false;  // the level-file error shows the menu's scene itself
   if (r.i("saved") != 0 && !gd.run_online()) {
     const std::int32_t state = r.i("game_state");
-    world.resources().refillRandomTables();
+    world.resources().refillRandomTables(gd);
     if (state == kStateEditorMenu) {
       gd.setGame_state(state);
       restoreEditor(gd, world, r);

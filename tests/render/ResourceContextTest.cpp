@@ -271,9 +271,17 @@ TEST_F(ResourceContextTest, AThemeGivenBackAndLoadedAgainInOneTickRefillsItsAtla
 }
 
 TEST_F(ResourceContextTest, RandomTablesStayInTheirRanges) {
-  std::srand(7);
+  GameData gd;
+  // The table's ends: the lowest and the highest draw of the game's generator.
+  gd.setRandomSource([n = 0u]() mutable { return n++ % 4 < 2 ? 0u : 0x7fffffffu; });
+  context->refillRandomTables(gd);
+  EXPECT_FLOAT_EQ(context->randomAngles[0], -0.06283186f);
+  EXPECT_EQ(context->randomOffsets[0], -100);
+  EXPECT_NEAR(context->randomAngles[1], 0.06283186f, 1e-6f);
+  EXPECT_EQ(context->randomOffsets[1], 99);
+  gd.setRandomSource({});
   for (int round = 0; round < 20; ++round) {
-    context->refillRandomTables();
+    context->refillRandomTables(gd);
     for (float a : context->randomAngles) {
       ASSERT_GE(a, -0.06283186f);
       ASSERT_LT(a, 0.06283186f);
