@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/RaceTransitions.h"
@@ -80,17 +81,18 @@ void AppDelegate::showGameCenter() {
   }
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::applicationWillTerminate(bool saved) {
   gameLog("applicationWillTerminate");
   gd_.setShutting_down(true);
-  save_app_state();
+  // Nothing more can be told on the way out: the failure is in the log.
+  if (!saved) static_cast<void>(save_app_state());
   // The last edit's level file may still be on its way to the disk (a failed write is
   // logged; there is nothing more to do about it on the way out).
   static_cast<void>((world_ ? world_() : services_.world).finishLevelWrites());
   clearBikePointers(gd_);
 }
 
-void AppDelegate::save_app_state() {
+bool AppDelegate::save_app_state() {
   GameData& g = gd_;
   const WorldServices world = world_ ? world_() : services_.world;
   const std::int32_t state = g.game_state();
@@ -132,5 +134,10 @@ void AppDelegate::save_app_state() {
     quietEngine(g, world.sound());
   }
   if (g.gameStarted()) g.saveUserPrefs();
-  services_.suspended->saveGameState(g, world);
+  if (services_.suspended->saveGameState(g, world)) return true;
+  gameLog("[ERROR] The game could not be kept for the next start; the player is told.");
+  editor::showFailureAlert(g, kGameNotSavedTitle,
+                           "The game could not write its save, so it will not start here next time. Quit again to "
+                           "leave all the same.");
+  return false;
 }

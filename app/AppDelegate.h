@@ -16,6 +16,9 @@ class GameService;
 class Window;
 }  // namespace platform
 
+// The alert box's title when the quit could not keep the game.
+inline constexpr const char* kGameNotSavedTitle = "Game Not Saved";
+
 class AppDelegate {
  public:
   // `world` answers the level world's services of the moment (the renderer's, at the save);
@@ -29,9 +32,14 @@ class AppDelegate {
   // The service's own view of leaderboards and achievements, when it has one.
   void showGameCenter();
 
-  // The quit: drawing off, the game saved, the bike's pointers cleared.
-  void applicationWillTerminate();
-  void save_app_state();
+  // The quit: drawing off, the game saved (unless the quit saved it already, `saved`), the
+  // bike's pointers cleared.
+  void applicationWillTerminate(bool saved = false);
+  // Brings the game into a state that can be kept and keeps it: the preferences once a game
+  // has started, and the suspended race. False when the race (or the editor visit) could not
+  // be written: the player is told in the game's alert box, which stays up over the game,
+  // and the log says so.
+  [[nodiscard]] bool save_app_state();
 
  private:
   GameData& gd_;

@@ -19,9 +19,9 @@ class GameAudio {
   enum class Device { kDefault, kLoopback };
 
   // Opens the device; the sound calls (sound()) play from the handles `handles` gives (the
-  // shell's sound bank; none, and nothing plays, when not given). The loader is the caller's
-  // to hand to the bank.
-  explicit GameAudio(GameSound::HandleSource handles = {}, Device device = Device::kDefault);
+  // shell's sound bank; none, and nothing plays, when not given) and pick their samples with
+  // `draws` (the game's generator). The loader is the caller's to hand to the bank.
+  GameAudio(GameSound::HandleSource handles, GameSound::RandomSource draws, Device device = Device::kDefault);
   // Closes the device.
   ~GameAudio();
   GameAudio(const GameAudio&) = delete;

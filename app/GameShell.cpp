@@ -22,6 +22,7 @@
 #include "game/state/GameStates.h"
 #include "net/Client.h"
 #include "net/HTTPRequest.h"
+#include "platform/Crypto.h"
 #include "platform/Heap.h"
 #include "platform/Input.h"
 #include "platform/LocalGameService.h"
@@ -188,6 +189,12 @@ void GameShell::recordInputForTick() {
 
 int GameShell::run() {
   platform::tuneHeapForTheGame();
+  // The game's one random generator is seeded once, here; the draws of a run differ from
+  // the last run's, and nothing else seeds it.
+  std::uint32_t seed = 0;
+  if (!platform::randomBytes(&seed, sizeof seed))
+    gameLog("[ERROR] No random bytes: the game's draws start from a fixed seed.");
+  gd_.seedRandom(seed);
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
@@ -227,8 +234,10 @@ int GameShell::run() {
   services.world.network = &network;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
+    // Its picks come from the game's one generator, as every other draw does.
     audio_ = std::make_unique<GameAudio>(
-        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; });
+        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; },
+        [this] { return static_cast<std::uint32_t>(gd_.rand_Int()); });
     if (!services.music) services.music = &audio_->loader();
     // The level world plays through the game's sound unless the caller brought its own.
     if (!services.world.soundSink) services.world.soundSink = &audio_->sound();
@@ -308,6 +317,9 @@ int GameShell::run() {
     if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
   }
   std::vector<platform::InputEvent> events;
+  // A quit keeps the game before the window goes. When it cannot, the game stays up with the
+  // player told so in its alert box; a second quit leaves all the same.
+  bool toldNotKept = false, savedForQuit = false;
   for (;;) {
     // A test's channel holds the game here, drawn and still, until it is told to run on;
     // a test that has gone leaves the game to quit.
@@ -317,7 +329,13 @@ int GameShell::run() {
     window_->pumpEvents(input, events, requests);
     if (!events.empty() || requests.redraw) still.somethingHappened();
     queueInput(events);
-    if (requests.quit) break;
+    if (requests.quit) {
+      if (delegate.save_app_state() || toldNotKept) {
+        savedForQuit = true;
+        break;
+      }
+      toldNotKept = true;
+    }
     if (requests.toggleFullscreen) myToggleFullScreen();
     // The drawable as the window system has it, every time round: a full-screen request it
     // refused sends no event, and SDL's own record of the size is wrong then.
@@ -333,7 +351,7 @@ int GameShell::run() {
   }
 
   // Ticking has stopped: nothing changes the game while it is saved.
-  delegate.applicationWillTerminate();
+  delegate.applicationWillTerminate(savedForQuit);
   gameLog("[INFO] Quit after %lld ticks and %lld frames, %lld of them drawn.", static_cast<long long>(loop_->ticks()),
           static_cast<long long>(loop_->draws()), static_cast<long long>(view_->drawings()));
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -200,7 +198,8 @@ void OpenGLRenderer::showSplash() {
   app_ = services_.resources;
   gd_.setIPad(true);
   app_->createContext(dirs_, gd_.shadows_on());
-  app_->loadSplash();
+  // Without its picture the splash stays dark until the game has loaded; nothing else waits on it.
+  if (!app_->loadSplash()) gameLog("[ERROR] The splash picture did not load.");
   first_stage_done_ = true;
 }
 
@@ -276,7 +275,6 @@ void OpenGLRenderer::initAll() {
   gameLog("homeDirectory: %s", dirs_.resource.c_str());
   gameLog("macHomeDirectory: %s", dirs_.platformResource.c_str());
   gameLog("saveDirectory: %s", dirs_.save.c_str());
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   GameData& g = gd_;
   // start-up

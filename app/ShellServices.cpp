@@ -17,7 +17,7 @@ void NullFrameDrawer::clearColor(float rgba[4]) const {
   rgba[3] = 1.0f;
 }
 
-void StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world) { ::saveGameState(gd, world); }
+bool StoredSuspendedGame::saveGameState(GameData& gd, const WorldServices& world) { return ::saveGameState(gd, world); }
 
 void StoredSuspendedGame::loadGameState(GameData& gd, const WorldServices& world) {
   // A level fetched by its code that was being ridden is fetched (or read) again.

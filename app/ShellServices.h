@@ -40,7 +40,8 @@ class FrameDrawer {
 class SuspendedGame {
  public:
   virtual ~SuspendedGame() = default;
-  virtual void saveGameState(GameData& gd, const WorldServices& world) = 0;
+  // False when there was something to keep and it could not be written.
+  [[nodiscard]] virtual bool saveGameState(GameData& gd, const WorldServices& world) = 0;
   virtual void loadGameState(GameData& gd, const WorldServices& world) = 0;
 };
 
@@ -77,7 +78,7 @@ class NullFrameDrawer final : public FrameDrawer {
 // playOnlineLevel.
 class StoredSuspendedGame final : public SuspendedGame {
  public:
-  void saveGameState(GameData& gd, const WorldServices& world) override;
+  [[nodiscard]] bool saveGameState(GameData& gd, const WorldServices& world) override;
   void loadGameState(GameData& gd, const WorldServices& world) override;
 };
 

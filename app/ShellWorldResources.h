@@ -29,7 +29,7 @@ class ShellWorldResources final : public WorldResources {
   [[nodiscard]] bool loadThemeResources(int theme, int character) override;
   // The music stops first, whatever the theme.
   bool unloadThemeResources(int theme) override;
-  void refillRandomTables() override { pictures().refillRandomTables(); }
+  void refillRandomTables(GameData& gd) override { pictures().refillRandomTables(gd); }
   void loadTutorialAtlas() override { pictures().loadTutorialAtlas(); }
   void unloadTutorialAtlas() override { pictures().unloadTutorialAtlas(); }
   void loadScreenshotTexture(const char* path) override { pictures().loadScreenshotTexture(path); }

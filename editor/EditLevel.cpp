@@ -12,6 +12,7 @@
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
+#include "game/world/LevelLoader.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/myElement.h"
@@ -67,7 +68,7 @@ std::int32_t loadSlotLevel(GameData& gd, const WorldServices& world, std::int32_
   const std::int32_t read = loadLevelFile(gd, world, levelSavePath(getSaveSlotFileId(gd, slot), "dat"));
   if (read != kLevelFileOk) return read;
   setSaveSlotLevelName(gd, slot, gd.actual_level_name());
-  world.resources().loadThemeResources(gd.level_theme(), gd.player_character());
+  loadLevelTheme(gd, world.resources());
   return kLevelFileOk;
 }
 
@@ -88,7 +89,7 @@ void makeNewLevel(GameData& gd, const WorldServices& world) {
   applyLevelGravity(gd);
   gd.setLevelName("");
   gd.setActual_level_name("");
-  world.resources().loadThemeResources(0, gd.player_character());
+  loadLevelTheme(gd, world.resources());
 
   gd.setLevel_start({kNewLevelStartX / 100.0f, kNewLevelGateY / 100.0f});
   gd.setLevel_start_angle(0.0f);

@@ -10,7 +10,20 @@
 // A failing input is written to "<target>-failure.bin" in the working folder, and its seed
 // file and mutation number are printed, before the sanitizer or the target's own abort ends
 // the run.
+//
+// Built without the sanitizers too (a plain build with its tests): then an input that
+// crashes or aborts a target is caught by the signal handlers alone, and one that only
+// reads or writes out of bounds goes unseen, as it would in the game.
+#if defined(__SANITIZE_ADDRESS__)
+#define RV_REPLAY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RV_REPLAY_SANITIZED 1
+#endif
+#endif
+#ifdef RV_REPLAY_SANITIZED
 #include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -238,7 +251,9 @@ int main(int argc, char** argv) {
   }
 
   std::snprintf(g_failurePath, sizeof g_failurePath, "%s-failure.bin", argv[1]);
+#ifdef RV_REPLAY_SANITIZED
   __sanitizer_set_death_callback(reportFailure);
+#endif
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, onFatalSignal);
 
   std::vector<std::uint8_t> input;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
 #include "game/world/SuspendedGame.h"
@@ -149,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loadGameState(*gd, WorldServices{});
 
   const std::int32_t state = gd->game_state();
-  check(state == 3 || state == 5 || state == 6 || state == 10);
+  check(state == kStateMainMenu || state == kStateRiding || state == kStatePaused || state == kStateEditorMenu);
   bool valid = false;
   check(QXSecureUserDefaults(*store).secureIntegerForKey("saved", valid) == 0 && valid);
   // A resumed race stands on a loaded level: the bike is in the world.
-  if (state == 5 || state == 6) check(gd->mainBody() != nullptr);
+  if (state == kStateRiding || state == kStatePaused) check(gd->mainBody() != nullptr);
   gd->setMyWorld(nullptr);
   return 0;
 }

@@ -164,7 +164,7 @@ void levelListTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
     // A drag of the row that ends on a tab switches nothing.
     playMenuClick(tick, gd.sfx_volume(), false);
     if (isDifficultyTab(hit->index)) {
-      tick.services.world.resources().refillRandomTables();
+      tick.services.world.resources().refillRandomTables(gd);
       // Each tab keeps its own scroll offset: only the tab shown changes.
       gd.setMenu_levels_tab(hit->index);
       gd.setDrag_fade(0.0f);

@@ -15,6 +15,7 @@
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
+#include "game/world/LevelLoader.h"
 #include "game/world/RaceTeardown.h"
 #include "game/world/WorldResources.h"
 #include "game/world/WorldServices.h"
@@ -103,7 +104,7 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   // Nothing without a world: the level reader sets it when the level is ridden.
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
-  resources.loadThemeResources(theme, gd.player_character());
+  loadLevelTheme(gd, resources);
   // Another theme is another level to ride (the moon's own gravity above all): the test
   // ride that approved the level rode the old one.
   if (theme != old) {
@@ -519,7 +520,7 @@ void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
     gd.setLe_drag_down(false);
     if (hit->index >= kUserLevelsTab) return;
     releaseClick(gd, tick);
-    tick.services.world.resources().refillRandomTables();
+    tick.services.world.resources().refillRandomTables(gd);
     gd.setMenu_levels_tab(hit->index);
     gd.setLe_can_edit(false);
     gd.setGame_state(kStateLevelSelect);

@@ -50,7 +50,7 @@ void leaveListToMainMenu(GameData& gd, WorldResources& resources) {
 }
 
 void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab) {
-  resources.refillRandomTables();
+  resources.refillRandomTables(gd);
   gd.setMenu_levels_tab(tab);
   gd.setDrag_fade(0.0f);
   gd.setLe_can_edit(false);
@@ -60,7 +60,7 @@ void openLevelsTab(GameData& gd, WorldResources& resources, std::int32_t tab) {
 }
 
 void openUserLevels(GameData& gd, WorldResources& resources, bool fromMainMenu) {
-  resources.refillRandomTables();
+  resources.refillRandomTables(gd);
   gd.setMenu_levels_tab(4);
   gd.setDrag_fade(0.0f);
   gd.setLes_drag_offset(0.0f);

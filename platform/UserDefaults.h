@@ -40,7 +40,7 @@ class UserDefaults {
 
   // Writes the store to its file when it changed since the last write (creating the
   // folder when needed); true when the file now holds the store.
-  bool synchronize();
+  [[nodiscard]] bool synchronize();
 
   // Every key and value, as one dictionary (a copy).
   PlistValue dictionaryRepresentation() const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Replay.h"
 #include "game/world/myElement.h"
 #include "game/world/physics/BodyPosition.h"
@@ -14,7 +15,7 @@ using xt::kDegreesPerRadian;
 
 bool snapping(const GameData& gd, int32_t index) {
   const int32_t state = gd.game_state();
-  return gd.le_snap_on() && gd.le_selected_element() == index && (state == 9 || state == 10);
+  return gd.le_snap_on() && gd.le_selected_element() == index && (state == kStateEditor || state == kStateEditorMenu);
 }
 
 }  // namespace
@@ -24,12 +25,12 @@ ElementPlace elementPlace(const GameData& gd, const myElement& e, int32_t index,
   const int32_t state = gd.game_state();
   // A mirrored prop is drawn turned over about y, so its body's turn shows the other way.
   const float sign = e.mirrored ? -1.0f : 1.0f;
-  if (e.dynamic && (state == 5 || state == 6) && e.bBody) {
+  if (e.dynamic && (state == kStateRiding || state == kStatePaused) && e.bBody) {
     const GamePoint b = physics::bodyPosition(e.bBody);
     p.x = -100.0f * b.y;
     p.y = 100.0f * b.x;
     p.angle = e.angle + sign * physics::bodyRotation(e.bBody) * kDegreesPerRadian;
-  } else if (e.dynamic && state == 7) {
+  } else if (e.dynamic && state == kStateReplay) {
     replay_dynamic_frame f;
     if (getDynamicReplayFrame(gd, gd.game_frame_count(), e.uid, f)) {
       p.x = -100.0f * f.position.y;

@@ -72,7 +72,7 @@ void NullRallyvane::createContext(const GameDirectories&, bool) {
 
 bool NullRallyvane::loadSplash() {
   gameLog("[INFO] No resource system: no splash picture.");
-  return false;
+  return true;
 }
 
 bool NullRallyvane::loadResources(const std::string& resourceDir, const std::string&, bool) {

@@ -59,6 +59,7 @@ class NullRallyvane final : public Rallyvane {
  public:
   NullRallyvane() = default;
   void createContext(const GameDirectories& dirs, bool shadowsOn) override;
+  // Logs that there is no splash picture and answers true: none was wanted.
   [[nodiscard]] bool loadSplash() override;
   // Logs that nothing was loaded and answers true: the game runs on without pictures.
   [[nodiscard]] bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool shadowsOn) override;

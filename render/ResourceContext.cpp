@@ -165,13 +165,13 @@ void ResourceContext::prepareLevelShadows(GameData& gd) {
   elementShadowsStale = true;
 }
 
-void ResourceContext::refillRandomTables() {
+void ResourceContext::refillRandomTables(GameData& gd) {
   // r / 2^31 lies in [0, 1): angles within plus or minus pi/50, offsets in -100..99.
   constexpr double kScale = 1.0 / 2147483648.0;
   for (int32_t i = 0; i < kRandomTableSize; ++i) {
-    const double r = double(std::rand()) * kScale;
+    const double r = double(gd.rand_Int()) * kScale;
     randomAngles[size_t(i)] = float(r * 0.12566371 - 0.06283186);
-    const double r2 = double(std::rand()) * kScale;
+    const double r2 = double(gd.rand_Int()) * kScale;
     randomOffsets[size_t(i)] = int32_t(r2 * 200.0 - 100.0);
   }
 }

@@ -128,7 +128,7 @@ class ResourceContext final : public WorldResources {
   // Deletes the theme atlas given back during this tick and not loaded again; the shell
   // calls it once the tick's game update is done, before anything is drawn.
   void dropRetiredTextures();
-  void refillRandomTables() override;
+  void refillRandomTables(GameData& gd) override;
   void loadTutorialAtlas() override;
   void unloadTutorialAtlas() override;
   void loadScreenshotTexture(const char*) override {}

@@ -175,7 +175,7 @@ void ResourceContext::unloadRiderResources() {
   bikePartIndex.clear();
   driverPartIndex.clear();
   if (!resourceManager) return;
-  for (const char* atlas : kCharacterAtlases) unloadAtlas(*resourceManager, atlas);
+  for (const CharacterResources& c : kCharacters) unloadAtlas(*resourceManager, c.atlas);
   unloadAtlas(*resourceManager, kBikeWheelAtlas);
   for (const std::string& t : riderTextures_) resourceManager->unloadTexture(t.c_str());
   riderTextures_.clear();
@@ -192,8 +192,8 @@ void ResourceContext::releaseTheme() {
   const ThemeResources* t = themeResources(loadedTheme_);
   if (!t) return;
   if (resourceManager) {
-    forgetSprite(*resourceManager, t->skySprite);
-    const std::string atlas = std::string("20/") + t->atlas;
+    forgetSprite(*resourceManager, t->sky);
+    const std::string atlas = t->atlas;
     dropRetiredTextures();
     retiredThemeAtlas_ = resourceManager->takeTexture(atlas.c_str());
     if (retiredThemeAtlas_) retiredThemeAtlasName_ = atlas;
@@ -220,12 +220,12 @@ bool ResourceContext::loadThemeResources(int theme, int character) {
   loadedTheme_ = theme;
 
   if (resourceManager) {
-    const std::string atlas = std::string("20/") + t->atlas;
+    const std::string atlas = t->atlas;
     std::unique_ptr<xt::Texture2D> into;
     if (retiredThemeAtlasName_ == atlas) into = std::move(retiredThemeAtlas_);
     dropRetiredTextures();
     loadAtlas(*resourceManager, atlas.c_str(), std::move(into));
-    skySprite = lookUp(*resourceManager, t->skySprite);
+    skySprite = lookUp(*resourceManager, t->sky);
   }
 
   // The base model: per node its tile layer and width, and the depth of its edge.

@@ -1,40 +1,27 @@
 #pragma once
 // The fixed tables resource loading reads: level themes, characters, the sprite names looked
-// up per atlas, and the node names that cast no shadow (the sounds are the sound bank's). File names are relative to
-// the resource folder; atlas names to the resource manager's base, without extension.
+// up per atlas, and the node names that cast no shadow (the sounds are the sound bank's).
+// File names are relative to the resource folder; atlas names to the resource manager's
+// base, without extension.
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "render/ResourceNames.h"
 
-inline constexpr int32_t kThemeCount = 6;
-inline constexpr int32_t kCharacterCount = 6;
-
-struct ThemeResources {
-  const char* name;
-  const char* atlas;  // below "20/"
-  const char* skySprite;
-  const char* baseModel;
-  const char* elementsModel;
-  const char* editorIcon;
-};
-
-struct CharacterResources {
-  const char* driverModel;
-  const char* bikeModel;
-  const char* atlas;
-};
+// The themes and riders are the name tables' own (render/ResourceNames.h), which the resource
+// generator paints and packs from: written once.
+using ThemeResources = rv::names::Theme;
+using CharacterResources = rv::names::Character;
+using rv::names::kCharacters;
+using rv::names::kThemes;
+inline constexpr int32_t kThemeCount = static_cast<int32_t>(std::size(kThemes));
+inline constexpr int32_t kCharacterCount = static_cast<int32_t>(std::size(kCharacters));
 
 // Null outside 0..5: a theme or character number may come from a level file or a
 // preferences file made anywhere.
 const ThemeResources* themeResources(int32_t theme);
 const CharacterResources* characterResources(int32_t character);
-
-extern const std::array<ThemeResources, kThemeCount> kThemes;
-extern const std::array<CharacterResources, kCharacterCount> kCharacters;
-
-// Every character atlas, unloaded together when the rider changes; the wheel atlas they share.
-extern const std::array<const char*, 6> kCharacterAtlases;
 
 // The atlas and sprite names are the ones the resource generator paints and packs
 // (render/ResourceNames.h); the loaders read that same list.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
@@ -130,7 +131,7 @@ bool ghostFrameNow(const GameData& gd, replay_position_frame& out) {
 }
 
 bool replayFrameNow(const GameData& gd, replay_position_frame& out) {
-  return gd.game_state() == 7 && ghostFrameNow(gd, out);
+  return gd.game_state() == kStateReplay && ghostFrameNow(gd, out);
 }
 
 bool trailFrameNow(const GameData& gd, replay_position_frame& out) {
@@ -159,7 +160,7 @@ void riderPartTransforms(const GameData& gd, xt::Mat4& out, int32_t part) {
 
 BikePose liveBikePose(const GameData& gd) {
   BikePose bike;
-  if (gd.game_state() == 9) {
+  if (gd.game_state() == kStateEditor) {
     const GamePoint s = gd.level_start();
     bike.body = {s.y, -s.x, gd.level_start_angle() * kRadiansPerDegree};
     bike.front = bike.back = bike.body;
@@ -216,7 +217,8 @@ void figureBikePose(const GameData& gd, float position[2], float* angle) {
 }
 
 void figureDrawPose(const GameData& gd, float position[2], float* angle) {
-  if (gd.game_state() != 7 && gd.game_state() != 9 && gd.isCrashed() && gd.driverCreated() && gd.pellinoBody()) {
+  if (gd.game_state() != kStateReplay && gd.game_state() != kStateEditor && gd.isCrashed() && gd.driverCreated() &&
+      gd.pellinoBody()) {
     const PartPose p = fromBody(gd.pellinoBody());
     position[0] = -100.0f * p.y;
     position[1] = 100.0f * p.x;

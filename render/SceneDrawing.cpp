@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/EditorHandles.h"
@@ -121,7 +122,8 @@ const xt::Sprite* listed(const std::vector<const xt::Sprite*>& sprites, int32_t 
 // The scene tint brightened by the bike's headlight at night.
 SceneTint elementTint(const GameData& gd, const ElementPlace& place, const SceneTint& tint) {
   const b2Body* bike = gd.mainBody();
-  if (!gd.is_night() || !bike || gd.game_state() == 9 || gd.game_state() == 10 || !gd.player()) return tint;
+  if (!gd.is_night() || !bike || gd.game_state() == kStateEditor || gd.game_state() == kStateEditorMenu || !gd.player())
+    return tint;
   const float a = physics::bodyRotation(bike), sa = std::sin(a), ca = std::cos(a);
   const Player& p = *gd.player();
   const float lx = -100.0f * p.pos_y + 220.0f * ca - 100.0f * sa;
@@ -151,7 +153,7 @@ constexpr float kCheckpointMarkerHalf = 50.0f;
 // settle on.
 void drawEditorMarks(ResourceContext& rc, const GameData& gd, ModeState& modes, const ScenePass& pass,
                      const myElement& e, int32_t index, const ElementPlace& place) {
-  const bool editor = gd.game_state() == 9 || gd.game_state() == 10;
+  const bool editor = gd.game_state() == kStateEditor || gd.game_state() == kStateEditorMenu;
   // The marks are no objects: they cast no shadow.
   if (!editor || pass.mode == RenderMode::ShadowMapOpaque) return;
   RenderQueue& q = *rc.renderQueue;
@@ -196,7 +198,7 @@ void drawElement(ResourceContext& rc, const GameData& gd, ModeState& modes, cons
     return;
   }
   const PodMeshList& model = rc.modelMeshes[size_t(type)];
-  const bool editor = gd.game_state() == 9 || gd.game_state() == 10;
+  const bool editor = gd.game_state() == kStateEditor || gd.game_state() == kStateEditorMenu;
 
   ElementPlace place = elementPlace(gd, e, index);
   place.z += elementDepthOffset(index);
@@ -326,7 +328,7 @@ void drawRiderParts(const RenderServices& rs, GameData& gd, std::int32_t copy, c
 
 void drawElements(ResourceContext& rc, const GameData& gd, const ScenePass& pass, const SceneTint& tint) {
   if (!rc.renderQueue) return;
-  if (gd.game_state() == 9) drawBikeAndRider(rc, gd, pass, tint, false, false);
+  if (gd.game_state() == kStateEditor) drawBikeAndRider(rc, gd, pass, tint, false, false);
   ModeState modes(*rc.renderQueue, pass);
   for (int32_t i = 0; i < gd.elements_size(); ++i) {
     const auto* slot = gd.elements_at(i);
@@ -378,7 +380,7 @@ void drawBikeAndRider(ResourceContext& rc, const GameData& gd, const ScenePass& 
     logMissingOnce("the bike: its model is not loaded");
     return;
   }
-  const bool editor = gd.game_state() == 9;
+  const bool editor = gd.game_state() == kStateEditor;
   replay_position_frame frame;
   BikePose pose;
   if (ghost) {
@@ -486,7 +488,7 @@ void drawRiderParts(ResourceContext& rc, const GameData& gd, const ScenePass& pa
 void drawParticles(ResourceContext& rc, GameData& gd, const ScenePass& pass, const float corners[8],
                    const SceneTint& tint) {
   gd.setDrawn_particle_count(0);
-  if (gd.game_state() == 4 || gd.game_state() == 12 || !rc.renderQueue) return;
+  if (gd.game_state() == kStateLevelSelect || gd.game_state() == kStateUserLevels || !rc.renderQueue) return;
   RenderQueue& q = *rc.renderQueue;
   const int32_t count = gd.particle_count();
   struct Group {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "game/world/ModelPartNames.h"
 #include "game/world/myElement.h"
@@ -193,7 +194,7 @@ namespace {
 
 bool ridesInThisState(const GameData& gd) {
   const int32_t state = gd.game_state();
-  return state == 5 || state == 6 || state == 7;
+  return state == kStateRiding || state == kStatePaused || state == kStateReplay;
 }
 
 float lightDirection(const ResourceContext& context, float out[3]) {
@@ -490,7 +491,7 @@ void prepareShadowVolumes(GameData& gd, ResourceContext& context, WorldPassState
 }
 
 void queueShadowVolumes(GameData& gd, ResourceContext& context, const WorldPassState& pass) {
-  if (gd.game_state() == 9) return;
+  if (gd.game_state() == kStateEditor) return;
   drawBikeShadowVolumes(gd, context, pass);
   if (ridesInThisState(gd) && (gd.player_character() == 0 || gd.player_character() == 1)) {
     float position[2] = {0.0f, 0.0f};

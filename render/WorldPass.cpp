@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Player.h"
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
@@ -45,7 +46,7 @@ bool nameContains(const std::string& name, const char* part) { return name.find(
 // renderScene draws next lands only on the shadowed pixels.
 void drawShadowedOrder(RenderServices& rs, GameData& gd, ResourceContext& context, RenderQueue& queue) {
   WorldPassState& s = rs.pass();
-  const bool replay = gd.game_state() == 7;
+  const bool replay = gd.game_state() == kStateReplay;
   trace(s, "background");
   drawBackground(rs, gd, s.focus, s.tint);
   trace(s, "elements");
@@ -165,12 +166,12 @@ void init3dGlobals(WorldPassState& s) {
 
 bool showsLevel(std::int32_t gameState) {
   switch (gameState) {
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
+    case kStateRiding:
+    case kStatePaused:
+    case kStateReplay:
+    case kStateEditor:
+    case kStateEditorMenu:
+    case kStateSharing:
       return true;
     default:
       return false;
@@ -179,25 +180,25 @@ bool showsLevel(std::int32_t gameState) {
 
 SceneTint sceneTint(const GameData& gd) {
   const std::int32_t state = gd.game_state();
-  if (gd.is_night() && state != 9 && state != 10) return kNightTint;
+  if (gd.is_night() && state != kStateEditor && state != kStateEditorMenu) return kNightTint;
   return kDayTint;
 }
 
 GamePoint cameraFocusPoint(const GameData& gd) {
   const GamePoint cam = gd.le_cam_pos();
   switch (gd.game_state()) {
-    case 3:
-    case 4:
-    case 12:
+    case kStateMainMenu:
+    case kStateLevelSelect:
+    case kStateUserLevels:
       return {cam.y, -cam.x};
-    case 9:
-    case 10:
-    case 11: {
+    case kStateEditor:
+    case kStateEditorMenu:
+    case kStateSharing: {
       const GamePoint a = gd.actual_cam_pos();
       const GamePoint smoothed{a.x + (cam.x - a.x) / 2.5f, a.y + (cam.y - a.y) / 2.5f};
       return {smoothed.y, -smoothed.x};
     }
-    case 7: {
+    case kStateReplay: {
       replay_position_frame frame;
       if (getReplayFrame(gd, gd.game_frame_count(), frame)) return {frame.bike_body_pos.y, -frame.bike_body_pos.x};
       // No frame to show: the scenery stays where the camera is.
@@ -214,7 +215,7 @@ GamePoint cameraFocusPoint(const GameData& gd) {
 
 bool usesShadowedOrder(const GameData& gd, bool stencilShadows) {
   const std::int32_t state = gd.game_state();
-  return stencilShadows && showsLevel(state) && state != 9 && state != 10;
+  return stencilShadows && showsLevel(state) && state != kStateEditor && state != kStateEditorMenu;
 }
 
 bool ghostVisible(const GameData& gd) {
@@ -392,7 +393,7 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
     trace(s, "elements");
     drawElements(rs, gd, s.tint);
   }
-  if (!afterShadowedOrder && state == 3) {
+  if (!afterShadowedOrder && state == kStateMainMenu) {
     trace(s, "mainMenu");
     drawMainMenuScene(gd, *context, s);
   }
@@ -406,8 +407,8 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
   }
   // After the shadowed order the bike and rider are drawn already, their pixels marked as
   // the casters' and never darkened; only the ghost and the camera-mode trail follow.
-  if (state == 5 || state == 6 || state == 7) {
-    if (state == 7) {
+  if (state == kStateRiding || state == kStatePaused || state == kStateReplay) {
+    if (state == kStateReplay) {
       if (!afterShadowedOrder) {
         trace(s, "bikeAndRider");
         drawBikeAndRider(rs, gd, s.tint, true, true);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "screens/AboutPanel.h"
 #include "screens/AchievementsPanel.h"
 #include "screens/EditorHud.h"
@@ -175,23 +176,23 @@ namespace {
 void drawScreens(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services, const OverlayScreens& screens) {
   const std::int32_t state = gd.game_state();
   const bool panel = gd.settings_menu_on() || gd.about_on() || gd.achievements_on() || gd.gc_leaderboards_on();
-  if ((state == 3 || state == 1) && !panel) screens.mainMenu(gd, canvas, services);
-  if (state == 4) screens.levelSelect(gd, canvas, services);
-  if (state == 5) {
+  if ((state == kStateMainMenu || state == kStateLoading) && !panel) screens.mainMenu(gd, canvas, services);
+  if (state == kStateLevelSelect) screens.levelSelect(gd, canvas, services);
+  if (state == kStateRiding) {
     if (gd.isFinished() && !gd.camera_mode())
       screens.levelFinished(gd, canvas, services);
     else
       screens.hud(gd, canvas, services);
   }
-  if (state == 6) screens.pauseMenu(gd, canvas, services);
-  if (state == 9) screens.editorHud(gd, canvas, services);
-  if (state == 12) {
+  if (state == kStatePaused) screens.pauseMenu(gd, canvas, services);
+  if (state == kStateEditor) screens.editorHud(gd, canvas, services);
+  if (state == kStateUserLevels) {
     screens.userLevels(gd, canvas, services);
   } else {
     // The own levels' thumbnails are only on that screen: let their textures go.
     canvas.releaseLevelThumbnails();
   }
-  if (state == 10) screens.levelShareMenu(gd, canvas, services);
+  if (state == kStateEditorMenu) screens.levelShareMenu(gd, canvas, services);
   if (gd.settings_menu_on()) {
     if (gd.about_on())
       screens.aboutPanel(gd, canvas, services);
@@ -324,7 +325,7 @@ void drawOverlay(GameData& gd, OverlayCanvas& canvas, const ScreenServices& serv
   xt::Mat4::multiply(m.projection, xt::Mat4::identity, ortho);
   canvas.setProjection(m.projection);
 
-  if (gd.shadows_on() && gd.game_state() != 3 && canvas.overlayDarkensShadows()) {
+  if (gd.shadows_on() && gd.game_state() != kStateMainMenu && canvas.overlayDarkensShadows()) {
     drawQuad(canvas, 0.0f, m.screenHeight, m.screenWidth, m.screenHeight, canvas.sprite("white01.png"),
              {0.0f, 0.0f, 0.078f, 0.47f}, 100.0f, xt::Mat4::identity);
     canvas.setStencilTest(true);

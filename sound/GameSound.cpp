@@ -1,7 +1,6 @@
 #include "sound/GameSound.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "sound/SoundNames.h"
 #include "xt/base/Log.h"
@@ -12,9 +11,7 @@ GameSound::GameSound(SoundSystem& system, HandleSource handles)
 GameSound::GameSound(SoundSystem& system, SoundHandles& handles)
     : GameSound(system, [&handles]() { return &handles; }) {}
 
-std::uint32_t GameSound::draw() {
-  return (random_ ? random_() : static_cast<std::uint32_t>(std::rand())) & 0x7fffffffu;
-}
+std::uint32_t GameSound::draw() { return random_ ? random_() & 0x7fffffffu : 0u; }
 
 SoundHandles& GameSound::handles() {
   SoundHandles* h = source_ ? source_() : nullptr;

@@ -16,7 +16,7 @@
 
 class GameSound : public SoundSink {
  public:
-  // Draws like the C library's rand(): a value in 0 .. 2147483647.
+  // One draw of the game's generator: a value in 0 .. 2147483647.
   using RandomSource = std::function<std::uint32_t()>;
   // The handles to play from; null while there are none (every call then plays nothing).
   using HandleSource = std::function<SoundHandles*()>;
@@ -25,8 +25,9 @@ class GameSound : public SoundSink {
   GameSound(SoundSystem& system, SoundHandles& handles);
 
   SoundSystem& system() { return system_; }
-  // Replaces the generator of the random picks (engine rev and down samples, crowd); an
-  // empty source goes back to rand().
+  // Where the random picks (engine rev and down samples, crowd) draw from: the game's one
+  // generator, which the shell hands it (GameData::rand_Int). Without one every pick is
+  // the first of its group.
   void setRandomSource(RandomSource source) { random_ = std::move(source); }
 
   // ---- SoundSink ----

@@ -21,10 +21,12 @@ GameData& GameData::instance() {
 
 // ---- Random draws ------------------------------------------------------------------------
 
+void GameData::seedRandom(std::uint32_t seed) { generator_.seed(seed); }
+
 void GameData::setRandomSource(RandomSource source) { random_ = std::move(source); }
 
 std::int32_t GameData::rand_Int() {
-  return static_cast<std::int32_t>((random_ ? random_() : static_cast<std::uint32_t>(std::rand())) & 0x7fffffffu);
+  return static_cast<std::int32_t>((random_ ? random_() : generator_.nextU32()) & 0x7fffffffu);
 }
 
 float GameData::rand_FloatRange(float a, float b) {

@@ -25,6 +25,7 @@
 
 #include "game/state/GameDataFields.gen.h"
 #include "game/state/GameRecords.h"
+#include "xt/Random.h"
 
 class DataReader;
 class DataWriter;
@@ -60,7 +61,7 @@ struct RiderVoiceMemory {
 
 class GameData : public GameDataFields {
  public:
-  // Draws like the C library's rand(): a value in 0 .. 2147483647.
+  // One draw: a value in 0 .. 2147483647 (the top bit of a wider one is dropped).
   using RandomSource = std::function<std::uint32_t()>;
 
   GameData();
@@ -75,11 +76,17 @@ class GameData : public GameDataFields {
 #include "game/state/GameDataAccessors.gen.inc"
 
   // ---- Random draws --------------------------------------------------------------------
-  // Replaces the generator behind rand_FloatRange; an empty source goes back to rand().
+  // The game's one generator: every random draw of the game (the world's, the sound's picks,
+  // the cards' tilts, the preferences file's seed) comes from here. It starts from a fixed
+  // seed, so a GameData made in a test draws the same numbers on every run; the shell seeds
+  // it once when the game starts.
+  void seedRandom(std::uint32_t seed);
+  // A source that answers every draw instead (the headless harness's rides from a seed of
+  // their own, a test's scripted numbers); an empty one goes back to the generator.
   void setRandomSource(RandomSource source);
   // A random float from a to b, both ends included.
   float rand_FloatRange(float a, float b);
-  // One draw of the same generator as rand() gives it: 0 .. 2147483647 (for "draw mod n").
+  // One draw: 0 .. 2147483647 (for "draw mod n").
   std::int32_t rand_Int();
 
   // ---- The rider's lines ---------------------------------------------------------------
@@ -281,6 +288,7 @@ class GameData : public GameDataFields {
 
  private:
   RandomSource random_;
+  xt::Random generator_;
   RiderVoiceMemory rider_voices_;
   platform::GameService* game_service_ = nullptr;
   std::function<void()> quit_handler_;

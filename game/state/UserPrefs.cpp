@@ -533,7 +533,7 @@ void GameData::saveUserPrefs() {
   gameLog("[INFO] Saving user prefs into %s", path.c_str());
 
   DataWriter writer;
-  writeUserPrefs(writer, static_cast<std::uint32_t>(randomInt(0, 0x7fffffff)));
+  writeUserPrefs(writer, static_cast<std::uint32_t>(rand_Int()));
   // The backup is only touched once the main file holds the new bytes whole.
   if (writer.saveFile(path.c_str())) {
     const std::string backup = folder + "user_prefs_backup.dat";

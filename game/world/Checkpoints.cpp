@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "game/world/myElement.h"
 #include "xt/base/Log.h"
@@ -231,7 +232,7 @@ void recalculateCheckpointsEndPoints(GameData& gd, bool allElements) {
   GamePoint dragOffset;
   float dragAngle = 0.0f;
   const std::int32_t state = gd.game_state();
-  if ((state == 9 || state == 10) && gd.le_snap_on()) {
+  if ((state == kStateEditor || state == kStateEditorMenu) && gd.le_snap_on()) {
     if (const std::shared_ptr<myElement> dragged = getElement(gd, gd.le_selected_element())) {
       draggedUid = dragged->uid;
       dragOffset = gd.le_selected_element_snap_position();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "game/state/GameStates.h"
 #include "game/world/Replay.h"
 #include "xt/base/Log.h"
 
@@ -140,7 +141,7 @@ void updateVisibleElements(GameData& gd, ElementShadowLink* link) {
 
   GamePoint focus;
   replay_position_frame ghost{};
-  if (state == 7 && getReplayFrame(gd, gd.game_frame_count(), ghost)) {
+  if (state == kStateReplay && getReplayFrame(gd, gd.game_frame_count(), ghost)) {
     focus = fromLevel(ghost.bike_body_pos.x, ghost.bike_body_pos.y);
   } else if (!bike) {
     focus = gd.le_cam_pos();
@@ -150,8 +151,8 @@ void updateVisibleElements(GameData& gd, ElementShadowLink* link) {
     focus = gd.driver_pos();
   }
 
-  const bool riding_pose = state == 5 || state == 6;
-  const bool editor = state == 9 || state == 10 || state == 11;
+  const bool riding_pose = state == kStateRiding || state == kStatePaused;
+  const bool editor = state == kStateEditor || state == kStateEditorMenu || state == kStateSharing;
   for (std::int32_t i = 0; i < count; ++i) {
     const auto& e = *gd.elements_at(i);
     if (!e || e->removed) continue;

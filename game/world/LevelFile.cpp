@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/state/GameStates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelExtent.h"
@@ -382,7 +383,7 @@ void processLevelFileError(GameData& gd, WorldResources& resources, std::int32_t
   gd.setIngame_debug_menu_on(false);
   gd.setLe_cam_type(0);
   resources.loadMainMenuScene(gd);
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
 
   const char* message = nullptr;
   switch (code) {

@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
 #include "xt/base/DataStream.h"
+#include "xt/base/FileIO.h"
+#include "xt/base/Log.h"
 #include "xt/base/Random.h"
 
 std::uint32_t levelFileHashOfBytes(const std::uint8_t* bytes, std::size_t n) {
@@ -57,4 +62,20 @@ std::string levelHashTableText(const std::string& levelsDir, int* missing) {
   }
   if (missing) *missing = absent;
   return text;
+}
+
+bool writeLevelHashes(const std::string& dataPath) {
+  const std::string levels = dataPath + "Levels/";
+  int missing = 0;
+  const std::string text = levelHashTableText(levels, &missing);
+  if (missing > 0) gameLog("[ERROR] %d built-in level files missing in %s", missing, levels.c_str());
+  const std::string folder = platform::documentsDir();
+  const std::string out = folder + "/level_hashes.txt";
+  if (!platform::makeDirectories(folder) || !writeFileAtomic(out, text.data(), text.size())) {
+    gameLog("[ERROR] could not write %s", out.c_str());
+    return false;
+  }
+  std::printf("Wrote level_hashes.txt.\n");
+  std::fflush(stdout);
+  return true;
 }

@@ -25,3 +25,10 @@ std::string builtInLevelFileName(int index);
 // instead, a value outside every 32-bit hash, so the table entry never matches a file.
 // `missing` (optional) receives the number of such lines.
 std::string levelHashTableText(const std::string& levelsDir, int* missing);
+
+// The developer's table: the hash of every built-in level file (dataPath + "Levels/" + name,
+// dataPath ending in "/") written into the documents folder as "level_hashes.txt", the text
+// above, replacing any earlier file; then "Wrote level_hashes.txt." on standard output. A
+// missing level gives its "kMissingLevelHash," line and an error log; false (and no line on
+// standard output) when the file could not be written.
+[[nodiscard]] bool writeLevelHashes(const std::string& dataPath);

@@ -1,15 +1,9 @@
 #include "game/world/LevelHashes.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "game/world/LevelHashText.h"
-#include "game/world/WorldResources.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "xt/base/FileIO.h"
-#include "xt/base/Log.h"
 
 namespace {
 
@@ -55,21 +49,4 @@ bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::ui
                              const std::string& dataPath) {
   if (!isBuiltInLevelFile(luid, path, dataPath)) return true;
   return builtInLevelHash(builtInLevelHashEntry(luid)) == hash;
-}
-
-bool writeLevelHashes(const std::string& dataPath) {
-  const std::string levels = dataPath + "Levels/";
-  int missing = 0;
-  const std::string text = levelHashTableText(levels, &missing);
-  if (missing > 0) gameLog("[ERROR] %d built-in level files missing in %s", missing, levels.c_str());
-  const std::string out = platform::documentsDir() + "/level_hashes.txt";
-  std::error_code ec;
-  std::filesystem::create_directories(platform::documentsDir(), ec);
-  if (!writeFileAtomic(out, text.data(), text.size())) {
-    gameLog("[ERROR] could not write %s", out.c_str());
-    return false;
-  }
-  std::printf("Wrote level_hashes.txt.\n");
-  std::fflush(stdout);
-  return true;
 }

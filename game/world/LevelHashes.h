@@ -23,10 +23,3 @@ bool isBuiltInLevelFile(std::int32_t luid, const std::string& path, const std::s
 // True when the file is not a built-in level, or when its hash equals the compiled one.
 bool builtInLevelHashMatches(std::int32_t luid, const std::string& path, std::uint32_t hash,
                              const std::string& dataPath);
-
-// Writes the hash of every built-in level file (data path + "Levels/" + name) into
-// Documents + "/level_hashes.txt", one "%u,\n" line each in table order (the text the
-// build compiles in; a missing file gives a "kMissingLevelHash," line and an error log),
-// then prints "Wrote level_hashes.txt." on standard output. False when the file could not
-// be written.
-[[nodiscard]] bool writeLevelHashes(const std::string& dataPath);

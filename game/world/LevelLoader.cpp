@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/HudMessages.h"
@@ -83,6 +84,13 @@ void resetRaceState(GameData& gd) {
 
 }  // namespace
 
+void loadLevelTheme(GameData& gd, WorldResources& resources) {
+  if (resources.loadThemeResources(gd.level_theme(), gd.player_character())) return;
+  gameLog("[ERROR] Level theme %d cannot be shown: the level takes theme 0.", gd.level_theme());
+  gd.setLevel_theme(0);
+  if (!resources.loadThemeResources(0, gd.player_character())) gameLog("[ERROR] Theme 0 did not load either.");
+}
+
 bool isTutorialLevel(std::int32_t luid) { return (luid >= 1 && luid <= 3) || luid == 29; }
 
 std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::string& path, bool init_pos,
@@ -118,7 +126,7 @@ std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::stri
   }
 
   WorldResources& resources = world.resources();
-  resources.loadThemeResources(gd.level_theme(), gd.player_character());
+  loadLevelTheme(gd, resources);
   // The tutorial atlas is only kept while a tutorial level is ridden.
   if (isTutorialLevel(gd.actual_luid())) {
     resources.loadTutorialAtlas();
@@ -170,7 +178,7 @@ std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::stri
   loadLevelGhost(gd, world.resources());
   saveLevelState(gd);
 
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   if (!gd.animator()) gd.setAnimator(std::make_shared<Animations>());
   gd.animator()->initAnimations();
   resetReplay(gd);

@@ -25,5 +25,10 @@ inline constexpr std::int32_t kLevelBuiltInAltered = -5;
 std::int32_t loadLevel(GameData& gd, const WorldServices& world, const std::string& path, bool init_pos,
                        bool add_dynamic_elements);
 
+// Loads the theme of the level in `gd` for its rider. A theme the resources refuse (a level
+// file may name any number) gives way to the first, which the level then keeps: what is
+// drawn and played, the level menu and the next save of the level agree.
+void loadLevelTheme(GameData& gd, WorldResources& resources);
+
 // The levels that show the riding tutorial and load its atlas: 1, 2, 3 and 29.
 bool isTutorialLevel(std::int32_t luid);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -221,7 +222,7 @@ void leaveRace(GameData& gd, const WorldServices& world) {
   gd.setLe_cam_pos(gd.menu_pod_center());
 
   WorldResources& resources = world.resources();
-  resources.refillRandomTables();
+  resources.refillRandomTables(gd);
   resources.unloadThemeResources(gd.level_theme());
   const std::int32_t luid = gd.actual_luid();
   if ((luid >= 1 && luid <= 3) || luid == 29) resources.unloadTutorialAtlas();
@@ -239,7 +240,7 @@ void leaveRace(GameData& gd, const WorldServices& world) {
   } else if (tab == 4) {
     gd.setLe_slots_offset(unofficial ? 0.0f : -(static_cast<float>(gd.editlevel_slot_id()) - 0.25f) * width);
   }
-  gd.setGame_state(unofficial ? 12 : 4);
+  gd.setGame_state(unofficial ? kStateUserLevels : kStateLevelSelect);
   if (!gd.user_music_on()) resources.startMenuMusic();
   initAnimator(gd);
 }
@@ -256,7 +257,7 @@ void leaveRaceToEditor(GameData& gd, const WorldServices& world) {
   gd.setOnline_unofficial_level(0);
   zeroRaceCounters(gd);
   world.resources().loadLevelEditorAtlas();
-  gd.setGame_state(9);
+  gd.setGame_state(kStateEditor);
   initAnimator(gd);
   resetReplay(gd);
   world.resources().markElementShadowsStale();

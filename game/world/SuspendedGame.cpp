@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Animations.h"
@@ -34,10 +35,6 @@
 
 namespace {
 
-constexpr std::int32_t kStateMainMenu = 3;
-constexpr std::int32_t kStateRiding = 5;
-constexpr std::int32_t kStatePaused = 6;
-constexpr std::int32_t kStateEditorMenu = 10;
 constexpr std::int32_t kNoCheckpointsMode = 2;
 constexpr std::int32_t kCheckpointTimes = 50;
 constexpr std::int32_t kSuspendedMoonTheme = 5;
@@ -495,7 +492,7 @@ void restoreEditor(GameData& gd, const WorldServices& world, const RecordReader&
   gd.setLevelName(name);
   gd.setActual_level_name(name);
   WorldResources& resources = world.resources();
-  resources.loadThemeResources(gd.level_theme(), gd.player_character());
+  loadLevelTheme(gd, resources);
   resources.loadLevelEditorAtlas();
   gd.setLe_move_down(false);
   gd.setLe_selected_element(-1);
@@ -759,13 +756,13 @@ bool restoreRace(GameData& gd, const WorldServices& world, const RecordReader& r
 
 }  // namespace
 
-void saveGameState(GameData& gd, const WorldServices& world) {
+bool saveGameState(GameData& gd, const WorldServices& world) {
   const std::int32_t state = gd.game_state();
-  if (state != kStatePaused && state != kStateEditorMenu) return;
+  if (state != kStatePaused && state != kStateEditorMenu) return true;
   const std::shared_ptr<platform::UserDefaults> store = gd.prefs();
   if (!store) {
     gameLog("[ERROR] No user defaults: the game state is not saved.");
-    return;
+    return false;
   }
   gameLog("[INFO] Saving game state.");
   RecordWriter w(*store);
@@ -775,7 +772,11 @@ void saveGameState(GameData& gd, const WorldServices& world) {
   } else {
     writeRace(w, gd, world.resources());
   }
-  store->synchronize();
+  if (!store->synchronize()) {
+    gameLog("[ERROR] The game state could not be written: the next start will not resume it.");
+    return false;
+  }
+  return true;
 }
 
 void showMainMenuAtStart(GameData& gd, WorldResources& resources, bool loadScene) {
@@ -807,7 +808,7 @@ void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLev
   bool menuSceneLoaded = false;  // the level-file error shows the menu's scene itself
   if (r.i("saved") != 0 && !gd.run_online()) {
     const std::int32_t state = r.i("game_state");
-    world.resources().refillRandomTables();
+    world.resources().refillRandomTables(gd);
     if (state == kStateEditorMenu) {
       gd.setGame_state(state);
       restoreEditor(gd, world, r);
@@ -829,5 +830,7 @@ void loadGameState(GameData& gd, const WorldServices& world, const PlayOnlineLev
   }
   if (menu) showMainMenuAtStart(gd, world.resources(), !menuSceneLoaded);
   RecordWriter(*store).i("saved", 0);
-  store->synchronize();
+  if (!store->synchronize()) {
+    gameLog("[ERROR] The user defaults could not be written: the next start may offer the same game again.");
+  }
 }

@@ -16,8 +16,9 @@
 class GameData;
 
 // Written only in game_state 6 (a paused or finished race) and 10 (the editor's level
-// menu); any other state writes nothing.
-void saveGameState(GameData& gd, const WorldServices& world);
+// menu); any other state writes nothing. False (and logged) when there was something to keep
+// and it could not be written: the next start will not find it.
+[[nodiscard]] bool saveGameState(GameData& gd, const WorldServices& world);
 
 // Plays a downloaded level by its online id (for editing or not); the menus own it.
 using PlayOnlineLevel = std::function<void(std::int32_t onlineId, bool edit)>;

@@ -49,7 +49,8 @@ class WorldResources {
   }
   // Stops the music and releases the theme's atlas and models.
   virtual bool unloadThemeResources(int theme) { return theme >= 0 && theme <= 5; }
-  virtual void refillRandomTables() {}
+  // The cards' tilts and the scenery's offsets, drawn afresh from the game's generator.
+  virtual void refillRandomTables(GameData& gd) { (void)gd; }
   virtual void loadTutorialAtlas() {}
   virtual void unloadTutorialAtlas() {}
   // The screenshot texture hook; `path` is the picture's full path.

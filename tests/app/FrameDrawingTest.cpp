@@ -10,6 +10,7 @@
 #include "FakeDevice.h"
 #include "app/FrameDrawing.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "render/RenderServices.h"
 #include "render/ResourceContext.h"
 #include "render/WorldPass.h"
@@ -45,7 +46,7 @@ class FrameDrawingTest : public FakeDevice {
     context->createResourceManagers();
     services.resourceContext = context.get();
     pass.trace = &trace;
-    gd.setGame_state(5);
+    gd.setGame_state(kStateRiding);
     gd.setScreen_max_x(800);
     gd.setScreen_max_y(600);
     gd.setM_view(view.data());

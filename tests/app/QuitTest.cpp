@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/AppDelegate.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 
 namespace shelltest {
@@ -12,17 +13,17 @@ using QuitTest = ShellFixture;
 
 TEST_F(QuitTest, SavedStateByWhereThePlayerWas) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     bool canEdit;
-    std::int32_t saved;
+    GameState saved;
   };
   const Case cases[] = {
-      {5, false, 6},   // a race becomes a paused race
-      {6, false, 6},   // a paused race stays paused
-      {9, false, 10},  // the editor goes to its level menu
-      {5, true, 10},   // a test ride ends in the editor's level menu
-      {6, true, 10},   // also when paused
-      {3, false, 3},   // the main menu stays
+      {kStateRiding, false, kStatePaused},      // a race becomes a paused race
+      {kStatePaused, false, kStatePaused},      // a paused race stays paused
+      {kStateEditor, false, kStateEditorMenu},  // the editor goes to its level menu
+      {kStateRiding, true, kStateEditorMenu},   // a test ride ends in the editor's level menu
+      {kStatePaused, true, kStateEditorMenu},   // also when paused
+      {kStateMainMenu, false, kStateMainMenu},  // the main menu stays
   };
   for (const Case& c : cases) {
     RecordingSuspended saved;
@@ -41,10 +42,10 @@ TEST_F(QuitTest, SavedStateByWhereThePlayerWas) {
     EXPECT_TRUE(gd_->shutting_down());
     EXPECT_EQ(gd_->mainBody(), nullptr);
     EXPECT_EQ(gd_->motor_back(), nullptr);
-    if (c.state == 5 || c.canEdit) {
+    if (c.state == kStateRiding || c.canEdit) {
       EXPECT_EQ(gd_->le_selected_element(), -1) << c.state;
     }
-    if (c.saved == 10) {
+    if (c.saved == kStateEditorMenu) {
       EXPECT_EQ(gd_->animator()->getFrame(), 0);
     }
     if (c.canEdit) {
@@ -77,6 +78,32 @@ TEST_F(QuitTest, PreferencesAreWrittenOnlyOnceAGameHasStarted) {
   EXPECT_TRUE(std::filesystem::exists(prefsPath()));
   EXPECT_EQ(suspended.savedStates.size(), 1u);
   EXPECT_TRUE(logged("applicationWillTerminate"));
+}
+
+// The quit keeps the game before the window goes (GameShell): when the suspended race cannot
+// be written the player reads so in the alert box over the paused race, and the quit that
+// follows does not save a second time.
+TEST_F(QuitTest, AGameThatCannotBeKeptIsToldInTheAlertBox) {
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    auto r = startedRenderer();
+    suspended.savedStates.clear();
+    suspended.saveOk = kept;
+    gd_->setGame_state(kStateRiding);
+    AppDelegate delegate(*gd_, services());
+    EXPECT_EQ(delegate.save_app_state(), kept);
+    EXPECT_EQ(gd_->game_state(), kStatePaused);
+    EXPECT_EQ(gd_->ui_alert_on(), !kept);
+    EXPECT_EQ(logged("[ERROR] The game could not be kept for the next start"), !kept);
+    if (!kept) {
+      EXPECT_EQ(gd_->ui_alert_title(), kGameNotSavedTitle);
+      EXPECT_EQ(gd_->ui_alert_ok_button_title(), "OK");
+    }
+    delegate.applicationWillTerminate(true);
+    EXPECT_EQ(suspended.savedStates.size(), 1u);
+    r.reset();
+    gd_ = std::make_unique<GameData>();
+  }
 }
 
 }  // namespace

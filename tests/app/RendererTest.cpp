@@ -8,6 +8,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/ElementCatalogue.h"
+#include "game/state/GameStates.h"
 #include "game/update/InputRecording.h"
 #include "game/world/ElementStore.h"
 #include "xt/gl/GraphicsDevice.h"
@@ -49,13 +50,24 @@ TEST_F(RendererTest, EachRendererHasStandInsOfItsOwnSoASecondGameStartsClean) {
   first.reset();
 }
 
+// A splash picture that does not load is logged, and the start goes on without it.
+TEST_F(RendererTest, ASplashThatDoesNotLoadIsLoggedAndTheGameLoadsOn) {
+  resources.splashOk = false;
+  OpenGLRenderer r(*gd_, services(), 0);
+  r.resizeWithWidth(1440, 900, 0, 0);
+  EXPECT_FALSE(r.update());
+  EXPECT_TRUE(logged("[ERROR] The splash picture did not load."));
+  EXPECT_TRUE(r.update());
+  EXPECT_TRUE(r.loaded());
+}
+
 TEST_F(RendererTest, FirstTickStartsSecondLoadsAndRunsTheFirstGameUpdate) {
   OpenGLRenderer r(*gd_, services(), 0);
   r.resizeWithWidth(1440, 900, 0, 0);
   EXPECT_FALSE(r.update());
   EXPECT_TRUE(r.firstStageDone());
   EXPECT_FALSE(r.loaded());
-  EXPECT_EQ(gd_->game_state(), 1);
+  EXPECT_EQ(gd_->game_state(), kStateLoading);
   EXPECT_EQ(r.gameUpdates(), 0);
   EXPECT_EQ(resources.calls.size(), 2u);  // the context and the splash only
   EXPECT_EQ(resources.calls.at(1), "loadSplash");
@@ -265,7 +277,7 @@ TEST_F(RendererTest, BeforeLoadingATickChangesNothing) {
   gd_->setMenu_touch_start_x(INT_MIN);
   OpenGLRenderer r(*gd_, services(), 0);
   r.resizeWithWidth(1440, 900, 0, 0);
-  gd_->setGame_state(5);
+  gd_->setGame_state(kStateRiding);
   addKeyDown(*gd_, 'a');
   gd_->setWas_key_down(true);
   addMouseClick(*gd_, 10.0f, 10.0f, 1);

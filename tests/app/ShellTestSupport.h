@@ -46,12 +46,13 @@ class FakeGLScope {
 struct RecordingResources : Rallyvane {
   std::vector<std::string> calls;
   bool loadOk = true;
+  bool splashOk = true;
   void createContext(const GameDirectories& dirs, bool shadowsOn) override {
     calls.push_back("createContext " + dirs.resource + (shadowsOn ? " shadows" : ""));
   }
   bool loadSplash() override {
     calls.push_back("loadSplash");
-    return true;
+    return splashOk;
   }
   bool loadResources(const std::string& resourceDir, const std::string& saveDir, bool) override {
     calls.push_back("loadResources " + resourceDir + " " + saveDir);
@@ -90,7 +91,11 @@ struct RecordingSuspended : SuspendedGame {
   std::vector<std::int32_t> savedStates;  // game_state at each save
   std::int32_t loads = 0;
   std::int32_t paletteAtLoad = -1;
-  void saveGameState(GameData& gd, const WorldServices&) override { savedStates.push_back(gd.game_state()); }
+  bool saveOk = true;
+  bool saveGameState(GameData& gd, const WorldServices&) override {
+    savedStates.push_back(gd.game_state());
+    return saveOk;
+  }
   void loadGameState(GameData& gd, const WorldServices&) override {
     ++loads;
     paletteAtLoad = gd.le_objects_size();

@@ -13,6 +13,7 @@
 
 #include "app/FrameLoop.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 
 namespace {
 
@@ -130,14 +131,14 @@ TEST_F(ChannelTest, KeysAndTextGoThroughTheGamesKeyTranslation) {
 }
 
 TEST_F(ChannelTest, WaitsAnswerWhenTheStateHoldsAtAFramesEnd) {
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   // Already true: answered at once, and the game does not run on.
   EXPECT_EQ(channel->command("wait game_state=3"), "ok tick 10");
   EXPECT_FALSE(channel->running());
   EXPECT_EQ(channel->command("wait game_state=4 menu_levels_tab>=1"), "");
   EXPECT_TRUE(channel->running());
   tickTo(15);
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   EXPECT_EQ(channel->frameEnded(), std::nullopt);
   gd->setMenu_levels_tab(2);
   tickTo(20);
@@ -155,7 +156,7 @@ TEST_F(ChannelTest, WaitsAnswerWhenTheStateHoldsAtAFramesEnd) {
 // shorter.)
 TEST_F(ChannelTest, AWaitKeepsTheWallClocksPaceWhileTheNetworkIsBusy) {
   networkBusy = true;
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   EXPECT_EQ(channel->command("wait game_state=9 within 30"), "");
   const auto start = std::chrono::steady_clock::now();
   int frames = 0;
@@ -173,7 +174,7 @@ TEST_F(ChannelTest, AWaitKeepsTheWallClocksPaceWhileTheNetworkIsBusy) {
 }
 
 TEST_F(ChannelTest, AWaitThatNeverComesTrueEndsAfterItsTicksWithWhatItSaw) {
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   EXPECT_EQ(channel->command("wait game_state=9 within 30"), "");
   tickTo(39);
   EXPECT_EQ(channel->frameEnded(), std::nullopt);
@@ -187,7 +188,7 @@ TEST_F(ChannelTest, AWaitThatNeverComesTrueEndsAfterItsTicksWithWhatItSaw) {
 // Only the frame a command's answer follows is looked at (and drawn): a run's last, a wait's
 // first that holds, or the one it gives up on; the frames on the way are not.
 TEST_F(ChannelTest, OnlyTheFrameAnAnswerFollowsIsLookedAt) {
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   EXPECT_TRUE(channel->looksAtThisFrame());
   EXPECT_EQ(channel->command("run 10"), "");
   for (std::int64_t frameEnd : {15, 19}) {
@@ -203,7 +204,7 @@ TEST_F(ChannelTest, OnlyTheFrameAnAnswerFollowsIsLookedAt) {
   tickTo(25);
   EXPECT_FALSE(channel->looksAtThisFrame());
   EXPECT_EQ(channel->frameEnded(), std::nullopt);
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   tickTo(30);
   EXPECT_TRUE(channel->looksAtThisFrame());
   EXPECT_EQ(channel->frameEnded(), "ok tick 30");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "tests/menus/RaceTouchSupport.h"
 
 namespace ridingtest {
@@ -35,7 +36,7 @@ class RaceTouchesTest : public RaceTouchFixture {
   // A bike on the ground, riding.
   void prepareRace() {
     buildGroundAndBike();
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     gd->setControls_enabled(true);
     gd->setPolaroid_width(200.0f);
   }
@@ -62,23 +63,23 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
   const std::vector<Case> cases = {
       {"pause press pauses and stops the engine", [](GameData&) {}, [](RaceTouchesTest& f) { f.tapRiding(1000, 740); },
        [](GameData& g, const RaceTouchesTest& f) {
-         EXPECT_EQ(g.game_state(), 6);
+         EXPECT_EQ(g.game_state(), kStatePaused);
          EXPECT_EQ(f.snd.calls, (std::vector<std::string>{"click 0.5 1", "engine-stop", "engine-down 0 0.5"}));
        }},
       {"pause does nothing once finished", [](GameData& g) { g.setIsFinished(true); },
        [](RaceTouchesTest& f) { f.tapRiding(1000, 740); },
        [](GameData& g, const RaceTouchesTest& f) {
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
          EXPECT_TRUE(f.snd.calls.empty());
        }},
       {"resume of a running race restarts the countdown",
        [](GameData& g) {
-         g.setGame_state(6);
+         g.setGame_state(kStatePaused);
          g.setWas_impact(true);
        },
        [](RaceTouchesTest& f) { f.tapPause(1000, 740); },
        [](GameData& g, const RaceTouchesTest& f) {
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
          EXPECT_FALSE(g.controls_enabled());
          EXPECT_TRUE(g.race_countdown());
          EXPECT_FALSE(g.was_impact());
@@ -86,12 +87,12 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
        }},
       {"resume after a crash keeps the controls",
        [](GameData& g) {
-         g.setGame_state(6);
+         g.setGame_state(kStatePaused);
          g.setIsCrashed(true);
        },
        [](RaceTouchesTest& f) { f.tapPause(1000, 740); },
        [](GameData& g, const RaceTouchesTest&) {
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
          EXPECT_TRUE(g.controls_enabled());
          EXPECT_FALSE(g.race_countdown());
        }},
@@ -149,7 +150,7 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
        [](GameData& g, const RaceTouchesTest&) {
          EXPECT_EQ(g.race_coins_count(), 0);
          EXPECT_EQ(g.total_games_played(), 1);
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
        }},
       {"finish row is dead before tick 16", [](GameData&) {},
        [](RaceTouchesTest& f) {
@@ -194,34 +195,34 @@ TEST_F(RaceTouchesTest, TheRaceScreensAnswerAsTheirStateAllows) {
        [](GameData&, const RaceTouchesTest& f) {
          EXPECT_EQ(f.editor.calls, std::vector<std::string>{"return-to-editor"});
        }},
-      {"pause: restart from the start", [](GameData& g) { g.setGame_state(6); },
+      {"pause: restart from the start", [](GameData& g) { g.setGame_state(kStatePaused); },
        [](RaceTouchesTest& f) { f.tapPause(512, 100); },
        [](GameData& g, const RaceTouchesTest&) {
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
          EXPECT_EQ(g.total_games_played(), 1);
        }},
       {"pause: a debug overlay blocks restart but not retry",
        [](GameData& g) {
-         g.setGame_state(6);
+         g.setGame_state(kStatePaused);
          g.setIngame_debug_menu_on(true);
        },
        [](RaceTouchesTest& f) {
          f.tapPause(512, 100);
-         EXPECT_EQ(f.gd->game_state(), 6);
+         EXPECT_EQ(f.gd->game_state(), kStatePaused);
          f.tapPause(30, 740);
        },
        [](GameData& g, const RaceTouchesTest&) {
-         EXPECT_EQ(g.game_state(), 5);
+         EXPECT_EQ(g.game_state(), kStateRiding);
          EXPECT_FALSE(g.ingame_debug_menu_on());
          EXPECT_EQ(g.total_games_played(), 1);
        }},
       {"pause: the right button of a downloaded level resumes",
        [](GameData& g) {
-         g.setGame_state(6);
+         g.setGame_state(kStatePaused);
          g.setOnline_level(1);
        },
        [](RaceTouchesTest& f) { f.tapPause(780, 100); },
-       [](GameData& g, const RaceTouchesTest&) { EXPECT_EQ(g.game_state(), 5); }},
+       [](GameData& g, const RaceTouchesTest&) { EXPECT_EQ(g.game_state(), kStateRiding); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/KeyRefusals.h"
+#include "game/state/GameStates.h"
 #include "game/update/InputRecording.h"
 #include "menus/SettingsTouches.h"
 #include "platform/Paths.h"
@@ -61,7 +62,7 @@ class SettingsTouchesTest : public RaceTouchFixture {
     services = WorldServices{&sound, &shadows};
     t.services.world = services;
     t.services.urlOpener = &opener;
-    gd->setGame_state(3);
+    gd->setGame_state(kStateMainMenu);
     gd->setSettings_menu_on(true);
     gd->setMusic_volume(0.5f);
     gd->setCrowd_volume(0.5f);

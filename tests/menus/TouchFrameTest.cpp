@@ -2,6 +2,7 @@
 // drag start cleared after every release, the hit test's edges.
 #include <climits>
 
+#include "game/state/GameStates.h"
 #include "tests/menus/TouchTestSupport.h"
 
 using touchtest::TouchScreen;
@@ -68,7 +69,8 @@ TEST(TouchFrame, AlertButtonsAt1024x768) {
 }
 
 TEST(TouchFrame, AlertTakesThePointerFromEveryScreen) {
-  for (std::int32_t state : {3, 4, 5, 6, 9, 10, 12}) {
+  for (GameState state : {kStateMainMenu, kStateLevelSelect, kStateRiding, kStatePaused, kStateEditor, kStateEditorMenu,
+                          kStateUserLevels}) {
     SCOPED_TRACE(state);
     TouchScreen t;
     t.gd->setGame_state(state);

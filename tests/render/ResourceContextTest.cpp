@@ -257,13 +257,11 @@ TEST_F(ResourceContextTest, AThemeGivenBackAndLoadedAgainInOneTickRefillsItsAtla
   // is one given back for another theme at once.
   for (int32_t next : {2, 3}) {
     SCOPED_TRACE(next);
-    const uint32_t held = glNameOf(context->resourceManager->getTexture(
-        (std::string("20/") + themeResources(context->loadedTheme())->atlas).c_str()));
+    const uint32_t held = glNameOf(context->resourceManager->getTexture(themeResources(context->loadedTheme())->atlas));
     ASSERT_TRUE(context->unloadThemeResources(context->loadedTheme()));
     if (next == 2) context->dropRetiredTextures();
     ASSERT_TRUE(context->loadThemeResources(next, 0));
-    const xt::Texture2D* fresh =
-        context->resourceManager->getTexture((std::string("20/") + themeResources(next)->atlas).c_str());
+    const xt::Texture2D* fresh = context->resourceManager->getTexture(themeResources(next)->atlas);
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(glNameOf(fresh), held);
   }
@@ -273,9 +271,17 @@ TEST_F(ResourceContextTest, AThemeGivenBackAndLoadedAgainInOneTickRefillsItsAtla
 }
 
 TEST_F(ResourceContextTest, RandomTablesStayInTheirRanges) {
-  std::srand(7);
+  GameData gd;
+  // The table's ends: the lowest and the highest draw of the game's generator.
+  gd.setRandomSource([n = 0u]() mutable { return n++ % 4 < 2 ? 0u : 0x7fffffffu; });
+  context->refillRandomTables(gd);
+  EXPECT_FLOAT_EQ(context->randomAngles[0], -0.06283186f);
+  EXPECT_EQ(context->randomOffsets[0], -100);
+  EXPECT_NEAR(context->randomAngles[1], 0.06283186f, 1e-6f);
+  EXPECT_EQ(context->randomOffsets[1], 99);
+  gd.setRandomSource({});
   for (int round = 0; round < 20; ++round) {
-    context->refillRandomTables();
+    context->refillRandomTables(gd);
     for (float a : context->randomAngles) {
       ASSERT_GE(a, -0.06283186f);
       ASSERT_LT(a, 0.06283186f);

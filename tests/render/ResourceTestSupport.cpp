@@ -46,7 +46,7 @@ std::string everySprite() {
   for (const char* n : kCardSprites) add(n);
   for (const char* n : kEditorSprites) add(n);
   for (const ThemeResources& t : kThemes) {
-    add(t.skySprite);
+    add(t.sky);
     add(t.editorIcon);
   }
   add(kSplashSprite);

@@ -1,13 +1,10 @@
 // The resource loaders over the generated resource tree on a real Mesa context: the full
 // start-up load, the start and finish models, the menu, card, tutorial and editor atlases,
 // then every theme with every character, and the sound bank's start-up load and every voice
-// set beside them. The first test lists what the tree still lacks
-// and checks that every failure is a file that truly is not there; the second demands a
-// clean load and waits (skipped, saying for what) while files are missing.
+// set beside them: the generated tree must load whole, with no error logged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -99,37 +96,11 @@ std::string joined(const std::vector<std::string>& lines) {
   return out.str();
 }
 
-// "file <path>" and "atlas <path> (...)" name files that should not exist on disk.
-bool reallyAbsent(const std::string& failure) {
-  if (failure.rfind("file ", 0) == 0) return !std::filesystem::exists(failure.substr(5));
-  if (failure.rfind("atlas list ", 0) == 0) return !std::filesystem::exists(failure.substr(11));
-  if (failure.rfind("atlas ", 0) == 0) {
-    const std::string base = failure.substr(6, failure.find(" (") - 6);
-    for (const char* ext : {".png", ".jpg", ".tga", ".bmp", ".pvr"}) {
-      if (std::filesystem::exists(base + ext)) return false;
-    }
-    return true;
-  }
-  if (failure.rfind("texture ", 0) == 0) return true;  // named by a model; checked by the models' own tests
-  return false;                                        // a model or sound that is there but broken
-}
-
-TEST_F(ResourceTree, EveryFailureIsAFileTheTreeDoesNotHaveYet) {
+TEST_F(ResourceTree, TheWholeTreeLoadsWithoutAnError) {
   const TreeRun run = loadEverything();
   EXPECT_EQ(run.queueInit, 0) << "effects or fonts of the tree do not load";
-  std::cout << "Resources the generated tree lacks (" << run.failed.size() << "):\n"
-            << joined(run.failed) << "Sprites no atlas holds yet (" << run.missingSprites.size() << ")\n";
-  for (const std::string& f : run.failed) EXPECT_TRUE(reallyAbsent(f)) << f << " is there but could not be loaded";
-}
-
-TEST_F(ResourceTree, FullLoadOfACompleteTreeLogsNoError) {
-  const TreeRun run = loadEverything();
-  if (!run.failed.empty() || !run.missingSprites.empty()) {
-    GTEST_SKIP() << "the generated tree lacks " << run.failed.size() << " resources and " << run.missingSprites.size()
-                 << " sprites (bike, rider and theme models and the 2D atlases are generated on other branches); "
-                    "first missing: "
-                 << (run.failed.empty() ? run.missingSprites.front() : run.failed.front());
-  }
+  EXPECT_TRUE(run.failed.empty()) << "resources that did not load:\n" << joined(run.failed);
+  EXPECT_TRUE(run.missingSprites.empty()) << "sprites no atlas holds:\n" << joined(run.missingSprites);
   EXPECT_TRUE(run.loaded);
   EXPECT_TRUE(run.errors.empty()) << joined(run.errors);
 }

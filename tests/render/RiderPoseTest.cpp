@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Ragdoll.h"
@@ -22,7 +23,7 @@ struct PoseWorld {
   PoseWorld() {
     gd->setMyWorld(world.get());
     gd->setAnimator(std::make_shared<Animations>());
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     createMotorbike(*gd, 2.0f, 1.0f, 0.0f);
     // A seated rider, leaning a little, as the pose code leaves one.
     const b2Vec2 p = gd->mainBody()->GetPosition();
@@ -98,13 +99,13 @@ TEST(RiderPose, RecordedFramesDrawWhereTheLivePoseDid) {
   w.gd->replay_ghost_position_append(later);
   for (const auto& [t, expectFrame] : {std::pair{0, false}, {3, true}, {7, true}, {8, false}}) {
     w.gd->setGame_frame_count(t);
-    w.gd->setGame_state(7);
+    w.gd->setGame_state(kStateReplay);
     replay_position_frame now;
     EXPECT_EQ(replayFrameNow(*w.gd, now), expectFrame) << t;
-    w.gd->setGame_state(5);
+    w.gd->setGame_state(kStateRiding);
     EXPECT_FALSE(replayFrameNow(*w.gd, now)) << t;
   }
-  w.gd->setGame_state(7);
+  w.gd->setGame_state(kStateReplay);
   w.gd->setGame_frame_count(5);
   w.gd->mainBody()->SetTransform(b2Vec2(50.0f, 50.0f), 1.0f);  // the live bike is elsewhere
   xt::Mat4 m;
@@ -137,7 +138,7 @@ TEST(RiderPose, BikePartsFollowTheirBodies) {
     EXPECT_NEAR(std::atan2(m.m[1], m.m[0]), c.angle, 1e-5f) << c.kind;
   }
   // The editor stands the bike at the level start, in the stored convention.
-  w.gd->setGame_state(9);
+  w.gd->setGame_state(kStateEditor);
   w.gd->setLevel_start({3.0f, 4.0f});
   w.gd->setLevel_start_angle(90.0f);
   xt::Mat4 m;
@@ -198,7 +199,7 @@ TEST(ElementPose, MirroredBodiesTurnTheOtherWayAndSnapsMoveBack) {
   EXPECT_FLOAT_EQ(m.m[14], 3.0f);  // no depth offset outside the snap preview
 
   // Outside riding a dynamic element keeps its placed pose; the editor's snap moves it back.
-  w.gd->setGame_state(9);
+  w.gd->setGame_state(kStateEditor);
   w.gd->setLe_snap_on(true);
   w.gd->setLe_selected_element(7);
   w.gd->setLe_selected_element_snap_position({1.0f, 2.0f});

@@ -12,6 +12,7 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/EditorHandles.h"
@@ -62,7 +63,7 @@ class SceneFake : public FakeDevice {
     gd->setMyWorld(world.get());
     gd->setAnimator(std::make_shared<Animations>());
     gd->setIanimator(std::make_shared<Animations>());
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     pass.view.m[12] = 7.0f;  // a view that moves everything, so a missing view shows
     pass.view.m[13] = -3.0f;
     setGameLogSink([this](const std::string& line) { log.push_back(line); });
@@ -221,7 +222,7 @@ TEST_F(SceneFake, RiderPartsDrawAtTheSharedPosesInEveryLook) {
   EXPECT_EQ(replay[0].slot, EffectSlot::Opaque);
   EXPECT_FLOAT_EQ(replay[0].alpha, 1.0f);
   EXPECT_NEAR(replay[0].matrix.m[14], 0.0f, 1e-4f);
-  gd->setGame_state(7);
+  gd->setGame_state(kStateReplay);
   for (int32_t part = 0; part < kRiderPartCount; ++part)
     expectMatrix(replay[size_t(part)].matrix, riderPartDrawMatrix(*gd, pass, part), "replay " + std::to_string(part));
 }
@@ -284,13 +285,13 @@ TEST_F(SceneFake, BikePartsFollowTheirBodiesAndTheSuspensionGoesAtACrash) {
   clearQueue();
   drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
   EXPECT_EQ(queued().size(), 3u);
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   clearQueue();
   drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
   EXPECT_EQ(queued().size(), 5u);
 
   // The ghost: its own frame, mode 7 and alpha 80; none without a ghost frame.
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setIsCrashed(false);
   clearQueue();
   drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, true, false);
@@ -499,7 +500,7 @@ TEST_F(SceneFake, ParticlesAreCulledCountedAndGroupedInOrder) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_NEAR(mesh->matrix.m[12], 900.0f + 7.0f, 1e-3f);
 
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   clearQueue();
   drawParticles(*rc, *gd, pass, corners, {255, 255, 255});
   EXPECT_EQ(gd->drawn_particle_count(), 0);
@@ -562,7 +563,7 @@ TEST_F(SceneFake, EditorHandlesTakeTheSelectionsSizeAndStandOverTheGroundInFront
   e->angle = 30.0f;
   e->visible = true;
   gd->elements_append(e);
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setLe_selected_element(0);
   struct Case {
     std::int32_t camType;
@@ -643,7 +644,7 @@ TEST_F(SceneFake, ACheckpointShowsItsMarkerInTheEditorFollowingTheSnap) {
     return out;
   };
   EXPECT_TRUE(markers().empty());  // riding: no marker
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   auto m = markers();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_NEAR(m[0].modelMatrix.m[12], 507.0f, 1e-3f);
@@ -702,7 +703,7 @@ TEST_F(SceneFake, AtNightTheHeadlightBrightensWhatIsNearTheBikeButNotInTheEditor
   c = colours();
   EXPECT_NEAR(c[0][0], 100.0f / 255.0f, 1e-4f);
   gd->setIs_night(true);
-  gd->setGame_state(9);  // the editor shows the level as it is
+  gd->setGame_state(kStateEditor);  // the editor shows the level as it is
   c = colours();
   ASSERT_FALSE(c.empty());
   EXPECT_NEAR(c.back()[2], 10.0f / 255.0f, 1e-4f);

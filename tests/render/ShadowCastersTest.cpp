@@ -12,6 +12,7 @@
 #include "FakeDevice.h"
 #include "ShadowTestSupport.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "game/world/WorldResources.h"
 #include "render/ResourceContext.h"
@@ -32,7 +33,7 @@ class ShadowCasters : public FakeDevice {
     for (const char* name : kNoShadowNames) context->noShadowNames.emplace_back(name);
     context->stencilShadows = true;
     gd = std::make_unique<GameData>();
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     gd->setPlayer_character(3);  // carries no figure unless a test says so
     fillTestScene(context->modelScenes[kSign], {testBox("le_sign_01", -10, 0, -5, 10, 80, 5)});
     fillTestScene(context->modelScenes[kBox], {testBox("le_box", -20, 0, -20, 20, 40, 20)});
@@ -91,11 +92,11 @@ TEST_F(ShadowCasters, NothingCastsInTheEditor) {
   add(kBox, 100.0f);
   add(kSign, 500.0f, true);
   prepare();
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   EXPECT_TRUE(queuedVolumes().empty());
   EXPECT_FALSE(usesShadowedOrder(*gd, true)) << "and the editor's frame never darkens";
   EXPECT_FALSE(usesShadowedOrder(*gd, false));
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   EXPECT_TRUE(usesShadowedOrder(*gd, true));
 }
 

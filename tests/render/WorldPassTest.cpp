@@ -10,6 +10,7 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/Camera.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Animations.h"
@@ -79,20 +80,20 @@ class WorldPassTest : public FakeDevice {
 
 TEST_F(WorldPassTest, EachStateDrawsItsOwnContent) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     const char* steps;
   };
   const Case cases[] = {
-      {3, "pass 0 mainMenu particles"},
-      {4, "pass 0 particles"},
-      {12, "pass 0 particles"},
-      {5, "pass 0 sky background elements particles bikeAndRider riderParts"},
-      {6, "pass 0 sky background elements particles bikeAndRider riderParts"},
-      {7, "pass 0 sky background elements particles bikeAndRider riderParts"},
-      {9, "pass 0 sky background elements particles"},
-      {10, "pass 0 sky background elements particles"},
-      {11, "pass 0 sky background elements particles"},
-      {1, "pass 0 particles"},
+      {kStateMainMenu, "pass 0 mainMenu particles"},
+      {kStateLevelSelect, "pass 0 particles"},
+      {kStateUserLevels, "pass 0 particles"},
+      {kStateRiding, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {kStatePaused, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {kStateReplay, "pass 0 sky background elements particles bikeAndRider riderParts"},
+      {kStateEditor, "pass 0 sky background elements particles"},
+      {kStateEditorMenu, "pass 0 sky background elements particles"},
+      {kStateSharing, "pass 0 sky background elements particles"},
+      {kStateLoading, "pass 0 particles"},
   };
   for (const Case& c : cases) {
     gd.setGame_state(c.state);
@@ -102,7 +103,7 @@ TEST_F(WorldPassTest, EachStateDrawsItsOwnContent) {
 }
 
 TEST_F(WorldPassTest, DebugShapesOnlyAfterTheFirstRunAndWithAWorld) {
-  gd.setGame_state(4);
+  gd.setGame_state(kStateLevelSelect);
   gd.setDebug_box2d_on(true);
   gd.setFirst_run(true);
   render();
@@ -111,7 +112,7 @@ TEST_F(WorldPassTest, DebugShapesOnlyAfterTheFirstRunAndWithAWorld) {
 }
 
 TEST_F(WorldPassTest, CameraModeDrawsTheRiderFourTimes) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setCamera_mode(true);
   render();
   EXPECT_EQ(steps(),
@@ -120,7 +121,7 @@ TEST_F(WorldPassTest, CameraModeDrawsTheRiderFourTimes) {
 
 TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   context->stencilShadows = true;
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   render();
   EXPECT_EQ(steps(),
             "pass 0 background elements bikeAndRider riderParts particles sky prepareShadowVolumes shadowVolumes "
@@ -149,7 +150,7 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
   EXPECT_GT(multiSample, countIn);
   EXPECT_LT(multiSample, litOnly);
 
-  for (std::int32_t state : {9, 10}) {
+  for (GameState state : {kStateEditor, kStateEditorMenu}) {
     gd.setGame_state(state);
     render();
     EXPECT_EQ(steps(), "pass 0 sky background elements particles") << "game_state " << state;
@@ -158,7 +159,7 @@ TEST_F(WorldPassTest, StencilShadowsTakeTheShadowedOrderOutsideTheEditor) {
 
 TEST_F(WorldPassTest, StencilAndDepthWritesAreRestoredAfterEveryOrder) {
   for (bool stencil : {false, true}) {
-    for (std::int32_t state : {3, 4, 5, 7, 9}) {
+    for (GameState state : {kStateMainMenu, kStateLevelSelect, kStateRiding, kStateReplay, kStateEditor}) {
       context->stencilShadows = stencil;
       gd.setGame_state(state);
       render();
@@ -174,7 +175,7 @@ TEST_F(WorldPassTest, StencilAndDepthWritesAreRestoredAfterEveryOrder) {
 }
 
 TEST_F(WorldPassTest, ClearsFollowTheStencilFlagAndTheLightPass) {
-  gd.setGame_state(4);
+  gd.setGame_state(kStateLevelSelect);
   render(RenderMode::ShadowMapOpaque);
   EXPECT_EQ(fake.count("glClear"), 0);  // the light's pass keeps what the shadow map holds
   render(RenderMode::Opaque);
@@ -187,7 +188,7 @@ TEST_F(WorldPassTest, ClearsFollowTheStencilFlagAndTheLightPass) {
 }
 
 TEST_F(WorldPassTest, NothingIsTouchedWhileShuttingDown) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setShutting_down(true);
   gd.setFirst_run(true);
   render();
@@ -197,14 +198,22 @@ TEST_F(WorldPassTest, NothingIsTouchedWhileShuttingDown) {
 }
 
 TEST_F(WorldPassTest, NightTintExceptInTheEditor) {
-  for (std::int32_t state : {3, 4, 5, 6, 7, 9, 10, 11, 12}) {
-    gd.setGame_state(state);
+  // By day everything is drawn white; a night level is tinted (50, 100, 150) wherever it
+  // is shown except while it is edited, in the editor and its level menu.
+  const SceneTint day{255, 255, 255}, night{50, 100, 150};
+  const struct {
+    GameState state;
+    SceneTint atNight;
+  } cases[] = {{kStateMainMenu, night}, {kStateLevelSelect, night}, {kStateRiding, night},
+               {kStatePaused, night},   {kStateReplay, night},      {kStateEditor, day},
+               {kStateEditorMenu, day}, {kStateSharing, night},     {kStateUserLevels, night}};
+  for (const auto& c : cases) {
+    gd.setGame_state(c.state);
     gd.setIs_night(false);
-    EXPECT_EQ(sceneTint(gd), kDayTint) << state;
+    EXPECT_EQ(sceneTint(gd), day) << c.state;
     gd.setIs_night(true);
-    EXPECT_EQ(sceneTint(gd), state == 9 || state == 10 ? kDayTint : kNightTint) << state;
+    EXPECT_EQ(sceneTint(gd), c.atNight) << c.state;
   }
-  EXPECT_EQ(kNightTint, (SceneTint{50, 100, 150}));
 }
 
 TEST_F(WorldPassTest, FocusPointPerState) {
@@ -213,12 +222,14 @@ TEST_F(WorldPassTest, FocusPointPerState) {
   gd.player()->pos_x = 7.0f;
   gd.player()->pos_y = -2.0f;
   struct Case {
-    std::int32_t state;
+    GameState state;
     GamePoint focus;
   };
   // Editor: s = a + (t - a) / 2.5 = (0.5 + 1, 1.5 + 1); focus (s.y, -s.x).
-  const Case cases[] = {{3, {4.0f, -3.0f}},  {4, {4.0f, -3.0f}},  {12, {4.0f, -3.0f}}, {9, {2.5f, -1.5f}},
-                        {10, {2.5f, -1.5f}}, {11, {2.5f, -1.5f}}, {5, {7.0f, -2.0f}},  {6, {7.0f, -2.0f}}};
+  const Case cases[] = {{kStateMainMenu, {4.0f, -3.0f}},   {kStateLevelSelect, {4.0f, -3.0f}},
+                        {kStateUserLevels, {4.0f, -3.0f}}, {kStateEditor, {2.5f, -1.5f}},
+                        {kStateEditorMenu, {2.5f, -1.5f}}, {kStateSharing, {2.5f, -1.5f}},
+                        {kStateRiding, {7.0f, -2.0f}},     {kStatePaused, {7.0f, -2.0f}}};
   for (const Case& c : cases) {
     gd.setGame_state(c.state);
     const GamePoint f = cameraFocusPoint(gd);
@@ -232,7 +243,7 @@ TEST_F(WorldPassTest, ScreenCornersAreHandedOnInDrawingUnits) {
   gd.setScreen_bl({3.0f, 4.0f});
   gd.setScreen_br({5.0f, 6.0f});
   gd.setScreen_tr({7.0f, 8.0f});
-  gd.setGame_state(4);
+  gd.setGame_state(kStateLevelSelect);
   render();
   const std::array<float, 8> expected = {100, 200, 300, 400, 500, 600, 700, 800};
   EXPECT_EQ(pass.screenCorners, expected);
@@ -275,7 +286,7 @@ TEST_F(WorldPassTest, BaseTilesSurroundTheCameraTile) {
   context->themeBaseLayer = {1, 0, 5, 6};
   context->themeBaseWidth = {1000.0f, 500.0f, 2000.0f, 20.0f};
   context->themeBaseDepth = 4.0f;
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   const GamePoint focus{0.0f, -25.0f};  // 2500 units along: tiles 2, 5 and 1
   drawBackground(services, gd, focus, kDayTint);
   const auto& commands = queued(BucketKind::Opaque);
@@ -325,7 +336,7 @@ TEST_F(WorldPassTest, ARangeIsCutBelowWhatTheTrackHidesOnlyWhereTheTrackReaches)
   // In place the range stands 10 deeper than its node (its layer's offset).
   context->themeBaseSlabs = {slab(-2402.0f, 0.0f, -112.0f, 28.0f, 1000.0f),
                              slab(-857.0f, 5.0f, -312.0f, -252.0f, 1400.0f)};
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   xt::Mat4::perspective(pass.projection, 40.0f, 4.0f / 3.0f, 10.0f, 10000.0f);
   auto look = [&](float x) {
     const float eye[3] = {x, 500.0f, 930.0f}, target[3] = {x, 100.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
@@ -414,7 +425,7 @@ TEST_F(WorldPassTest, SceneryTilesOutsideTheViewAreNotQueued) {
   context->themeBaseLayer = {1};
   context->themeBaseWidth = {1000.0f};
   context->themeBaseDepth = 0.0f;
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   xt::Mat4::ortho(pass.projection, -1000.0f, 1000.0f, -500.0f, 500.0f, -100.0f, 100.0f);
   drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
   const auto& commands = queued(BucketKind::Opaque);
@@ -461,7 +472,7 @@ TEST_F(WorldPassTest, DecorationsSwayOutOfPhaseWithTheirFeetInPlace) {
   setSwayOffset(gd, 2, 1.0f);
   setSwayOffset(gd, 3, 2.0f);
   gd.ianimator()->setFrame(10);  // t = 1 + offset
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   drawBackground(services, gd, {0.0f, 0.0f}, kDayTint);
 
   const auto& blended = queued(BucketKind::Blended);
@@ -499,7 +510,7 @@ TEST_F(WorldPassTest, SceneryHonoursItsMaterials) {
   };
   static_cast<void>(context->loadThemeResources(0, 0));  // only the theme number matters here
   context->groupWidth = {900.0f, 1200.0f, 1600.0f, 1000.0f, 2700.0f, 0.0f};
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   for (const Case& c : cases) {
     context->themeElementMeshes.clear();
     addPart(context->themeElementMeshes);
@@ -523,7 +534,7 @@ TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {
     addPart(menu);
     menu.names.back() = name;
   }
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
   gd.setPlayer_character(2);
   render();
   // Nothing is left in the buckets after the pass: count the draws instead.
@@ -566,7 +577,7 @@ TEST_F(WorldPassTest, ChoosePlayerSignIsWholeOnScreenInBothMenuViews) {
   gd.setM_unrotated_view(unrotated.data());
   gd.setM_unrotated_plane_projection(plane.data());
   gd.setIPad(true);
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
   struct Keeper : TickShell {
     void setCameraView(const CameraView& v) override { kept = v; }
     CameraView kept;
@@ -616,7 +627,7 @@ TEST_F(WorldPassTest, ChoosePlayerSignMovesWithTheCameraBetweenViews) {
   addPart(menu);
   menu.names.back() = "ZadodizSelected-ChoosePlayer";
   menu.boxes.push_back(choosePlayerSignBox());
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
   gd.setPlayer_character(2);
   gd.setMainMenuTimer(20.0f);
   gd.setLe_cam_change_duration(20.0f);

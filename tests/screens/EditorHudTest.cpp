@@ -10,6 +10,7 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "game/world/myElement.h"
@@ -52,7 +53,7 @@ class EditorHud : public ::testing::Test {
     gd = std::make_unique<GameData>();
     gd->setScreen_max_x(static_cast<int>(kW));
     gd->setScreen_max_y(static_cast<int>(kH));
-    gd->setGame_state(9);
+    gd->setGame_state(kStateEditor);
     gd->setLe_selected_element(-1);
     gd->setIanimator(std::make_shared<Animations>());
     m.screenWidth = kW;
@@ -140,6 +141,27 @@ TEST_F(EditorHud, TheStripShowsEveryKindWithoutItsPickShapeAndCountsWhatIsLeft) 
   ASSERT_NE(canvas.textOf("0"), nullptr);
   ASSERT_NE(canvas.textOf("2"), nullptr);
   EXPECT_EQ(canvas.quadsOf("Menu-Item-NotificationBubble.tga").size(), 2u);
+}
+
+// The count stands on the bubble's red disc: 0.7 F high, centred on 0.75 of the bubble's
+// width from the slot's column and hanging from 0.65 of its height above the slot's centre.
+TEST_F(EditorHud, TheBadgeCountStandsOnItsBubble) {
+  canvas.setSprite("Menu-Item-NotificationBubble.tga", 44, 44);
+  gd->le_objects_at(2)->max_count = 3;
+  gd->le_objects_at(2)->current_count = 1;
+  draw();
+  const RecordedText* count = canvas.textOf("2");
+  ASSERT_NE(count, nullptr);
+  const float F = 0.06f * kH;
+  EXPECT_FLOAT_EQ(count->scale, 0.7f * F);
+  // The third slot of the strip: column 40, centre 768 - (2 x 90 + 45) = 543 at this size.
+  const float x0 = 40.0f, yi = 543.0f, w = 44.0f, h = 44.0f;
+  EXPECT_FLOAT_EQ(count->x, x0 + 0.75f * w - 0.5f * RecordingCanvas::width("2", 0.7f * F));
+  EXPECT_FLOAT_EQ(count->y, yi + 0.65f * h);
+  // The bubble itself: x0 + 0.3 w .. x0 + 1.3 w, yi - 0.2 h .. yi + 0.8 h.
+  const RecordedQuad bubble = canvas.quadsOf("Menu-Item-NotificationBubble.tga").at(0);
+  EXPECT_FLOAT_EQ(bubble.minX(), x0 + 0.3f * w);
+  EXPECT_FLOAT_EQ(bubble.maxY(), yi + 0.8f * h);
 }
 
 TEST_F(EditorHud, TheScrollBarStartsAtTheTopAndShowsTheShareInView) {

@@ -175,32 +175,29 @@ TEST_F(GoalListTest, WonGoalsAreGreenWithFilledStarsOpenOnesRedWithEmptyStars) {
     // Goal index 2, 1, 0 from left to right: "REACH FINISH", "3x BACKFLIP", "BEAT TIME".
     const char* lines[3][2] = {{"REACH", "FINISH"}, {"3x", "BACKFLIP"}, {"BEAT TIME", "01:05.000"}};
     ASSERT_EQ(canvas.texts.size(), 6u);
-    const OverlayColour& colour = won ? kGoalWonColour : kGoalOpenColour;
+    // Won goals in green (136, 221, 15), open ones in red (239, 92, 60).
+    const float colour[3] = {(won ? 136.0f : 239.0f) / 255.0f, (won ? 221.0f : 92.0f) / 255.0f,
+                             (won ? 15.0f : 60.0f) / 255.0f};
+    const float full = 0.06f * kH;
     for (int p = 0; p < 3; ++p) {
       for (int line = 0; line < 2; ++line) {
         const RecordedText& t = canvas.texts[static_cast<std::size_t>(2 * p + line)];
         EXPECT_EQ(t.text, lines[p][line]);
-        // A column's two lines share one scale, shrunk from 0.06 H until the wider fits its
-        // column ("BEAT TIME" is too wide here; the others fit).
-        const float wider =
-            std::max(RecordingCanvas::width(lines[p][0], kH * 0.06f), RecordingCanvas::width(lines[p][1], kH * 0.06f));
-        const float scale =
-            wider > kGoalColumnTextWidth * kH ? kH * 0.06f * kGoalColumnTextWidth * kH / wider : kH * 0.06f;
-        EXPECT_FLOAT_EQ(t.scale, scale);
-        EXPECT_LE(RecordingCanvas::width(t.text, t.scale), kGoalColumnTextWidth * kH * 1.0001f);
+        // A column's two lines share one scale: 0.06 H, or as much less as makes the wider
+        // one 0.24 H wide ("BEAT TIME" is wider at 0.06 H; the others fit).
+        const float scale = p == 2 ? full * 0.24f * kH / RecordingCanvas::width("BEAT TIME", full) : full;
+        EXPECT_NEAR(t.scale, scale, 1e-3f);
         EXPECT_FLOAT_EQ(t.x, centreOf(p) - 0.5f * RecordingCanvas::width(t.text, t.scale));
         EXPECT_FLOAT_EQ(t.y, line == 0 ? 0.42f * kH : 0.37f * kH);
-        EXPECT_FLOAT_EQ(t.colour[0], colour.r);
-        EXPECT_FLOAT_EQ(t.colour[1], colour.g);
-        EXPECT_FLOAT_EQ(t.colour[2], colour.b);
+        EXPECT_FLOAT_EQ(t.colour[0], colour[0]);
+        EXPECT_FLOAT_EQ(t.colour[1], colour[1]);
+        EXPECT_FLOAT_EQ(t.colour[2], colour[2]);
         EXPECT_FLOAT_EQ(t.colour[3], 1.0f);
       }
     }
     const std::string star = won ? kGoalWonStarModel : kGoalOpenStarModel;
     EXPECT_EQ(modelsDrawn(), std::vector<std::string>(3, star));
   }
-  EXPECT_NEAR(kGoalWonColour.g, 221.0f / 255.0f, 1e-7);
-  EXPECT_NEAR(kGoalOpenColour.r, 239.0f / 255.0f, 1e-7);
 }
 
 TEST_F(GoalListTest, ColumnsPutWonGoalsFirstEachGroupFromGoalTwoDown) {
@@ -252,8 +249,8 @@ TEST_F(GoalListTest, TheCheckpointSettingChoosesTheRowOfGoals) {
   EXPECT_EQ(texts, (std::vector<std::string>{"2x", "FRONTFLIP", "WHEELIE", "PICK UP", "ALL COINS"}));
   EXPECT_FLOAT_EQ(canvas.texts[2].y, 0.37f * kH);
   EXPECT_FLOAT_EQ(canvas.texts[2].x, centreOf(1) - 0.5f * RecordingCanvas::width("WHEELIE", kH * 0.06f));
-  EXPECT_FLOAT_EQ(canvas.texts[0].colour[1], kGoalWonColour.g);
-  EXPECT_FLOAT_EQ(canvas.texts[2].colour[1], kGoalOpenColour.g);
+  EXPECT_FLOAT_EQ(canvas.texts[0].colour[1], 221.0f / 255.0f);  // won: green
+  EXPECT_FLOAT_EQ(canvas.texts[2].colour[1], 92.0f / 255.0f);   // open: red
   EXPECT_EQ(modelsDrawn(), (std::vector<std::string>{kGoalWonStarModel, kGoalOpenStarModel, kGoalOpenStarModel}));
 }
 

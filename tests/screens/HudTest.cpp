@@ -11,6 +11,7 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/HudMessages.h"
 #include "screens/Hud.h"
@@ -28,7 +29,7 @@ class Hud : public ::testing::Test {
     gd.setTouch_max_y(1024);
     initUiMetrics(canvas.metrics(), gd, 0.0);
     gd.setAnimator(std::make_shared<Animations>());
-    gd.setGame_state(5);
+    gd.setGame_state(kStateRiding);
     gd.setGame_fade_timer(20);
     gd.setLevel_start({0.0f, 0.0f});
     gd.setLevel_finish({100.0f, 0.0f});

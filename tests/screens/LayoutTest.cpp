@@ -14,6 +14,7 @@
 #include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "screens/AchievementsPanel.h"
 #include "screens/DifficultyCards.h"
 #include "screens/Layout.h"
@@ -92,7 +93,7 @@ TEST_F(Layout, PauseButtonsAreDrawnOnTheirRectangles) {
   for (const ScreenSize& s : kLayoutSizes) {
     for (const bool testRide : {false, true}) {
       resize(s);
-      gd.setGame_state(6);
+      gd.setGame_state(kStatePaused);
       gd.setLe_can_edit(testRide);
       gd.setMenu_levels_tab(0);
       gd.setActual_luid(1);
@@ -147,7 +148,7 @@ TEST_F(Layout, LevelCardsAndTheBackButtonAreDrawnOnTheirRectangles) {
   NoStars stars;
   for (const ScreenSize& s : kLayoutSizes) {
     resize(s);
-    gd.setGame_state(4);
+    gd.setGame_state(kStateLevelSelect);
     gd.setMenu_levels_tab(1);  // medium: no tutorial cards
     canvas.setSprite(kLevelSelectBack, 120, 60);
     canvas.setSprite(kLevelSelectBackPressed, 110, 56);

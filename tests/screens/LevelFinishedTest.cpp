@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,16 @@ TEST(LevelFinishedPraise, WordOfTheRandomNumber) {
       {3e38f, "EXCELLENT!"},
   };
   for (const auto& c : cases) EXPECT_STREQ(praiseWord(c.r), c.word) << c.r;
-  EXPECT_EQ(kPraiseWords.size(), 36u);
+  // Each 36th of the draws has a word of its own: a word left out of the table (its last
+  // place then empty) or written twice shows here.
+  std::set<std::string> words;
+  for (int k = 0; k < 36; ++k) {
+    const char* word = praiseWord((static_cast<float>(k) + 0.5f) / 36.0f);
+    ASSERT_NE(word, nullptr) << k;
+    EXPECT_NE(std::string(word), "") << k;
+    words.insert(word);
+  }
+  EXPECT_EQ(words.size(), 36u);
 }
 
 TEST_F(LevelFinishedTest, TitlePraiseAndLeaderLine) {

@@ -10,6 +10,7 @@
 
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "screens/OverlayFrame.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UiMetrics.h"
@@ -62,29 +63,29 @@ class Frame : public ::testing::Test {
 TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
   struct Case {
     const char* what;
-    int state;
+    GameState state;
     bool finished, camera, settings, about, achievements, leaderboards;
     std::vector<std::string> screens;
   };
   const Case cases[] = {
-      {"start-up shows the main menu", 1, 0, 0, 0, 0, 0, 0, {"mainMenu"}},
-      {"main menu", 3, 0, 0, 0, 0, 0, 0, {"mainMenu"}},
-      {"settings over the main menu", 3, 0, 0, 1, 0, 0, 0, {"settingsPanel"}},
-      {"about replaces settings", 3, 0, 0, 1, 1, 0, 0, {"aboutPanel"}},
-      {"about flag alone hides the menu and draws nothing", 3, 0, 0, 0, 1, 0, 0, {}},
-      {"achievements", 3, 0, 0, 0, 0, 1, 0, {"achievementsPanel"}},
-      {"leaderboards", 3, 0, 0, 0, 0, 0, 1, {"achievementsPanel"}},
-      {"level selection", 4, 0, 0, 0, 0, 0, 0, {"levelSelect"}},
-      {"riding", 5, 0, 0, 0, 0, 0, 0, {"hud"}},
-      {"finished", 5, 1, 0, 0, 0, 0, 0, {"levelFinished"}},
-      {"finished in camera mode keeps the HUD", 5, 1, 1, 0, 0, 0, 0, {"hud"}},
-      {"paused", 6, 0, 0, 0, 0, 0, 0, {"pauseMenu"}},
-      {"editor", 9, 0, 0, 0, 0, 0, 0, {"editorHud"}},
-      {"level menu", 10, 0, 0, 0, 0, 0, 0, {"levelShareMenu"}},
-      {"user levels", 12, 0, 0, 0, 0, 0, 0, {"userLevels"}},
-      {"settings over the pause screen, both drawn", 6, 0, 0, 1, 0, 0, 0, {"pauseMenu", "settingsPanel"}},
+      {"start-up shows the main menu", kStateLoading, 0, 0, 0, 0, 0, 0, {"mainMenu"}},
+      {"main menu", kStateMainMenu, 0, 0, 0, 0, 0, 0, {"mainMenu"}},
+      {"settings over the main menu", kStateMainMenu, 0, 0, 1, 0, 0, 0, {"settingsPanel"}},
+      {"about replaces settings", kStateMainMenu, 0, 0, 1, 1, 0, 0, {"aboutPanel"}},
+      {"about flag alone hides the menu and draws nothing", kStateMainMenu, 0, 0, 0, 1, 0, 0, {}},
+      {"achievements", kStateMainMenu, 0, 0, 0, 0, 1, 0, {"achievementsPanel"}},
+      {"leaderboards", kStateMainMenu, 0, 0, 0, 0, 0, 1, {"achievementsPanel"}},
+      {"level selection", kStateLevelSelect, 0, 0, 0, 0, 0, 0, {"levelSelect"}},
+      {"riding", kStateRiding, 0, 0, 0, 0, 0, 0, {"hud"}},
+      {"finished", kStateRiding, 1, 0, 0, 0, 0, 0, {"levelFinished"}},
+      {"finished in camera mode keeps the HUD", kStateRiding, 1, 1, 0, 0, 0, 0, {"hud"}},
+      {"paused", kStatePaused, 0, 0, 0, 0, 0, 0, {"pauseMenu"}},
+      {"editor", kStateEditor, 0, 0, 0, 0, 0, 0, {"editorHud"}},
+      {"level menu", kStateEditorMenu, 0, 0, 0, 0, 0, 0, {"levelShareMenu"}},
+      {"user levels", kStateUserLevels, 0, 0, 0, 0, 0, 0, {"userLevels"}},
+      {"settings over the pause screen, both drawn", kStatePaused, 0, 0, 1, 0, 0, 0, {"pauseMenu", "settingsPanel"}},
       {"settings and achievements together",
-       4,
+       kStateLevelSelect,
        0,
        0,
        1,
@@ -92,7 +93,7 @@ TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
        1,
        0,
        {"levelSelect", "settingsPanel", "achievementsPanel"}},
-      {"replay state draws no screen", 7, 0, 0, 0, 0, 0, 0, {}},
+      {"replay state draws no screen", kStateReplay, 0, 0, 0, 0, 0, 0, {}},
   };
   for (const Case& c : cases) {
     calls().clear();
@@ -112,7 +113,7 @@ TEST_F(Frame, ChoosesScreensByStateAndPanelFlagsInItsFixedOrder) {
 }
 
 TEST_F(Frame, DrawsNothingWhileShuttingDown) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setShutting_down(true);
   gd.setFade_in(true);
   gd.setUi_alert_on(true);
@@ -126,7 +127,7 @@ TEST_F(Frame, DrawsNothingWhileShuttingDown) {
 }
 
 TEST_F(Frame, AWindowWithNoAreaDrawsNothing) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setUi_alert_on(true);
   resize(1024, 0);
   draw();
@@ -149,14 +150,14 @@ TEST_F(Frame, SetsTheProjectionInScreenPixels) {
 TEST_F(Frame, ShadowDarkeningInEveryStateButTheMainMenuAndOnlyWhenTheWorldHasNot) {
   struct Case {
     bool shadows;
-    int state;
+    GameState state;
     bool darkens, drawn;
   };
-  const Case cases[] = {{true, 5, true, true},
-                        {true, 4, true, true},
-                        {true, 3, true, false},
-                        {false, 5, true, false},
-                        {true, 5, false, false}};
+  const Case cases[] = {{true, kStateRiding, true, true},
+                        {true, kStateLevelSelect, true, true},
+                        {true, kStateMainMenu, true, false},
+                        {false, kStateRiding, true, false},
+                        {true, kStateRiding, false, false}};
   for (const Case& c : cases) {
     canvas.clear();
     canvas.darkens = c.darkens;
@@ -216,7 +217,7 @@ TEST(LoadingScreen, PictureAndTipChoices) {
 TEST_F(Frame, FadeDrawsTheCoverThePictureLoadingAndTheTipOverTheScreens) {
   canvas.setSprite("Loading-01.tga", 400, 200);
   canvas.setSprite("Loading-03.tga", 10, 10);  // every picture takes the first one's size
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setFade_in(true);
   gd.setFade_timer(1);
   gd.setLoading_pic(2);
@@ -482,7 +483,7 @@ TEST_F(Frame, DebugLineShowsTheRateCountersAndParticles) {
 }
 
 TEST_F(Frame, LeavesTheScratchPairForTheNextFrameAndTheGameStateAlone) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setFade_in(true);
   gd.setFade_timer(2);
   gd.setUi_alert_on(true);

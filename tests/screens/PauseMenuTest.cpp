@@ -15,6 +15,7 @@
 #include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "screens/GoalList.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/PauseMenu.h"
@@ -54,7 +55,7 @@ class PauseMenu : public ::testing::Test {
     canvas.metrics().pointerFromTop = static_cast<float>(INT_MIN);
     canvas.metrics().pointerFromLeft = static_cast<float>(INT_MIN);
     canvas.metrics().textAlpha = 255;
-    gd->setGame_state(6);
+    gd->setGame_state(kStatePaused);
     gd->setPlayer_checkpoints(0);
     gd->setKey_accelerate(kKeyUp);
     gd->setKey_lean_forward('d');

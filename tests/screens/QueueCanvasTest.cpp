@@ -7,6 +7,7 @@
 
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/WorldServices.h"
 #include "render/RenderQueue.h"
 #include "render/ResourceContext.h"
@@ -75,7 +76,7 @@ TEST_F(QueueCanvasTest, TextsAreNotFormatsAndTheStencilIsLeftAlone) {
   EXPECT_FLOAT_EQ(canvas.textWidth("%s%n"), 0.0f);  // no font loaded: nothing to measure
   canvas.drawText(0, 0, "%s%s%s%n");                // must not read arguments that are not there
   gd->setShadows_on(true);
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setFade_in(true);
   gd->setUi_alert_on(true);
   gd->setUi_alert_title("100% %s");

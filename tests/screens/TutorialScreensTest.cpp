@@ -15,6 +15,7 @@
 #include "LayoutChecks.h"
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "screens/Hud.h"
 #include "screens/OverlayToolkit.h"
@@ -336,7 +337,7 @@ TEST_F(TutorialScreens, MissingSpritesTakeNoRoomAndNothingIsNotANumber) {
 // HUD comes in and return in camera mode after the finish; the pictures only on a tutorial
 // level's first frames. Nothing of either on another level once riding.
 TEST_F(TutorialScreens, TheHudEndsWithThemAndTheirPhasesFollowTheRun) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setLevel_start({0.0f, 0.0f});
   gd.setLevel_finish({100.0f, 0.0f});
   struct Case {

@@ -270,6 +270,30 @@ TEST_F(UserLevelScreens, AThumbnailLeavesTheNumberPlateShowing) {
   }
 }
 
+// A card's number starts 0.45 of a card width left of the card's centre and hangs from
+// half its height above it: on the round plate in the face's top left corner.
+TEST_F(UserLevelScreens, TheCardNumberHangsOnTheRoundPlate) {
+  for (const ScreenSize& s : kLayoutSizes) {
+    resize(s);
+    canvas.clear();
+    gd.save_slots_clear();
+    gd.setSave_slots_count(0);
+    addSlot("Hill", true, "QX7A");
+    addSlot("Dunes", true, "QX7B");
+    const float upright[] = {0.0f, 0.0f, 0.0f};
+    drawUserLevels(gd, canvas, canvas.metrics(), upright);
+    for (std::int32_t k = 1; k <= 2; ++k) {
+      const RecordedText* number = text(std::to_string(k));
+      ASSERT_NE(number, nullptr) << at(s, "number");
+      const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, upright, k, 0);
+      EXPECT_NEAR(number->left, card.centre.x - 0.45f * card.P, 1e-2f) << at(s, "the number's left");
+      // The letters' tops lie a tenth of the scale under the point they hang from.
+      EXPECT_NEAR(number->top + 0.1f * number->scale, card.centre.y + 0.5f * card.C, 1e-2f)
+          << at(s, "the number's top");
+    }
+  }
+}
+
 TEST_F(UserLevelScreens, CardsOffTheScreenAreNotDrawn) {
   resize({1024, 768});
   for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"}) addSlot(name, false, "");

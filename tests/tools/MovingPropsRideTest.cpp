@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
 #include "game/world/LevelLoader.h"
@@ -126,12 +127,12 @@ TEST_P(MovingPropsRideTest, DrawnAtItsBodyRecordedAndPlayedBack) {
   const std::shared_ptr<myElement> again = propOfKind(gd, prop.type, index);
   ASSERT_TRUE(again);
   gd.setGame_frame_count(0);
-  gd.setGame_state(7);
+  gd.setGame_state(kStateReplay);
   float playedTravel = 0.0f;
   const b2Vec2 start = drawnAt(gd, *again, index);
-  while (gd.game_state() == 7) {
+  while (gd.game_state() == kStateReplay) {
     ASSERT_TRUE(game.tick());
-    if (gd.game_state() != 7 || again->removed) break;
+    if (gd.game_state() != kStateReplay || again->removed) break;
     replay_dynamic_frame f;
     if (!getDynamicReplayFrame(gd, gd.game_frame_count(), again->uid, f)) continue;
     const b2Vec2 drawn = drawnAt(gd, *again, index);
@@ -193,7 +194,7 @@ TEST(HostileLevelRide, RefusedFilesLeaveTheGameRunningAndTheNextLevelRides) {
       for (const std::string& line : lines) errors += line.rfind("[ERROR] ", 0) == 0 ? 1 : 0;
       EXPECT_EQ(errors, 1);
       processLevelFileError(gd, game.world().resources(), code);
-      EXPECT_EQ(gd.game_state(), 3);
+      EXPECT_EQ(gd.game_state(), kStateMainMenu);
       ASSERT_TRUE(game.tick());
     }
   }

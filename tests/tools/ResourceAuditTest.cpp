@@ -253,8 +253,6 @@ TEST(ResourceAtlases, SpritesKeepTheSizesTheLayoutsNeed) {
 }
 
 TEST(ResourceAtlases, FontsAndEffectsTheRendererLoads) {
-  if (!fs::exists(kAuditData / "Fonts") && !fs::exists(kAuditData / "Effects"))
-    GTEST_SKIP() << "the generator writes no fonts or effects yet";
   for (const char* font : names::kFonts)
     EXPECT_TRUE(fs::exists(kAuditData / "Fonts" / (std::string(font) + ".fnt"))) << font;
   std::set<std::string> pages;

@@ -19,6 +19,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         if (ResourceContext* rc = shell.renderer()->renderServices().context())
           report(rc->loadThemeResources(theme, character), "loaded theme " + std::to_string(theme));
         gd.setLevel_theme(theme);
-        gd.setGame_state(5);
+        gd.setGame_state(kStateRiding);
         wait = 20;
         step = Step::Settle;
         break;

@@ -111,19 +111,18 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
   if (options.sound) {
     // A sound bank of our own (nothing is drawn, so the renderer loads no resources and no
     // sounds), and the game's sound calls playing from it.
+    // The sound's own picks (engine samples, crowd) from a generator of their own: taken
+    // from the game's, they would move its draws away from those of a silent run.
+    auto picks = std::make_shared<std::mt19937>(options.seed);
     audio_ =
         std::make_unique<GameAudio>([this]() -> SoundHandles* { return sounds_ ? &sounds_->handles() : nullptr; },
+                                    [picks]() { return static_cast<std::uint32_t>((*picks)()); },
                                     options.soundLoopback ? GameAudio::Device::kLoopback : GameAudio::Device::kDefault);
     sounds_ = std::make_unique<SoundBank>(files_, audio_->loader());
     const std::string folder = options.resources + "/myResources/";
     sounds_->loadCharacterVoices(gd_->player_character(), folder);
     sounds_->loadSounds(folder);
     sounds_->loadMenuMusic(folder);
-    // The sound's own picks (engine samples, crowd) from a generator of their own: the C
-    // library's rand() is seeded from the clock at start-up, and the game's draws must stay
-    // those of a silent run.
-    auto picks = std::make_shared<std::mt19937>(options.seed);
-    audio_->sound().setRandomSource([picks]() { return static_cast<std::uint32_t>((*picks)()); });
     world_.soundSink = &audio_->sound();
   } else {
     world_.soundSink = sound_.get();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "platform/Plist.h"
 #include "render/ResourceContext.h"
@@ -64,9 +65,9 @@ void photographLevelSelect(ResourceContext* context, GameData& gd,
   fresh.played = false;
   put(gd, easy[11], fresh);
   gd.setGoldenPellino(6, true);
-  gd.countStarsUnlocked(0);                    // the difficulty cards' shares
-  if (context) context->refillRandomTables();  // the cards' tilts, as a race start leaves them
-  gd.setGame_state(4);
+  gd.countStarsUnlocked(0);                      // the difficulty cards' shares
+  if (context) context->refillRandomTables(gd);  // the cards' tilts, as a race start leaves them
+  gd.setGame_state(kStateLevelSelect);
   gd.setMenu_levels_tab(0);
   setLevelTabOffset(gd, 0, 0.0f);
   capture("levelselect-easy.png");

@@ -1,6 +1,7 @@
 #include "tools/rideshots/PanelShots.h"
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture) {
@@ -117,7 +118,7 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
     gd.save_slots_append(slot);
   }
   gd.setSave_slots_count(12);
-  gd.setGame_state(12);
+  gd.setGame_state(kStateUserLevels);
   gd.setLe_slots_offset(-8.0f * gd.polaroid_width());
   capture("userlevels.png");
   gd.setLe_reshare_code("QX7A");
@@ -129,7 +130,7 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   capture("userlevels-code.png");
   gd.setLe_download_menu_on(false);
 
-  gd.setGame_state(10);
+  gd.setGame_state(kStateEditorMenu);
   gd.setActual_les(0);
   gd.setLevelName("A Level With A Rather Long Name");
   gd.setLevel_theme(5);

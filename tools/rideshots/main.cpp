@@ -42,6 +42,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Clock.h"
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
         report(code == kLevelLoaded, "loaded " + path);
         if (ResourceContext* rc = shell.renderer()->renderServices().context())
           report(rc->loadThemeResources(gd.level_theme(), character), "loaded the level's theme");
-        gd.setGame_state(5);
+        gd.setGame_state(kStateRiding);
         tick = 0;
         step = Step::Start;
         break;
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
             const bool canEdit = gd.le_can_edit();
             const std::string name = gd.actual_level_name(), creator = gd.editlevel_creator();
             const std::string editor = gd.editlevel_editor();
-            gd.setGame_state(6);
+            gd.setGame_state(kStatePaused);
             if (name.empty())
               gd.setActual_level_name(builtInLevelTitle(gd.actual_luid() / 100, gd.actual_luid() % 100));
             if (place <= 0) gd.setMenu_levels_slot_orderd(1);

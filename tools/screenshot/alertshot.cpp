@@ -13,6 +13,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/SuspendedGame.h"
 #include "screens/UiMetrics.h"
 #include "tools/screenshot/LookShots.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   shots.tool = "rv_alertshot";
   shots.looks = std::size(kLooks);
   shots.prepare = [](GameShell& shell, GameData& gd) {
-    if (gd.game_state() != 1 && gd.game_state() != 3)
+    if (gd.game_state() != kStateLoading && gd.game_state() != kStateMainMenu)
       showMainMenuAtStart(gd, shell.renderer()->worldServices().resources(), true);
   };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics&, std::size_t i) {

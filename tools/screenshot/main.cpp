@@ -29,6 +29,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
 #include "game/world/Player.h"
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
           report(context->loadThemeResources(theme, gd.player_character()), "loaded theme " + std::to_string(theme));
         gd.setLevel_theme(theme);
         gd.setIs_night(options.night);
-        gd.setGame_state(6);  // paused: the camera follows, nothing moves
+        gd.setGame_state(kStatePaused);  // paused: the camera follows, nothing moves
         wait = 45;
         step = Step::Settle;
         break;

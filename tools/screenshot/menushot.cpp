@@ -17,6 +17,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/SuspendedGame.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -71,13 +72,13 @@ int main(int argc, char** argv) {
   shots.looks = std::size(kLooks);
   shots.prepare = [](GameShell& shell, GameData& gd) {
     // A first run opens with a ride: back to the menu, as a level that fails to load goes.
-    if (gd.game_state() != 1 && gd.game_state() != 3)
+    if (gd.game_state() != kStateLoading && gd.game_state() != kStateMainMenu)
       showMainMenuAtStart(gd, shell.renderer()->worldServices().resources(), true);
     makeProgress(gd);
   };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics& metrics, std::size_t i) {
     const Look& look = kLooks[i];
-    shot::reportLook(gd.game_state() == 1 || gd.game_state() == 3, "the game is at its menu");
+    shot::reportLook(gd.game_state() == kStateLoading || gd.game_state() == kStateMainMenu, "the game is at its menu");
     const auto setLook = [&] {
       gd.setCharacter_menu_on(look.panel);
       gd.setLe_cam_change_duration(20.0f);

@@ -3,13 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-std::uint32_t g_state = static_cast<std::uint32_t>(std::time(nullptr)) & 0x7fffu;
-
-float unitFrom(std::uint32_t out) { return static_cast<float>(out) * kRandomUnitScale; }
 
 struct CrcTable {
   std::uint32_t t[256];
@@ -37,61 +32,6 @@ std::uint32_t crcBytes(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t
 }
 
 }  // namespace
-
-std::uint32_t& randomGlobalState() { return g_state; }
-
-float randomUnit() { return unitFrom(randomStep(&g_state)); }
-
-float randomSigned() { return 2.0f * randomUnit() - 1.0f; }
-
-std::int32_t randomInt(std::int32_t a, std::int32_t b) { return randomIntRange(&g_state, a, b); }
-
-std::int32_t randomIntRange(std::uint32_t* state, std::int32_t a, std::int32_t b) {
-  const float u = unitFrom(randomStep(state));
-  const std::int64_t lo = a < b ? a : b;
-  const std::int64_t hi = a < b ? b : a;
-  // The span is scaled in single precision as the generator always has been; it is held in
-  // 64 bits so that the widest range (the save-file seed) cannot overflow, and clamped
-  // because single-precision rounding can carry it one past the top.
-  const float scaled = static_cast<float>(hi - lo) * u + 0.5f;
-  std::int64_t r = lo + static_cast<std::int64_t>(scaled);
-  if (r > hi) r = hi;
-  return static_cast<std::int32_t>(r);
-}
-
-bool randomChance(float p) {
-  if (p == 0.0f) return false;
-  if (p >= 1.0f) return true;
-  return p >= randomUnit();
-}
-
-float randomFromSeed(std::uint32_t seed) {
-  g_state = (seed & 0x7fffu) * 22695477u + 1u;
-  const float value = unitFrom((g_state >> 16) & 0x7fffu);
-  seedRandomFromClock();
-  return value;
-}
-
-RandomVec2 randomDirection2() {
-  const float angle = static_cast<float>(randomUnit() * 3.14159265358979323846 * 2.0);
-  return {std::cos(angle), std::sin(angle)};
-}
-
-RandomVec3 randomUnitVector3() {
-  float x1, x2, s;
-  do {
-    x1 = randomSigned();
-    x2 = randomSigned();
-    s = x1 * x1 + x2 * x2;
-  } while (s >= 1.0f);
-  const float r = std::sqrt(1.0f - s);
-  return {2.0f * x1 * r, 2.0f * x2 * r, 1.0f - 2.0f * s};
-}
-
-std::uint32_t seedRandomFromClock() {
-  g_state = static_cast<std::uint32_t>(std::time(nullptr)) & 0x7fffu;
-  return g_state;
-}
 
 float squareRoot(float x) { return std::sqrt(x); }
 

@@ -15,6 +15,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
 #include "game/state/SecureDefaults.h"
 #include "game/world/Checkpoints.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     const b2Vec2 p = gd.mainBody() ? gd.mainBody()->GetPosition() : b2Vec2(0.0f, 0.0f);
     std::snprintf(expected, sizeof expected, "[INFO] Resumed level %d at (%.3f, %.3f), game_state 6.",
                   downloadedLevelLuid(kOnlineId), p.x, p.y);
-    check(gd.game_state() == 5, "the race is running (game_state " + std::to_string(gd.game_state()) + ")");
+    check(gd.game_state() == kStateRiding, "the race is running (game_state " + std::to_string(gd.game_state()) + ")");
     quitAsked = true;
     platform::Window::requestQuit();
   };
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   const int rc = shell.run();
   check(rc == 0, "the shell quit cleanly");
   check(raced, "a race was started on level " + std::to_string(kOnlineId));
-  check(gd.game_state() == 6, "the quit paused the race");
+  check(gd.game_state() == kStatePaused, "the quit paused the race");
 
   // What the quit kept, read back from the file as the next start will.
   platform::UserDefaults stored(platform::UserDefaults::defaultPath());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "game/state/GameStates.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ TEST(GameDataStore, EverySetterStoresIntoItsOwnField) {
 
 TEST(GameDataStore, AccessorNamesFollowTheCapitalisationRule) {
   auto gd = newStore();
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setLe_snap_on(true);
   gd->setLe_2fingers_prev(GamePoint{3.0f, 4.0f});
   gd->setCharacter_menu_fading(2);
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_TRUE(gd->le_snap_on());
   EXPECT_EQ(gd->le_2fingers_prev(), (GamePoint{3.0f, 4.0f}));
   EXPECT_EQ(gd->character_menu_fading(), 2);

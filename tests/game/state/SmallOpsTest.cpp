@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -122,6 +123,33 @@ TEST(Fades, TheHighestDrawStillNamesAnExistingLoadingPicture) {
   gd->fadeIn(1);
   EXPECT_EQ(gd->loading_pic(), 4);
   EXPECT_FLOAT_EQ(gd->random_number(), 0.99f);
+}
+
+// The game's one generator: a fresh store draws the same numbers on every run (tests never
+// depend on a clock), the seed the game gives it once makes a sequence of its own, and a
+// source set in its place answers every draw until it is taken away again.
+TEST(Random, OneGeneratorSeededOnceOrReplacedBySource) {
+  auto draws = [](GameData& gd) {
+    std::vector<std::int32_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(gd.rand_Int());
+    return out;
+  };
+  auto fresh = newStore(), other = newStore();
+  const std::vector<std::int32_t> first = draws(*fresh);
+  EXPECT_EQ(draws(*other), first);
+  for (std::int32_t d : first) EXPECT_GE(d, 0);
+
+  auto seeded = newStore(), same = newStore();
+  seeded->seedRandom(12345);
+  same->seedRandom(12345);
+  const std::vector<std::int32_t> sequence = draws(*seeded);
+  EXPECT_NE(sequence, first);
+  EXPECT_EQ(draws(*same), sequence);
+
+  same->setRandomSource(scriptedDraws({0xFFFFFFFFu}));
+  EXPECT_EQ(same->rand_Int(), 0x7fffffff);
+  same->setRandomSource({});
+  EXPECT_EQ(draws(*same), draws(*seeded));
 }
 
 TEST(Random, FloatRangeScalesTheDraw) {

@@ -79,16 +79,18 @@ TEST(CameraChange, EasesFromStartToRest) {
 
 TEST_F(CameraTest, FieldOfViewByStateAndType) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     std::int32_t type;
     bool crashed;
     bool panel;
     float fov;
   };
   const Case cases[] = {
-      {3, 2, false, false, 55.0f}, {3, 2, true, false, 55.0f},  {3, 0, false, true, 30.0f},
-      {5, 0, false, false, 55.0f}, {5, 1, false, false, 20.0f}, {6, 2, false, false, 20.0f},
-      {9, 3, false, false, 20.0f}, {5, 3, true, false, 55.0f},  {5, 9, false, false, 55.0f},
+      {kStateMainMenu, 2, false, false, 55.0f}, {kStateMainMenu, 2, true, false, 55.0f},
+      {kStateMainMenu, 0, false, true, 30.0f},  {kStateRiding, 0, false, false, 55.0f},
+      {kStateRiding, 1, false, false, 20.0f},   {kStatePaused, 2, false, false, 20.0f},
+      {kStateEditor, 3, false, false, 20.0f},   {kStateRiding, 3, true, false, 55.0f},
+      {kStateRiding, 9, false, false, 55.0f},
   };
   for (const Case& c : cases) {
     gd.setGame_state(c.state);
@@ -99,7 +101,7 @@ TEST_F(CameraTest, FieldOfViewByStateAndType) {
     EXPECT_FLOAT_EQ(gd.le_view_angle(), c.fov) << c.state << " type " << c.type;
   }
   // The panel opening and closing run between the two menu views.
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
   gd.setCharacter_menu_fading(5);
   gd.setCharacter_menu_on(true);
   EXPECT_FLOAT_EQ(cameraFieldOfView(gd, 1.0f), 55.0f);
@@ -110,7 +112,7 @@ TEST_F(CameraTest, FieldOfViewByStateAndType) {
 }
 
 TEST_F(CameraTest, ShiftSwayAndDistanceWhileRiding) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setLe_cam_type(0);
   CameraPose p = cameraOffsets(gd, 0.0f);
   const float tx = 2.75f + 2.3f, ty = 0.2f;
@@ -127,7 +129,7 @@ TEST_F(CameraTest, ShiftSwayAndDistanceWhileRiding) {
 
   // Crashed: the shift grows with the change factor; no sway outside riding and pause.
   gd.setIsCrashed(true);
-  gd.setGame_state(7);
+  gd.setGame_state(kStateReplay);
   p = cameraOffsets(gd, 0.5f);
   EXPECT_FLOAT_EQ(p.target[0], 0.25f + (2.75f - 0.25f) * 0.5f + 2.3f * 0.5f);
   // A small screen keeps the camera closer.
@@ -139,7 +141,7 @@ TEST_F(CameraTest, ShiftSwayAndDistanceWhileRiding) {
 }
 
 TEST_F(CameraTest, MainMenuNeitherShiftsNorSwaysNorFollowsTheType) {
-  gd.setGame_state(3);
+  gd.setGame_state(kStateMainMenu);
   gd.ianimator()->setFrame(77);
   const CameraPose first = cameraOffsets(gd, 0.0f);
   for (std::int32_t type : {1, 2, 3}) {
@@ -153,7 +155,7 @@ TEST_F(CameraTest, MainMenuNeitherShiftsNorSwaysNorFollowsTheType) {
 }
 
 TEST_F(CameraTest, ATypeChangeRunsFromItsStartToItsRest) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setLe_cam_type(2);
   // Without a timer the new camera is there at once.
   EXPECT_FLOAT_EQ(cameraOffsets(gd, 0.0f).eye[2], 14.0f * 4.75f);
@@ -163,7 +165,7 @@ TEST_F(CameraTest, ATypeChangeRunsFromItsStartToItsRest) {
 }
 
 TEST_F(CameraTest, FollowsThePlayerEasedAndTheRagdollAfterACrash) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.player()->pos_x = 2.0f;
   gd.player()->pos_y = -10.0f;
   gd.setActual_cam_pos({0.0f, 0.0f});
@@ -185,7 +187,7 @@ TEST_F(CameraTest, FollowsThePlayerEasedAndTheRagdollAfterACrash) {
   gd.setRagdollBody(nullptr);
 
   // Menus take the chosen point as it is.
-  gd.setGame_state(12);
+  gd.setGame_state(kStateUserLevels);
   gd.setLe_cam_pos({-3.0f, 7.0f});
   tick();
   EXPECT_FLOAT_EQ(gd.actual_cam_pos().x, -3.0f);
@@ -193,7 +195,7 @@ TEST_F(CameraTest, FollowsThePlayerEasedAndTheRagdollAfterACrash) {
 }
 
 TEST_F(CameraTest, ViewIsLookAtScaledAndTheLightStandsBesideTheEye) {
-  gd.setGame_state(9);
+  gd.setGame_state(kStateEditor);
   gd.setLe_cam_type(1);
   gd.setLe_cam_pos({2.0f, 3.0f});
   gd.setActual_cam_pos({2.0f, 3.0f});
@@ -228,7 +230,7 @@ TEST_F(CameraTest, ViewIsLookAtScaledAndTheLightStandsBesideTheEye) {
 TEST_F(CameraTest, NothingDividesByZero) {
   gd.setScreen_max_x(0);
   gd.setScreen_max_y(0);
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   gd.setLe_cam_change_timer(10.0f);
   gd.setLe_cam_change_duration(0.0f);
   gd.setIsCrashed(true);
@@ -245,7 +247,7 @@ TEST_F(CameraTest, NothingDividesByZero) {
 }
 
 TEST_F(CameraTest, WorksWithoutADrawingSide) {
-  gd.setGame_state(5);
+  gd.setGame_state(kStateRiding);
   GameTick t;
   updateCamera(gd, t);
   EXPECT_TRUE(allFinite(view));

@@ -1,5 +1,6 @@
 // Checkpoint gates crossed by the bike: the committed counters, the time at the gate, the
 // comparison with the best run, the screen corners and the crashed rider's arms.
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Checkpoints.h"
@@ -91,10 +92,10 @@ TEST_F(CheckpointCrossingTest, NothingIsCrossedWhileCrashedOrOutsideARaceOrRepla
   update();
   EXPECT_FALSE(checked(0));
   gd->setIsCrashed(false);
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   update();
   EXPECT_FALSE(checked(0));
-  gd->setGame_state(7);  // a replay crosses its gates again
+  gd->setGame_state(kStateReplay);  // a replay crosses its gates again
   update();
   EXPECT_TRUE(checked(0));
 }

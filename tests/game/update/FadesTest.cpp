@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/LevelFile.h"
 #include "tests/game/update/MenuFlowTestSupport.h"
 #include "tests/game/world/GeneratedLevel.h"
@@ -59,12 +60,12 @@ TEST_F(FadesTest, ActionTwoLoadsTheLevelWhenTheScreenIsCovered) {
   set_loadlevel_a_file_path(*gd, path);
   gd->setLoadlevel_a_init_pos(true);
   gd->setLoadlevel_a_add_dynamic_elements(true);
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   gd->fadeIn(2);
   const Run run = runUntilDone();
   EXPECT_EQ(run.actionTick, 6);
   EXPECT_EQ(run.endTick, 11);
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_EQ(gd->level_theme(), 2);
   EXPECT_NE(gd->mainBody(), nullptr);
   ASSERT_GE(resources.calls.size(), 2u);
@@ -88,7 +89,7 @@ TEST_F(FadesTest, AFailingLoadShowsTheAlertAndStillEndsTheFadeAndSaves) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(GameData::userPrefsPath());
     gd->setUi_alert_on(false);
-    gd->setGame_state(4);
+    gd->setGame_state(kStateLevelSelect);
     set_loadlevel_a_file_path(*gd, folder.file("missing.dat"));
     editor.editResult = c.editResult;
     gd->fadeIn(c.action);
@@ -98,7 +99,7 @@ TEST_F(FadesTest, AFailingLoadShowsTheAlertAndStillEndsTheFadeAndSaves) {
     EXPECT_TRUE(gd->ui_alert_on());
     EXPECT_EQ(gd->ui_alert_title(), "Level Load Failed");
     EXPECT_EQ(gd->ui_alert_message(), c.message);
-    EXPECT_EQ(gd->game_state(), 3);
+    EXPECT_EQ(gd->game_state(), kStateMainMenu);
     EXPECT_TRUE(prefsSaved());
   }
   EXPECT_EQ(editor.calls, std::vector<std::string>{"edit 0"});
@@ -106,24 +107,24 @@ TEST_F(FadesTest, AFailingLoadShowsTheAlertAndStillEndsTheFadeAndSaves) {
 
 TEST_F(FadesTest, ActionThreeOpensTheSaveSlotInTheEditor) {
   gd->setEditlevel_slot_id(4);
-  gd->setGame_state(12);
+  gd->setGame_state(kStateUserLevels);
   gd->fadeIn(3);
   runUntilDone();
   EXPECT_EQ(editor.calls, std::vector<std::string>{"edit 4"});
   EXPECT_EQ(resources.calls, std::vector<std::string>{"unloadCards"});
   EXPECT_FALSE(gd->ui_alert_on());
-  EXPECT_EQ(gd->game_state(), 12);
+  EXPECT_EQ(gd->game_state(), kStateUserLevels);
 }
 
 TEST_F(FadesTest, ActionOneLeavesTheRaceForTheLevelList) {
   buildGroundAndBike();
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setMenu_levels_tab(1);
   gd->setMenu_levels_slot_orderd(3);
   gd->setPolaroid_width(100.0f);
   gd->fadeIn(1);
   runUntilDone();
-  EXPECT_EQ(gd->game_state(), 4);
+  EXPECT_EQ(gd->game_state(), kStateLevelSelect);
   EXPECT_EQ(gd->mainBody(), nullptr);
   EXPECT_FLOAT_EQ(gd->medium_level_offset(), -(3.0f - 2.25f) * 100.0f);
   EXPECT_TRUE(prefsSaved());

@@ -2,6 +2,7 @@
 // and the celebration, the goals won as stars, editor levels and the end of a test ride.
 #include <filesystem>
 
+#include "game/state/GameStates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelState.h"
@@ -293,7 +294,7 @@ TEST_F(FinishLineTest, ATestRideFinishApprovesTheLevelAndReturnsToTheEditor) {
 
   EXPECT_TRUE(gd->save_slots_at(0)->approved);
   EXPECT_EQ(gd->save_slots_at(0)->creator_best_time, 10000);
-  EXPECT_EQ(gd->game_state(), 10);
+  EXPECT_EQ(gd->game_state(), kStateEditorMenu);
   EXPECT_FALSE(gd->le_testing_level());
   EXPECT_TRUE(gd->le_sharing_menu_on());
   EXPECT_EQ(gd->le_cam_type(), 2);

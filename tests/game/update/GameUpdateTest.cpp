@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "platform/Paths.h"
@@ -64,7 +65,7 @@ class GameUpdateTest : public ::testing::Test {
 };
 
 TEST_F(GameUpdateTest, ARidingTickRunsEveryPhaseInOrder) {
-  gd_->setGame_state(5);
+  gd_->setGame_state(kStateRiding);
   gd_->setControls_enabled(true);
   addKeyDown(*gd_, 'a');
   const Names expected = {"advanceGameClocks",
@@ -143,30 +144,30 @@ TEST_F(GameUpdateTest, KeyPhasesRunOnlyUnderTheirConditions) {
     bool riding, hotKeys, capture, editorDelete;
   };
   const std::vector<Case> cases = {
-      {"no key, state 3", [](GameData& g) { g.setGame_state(3); }, false, false, false, false},
-      {"riding without controls", [](GameData& g) { g.setGame_state(5); }, false, false, false, false},
+      {"no key, state 3", [](GameData& g) { g.setGame_state(kStateMainMenu); }, false, false, false, false},
+      {"riding without controls", [](GameData& g) { g.setGame_state(kStateRiding); }, false, false, false, false},
       {"riding",
        [](GameData& g) {
-         g.setGame_state(5);
+         g.setGame_state(kStateRiding);
          g.setControls_enabled(true);
        },
        true, false, false, false},
       {"riding in camera mode",
        [](GameData& g) {
-         g.setGame_state(5);
+         g.setGame_state(kStateRiding);
          g.setControls_enabled(true);
          g.setCamera_mode(true);
        },
        false, false, false, false},
       {"a key in the menu",
        [](GameData& g) {
-         g.setGame_state(3);
+         g.setGame_state(kStateMainMenu);
          addKeyDown(g, 'x');
        },
        false, true, false, false},
       {"capturing a key",
        [](GameData& g) {
-         g.setGame_state(3);
+         g.setGame_state(kStateMainMenu);
          g.setConfiguration_on(true);
          g.setConfiguration_capture_key(2);
          addKeyDown(g, 'x');
@@ -174,14 +175,14 @@ TEST_F(GameUpdateTest, KeyPhasesRunOnlyUnderTheirConditions) {
        false, true, true, false},
       {"capture open, no key",
        [](GameData& g) {
-         g.setGame_state(3);
+         g.setGame_state(kStateMainMenu);
          g.setConfiguration_on(true);
          g.setConfiguration_capture_key(2);
        },
        false, false, false, false},
       {"delete in the editor",
        [](GameData& g) {
-         g.setGame_state(9);
+         g.setGame_state(kStateEditor);
          g.setLe_selected_element(0);
          addKeyDown(g, 127);
          g.setWas_key_down(true);
@@ -189,7 +190,7 @@ TEST_F(GameUpdateTest, KeyPhasesRunOnlyUnderTheirConditions) {
        false, true, false, true},
       {"the editor, nothing selected",
        [](GameData& g) {
-         g.setGame_state(9);
+         g.setGame_state(kStateEditor);
          g.setLe_selected_element(-1);
          addKeyDown(g, 127);
          g.setWas_key_down(true);
@@ -210,11 +211,11 @@ TEST_F(GameUpdateTest, KeyPhasesRunOnlyUnderTheirConditions) {
 }
 
 TEST_F(GameUpdateTest, AStateAnInputPhaseSetsGetsItsCaseInTheSameTick) {
-  gd_->setGame_state(6);
+  gd_->setGame_state(kStatePaused);
   gd_->setControls_enabled(true);
   // What the start key does to a finished race left paused.
   const Names names = tick([](const char* name, GameData& g) {
-    if (std::string(name) == "handleStartAndTextKeys") g.setGame_state(5);
+    if (std::string(name) == "handleStartAndTextKeys") g.setGame_state(kStateRiding);
   });
   EXPECT_TRUE(ran(names, "applyRidingKeys"));
   EXPECT_TRUE(ran(names, "trackAirTimeAndFlips"));
@@ -222,7 +223,7 @@ TEST_F(GameUpdateTest, AStateAnInputPhaseSetsGetsItsCaseInTheSameTick) {
 }
 
 TEST_F(GameUpdateTest, WhileQuittingNeitherCullingNorContactClearingRuns) {
-  gd_->setGame_state(5);
+  gd_->setGame_state(kStateRiding);
   ASSERT_TRUE(gd_->contacts_append({42}));
   gd_->setShutting_down(true);
   Names names = tick();

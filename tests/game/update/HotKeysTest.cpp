@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/Motorbike.h"
 #include "game/world/Ragdoll.h"
 #include "tests/game/update/MenuFlowTestSupport.h"
@@ -24,7 +25,7 @@ class HotKeysTest : public MenuFlowFixture {
     gd->setKey_lean_forward(kRight);
     gd->setKey_restart('r');
     buildGroundAndBike();
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     gd->setControls_enabled(true);
     gd->setPolaroid_width(200.0f);
   }
@@ -54,7 +55,7 @@ TEST_F(HotKeysTest, PPausesARunningRaceAndResumesItWaitingForANewKey) {
   gd->setAcc_down(true);
   gd->setLe_selected_element(3);
   keys({'p'});
-  EXPECT_EQ(gd->game_state(), 6);
+  EXPECT_EQ(gd->game_state(), kStatePaused);
   EXPECT_FALSE(gd->acc_down());
   EXPECT_EQ(gd->le_selected_element(), -1);
   EXPECT_EQ(snd.calls, (std::vector<std::string>{"click 0.5 1", "engine-stop", "engine-down 0 0.5"}));
@@ -67,7 +68,7 @@ TEST_F(HotKeysTest, PPausesARunningRaceAndResumesItWaitingForANewKey) {
   gd->setLe_cam_type(2);
   idle();
   keys({'P'});  // the same key with Shift
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_FALSE(gd->controls_enabled());
   EXPECT_TRUE(gd->race_countdown());
   EXPECT_FALSE(gd->was_impact());
@@ -81,11 +82,11 @@ TEST_F(HotKeysTest, PPausesARunningRaceAndResumesItWaitingForANewKey) {
 TEST_F(HotKeysTest, PDoesNothingOnAFinishedRaceOrInTheMenus) {
   struct Case {
     const char* what;
-    std::int32_t state;
+    GameState state;
     bool finished;
   };
-  for (const Case& c : {Case{"finished race", 5, true}, Case{"main menu", 3, false}, Case{"level list", 4, false},
-                        Case{"editor", 9, false}}) {
+  for (const Case& c : {Case{"finished race", kStateRiding, true}, Case{"main menu", kStateMainMenu, false},
+                        Case{"level list", kStateLevelSelect, false}, Case{"editor", kStateEditor, false}}) {
     SCOPED_TRACE(c.what);
     gd->setGame_state(c.state);
     gd->setIsFinished(c.finished);
@@ -118,7 +119,7 @@ TEST_F(HotKeysTest, RestartNeedsAFreshPressAndTwoKeysOfOneTickBothApply) {
   gd->setIngame_debug_menu_on(true);
   snd.calls.clear();
   keys({'p', 'r'});
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_EQ(gd->total_games_played(), 2);
   EXPECT_FALSE(gd->ingame_debug_menu_on());
   ASSERT_GE(snd.calls.size(), 4u);
@@ -208,11 +209,11 @@ TEST_F(HotKeysTest, BuyingFromThePauseScreenSavesThePreferences) {
   gd->unlockLevel(order[0]);
   gd->setActual_luid(order[0]);
   gd->setStars_bank(1);
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   keys({kRight});
   EXPECT_EQ(gd->stars_bank(), 0);
   EXPECT_TRUE(std::filesystem::exists(GameData::userPrefsPath()));
-  EXPECT_EQ(gd->game_state(), 6);
+  EXPECT_EQ(gd->game_state(), kStatePaused);
 }
 
 TEST_F(HotKeysTest, AccelerateRacesAgainFromTheStart) {
@@ -229,25 +230,25 @@ TEST_F(HotKeysTest, AccelerateRacesAgainFromTheStart) {
   EXPECT_EQ(snd.calls.front(), "click 0.5 0");
 
   // From the pause screen: back to the start and riding.
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   gd->setGame_frame_count(90);
   gd->setRace_retry_count(2);
   idle();
   keys({kUp});
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_EQ(gd->game_frame_count(), 0);
   EXPECT_EQ(gd->race_retry_count(), 0);
 }
 
 TEST_F(HotKeysTest, ADebugOverlayOnThePauseScreenLeavesOnlyTheWayBackFromATestRide) {
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   gd->setPhysics_debug_menu_on(true);
   gd->setStars_bank(1);
   for (std::uint16_t k : {kRight, kUp, kLeft}) {
     keys({k});
     idle();
   }
-  EXPECT_EQ(gd->game_state(), 6);
+  EXPECT_EQ(gd->game_state(), kStatePaused);
   EXPECT_FALSE(gd->fade_in());
   EXPECT_TRUE(snd.calls.empty());
 
@@ -257,7 +258,7 @@ TEST_F(HotKeysTest, ADebugOverlayOnThePauseScreenLeavesOnlyTheWayBackFromATestRi
   gd->setActual_les(3);
   gd->setGame_frame_count(40);
   keys({kLeft});
-  EXPECT_EQ(gd->game_state(), 12);
+  EXPECT_EQ(gd->game_state(), kStateUserLevels);
   EXPECT_EQ(gd->menu_levels_tab(), 4);
   EXPECT_FALSE(gd->le_can_edit());
   EXPECT_FALSE(gd->le_testing_level());
@@ -282,11 +283,11 @@ TEST_F(HotKeysTest, OnATestRideLeanForwardGoesBackToTheEditor) {
   gd->setLe_can_edit(false);
   gd->setOnline_level(1);
   gd->setIsFinished(false);
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   snd.calls.clear();
   idle();
   keys({kRight});
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_EQ(snd.calls, std::vector<std::string>{"engine-start 0.5"});
 }
 

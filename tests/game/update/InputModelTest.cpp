@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
@@ -28,7 +29,7 @@ class InputModelTest : public ::testing::Test {
     for (auto set : {&GameData::setMenu_touch_start_x, &GameData::setMenu_touch_start_y, &GameData::setMenu_touch_end_x,
                      &GameData::setMenu_touch_end_y, &GameData::setMenu_touch_prev_x, &GameData::setMenu_touch_prev_y})
       (gd.*set)(INT_MIN);
-    gd.setGame_state(3);
+    gd.setGame_state(kStateMainMenu);
     gd.setShutting_down(true);  // no world here: keep the culling out of these ticks
   }
 
@@ -177,7 +178,7 @@ TEST_F(InputModelTest, APressShorterThanATickIsNotSeen) {
 }
 
 TEST_F(InputModelTest, AHeldEditorDragReportsEveryTicksMove) {
-  gd.setGame_state(9);
+  gd.setGame_state(kStateEditor);
   addMouseClick(gd, 100.0f, 100.0f, 1);
   tick();
   gd.setLe_move_down(true);
@@ -190,7 +191,7 @@ class EditorPanTest : public InputModelTest {
  protected:
   void SetUp() override {
     InputModelTest::SetUp();
-    gd.setGame_state(9);
+    gd.setGame_state(kStateEditor);
   }
   // One pan step of the mouse from window (x0, y0) to (x1, y1); answers the camera's move.
   GamePoint pan(float x0, float y0, float x1, float y1) {
@@ -300,12 +301,12 @@ TEST_F(EditorPanTest, HoldingTheMouseDeselectsUnlessTheSelectionIsKept) {
 
 TEST_F(InputModelTest, PastTheFinishTheBikeRollsOnUntilItCrashes) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     bool controls, finished, crashed, rolls;
   };
-  for (const Case c :
-       {Case{5, false, true, false, true}, Case{5, true, true, false, false}, Case{5, false, false, false, false},
-        Case{5, false, true, true, false}, Case{6, false, true, false, false}}) {
+  for (const Case c : {Case{kStateRiding, false, true, false, true}, Case{kStateRiding, true, true, false, false},
+                       Case{kStateRiding, false, false, false, false}, Case{kStateRiding, false, true, true, false},
+                       Case{kStatePaused, false, true, false, false}}) {
     gd.setGame_state(c.state);
     gd.setControls_enabled(c.controls);
     gd.setIsFinished(c.finished);

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include "game/state/KeyRefusals.h"
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/world/Animations.h"
@@ -23,7 +24,7 @@ class KeyboardPhasesTest : public RidingFixture {
     gd->setKey_lean_backward(kLeftKey);
     gd->setKey_lean_forward(kRightKey);
     gd->setKey_restart('r');
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
   }
   void press(std::uint16_t key) {
     addKeyDown(*gd, key);
@@ -33,8 +34,8 @@ class KeyboardPhasesTest : public RidingFixture {
   // The keyboard's share of a tick, then the end of the tick's input.
   void tick() {
     handleStartAndTextKeys(*gd, t);
-    if (gd->game_state() == 5 && gd->controls_enabled() && !gd->camera_mode()) applyRidingKeys(*gd, t);
-    if (gd->game_state() == 3 && gd->configuration_on() && gd->configuration_capture_key() != 0 &&
+    if (gd->game_state() == kStateRiding && gd->controls_enabled() && !gd->camera_mode()) applyRidingKeys(*gd, t);
+    if (gd->game_state() == kStateMainMenu && gd->configuration_on() && gd->configuration_capture_key() != 0 &&
         gd->key_down_count() > 0) {
       captureConfiguredKey(*gd, t);
     }
@@ -174,7 +175,7 @@ TEST_F(KeyboardPhasesTest, ControlsFramesFollowTheReplayStep) {
 
 TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     const char* typed;
     const char* expected;
     std::int32_t refusal;  // the code field's, after the last key
@@ -182,28 +183,28 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
   // "\x7f" is Delete. The code field takes only a code's characters, at most four, and says
   // why it refused the last key; the next key it takes, or a delete, clears that.
   const Case cases[] = {
-      {12, "ab1", "ab", kCodeFieldNotInCodes},
-      {12, "ab1c", "abc", kCodeFieldTookKey},
-      {12, "a0", "a", kCodeFieldNotInCodes},
-      {12, "al", "a", kCodeFieldNotInCodes},
-      {12, "a ", "a", kCodeFieldNotInCodes},
-      {12, "a-", "a", kCodeFieldNotInCodes},
-      {12, "\xe9", "", kCodeFieldNotInCodes},
-      {12, "ABcd", "ABcd", kCodeFieldTookKey},
-      {12, "ab2cd", "ab2c", kCodeFieldFull},
-      {12, "zzzzAB4V", "zzzz", kCodeFieldFull},
-      {12, "abcde\x7f", "abc", kCodeFieldTookKey},
-      {12,
+      {kStateUserLevels, "ab1", "ab", kCodeFieldNotInCodes},
+      {kStateUserLevels, "ab1c", "abc", kCodeFieldTookKey},
+      {kStateUserLevels, "a0", "a", kCodeFieldNotInCodes},
+      {kStateUserLevels, "al", "a", kCodeFieldNotInCodes},
+      {kStateUserLevels, "a ", "a", kCodeFieldNotInCodes},
+      {kStateUserLevels, "a-", "a", kCodeFieldNotInCodes},
+      {kStateUserLevels, "\xe9", "", kCodeFieldNotInCodes},
+      {kStateUserLevels, "ABcd", "ABcd", kCodeFieldTookKey},
+      {kStateUserLevels, "ab2cd", "ab2c", kCodeFieldFull},
+      {kStateUserLevels, "zzzzAB4V", "zzzz", kCodeFieldFull},
+      {kStateUserLevels, "abcde\x7f", "abc", kCodeFieldTookKey},
+      {kStateUserLevels,
        "\x7f\x7f"
        "a",
        "a", kCodeFieldTookKey},
-      {12,
+      {kStateUserLevels,
        "abc\x7f"
        "d",
        "abd", kCodeFieldTookKey},
-      {10, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*", kCodeFieldTookKey},
-      {10, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", kCodeFieldTookKey},
-      {10, "\x7f", "", kCodeFieldTookKey},
+      {kStateEditorMenu, "Hi #1 & ok!?*-.", "Hi #1 & ok!?*", kCodeFieldTookKey},
+      {kStateEditorMenu, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", kCodeFieldTookKey},
+      {kStateEditorMenu, "\x7f", "", kCodeFieldTookKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -216,7 +217,7 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
       press(static_cast<std::uint16_t>(static_cast<unsigned char>(*p)));
       tick();
     }
-    EXPECT_EQ(c.state == 12 ? gd->levelCodeDownload() : gd->levelName(), c.expected);
+    EXPECT_EQ(c.state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), c.expected);
     EXPECT_EQ(gd->level_code_refusal(), c.refusal);
   }
   // Forward delete works too; the sharing panel stops the name.
@@ -234,7 +235,7 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
 // told the interface clock's frame (plus one) it came at. Letters that fit, letters the name
 // never takes and Delete say nothing.
 TEST_F(KeyboardPhasesTest, AFullNameTellsOfTheLetterItRefused) {
-  gd->setGame_state(10);
+  gd->setGame_state(kStateEditorMenu);
   gd->setIanimator(std::make_shared<Animations>());
   gd->ianimator()->setFrame(40);
   gd->setLevelName("abcdefghijklmnopqrs");
@@ -252,7 +253,7 @@ TEST_F(KeyboardPhasesTest, AFullNameTellsOfTheLetterItRefused) {
 }
 
 TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
-  gd->setGame_state(3);
+  gd->setGame_state(kStateMainMenu);
   gd->setConfiguration_on(true);
   gd->setConfiguration_capture_key(1);
   press('p');  // the pause key: the capture stays open, and the page says why
@@ -298,7 +299,7 @@ struct RecordingEditor : LevelEditorStore {
 TEST_F(KeyboardPhasesTest, EditorDeleteKeepsStartAndFinishButStillSavesUnapproved) {
   RecordingEditor editor;
   t.services.editor = &editor;
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setActual_les(3);
   for (std::int32_t type : {7, 8, 40}) {
     auto e = std::make_shared<myElement>();

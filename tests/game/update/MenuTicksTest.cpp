@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "tests/game/update/MenuFlowTestSupport.h"
 
 namespace ridingtest {
@@ -165,11 +166,11 @@ TEST_F(MenuTicksTest, SharingSavesWithThumbnailAndArchiveThenUploadsBehindAWaitA
   gd->save_slots_append(slot);
   gd->setActual_les(1);
   gd->setUpload_fail_count(3);
-  gd->setGame_state(11);
+  gd->setGame_state(kStateSharing);
   shareLevelTick(*gd, t);
   EXPECT_EQ(editor.calls, (std::vector<std::string>{"save 11", "upload 17 1"}));
   EXPECT_TRUE(std::filesystem::exists(GameData::userPrefsPath()));
-  EXPECT_EQ(gd->game_state(), 10);
+  EXPECT_EQ(gd->game_state(), kStateEditorMenu);
   EXPECT_TRUE(logged("Uploading level.."));
   EXPECT_EQ(gd->upload_fail_count(), 0);
   EXPECT_EQ(gd->actual_save_slot_id(), 1);
@@ -186,11 +187,11 @@ TEST_F(MenuTicksTest, SharingAfterAFailedSaveUploadsNothingAndSaysWhy) {
   slot.used = true;
   gd->save_slots_append(slot);
   gd->setActual_les(0);
-  gd->setGame_state(11);
+  gd->setGame_state(kStateSharing);
   editor.saveResult = SaveLevelResult{true, true, false};
   shareLevelTick(*gd, t);
   EXPECT_EQ(editor.calls, (std::vector<std::string>{"save 11"}));
-  EXPECT_EQ(gd->game_state(), 10);
+  EXPECT_EQ(gd->game_state(), kStateEditorMenu);
   EXPECT_FALSE(logged("Uploading level.."));
   EXPECT_TRUE(gd->ui_alert_on());
   EXPECT_EQ(gd->ui_alert_action(), -1);

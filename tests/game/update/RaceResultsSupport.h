@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/GameStates.h"
 #include "game/update/RaceResults.h"
 #include "game/world/Animations.h"
 #include "game/world/HudMessages.h"
@@ -40,7 +41,7 @@ class RaceResultsFixture : public RidingFixture {
     gd->setActual_luid(7);
     gd->setPlayer_checkpoints(0);
     gd->setPlayer_character(0);
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     gd->setControls_enabled(true);
   }
   // A new world with the bike where it started.

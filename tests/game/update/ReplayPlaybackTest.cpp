@@ -1,6 +1,7 @@
 // Replay playback: one recorded frame per tick with its sounds, pick-ups, controls and
 // particles, until the recording ends or the pause button is pressed.
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "game/world/Particles.h"
 #include "game/world/Replay.h"
@@ -44,7 +45,7 @@ class ReplayPlaybackTest : public MenuFlowFixture {
     addPickupReplayFrame(*gd, 2, 42);
     addControlsReplayFrame(*gd, 2, true, false, false, true, false);
     addParticleReplayFrame(*gd, 2, {1, 2, 3}, {0, 1, 0}, 1.5f, 2.0f, 0.1f, 0.3f, 4, 1);
-    gd->setGame_state(7);
+    gd->setGame_state(kStateReplay);
     gd->setGame_frame_count(0);
   }
   PauseButtonResources buttons;
@@ -63,18 +64,18 @@ TEST_F(ReplayPlaybackTest, EachTickReplaysTheEventsOfItsFrame) {
   EXPECT_TRUE(gd->right_down());
   ASSERT_EQ(gd->particle_count(), 1);
   EXPECT_EQ(getParticleTextureId(*gd, 0), 4);
-  EXPECT_EQ(gd->game_state(), 7);
+  EXPECT_EQ(gd->game_state(), kStateReplay);
 }
 
 TEST_F(ReplayPlaybackTest, PlaybackEndsAfterTheLastFramePausedAtTheRestartedRace) {
   const std::int32_t length = replayLength(*gd);
   ASSERT_EQ(length, 4);
   for (std::int32_t f = 1; f <= length; ++f) playReplayTick(*gd, t);
-  EXPECT_EQ(gd->game_state(), 7);
+  EXPECT_EQ(gd->game_state(), kStateReplay);
   gd->setCamera_mode(true);
   gd->setLe_selected_element(2);
   playReplayTick(*gd, t);
-  EXPECT_EQ(gd->game_state(), 6);
+  EXPECT_EQ(gd->game_state(), kStatePaused);
   EXPECT_EQ(gd->game_frame_count(), 0);
   EXPECT_FALSE(gd->camera_mode());
   EXPECT_EQ(gd->le_selected_element(), -1);
@@ -93,7 +94,7 @@ TEST_F(ReplayPlaybackTest, ThePauseButtonEndsPlayback) {
     gd->mouse_clicks[0] = {c.x, c.y};
     gd->setMouse_click_count(1);
     playReplayTick(*gd, t);
-    EXPECT_EQ(gd->game_state(), c.ends ? 6 : 7);
+    EXPECT_EQ(gd->game_state(), c.ends ? kStatePaused : kStateReplay);
   }
   // No such picture: nothing to press.
   TickShell none;
@@ -101,7 +102,7 @@ TEST_F(ReplayPlaybackTest, ThePauseButtonEndsPlayback) {
   startPlayback();
   gd->mouse_clicks[0] = {1500.0f, 750.0f};
   playReplayTick(*gd, t);
-  EXPECT_EQ(gd->game_state(), 7);
+  EXPECT_EQ(gd->game_state(), kStateReplay);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
 #include "game/world/Particles.h"
 #include "tests/game/update/RaceEffectsTestSupport.h"
@@ -31,14 +32,14 @@ class WorldTickTest : public RidingFixture {
 TEST_F(WorldTickTest, TheRaceClockStandsWhilePausedOrWaitingAndTheInterfaceClockRunsOn) {
   struct Case {
     const char* name;
-    std::int32_t state;
+    GameState state;
     bool pause, countdown, camera;
     std::int32_t raceFrames;
   };
   const Case cases[] = {
-      {"riding", 5, false, false, false, 3},      {"paused state", 6, false, false, false, 0},
-      {"timer paused", 5, true, false, false, 0}, {"countdown", 5, false, true, false, 0},
-      {"camera mode", 5, false, false, true, 0},  {"main menu", 3, false, false, false, 3},
+      {"riding", kStateRiding, false, false, false, 3},      {"paused state", kStatePaused, false, false, false, 0},
+      {"timer paused", kStateRiding, true, false, false, 0}, {"countdown", kStateRiding, false, true, false, 0},
+      {"camera mode", kStateRiding, false, false, true, 0},  {"main menu", kStateMainMenu, false, false, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +55,7 @@ TEST_F(WorldTickTest, TheRaceClockStandsWhilePausedOrWaitingAndTheInterfaceClock
 }
 
 TEST_F(WorldTickTest, TheLifetimeCounterTicksOncePerThirtyInterfaceFrames) {
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   gd->setTotal_time_spent(100);
   for (int t = 0; t < 90; ++t) advanceGameClocks(*gd, tick);  // frames 0, 30 and 60
   EXPECT_EQ(gd->total_time_spent(), 103);
@@ -102,7 +103,7 @@ TEST_F(WorldTickTest, ThePushCameraRunsDownByAQuarterPerTick) {
 }
 
 TEST_F(WorldTickTest, BarrelsAndBombsSmokeEveryTenFramesAndSparkEveryFive) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->animator()->setFrame(77);
   auto barrel = addProp(*gd, *world, 5, b2Vec2(0.0f, 0.0f), physics::kFixtureBarrel, b2_staticBody, false);
   auto bomb = addProp(*gd, *world, 28, b2Vec2(0.0f, 0.0f), physics::kFixtureBomb, b2_staticBody, false);
@@ -127,7 +128,7 @@ TEST_F(WorldTickTest, BarrelsAndBombsSmokeEveryTenFramesAndSparkEveryFive) {
 }
 
 TEST_F(WorldTickTest, ParticlesRiseFromThePlacedOrMovingPosition) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   setUiFrame(0);
   // Lowest draws throughout: every random offset is its range's low end.
   auto barrel = addProp(*gd, *world, 5, b2Vec2(0.0f, 0.0f), physics::kFixtureBarrel, b2_staticBody, false);
@@ -142,7 +143,7 @@ TEST_F(WorldTickTest, ParticlesRiseFromThePlacedOrMovingPosition) {
 
   // A moving barrel with a body follows its body while riding.
   reset(b2Vec2(0.0f, 0.0f));
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   setUiFrame(0);
   auto moving = addProp(*gd, *world, 5, b2Vec2(1.0f, 4.0f), physics::kFixtureBarrel, b2_dynamicBody);
   moving->setTranslation(0.0f, 0.0f, 0.0f);
@@ -171,7 +172,7 @@ TEST_F(WorldTickTest, TheExhaustSmokesOnlyFromAWholeBikeWithoutNitro) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset(b2Vec2(0.0f, 0.0f));
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     if (c.frame) gd->setMainBody(looseBox(*world, b2Vec2(0.0f, 0.0f)));
     gd->setIsCrashed(c.crashed);
     gd->setNitro_fuel_amount(c.nitro);
@@ -181,7 +182,7 @@ TEST_F(WorldTickTest, TheExhaustSmokesOnlyFromAWholeBikeWithoutNitro) {
 }
 
 TEST_F(WorldTickTest, TheExhaustSitsBehindTheRiderAndBlowsBack) {
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setMainBody(looseBox(*world, b2Vec2(0.0f, 0.0f)));
   gd->player()->pos_x = 1.0f;
   gd->player()->pos_y = 2.0f;
@@ -198,20 +199,20 @@ TEST_F(WorldTickTest, TheExhaustSitsBehindTheRiderAndBlowsBack) {
 
 TEST_F(WorldTickTest, TheMusicSwellsEveryTenthFrameInTheRaceAndEditorStates) {
   struct Case {
-    std::int32_t state;
+    GameState state;
     std::int32_t frame;
     float setting;
     bool set;
     float volume;
   };
   const Case cases[] = {
-      {5, 300, 1.0f, true, std::fabs(std::sin(0.5f))},
-      {6, 300, 0.2f, true, 0.2f},  // capped by the setting
-      {9, 1000, 1.0f, true, std::fabs(std::sin(1000.0f / 600.0f))},
-      {10, 1880, 1.0f, true, std::fabs(std::sin(1880.0f / 600.0f))},
-      {5, 305, 1.0f, false, 0.0f},
-      {3, 300, 1.0f, false, 0.0f},
-      {7, 300, 1.0f, false, 0.0f},
+      {kStateRiding, 300, 1.0f, true, std::fabs(std::sin(0.5f))},
+      {kStatePaused, 300, 0.2f, true, 0.2f},  // capped by the setting
+      {kStateEditor, 1000, 1.0f, true, std::fabs(std::sin(1000.0f / 600.0f))},
+      {kStateEditorMenu, 1880, 1.0f, true, std::fabs(std::sin(1880.0f / 600.0f))},
+      {kStateRiding, 305, 1.0f, false, 0.0f},
+      {kStateMainMenu, 300, 1.0f, false, 0.0f},
+      {kStateReplay, 300, 1.0f, false, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " frame " << c.frame);
@@ -231,7 +232,7 @@ TEST_F(WorldTickTest, TheMusicSwellsEveryTenthFrameInTheRaceAndEditorStates) {
 TEST_F(WorldTickTest, TheMainMenuTimerAndTheCharacterPanel) {
   struct Case {
     const char* name;
-    std::int32_t state;
+    GameState state;
     bool panel;
     float camTimer;
     std::int32_t fading;
@@ -240,10 +241,10 @@ TEST_F(WorldTickTest, TheMainMenuTimerAndTheCharacterPanel) {
     float camTimerAfter;
   };
   const Case cases[] = {
-      {"panel closed", 3, false, 0.0f, 3, 5.0f + 1.0f / 30.0f, 2, 0.0f},
-      {"panel open", 3, true, 0.0f, -2, 20.0f, -1, 0.0f},
-      {"panel open while the camera moves", 3, true, 4.0f, 0, 5.0f, 0, 3.0f},
-      {"not the main menu", 5, false, 2.0f, 3, 5.0f, 3, 1.0f},
+      {"panel closed", kStateMainMenu, false, 0.0f, 3, 5.0f + 1.0f / 30.0f, 2, 0.0f},
+      {"panel open", kStateMainMenu, true, 0.0f, -2, 20.0f, -1, 0.0f},
+      {"panel open while the camera moves", kStateMainMenu, true, 4.0f, 0, 5.0f, 0, 3.0f},
+      {"not the main menu", kStateRiding, false, 2.0f, 3, 5.0f, 3, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +266,7 @@ TEST_F(WorldTickTest, RaceTimersRunDownAndTheUnlockAnimationEndsWhilePaused) {
   gd->setBack_wheel_down_life(0);
   gd->setGo_countdown(true);
   gd->setGo_countdown_length(2);
-  gd->setGame_state(6);
+  gd->setGame_state(kStatePaused);
   gd->setAnimate_level_unlock(true);
   gd->setLevel_unlock_timer(29);
   gd->setLevel_unlock_slot_id(4);
@@ -286,7 +287,7 @@ TEST_F(WorldTickTest, RaceTimersRunDownAndTheUnlockAnimationEndsWhilePaused) {
   EXPECT_EQ(gd->level_unlock_slot_id(), -1);
 
   // Only the paused state runs the unlock animation here.
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setAnimate_level_unlock(true);
   updateRaceTimers(*gd, tick);
   EXPECT_EQ(gd->level_unlock_timer(), 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/state/GameStates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -266,7 +267,7 @@ TEST(Checkpoints, DraggedGateUsesTheDragOffsets) {
   addElement(*gd, propWithEdge(40, -1.0f, 2.0f, 1.0f, 2.0f));
   addCheckpoint(*gd, 3.0f, 0.0f, 0.0f, uid, 11);
   // The editor drags the gate from x = 0 to x = 3 m: the end point follows where it was.
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setLe_snap_on(true);
   gd->setLe_selected_element(0);
   gd->setLe_selected_element_snap_position({300.0f, 0.0f});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/GameStates.h"
 #include "game/world/ElementStore.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -33,7 +34,7 @@ class Culling : public ::testing::Test {
 };
 
 TEST_F(Culling, WhileRidingABodilessElementIsComparedInThePhysicsFrame) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setMainBody(body(0, 0));
   gd->setDriver_pos({0.0f, 0.0f});  // physics frame
   // Level +x is physics -y: the window reaches 22 x 1.1 m ahead and 4 x 1.1 m behind;
@@ -54,7 +55,7 @@ TEST_F(Culling, WhileRidingABodilessElementIsComparedInThePhysicsFrame) {
 }
 
 TEST_F(Culling, ElementsWithABodyAreTakenWhereTheirBodyIs) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setMainBody(body(0, 0));
   auto moved = placed(0, 0);  // placed at the focus, but its body has fallen far away
   moved->bBody = body(-50.0f, 0.0f);
@@ -70,20 +71,20 @@ TEST_F(Culling, AMovingElementWithoutABodyIsSkippedWhileRiding) {
   auto unbuilt = placed(0, 0);
   unbuilt->dynamic = true;
   unbuilt->visible = true;
-  for (std::int32_t state : {5, 6}) {
+  for (GameState state : {kStateRiding, kStatePaused}) {
     gd->setGame_state(state);
     updateVisibleElements(*gd);  // no bike either: must not reach for the missing body
     EXPECT_FALSE(unbuilt->visible) << state;
     gd->setMainBody(body(0, 0));
   }
   // Outside riding it is placed by its translation.
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   updateVisibleElements(*gd);
   EXPECT_TRUE(unbuilt->visible);
 }
 
 TEST_F(Culling, WithoutABikeTheEditorCameraIsTheFocusInTheLevelFrame) {
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   gd->setLe_cam_pos({100.0f, 5.0f});   // level metres
   auto near_x = placed(110.0f, 5.0f);  // 10 < 10 x 1.1
   auto far_x = placed(112.0f, 5.0f);
@@ -96,7 +97,7 @@ TEST_F(Culling, WithoutABikeTheEditorCameraIsTheFocusInTheLevelFrame) {
   EXPECT_FALSE(far_y->visible);
 
   // The editor screens widen the window with the far camera: 25 x 1.1 across.
-  gd->setGame_state(9);
+  gd->setGame_state(kStateEditor);
   gd->setLe_cam_type(2);
   auto wide = placed(127.0f, 5.0f);
   updateVisibleElements(*gd);
@@ -117,11 +118,11 @@ TEST_F(Culling, AReplayFollowsTheGhostAndACrashTheRagdoll) {
   b.frame_time = 10;
   gd->replay_ghost_position_append(a);
   gd->replay_ghost_position_append(b);
-  gd->setGame_state(7);
+  gd->setGame_state(kStateReplay);
   updateVisibleElements(*gd);
   EXPECT_TRUE(ahead->visible);
 
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setIsCrashed(true);
   gd->setDriverCreated(true);
   updateVisibleElements(*gd);  // a crash without ragdoll bodies: the rider's place
@@ -132,7 +133,7 @@ TEST_F(Culling, AReplayFollowsTheGhostAndACrashTheRagdoll) {
 }
 
 TEST_F(Culling, RemovedElementsAreLeftAsTheyWere) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   auto gone = placed(0, 0);
   gone->visible = false;
   gone->removed = true;
@@ -159,7 +160,7 @@ class ShadowRecorder : public ElementShadowLink {
 };
 
 TEST_F(Culling, ShadowCastersReachFurtherBelowThanTheView) {
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   gd->setMainBody(body(0, 0));
   placed(0.0f, 10.0f);   // above the view (4 x 1.1) but within 16 for shadows
   placed(0.0f, -25.0f);  // below the view (18 x 1.1), outside 20 for shadows

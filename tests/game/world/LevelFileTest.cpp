@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/state/GameStates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
 #include "game/world/LevelFile.h"
@@ -611,14 +612,14 @@ TEST(LevelFileErrors, BackToTheMainMenuWithTheAlertOfTheCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     auto gd = newStore();
-    gd->setGame_state(5);
+    gd->setGame_state(kStateRiding);
     gd->setMenu_pod_center({12.0f, 3.0f});
     gd->setLe_cam_pos({1.0f, 2.0f});
     gd->setLe_cam_type(2);
     gd->setPhysics_debug_menu_on(true);
     gd->setIngame_debug_menu_on(true);
     processLevelFileError(*gd, services.resources(), c.code);
-    EXPECT_EQ(gd->game_state(), 3);
+    EXPECT_EQ(gd->game_state(), kStateMainMenu);
     EXPECT_EQ(gd->le_cam_pos(), (GamePoint{12.0f, 2.0f}));
     EXPECT_EQ(gd->le_cam_type(), 0);
     EXPECT_FALSE(gd->physics_debug_menu_on());
@@ -633,9 +634,9 @@ TEST(LevelFileErrors, BackToTheMainMenuWithTheAlertOfTheCode) {
     }
   }
   auto gd = newStore();
-  gd->setGame_state(5);
+  gd->setGame_state(kStateRiding);
   processLevelFileError(*gd, services.resources(), 0);
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_FALSE(gd->ui_alert_on());
 
   set_loadlevel_a_file_path(*gd, "/x/level.dat");

@@ -1,5 +1,6 @@
 // Loading a level into the world: the boundary, the built-in check, theme and gravity, the
 // ghost, the race state and sounds, the resources a level holds, and a bike that stands.
+#include "game/state/GameStates.h"
 #include "game/world/LevelLoader.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,10 @@ namespace {
 
 class RecordingResources : public WorldResources {
  public:
+  // Refuses a theme outside 0..5 as the game's resources do.
   bool loadThemeResources(int theme, int character) override {
     calls.push_back("theme " + std::to_string(theme) + " " + std::to_string(character));
-    return true;
+    return theme >= 0 && theme <= 5;
   }
   void loadTutorialAtlas() override { calls.push_back("tutorial-load"); }
   void unloadTutorialAtlas() override { calls.push_back("tutorial-unload"); }
@@ -127,7 +129,7 @@ TEST_F(LevelLoaderTest, BoundaryBodyHasGroundAndTwoWallsOfCodeOne) {
 }
 
 TEST_F(LevelLoaderTest, RaceStartsInItsCountdown) {
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   gd->setTotal_games_played(6);
   gd->setControls_enabled(true);
   gd->setIsCrashed(true);
@@ -136,7 +138,7 @@ TEST_F(LevelLoaderTest, RaceStartsInItsCountdown) {
   gd->setSave_ghost_replay(true);
   gd->setLe_selected_element(3);
   ASSERT_EQ(loadLevel(*gd, services, write({}), true, true), kLevelLoaded);
-  EXPECT_EQ(gd->game_state(), 5);
+  EXPECT_EQ(gd->game_state(), kStateRiding);
   EXPECT_TRUE(gd->race_starting());
   EXPECT_TRUE(gd->race_countdown());
   EXPECT_FALSE(gd->race_finished());
@@ -199,17 +201,33 @@ TEST_F(LevelLoaderTest, HeavyLevelsTakeThemeTwoAndTheMoonKeepsItsGravity) {
   }
 }
 
+// A level file may name a theme there is none of: the level is shown in the first theme and
+// keeps it, rather than in whatever the last level left loaded.
+TEST_F(LevelLoaderTest, AThemeTheResourcesRefuseGivesWayToTheFirst) {
+  GeneratedLevel level;
+  level.theme = 9;
+  resources.calls.clear();
+  LogCapture log;
+  ASSERT_EQ(loadLevel(*gd, services, write(level), true, true), kLevelLoaded);
+  EXPECT_EQ(gd->level_theme(), 0);
+  ASSERT_GE(resources.calls.size(), 2u);
+  EXPECT_EQ(resources.calls[0], "theme 9 0");
+  EXPECT_EQ(resources.calls[1], "theme 0 0");
+  EXPECT_TRUE(log.contains("[ERROR] Level theme 9 cannot be shown: the level takes theme 0."));
+  EXPECT_EQ(world.GetGravity(), b2Vec2(-9.81f, 0.0f));
+}
+
 TEST_F(LevelLoaderTest, BuiltInLevelsAreCheckedOnlyInTheGamesOwnFolder) {
   // A file in the game's own folder under a built-in level's name whose bytes are not the
   // shipped level's reads as altered.
   const std::string own = write({}, "data/Levels/easy_01.dat");
   ASSERT_NE(builtInLevelHash(1), getLevelFileHash(own));
   gd->setActual_luid(1);
-  gd->setGame_state(4);
+  gd->setGame_state(kStateLevelSelect);
   const std::int32_t played = gd->total_games_played();
   LogCapture log;
   EXPECT_EQ(loadLevel(*gd, services, own, true, true), kLevelBuiltInAltered);
-  EXPECT_EQ(gd->game_state(), 4);
+  EXPECT_EQ(gd->game_state(), kStateLevelSelect);
   EXPECT_EQ(gd->total_games_played(), played);
   EXPECT_EQ(world.GetBodyCount(), 1);  // only the boundary
   EXPECT_EQ(gd->edgeBody(), world.GetBodyList());

@@ -272,7 +272,7 @@ TEST(ModelOutline, GeneratedCrateHasAClosedOutline) {
   WorldResources resources;
   const WorldServices services{nullptr, &resources};
   const std::string dir = RV_RESOURCES_DIR;
-  if (!std::filesystem::exists(dir + "/myResources/Constant/le_box_01.pod")) GTEST_SKIP() << "resources not built";
+  ASSERT_TRUE(std::filesystem::exists(dir + "/myResources/Constant/le_box_01.pod")) << "the build wrote no crate model";
   platform::setResourcesDirOverride(dir);
   auto gd = newStore();
   auto e = loadPodToElement(*gd, services.resources().dataPath(), "Constant/le_box_01.pod");
@@ -290,7 +290,7 @@ TEST(ModelOutline, GeneratedCrateHasAClosedOutline) {
 }
 TEST(ModelOutline, EveryGeneratedModelWithACollisionNodeGetsAClosedOutline) {
   const std::string dir = RV_RESOURCES_DIR;
-  if (!std::filesystem::exists(dir + "/myResources")) GTEST_SKIP() << "resources not built";
+  ASSERT_TRUE(std::filesystem::exists(dir + "/myResources")) << "the build wrote no resource tree";
   platform::setResourcesDirOverride(dir);
   int checked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir + "/myResources")) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/state/GameStates.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -212,7 +213,7 @@ TEST(RaceRestart, LeavingATestRideForTheEditor) {
   gd.setLe_testing_level(true);
   markElementRemovedById(gd, 1);
   leaveRaceToEditor(gd, running.race.services);
-  EXPECT_EQ(gd.game_state(), 9);
+  EXPECT_EQ(gd.game_state(), kStateEditor);
   EXPECT_EQ(gd.le_cam_type(), 2);
   EXPECT_FALSE(gd.le_testing_level());
   EXPECT_EQ(gd.last_checked_checkpoint(), -1);

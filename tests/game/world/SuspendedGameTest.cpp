@@ -1,6 +1,7 @@
 // The suspended race: what a quit writes in each state, what the next start rebuilds from
 // it (a race, a crash, a finish, the editor), where a start without a record goes, and how
 // a record that cannot be used ends in the main menu.
+#include "game/state/GameStates.h"
 #include "game/world/SuspendedGame.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ class SuspendedGameTest : public ::testing::Test {
     g.setActual_luid(downloadedLevelLuid(kOnlineId));
     ASSERT_EQ(loadLevel(g, services, levelPath(), true, true), kLevelLoaded);
     ASSERT_EQ(g.checkpoint_count(), 5);
-    g.setGame_state(6);
+    g.setGame_state(kStatePaused);
   }
 
   // The record as the store now holds it, read through a store opened afresh on the file.
@@ -123,12 +124,12 @@ class SuspendedGameTest : public ::testing::Test {
   void storeInt(const std::string& key, std::int32_t value) const {
     platform::UserDefaults store(defaultsPath());
     QXSecureUserDefaults(store).setSecureInteger(value, key);
-    store.synchronize();
+    ASSERT_TRUE(store.synchronize());
   }
   void storeFloat(const std::string& key, float value) const {
     platform::UserDefaults store(defaultsPath());
     QXSecureUserDefaults(store).setSecureFloat(value, key);
-    store.synchronize();
+    ASSERT_TRUE(store.synchronize());
   }
 
   TempFolders folders;
@@ -138,21 +139,40 @@ class SuspendedGameTest : public ::testing::Test {
 };
 
 TEST_F(SuspendedGameTest, OnlyAPausedRaceOrTheEditorMenuIsWritten) {
-  for (std::int32_t state : {0, 3, 4, 5, 9}) {
+  for (GameState state : {kStateStartUp, kStateMainMenu, kStateLevelSelect, kStateRiding, kStateEditor}) {
     GameRun run(defaultsPath());
     run.gd->setGame_state(state);
     LogCapture log;
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
     EXPECT_FALSE(log.contains("[INFO] Saving game state.")) << state;
     EXPECT_TRUE(run.gd->prefs()->dictionaryRepresentation().dictionaryItems().empty()) << state;
   }
   GameRun run(defaultsPath());
   startRace(run);
   LogCapture log;
-  saveGameState(*run.gd, services);
+  EXPECT_TRUE(saveGameState(*run.gd, services));
   EXPECT_TRUE(log.contains("[INFO] Saving game state."));
   EXPECT_EQ(storedInt("saved"), 1);
   EXPECT_EQ(storedInt("game_state"), 6);
+}
+
+// A race that cannot be written is not reported kept: the caller tells the player.
+TEST_F(SuspendedGameTest, ARecordThatCannotBeWrittenAnswersFalseAndIsLogged) {
+  {
+    GameRun run(defaultsPath());
+    startRace(run);
+    // Where the file goes stands a folder: its replacement cannot be renamed over it.
+    std::filesystem::remove(defaultsPath());
+    std::filesystem::create_directories(defaultsPath() + "/in-the-way");
+    LogCapture log;
+    EXPECT_FALSE(saveGameState(*run.gd, services));
+    EXPECT_TRUE(log.contains("[ERROR] The game state could not be written: the next start will not resume it."));
+  }
+  std::filesystem::remove_all(defaultsPath());
+  GameRun run(defaultsPath());
+  startRace(run);
+  run.gd->setPrefs(nullptr);
+  EXPECT_FALSE(saveGameState(*run.gd, services));
 }
 
 TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) {
@@ -169,7 +189,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
     while (g.checkpoint_count() > 3) g.checkpoints_removeAt(g.checkpoint_count() - 1);
     g.setPlayer_checkpoints(c.mode);
     g.setNitro_fuel_amount(37.9f);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(stored("chkpnt_" + std::to_string(i) + "_checked"));
     EXPECT_FALSE(stored("chkpnt_3_checked"));
     EXPECT_EQ(stored("checkpoint_times_queue_0"), c.times) << c.mode;
@@ -182,7 +202,7 @@ TEST_F(SuspendedGameTest, RaceRecordKeysFollowTheCheckpointsTheModeAndTheNitro) 
 TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   GameRun run(defaultsPath());
   GameData& g = *run.gd;
-  g.setGame_state(6);
+  g.setGame_state(kStatePaused);
   std::int32_t movingUid = -1;
   for (int i = 0; i < 10; ++i) {
     auto e = makeElement(kCrateKind);
@@ -203,7 +223,7 @@ TEST_F(SuspendedGameTest, MovingPropsInPlayAreNumberedWithoutGaps) {
   moving->bBody->SetAngularVelocity(1.5f);
   moving->to_remove = true;
   moving->remove_timer = 1.75f;
-  saveGameState(g, services);
+  EXPECT_TRUE(saveGameState(g, services));
 
   EXPECT_EQ(storedInt("dynamic_elements_count"), 1);
   EXPECT_EQ(storedInt("de0.uid"), movingUid);
@@ -271,14 +291,14 @@ TEST_F(SuspendedGameTest, TheRaceContinuesWhereItWasLeft) {
     g.setControls_enabled(true);
     g.setRace_countdown(false);
     g.setRace_starting(false);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
 
   GameRun next(defaultsPath());
   GameData& g = *next.gd;
   LogCapture log;
   loadGameState(g, services);
-  EXPECT_EQ(g.game_state(), 6);
+  EXPECT_EQ(g.game_state(), kStatePaused);
   // Level 77 resumed keeps its records under a downloaded level's luid, not easy level 77's.
   EXPECT_EQ(g.online_level_id(), kOnlineId);
   EXPECT_EQ(g.actual_luid(), downloadedLevelLuid(kOnlineId));
@@ -371,12 +391,12 @@ TEST_F(SuspendedGameTest, AFinishedRaceResumesAtItsEndWithAFreshDraw) {
     run.gd->setRace_finished(true);
     run.gd->setRace_finished_time(41250.0f);
     run.gd->setRace_finished_frame(900);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   GameRun next(defaultsPath());
   next.gd->setRandomSource(scriptedDraws({2147483647u}));
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 5);
+  EXPECT_EQ(next.gd->game_state(), kStateRiding);
   EXPECT_TRUE(next.gd->race_finished());
   EXPECT_FLOAT_EQ(next.gd->race_finished_time(), 41250.0f);
   EXPECT_EQ(next.gd->race_finished_frame(), 900);
@@ -408,7 +428,7 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
     for (int k = 0; k < kParts; ++k) poses[k] = parts(g)[k]->GetTransform();
     pellino = g.pellinoBody()->GetTransform();
     torsoVelocity = g.ragdollBody()->GetLinearVelocity();
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   EXPECT_EQ(storedInt("driverCreated"), 1);
   EXPECT_TRUE(stored("ragdollLegL2.j.pos_x"));
@@ -446,7 +466,7 @@ TEST_F(SuspendedGameTest, ACrashBeforeTheRagdollKeepsTheRiderPose) {
     run.gd->setDriver_pos({1.0f, 2.0f});
     run.gd->setArme({0.25f, -0.5f});
     run.gd->setDriver_angle_leg_r_s2(0.75f);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   EXPECT_EQ(storedInt("isCrashed"), 1);
   EXPECT_EQ(storedInt("driverCreated"), 0);
@@ -488,8 +508,8 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
       g.setLevel_theme(5);
       g.setLevelName("Canyon");
       g.setLe_cam_type(2);
-      g.setGame_state(10);
-      saveGameState(g, services);
+      g.setGame_state(kStateEditorMenu);
+      EXPECT_TRUE(saveGameState(g, services));
       EXPECT_EQ(g.elements_saved_size(), size.elements);
     }
     EXPECT_EQ(storedInt("propCountSaved"), size.elements);
@@ -502,7 +522,7 @@ TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNe
     g.setLe_start(makeElement(kElementStart));
     g.setLe_finish(makeElement(kElementFinish));
     loadGameState(g, services);
-    EXPECT_EQ(g.game_state(), 10);
+    EXPECT_EQ(g.game_state(), kStateEditorMenu);
     EXPECT_TRUE(g.le_can_edit());
     EXPECT_EQ(g.le_cam_type(), 2);
     EXPECT_EQ(g.actual_level_name(), "Canyon");
@@ -547,15 +567,15 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     // One save is resumed once; the start after that shows the main menu.
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
-  for (std::int32_t expected : {6, 3}) {
+  for (GameState expected : {kStatePaused, kStateMainMenu}) {
     GameRun run(defaultsPath());
     run.gd->setMenu_pod_center({4.0f, 5.0f});
     loadGameState(*run.gd, services);
     EXPECT_EQ(run.gd->game_state(), expected);
     EXPECT_EQ(storedInt("saved"), 0);
-    if (expected == 3) {
+    if (expected == kStateMainMenu) {
       EXPECT_EQ(run.gd->le_cam_pos(), (GamePoint{4.0f, 5.0f}));
       EXPECT_FLOAT_EQ(run.gd->level_difficulty_buttons_offset(), 0.49f);
     }
@@ -565,7 +585,7 @@ TEST_F(SuspendedGameTest, StartsWithoutARecord) {
     GameRun run(defaultsPath());
     run.gd->setRun_online(true);
     loadGameState(*run.gd, services);
-    EXPECT_EQ(run.gd->game_state(), 3);
+    EXPECT_EQ(run.gd->game_state(), kStateMainMenu);
   }
   {
     // With the menus' player it starts.
@@ -595,11 +615,11 @@ TEST_F(SuspendedGameTest, ARecordThatCannotBeUsedEndsInTheMainMenu) {
     storeInt("menu_levels_tab", 0);
     storeInt("menu_levels_slot", c.slot);
     GameRun run(defaultsPath());
-    run.gd->setGame_state(1);
+    run.gd->setGame_state(kStateLoading);
     loadGameState(*run.gd, services);
-    EXPECT_EQ(run.gd->game_state(), 3) << c.what;
+    EXPECT_EQ(run.gd->game_state(), kStateMainMenu) << c.what;
     EXPECT_EQ(storedInt("saved"), 0) << c.what;
-    if (c.state == 6) {
+    if (c.state == kStatePaused) {
       EXPECT_TRUE(run.gd->ui_alert_on());  // the level-file error is shown
     }
   }
@@ -609,7 +629,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   {
     GameRun run(defaultsPath());
     startRace(run);
-    saveGameState(*run.gd, services);
+    EXPECT_TRUE(saveGameState(*run.gd, services));
   }
   storeInt("removed_coins_count", GameData::removed_coins_capacity + 1);
   storeInt("removed_coins_queue_count", -5);
@@ -618,7 +638,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   GameRun next(defaultsPath());
   LogCapture log;
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 6);
+  EXPECT_EQ(next.gd->game_state(), kStatePaused);
   EXPECT_EQ(next.gd->removed_coins_size(), 0);
   EXPECT_EQ(next.gd->removed_coins_queue_size(), 0);
   EXPECT_EQ(next.gd->removed_elements_size(), 0);
@@ -633,7 +653,7 @@ TEST_F(SuspendedGameTest, CountsReadBackAreBoundedByTheirTables) {
   storeInt("propCountSaved", GameData::elements_capacity + 1);
   GameRun editor(defaultsPath());
   loadGameState(*editor.gd, services);
-  EXPECT_EQ(editor.gd->game_state(), 10);
+  EXPECT_EQ(editor.gd->game_state(), kStateEditorMenu);
   EXPECT_EQ(editor.gd->propCount(), 0);
 }
 
@@ -656,14 +676,14 @@ TEST_F(SuspendedGameTest, APoseBeyondTheLevelIsNotRestored) {
       ASSERT_TRUE(crate && crate->bBody);
       looseUid = crate->uid;
       crate->bBody->SetTransform(crate->bBody->GetPosition() + b2Vec2(0.5f, 0.0f), 0.3f);
-      saveGameState(*run.gd, services);
+      EXPECT_TRUE(saveGameState(*run.gd, services));
     }
     storeFloat(c.key, c.value);
     GameRun next(defaultsPath());
     LogCapture log;
     loadGameState(*next.gd, services);
     GameData& g = *next.gd;
-    EXPECT_EQ(g.game_state(), 6);
+    EXPECT_EQ(g.game_state(), kStatePaused);
     std::int32_t errors = 0;
     for (const std::string& line : log.lines) errors += line.rfind("[ERROR] Suspended game: ", 0) == 0 ? 1 : 0;
     EXPECT_GE(errors, 1);
@@ -692,7 +712,7 @@ TEST_F(SuspendedGameTest, ARagdollPartBeyondTheLevelGivesTheRiderTheBikesPose) {
     createDriver(g, false);
     g.setIsCrashed(true);
     g.setDriverCreated(true);
-    saveGameState(g, services);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   storeFloat("ragdollArmR2.pos_y", 1.0e30f);
   GameRun next(defaultsPath());
@@ -716,14 +736,14 @@ TEST_F(SuspendedGameTest, AnEditorElementBeyondTheLevelIsDropped) {
     GameRun run(defaultsPath());
     GameData& g = *run.gd;
     for (int i = 0; i < 4; ++i) addElement(g, makeElement(kCrateKind, 100.0f * i, 50.0f));
-    g.setGame_state(10);
-    saveGameState(g, services);
+    g.setGame_state(kStateEditorMenu);
+    EXPECT_TRUE(saveGameState(g, services));
   }
   storeFloat("es2.translation_x", -1.0e30f);
   GameRun next(defaultsPath());
   LogCapture log;
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 10);
+  EXPECT_EQ(next.gd->game_state(), kStateEditorMenu);
   ASSERT_EQ(next.gd->propCount(), 3);
   EXPECT_EQ(getElement(*next.gd, 2)->translation.x, 300.0f);
   EXPECT_TRUE(

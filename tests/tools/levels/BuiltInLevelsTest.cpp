@@ -53,8 +53,8 @@ bool hasGoal(const level_info& info, int type) {
 class BuiltInLevels : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::string(RV_RESOURCES_DIR) + "/myResources/Levels/easy_01.dat"))
-      GTEST_SKIP() << "levels not built";
+    ASSERT_TRUE(std::filesystem::exists(std::string(RV_RESOURCES_DIR) + "/myResources/Levels/easy_01.dat"))
+        << "the build wrote no built-in levels";
     platform::setResourcesDirOverride(RV_RESOURCES_DIR);
     resources.setDataPath(std::string(RV_RESOURCES_DIR) + "/myResources/");
     ASSERT_TRUE(levels::registerElementCatalogue(*gd, resources.dataPath()));

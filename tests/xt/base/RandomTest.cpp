@@ -42,60 +42,6 @@ TEST(Crc32, NoCaseFoldsOnlyLetters) {
   EXPECT_NE(crc32TextNoCase("{", &brace), crc32TextNoCase("[", &bracket));
 }
 
-TEST(Random, RangesAndBounds) {
-  randomGlobalState() = 4242;
-  bool sawLow = false, sawHigh = false;
-  for (int i = 0; i < 2000; ++i) {
-    const int a = randomInt(5, 1), b = randomInt(1, 5);
-    ASSERT_TRUE(a >= 1 && a <= 5 && b >= 1 && b <= 5);
-    sawLow |= a == 1 || b == 1;
-    sawHigh |= a == 5 || b == 5;
-    ASSERT_EQ(randomInt(3, 3), 3);
-    const float u = randomUnit(), s = randomSigned();
-    ASSERT_TRUE(u >= 0.0f && u <= 1.0f && s >= -1.0f && s <= 1.0f);
-  }
-  EXPECT_TRUE(sawLow && sawHigh);
-
-  // The top 15-bit output maps to exactly 1.0; over the widest range that used to overflow.
-  EXPECT_EQ(32767.0f * kRandomUnitScale, 1.0f);
-  for (std::uint32_t s = 0; s < 0x10000u; ++s) {
-    std::uint32_t st = s << 16;  // any state reaches every output after one step
-    const std::int32_t v = randomIntRange(&st, 0, 0x7fffffff);
-    ASSERT_GE(v, 0);
-  }
-  std::uint32_t st = 1;
-  EXPECT_GE(randomIntRange(&st, INT32_MIN, INT32_MAX), INT32_MIN);
-}
-
-TEST(Random, SequenceIsTheSaveFileGenerator) {
-  std::uint32_t st = 1;
-  EXPECT_EQ(randomStep(&st), ((1u * 22695477u + 1u) >> 16) & 0x7fffu);
-  randomGlobalState() = 1;
-  const float expected = static_cast<float>(((1u * 22695477u + 1u) >> 16) & 0x7fffu) * kRandomUnitScale;
-  EXPECT_EQ(randomUnit(), expected);
-  EXPECT_EQ(randomFromSeed(0x8000u | 0u), randomFromSeed(0u));  // only the low 15 bits count
-}
-
-TEST(Random, ChanceAtZeroAndOneDoesNotDraw) {
-  randomGlobalState() = 777;
-  EXPECT_FALSE(randomChance(0.0f));
-  EXPECT_TRUE(randomChance(1.0f));
-  EXPECT_TRUE(randomChance(2.0f));
-  EXPECT_EQ(randomGlobalState(), 777u);
-  randomChance(0.5f);
-  EXPECT_NE(randomGlobalState(), 777u);
-}
-
-TEST(Random, DirectionsAreUnitVectors) {
-  randomGlobalState() = 5;
-  for (int i = 0; i < 200; ++i) {
-    const RandomVec2 d = randomDirection2();
-    ASSERT_NEAR(d.x * d.x + d.y * d.y, 1.0f, 1e-5f);
-    const RandomVec3 v = randomUnitVector3();
-    ASSERT_NEAR(v.x * v.x + v.y * v.y + v.z * v.z, 1.0f, 1e-5f);
-  }
-}
-
 TEST(NumericHelpers, DeadZonesAndComparisons) {
   EXPECT_EQ(applyDeadZone(0.1f, 0.2f), 0.0f);
   EXPECT_EQ(applyDeadZone(0.2f, 0.2f), 0.0f);

@@ -28,6 +28,7 @@
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "game/world/LevelLoader.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "riding %s in theme %d\n", path.c_str(), int(gd.level_theme()));
       // The frame timer's warm-up starts here, not at the menus before.
       setenv("RV_RIDING", "1", 1);
-      gd.setGame_state(5);
+      gd.setGame_state(kStateRiding);
       loaded = true;
       tick = 0;
       if (passLog) {

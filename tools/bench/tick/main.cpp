@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/state/GameData.h"
+#include "game/state/GameStates.h"
 #include "tools/harness/HeadlessGame.h"
 #include "tools/harness/KeyScript.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     for (std::int64_t t = 0; t < script.length(); ++t) {
       game.deliverKeys(script, next, t);
-      const bool riding = gd.game_state() == 5;
+      const bool riding = gd.game_state() == kStateRiding;
       const auto t0 = std::chrono::steady_clock::now();
       if (!game.tick()) {
         std::fprintf(stderr, "bench_tick: the frame loop did not run exactly one tick\n");
