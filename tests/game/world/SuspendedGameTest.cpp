@@ -369,17 +369,17 @@ TEST_F(SuspendedGameTest, ARecordWithoutTheHudsFadeTakesItFromTheRidesTicks) {
     startRace(run);
     run.gd->setGame_frame_count(90);
     run.gd->setGame_fade_timer(90);
-    saveGameState(*run.gd, services);
+    ASSERT_TRUE(saveGameState(*run.gd, services));
   }
   {
     platform::UserDefaults store(defaultsPath());
     ASSERT_FALSE(store.objectForKey("game_fade_timer").isNone());
     store.removeObjectForKey("game_fade_timer");
-    store.synchronize();
+    ASSERT_TRUE(store.synchronize());
   }
   GameRun next(defaultsPath());
   loadGameState(*next.gd, services);
-  EXPECT_EQ(next.gd->game_state(), 6);
+  EXPECT_EQ(next.gd->game_state(), kStatePaused);
   EXPECT_EQ(next.gd->game_fade_timer(), 90);
 }
 
