@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/state/GameData.h"
-#include "game/state/KeyRefusals.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
 #include "game/update/InputRecording.h"
 #include "menus/SettingsTouches.h"
 #include "platform/Paths.h"

@@ -2,8 +2,8 @@
 // name, the riding controls with their replay frames, and capturing a configured key.
 #include <box2d/box2d.h>
 
-#include "game/state/KeyRefusals.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
 #include "game/update/InputRecording.h"
 #include "game/world/Animations.h"
