@@ -58,6 +58,9 @@ void drawFitted(OverlayCanvas& canvas, const std::string& text, float scale, flo
   UiMetrics& m = canvas.metrics();
   const std::string shown = fitPanelText(canvas, text, scale, right - x, minFactor);
   setOverlayText(m.scratchText, shown.c_str());
+  // The line's room: from x to `right`, a line of the full scale high.
+  const OverlayRect room = lineBox(x, y, right - x, scale);
+  canvas.textBox(room.x, room.y, room.w, room.h);
   canvas.drawText(x, y, m.scratchText.c_str());
 }
 
@@ -100,6 +103,10 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
     canvas.setTextScale(kLineFactor * B);
     canvas.setTextColor(1.0f, 1.0f, 1.0f, static_cast<float>(m.textAlpha) / 255.0f);
     setOverlayText(m.scratchText, status.c_str());
+    // Under the picture, no wider than the column left of the titles.
+    const OverlayRect statusRoom = centredLineBox(xp, y - py, 1.8f * (xt_ - xp), kLineFactor * B);
+    canvas.setTextScale(fitTextScale(kLineFactor * B, canvas.textWidth(m.scratchText.c_str()), statusRoom.w));
+    canvas.textBox(statusRoom.x, statusRoom.y, statusRoom.w, statusRoom.h);
     canvas.drawText(xp - 0.5f * canvas.textWidth(m.scratchText.c_str()), y - py, m.scratchText.c_str());
     canvas.setFont(0);
 

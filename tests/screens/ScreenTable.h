@@ -17,6 +17,7 @@
 #include "RecordingCanvas.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/state/KeyRefusals.h"
 #include "game/world/Animations.h"
 #include "platform/Plist.h"
 #include "platform/Window.h"
@@ -152,6 +153,19 @@ inline const std::vector<Screen>& screens() {
          settings(gd);
          gd.setConfiguration_on(true);
        }},
+      {"key set-up, a key refused",
+       [](GameData& gd) {
+         settings(gd);
+         gd.setConfiguration_on(true);
+         gd.setConfiguration_capture_key(1);
+         gd.setConfiguration_refusal(kKeyCapturePauseKey);
+       }},
+      {"key set-up, the reset key refused",
+       [](GameData& gd) {
+         settings(gd);
+         gd.setConfiguration_on(true);
+         gd.setConfiguration_refusal(kKeyCaptureArrowReset);
+       }},
       {"statistics",
        [](GameData& gd) {
          settings(gd);
@@ -171,11 +185,29 @@ inline const std::vector<Screen>& screens() {
          gd.setGc_available(true);
          gd.setAchievements_on(true);
        }},
+      {"achievements, some won",
+       [](GameData& gd) {
+         gd.setGame_state(kStateMainMenu);
+         gd.setGc_available(true);
+         gd.setAchievements_on(true);
+         gd.addAchievement("achievement.all_easy_stars", 100.0f, true, true);
+         gd.addAchievement("achievement.zadodiz_restart", 37.5f, false, false);
+       }},
       {"leaderboards",
        [](GameData& gd) {
          gd.setGame_state(kStateMainMenu);
          gd.setGc_available(true);
          gd.setGc_leaderboards_on(true);
+       }},
+      {"leaderboards, a full board",
+       [](GameData& gd) {
+         gd.setGame_state(kStateMainMenu);
+         gd.setGc_available(true);
+         gd.setGc_leaderboards_on(true);
+         gd.setLeaderboard_checkpoints(1);
+         for (int e = 0; e < 20; ++e)
+           gd.addLeaderboardEntry(1, e == 0 ? "WWWWWWWWWWWWWWWWWWWWWWWW" : "Player " + std::to_string(e + 1), e + 1,
+                                  std::to_string(2147483 - e));
        }},
       {"riding", ridden, true, statisticFrames()},
       {"crashed",
@@ -219,6 +251,12 @@ inline const std::vector<Screen>& screens() {
        }},
       {"level menu, a long name", [](GameData& gd) { levelMenu(gd, "My First Ramp copy"); }, true, kCursorFrames},
       {"level menu, a full name", [](GameData& gd) { levelMenu(gd, "WWWWWWWWWWWWWWWWWWWW"); }, true, kCursorFrames},
+      {"level menu, a letter refused",
+       [](GameData& gd) {
+         levelMenu(gd, "WWWWWWWWWWWWWWWWWWWW");
+         gd.setLevel_name_refused_at(gd.ianimator()->getFrame() + 1);
+       },
+       true, kCursorFrames},
       {"level menu, descenders", [](GameData& gd) { levelMenu(gd, "jumpy gap"); }, true, kCursorFrames},
       {"sharing, to test",
        [](GameData& gd) {
@@ -255,6 +293,20 @@ inline const std::vector<Screen>& screens() {
          gd.setLevelCodeDownload("QX7");
        },
        true, kCursorFrames},
+      {"enter-code panel, a key refused",
+       [](GameData& gd) {
+         userLevels(gd);
+         gd.setLe_download_menu_on(true);
+         gd.setLevelCodeDownload("ZZZZ");
+         gd.setLevel_code_refusal(kCodeFieldFull);
+       },
+       true, kCursorFrames},
+      {"enter-code panel, a sign refused",
+       [](GameData& gd) {
+         userLevels(gd);
+         gd.setLe_download_menu_on(true);
+         gd.setLevel_code_refusal(kCodeFieldNotInCodes);
+       }},
   };
   return table;
 }
