@@ -8,6 +8,7 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/OverlayToolkit.h"
 
 namespace {
 
