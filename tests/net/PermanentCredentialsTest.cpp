@@ -16,6 +16,7 @@
 #include "net/HTTPRequest.h"
 #include "tests/TempFolder.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/kit/ServerProcess.h"
 
 extern char** environ;
 
