@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "editor/SaveSlots.h"
 #include "game/state/GameData.h"
 #include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
@@ -122,13 +123,9 @@ void openResetConfirmation(GameData& gd) {
 void openLinkPage(GameData& gd, const UpdateServices& services, std::int32_t link) {
   const std::string address = settingsLinkAddress(link + 1);
   if (services.opener().openUrl(address)) return;
-  gd.setUi_alert_action(-1);
-  gd.setUi_alert_title("Could Not Open Page");
-  gd.setUi_alert_message(std::string("Nothing on this desktop opens web pages. The page is pages/") + kLinkPages[link] +
-                         " in the game's resources.");
-  gd.setUi_alert_ok_button_title("OK");
-  gd.setUi_alert_cancel_button_title("");
-  gd.setUi_alert_on(true);
+  editor::showFailureAlert(gd, "Could Not Open Page",
+                           std::string("Nothing on this desktop opens web pages. The page is pages/") +
+                               kLinkPages[link] + " in the game's resources.");
 }
 
 void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {

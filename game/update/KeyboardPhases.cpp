@@ -45,7 +45,7 @@ bool isNewKey(const GameData& gd) {
 }
 bool hasQueuedKey(const GameData& gd) { return gd.was_key_down() && gd.key_down_count() > 0; }
 
-// Appends or deletes by the first queued key; anything not allowed is ignored.
+// Appends or deletes by one key; anything not allowed is ignored.
 void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*allowed)(std::uint16_t)) {
   if (isDeleteKey(key)) {
     if (!text.empty()) text.pop_back();
@@ -54,23 +54,31 @@ void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*al
   }
 }
 
+bool isCodeKey(std::uint16_t key) { return key < 128 && isLevelCodeCharacter(static_cast<char>(key)); }
+
 // The code field takes a code's own characters, either case, up to a whole code. A key it
 // refuses leaves the field as it is and says why on the panel; the next key it takes (or a
 // delete) clears that.
 void typeLevelCode(GameData& gd, std::uint16_t key) {
   std::string code = gd.levelCodeDownload();
   CodeFieldRefusal refusal = kCodeFieldTookKey;
-  if (isDeleteKey(key)) {
-    if (!code.empty()) code.pop_back();
-  } else if (key >= 128 || !isLevelCodeCharacter(static_cast<char>(key))) {
+  if (!isDeleteKey(key) && !isCodeKey(key)) {
     refusal = kCodeFieldNotInCodes;
-  } else if (code.size() >= kLevelCodeLength) {
+  } else if (!isDeleteKey(key) && code.size() >= kLevelCodeLength) {
     refusal = kCodeFieldFull;
-  } else {
-    code.push_back(static_cast<char>(key));
   }
+  typeInto(code, key, kLevelCodeLength, isCodeKey);
   gd.setLevelCodeDownload(code);
   gd.setLevel_code_refusal(refusal);
+}
+
+void typeLevelName(GameData& gd, std::uint16_t key) {
+  std::string name = gd.levelName();
+  // A letter that finds the name full is not dropped unseen: the menu says why for a while.
+  if (!isDeleteKey(key) && isLevelNameCharacter(key) && name.size() >= kLevelNameLength)
+    gd.setLevel_name_refused_at((gd.ianimator() ? gd.ianimator()->getFrame() : 0) + 1);
+  typeInto(name, key, kLevelNameLength, isLevelNameCharacter);
+  gd.setLevelName(name);
 }
 
 void restartRace(GameData& gd, const WorldServices& world) {
@@ -116,15 +124,11 @@ void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
       startRace(gd);
     }
   } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasQueuedKey(gd)) {
-    typeLevelCode(gd, getKeyDown(gd, 0));
+    // Every key of the tick, in the order typed: keys that come close together (a fast
+    // typist's rollover, a repeat) share a tick.
+    for (std::int32_t i = 0; i < gd.key_down_count(); ++i) typeLevelCode(gd, getKeyDown(gd, i));
   } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
-    std::string name = gd.levelName();
-    const std::uint16_t key = getKeyDown(gd, 0);
-    // A letter that finds the name full is not dropped unseen: the menu says why for a while.
-    if (!isDeleteKey(key) && isLevelNameCharacter(key) && name.size() >= kLevelNameLength)
-      gd.setLevel_name_refused_at((gd.ianimator() ? gd.ianimator()->getFrame() : 0) + 1);
-    typeInto(name, key, kLevelNameLength, isLevelNameCharacter);
-    gd.setLevelName(name);
+    for (std::int32_t i = 0; i < gd.key_down_count(); ++i) typeLevelName(gd, getKeyDown(gd, i));
   }
 }
 

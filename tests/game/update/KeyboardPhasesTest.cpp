@@ -220,6 +220,15 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
     EXPECT_EQ(c.state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), c.expected);
     EXPECT_EQ(gd->level_code_refusal(), c.refusal);
   }
+  // Keys typed close together share a tick: every one of them is typed, in order.
+  for (const GameState state : {kStateUserLevels, kStateEditorMenu}) {
+    gd->setGame_state(state);
+    gd->setLevelCodeDownload("");
+    gd->setLevelName("");
+    for (const char key : {'a', 'b', 'c', '\x7f', 'd'}) press(static_cast<std::uint16_t>(key));
+    tick();
+    EXPECT_EQ(state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), "abd");
+  }
   // Forward delete works too; the sharing panel stops the name.
   gd->setLevelName("ab");
   press(0xF728);
