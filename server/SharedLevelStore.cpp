@@ -158,6 +158,8 @@ void SharedLevelStore::retractUnsettled() {
     pending = unsettled_;
   }
   for (const auto& [id, token] : pending) {
+    // A stop does not wait for the rest: they stay on disk for the next start.
+    if (stopping_) return;
     // Retracting twice does no harm: another process on the folder may be at it too.
     if (!index_.retract(id, token)) return;
     if (!settings_.withdrawalsDir.empty()) {
