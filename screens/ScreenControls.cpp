@@ -96,21 +96,19 @@ ScreenControls levelListControls(const GameData& gd, const UiMetrics& m, SpriteS
 ScreenControls userLevelsControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
                                   std::span<const float> cardAngles) {
   ScreenControls out;
-  const float W = m.screenWidth, H = m.screenHeight;
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_download_menu_on()) {
     out.add(ControlId::PanelClose, 0, panels.codeClose.drawn, panels.codeClose.area);
     out.add(ControlId::CodeField, 0, panels.codeField);
     out.add(ControlId::CodeOk, 0, panels.codeOk.drawn, panels.codeOk.area);
-    addOutside(out, ControlId::PanelOutside, m, {0.2f * W, 0.9f * H, 0.6f * W, 0.6f * H});
+    addOutside(out, ControlId::PanelOutside, m, panels.codePanel);
     return out;
   }
   if (gd.le_reshare_menu_on()) {
     out.add(ControlId::PanelClose, 0, panels.shareClose.drawn, panels.shareClose.area);
     out.add(ControlId::ShareMail, 0, labelOf(panels.shareMail), panels.shareMail);
     if (gd.twitter_supported()) out.add(ControlId::ShareTweet, 0, {}, panels.shareTweet);
-    // Its panel is wider than the code panel: its edges are the panel's.
-    addOutside(out, ControlId::PanelOutside, m, {0.165f * W, 0.9f * H, 0.67f * W, 0.6f * H});
+    addOutside(out, ControlId::PanelOutside, m, panels.sharePanel);
     return out;
   }
 

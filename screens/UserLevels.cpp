@@ -185,12 +185,13 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   flushAtCardPoint(canvas, card, kNumberLeft * P, 0.5f * C);
 }
 
-void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float width, const char* title,
-                     const OverlayRect& back) {
+void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const OverlayRect& panel,
+                     const char* title, const OverlayRect& back) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite("black.png"), {1.0f, 1.0f, 1.0f, kPanelDim}, 9.9f);
-  drawNinePatch(canvas, {0.5f * (W - width), 0.9f * H}, width, 0.55f * H, 0.3f * canvas.spriteSize(kLevelMenuPanel).w,
+  const float width = panel.w;
+  drawNinePatch(canvas, {panel.x, panel.y}, width, panel.h, 0.3f * canvas.spriteSize(kLevelMenuPanel).w,
                 canvas.sprite(kLevelMenuPanel), gd.iRetina(), 10.0f, kOverlayWhite);
   canvas.setTextScale(1.3f * m.baseFontSize);
   canvas.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
@@ -293,17 +294,17 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
 
   const UserLevelPanels panels = userLevelPanels(gd, m, sizes);
   if (gd.le_reshare_menu_on()) {
-    drawDimmedPanel(gd, canvas, m, 0.67f * W, "SHARE LEVEL CODE", panels.shareClose.drawn);
+    drawDimmedPanel(gd, canvas, m, panels.sharePanel, "SHARE LEVEL CODE", panels.shareClose.drawn);
     drawSpriteButton(canvas, panels.shareClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
                      10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.le_reshare_code(), false);
     const OverlayRect& r = panels.shareMail;
     drawButton(canvas, "EMAIL FRIEND", {r.x, r.y}, {0.0f, 0.0f}, r.w, r.h, m.uiScale, 1,
                isControl(pointed, ControlId::ShareMail), 0.0f, 255.0f, 10.5f);
-    drawFooter(canvas, m, 0.67f * W);
+    drawFooter(canvas, m, panels.sharePanel.w);
   }
   if (gd.le_download_menu_on()) {
-    drawDimmedPanel(gd, canvas, m, 0.6f * W, "ENTER LEVEL CODE", panels.codeClose.drawn);
+    drawDimmedPanel(gd, canvas, m, panels.codePanel, "ENTER LEVEL CODE", panels.codeClose.drawn);
     drawSpriteButton(canvas, panels.codeClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
                      10.5f, xt::Mat4::identity);
     drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
@@ -311,9 +312,9 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
                      10.5f, xt::Mat4::identity);
     const std::array<const char*, 2> refusal = codeFieldRefusalLines(gd.level_code_refusal());
     if (refusal[0]) {
-      drawFooter(canvas, m, 0.6f * W, refusal, true);
+      drawFooter(canvas, m, panels.codePanel.w, refusal, true);
     } else {
-      drawFooter(canvas, m, 0.6f * W);
+      drawFooter(canvas, m, panels.codePanel.w);
     }
   }
 }

@@ -183,5 +183,8 @@ UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSi
   out.shareMail = gd.twitter_supported() ? OverlayRect{0.5f * W - 0.01f * W - mailW, 0.65f * H, mailW, thin}
                                          : OverlayRect{0.5f * (W - mailW), 0.65f * H, mailW, thin};
   out.shareTweet = {0.5f * W + 0.01f * W, 0.65f * H, mailW, thin};
+  out.codePanel = {0.2f * W, 0.9f * H, 0.6f * W, 0.55f * H};
+  // The share panel is wider: its address line is longer.
+  out.sharePanel = {0.165f * W, 0.9f * H, 0.67f * W, 0.55f * H};
   return out;
 }

@@ -127,5 +127,8 @@ struct UserLevelPanels {
   LayoutButton shareClose;
   OverlayRect shareMail;   // "EMAIL FRIEND"
   OverlayRect shareTweet;  // only with tweets
+  // The panels as drawn: a tap beyond its panel closes it.
+  OverlayRect codePanel;
+  OverlayRect sharePanel;
 };
 UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes);

@@ -95,3 +95,25 @@ TEST(Controls, EveryDrawnControlAnswersOnItsWholeLabelAndNoOtherDoes) {
     }
   }
 }
+
+// The user levels' panels close on a tap beyond what they draw: just under the panel's
+// bottom edge (0.35 of the height from the bottom) is outside, just above it is the panel.
+TEST(Controls, AUserLevelsPanelClosesOnATapJustBelowItsDrawnEdge) {
+  ASSERT_TRUE(GameArt::get().loaded());
+  for (const Screen& screen : screentable::screens()) {
+    const std::string name = screen.name;
+    if (name != "enter-code panel" && name != "reshare panel") continue;
+    for (const ScreenSize& s : kControlSizes) {
+      GameData gd;
+      RecordingCanvas canvas;
+      ScreenServices services;
+      screentable::draw(screen, s, screen.frames.front(), gd, canvas, services);
+      const ScreenControls controls = screenControls(gd, canvas.metrics(), canvas, {});
+      const float W = static_cast<float>(s.w), H = static_cast<float>(s.h);
+      const ScreenControl* below = controls.at(gd, H - 0.33f * H, 0.5f * W);
+      const ScreenControl* above = controls.at(gd, H - 0.37f * H, 0.5f * W);
+      EXPECT_TRUE(below && below->is(ControlId::PanelOutside)) << screentable::at(screen, s, 0);
+      EXPECT_FALSE(above && above->is(ControlId::PanelOutside)) << screentable::at(screen, s, 0);
+    }
+  }
+}
