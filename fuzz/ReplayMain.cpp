@@ -46,7 +46,7 @@ using FuzzEntry = int (*)(const std::uint8_t*, std::size_t);
 // undefined-behaviour checker's own exit passes none of the address checker's death
 // callbacks, and the abort's signal lets the failing input be kept.
 extern "C" {
-const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1:abort_on_error=1"; }
 }
 
