@@ -184,13 +184,14 @@ void Client::removeProxyAuthenticationCredentialsFromSessionStore(const Credenti
 void Client::setCredentialStoragePath(const std::string& path) { core_->saved_credentials.setPath(path); }
 std::string Client::credentialStoragePath() const { return core_->saved_credentials.path(); }
 
-void Client::saveCredentials(const Credentials& credentials, const std::string& host, int port,
+bool Client::saveCredentials(const Credentials& credentials, const std::string& host, int port,
                              const std::string& protocol, const std::string& realm) {
-  core_->saved_credentials.setDefaultCredential(ProtectionSpace{false, host, port, protocol, realm}, credentials);
+  return core_->saved_credentials.setDefaultCredential(ProtectionSpace{false, host, port, protocol, realm},
+                                                       credentials);
 }
-void Client::saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
+bool Client::saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
                                      const std::string& realm) {
-  core_->saved_credentials.setDefaultCredential(ProtectionSpace{true, host, port, "", realm}, credentials);
+  return core_->saved_credentials.setDefaultCredential(ProtectionSpace{true, host, port, "", realm}, credentials);
 }
 std::optional<Credentials> Client::savedCredentialsForHost(const std::string& host, int port,
                                                            const std::string& protocol, const std::string& realm) {

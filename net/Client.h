@@ -102,13 +102,14 @@ class Client {
   void removeProxyAuthenticationCredentialsFromSessionStore(const CredentialsPtr& credentials);
   // The permanent store, one credential per protection space, kept in a file that outlives
   // the client and the process: by default "HTTPCredentials.plist" in the game's folder
-  // under application support. "" keeps it in memory, for the life of the client.
+  // under application support. "" keeps it in memory, for the life of the client. A save
+  // answers whether the credential was kept (CredentialStorage::setDefaultCredential).
   void setCredentialStoragePath(const std::string& path);
   std::string credentialStoragePath() const;
-  void saveCredentials(const Credentials& credentials, const std::string& host, int port, const std::string& protocol,
-                       const std::string& realm);
-  void saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
-                               const std::string& realm);
+  [[nodiscard]] bool saveCredentials(const Credentials& credentials, const std::string& host, int port,
+                                     const std::string& protocol, const std::string& realm);
+  [[nodiscard]] bool saveCredentialsForProxy(const Credentials& credentials, const std::string& host, int port,
+                                             const std::string& realm);
   std::optional<Credentials> savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
                                                      const std::string& realm);
   std::optional<Credentials> savedCredentialsForProxy(const std::string& host, int port, const std::string& protocol,

@@ -1,7 +1,13 @@
 #include "net/Credentials.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "platform/Files.h"
@@ -109,14 +115,22 @@ std::string CredentialStorage::path() const {
   return path_;
 }
 
-Spaces CredentialStorage::read() const {
+std::optional<Spaces> CredentialStorage::read() const {
   if (path_.empty()) return spaces_;
   platform::PlistValue root;
   // A file that is missing holds nothing yet; one that cannot be read is logged as such.
-  if (platform::readPlistFile(path_, root, kMaxFileBytes) != platform::PlistReadStatus::Ok) return {};
+  switch (platform::readPlistFile(path_, root, kMaxFileBytes)) {
+    case platform::PlistReadStatus::Ok:
+      break;
+    case platform::PlistReadStatus::Missing:
+      return Spaces{};
+    case platform::PlistReadStatus::Unreadable:
+    case platform::PlistReadStatus::Corrupt:
+      return std::nullopt;
+  }
   if (!root.isArray()) {
     std::fprintf(stderr, "[ERROR] credential store %s holds no list of credentials: none read\n", path_.c_str());
-    return {};
+    return std::nullopt;
   }
   Spaces spaces;
   const platform::PlistValue::ArrayItems& items = root.arrayItems();
@@ -128,10 +142,10 @@ Spaces CredentialStorage::read() const {
   return spaces;
 }
 
-void CredentialStorage::write(const Spaces& spaces) {
+bool CredentialStorage::write(const Spaces& spaces) {
   if (path_.empty()) {
     spaces_ = spaces;
-    return;
+    return true;
   }
   platform::PlistValue::ArrayItems items;
   for (const auto& [space, credentials] : spaces) items.push_back(entryValue(space, credentials));
@@ -143,24 +157,67 @@ void CredentialStorage::write(const Spaces& spaces) {
       !platform::makeDirectories(folder.empty() ? "/" : folder) ||
       !writeFileAtomic(path_, xml.data(), xml.size(), 0600)) {
     std::fprintf(stderr, "[ERROR] credentials not saved: %s could not be written\n", path_.c_str());
+    return false;
   }
+  return true;
 }
 
-void CredentialStorage::setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials) {
+bool CredentialStorage::setAsideUnreadableFile() {
+  // Named by the day it was set aside; a second one that day takes the next free number.
+  // The rename never replaces a file already set aside.
+  char day[16] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!::localtime_r(&now, &local) || std::strftime(day, sizeof day, "%Y-%m-%d", &local) == 0) {
+    std::snprintf(day, sizeof day, "undated");
+  }
+  const std::string stem = path_ + ".unreadable-" + day;
+  int error = 0;
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
+    int moved = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the no-replace rename: looked at first instead.
+      if (platform::pathExists(aside)) {
+        errno = EEXIST;
+      } else {
+        moved = std::rename(path_.c_str(), aside.c_str());
+      }
+    }
+    if (moved == 0) {
+      std::fprintf(stderr, "[ERROR] credential store %s could not be read: set aside as %s, a new one is written\n",
+                   path_.c_str(), aside.c_str());
+      return true;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  std::fprintf(stderr, "[ERROR] credentials not saved: the unreadable store %s could not be set aside (%s)\n",
+               path_.c_str(), std::strerror(error));
+  return false;
+}
+
+bool CredentialStorage::setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials) {
   if (!fits(space, credentials)) {
     std::fprintf(stderr, "[ERROR] credentials for %.200s not saved: longer than %zu bytes\n", space.host.c_str(),
                  kMaxTextBytes);
-    return;
+    return false;
   }
   std::lock_guard<std::mutex> guard(mutex_);
-  Spaces spaces = read();
-  keep(spaces, space, credentials);
-  write(spaces);
+  std::optional<Spaces> spaces = read();
+  // Writing the new credential over a file that could not be read would lose every other
+  // one it may still hold: it goes aside first.
+  if (!spaces) {
+    if (!setAsideUnreadableFile()) return false;
+    spaces.emplace();
+  }
+  keep(*spaces, space, credentials);
+  return write(*spaces);
 }
 
 std::optional<Credentials> CredentialStorage::defaultCredential(const ProtectionSpace& space) const {
   std::lock_guard<std::mutex> guard(mutex_);
-  for (const auto& [known, kept] : read()) {
+  for (const auto& [known, kept] : read().value_or(Spaces{})) {
     if (known == space) return kept;
   }
   return std::nullopt;
@@ -168,8 +225,11 @@ std::optional<Credentials> CredentialStorage::defaultCredential(const Protection
 
 void CredentialStorage::removeDefaultCredential(const ProtectionSpace& space) {
   std::lock_guard<std::mutex> guard(mutex_);
-  Spaces spaces = read();
-  if (std::erase_if(spaces, [&](const auto& entry) { return entry.first == space; }) > 0) write(spaces);
+  // Nothing is removed from a file that cannot be read, and it is left as it is.
+  std::optional<Spaces> spaces = read();
+  if (spaces && std::erase_if(*spaces, [&](const auto& entry) { return entry.first == space; }) > 0) {
+    static_cast<void>(write(*spaces));
+  }
 }
 
 }  // namespace net

@@ -58,8 +58,11 @@ struct ProtectionSpace {
 // change writes it whole again (a property list only its user can read, replaced
 // atomically), so another process, or another client, sees at once what one saved. What
 // it reads back is hostile like any file: bounded in size, entries and text, and a file
-// that cannot be read or parsed counts as empty (with a log line). Without a file it lasts
-// as long as the store.
+// that cannot be read or parsed counts as empty for a look-up (with a log line). A change
+// never writes over such a file: it is first set aside beside itself as
+// "<name>.unreadable-<YYYY-MM-DD>" (with "-2", "-3"... when that name is taken), with an
+// "[ERROR]" log line naming both, so whatever it still holds can be recovered by hand.
+// Without a file the store lasts as long as the store object.
 class CredentialStorage {
  public:
   static constexpr std::size_t kMaxFileBytes = 1u << 20;
@@ -69,14 +72,20 @@ class CredentialStorage {
   // "" keeps the store in memory.
   void setPath(std::string path);
   std::string path() const;
-  void setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials);
+  // True when the credential is in the store; false (with the reason logged) when it is too
+  // long to keep, an unreadable file could not be set aside, or the file not written.
+  [[nodiscard]] bool setDefaultCredential(const ProtectionSpace& space, const Credentials& credentials);
   std::optional<Credentials> defaultCredential(const ProtectionSpace& space) const;
   void removeDefaultCredential(const ProtectionSpace& space);
 
  private:
   using Spaces = std::vector<std::pair<ProtectionSpace, Credentials>>;
-  Spaces read() const;
-  void write(const Spaces& spaces);
+  // What the store holds; nullopt when the file is there but cannot be read as a store
+  // (logged), which a look-up takes for an empty store and a change must not write over.
+  std::optional<Spaces> read() const;
+  bool write(const Spaces& spaces);
+  // Moves an unreadable file out of the way of the next write; false when it could not.
+  bool setAsideUnreadableFile();
 
   mutable std::mutex mutex_;
   std::string path_;

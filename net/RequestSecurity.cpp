@@ -1,6 +1,7 @@
 // The request's side of TLS, proxies on the stream, and credentials: finding them, applying
 // them to the same message and sending it again, remembering the ones that work and
 // forgetting the ones a server refuses.
+#include <cstdio>
 #include <mutex>
 
 #include "net/HTTPRequest.h"
@@ -301,12 +302,14 @@ bool HTTPRequest::applyCredentials(bool proxy, const CredentialsPtr& credentials
     request_headers_.set("Authorization", *value);
   }
   const std::string realm = s.realm.value_or("");
-  if (useKeychainPersistence && !proxy) {
-    client_->saved_credentials.setDefaultCredential(ProtectionSpace{false, url_->host, url_->port, url_->scheme, realm},
-                                                    *credentials);
-  } else if (useKeychainPersistence) {
-    client_->saved_credentials.setDefaultCredential(ProtectionSpace{true, proxyHost, proxyPort, "", realm},
-                                                    *credentials);
+  if (useKeychainPersistence) {
+    const ProtectionSpace space = proxy ? ProtectionSpace{true, proxyHost, proxyPort, "", realm}
+                                        : ProtectionSpace{false, url_->host, url_->port, url_->scheme, realm};
+    // A credential that could not be kept for good still answers this challenge (and stays
+    // in the session store below); the store has logged why it was not kept.
+    if (!client_->saved_credentials.setDefaultCredential(space, *credentials)) {
+      std::fprintf(stderr, "[ERROR] credentials for %.200s kept for this session only\n", space.host.c_str());
+    }
   }
   if (useSessionPersistence) {
     SessionCredentialEntry entry;

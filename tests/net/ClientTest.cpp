@@ -41,7 +41,7 @@ TEST(Client, WhatOneClientIsToldTheOtherNeverSees) {
        [](net::Client& c) { return !c.sessionCredentialsStore().empty(); }},
       {"saved credentials",
        [](net::Client& c) {
-         c.saveCredentials({"ann", "secret", ""}, "a.test", 80, "http", "r");
+         EXPECT_TRUE(c.saveCredentials({"ann", "secret", ""}, "a.test", 80, "http", "r"));
        },
        [](net::Client& c) { return c.savedCredentialsForHost("a.test", 80, "http", "r").has_value(); }},
       {"a bandwidth budget", [](net::Client& c) { c.setMaxBandwidthPerSecond(4096); },

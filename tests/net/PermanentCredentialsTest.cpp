@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,7 +148,7 @@ TEST_F(PermanentCredentials, AHostileFileIsReadOnlyAsFarAsItsBounds) {
       EXPECT_FALSE(game_.client.savedCredentialsForHost(host, 80, "http", "rv")) << host;
     }
     // A save keeps what could be read and writes the file whole again.
-    game_.client.saveCredentials({"zoe", "pw", ""}, "z.test", 80, "http", "rv");
+    EXPECT_TRUE(game_.client.saveCredentials({"zoe", "pw", ""}, "z.test", 80, "http", "rv"));
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(game_.client.savedCredentialsForHost("z.test", 80, "http", "rv"));
     for (const std::string& host : c.found) {
@@ -154,15 +158,97 @@ TEST_F(PermanentCredentials, AHostileFileIsReadOnlyAsFarAsItsBounds) {
   }
 }
 
+// The files beside the store that a save set aside, by name.
+std::set<std::string> setAside(const std::string& store) {
+  std::set<std::string> names;
+  const std::filesystem::path path(store);
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(path.filename().string() + ".unreadable-")) names.insert(name);
+  }
+  return names;
+}
+
+// A store that cannot be read is never written over: a save first sets it aside beside
+// itself, named by the day (the next of the day numbered on), says so in the log, and
+// answers that the credential was saved in a new store; what was set aside earlier stays
+// as it was. A save that cannot be made answers so and leaves the file as it was.
+TEST_F(PermanentCredentials, AnUnreadableStoreIsSetAsideNeverWrittenOver) {
+  const std::string store = folder_.file("HTTPCredentials.plist");
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"not a property list", "\x01\x02garbage<<<"},
+      {"a dictionary at the top", "<plist version=\"1.0\"><dict/></plist>"},
+      {"cut short", plist(entry("a.test", "ann")).substr(0, 150)},
+      {"larger than the bound", plist(entries(0, 10) + std::string(net::CredentialStorage::kMaxFileBytes, ' '))},
+  };
+  game_.client.setCredentialStoragePath(store);
+  std::map<std::string, std::string> kept;  // every file set aside so far, with its bytes
+  const std::regex dated("HTTPCredentials\\.plist\\.unreadable-[0-9]{4}-[0-9]{2}-[0-9]{2}(-[0-9]+)?");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::writeFile(store, c.file);
+    const std::set<std::string> before = setAside(store);
+    ::testing::internal::CaptureStderr();
+    const bool saved = game_.client.saveCredentials({"zoe", "pw", ""}, "z.test", 80, "http", "rv");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(saved) << log;
+    std::vector<std::string> added;
+    for (const std::string& name : setAside(store)) {
+      if (!before.contains(name)) added.push_back(name);
+    }
+    ASSERT_EQ(added.size(), 1u) << log;
+    EXPECT_TRUE(std::regex_match(added[0], dated)) << added[0];
+    const std::string aside = folder_.file(added[0]);
+    EXPECT_EQ(nettest::readFile(aside), c.file);
+    EXPECT_NE(log.find("[ERROR] credential store " + store + " could not be read: set aside as " + aside),
+              std::string::npos)
+        << log;
+    kept[aside] = c.file;
+    for (const auto& [path, bytes] : kept) EXPECT_EQ(nettest::readFile(path), bytes) << path;
+    // The new store holds the new credential alone.
+    EXPECT_TRUE(game_.client.savedCredentialsForHost("z.test", 80, "http", "rv"));
+    EXPECT_FALSE(game_.client.savedCredentialsForHost("a.test", 80, "http", "rv"));
+  }
+
+  const struct {
+    const char* name;
+    std::string store;  // where the store is
+    std::string file;   // what it holds before the save ("" for none)
+    const char* logged;
+  } failing[] = {
+      // A name with the day added is longer than a file name may be.
+      {"an unreadable store that cannot be set aside",
+       folder_.file("HTTPCredentials" + std::string(225, 'x') + ".plist"), "\x01\x02garbage<<<",
+       "could not be set aside"},
+      {"a store whose folder is a file", folder_.file("blocked/HTTPCredentials.plist"), "", "could not be written"},
+  };
+  nettest::writeFile(folder_.file("blocked"), "a file");
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    if (!c.file.empty()) nettest::writeFile(c.store, c.file);
+    game_.client.setCredentialStoragePath(c.store);
+    ::testing::internal::CaptureStderr();
+    const bool saved = game_.client.saveCredentials({"zoe", "pw", ""}, "z.test", 80, "http", "rv");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(nettest::readFile(c.store), c.file);
+    EXPECT_FALSE(game_.client.savedCredentialsForHost("z.test", 80, "http", "rv"));
+  }
+}
+
 // One credential per protection space, the newest for it; the oldest spaces go past the
 // bound, and credentials too long to keep are not kept.
 TEST_F(PermanentCredentials, OneCredentialASpaceAndNoMoreSpacesThanTheBound) {
   game_.client.setCredentialStoragePath(folder_.file("HTTPCredentials.plist"));
   net::Client& c = game_.client;
-  c.saveCredentials({"ann", "old", ""}, "a.test", 80, "http", "rv");
-  c.saveCredentials({"ann", "new", ""}, "a.test", 80, "http", "rv");
-  c.saveCredentials({"bob", "pw", ""}, "a.test", 80, "http", "other realm");
-  c.saveCredentialsForProxy({"pat", "pw", ""}, "a.test", 80, "rv");
+  EXPECT_TRUE(c.saveCredentials({"ann", "old", ""}, "a.test", 80, "http", "rv"));
+  EXPECT_TRUE(c.saveCredentials({"ann", "new", ""}, "a.test", 80, "http", "rv"));
+  EXPECT_TRUE(c.saveCredentials({"bob", "pw", ""}, "a.test", 80, "http", "other realm"));
+  EXPECT_TRUE(c.saveCredentialsForProxy({"pat", "pw", ""}, "a.test", 80, "rv"));
   EXPECT_EQ(c.savedCredentialsForHost("a.test", 80, "http", "rv")->password, "new");
   EXPECT_EQ(c.savedCredentialsForHost("a.test", 80, "http", "other realm")->username, "bob");
   EXPECT_EQ(c.savedCredentialsForProxy("a.test", 80, "", "rv")->username, "pat");
@@ -175,14 +261,14 @@ TEST_F(PermanentCredentials, OneCredentialASpaceAndNoMoreSpacesThanTheBound) {
   const int bound = static_cast<int>(net::CredentialStorage::kMaxSpaces);
   nettest::writeFile(c.credentialStoragePath(), plist(entries(0, bound)));
   EXPECT_TRUE(c.savedCredentialsForHost("h0.test", 80, "http", "rv"));
-  c.saveCredentials({"u", "pw", ""}, "new.test", 80, "http", "rv");
+  EXPECT_TRUE(c.saveCredentials({"u", "pw", ""}, "new.test", 80, "http", "rv"));
   EXPECT_FALSE(c.savedCredentialsForHost("h0.test", 80, "http", "rv"));
   EXPECT_TRUE(c.savedCredentialsForHost("h1.test", 80, "http", "rv"));
   EXPECT_TRUE(c.savedCredentialsForHost("new.test", 80, "http", "rv"));
 
   ::testing::internal::CaptureStderr();
-  c.saveCredentials({"ann", std::string(net::CredentialStorage::kMaxTextBytes + 1, 'p'), ""}, "long.test", 80, "http",
-                    "rv");
+  EXPECT_FALSE(c.saveCredentials({"ann", std::string(net::CredentialStorage::kMaxTextBytes + 1, 'p'), ""}, "long.test",
+                                 80, "http", "rv"));
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("[ERROR] credentials for long.test not saved"),
             std::string::npos);
   EXPECT_FALSE(c.savedCredentialsForHost("long.test", 80, "http", "rv"));
