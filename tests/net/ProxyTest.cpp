@@ -1,7 +1,9 @@
 // Requests through proxies: tinyproxy forwarding http and tunnelling https, dante for
 // SOCKS5, the environment's settings, proxy scripts from a file or over HTTP, and the
 // proxy's own request for credentials.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -551,17 +553,53 @@ TEST_F(Proxies, AProxyAskingForCredentialsGetsTheProxyOnes) {
       EXPECT_EQ(request->proxyAuthenticationScheme(), "Basic");
     }
   }
-  // What the proxy took is offered to it first by the next request, and only to it.
+  // What the proxy took is offered to it first by the next request, and only to it: not to
+  // another port of its host, nor to its port on another host ("localhost", looked up as
+  // the same address, so the proxy there would take them). Both others ask for the same
+  // user and password.
+  nettest::TinyproxyServer otherPort("rider", "s3cret");
+  ASSERT_TRUE(otherPort.running());
+  game.client.setResolver([](const std::string&, std::uint16_t port) {
+    net::SocketAddress a;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&a.storage);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.length = sizeof(sockaddr_in);
+    return net::ResolveResult{{a}, 0};
+  });
   game.client.clearSession();
-  RecordingDelegate d1, d2;
+  RecordingDelegate taken;
   net::RequestPtr first = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
   first->proxyUsername = "rider";
   first->proxyPassword = "s3cret";
-  ASSERT_TRUE(nettest::runToEnd(game, first, d1));
+  ASSERT_TRUE(nettest::runToEnd(game, first, taken));
   EXPECT_EQ(game.client.sessionProxyCredentialsStore().size(), 1u);
-  net::RequestPtr second = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
-  ASSERT_TRUE(nettest::runToEnd(game, second, d2));
-  EXPECT_EQ(second->proxyAuthenticationRetryCount(), 0);
+  struct Offer {
+    const char* what;
+    std::string host;
+    int port;
+    bool offered;
+  } offers[] = {
+      {"the same proxy", "127.0.0.1", tinyproxy.port(), true},
+      {"its host on another port", "127.0.0.1", otherPort.port(), false},
+      {"its port on another host", "localhost", tinyproxy.port(), false},
+  };
+  for (const Offer& k : offers) {
+    SCOPED_TRACE(k.what);
+    RecordingDelegate delegate;
+    net::RequestPtr request = net::HTTPRequest::requestWithURL(game.client, web.url("/a.txt"));
+    request->proxyHost = k.host;
+    request->proxyPort = k.port;
+    EXPECT_EQ(nettest::runToEnd(game, request, delegate), k.offered);
+    EXPECT_EQ(request->error() ? request->error()->code : 0, k.offered ? 0 : net::kAuthenticationErrorType);
+    // Offered, they went with the first attempt: nothing was asked.
+    if (k.offered) {
+      EXPECT_EQ(request->proxyAuthenticationRetryCount(), 0);
+    }
+  }
+  EXPECT_EQ(game.client.sessionProxyCredentialsStore().size(), 1u);
+  game.client.setResolver(nullptr);
 }
 
 TEST_F(Proxies, AScriptFetchedOverHttpGetsAPlaceOfItsOwnInTheQueue) {
