@@ -21,6 +21,7 @@
 #include "game/world/WorldServices.h"
 #include "menus/MenuTouches.h"
 #include "menus/TouchBlocks.h"
+#include "platform/GameService.h"
 #include "screens/Controls.h"
 #include "screens/LevelSelect.h"
 #include "sharing/OnlineLevelPlay.h"
@@ -312,10 +313,15 @@ void reshareEnded(GameData& gd, const GameTick& tick, const Screen& screen, cons
 
 void editOwnLevel(GameData& gd, std::int32_t slotNumber) {
   gd.setLe_can_edit(true);
-  if (!gd.gc_available()) {
-    gd.setEditlevel_creator("");
-    gd.setEditlevel_editor("");
-  }
+  // The player at work is the level's maker (an existing level's file then names its own
+  // creator) and its last editor: the name the game service shows for them, or none. What
+  // the last level loaded left in these names (a built-in level's "Rallyvane") must not be
+  // saved with the player's level and shown to whoever downloads it.
+  const platform::GameService* service = gd.gameService();
+  const std::string player =
+      gd.gc_available() && service && service->isAuthenticated() ? service->localPlayer().alias : std::string();
+  gd.setEditlevel_creator(player);
+  gd.setEditlevel_editor(player);
   gd.setEditlevel_slot_id(slotNumber);
   gd.fadeIn(3);
 }

@@ -10,12 +10,14 @@
 #include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
 #include "menus/LevelMenuTouches.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/Plist.h"
 #include "platform/PlistFile.h"
 #include "sharing/EditorStore.h"
 #include "tests/TempFolder.h"
 #include "tests/menus/TouchTestSupport.h"
+#include "tests/platform/FakeGameService.h"
 
 using touchtest::TouchScreen;
 
@@ -603,6 +605,51 @@ TEST(UserLevelsTouches, EachPartOfEachCardDoesItsOwnThing) {
       EXPECT_EQ(t.gd->online_edit(), c.onlineEdit);
       EXPECT_EQ(t.gd->editlevel_slot_id(), 0);  // its place among the fetched levels
     }
+    platform::setDocumentsDirOverride("");
+  }
+}
+
+// Whoever makes or edits a level is its creator and editor as the game service shows them,
+// whatever the last level loaded left in those names (a built-in level's "Rallyvane", which
+// a shared level then showed on its downloader's pause screen); with nobody signed in the
+// level names nobody. (The editor saves both names with the level, and a downloaded level
+// shows its file's creator.)
+TEST(UserLevelsTouches, ALevelIsMadeAndEditedByThePlayerSignedIn) {
+  const struct {
+    const char* what;
+    std::int32_t card;  // 1 the menu card's CREATE, 2 the first own level's upper button
+    bool signedIn;
+    const char* name;
+  } cases[] = {
+      {"a new level, signed in", 1, true, "Player"},
+      {"an own level, signed in", 2, true, "Player"},
+      {"a new level, nobody signed in", 1, false, ""},
+      {"an own level, nobody signed in", 2, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder documents("card-makers");
+    platform::setDocumentsDirOverride(documents.path());
+    TouchScreen t;
+    userLevelsAtCard(t, c.card, false);
+    platform::MainQueue queue;
+    platform::FakeGameService service(queue);
+    service.local_player = {"local:rider", "Player"};
+    service.authenticated = c.signedIn;
+    t.gd->setGameService(&service);
+    t.gd->setGc_available(c.signedIn);
+    t.gd->setGc_authenticated(c.signedIn);
+    // A built-in level ridden before leaves its names behind.
+    t.gd->setEditlevel_creator("Rallyvane");
+    t.gd->setEditlevel_editor("Rallyvane");
+    ShellSizes sizes(t);
+    const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, {}, c.card - 1, 0);
+    tapOn(t, c.card == 1 ? card.create.area : card.upper);
+    EXPECT_EQ(t.gd->fade_function(), 3);
+    EXPECT_EQ(t.gd->editlevel_slot_id(), c.card - 1);
+    EXPECT_EQ(t.gd->editlevel_creator(), c.name);
+    EXPECT_EQ(t.gd->editlevel_editor(), c.name);
+    t.gd->setGameService(nullptr);
     platform::setDocumentsDirOverride("");
   }
 }
