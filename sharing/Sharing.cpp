@@ -3,6 +3,7 @@
 #include "sharing/Sharing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "net/Client.h"
 #include "net/FormDataRequest.h"
 #include "net/HTTPRequest.h"
+#include "net/HTTPRequestError.h"
 #include "platform/PlistFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/Xml.h"
@@ -52,6 +54,31 @@ void closeWaitBox(GameData& gd) {
 void showUploadFailed(GameData& gd) {
   gd.setUi_alert_progress_on(false);
   editor::showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
+}
+
+// Whether a failed request reached no server at all: its address refused the connection or
+// could not be reached, or its name was not found. Through a proxy such a failure may be
+// the proxy's, so only a request that went straight to the server counts.
+bool reachedNoServer(const net::HTTPRequest& request) {
+  const net::ErrorPtr error = request.error();
+  if (!error || error->domain != net::kHTTPRequestErrorDomain || error->code != net::kConnectionFailureErrorType ||
+      !request.proxyHost.empty()) {
+    return false;
+  }
+  const net::ErrorPtr cause = error->underlying;
+  if (!cause) return false;
+  if (cause->domain == net::kCFNetworkErrorDomain) return cause->code == net::kCFNetworkCannotFindHost;
+  return cause->domain == net::kPOSIXErrorDomain && (cause->code == ECONNREFUSED || cause->code == EHOSTUNREACH ||
+                                                     cause->code == ENETUNREACH || cause->code == EADDRNOTAVAIL);
+}
+
+// A share that reached no level server says so and names the address the game is set to,
+// which is what the player (or whoever set "level_server") has to look at.
+void showUploadReachedNoServer(GameData& gd) {
+  gd.setUi_alert_progress_on(false);
+  editor::showFailureAlert(
+      gd, kUploadFailedTitle,
+      "No level server answered at " + levelServerAddress(gd) + ". Check the level server address, and try again.");
 }
 
 // A reply handled anywhere but on the game thread would race the tick: it is dropped.
@@ -334,7 +361,11 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
   gd.setRequests_failed(gd.requests_failed() + 1);
   gameLog("RESPONSE with tag: %d is: %s", tag, errorText(request).c_str());
   if (tag == kLevelUploadTag) {
-    showUploadFailed(gd);
+    if (reachedNoServer(request)) {
+      showUploadReachedNoServer(gd);
+    } else {
+      showUploadFailed(gd);
+    }
   } else if (tag == kLevelDownloadTag) {
     levelDownloadFailed(gd, request, resources);
   } else if (gd.game_state() == kStateUserLevels) {

@@ -1,7 +1,10 @@
 // The upload against a scripted level server: every answer the reply grammar knows, and
-// the failures of the way there (error pages, garbage, a stalled server, a refused port, a
-// reply cut short), the form the game posts, the slot its code goes to, and the level list.
+// the failures of the way there (error pages, garbage, a stalled server, a reply cut short;
+// a refused port and a name found nowhere, told apart with the address), the form the game
+// posts, the slot its code goes to, and the level list.
 #include <gtest/gtest.h>
+
+#include <netdb.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +16,7 @@
 
 #include "editor/SaveSlots.h"
 #include "net/HTTPRequest.h"
+#include "net/Transport.h"
 #include "sharing/Sharing.h"
 #include "tests/net/kit/FaultServer.h"
 #include "tests/net/kit/MultipartParser.h"
@@ -94,10 +98,14 @@ class ScriptedLevelServer {
   nettest::FaultServer server_;
 };
 
+// Where the game's level server address points: at the scripted server, at a free port
+// with nothing listening, or at a name that is found nowhere.
+enum class Address { Server, RefusedPort, UnknownHost };
+
 struct ReplyCase {
   const char* name;
   std::vector<Step> steps;
-  bool refusedPort = false;
+  Address at = Address::Server;
   double timeOut = sharing::kUploadTimeOutSeconds;
   int posts;
   std::string code;  // "" for a failed upload
@@ -110,9 +118,15 @@ class UploadReplies : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(UploadReplies, EndAsTheGrammarSays) {
   const ReplyCase& c = GetParam();
   ScriptedLevelServer server(c.steps);
-  const std::string address =
-      c.refusedPort ? "http://127.0.0.1:" + std::to_string(nettest::refusedPort()) : server.address();
+  std::string address = server.address();
+  if (c.at == Address::RefusedPort) address = "http://127.0.0.1:" + std::to_string(nettest::refusedPort());
+  if (c.at == Address::UnknownHost) address = "http://no-level-server.test:8080";
   SharingGame game(address);
+  // No name is looked up beyond this machine: the unknown one is answered here.
+  game.thread.client.setResolver([](const std::string& host, std::uint16_t port) {
+    if (host == "no-level-server.test") return net::ResolveResult{{}, EAI_NONAME};
+    return net::systemResolve(host, port);
+  });
   sharingtest::addSlot(*game.gd, kFileId);
   sharingtest::writeLevelFiles(kFileId, "Hill", kArchive, kThumbnail);
 
@@ -122,7 +136,10 @@ TEST_P(UploadReplies, EndAsTheGrammarSays) {
   if (c.code.empty()) {
     EXPECT_TRUE(gd.ui_alert_on());
     EXPECT_EQ(gd.ui_alert_title(), "Upload Failed");
-    EXPECT_EQ(gd.ui_alert_message(), "Make sure your connection is ok, and try again later.");
+    // Reaching no server at all is told apart from a server that failed, with the address.
+    EXPECT_EQ(gd.ui_alert_message(), c.at == Address::Server ? "Make sure your connection is ok, and try again later."
+                                                             : "No level server answered at " + address +
+                                                                   ". Check the level server address, and try again.");
     EXPECT_EQ(gd.ui_alert_ok_button_title(), "OK");
     EXPECT_EQ(gd.ui_alert_cancel_button_title(), "");
     EXPECT_EQ(editor::getSaveSlotLevelUid(gd, 0), "");
@@ -143,22 +160,24 @@ const Step kEmpty = reply("\"empty\"");
 INSTANTIATE_TEST_SUITE_P(
     Sharing, UploadReplies,
     ::testing::Values(
-        ReplyCase{"success", {reply("\"success:abcd\"")}, false, 20.0, 1, "ABCD"},
-        ReplyCase{"upper_case_code", {reply("\"success:K7VQ\"")}, false, 20.0, 1, "K7VQ"},
-        ReplyCase{"success_after_one_empty", {kEmpty, reply("\"success:wxyz\"")}, false, 20.0, 2, "WXYZ"},
-        ReplyCase{"success_after_two_empty", {kEmpty, kEmpty, reply("\"success:a2b3\"")}, false, 20.0, 3, "A2B3"},
-        ReplyCase{"three_empty", {kEmpty, kEmpty, kEmpty, reply("\"success:abcd\"")}, false, 20.0, 3, ""},
-        ReplyCase{"success_prefix_alone", {reply("\"success:")}, false, 20.0, 1, ""},
-        ReplyCase{"empty_code", {reply("\"success:\"")}, false, 20.0, 1, ""},
-        ReplyCase{"five_characters", {reply("\"success:abcde\"")}, false, 20.0, 1, ""},
-        ReplyCase{"outside_the_alphabet", {reply("\"success:ab1l\"")}, false, 20.0, 1, ""},
-        ReplyCase{"no_closing_quote", {reply("\"success:abcd")}, false, 20.0, 1, ""},
-        ReplyCase{"not_found", {reply("\"success:abcd\"", 404)}, false, 20.0, 1, ""},
-        ReplyCase{"html_page", {reply("<html><body>It works!</body></html>")}, false, 20.0, 1, ""},
-        ReplyCase{"garbage", {act(Step::Garbage)}, false, 20.0, 1, ""},
-        ReplyCase{"stalled_server", {act(Step::Stall)}, false, 1.0, 1, ""},
-        ReplyCase{"refused_port", {reply("\"success:abcd\"")}, true, 20.0, 0, ""},
-        ReplyCase{"closed_mid_reply", {act(Step::Cut)}, false, 20.0, 1, ""}),
+        ReplyCase{"success", {reply("\"success:abcd\"")}, Address::Server, 20.0, 1, "ABCD"},
+        ReplyCase{"upper_case_code", {reply("\"success:K7VQ\"")}, Address::Server, 20.0, 1, "K7VQ"},
+        ReplyCase{"success_after_one_empty", {kEmpty, reply("\"success:wxyz\"")}, Address::Server, 20.0, 2, "WXYZ"},
+        ReplyCase{
+            "success_after_two_empty", {kEmpty, kEmpty, reply("\"success:a2b3\"")}, Address::Server, 20.0, 3, "A2B3"},
+        ReplyCase{"three_empty", {kEmpty, kEmpty, kEmpty, reply("\"success:abcd\"")}, Address::Server, 20.0, 3, ""},
+        ReplyCase{"success_prefix_alone", {reply("\"success:")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"empty_code", {reply("\"success:\"")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"five_characters", {reply("\"success:abcde\"")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"outside_the_alphabet", {reply("\"success:ab1l\"")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"no_closing_quote", {reply("\"success:abcd")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"not_found", {reply("\"success:abcd\"", 404)}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"html_page", {reply("<html><body>It works!</body></html>")}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"garbage", {act(Step::Garbage)}, Address::Server, 20.0, 1, ""},
+        ReplyCase{"stalled_server", {act(Step::Stall)}, Address::Server, 1.0, 1, ""},
+        ReplyCase{"refused_port", {reply("\"success:abcd\"")}, Address::RefusedPort, 20.0, 0, ""},
+        ReplyCase{"unknown_host", {reply("\"success:abcd\"")}, Address::UnknownHost, 20.0, 0, ""},
+        ReplyCase{"closed_mid_reply", {act(Step::Cut)}, Address::Server, 20.0, 1, ""}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 // The form carries the twelve fields in the order they are added (a multipart body holds
