@@ -26,6 +26,10 @@ constexpr const char* kGameName = "Rallyvane";
 constexpr const char* kGameShortVersion = "1.0";
 constexpr const char* kGameBuildVersion = "1.0";
 
+// How long the end of the client waits for its network thread's last turn (generous: on a
+// loaded machine a turn may wait long for the processor).
+constexpr double kEndThreadSeconds = 60.0;
+
 }  // namespace
 
 std::optional<std::string> ClientCore::defaultUserAgent() {
@@ -75,8 +79,9 @@ RunLoop& ClientCore::networkLoop() {
   if (!loop) {
     loop = std::make_shared<RunLoop>();
     // The thread holds the loop and its stop flag itself, not the client's state.
-    thread = std::thread([made = loop, stop = quitting] {
+    thread = std::thread([made = loop, stop = quitting, ended = thread_ended] {
       while (!*stop) made->runOnce(100);
+      *ended = true;
     });
   }
   return *loop;
@@ -89,6 +94,18 @@ void ClientCore::endNetworkThread() {
   loop->post([] {});
   if (thread.get_id() == std::this_thread::get_id()) {
     thread.detach();  // let go on its own thread: it ends after this turn
+    return;
+  }
+  // A turn ends within its 100 ms unless something the loop runs never returns: that is
+  // waited for generously, then reported and let go rather than waited for without end
+  // (the thread holds the loop and its flags itself, not the client's state).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kEndThreadSeconds);
+  while (!*thread_ended && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!*thread_ended) {
+    std::fprintf(stderr, "[ERROR] HTTP client's network thread did not end within %.0f s: let go\n", kEndThreadSeconds);
+    thread.detach();
     return;
   }
   thread.join();

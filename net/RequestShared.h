@@ -137,6 +137,8 @@ struct ClientCore {
   std::shared_ptr<RunLoop> loop;
   std::thread thread;
   std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>>(false);
+  // Set by the network thread as it ends its last turn.
+  std::shared_ptr<std::atomic<bool>> thread_ended = std::make_shared<std::atomic<bool>>(false);
 
   RequestQueue queue;
   // The requests started and not yet finished, for stopping them all.

@@ -1,20 +1,26 @@
 // The transport against real servers: nginx for real exchanges, and the fault server for
 // what a real server only does by accident.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "net/Transport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/kit/FaultServer.h"
 #include "tests/net/kit/NginxServer.h"
+#include "tests/net/kit/ServerProcess.h"
 
 namespace {
 
@@ -363,14 +369,62 @@ TEST_F(FaultTransport, NamesResolveThroughTheInjectedResolverAndEveryAddressIsTr
   EXPECT_EQ(lost.error->code, -1003);
 }
 
+// Whether a process is gone: no such process, or one that has ended and waits to be reaped.
+bool processGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// A fixture's server goes with its test program however the program ends: here the program
+// holding it is killed, as a CTest time-out kills one, before any destructor could stop it.
+TEST(ServerKit, AServerGoesWithItsTestProgramHoweverTheProgramEnds) {
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  char program[] = RV_SERVER_HOLDER;
+  char* argv[] = {program, nullptr};
+  pid_t holder = -1;
+  const int spawned = ::posix_spawn(&holder, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ASSERT_EQ(spawned, 0);
+  // Its server's id, once it is up (generous: a loaded machine may take a while).
+  std::string line;
+  char c = 0;
+  pollfd ready{out[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 120000) == 1 && ::read(out[0], &c, 1) == 1) {
+    line += c;
+  }
+  ::close(out[0]);
+  const pid_t server = std::atoi(line.c_str());
+  ASSERT_GT(server, 0) << "the holder wrote no server: " << line;
+  EXPECT_FALSE(processGone(server));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  bool gone = false;
+  for (int i = 0; i < 12000 && !gone; ++i) {
+    gone = processGone(server);
+    if (!gone) ::usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "nginx " << server << " outlived the program that started it";
+  if (!gone) ::kill(server, SIGKILL);
+}
+
 // A fixture's server is up only once it listens on its own port: the kit tells the process
 // that holds a listening socket from one that merely could connect to it.
 TEST(ServerKit, ListensOnNamesTheProcessThatHoldsThePort) {
   // Another process with a listening socket of its own, on another port.
   const std::uint16_t otherPort = nettest::refusedPort();
+  const pid_t parent = ::getpid();
   const pid_t other = ::fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
+    nettest::becomeServerChild(parent);  // gone with this process, however it ends
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at = nettest::loopbackAddress(otherPort);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 1) != 0) ::_exit(1);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/net/kit/FaultServer.h"
+#include "tests/net/kit/ServerProcess.h"
 
 namespace nettest {
 
@@ -51,15 +52,19 @@ NginxServer::NginxServer(const NginxOptions& options, const std::string& locatio
       << locations << "\n"
 
       << "  }\n}\n";
+  const std::string conf = d + "/nginx.conf";
+  const std::string log = d + "/error.log";
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
-    const std::string conf = d + "/nginx.conf";
-    const std::string log = d + "/error.log";
+    becomeServerChild(parent);
     ::execlp("nginx", "nginx", "-p", d.c_str(), "-c", conf.c_str(), "-e", log.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
   }
-  // Generous: a loaded machine may take a while to start it.
-  for (int i = 0; i < 600 && !acceptsOnLoopback(port_); ++i) {
+  if (pid_ > 0) ::setpgid(pid_, pid_);
+  // Generous: a loaded machine may take a while to start it. Our nginx listening, not just
+  // anything on the port: another program's server may have taken it after it was picked.
+  for (int i = 0; i < 600 && !listensOn(pid_, port_); ++i) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       std::fprintf(stderr, "nginx ended at start; see %s/error.log\n", d.c_str());
@@ -68,15 +73,14 @@ NginxServer::NginxServer(const NginxOptions& options, const std::string& locatio
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-}
-
-NginxServer::~NginxServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+  if (pid_ > 0 && !listensOn(pid_, port_)) {
+    std::fprintf(stderr, "nginx never listened on %u; see %s/error.log\n", port_, d.c_str());
+    stopServerGroup(pid_);
+    pid_ = -1;
   }
 }
+
+NginxServer::~NginxServer() { stopServerGroup(pid_); }
 
 std::string NginxServer::url(const std::string& path) const {
   return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;

@@ -35,6 +35,7 @@ class NginxServer {
   NginxServer& operator=(const NginxServer&) = delete;
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   std::uint16_t port() const { return port_; }
   std::string url(const std::string& path) const;
   // The document root: files put here are served.

@@ -8,35 +8,73 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "tests/net/kit/FaultServer.h"
 
+extern char** environ;
+
 namespace nettest {
+
+void becomeServerChild(pid_t parent) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have died before the signal was asked for.
+  if (::getppid() != parent) std::_Exit(125);
+}
+
+void stopServerGroup(pid_t pid, double seconds) {
+  if (pid <= 0) return;
+  // The child itself too, in case it had not yet made its group when the stop came.
+  ::kill(-pid, SIGTERM);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (reaped == 0) {
+    std::fprintf(stderr, "server %d did not stop on SIGTERM within %.0f s: killed\n", static_cast<int>(pid), seconds);
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  // What the server started and left behind goes with it.
+  ::kill(-pid, SIGKILL);
+}
 
 ServerProcess::~ServerProcess() { stop(); }
 
 bool ServerProcess::start(const std::vector<std::string>& argv, const std::string& folder, std::uint16_t port) {
+  // Everything the child needs is made before the fork: another thread may hold the
+  // allocator's lock at that moment, and the child would wait for it for ever.
+  const std::string output = folder + "/output.txt";
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    becomeServerChild(parent);
     if (::chdir(folder.c_str()) != 0) std::_Exit(126);
-    const int out = ::open((folder + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
       ::dup2(out, 1);
       ::dup2(out, 2);
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     ::execvp(args[0], args.data());
     std::_Exit(127);
   }
+  if (pid_ > 0) ::setpgid(pid_, pid_);  // made before either side goes on
   // Generous: a loaded machine may take a while to start it.
   for (int i = 0; i < 600 && !acceptsOnLoopback(port); ++i) {
     int status = 0;
@@ -58,9 +96,7 @@ bool ServerProcess::start(const std::vector<std::string>& argv, const std::strin
 
 void ServerProcess::stop() {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  stopServerGroup(pid_);
   pid_ = -1;
 }
 
@@ -88,8 +124,28 @@ void ServerUser::handOver(const std::string& folder) const {
 
 pid_t ServerUser::spawn(const std::vector<std::string>& argv, const std::string& log,
                         const std::vector<std::pair<std::string, std::string>>& env, int deathSignal) const {
+  // Made before the fork (see ServerProcess::start): the arguments, and the environment
+  // with `env` on top of the test's own.
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> settings;
+  for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
+  std::vector<char*> environment;
+  for (std::string& setting : settings) environment.push_back(setting.data());
+  for (char** e = environ; *e; ++e) {
+    const std::string_view kept(*e);
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const auto& pair) {
+      return kept.size() > pair.first.size() && kept.starts_with(pair.first) && kept[pair.first.size()] == '=';
+    });
+    if (!replaced) environment.push_back(*e);
+  }
+  environment.push_back(nullptr);
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
+  if (pid > 0) ::setpgid(pid, pid);
   if (pid != 0) return pid;
+  ::setpgid(0, 0);
   const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (out >= 0) {
     ::dup2(out, 1);
@@ -98,13 +154,10 @@ pid_t ServerUser::spawn(const std::vector<std::string>& argv, const std::string&
   const int null = ::open("/dev/null", O_RDONLY);
   if (null >= 0) ::dup2(null, 0);
   if (drop_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) std::_Exit(126);
-  // Set after the change of user, which clears it.
+  // Set after the change of user, which clears it; the parent may have died before.
   ::prctl(PR_SET_PDEATHSIG, deathSignal);
-  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
+  if (::getppid() != parent) std::_Exit(125);
+  ::execvpe(args[0], args.data(), environment.data());
   std::_Exit(127);
 }
 

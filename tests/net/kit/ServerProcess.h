@@ -12,6 +12,16 @@
 
 namespace nettest {
 
+// A fixture's server ends with the test however the test ends. In the child, just after
+// fork: the child leads a process group of its own (so that whatever it starts in turn is
+// stopped with it) and is killed should this process die first (a CTest time-out's kill, a
+// sanitizer's exit, a crash), which no destructor would see. `parent` is this process's id
+// as it was before the fork.
+void becomeServerChild(pid_t parent);
+// Stops the group a server child leads: SIGTERM, then, should the child not be gone within
+// `seconds` (generous), SIGKILL; the child is reaped and nothing of its group is left.
+void stopServerGroup(pid_t pid, double seconds = 60.0);
+
 // A child process that serves on a port; `running` once the port accepts connections.
 class ServerProcess {
  public:
@@ -43,8 +53,8 @@ class ServerUser {
   void handOver(const std::string& folder) const;
   // Starts argv (found on the PATH unless it names a path) as the server's user, stdin
   // from /dev/null, stdout and stderr appended to `log`, `env` set on top of the test's
-  // own, `deathSignal` sent to it should the test program die first. The child's id, or
-  // -1 when fork failed.
+  // own, `deathSignal` sent to it should the test program die first, in a process group of
+  // its own. The child's id, or -1 when fork failed.
   pid_t spawn(const std::vector<std::string>& argv, const std::string& log,
               const std::vector<std::pair<std::string, std::string>>& env, int deathSignal) const;
 

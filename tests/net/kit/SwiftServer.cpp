@@ -204,13 +204,11 @@ bool SwiftServer::startOnFreePorts() {
 }
 
 void SwiftServer::stop() {
+  // All asked at once, then each waited for (with a deadline) in turn.
   for (pid_t pid : pids_) {
-    if (pid > 0) ::kill(pid, SIGTERM);
+    if (pid > 0) ::kill(-pid, SIGTERM);
   }
-  for (pid_t pid : pids_) {
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-  }
+  for (pid_t pid : pids_) stopServerGroup(pid);
   pids_.clear();
   running_ = false;
 }
