@@ -38,6 +38,10 @@ constexpr float kShadowDy = -1.0f;
 // percentage keeps this share of it clear above the bottom bar.
 constexpr float kPercentTop = 0.4f;
 constexpr float kPercentAboveBar = 0.02f;
+// The count bubble's red face: its middle this share of the bubble down, and the square
+// inside it this share of the bubble across.
+constexpr float kBubbleFaceMiddle = 21.0f / 44.0f;
+constexpr float kBubbleFaceSquare = 22.0f / 44.0f;
 
 // `box` is what the text belongs to (its card, its bubble): the text stays inside it.
 void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, float alpha, const OverlayRect& box) {
@@ -168,15 +172,15 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
       const float b = face.w;
       const float c = face.h;
       drawPlainQuad(canvas, face.x, face.y, b, c, bubble, colour, kBubbleZ);
-      canvas.setTextScale(0.8f * F);
       setOverlayText(m.scratchText, "");
       appendInt(m.scratchText, layout.toPlay[static_cast<std::size_t>(d)]);
-      // Two digits in our font are wider than the bubble's face: they shrink onto it.
-      canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.7f * b));
-      const float countWidth = canvas.textWidth(m.scratchText.c_str());
-      // A twelfth of the bubble under its top.
-      drawShadowedText(canvas, r.x + r.w - card.bubbleTextFactor * b - countWidth / 2.0f, face.y - c / 12.0f,
-                       m.scratchText.c_str(), textAlpha, face);
+      // On the bubble's red face (centred 21 of its 44 pixels down, 16 across from there):
+      // within the square inside it, shrunk if need be. Hung from near the bubble's top, two
+      // digits of our font stood out of the face above.
+      const float side = kBubbleFaceSquare * b;
+      const OverlayRect onFace{r.x + r.w - card.bubbleTextFactor * b - 0.5f * side,
+                               face.y - kBubbleFaceMiddle * c + 0.5f * side, side, side};
+      drawShadowedTextInBox(canvas, m.scratchText.c_str(), onFace, 0.8f * F, textAlpha);
     }
   }
 

@@ -300,8 +300,11 @@ TEST_F(DifficultyCards, BubbleCountsTheLevelsStillToPlay) {
   expectQuad(bubbles[0], cardX(0) + cardW(0) - 0.8f * 40, cardH(0) + 30.0f - 0.1f * cardH(0), 40, 30, 8.0f, 0.6f);
   const RecordedText* n = shadowed("1");
   ASSERT_NE(n, nullptr);
-  EXPECT_FLOAT_EQ(n->x, cardX(0) + cardW(0) - 0.36f * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
-  EXPECT_FLOAT_EQ(n->y, cardH(0) + 30.0f - 0.1f * cardH(0) - 30.0f / 12.0f);
+  // Centred 0.36 bubbles left of the card's right edge, at most 0.8 F, shrunk to the face.
+  EXPECT_LE(n->scale, 0.8f * kF);
+  EXPECT_NEAR(n->x + RecordingCanvas::width("1", n->scale) / 2, cardX(0) + cardW(0) - 0.36f * 40, 1e-3f);
+  // Its middle on the middle of the bubble's red face, 21 of the bubble's 44 pixels down.
+  EXPECT_NEAR(0.5f * (n->top + n->bottom), cardH(0) + 30.0f - 0.1f * cardH(0) - 21.0f / 44.0f * 30.0f, 1e-3f);
   EXPECT_FLOAT_EQ(n->colour[3], 0.6f);
 }
 
@@ -316,8 +319,8 @@ TEST_F(DifficultyCards, BubbleNumberSitsByEachCardsOwnFactor) {
     if (t.text == "1" && t.colour[0] == 1.0f) numbers.push_back(&t);
   ASSERT_EQ(numbers.size(), 4u);
   for (int d = 0; d < 4; ++d)
-    EXPECT_FLOAT_EQ(numbers[size_t(d)]->x,
-                    cardX(d) + cardW(d) - q[d] * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
+    EXPECT_NEAR(numbers[size_t(d)]->x + RecordingCanvas::width("1", numbers[size_t(d)]->scale) / 2,
+                cardX(d) + cardW(d) - q[d] * 40, 1e-3f);
 }
 
 TEST_F(DifficultyCards, CountMatchesReadingEveryLevelThroughGetLevelInfo) {

@@ -205,6 +205,33 @@ const std::vector<Found>& found() {
            }
          }
        }},
+      {"the tabs' counts on their bubbles' red faces",
+       [](GameData& gd) {
+         gd.setGame_state(kStateLevelSelect);
+         gd.setMenu_levels_tab(1);
+         gd.setLevel_difficulty_buttons_offset(0.88f);
+       },
+       0,
+       [](const RecordingCanvas& c, float, float) {
+         // The face is centred 22 across and 21 down the bubble's 44 pixels, 16 across.
+         const std::vector<RecordedQuad> bubbles = c.quadsOf("Menu-Item-NotificationBubble.tga");
+         std::size_t counts = 0;
+         for (const RecordedText& t : c.texts) {
+           if (t.text.empty() || t.text.find_first_not_of("0123456789") != std::string::npos) continue;
+           for (const RecordedQuad& q : bubbles) {
+             const OverlayPoint centre = pointOn(q, 0.5f, 21.0f / 44.0f);
+             const float r = 16.0f / 44.0f * (q.maxX() - q.minX());
+             // The shadow is a pixel right and down.
+             if (std::abs(0.5f * (t.left + t.right) - centre.x) > r) continue;
+             ++counts;
+             for (const float x : {t.left, t.right}) {
+               for (const float y : {t.bottom, t.top})
+                 EXPECT_LE(std::hypot(x - centre.x, y - centre.y), r + 1.5f) << "\"" << t.text << "\" off its bubble";
+             }
+           }
+         }
+         EXPECT_EQ(counts, 2 * bubbles.size());
+       }},
       {"the user levels' numbers in the middle of their plates", screentable::userLevels, 0,
        [](const RecordingCanvas& c, float, float) {
          const std::vector<RecordedQuad> faces = c.quadsOf("Card-05-User.tga");

@@ -85,10 +85,13 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   capture("panel-leaderboard-empty.png");
   gd.setGc_leaderboards_on(false);
 
-  // The credits mid-roll: the longest thanks fitted to the width, the roll under BACK's band.
+  // The credits mid-roll: the longest thanks fitted to the width, the roll under BACK's band;
+  // and as the page opens, its first title already shown.
   const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
   gd.setSettings_menu_on(true);
   gd.setAbout_on(true);
+  if (gd.animator()) gd.animator()->setFrame(0);
+  capture("panel-about-start.png");
   if (gd.animator()) gd.animator()->setFrame(2600);
   capture("panel-about.png");
   if (gd.animator()) gd.animator()->setFrame(frame);
@@ -119,6 +122,8 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   }
   gd.setSave_slots_count(12);
   gd.setGame_state(kStateUserLevels);
+  gd.setLe_slots_offset(0.0f);
+  capture("userlevels-first.png");
   gd.setLe_slots_offset(-8.0f * gd.polaroid_width());
   capture("userlevels.png");
   gd.setLe_reshare_code("QX7A");
@@ -134,6 +139,7 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   gd.setActual_les(0);
   gd.setLevelName("A Level With A Rather Long Name");
   gd.setLevel_theme(5);
+  gd.setLevelDifficulty(3);  // EXTREME, the longest name beside the most chevrons
   capture("levelmenu.png");
   gd.setLe_sharing_menu_on(true);
   capture("levelmenu-sharing.png");
