@@ -3,6 +3,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "render/ResourceContext.h"
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture) {
   // Example data: this is the tool's scratch game, so nothing is written back to a player's.
@@ -108,8 +109,10 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   gd.setUi_alert_on(false);
 }
 
-void photographUserLevels(GameData& gd, const std::function<void(const std::string&)>& capture) {
+void photographUserLevels(ResourceContext* context, GameData& gd,
+                          const std::function<void(const std::string&)>& capture) {
   const std::int32_t state = gd.game_state();
+  if (context) context->loadCardsAtlas();
   // Twelve own levels (two-digit card numbers, one long name) and the level menu's faces.
   for (int i = 0; i < 12; ++i) {
     save_slot_info slot;
@@ -136,6 +139,7 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   gd.setLe_download_menu_on(false);
 
   gd.setGame_state(kStateEditorMenu);
+  if (context) context->loadLevelEditorAtlas();  // as the editor has it
   gd.setActual_les(0);
   gd.setLevelName("A Level With A Rather Long Name");
   gd.setLevel_theme(5);
