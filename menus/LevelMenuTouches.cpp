@@ -106,9 +106,10 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   loadLevelTheme(gd, resources);
-  // Another theme is another level to ride (the moon's own gravity above all): the test
-  // ride that approved the level rode the old one.
-  if (theme != old) {
+  // Only the moon rides differently: its gravity is weaker, so a test ride under the other
+  // gravity proves nothing of the jumps. Every other theme changes only the scenery, and
+  // the test ride, its level code and its creator time stay.
+  if (levelGravity(theme) != levelGravity(old)) {
     editor.saveChangedRide(gd, world);
   } else {
     editor.saveEditedLevel(gd, world);

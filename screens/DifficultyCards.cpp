@@ -1,5 +1,6 @@
 #include "screens/DifficultyCards.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -33,6 +34,15 @@ constexpr float kBarZ = 7.0f;
 constexpr float kShadowDx = 1.0f;
 constexpr float kShadowDy = -1.0f;
 
+// A card's face under its name and chevrons starts this share of its height down; the
+// percentage keeps this share of it clear above the bottom bar.
+constexpr float kPercentTop = 0.4f;
+constexpr float kPercentAboveBar = 0.02f;
+// The count bubble's red face: its middle this share of the bubble down, and the square
+// inside it this share of the bubble across.
+constexpr float kBubbleFaceMiddle = 21.0f / 44.0f;
+constexpr float kBubbleFaceSquare = 22.0f / 44.0f;
+
 // `box` is what the text belongs to (its card, its bubble): the text stays inside it.
 void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text, float alpha, const OverlayRect& box) {
   canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
@@ -41,6 +51,15 @@ void drawShadowedText(OverlayCanvas& canvas, float x, float y, const char* text,
   canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
   canvas.textBox(box.x, box.y, box.w, box.h);
   canvas.drawText(x, y, text);
+}
+
+// The same fitted into `box` (drawTextInBox, centred on the box's height), its shadow with it.
+void drawShadowedTextInBox(OverlayCanvas& canvas, const char* text, const OverlayRect& box, float scale, float alpha) {
+  canvas.setTextColor(0.0f, 0.0f, 0.0f, alpha);
+  drawTextInBox(canvas, text, {box.x + kShadowDx, box.y + kShadowDy, box.w, box.h}, scale, TextAlign::Centre, nullptr,
+                TextPlace::Middle);
+  canvas.setTextColor(1.0f, 1.0f, 1.0f, alpha);
+  drawTextInBox(canvas, text, box, scale, TextAlign::Centre, nullptr, TextPlace::Middle);
 }
 
 bool isHidden(const DifficultyCard& card, std::int32_t level) {
@@ -132,25 +151,36 @@ void drawDifficultyCards(const GameData& gd, OverlayCanvas& canvas, bool levelSe
     setOverlayText(m.scratchText, "");
     appendInt(m.scratchText, difficultyStarPercent(gd, d));
     appendOverlayText(m.scratchText, "%");
-    canvas.setTextScale(chosen ? 1.6f * F : 1.25f * F);
-    canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.9f * r.w));
-    const float percentWidth = canvas.textWidth(m.scratchText.c_str());
-    drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha,
-                     r);
+    const float percentScale = chosen ? 1.6f * F : 1.25f * F;
+    if (levelSelect) {
+      // In the level selection the bar covers the card's lower part: the percentage keeps
+      // to the face between the chevrons and the bar (it ran under the bar at every size).
+      const float top = r.y - kPercentTop * r.h;
+      const float bottom = layout.bar.y + kPercentAboveBar * r.h;
+      const OverlayRect room{r.x + 0.05f * r.w, top, 0.9f * r.w, std::max(top - bottom, 0.0f)};
+      drawShadowedTextInBox(canvas, m.scratchText.c_str(), room, percentScale, textAlpha);
+    } else {
+      canvas.setTextScale(percentScale);
+      canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.9f * r.w));
+      const float percentWidth = canvas.textWidth(m.scratchText.c_str());
+      drawShadowedText(canvas, r.x + (r.w - percentWidth) / 2.0f, r.y - 0.465f * r.h, m.scratchText.c_str(), textAlpha,
+                       r);
+    }
 
     const OverlayRect& face = layout.bubbles[static_cast<std::size_t>(d)];
     if (face.w > 0.0f) {
       const float b = face.w;
       const float c = face.h;
       drawPlainQuad(canvas, face.x, face.y, b, c, bubble, colour, kBubbleZ);
-      canvas.setTextScale(0.8f * F);
       setOverlayText(m.scratchText, "");
       appendInt(m.scratchText, layout.toPlay[static_cast<std::size_t>(d)]);
-      // Two digits in our font are wider than the bubble's face: they shrink onto it.
-      canvas.setTextScale(fitTextScale(canvas.textScale(), canvas.textWidth(m.scratchText.c_str()), 0.7f * b));
-      const float countWidth = canvas.textWidth(m.scratchText.c_str());
-      drawShadowedText(canvas, r.x + r.w - card.bubbleTextFactor * b - countWidth / 2.0f, r.y + 0.25f * c,
-                       m.scratchText.c_str(), textAlpha, face);
+      // On the bubble's red face (centred 21 of its 44 pixels down, 16 across from there):
+      // within the square inside it, shrunk if need be. Hung from near the bubble's top, two
+      // digits of our font stood out of the face above.
+      const float side = kBubbleFaceSquare * b;
+      const OverlayRect onFace{r.x + r.w - card.bubbleTextFactor * b - 0.5f * side,
+                               face.y - kBubbleFaceMiddle * c + 0.5f * side, side, side};
+      drawShadowedTextInBox(canvas, m.scratchText.c_str(), onFace, 0.8f * F, textAlpha);
     }
   }
 

@@ -35,7 +35,9 @@ void drawButton(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const L
   drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(down ? pressed : normal), faded(a), z);
 }
 
-void drawHelp(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m) {
+// The two help pictures of a new level; they fade with the rest of the overlay, or they
+// would hide the element being dragged.
+void drawHelp(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, float a) {
   if (!gd.show_le_help() || gd.propCount() > 2) return;
   const float W = m.screenWidth, H = m.screenHeight;
   const struct {
@@ -45,7 +47,7 @@ void drawHelp(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m) {
   for (const auto& p : pictures) {
     const OverlaySize size = canvas.spriteSize(p.name);
     const float w = size.w * m.uiScale * 1.13f, h = size.h * m.uiScale * 1.13f;
-    drawPlainQuad(canvas, p.x, 0.5f * H + 0.5f * h, w, h, canvas.sprite(p.name), kOverlayWhite, 6.8f);
+    drawPlainQuad(canvas, p.x, 0.5f * H + 0.5f * h, w, h, canvas.sprite(p.name), faded(a), 6.8f);
   }
 }
 
@@ -174,7 +176,7 @@ void drawEditorHud(GameData& gd, OverlayCanvas& canvas, const ScreenServices& se
 void drawEditorHud(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, OverlayModels& models) {
   const float a = editorHudOpacity(gd.element_selected_timer());
   canvas.setMode(5);
-  drawHelp(gd, canvas, m);
+  drawHelp(gd, canvas, m, a);
 
   const EditorLayout l = editorLayout(m, canvas, gd.le_snap_on());
   drawButton(gd, canvas, m, l.menu, kEditorMenu, kEditorMenuPressed, 6.8f, a);

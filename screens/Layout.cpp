@@ -126,7 +126,9 @@ DifficultyCardsLayout difficultyCardsLayout(const GameData& gd, const UiMetrics&
       // The ui scale: the bubble is not a card.
       const OverlaySize b = sizes.spriteSize(kNotificationBubbleSprite);
       const float bw = m.uiScale * b.w, bh = m.uiScale * b.h;
-      out.bubbles[static_cast<std::size_t>(d)] = {x + size.w - 0.8f * bw, y + bh / 3.0f, bw, bh};
+      // Standing on the card's top-right corner, above the tab's name: a third of the way
+      // down, it covered the name's end ("EXTREME", "MEDIUM").
+      out.bubbles[static_cast<std::size_t>(d)] = {x + size.w - 0.8f * bw, y + bh - 0.1f * size.h, bw, bh};
     }
     previousHeight = size.h;
     if (d == kDifficultyCount - 1) extremeHeight = size.h;

@@ -208,6 +208,9 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
 
 // ---- the menu proper --------------------------------------------------------------------
 
+// The top lists' title's room: from the rows' left edge to the panel's rounded corner.
+constexpr float kTopListTitleWidth = 0.33f;
+
 // The top lists of the game service, right of the middle.
 void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
   UiMetrics& m = canvas.metrics();
@@ -228,8 +231,10 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   }
   canvas.setTextColor(1.0f, 1.0f, 1.0f, mAlpha);
   if (worldCount > 0) {
+    // The title keeps to the panel's face: at 0.87 H and up to the box's margin it sat on
+    // the panel's top border and ran into its rounded top-right corner.
     setOverlayText(m.scratchText, checkpointLabel(gd.player_checkpoints()));
-    drawFittedText(canvas, L, 0.87f * H, m.scratchText.c_str(), F, allowed);
+    drawFittedText(canvas, L, 0.86f * H, m.scratchText.c_str(), 0.8f * F, kTopListTitleWidth * H);
     drawFittedText(canvas, L, 0.81f * H, "WORLD:", 1.2f * F, allowed);
   }
 

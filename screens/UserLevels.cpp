@@ -33,13 +33,13 @@ constexpr float kWindowSide = 18.0f / 276.0f;
 constexpr float kWindowTop = 18.0f / 400.0f;
 constexpr float kWindowBottom = 196.0f / 400.0f;
 // The round number plate in the window's top-left corner: centred 40 pixels in and 34
-// down, its ring reaching 62 down. A thumbnail starts 4 pixels below it, so the plate and
-// the card's number keep their place; the thumbnail loses its top (mostly sky) rather than
-// its shape.
-constexpr float kPlateRightX = 68.0f / 276.0f;
-constexpr float kPlateDiameter = 56.0f / 400.0f;
-// Where the card's number starts, in card widths from the card's centre.
-constexpr float kNumberLeft = -0.45f;
+// down, its face 26 pixels across from the centre (its ring reaching 28). A thumbnail
+// starts 4 pixels below the ring, so the plate and the card's number keep their place; the
+// thumbnail loses its top (mostly sky) rather than its shape.
+constexpr float kPlateCentreX = 40.0f / 276.0f;
+constexpr float kPlateCentreY = 34.0f / 400.0f;
+// The square inside the plate's face that its number keeps to (26 x sqrt 2 across).
+constexpr float kPlateSquare = 36.0f;
 constexpr float kThumbnailTop = 66.0f / 400.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
@@ -171,18 +171,15 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   drawTextInBox(canvas, title.c_str(), lineBox(-0.5f * line, 0.0f, line, 0.9f * B), 0.9f * B);
   flushAtCardPoint(canvas, card, 0.0f, -0.4f * C);
 
-  // The number hangs from the face's top at 0.45 P left of the centre, on the round plate;
-  // a number of several digits shrinks to end on the plate.
-  const float plateRight = (kPlateRightX - 0.5f) * kCardScale * P;
-  const float room = plateRight - kNumberLeft * P;
-  const float plateHeight = kPlateDiameter * kCardScale * C;
+  // The number stands in the middle of the round plate, shrunk to the square inside its face
+  // (two digits spilled out of it, and a number hung from its corner stood off-centre).
+  const float faceW = kCardScale * P, faceH = kCardScale * C;
+  const float plateX = (kPlateCentreX - 0.5f) * faceW, plateY = (0.5f - kPlateCentreY) * faceH;
+  const float side = kPlateSquare / 276.0f * faceW;
   const std::string number = std::to_string(card.k);
-  canvas.setTextScale(1.2f * B);
-  canvas.setTextScale(fitTextScale(1.2f * B, canvas.textWidth(number.c_str()), room));
-  canvas.setTextScale(std::min(canvas.textScale(), plateHeight / 0.9f));
-  canvas.textBox(0.0f, 0.0f, room, plateHeight);
-  canvas.drawText(0.0f, 0.0f, number.c_str());
-  flushAtCardPoint(canvas, card, kNumberLeft * P, 0.5f * C);
+  drawTextInBox(canvas, number.c_str(), {-0.5f * side, 0.5f * side, side, side}, 1.2f * B, TextAlign::Centre, nullptr,
+                TextPlace::Middle);
+  flushAtCardPoint(canvas, card, plateX, plateY);
 }
 
 void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const OverlayRect& panel,
@@ -225,22 +222,26 @@ void drawFooter(OverlayCanvas& canvas, const UiMetrics& m, float width,
     drawTextInBox(canvas, lines[i], centredLineBox(0.5f * W, tops[i] * H, room, scale), scale);
 }
 
-// The code on its field, with its blinking cursor: laid out with the cursor's room always, so
-// the code stands still while the cursor blinks.
+// The code on its field, with its blinking cursor: the code itself centred on the field and
+// standing still while the cursor after it blinks (the text with the cursor is moved right
+// by half the cursor's width). Fitted so that the cursor's room fits on either side.
 void drawCode(OverlayCanvas& canvas, const UiMetrics& m, const std::string& code, bool cursor) {
   const OverlayRect face = codeFieldFace(m);
   // A margin of a twentieth of the field's height all round.
   const float margin = 0.05f * face.h;
   const OverlayRect field{face.x + margin, face.y - margin, face.w - 2.0f * margin, face.h - 2.0f * margin};
   const std::string withCursor = code + "_";
-  const float scale =
+  float scale =
       fittedTextScale(canvas, withCursor.c_str(), field, 1.55f * m.baseFontSize, kTypedLineHeight, TextPlace::Middle);
   canvas.setTextScale(scale);
+  scale = fitTextScale(scale, canvas.textWidth(withCursor.c_str()) + canvas.textWidth("_"), field.w);
+  canvas.setTextScale(scale);
   const float width = canvas.textWidth(withCursor.c_str());
+  const float shift = 0.5f * canvas.textWidth("_");
+  const float left = field.x + 0.5f * field.w - 0.5f * width + shift;
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-  drawTextInBox(canvas, cursor ? withCursor.c_str() : code.c_str(),
-                {field.x + 0.5f * (field.w - width), field.y, width, field.h}, scale, TextAlign::Left, kTypedLineHeight,
-                TextPlace::Middle);
+  drawTextInBox(canvas, cursor ? withCursor.c_str() : code.c_str(), {left, field.y, width, field.h}, scale,
+                TextAlign::Left, kTypedLineHeight, TextPlace::Middle);
 }
 
 }  // namespace

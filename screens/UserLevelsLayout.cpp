@@ -172,7 +172,8 @@ UserLevelPanels userLevelPanels(const GameData& gd, const UiMetrics& m, SpriteSi
   out.shareClose = {{0.15f * W, 0.93f * H, back.w, back.h},
                     {0.15f * W, 0.93f * H, backPressed.w, backPressed.h},
                     {0.15f * W, 0.93f * H, back.w, back.h}};
-  out.codeField = {0.5f * (W - 0.2f * W), 0.75f * H, 0.2f * W, 0.1f * H};
+  // Pressed where it is drawn.
+  out.codeField = codeFieldFace(m);
   const OverlaySize ok = scaled(sizes, kCodeOkButton, s);
   const OverlaySize okPressed = scaled(sizes, kCodeOkButtonPressed, s);
   out.codeOk = {{0.5f * (W - ok.w), 0.65f * H, ok.w, ok.h},

@@ -116,7 +116,8 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
 // Whether card k reaches onto the screen: only those are drawn and pressed.
 bool userLevelCardOnScreen(const GameData& gd, const UiMetrics& m, std::int32_t k);
 
-// The grey field a level code is shown on in both panels.
+// The grey field a level code is shown on in both panels, 0.2 W by 0.09 H under 0.75 H, in
+// the middle: drawn there and pressed there.
 OverlayRect codeFieldFace(const UiMetrics& m);
 
 // The two panels over the row: the code entry and the reshare of a code.

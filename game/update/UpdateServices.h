@@ -34,10 +34,10 @@ class LevelEditorStore {
     static_cast<void>(saveLevel(gd, world, false, false));
   }
   // The save after an edit that changes how the level rides: an element placed, moved,
-  // turned, mirrored, retextured or deleted, or another theme (the moon has its own
-  // gravity). The open slot loses its approval first (and its level code and creator time
-  // with it), so that a level is shared only as it was test-ridden. A new name or
-  // difficulty rides the same and keeps it: those save with saveEditedLevel alone.
+  // turned, mirrored, retextured or deleted, or a theme of another gravity (into or out of
+  // the moon). The open slot loses its approval first (and its level code and creator time
+  // with it), so that a level is shared only as it was test-ridden. A new name, difficulty
+  // or scenery rides the same and keeps it: those save with saveEditedLevel alone.
   void saveChangedRide(GameData& gd, const WorldServices& world);
   // Opens save slot `slot` in the level editor; 0, or the error code a failed level load
   // gives (for processLevelFileError). Without an editor: logged, and 0, so the fade that

@@ -326,8 +326,10 @@ std::shared_ptr<myElement> copyOfTemplate(const myElement& t, float x, float y) 
   return e;
 }
 
+float levelGravity(std::int32_t theme) { return theme == 5 ? -3.0f : -9.81f; }
+
 void applyLevelGravity(GameData& gd) {
-  if (b2World* world = gd.myWorld()) world->SetGravity(b2Vec2(gd.level_theme() == 5 ? -3.0f : -9.81f, 0.0f));
+  if (b2World* world = gd.myWorld()) world->SetGravity(b2Vec2(levelGravity(gd.level_theme()), 0.0f));
 }
 
 std::int32_t loadLevelFile(GameData& gd, const WorldServices& world, const std::string& path) {

@@ -56,8 +56,10 @@ std::string loadLevelEditor(const std::string& path);
 // compared by; an unreadable file hashes as no bytes.
 std::uint32_t getLevelFileHash(const std::string& path);
 
-// The world's gravity for the level's theme: straight down in the level frame, weaker on
-// the moon (theme 5). Nothing without a world.
+// The pull of gravity a level of `theme` is ridden under, straight down in the level frame
+// (along the physics frame's x): -3.0 on the moon (theme 5), -9.81 on every other theme.
+float levelGravity(std::int32_t theme);
+// The world's gravity for the level's theme. Nothing without a world.
 void applyLevelGravity(GameData& gd);
 
 // What the game does after a failed load (code != 0): back to the main menu, with an

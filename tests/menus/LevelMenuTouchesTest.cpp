@@ -4,6 +4,8 @@
 #include <box2d/box2d.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
@@ -254,23 +256,34 @@ TEST(LevelMenuTouches, ThemeButtonsSelectTheirTheme) {
   }
 }
 
-// A test ride approves the level as it was ridden. What changes the ride (another theme:
-// the moon's gravity above all) takes the approval, its code and its creator time away, so
-// that no level is shared untested; what does not (the same theme again, the difficulty,
-// the name) keeps them.
+// A test ride approves the level as it was ridden. What changes the ride takes the approval,
+// its code and its creator time away, so that no level is shared untested: a theme of
+// another gravity, that is into or out of the moon (5). What does not keeps them: another
+// theme of the same gravity (only the scenery changes), the same theme again, the
+// difficulty, the name.
 TEST(LevelMenuTouches, ATestRidesApprovalLastsOnlyWhileTheRideIsTheSame) {
+  // kCleared[a][b]: whether choosing theme b on a level of theme a clears the approval.
+  constexpr bool kCleared[6][6] = {
+      //  0      1      2      3      4      5
+      {false, false, false, false, false, true},  // 0 green hills
+      {false, false, false, false, false, true},  // 1 cold mountains
+      {false, false, false, false, false, true},  // 2 desert
+      {false, false, false, false, false, true},  // 3 blue night
+      {false, false, false, false, false, true},  // 4 hard rocks
+      {true, true, true, true, true, false},      // 5 the moon
+  };
   struct Case {
-    const char* what;
+    std::string what;
     std::int32_t themeBefore;
-    const char* control;  // "theme k", "difficulty" or "name"
-    std::size_t themeIcon;
+    const char* control;  // "theme", "difficulty" or "name"
+    std::int32_t theme;   // the theme chosen
     bool approvedAfter;
   };
-  const Case cases[] = {
-      {"green hills to the moon", 0, "theme", 4, false},   {"the moon to green hills", 5, "theme", 0, false},
-      {"green hills to the desert", 0, "theme", 2, false}, {"the desert again", 2, "theme", 2, true},
-      {"the difficulty", 0, "difficulty", 0, true},        {"the name field", 0, "name", 0, true},
-  };
+  std::vector<Case> cases = {{"the difficulty", 0, "difficulty", 0, true}, {"the name field", 0, "name", 0, true}};
+  for (std::int32_t a = 0; a < 6; ++a) {
+    for (std::int32_t b = 0; b < 6; ++b)
+      cases.push_back({"theme " + std::to_string(a) + " to " + std::to_string(b), a, "theme", b, !kCleared[a][b]});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LevelMenu menu;
@@ -282,9 +295,15 @@ TEST(LevelMenuTouches, ATestRidesApprovalLastsOnlyWhileTheRideIsTheSame) {
     slot.creator_best_time = 12345;
     const LevelMenuLayout l = menu.layout();
     const std::string control = c.control;
-    tapOn(menu.t, control == "theme" ? l.themes[c.themeIcon] : control == "difficulty" ? l.difficulty : l.name);
+    std::size_t icon = 0;
+    while (icon + 1 < kLevelMenuThemes.size() && kLevelMenuThemes[icon] != c.theme) ++icon;
+    tapOn(menu.t, control == "theme" ? l.themes[icon] : control == "difficulty" ? l.difficulty : l.name);
+    if (control == "theme") {
+      EXPECT_EQ(gd.level_theme(), c.theme);
+    }
     EXPECT_EQ(slot.approved, c.approvedAfter);
     EXPECT_EQ(slot.level_uid, c.approvedAfter ? "QX7A" : "");
+    EXPECT_EQ(slot.creator_best_time, c.approvedAfter ? 12345 : editor::kNoCreatorBestTime);
     EXPECT_EQ(sharingStep(gd, 0), c.approvedAfter ? SharingStep::Shared : SharingStep::TestFirst);
   }
 }

@@ -1,9 +1,10 @@
-// The about panel over the recording canvas: the credits roll up from just below the bottom
-// edge, one pixel a frame, titles gold and larger with more room after them, and the roll
+// The about panel over the recording canvas: the credits roll up from the bottom edge, the
+// first title shown at once, one pixel a frame, titles gold and larger with more room after them, and the roll
 // starts again once it has passed the top.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -42,15 +43,20 @@ class AboutPanel : public ::testing::Test {
 };
 
 TEST_F(AboutPanel, TheRollRisesAPixelAFrameWithGoldTitlesAndStartsAgainAfterThePassedTop) {
+  // The roll starts with its first title shown, its letters (0.8 of its scale deep) a
+  // hundredth of the height clear of the bottom edge: the page is never empty but for BACK.
+  const float firstAtStart = 0.8f * 1.1f * B + 0.01f * H;
+  const float lead = firstAtStart - (0.98f * H - H);
   drawAt(0);
-  // Frame 0: the first title lies just below the bottom edge, not yet shown.
-  EXPECT_TRUE(canvas.texts.empty());
+  ASSERT_FALSE(canvas.texts.empty());
+  EXPECT_EQ(canvas.texts[0].text, storyCreditsRecord(25));
+  EXPECT_NEAR(canvas.texts[0].y, firstAtStart, 1e-3f);
 
   drawAt(140);
   ASSERT_GE(canvas.texts.size(), 3u);
   const RecordedText first = canvas.texts[0];
   EXPECT_EQ(first.text, storyCreditsRecord(25));
-  EXPECT_FLOAT_EQ(first.y, 0.98f * H - H + 140.0f);
+  EXPECT_NEAR(first.y, firstAtStart + 140.0f, 1e-3f);
   EXPECT_FLOAT_EQ(first.scale, 1.1f * B);
   EXPECT_FLOAT_EQ(first.colour[0], kCreditsTitleColour[0]);
   EXPECT_FLOAT_EQ(first.colour[2], kCreditsTitleColour[2]);
@@ -63,12 +69,13 @@ TEST_F(AboutPanel, TheRollRisesAPixelAFrameWithGoldTitlesAndStartsAgainAfterTheP
   EXPECT_NEAR(canvas.texts[2].y, canvas.texts[1].y - L, 1e-3f);  // the gap after it, drawn empty
   EXPECT_EQ(canvas.texts[2].text, "");
 
-  // The whole roll is past the top after 1.1 H + 83 L frames: that frame is still drawn,
-  // and the clock is back at 0 for the next.
-  const std::int32_t wrap = static_cast<std::int32_t>(1.1f * H + 83.0f * L);
+  // The whole roll is past the top once it has risen 1.1 H + 83 L from below the bottom
+  // edge, the start's lead included: that frame is still drawn, and the clock is back at 0
+  // for the next.
+  const std::int32_t wrap = static_cast<std::int32_t>(std::ceil(1.1f * H + 83.0f * L - lead)) - 1;
   drawAt(wrap);
   EXPECT_EQ(gd->animator()->getFrame(), wrap);
-  drawAt(wrap + 1);
+  drawAt(wrap + 2);
   EXPECT_EQ(gd->animator()->getFrame(), 0);
 }
 

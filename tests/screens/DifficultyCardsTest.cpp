@@ -239,8 +239,14 @@ TEST_F(DifficultyCards, ChosenTabIsRaisedInItsSelectedSpriteOnlyInTheLevelSelect
       const RecordedQuad& q = canvas.quads[size_t(d)];
       EXPECT_FLOAT_EQ(q.maxY(), cardH(0) + c.raise[d] * 0.1f * before) << d;
       EXPECT_NEAR(q.maxX() - q.minX(), cardW(d), 1e-3) << "sized by the plain sprite";
-      // The chosen tab's percentage is larger in both looks.
-      EXPECT_FLOAT_EQ(canvas.texts[size_t(2 * d + 1)].scale, d == c.tab ? 1.6f * kF : 1.25f * kF) << d;
+      // The chosen tab's percentage is larger in both looks; in the level selection it is
+      // shrunk, if need be, to the face between the name and the bottom bar.
+      const float full = d == c.tab ? 1.6f * kF : 1.25f * kF;
+      if (c.levelSelect) {
+        EXPECT_LE(canvas.texts[size_t(2 * d + 1)].scale, full) << d;
+      } else {
+        EXPECT_FLOAT_EQ(canvas.texts[size_t(2 * d + 1)].scale, full) << d;
+      }
     }
     EXPECT_NEAR(canvas.quads[4].maxX() - canvas.quads[4].minX(), kS * 150, 1e-3);
   }
@@ -288,13 +294,17 @@ TEST_F(DifficultyCards, BubbleCountsTheLevelsStillToPlay) {
   EXPECT_EQ(bubbleTexts(), (std::vector<std::string>{"1"}));
   const auto bubbles = canvas.quadsOf("Menu-Item-NotificationBubble.tga");
   ASSERT_EQ(bubbles.size(), 1u);
-  // Sized by the ui scale, not the card scale; over the card's right edge, a third of its
-  // height above the card's top.
-  expectQuad(bubbles[0], cardX(0) + cardW(0) - 0.8f * 40, cardH(0) + 30.0f / 3, 40, 30, 8.0f, 0.6f);
+  // Sized by the ui scale, not the card scale; over the card's right edge, standing on the
+  // card's top-right corner with a tenth of the card's height under its top edge, above the
+  // tab's name.
+  expectQuad(bubbles[0], cardX(0) + cardW(0) - 0.8f * 40, cardH(0) + 30.0f - 0.1f * cardH(0), 40, 30, 8.0f, 0.6f);
   const RecordedText* n = shadowed("1");
   ASSERT_NE(n, nullptr);
-  EXPECT_FLOAT_EQ(n->x, cardX(0) + cardW(0) - 0.36f * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
-  EXPECT_FLOAT_EQ(n->y, cardH(0) + 0.25f * 30);
+  // Centred 0.36 bubbles left of the card's right edge, at most 0.8 F, shrunk to the face.
+  EXPECT_LE(n->scale, 0.8f * kF);
+  EXPECT_NEAR(n->x + RecordingCanvas::width("1", n->scale) / 2, cardX(0) + cardW(0) - 0.36f * 40, 1e-3f);
+  // Its middle on the middle of the bubble's red face, 21 of the bubble's 44 pixels down.
+  EXPECT_NEAR(0.5f * (n->top + n->bottom), cardH(0) + 30.0f - 0.1f * cardH(0) - 21.0f / 44.0f * 30.0f, 1e-3f);
   EXPECT_FLOAT_EQ(n->colour[3], 0.6f);
 }
 
@@ -309,8 +319,8 @@ TEST_F(DifficultyCards, BubbleNumberSitsByEachCardsOwnFactor) {
     if (t.text == "1" && t.colour[0] == 1.0f) numbers.push_back(&t);
   ASSERT_EQ(numbers.size(), 4u);
   for (int d = 0; d < 4; ++d)
-    EXPECT_FLOAT_EQ(numbers[size_t(d)]->x,
-                    cardX(d) + cardW(d) - q[d] * 40 - RecordingCanvas::width("1", 0.8f * kF) / 2);
+    EXPECT_NEAR(numbers[size_t(d)]->x + RecordingCanvas::width("1", numbers[size_t(d)]->scale) / 2,
+                cardX(d) + cardW(d) - q[d] * 40, 1e-3f);
 }
 
 TEST_F(DifficultyCards, CountMatchesReadingEveryLevelThroughGetLevelInfo) {

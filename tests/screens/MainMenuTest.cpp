@@ -143,7 +143,7 @@ TEST_F(MainMenu, TopListsShowAtMostThreeWorldAndFiveFriendsRows) {
   const RecordedText* label = canvas.textOf("NO CHECKPOINTS");
   ASSERT_TRUE(label);
   EXPECT_FLOAT_EQ(label->x, L);
-  EXPECT_FLOAT_EQ(label->y, 0.87f * kH);
+  EXPECT_FLOAT_EQ(label->y, 0.86f * kH);
   EXPECT_EQ(rows(), (std::vector<std::string>{"1. W1", "2. W2", "3. W3", "1. F1", "2. F2", "3. F3", "4. F4", "5. F5"}));
   const RecordedText* w3 = canvas.textOf("3. W3");
   const RecordedText* f5 = canvas.textOf("5. F5");

@@ -270,26 +270,39 @@ TEST_F(UserLevelScreens, AThumbnailLeavesTheNumberPlateShowing) {
   }
 }
 
-// A card's number starts 0.45 of a card width left of the card's centre and hangs from
-// half its height above it: on the round plate in the face's top left corner.
-TEST_F(UserLevelScreens, TheCardNumberHangsOnTheRoundPlate) {
+// A card's number stands in the middle of the round plate in the face's top-left corner
+// (centred 40 of the face's 276 pixels in and 34 of its 400 down, its face 26 across from
+// the centre), inside the plate's face, one digit or two.
+TEST_F(UserLevelScreens, TheCardNumberStandsInTheMiddleOfItsRoundPlate) {
   for (const ScreenSize& s : kLayoutSizes) {
     resize(s);
     canvas.clear();
     gd.save_slots_clear();
     gd.setSave_slots_count(0);
-    addSlot("Hill", true, "QX7A");
-    addSlot("Dunes", true, "QX7B");
-    const float upright[] = {0.0f, 0.0f, 0.0f};
-    drawUserLevels(gd, canvas, canvas.metrics(), upright);
-    for (std::int32_t k = 1; k <= 2; ++k) {
-      const RecordedText* number = text(std::to_string(k));
-      ASSERT_NE(number, nullptr) << at(s, "number");
-      const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, upright, k, 0);
-      EXPECT_NEAR(number->left, card.centre.x - 0.45f * card.P, 1e-2f) << at(s, "the number's left");
-      // The letters' tops lie a tenth of the scale under the point they hang from.
-      EXPECT_NEAR(number->top + 0.1f * number->scale, card.centre.y + 0.5f * card.C, 1e-2f)
-          << at(s, "the number's top");
+    for (int i = 0; i < 12; ++i) addSlot("Hill", true, "QX7A");
+    gd.setSave_slots_count(12);
+    const float upright[16] = {};
+    for (const float offset : {0.0f, -9.0f * gd.polaroid_width()}) {
+      gd.setLe_slots_offset(offset);
+      canvas.clear();
+      drawUserLevels(gd, canvas, canvas.metrics(), upright);
+      for (const std::int32_t k : {1, 2, 10, 11}) {
+        if (!userLevelCardOnScreen(gd, canvas.metrics(), k)) continue;
+        const RecordedText* number = text(std::to_string(k));
+        ASSERT_NE(number, nullptr) << at(s, "number ") << k;
+        const UserLevelCard card = userLevelCard(gd, canvas.metrics(), canvas, upright, k, 0);
+        const float faceW = 1.03f * card.P, faceH = 1.03f * card.C;
+        const float cx = card.centre.x - 0.5f * faceW + 40.0f / 276.0f * faceW;
+        const float cy = card.centre.y + 0.5f * faceH - 34.0f / 400.0f * faceH;
+        EXPECT_NEAR(0.5f * (number->left + number->right), cx, 0.5f) << at(s, "the number's middle across ") << k;
+        EXPECT_NEAR(0.5f * (number->top + number->bottom), cy, 0.5f) << at(s, "the number's middle up ") << k;
+        // Inside the plate's face: every corner of the letters' box within its circle.
+        const float r = 26.0f / 276.0f * faceW;
+        for (const float x : {number->left, number->right}) {
+          for (const float y : {number->bottom, number->top})
+            EXPECT_LE(std::hypot(x - cx, y - cy), r) << at(s, "the number inside its plate ") << k;
+        }
+      }
     }
   }
 }

@@ -218,10 +218,12 @@ Canvas difficultyBadge(int d) {
     c.draw(polygon({{cx - 5, h / 2.0f - 9}, {cx + 3, h / 2.0f - 1}, {cx - 5, h / 2.0f + 7}, {cx - 1, h / 2.0f - 1}}),
            kWhite);
   }
-  Canvas::TextStyle ts = textStyle(22, kWhite, w - 80.0f);
+  // The name keeps to the room right of the most chevrons (four end at 56) and left of the
+  // pill's round end, a few pixels clear of both: "EXTREME" touched its chevrons.
+  Canvas::TextStyle ts = textStyle(22, kWhite, 96.0f);
   ts.outline = 2;
   ts.outlineColour = darker(body, 0.55f);
-  c.text(kNames[d], w / 2.0f + 18, h / 2.0f + 8, ts);
+  c.text(kNames[d], 112.0f, h / 2.0f + 8, ts);
   return c;
 }
 

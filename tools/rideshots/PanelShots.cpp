@@ -3,6 +3,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "render/ResourceContext.h"
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture) {
   // Example data: this is the tool's scratch game, so nothing is written back to a player's.
@@ -85,10 +86,13 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   capture("panel-leaderboard-empty.png");
   gd.setGc_leaderboards_on(false);
 
-  // The credits mid-roll: the longest thanks fitted to the width, the roll under BACK's band.
+  // The credits mid-roll: the longest thanks fitted to the width, the roll under BACK's band;
+  // and as the page opens, its first title already shown.
   const std::int32_t frame = gd.animator() ? gd.animator()->getFrame() : 0;
   gd.setSettings_menu_on(true);
   gd.setAbout_on(true);
+  if (gd.animator()) gd.animator()->setFrame(0);
+  capture("panel-about-start.png");
   if (gd.animator()) gd.animator()->setFrame(2600);
   capture("panel-about.png");
   if (gd.animator()) gd.animator()->setFrame(frame);
@@ -105,8 +109,10 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   gd.setUi_alert_on(false);
 }
 
-void photographUserLevels(GameData& gd, const std::function<void(const std::string&)>& capture) {
+void photographUserLevels(ResourceContext* context, GameData& gd,
+                          const std::function<void(const std::string&)>& capture) {
   const std::int32_t state = gd.game_state();
+  if (context) context->loadCardsAtlas();
   // Twelve own levels (two-digit card numbers, one long name) and the level menu's faces.
   for (int i = 0; i < 12; ++i) {
     save_slot_info slot;
@@ -119,6 +125,8 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   }
   gd.setSave_slots_count(12);
   gd.setGame_state(kStateUserLevels);
+  gd.setLe_slots_offset(0.0f);
+  capture("userlevels-first.png");
   gd.setLe_slots_offset(-8.0f * gd.polaroid_width());
   capture("userlevels.png");
   gd.setLe_reshare_code("QX7A");
@@ -131,9 +139,11 @@ void photographUserLevels(GameData& gd, const std::function<void(const std::stri
   gd.setLe_download_menu_on(false);
 
   gd.setGame_state(kStateEditorMenu);
+  if (context) context->loadLevelEditorAtlas();  // as the editor has it
   gd.setActual_les(0);
   gd.setLevelName("A Level With A Rather Long Name");
   gd.setLevel_theme(5);
+  gd.setLevelDifficulty(3);  // EXTREME, the longest name beside the most chevrons
   capture("levelmenu.png");
   gd.setLe_sharing_menu_on(true);
   capture("levelmenu-sharing.png");

@@ -6,9 +6,12 @@
 #include <string>
 
 class GameData;
+class ResourceContext;
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture);
 
 // The user levels (twelve own levels), its reshare and code panels, and the level menu's page
-// and sharing panel, over the ride; the screen's state is put back afterwards.
-void photographUserLevels(GameData& gd, const std::function<void(const std::string&)>& capture);
+// and sharing panel, over the ride, with the card pictures of `context` loaded as the game
+// loads them for the list; the screen's state is put back afterwards.
+void photographUserLevels(ResourceContext* context, GameData& gd,
+                          const std::function<void(const std::string&)>& capture);

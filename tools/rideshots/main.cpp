@@ -284,7 +284,8 @@ int main(int argc, char** argv) {
           }
           if (panelShots) {
             photographPanels(gd, [&](const std::string& name) { capture(shell, name); });
-            photographUserLevels(gd, [&](const std::string& name) { capture(shell, name); });
+            photographUserLevels(shell.renderer()->renderServices().context(), gd,
+                                 [&](const std::string& name) { capture(shell, name); });
           }
           if (tutorialShots) {
             // The clock and layout of a run's first frame, then letter keys half faded; the
