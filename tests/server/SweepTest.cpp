@@ -64,7 +64,8 @@ class SweepTest : public ::testing::Test {
     return made;
   }
   int staleNotes() {
-    return std::atoi(query("SELECT count(*) FROM pending_uploads WHERE started < now() - interval '10 minutes'").c_str());
+    return std::atoi(
+        query("SELECT count(*) FROM pending_uploads WHERE started < now() - interval '10 minutes'").c_str());
   }
 
   std::set<std::int32_t> withFiles_;  // the abandoned uploads whose files were written
@@ -75,14 +76,17 @@ class SweepTest : public ::testing::Test {
 
 class ManySweepers : public SweepTest, public ::testing::WithParamInterface<int> {};
 
-// A thousand notes left by an outage, swept by every process at once while players upload:
-// each sweep gives ids back, which the uploads take at once. A slower sweeper deleting the
-// files of a note a faster one had dropped would delete a stored level's files: its code,
-// answered, would answer 503 for good.
+// A thousand notes left by an outage, swept by every process at once while players upload.
+// Every code is taken but the ids the sweeps give back (the sequence has given its last), so
+// each id given back is taken at once by an upload waiting for one: a slower sweeper that
+// deleted the files of a note a faster one had dropped would delete a stored level's files,
+// and its code, answered, would answer 503 for good.
 TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFile) {
   constexpr int kNotes = 1000;
+  constexpr std::size_t kUploads = 200;
   const std::set<std::int32_t> abandoned = abandon(kNotes, 50);
   ASSERT_EQ(abandoned.size(), static_cast<std::size_t>(kNotes));
+  query("SELECT setval('level_ids', 1185920)");
 
   // Each sweeps at its start and every second after; the notes are an hour old.
   std::vector<std::unique_ptr<LevelServerProcess>> servers;
@@ -92,21 +96,22 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFile) {
     ASSERT_TRUE(servers.back()->running());
     ports.push_back(servers.back()->port());
   }
-  servertest::EndlessUploads uploads(ports, 4);
+  // Players uploading until enough levels are stored (each refused 507 until an id is
+  // given back), while the sweeps go on.
+  std::map<std::string, std::string> answered;
+  {
+    servertest::EndlessUploads uploads(ports, 16);
+    ASSERT_TRUE(uploads.waitUntil([&] { return uploads.answered() >= kUploads; })) << uploads.answered();
+    answered = uploads.stop();
+    EXPECT_EQ(uploads.codesGivenTwice(), 0);
+  }
   ASSERT_TRUE(servertest::waitFor([&] { return staleNotes() == 0; })) << staleNotes() << " notes left";
-  // A few uploads more, on ids given back last.
-  const std::size_t atEnd = uploads.answered();
-  ASSERT_TRUE(uploads.waitUntil([&] { return uploads.answered() >= atEnd + 20; }));
-  const std::map<std::string, std::string> answered = uploads.stop();
-  EXPECT_EQ(uploads.codesGivenTwice(), 0);
 
   // Every level answered, whole, from every process.
   std::vector<std::pair<std::int32_t, std::string>> levels;
   for (const auto& [code, archive] : answered) levels.emplace_back(*decodeLevelCode(code), archive);
   std::mutex mutex;
   std::vector<std::string> lost;
-  int onGivenBackIds = 0;
-  for (const auto& [id, archive] : levels) onGivenBackIds += abandoned.count(id) ? 1 : 0;
   servertest::inParallel(8, static_cast<int>(levels.size()), [&](int i) {
     const auto& [id, archive] = levels[static_cast<std::size_t>(i)];
     const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
@@ -118,11 +123,10 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFile) {
     }
   });
   std::cout << GetParam() << " sweepers, " << kNotes << " abandoned uploads: " << levels.size()
-            << " levels answered meanwhile, " << onGivenBackIds << " of them on ids given back, " << lost.size()
-            << " lost a file\n";
+            << " levels answered meanwhile on ids given back, " << lost.size() << " lost a file\n";
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << levels.size() << ": " << ::testing::PrintToString(lost);
-  // The sweeps' ids were taken again: the race was run.
-  EXPECT_GT(onGivenBackIds, 50);
+  // Each on an id a sweep gave back.
+  for (const auto& [id, archive] : levels) EXPECT_EQ(abandoned.count(id), 1u) << id;
 
   // The abandoned files are gone, but for ids an upload took since (or still holds in a note
   // of its own, a failed one's).
@@ -160,10 +164,10 @@ TEST_F(SweepTest, AClaimExcludesOtherSweepersUntilItIsOld) {
   std::map<std::int32_t, const Case*> caseOf;
   for (const Case& c : cases) {
     for (int n = 0; n < 3; ++n) {
-      const std::string id = query(std::string("INSERT INTO pending_uploads (id, started, deadline, sweeper, claimed)"
-                                               " SELECT nextval('level_ids'), now() - interval '1 hour', '-infinity', ") +
-                                   (c.sweeper ? c.sweeper : "NULL") + ", " + (c.claimed ? c.claimed : "NULL") +
-                                   " RETURNING id");
+      const std::string id =
+          query(std::string("INSERT INTO pending_uploads (id, started, deadline, sweeper, claimed)"
+                            " SELECT nextval('level_ids'), now() - interval '1 hour', '-infinity', ") +
+                (c.sweeper ? c.sweeper : "NULL") + ", " + (c.claimed ? c.claimed : "NULL") + " RETURNING id");
       ASSERT_FALSE(id.empty());
       caseOf[std::atoi(id.c_str())] = &c;
       for (const char* extension : {".zip", ".jpg"}) {
@@ -195,8 +199,9 @@ TEST_F(SweepTest, ASweepTellsEachFailureOnceWithItsCount) {
   abandon(kNotes, kNotes);
   // The database refuses the drops (it answers: no outage the sweep could know of and stop
   // at), as one whose operator keeps the notes for an audit would.
-  query("CREATE FUNCTION keep_notes() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'notes are kept for an audit';"
-        " END $$ LANGUAGE plpgsql");
+  query(
+      "CREATE FUNCTION keep_notes() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'notes are kept for an audit';"
+      " END $$ LANGUAGE plpgsql");
   query("CREATE TRIGGER keep_notes BEFORE DELETE ON pending_uploads FOR EACH ROW EXECUTE FUNCTION keep_notes()");
   const auto server = startServer("refused", {"--orphan-grace", "600", "--sweep-interval", "1"});
   ASSERT_TRUE(server->running());
