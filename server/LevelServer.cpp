@@ -624,18 +624,24 @@ int listenOn(const std::string& host, int port, int& boundPort, bool& ipv6, std:
     return -1;
   }
   const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  // The error of the call that failed, kept before any other call can change errno.
+  int why = fd < 0 ? errno : 0;
+  bool binding = false;
   ipv6 = found->ai_family == AF_INET6;
   const int on = 1;
   // A restart may bind while the last run's connections linger in TIME_WAIT; on Linux this
   // never lets a second listener onto the port.
   if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  const bool bound = fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0;
-  const int why = errno;
+  if (why == 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) != 0) {
+    why = errno;
+    binding = true;
+  }
   ::freeaddrinfo(found);
   // Room for a burst of players: the kernel keeps their handshakes while the server is busy.
-  if (!bound || ::listen(fd, SOMAXCONN) != 0) {
-    error = why == EADDRINUSE ? "port " + service + " on " + host + " is in use by another process"
-                              : "cannot listen on " + host + ":" + service + ": " + std::strerror(why);
+  if (why == 0 && ::listen(fd, SOMAXCONN) != 0) why = errno;
+  if (why != 0) {
+    error = binding && why == EADDRINUSE ? "port " + service + " on " + host + " is in use by another process"
+                                         : "cannot listen on " + host + ":" + service + ": " + std::strerror(why);
     if (fd >= 0) ::close(fd);
     return -1;
   }
@@ -661,6 +667,9 @@ bool LevelServer::start() {
     SharedStoreSettings shared = o.shared;
     shared.connections = std::max(1, o.threads);
     shared.withdrawalsDir = o.dataDir + "/withdrawn";
+    shared.log = [&s](const std::string& line) {
+      if (s.log) s.log(timestamp() + " " + line);
+    };
     s.store = std::make_unique<SharedLevelStore>(std::move(shared));
   } else {
     s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);

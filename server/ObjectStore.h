@@ -45,13 +45,13 @@ class ObjectStore {
   // Writes the file at `path` as the object `key`. Stored once the store has it; Failed
   // when it refused it; NoAnswer when it went silent: it may still write it later.
   enum class Put { Stored, Failed, NoAnswer };
-  Put put(const std::string& key, const std::string& path, const char* contentType);
+  [[nodiscard]] Put put(const std::string& key, const std::string& path, const char* contentType);
   enum class Got { Found, Missing, Failed };
-  Got get(const std::string& key, std::string& bytes);
+  [[nodiscard]] Got get(const std::string& key, std::string& bytes);
   // True when the object is gone (also when there was none).
-  bool remove(const std::string& key);
+  [[nodiscard]] bool remove(const std::string& key);
   // Whether the bucket can be listed; else what failed.
-  bool answers(std::string& why);
+  [[nodiscard]] bool answers(std::string& why);
   // What made the last request of this thread fail: the method, URL, the store's status and
   // its words or why no answer came.
   static std::string lastFailure();

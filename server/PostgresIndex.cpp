@@ -45,15 +45,27 @@ const Prepared kStatements[] = {
     {"find", "SELECT 1 FROM levels WHERE id = $1"},
     // One row read, not a count: the probe runs every second.
     {"probe", "SELECT 1 FROM levels LIMIT 1"},
-    // A batch of the stale notes after an id, in the order of their ids.
-    {"stale",
-     "UPDATE pending_uploads SET deadline = '-infinity' WHERE id IN (SELECT id FROM pending_uploads"
-     " WHERE started < now() - make_interval(secs => $1) AND id > $2 ORDER BY id LIMIT $3) RETURNING id"},
-    // A fenced note whose files are gone: no process can commit its id any more, which is
-    // given back in the same statement.
+    // A batch of the stale notes after an id, in the order of their ids, fenced and claimed
+    // for this process's sweep: none that another process claimed less than $5 seconds ago
+    // (its claim is current), nor one another sweep is claiming right now (locked). A note
+    // is swept by one process at a time: this is what keeps a slower sweeper from deleting
+    // the files of an upload that took the id a faster one gave back.
+    {"claim_stale",
+     "UPDATE pending_uploads SET deadline = '-infinity', sweeper = $4, claimed = clock_timestamp()"
+     " WHERE id IN (SELECT id FROM pending_uploads WHERE started < now() - make_interval(secs => $1) AND id > $2"
+     " AND (sweeper IS NULL OR sweeper = $4 OR claimed < clock_timestamp() - make_interval(secs => $5))"
+     " ORDER BY id LIMIT $3 FOR UPDATE SKIP LOCKED) RETURNING id"},
+    // Right before its files are deleted: the claim is still this process's, and counts
+    // from now.
+    {"renew_claim",
+     "UPDATE pending_uploads SET claimed = clock_timestamp() WHERE id = $1 AND sweeper = $2"
+     " AND deadline = '-infinity'"},
+    // A claimed note whose files are gone: no process can commit its id any more, which is
+    // given back in the same statement, and only by the claim's holder.
     {"drop_note",
-     "WITH gone AS (DELETE FROM pending_uploads WHERE id = $1 AND deadline = '-infinity' RETURNING id)"
-     " INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING"},
+     "WITH gone AS (DELETE FROM pending_uploads WHERE id = $1 AND sweeper = $2 AND deadline = '-infinity'"
+     " RETURNING id)"
+     " INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING RETURNING id"},
 };
 
 // "sequence ... reached maximum value": the sequence is used up.
@@ -247,6 +259,7 @@ class PostgresIndex::Lease {
 
 PostgresIndex::PostgresIndex(std::string conninfo, int connections, int timeoutSeconds)
     : conninfo_(std::move(conninfo)),
+      sweeper_(freshToken()),
       maxConnections_(connections < 1 ? 1 : connections),
       timeoutSeconds_(timeoutSeconds < 1 ? 1 : timeoutSeconds) {}
 
@@ -457,8 +470,10 @@ PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
 
 bool PostgresIndex::answers() { return succeeded(Result(runIdempotent("probe", {}))); }
 
-std::optional<std::vector<std::int32_t>> PostgresIndex::fenceStale(int seconds, std::int32_t after, int most) {
-  const Result r(runIdempotent("stale", {std::to_string(seconds), std::to_string(after), std::to_string(most)}));
+std::optional<std::vector<std::int32_t>> PostgresIndex::claimStale(int seconds, std::int32_t after, int most,
+                                                                   int takeoverSeconds) {
+  const Result r(runIdempotent("claim_stale", {std::to_string(seconds), std::to_string(after), std::to_string(most),
+                                               sweeper_, std::to_string(takeoverSeconds)}));
   if (!succeeded(r)) return std::nullopt;
   std::vector<std::int32_t> ids;
   for (int row = 0; row < PQntuples(r.get()); ++row) ids.push_back(static_cast<std::int32_t>(numberAt(r, row, 0)));
@@ -466,8 +481,16 @@ std::optional<std::vector<std::int32_t>> PostgresIndex::fenceStale(int seconds, 
   return ids;
 }
 
-bool PostgresIndex::dropNote(std::int32_t id) {
-  return succeeded(Result(runIdempotent("drop_note", {std::to_string(id)})));
+PostgresIndex::Claim PostgresIndex::renewClaim(std::int32_t id) {
+  const Result r(runIdempotent("renew_claim", {std::to_string(id), sweeper_}));
+  if (!succeeded(r)) return Claim::Failed;
+  return oneRowChanged(r) ? Claim::Held : Claim::Lost;
+}
+
+PostgresIndex::Claim PostgresIndex::dropNote(std::int32_t id) {
+  const Result r(runIdempotent("drop_note", {std::to_string(id), sweeper_}));
+  if (!succeeded(r)) return Claim::Failed;
+  return PQntuples(r.get()) == 1 ? Claim::Held : Claim::Lost;
 }
 
 }  // namespace levelserver

@@ -53,18 +53,18 @@ class PostgresIndex {
     std::string token;
     Clock::time_point deadline;
   };
-  std::optional<Reserved> reserve(int budgetSeconds);
+  [[nodiscard]] std::optional<Reserved> reserve(int budgetSeconds);
   // Writes the level's row in place of its pending note, in one statement. Stored: the row
   // is there. NotStored: it is not and never will be (the note stays for the sweep). The
   // database refused a value (text that is not UTF-8). Unknown: the database could not be
   // asked before the deadline; the row may be there, so nothing of it may be deleted and
   // the upload is to be retracted (below) once the database answers again.
   enum class Committed { Stored, NotStored, ValueRefused, Unknown };
-  Committed commit(const Reserved& reserved, const UploadFields& fields);
+  [[nodiscard]] Committed commit(const Reserved& reserved, const UploadFields& fields);
   // Undoes an upload whose client was told it failed: its row, should it have landed,
   // becomes a note that is already stale, so the sweep deletes its files. False while the
   // database cannot be reached.
-  bool retract(std::int32_t id, const std::string& token);
+  [[nodiscard]] bool retract(std::int32_t id, const std::string& token);
 
   // What made the last call of this thread fail, in the database's or libpq's words.
   static std::string lastFailure();
@@ -73,15 +73,33 @@ class PostgresIndex {
   void whenUnanswered(std::function<void(const std::string& cause)> listener) { unanswered_ = std::move(listener); }
 
   enum class Lookup { Found, Missing, Failed };
-  Lookup find(std::int32_t id);
+  [[nodiscard]] Lookup find(std::int32_t id);
   // Whether the index can be read now.
-  bool answers();
-  // Fences up to `most` pending notes older than `seconds` whose ids follow `after` (no
-  // commit of theirs can land after) and answers their ids in order, or nothing when the
-  // database did not answer; they stay until dropNote().
-  std::optional<std::vector<std::int32_t>> fenceStale(int seconds, std::int32_t after, int most);
-  // Removes a fenced note once its files are gone, and gives its id back to be taken again.
-  bool dropNote(std::int32_t id);
+  [[nodiscard]] bool answers();
+
+  // The sweep of abandoned uploads, safe with any number of processes sweeping at once. A
+  // stale note is swept by one process at a time, under a claim: it excludes the other
+  // processes while it is younger than `takeoverSeconds` (by the database's clock), and a
+  // claim left by a process that died or stalls is taken over once it is older. The claim's
+  // holder renews it right before it deletes the note's files, and begins no delete later
+  // than the caller's bound after the renewal (which the take-over age must exceed by the
+  // deletes' own time-outs); the note goes, and its id is given back, only while the claim
+  // is still the holder's. So a note's files are deleted only by its claim's holder, while
+  // no upload can hold its id, and never after the id was given back.
+  //
+  // Fences and claims up to `most` stale notes (older than `seconds`) whose ids follow
+  // `after` and which no other process holds a current claim on, and answers their ids in
+  // order (nothing when the database did not answer); they stay until dropNote().
+  [[nodiscard]] std::optional<std::vector<std::int32_t>> claimStale(int seconds, std::int32_t after, int most,
+                                                                    int takeoverSeconds);
+  // Held: done under this process's claim. Lost: another process took the claim over (or
+  // the note is gone), so nothing of the note is this process's to touch. Failed: the
+  // database did not answer (lastFailure()).
+  enum class Claim { Held, Lost, Failed };
+  // Makes the claim count from now, right before the note's files are deleted.
+  [[nodiscard]] Claim renewClaim(std::int32_t id);
+  // Removes a claimed note once its files are gone, and gives its id back to be taken again.
+  [[nodiscard]] Claim dropNote(std::int32_t id);
 
  private:
   struct Connection;
@@ -94,6 +112,7 @@ class PostgresIndex {
   void unanswered() const;
 
   std::string conninfo_;
+  std::string sweeper_;  // this process's name in the claims of its sweeps, random
   int maxConnections_;
   int timeoutSeconds_;
   std::mutex mutex_;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 #include "platform/Files.h"
 #include "server/ScratchFolder.h"
@@ -24,6 +26,10 @@ constexpr auto kRetractEvery = std::chrono::seconds(2);
 // time, never in one statement of unbounded length.
 constexpr int kSweepBatch = 100;
 
+// Notes of a batch swept at once, each on a thread of the sweep, each with its own
+// connection to the database while it runs.
+constexpr int kSweepNotesAtOnce = 4;
+
 // A withdrawal's record is an empty file named "<id>-<token>".
 std::string withdrawalName(std::int32_t id, const std::string& token) { return std::to_string(id) + "-" + token; }
 
@@ -41,6 +47,14 @@ std::optional<std::pair<std::int32_t, std::string>> parseWithdrawal(const std::s
 
 int uploadBudgetSeconds(const SharedStoreSettings& s) {
   return 2 * s.indexTimeoutSeconds + 3 * s.objects.timeoutSeconds + 1;
+}
+
+int claimUseSeconds(const SharedStoreSettings& s) { return s.indexTimeoutSeconds + s.objects.timeoutSeconds; }
+
+int claimTakeoverSeconds(const SharedStoreSettings& s) {
+  // A delete is a small request: silent for its time-out at most, with a second for its
+  // connection and its answer.
+  return claimUseSeconds(s) + 2 * (s.objects.timeoutSeconds + 1) + 30;
 }
 
 SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
@@ -115,10 +129,13 @@ bool SharedLevelStore::open() {
   return true;
 }
 
-bool SharedLevelStore::removeObjects(std::int32_t id) {
-  const bool zip = objects_.remove(keyOf(id, LevelFileKind::Archive));
-  const bool jpg = objects_.remove(keyOf(id, LevelFileKind::Thumbnail));
-  return zip && jpg;
+bool SharedLevelStore::removeObjects(std::int32_t id, std::chrono::steady_clock::time_point until) {
+  bool gone = true;
+  for (LevelFileKind kind : {LevelFileKind::Archive, LevelFileKind::Thumbnail}) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    gone = objects_.remove(keyOf(id, kind)) && gone;
+  }
+  return gone;
 }
 
 void SharedLevelStore::withdraw(std::int32_t id, const std::string& token) {
@@ -177,23 +194,129 @@ bool SharedLevelStore::awaitingRetraction(std::int32_t id) {
   return std::any_of(unsettled_.begin(), unsettled_.end(), [id](const auto& u) { return u.first == id; });
 }
 
+namespace {
+
+// What one sweep could not do, each kind of failure told once at its end with its count and
+// the words of its last cause: a store down for a sweep of a thousand notes is one line, not
+// a thousand.
+class SweepFailures {
+ public:
+  void add(const std::string& what, std::string cause) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Kind& k : kinds_) {
+      if (k.what == what) {
+        ++k.count;
+        k.cause = std::move(cause);
+        return;
+      }
+    }
+    kinds_.push_back({what, 1, std::move(cause)});
+  }
+  void tell(const std::function<void(const std::string&)>& log) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!log) return;
+    for (const Kind& k : kinds_) {
+      std::string cause;
+      for (char c : k.cause) cause += c == '"' || static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      if (cause.size() > 400) cause.resize(400);
+      log("sweep: " + std::to_string(k.count) + " " + k.what + " cause=\"" + cause + "\"");
+    }
+  }
+
+ private:
+  struct Kind {
+    std::string what;
+    int count = 0;
+    std::string cause;
+  };
+  std::mutex mutex_;
+  std::vector<Kind> kinds_;
+};
+
+}  // namespace
+
 void SharedLevelStore::sweep() {
+  SweepFailures failures;
   retractUnsettled();
+  if (!stopping_) {
+    std::lock_guard<std::mutex> lock(sweeperMutex_);
+    if (!unsettled_.empty()) {
+      failures.add("upload(s) told they failed still to be retracted", PostgresIndex::lastFailure());
+    }
+  }
+  // Every process sweeps; each note is claimed by one of them at a time (see claimStale), so
+  // its files are deleted by that process alone, and its id given back only once they are
+  // gone. The claim is renewed right before the deletes and no delete begins later than
+  // claimUseSeconds after: a claim older than claimTakeoverSeconds is one whose holder has
+  // died or stalls, and whose deletes are over.
+  //
   // Fenced first, so no upload still running commits one of them; the note goes only once
   // both files are gone, so a store that fails a delete gets asked again next time. A
   // database or store known to be failing is not asked note after note, each waiting out
   // its time-out: the next sweep takes up the rest.
-  for (std::int32_t after = 0; !stopping_ && !knownOutage(Need::Upload);) {
-    const std::optional<std::vector<std::int32_t>> abandoned =
-        index_.fenceStale(settings_.orphanGraceSeconds, after, kSweepBatch);
-    if (!abandoned || abandoned->empty()) return;
-    for (std::int32_t id : *abandoned) {
-      if (stopping_ || knownOutage(Need::Upload)) return;
-      if (removeObjects(id)) index_.dropNote(id);
+  const int takeover = claimTakeoverSeconds(settings_);
+  const std::string takenOver = "claim older than " + std::to_string(takeover) + " seconds";
+  const auto use = std::chrono::seconds(claimUseSeconds(settings_));
+  auto sweepNote = [&](std::int32_t id) {
+    const auto renewed = std::chrono::steady_clock::now();
+    switch (index_.renewClaim(id)) {
+      case PostgresIndex::Claim::Held:
+        break;
+      case PostgresIndex::Claim::Lost:
+        // Another process took it over: its files are that process's to delete.
+        failures.add("abandoned upload(s) taken over by another process", takenOver);
+        return;
+      case PostgresIndex::Claim::Failed:
+        failures.add("abandoned upload(s) not claimed again", PostgresIndex::lastFailure());
+        return;
     }
-    if (abandoned->size() < static_cast<std::size_t>(kSweepBatch)) return;
-    after = abandoned->back();
+    if (!removeObjects(id, renewed + use)) {
+      const bool late = std::chrono::steady_clock::now() >= renewed + use;
+      failures.add("abandoned upload(s) whose files were not deleted",
+                   late ? "its claim was too old to begin a delete" : ObjectStore::lastFailure());
+      return;
+    }
+    switch (index_.dropNote(id)) {
+      case PostgresIndex::Claim::Held:
+        break;
+      case PostgresIndex::Claim::Lost:
+        failures.add("abandoned upload(s) whose note another process took over", takenOver);
+        break;
+      case PostgresIndex::Claim::Failed:
+        failures.add("abandoned upload(s) whose note was not dropped", PostgresIndex::lastFailure());
+        break;
+    }
+  };
+  for (std::int32_t after = 0; !stopping_;) {
+    if (const std::optional<std::string> outage = knownOutage(Need::Upload)) {
+      failures.add("sweep(s) ended early", *outage);
+      break;
+    }
+    const std::optional<std::vector<std::int32_t>> claimed =
+        index_.claimStale(settings_.orphanGraceSeconds, after, kSweepBatch, takeover);
+    if (!claimed) {
+      failures.add("batch(es) of abandoned uploads not claimed", PostgresIndex::lastFailure());
+      break;
+    }
+    // A few notes at once: a store's delete waits mostly on its disk, and a backlog of
+    // thousands goes in a fraction of the time.
+    std::atomic<std::size_t> next{0};
+    auto sweepNotes = [&] {
+      for (std::size_t i; (i = next++) < claimed->size();) {
+        if (stopping_ || knownOutage(Need::Upload)) return;
+        sweepNote((*claimed)[i]);
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < kSweepNotesAtOnce && static_cast<std::size_t>(k) < claimed->size(); ++k) {
+      helpers.emplace_back(sweepNotes);
+    }
+    sweepNotes();
+    for (std::thread& helper : helpers) helper.join();
+    if (stopping_ || claimed->size() < static_cast<std::size_t>(kSweepBatch)) break;
+    after = claimed->back();
   }
+  failures.tell(settings_.log);
 }
 
 LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::string& archiveScratch,
@@ -210,6 +333,17 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
   if (const std::optional<std::string> outage = knownOutage(Need::Upload)) {
     return done(Refusal{503, "level store unavailable"}, *outage);
   }
+  // A failed upload deletes its own files at once, but only while no sweep can have claimed
+  // its note (stale once `orphan_grace` has passed since it was taken, by the database's
+  // clock, which counts from after this): what it cannot delete by then is the sweep's,
+  // whose claim alone may give the id back.
+  const auto reserving = std::chrono::steady_clock::now();
+  const auto ownFilesUntil = reserving + std::chrono::seconds(settings_.orphanGraceSeconds) -
+                             std::chrono::seconds(2 * (settings_.objects.timeoutSeconds + 1));
+  auto dropOwnFiles = [&] {
+    // Files left (a failed delete) stay under the note: the sweep deletes them.
+    static_cast<void>(removeObjects(added.id, ownFilesUntil));
+  };
   const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
   if (!reserved) return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
@@ -225,7 +359,7 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
     return done(Refusal{500, "level store unavailable"}, ObjectStore::lastFailure());
   if (put == ObjectStore::Put::Failed) {
     const std::string cause = ObjectStore::lastFailure();
-    removeObjects(added.id);
+    dropOwnFiles();
     return done(Refusal{500, "level files not stored"}, cause);
   }
   switch (index_.commit(*reserved, fields)) {
@@ -233,12 +367,12 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
       return done(std::nullopt);
     case PostgresIndex::Committed::ValueRefused: {
       const std::string cause = PostgresIndex::lastFailure();
-      removeObjects(added.id);
+      dropOwnFiles();
       return done(Refusal{400, "a value is not UTF-8 text"}, cause);
     }
     case PostgresIndex::Committed::NotStored: {
       const std::string cause = PostgresIndex::lastFailure();
-      removeObjects(added.id);
+      dropOwnFiles();
       return done(Refusal{500, "index write failed"}, cause);
     }
     case PostgresIndex::Committed::Unknown:

@@ -11,7 +11,10 @@
 // note or a row: the notes left by a failed upload or a killed process are swept once
 // older than the grace time, in batches on a thread of the store's own from the start on
 // and every minute, their files first and the note only once both deletes succeeded (else
-// the next sweep tries again); the note's id is then given back to be taken again. An
+// the next sweep tries again); the note's id is then given back to be taken again. Every
+// process sweeps, and a note is swept by one of them at a time, under its claim
+// (PostgresIndex::claimStale): no sweep ever deletes the files of an upload that took an
+// id another sweep gave back. An
 // upload whose commit could not be settled before its deadline is answered as failed and
 // retracted as soon as the database answers again. Until then it is recorded in a file of
 // the data folder ("withdrawn/"), flushed before the client hears, so a process killed
@@ -21,7 +24,9 @@
 // The index and the object store are each watched (HealthWatch): while one is known not to
 // answer, the downloads and uploads that need it are refused at once.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -43,11 +48,19 @@ struct SharedStoreSettings {
   int indexTimeoutSeconds = 5;       // every call to the database
   int sweepSeconds = 60;             // how often abandoned uploads are looked for
   std::string withdrawalsDir;        // the records of uploads told they failed, to retract
+  // Where the sweep tells of what it could not do, a line at a time (none when empty).
+  std::function<void(const std::string& line)> log;
 };
 
 // How long an upload may take between its id and its commit: its four calls to the index
 // and the store, each under its time-out (a silent store may take half as long again).
 int uploadBudgetSeconds(const SharedStoreSettings& settings);
+
+// How long a sweep may go on deleting the files of a note after renewing its claim, and the
+// age past which another process takes a claim over: the first plus the longest the two
+// deletes begun by then may take, and a margin.
+int claimUseSeconds(const SharedStoreSettings& settings);
+int claimTakeoverSeconds(const SharedStoreSettings& settings);
 
 class SharedLevelStore : public LevelStore {
  public:
@@ -69,7 +82,9 @@ class SharedLevelStore : public LevelStore {
   // stops or what it needs is known to be failing.
   void sweep();
   static std::string keyOf(std::int32_t id, LevelFileKind kind);
-  bool removeObjects(std::int32_t id);
+  // Deletes both objects of an id, none begun at or after `until`; true when both are gone.
+  [[nodiscard]] bool removeObjects(
+      std::int32_t id, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
   // Notes an upload told it failed whose row may have landed, on the disk first.
   void withdraw(std::int32_t id, const std::string& token);
   // Takes up the records of the folder, this process's and a killed one's.

@@ -244,10 +244,7 @@ class FaultTest : public ::testing::Test {
     return out;
   }
   std::set<std::int32_t> rows() { return ids("SELECT string_agg(id::text, ' ') FROM levels"); }
-  std::set<std::string> objectNames() {
-    const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
-    return {names.begin(), names.end()};
-  }
+  std::set<std::string> objectNames() { return sharedStore().levelObjects(place_); }
 
   // What must hold after any fault: every answered code whole from every process, no other
   // level in the index (no upload told it failed is kept), and after one sweep exactly the

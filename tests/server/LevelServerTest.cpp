@@ -68,9 +68,10 @@ class LevelServerTest : public ::testing::TestWithParam<Storage> {
     EXPECT_FALSE(place_.settingsFile.empty()) << servertest::sharedStore().problem();
     return {"--config", place_.settingsFile};
   }
-  // The level files kept: in "levels/" of the folder, or the objects of the bucket.
+  // The level files kept: in "levels/" of the folder, or the objects of the bucket (each
+  // asked of the store, not read from its listing, which may lag).
   std::size_t storedFileCount() {
-    return shared() ? servertest::sharedStore().objectNames(place_.bucket).size() : storedFiles(data_).size();
+    return shared() ? servertest::sharedStore().levelObjects(place_).size() : storedFiles(data_).size();
   }
 
   TempFolder outside_{"levelserver"};

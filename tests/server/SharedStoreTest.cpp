@@ -111,7 +111,7 @@ TEST_F(SharedStoreTest, TwoProcessesShareEveryLevelAndNeverACode) {
   EXPECT_EQ(archivesAsked.size(), 2u * kUploads) << "not every level was fetched from both processes";
   EXPECT_EQ(thumbnailsAsked.size(), 2u);
   EXPECT_EQ(indexedIds(place_.database).size(), static_cast<std::size_t>(kUploads));
-  EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2u * kUploads);
+  EXPECT_EQ(sharedStore().levelObjects(place_).size(), 2u * kUploads);
 }
 
 TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
@@ -146,7 +146,7 @@ TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
   const auto sweeper = startServer("c", {"--orphan-grace", "0"});
   ASSERT_TRUE(sweeper->running());
   EXPECT_TRUE(servertest::waitFor([&] { return notes(place_.database) == "0"; })) << notes(place_.database);
-  EXPECT_EQ(sharedStore().objectNames(place_.bucket).size(), 2 * ids.size());
+  EXPECT_EQ(sharedStore().levelObjects(place_).size(), 2 * ids.size());
 }
 
 TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) {
@@ -173,12 +173,10 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   // The old one's files go by the sweep that follows the start, the recent one's wait for
   // their grace time.
   EXPECT_TRUE(servertest::waitFor([&] { return notes(place_.database) == "1"; }));
-  const std::vector<std::string> names = sharedStore().objectNames(place_.bucket);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-            (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
+  EXPECT_EQ(sharedStore().levelObjects(place_), (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
   // A second start ran no migration again. The first new level takes the id of the
   // upload swept, before any of the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "3");
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "4");
   const std::string archive = servertest::levelArchive("After");
   const Answer again = uploadArchive(server->port(), "After", archive);
   ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;

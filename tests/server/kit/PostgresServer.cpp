@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/net/kit/FaultServer.h"
@@ -161,11 +162,18 @@ bool PostgresServer::createDatabase(const std::string& name) {
 
 std::string PostgresServer::queryValue(const std::string& database, const std::string& sql) const {
   const std::unique_ptr<PGconn, ConnDeleter> c(PQconnectdb(conninfo(database).c_str()));
-  if (PQstatus(c.get()) != CONNECTION_OK) return "";
+  if (PQstatus(c.get()) != CONNECTION_OK) {
+    throw std::runtime_error("cannot reach the test's PostgreSQL: " + std::string(PQerrorMessage(c.get())));
+  }
   PGresult* r = PQexec(c.get(), sql.c_str());
+  const ExecStatusType status = PQresultStatus(r);
   std::string value;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetvalue(r, 0, 0);
+  if (status == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetvalue(r, 0, 0);
+  const std::string error = PQresultErrorMessage(r);
   PQclear(r);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    throw std::runtime_error("the test's PostgreSQL refused \"" + sql + "\": " + error);
+  }
   return value;
 }
 

@@ -35,7 +35,9 @@ class PostgresServer {
   bool createDatabase(const std::string& name);
   // The libpq connection string of a database.
   std::string conninfo(const std::string& database) const;
-  // The first value of the first row of a query, or "" (also on failure).
+  // The first value of the first row of a query, "" when it answers none (or NULL). A query
+  // that fails throws std::runtime_error with the database's words: a test never reads a
+  // database it could not ask as an empty one.
   std::string queryValue(const std::string& database, const std::string& sql) const;
 
  private:

@@ -2,8 +2,13 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 namespace servertest {
 
@@ -50,7 +55,10 @@ std::string SharedStore::token() const {
   httplib::Client c = swiftClient(swift_.port());
   const httplib::Result auth =
       c.Get("/auth/v1.0", {{"X-Auth-User", nettest::SwiftServer::kUser}, {"X-Auth-Key", nettest::SwiftServer::kKey}});
-  return auth && auth->status == 200 ? auth->get_header_value("X-Auth-Token") : std::string();
+  if (!auth) throw std::runtime_error("Swift gave no token: " + httplib::to_string(auth.error()));
+  const std::string token = auth->status == 200 ? auth->get_header_value("X-Auth-Token") : std::string();
+  if (token.empty()) throw std::runtime_error("Swift gave no token: status " + std::to_string(auth->status));
+  return token;
 }
 
 bool SharedStore::putObject(const std::string& bucket, const std::string& name, const std::string& bytes) const {
@@ -64,12 +72,15 @@ std::vector<std::string> SharedStore::objectNames(const std::string& bucket) con
   std::vector<std::string> names;
   httplib::Client c = swiftClient(swift_.port());
   const std::string token = this->token();
-  if (token.empty()) return names;
   // Pages of at most 10000 names, each after the last of the one before.
   std::string marker;
   for (;;) {
-    const httplib::Result list = c.Get("/v1/AUTH_test/" + bucket + "?marker=" + marker, {{"X-Auth-Token", token}});
-    if (!list || (list->status != 200 && list->status != 204)) return names;
+    const std::string path = "/v1/AUTH_test/" + bucket + "?marker=" + marker;
+    const httplib::Result list = c.Get(path, {{"X-Auth-Token", token}});
+    if (!list) throw std::runtime_error("Swift did not list " + path + ": " + httplib::to_string(list.error()));
+    if (list->status != 200 && list->status != 204) {
+      throw std::runtime_error("Swift did not list " + path + ": status " + std::to_string(list->status));
+    }
     std::istringstream lines(list->body);
     std::size_t before = names.size();
     for (std::string line; std::getline(lines, line);) {
@@ -79,6 +90,68 @@ std::vector<std::string> SharedStore::objectNames(const std::string& bucket) con
     marker.clear();
     for (char ch : names.back()) marker += ch == '/' ? std::string("%2F") : std::string(1, ch);
   }
+}
+
+namespace {
+
+bool headObject(httplib::Client& c, const std::string& token, const std::string& bucket, const std::string& name) {
+  const std::string path = "/v1/AUTH_test/" + bucket + "/" + name;
+  const httplib::Result head = c.Head(path, {{"X-Auth-Token", token}});
+  if (!head) throw std::runtime_error("Swift did not answer HEAD " + path + ": " + httplib::to_string(head.error()));
+  if (head->status != 200 && head->status != 404) {
+    throw std::runtime_error("Swift answered HEAD " + path + " with status " + std::to_string(head->status));
+  }
+  return head->status == 200;
+}
+
+}  // namespace
+
+bool SharedStore::hasObject(const std::string& bucket, const std::string& name) const {
+  httplib::Client c = swiftClient(swift_.port());
+  return headObject(c, token(), bucket, name);
+}
+
+std::set<std::string> SharedStore::levelObjects(const Place& place) const {
+  // Every id the sequence gave, and any the tables hold beyond it (written behind the
+  // servers' back by a test).
+  const std::string highest =
+      postgres_.queryValue(place.database,
+                           "SELECT greatest((SELECT last_value FROM level_ids), (SELECT max(id) FROM levels),"
+                           " (SELECT max(id) FROM pending_uploads), (SELECT max(id) FROM free_level_ids))");
+  std::set<std::string> asked;
+  for (long id = 2000; id <= std::atol(highest.c_str()); ++id) {
+    for (const char* extension : {".zip", ".jpg"}) asked.insert("levels/" + std::to_string(id) + extension);
+  }
+  for (const std::string& name : objectNames(place.bucket)) asked.insert(name);
+  const std::vector<std::string> names(asked.begin(), asked.end());
+
+  const std::string token = this->token();
+  std::mutex mutex;
+  std::set<std::string> there;
+  std::string failure;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      httplib::Client c = swiftClient(swift_.port());
+      c.set_keep_alive(true);
+      for (std::size_t i; (i = next++) < names.size();) {
+        try {
+          if (headObject(c, token, place.bucket, names[i])) {
+            std::lock_guard<std::mutex> lock(mutex);
+            there.insert(names[i]);
+          }
+        } catch (const std::exception& e) {
+          std::lock_guard<std::mutex> lock(mutex);
+          failure = e.what();
+          return;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
+  return there;
 }
 
 SharedStore& sharedStore() {

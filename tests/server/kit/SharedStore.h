@@ -4,6 +4,7 @@
 // every server of the program; each user gets a database and a bucket of its own, written
 // into a settings file for the server's --config.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,19 @@ class SharedStore {
   // is made by the first server that starts); "" for settingsFile on failure.
   Place freshPlace(const std::string& folder, bool redirectDownloads = false);
 
-  // The names of the objects in a bucket, read through Swift's own interface.
+  // Every call to Swift or PostgreSQL below that fails throws std::runtime_error with what
+  // failed: a store the test could not ask never reads as an empty one.
+  //
+  // The names of the objects in a bucket as Swift's own interface lists them. Swift updates
+  // a container's listing after the writes and deletes of its objects, so a listing may lag
+  // them: what a test counts, it asks of each object (hasObject, levelObjects).
   std::vector<std::string> objectNames(const std::string& bucket) const;
+  // Whether the object is there, asked of it alone (HEAD).
+  bool hasObject(const std::string& bucket, const std::string& name) const;
+  // The level files ("levels/<id>.zip", "levels/<id>.jpg") a place's bucket holds, each
+  // asked of the store on its own: those of every id the database gave out or holds, and
+  // of every name the listing shows.
+  std::set<std::string> levelObjects(const Place& place) const;
   // Writes an object through Swift's own interface, behind the level server's back.
   bool putObject(const std::string& bucket, const std::string& name, const std::string& bytes) const;
   PostgresServer& postgres() { return postgres_; }
