@@ -128,7 +128,7 @@ void SharedLevelStore::openInTurn() {
       if (objects == ObjectStore::Opened::Unanswered) found = Opening::NoAnswer;
     }
     // Before the first download: what a killed run told its clients had failed is not
-    // served; the sweeper retracts it (at once, and again while the database refuses).
+    // served; the sweeper retracts it (at once, and again while the database does not answer).
     if (found == Opening::Ready) readWithdrawals();
     std::unique_lock<std::mutex> lock(openingMutex_);
     if (stopping_) return;
