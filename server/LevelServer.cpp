@@ -201,6 +201,7 @@ struct LevelServer::Impl {
   std::mutex stopMutex;
   std::condition_variable stopWake;
   bool stopping = false;
+  std::string failure;  // why the server stopped on its own: a store opened late refused
 
   MHD_Result onRequest(MHD_Connection* c, Request& r, const char* upload, std::size_t* uploadSize);
   std::optional<Reply> beginUpload(MHD_Connection* c, Request& r);
@@ -663,6 +664,7 @@ bool LevelServer::start() {
     error_ = "cannot make the folders of " + o.dataDir;
     return false;
   }
+  std::unique_ptr<LevelStore> store;
   if (o.storage == "shared") {
     SharedStoreSettings shared = o.shared;
     shared.connections = std::max(1, o.threads);
@@ -670,12 +672,27 @@ bool LevelServer::start() {
     shared.log = [&s](const std::string& line) {
       if (s.log) s.log(timestamp() + " " + line);
     };
-    s.store = std::make_unique<SharedLevelStore>(std::move(shared));
+    store = std::make_unique<SharedLevelStore>(std::move(shared));
   } else {
-    s.store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);
+    store = std::make_unique<FolderLevelStore>(o.dataDir, o.downloadCacheBytes);
   }
-  if (stopped() || !s.store->open()) {
-    error_ = s.store->error();
+  // A shared store that answered nothing at the start and refuses once it answers (a wrong
+  // password, a bucket not ours) stops the server with its reason.
+  store->whenRefusedLater([this](const std::string& why) {
+    {
+      std::lock_guard<std::mutex> lock(impl_->stopMutex);
+      impl_->failure = why;
+    }
+    stop();
+  });
+  {
+    // A stop from now on reaches the store's opening too.
+    std::lock_guard<std::mutex> lock(s.stopMutex);
+    if (s.stopping) return false;
+    s.store = std::move(store);
+  }
+  if (!s.store->open()) {
+    if (!stopped()) error_ = s.store->error();
     return false;
   }
   if (stopped()) return false;
@@ -747,19 +764,30 @@ bool LevelServer::start() {
   return true;
 }
 
+std::optional<std::string> LevelServer::waitingFor() {
+  Impl& s = *impl_;
+  if (s.options.storage != "shared" || !s.store) return std::nullopt;
+  return s.store->knownOutage(LevelStore::Need::Upload);
+}
+
 void LevelServer::run() {
   Impl& s = *impl_;
   std::unique_lock<std::mutex> lock(s.stopMutex);
   s.stopWake.wait(lock, [&s] { return s.stopping; });
+  if (!s.failure.empty()) error_ = s.failure;
 }
 
 void LevelServer::stop() {
   Impl& s = *impl_;
+  LevelStore* store = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.stopMutex);
     s.stopping = true;
+    store = s.store.get();
   }
   s.stopWake.notify_all();
+  // A start waiting on a database or a store that does not answer ends at once.
+  if (store != nullptr) store->stop();
 }
 
 bool LevelServer::stopped() const {

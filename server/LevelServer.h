@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -58,11 +59,18 @@ class LevelServer {
   LevelServer& operator=(const LevelServer&) = delete;
 
   // Opens the store and binds the port (never one another process listens on); false with
-  // a reason in error(), or when stop() came first (stopped()).
+  // a reason in error(), or when stop() came first (stopped()): a stop ends it at once,
+  // whatever it waits on. A shared store whose database or object store does not answer
+  // does not hold it up: the server serves (503 for what needs them) and finishes its start
+  // once they answer.
   [[nodiscard]] bool start();
   const std::string& error() const { return error_; }
   int port() const { return port_; }
-  // Serves until stop() (from any thread, also during start()).
+  // After start(): what the shared store still waits for (a database or store that has not
+  // answered yet), as the log says it; nothing once the start is finished.
+  std::optional<std::string> waitingFor();
+  // Serves until stop() (from any thread, also during start()), or until a shared store
+  // opened late refuses to be used (its reason in error()).
   void run();
   void stop();
   bool stopped() const;

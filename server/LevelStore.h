@@ -10,6 +10,7 @@
 // are durable, and a file written without its row (a crash in between) is never served and
 // is cleaned up later; no id is ever given twice.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,17 @@ class LevelStore {
   virtual ~LevelStore() = default;
 
   // Makes the store ready (creating what is missing) and clears what an earlier run left
-  // half-done. False, with a reason in error(), when it cannot be used.
+  // half-done. False, with a reason in error(), when it cannot be used, or when stop() came
+  // first. A store reached over a network that does not answer yet is opened later, on a
+  // thread of its own: open() answers true at once, and until then the store's health
+  // problem and its known outage say why it is not ready.
   [[nodiscard]] virtual bool open() = 0;
   const std::string& error() const { return error_; }
+  // Told (from another thread) when a store opened later refused to be used after all: a
+  // wrong password, a bucket not ours. Set before open().
+  void whenRefusedLater(std::function<void(const std::string& why)> refused) { refusedLater_ = std::move(refused); }
+  // Ends at once what the store's opening waits on: the server stops. Any thread.
+  virtual void stop() {}
 
   // Stores a checked level whose archive and thumbnail wait in scratch files; its id, or
   // the refusal (the store is full, or it failed). The scratch files are gone after.
@@ -64,6 +73,7 @@ class LevelStore {
 
  protected:
   std::string error_;
+  std::function<void(const std::string&)> refusedLater_;
 };
 
 }  // namespace levelserver

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "net/Client.h"
+#include "net/HTTPRequestError.h"
 #include "net/S3Request.h"
 #include "net/Transport.h"
 #include "platform/MainQueue.h"
@@ -69,6 +70,11 @@ std::string causeOf(const net::RequestPtr& request) {
     if (!e->description.empty()) cause += ": " + e->description;
   }
   if (request->responseStatusCode() == 0 && !request->error()) cause += ": no answer";
+  // How long it waited: a silent store costs the whole time-out.
+  if (const net::ErrorPtr e = request->error();
+      e && e->domain == net::kHTTPRequestErrorDomain && e->code == net::kRequestTimedOutErrorType) {
+    cause += " (silent for " + std::to_string(static_cast<int>(request->timeOutSeconds.load())) + " seconds)";
+  }
   return cause;
 }
 
@@ -170,40 +176,82 @@ ObjectStore::ObjectStore(ObjectStoreSettings settings) : settings_(std::move(set
 
 ObjectStore::~ObjectStore() = default;
 
-bool ObjectStore::open(std::string& error) {
+ObjectStore::Opened ObjectStore::open(std::string& error) {
   if (settings_.endpoint.empty() || settings_.bucket.empty()) {
     error = "the object store needs an endpoint and a bucket";
-    return false;
+    return Opened::Refused;
   }
-  delivery_ = std::make_unique<Delivery>();
-  net::Client& client = delivery_->client;
-  client.setS3Host(settings_.endpoint);
-  client.setS3AccessKey(settings_.accessKey);
-  client.setS3SecretAccessKey(settings_.secretKey);
-  // A store on a private network seldom has a name server that knows every
-  // "<bucket>.<host>": those the system cannot find are the store's own host.
-  // (The suffix is appended: GCC 12 at -O3 takes a string put in front of another for an
-  // overlapping copy and stops a warnings-as-errors build.)
-  std::string suffix = ".";
-  suffix += hostOf(settings_.endpoint);
-  auto names = std::make_shared<NameCache>(suffix);
-  client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
+  if (!delivery_) {
+    delivery_ = std::make_unique<Delivery>();
+    net::Client& client = delivery_->client;
+    client.setS3Host(settings_.endpoint);
+    client.setS3AccessKey(settings_.accessKey);
+    client.setS3SecretAccessKey(settings_.secretKey);
+    // A store on a private network seldom has a name server that knows every
+    // "<bucket>.<host>": those the system cannot find are the store's own host.
+    // (The suffix is appended: GCC 12 at -O3 takes a string put in front of another for an
+    // overlapping copy and stops a warnings-as-errors build.)
+    std::string suffix = ".";
+    suffix += hostOf(settings_.endpoint);
+    auto names = std::make_shared<NameCache>(suffix);
+    client.setResolver([names](const std::string& host, std::uint16_t port) { return names->resolve(host, port); });
+  }
 
+  // No answer, or the store failing on its side: it may answer later.
+  const auto unanswered = [](const net::RequestPtr& r) {
+    return r->responseStatusCode() == 0 || r->responseStatusCode() >= 500;
+  };
+  const auto why = [this](const net::RequestPtr& r) {
+    return "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + " (bucket named in the " +
+           (pathStyle() ? "path" : "host") + "): " + causeOf(r);
+  };
   // A bucket that is already ours answers the listing (one request: a start is quick); a
   // missing one is made and listed again.
   net::S3BucketRequestPtr list = listing();
-  if (ran(list)) return true;
+  if (ranOpening(list)) return Opened::Ready;
+  if (unanswered(list)) {
+    error = why(list);
+    return Opened::Unanswered;
+  }
   const net::S3BucketRequestPtr make =
       prepared(net::S3BucketRequest::PUTRequestWithBucket(delivery_->client, settings_.bucket), "/");
-  ran(make);
+  ranOpening(make);
   list = listing();
-  if (!ran(list)) {
-    error = "cannot use the bucket " + settings_.bucket + " at " + settings_.endpoint + " (bucket named in the " +
-            (pathStyle() ? "path" : "host") + "): " + causeOf(list);
+  if (!ranOpening(list)) {
+    error = why(list);
     if (make->error()) error += "; making it: " + causeOf(make);
-    return false;
+    return unanswered(list) || unanswered(make) ? Opened::Unanswered : Opened::Refused;
   }
-  return true;
+  return Opened::Ready;
+}
+
+bool ObjectStore::ranOpening(const net::RequestPtr& request) {
+  {
+    std::lock_guard<std::mutex> lock(openingMutex_);
+    if (openingInterrupted_) return false;
+    opening_ = request;
+  }
+  request->startSynchronous();
+  std::lock_guard<std::mutex> lock(openingMutex_);
+  opening_.reset();
+  return !request->error();
+}
+
+void ObjectStore::interruptOpening() {
+  net::RequestPtr request;
+  {
+    std::lock_guard<std::mutex> lock(openingMutex_);
+    openingInterrupted_ = true;
+    request = opening_;
+  }
+  // A cancel that comes before the request's own loop runs goes by its client's thread and
+  // may not wake it: it is cancelled again until it has ended (a second at most).
+  for (int attempt = 0; request && attempt < 50; ++attempt) {
+    request->cancel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard<std::mutex> lock(openingMutex_);
+    if (opening_ != request) break;
+  }
 }
 
 ObjectStore::Put ObjectStore::put(const std::string& key, const std::string& path, const char* contentType) {

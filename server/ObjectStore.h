@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace net {
@@ -38,9 +39,15 @@ class ObjectStore {
   ObjectStore(const ObjectStore&) = delete;
   ObjectStore& operator=(const ObjectStore&) = delete;
 
-  // Points the S3 requests at the store and makes the bucket when it is missing; false with
-  // a reason in `error`.
-  [[nodiscard]] bool open(std::string& error);
+  // Points the S3 requests at the store and makes the bucket when it is missing. Ready;
+  // Refused when the store answered no (keys it does not know, a bucket that is not ours);
+  // Unanswered when it could not be reached, went silent or failed on its side (5xx): it may
+  // answer later; a reason in `error` for both. It may be called again after Unanswered.
+  enum class Opened { Ready, Refused, Unanswered };
+  [[nodiscard]] Opened open(std::string& error);
+  // Ends a call of open() under way at once, and every later one (Unanswered): the server
+  // stops during its start. Any thread.
+  void interruptOpening();
 
   // Writes the file at `path` as the object `key`. Stored once the store has it; Failed
   // when it refused it; NoAnswer when it went silent: it may still write it later.
@@ -73,9 +80,14 @@ class ObjectStore {
   std::shared_ptr<net::S3BucketRequest> listing() const;
   // Keeps what failed for lastFailure() and tells the listener of a request without answer.
   void failed(const std::shared_ptr<net::HTTPRequest>& request);
+  // Runs a request of open() unless the opening was interrupted; whether it succeeded.
+  bool ranOpening(const std::shared_ptr<net::HTTPRequest>& request);
   ObjectStoreSettings settings_;
   std::function<void(const std::string&)> unanswered_;
   std::unique_ptr<Delivery> delivery_;
+  std::mutex openingMutex_;
+  bool openingInterrupted_ = false;
+  std::shared_ptr<net::HTTPRequest> opening_;  // the request of open() under way
 };
 
 }  // namespace levelserver

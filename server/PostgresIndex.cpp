@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -108,12 +110,6 @@ void noteFailure(std::string why) {
 
 bool oneRowChanged(const Result& r) { return succeeded(r) && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
 
-// A script of several statements (migrations): the error text, empty when it ran.
-std::string runScript(PGconn* c, const std::string& sql) {
-  const Result r(PQexec(c, sql.c_str()));
-  return succeeded(r) ? std::string() : PQerrorMessage(c);
-}
-
 // 128 random bits as hex: no two uploads anywhere share one.
 std::string freshToken() {
   thread_local std::mt19937_64 random([] {
@@ -136,17 +132,27 @@ int millisecondsUntil(PostgresIndex::Clock::time_point deadline) {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, 1 << 30));
 }
 
-// Waits for the socket until the deadline; false when it passed.
-bool waitFor(PGconn* c, short events, PostgresIndex::Clock::time_point deadline) {
-  pollfd p{PQsocket(c), events, 0};
+// Whether `interrupt` (an eventfd, or -1 for none) says to give up.
+bool interrupted(int interrupt) {
+  if (interrupt < 0) return false;
+  pollfd p{interrupt, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+// Waits for the socket until the deadline, or until `interrupt` is readable; false when the
+// deadline passed or the wait was interrupted.
+bool waitFor(PGconn* c, short events, PostgresIndex::Clock::time_point deadline, int interrupt = -1) {
+  pollfd p[2] = {{PQsocket(c), events, 0}, {interrupt, POLLIN, 0}};
   for (;;) {
     const int left = millisecondsUntil(deadline);
     if (left == 0) return false;
-    const int n = ::poll(&p, 1, left);
-    if (n > 0) return true;
+    const int n = ::poll(p, interrupt >= 0 ? 2 : 1, left);
+    if (n > 0) return p[1].revents == 0;
     if (n < 0 && errno != EINTR) return false;
   }
 }
+
+constexpr const char* kStopping = "the server is stopping";
 
 }  // namespace
 
@@ -155,6 +161,8 @@ struct PostgresIndex::Connection {
   // Something went wrong that leaves its state unknown (an answer never came): it is closed
   // instead of going back to the pool.
   bool spoilt = false;
+  // While the start opens it: an eventfd that ends every wait at once when the server stops.
+  int interrupt = -1;
   ~Connection() {
     if (conn) PQfinish(conn);
   }
@@ -165,12 +173,12 @@ struct PostgresIndex::Connection {
     for (;;) {
       const int flushed = PQflush(conn);
       if (flushed == 0) break;
-      if (flushed < 0 || !waitFor(conn, POLLOUT, deadline)) return spoil(deadline);
+      if (flushed < 0 || !waitFor(conn, POLLOUT, deadline, interrupt)) return spoil(deadline);
     }
     Result last;
     for (;;) {
       while (PQisBusy(conn)) {
-        if (!waitFor(conn, POLLIN, deadline) || !PQconsumeInput(conn)) return spoil(deadline);
+        if (!waitFor(conn, POLLIN, deadline, interrupt) || !PQconsumeInput(conn)) return spoil(deadline);
       }
       Result next(PQgetResult(conn));
       if (!next) break;
@@ -186,7 +194,11 @@ struct PostgresIndex::Connection {
 
   Result spoil(Clock::time_point deadline) {
     spoilt = true;
-    noteFailure(Clock::now() >= deadline ? std::string("no answer within the time-out") : PQerrorMessage(conn));
+    if (interrupted(interrupt)) {
+      noteFailure(kStopping);
+    } else {
+      noteFailure(Clock::now() >= deadline ? std::string("no answer within the time-out") : PQerrorMessage(conn));
+    }
     return nullptr;
   }
 
@@ -261,9 +273,17 @@ PostgresIndex::PostgresIndex(std::string conninfo, int connections, int timeoutS
     : conninfo_(std::move(conninfo)),
       sweeper_(freshToken()),
       maxConnections_(connections < 1 ? 1 : connections),
-      timeoutSeconds_(timeoutSeconds < 1 ? 1 : timeoutSeconds) {}
+      timeoutSeconds_(timeoutSeconds < 1 ? 1 : timeoutSeconds),
+      openingInterrupt_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-PostgresIndex::~PostgresIndex() = default;
+PostgresIndex::~PostgresIndex() {
+  if (openingInterrupt_ >= 0) ::close(openingInterrupt_);
+}
+
+void PostgresIndex::interruptOpening() {
+  // Never read: once written it stays readable, so every wait of an opening ends at once.
+  if (openingInterrupt_ >= 0) static_cast<void>(::eventfd_write(openingInterrupt_, 1));
+}
 
 std::string PostgresIndex::lastFailure() {
   if (tIndexFailure.empty()) return "PostgreSQL failed";
@@ -297,7 +317,7 @@ PostgresIndex::Clock::time_point PostgresIndex::callDeadline() const {
 }
 
 std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_point deadline, std::string& error,
-                                                                  bool prepared) {
+                                                                  bool prepared, bool* refused, int interrupt) {
   // Ours first, the operator's connection string after: what it names wins. Keepalives
   // find a far end that is gone while the connection idles; the user time-out drops one
   // whose data goes unacknowledged.
@@ -308,6 +328,7 @@ std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_po
   const char* values[] = {seconds.c_str(),   "1",    seconds.c_str(), "1", "3", userTimeout.c_str(),
                           conninfo_.c_str(), nullptr};
   auto c = std::make_unique<Connection>();
+  c->interrupt = interrupt;
   c->conn = PQconnectStartParams(keys, values, 1);
   auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {
     error = why + (c->conn ? std::string(": ") + PQerrorMessage(c->conn) : std::string());
@@ -315,9 +336,15 @@ std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_po
   };
   if (!c->conn || PQstatus(c->conn) == CONNECTION_BAD) return fail("cannot reach PostgreSQL");
   for (PostgresPollingStatusType state = PGRES_POLLING_WRITING; state != PGRES_POLLING_OK;) {
-    if (state == PGRES_POLLING_FAILED) return fail("cannot reach PostgreSQL");
-    if (!waitFor(c->conn, state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
-      error = "cannot reach PostgreSQL: no answer within " + seconds + " seconds";
+    if (state == PGRES_POLLING_FAILED) {
+      // The database's own refusal (a wrong password, a database or role it does not have)
+      // comes with its severity; a connection refused, cut or unreachable does not.
+      if (refused != nullptr) *refused = std::strstr(PQerrorMessage(c->conn), "FATAL:") != nullptr;
+      return fail("cannot reach PostgreSQL");
+    }
+    if (!waitFor(c->conn, state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline, interrupt)) {
+      error = interrupted(interrupt) ? std::string(kStopping)
+                                     : "cannot reach PostgreSQL: no answer within " + seconds + " seconds";
       return nullptr;
     }
     state = PQconnectPoll(c->conn);
@@ -332,6 +359,10 @@ std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_po
                              "; SET idle_in_transaction_session_timeout = " + userTimeout +
                              "; SET lock_timeout = " + userTimeout;
   if (!PQsendQuery(c->conn, limits.c_str()) || !succeeded(c->await(deadline))) {
+    if (interrupted(interrupt)) {
+      error = kStopping;
+      return nullptr;
+    }
     return fail("cannot set the time-outs of PostgreSQL");
   }
   // The first connection prepares once the schema is up to date.
@@ -339,59 +370,80 @@ std::unique_ptr<PostgresIndex::Connection> PostgresIndex::connect(Clock::time_po
   return c;
 }
 
-bool PostgresIndex::open(std::string& error) {
-  // The start waits longer: another process may be running the migrations right now.
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(60, timeoutSeconds_));
-  std::unique_ptr<Connection> c = connect(deadline, error, false);
-  if (!c) return false;
-  PQsetnonblocking(c->conn, 0);
-  runScript(c->conn, "SET statement_timeout = " + std::to_string(std::max(60, timeoutSeconds_) * 1000));
+PostgresIndex::Opened PostgresIndex::open(std::string& error) {
+  // Reaching the database takes no longer than any call: a start on a database that does
+  // not answer serves (503) instead of waiting for it.
+  bool refused = false;
+  std::unique_ptr<Connection> c = connect(callDeadline(), error, false, &refused, openingInterrupt_);
+  if (!c) return refused ? Opened::Refused : Opened::Unanswered;
+  // The schema may take longer: another process may be running the migrations right now.
+  const int schemaSeconds = std::max(60, timeoutSeconds_);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(schemaSeconds);
+  Opened verdict = Opened::Ready;
+  std::string problem;
+  // Sends one script or statement (its parameters, when it has any) unless a step failed
+  // before; its answer, or nothing when the database refused it or did not answer (the
+  // verdict and the problem then say which and why).
+  const auto step = [&](const std::string& sql, const std::vector<std::string>& params = {}) -> Result {
+    if (verdict != Opened::Ready) return nullptr;
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    const bool sent = params.empty() ? PQsendQuery(c->conn, sql.c_str()) != 0
+                                     : PQsendQueryParams(c->conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                                         values.data(), nullptr, nullptr, 0) != 0;
+    if (!sent) noteFailure(PQerrorMessage(c->conn));
+    Result r = sent ? c->await(deadline) : nullptr;
+    if (succeeded(r)) return r;
+    // A statement the database gave up on for want of time, or one that found it going down
+    // or out of connections, is no answer either: it may answer later.
+    const std::string state = sqlState(r);
+    const bool answered =
+        r && state.rfind("57", 0) != 0 && state.rfind("53", 0) != 0 && state.rfind("08", 0) != 0 && state != "55P03";
+    verdict = answered ? Opened::Refused : Opened::Unanswered;
+    problem = !r && !interrupted(openingInterrupt_) && Clock::now() >= deadline
+                  ? "no answer within " + std::to_string(schemaSeconds) + " seconds"
+                  : tIndexFailure;
+    return nullptr;
+  };
+  step("SET statement_timeout = " + std::to_string(schemaSeconds * 1000));
   // Processes started together take turns: the lock holds until the transaction ends.
-  std::string problem = runScript(c->conn,
-                                  "BEGIN; SELECT pg_advisory_xact_lock(7338733);"
-                                  " CREATE TABLE IF NOT EXISTS schema_migrations (version integer PRIMARY KEY,"
-                                  " name text NOT NULL, applied timestamptz NOT NULL DEFAULT now())");
-  Result done(problem.empty() ? PQexec(c->conn, "SELECT version FROM schema_migrations") : nullptr);
-  if (problem.empty() && !succeeded(done)) problem = PQerrorMessage(c->conn);
+  step(
+      "BEGIN; SELECT pg_advisory_xact_lock(7338733);"
+      " CREATE TABLE IF NOT EXISTS schema_migrations (version integer PRIMARY KEY,"
+      " name text NOT NULL, applied timestamptz NOT NULL DEFAULT now())");
+  const Result done = step("SELECT version FROM schema_migrations");
   for (const Migration& m : migrations()) {
-    if (!problem.empty()) break;
+    if (!done) break;
     bool applied = false;
     for (int row = 0; row < PQntuples(done.get()); ++row) applied = applied || numberAt(done, row, 0) == m.version;
     if (applied) continue;
-    problem = runScript(c->conn, m.sql);
-    if (!problem.empty()) {
+    if (!step(m.sql)) {
       problem = m.name + ": " + problem;
       break;
     }
-    const std::string version = std::to_string(m.version);
-    const char* values[] = {version.c_str(), m.name.c_str()};
-    if (!succeeded(Result(PQexecParams(c->conn, "INSERT INTO schema_migrations (version, name) VALUES ($1, $2)", 2,
-                                       nullptr, values, nullptr, nullptr, 0)))) {
-      problem = PQerrorMessage(c->conn);
-    }
+    step("INSERT INTO schema_migrations (version, name) VALUES ($1, $2)", {std::to_string(m.version), m.name});
   }
-  if (!problem.empty()) {
-    runScript(c->conn, "ROLLBACK");
+  if (verdict == Opened::Ready) {
+    step("COMMIT");
+    step("SET statement_timeout = " + std::to_string(timeoutSeconds_ * 1000));
+  } else if (c->spoilt) {
+    // Its transaction ends with it.
+  } else {
+    static_cast<void>(PQsendQuery(c->conn, "ROLLBACK") && c->await(Clock::now() + std::chrono::seconds(1)));
+  }
+  if (verdict != Opened::Ready) {
     error = "cannot bring the index schema up to date: " + problem;
-    return false;
+    return verdict;
   }
-  problem = runScript(c->conn, "COMMIT");
-  if (problem.empty()) {
-    problem = runScript(c->conn, "SET statement_timeout = " + std::to_string(timeoutSeconds_ * 1000));
-  }
-  if (!problem.empty()) {
-    error = "cannot bring the index schema up to date: " + problem;
-    return false;
-  }
-  PQsetnonblocking(c->conn, 1);
   if (!c->prepare(deadline)) {
-    error = std::string("cannot prepare the index statements: ") + PQerrorMessage(c->conn);
-    return false;
+    error = "cannot prepare the index statements: " + tIndexFailure;
+    return c->spoilt ? Opened::Unanswered : Opened::Refused;
   }
+  c->interrupt = -1;
   std::lock_guard<std::mutex> lock(mutex_);
   idle_.push_back(std::move(c));
   ++open_;
-  return true;
+  return Opened::Ready;
 }
 
 std::optional<PostgresIndex::Reserved> PostgresIndex::reserve(int budgetSeconds) {

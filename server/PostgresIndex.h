@@ -41,8 +41,15 @@ class PostgresIndex {
   PostgresIndex(const PostgresIndex&) = delete;
   PostgresIndex& operator=(const PostgresIndex&) = delete;
 
-  // Connects and runs the migrations the database lacks; false with a reason in `error`.
-  [[nodiscard]] bool open(std::string& error);
+  // Connects and runs the migrations the database lacks. Ready; Refused when the database
+  // answered no (a wrong password, a database or role it does not have, a migration it
+  // refused); Unanswered when it could not be reached or went silent (it may answer later);
+  // a reason in `error` for both.
+  enum class Opened { Ready, Refused, Unanswered };
+  [[nodiscard]] Opened open(std::string& error);
+  // Ends a call of open() under way at once, and every later one (Unanswered): the server
+  // stops during its start. Any thread.
+  void interruptOpening();
 
   // Takes an id (one given back, else the sequence's next) and notes it as pending under a
   // fresh token, good for `budgetSeconds` from now: no commit lands after `deadline` (this
@@ -104,7 +111,10 @@ class PostgresIndex {
  private:
   struct Connection;
   class Lease;
-  std::unique_ptr<Connection> connect(Clock::time_point deadline, std::string& error, bool prepared = true);
+  // `refused` (when given) tells a database that answered no from one that did not answer;
+  // the connection's waits end at once once `interrupt` (an eventfd) is readable.
+  std::unique_ptr<Connection> connect(Clock::time_point deadline, std::string& error, bool prepared = true,
+                                      bool* refused = nullptr, int interrupt = -1);
   Clock::time_point callDeadline() const;
   // A statement that may run twice, with one more try on a fresh connection should a pooled
   // one turn out dead; its result (the caller frees it), or null.
@@ -120,6 +130,7 @@ class PostgresIndex {
   std::vector<std::unique_ptr<Connection>> idle_;
   int open_ = 0;
   std::function<void(const std::string&)> unanswered_;
+  int openingInterrupt_ = -1;  // an eventfd: readable once the opening is to end
 };
 
 }  // namespace levelserver

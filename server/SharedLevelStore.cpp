@@ -83,12 +83,23 @@ SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
 }
 
 SharedLevelStore::~SharedLevelStore() {
+  stop();
+  // The opener starts the sweeper: it ends first.
+  if (opener_.joinable()) opener_.join();
+  if (sweeper_.joinable()) sweeper_.join();
+}
+
+void SharedLevelStore::stop() {
   {
     std::lock_guard<std::mutex> lock(sweeperMutex_);
     stopping_ = true;
   }
   sweeperWake_.notify_all();
-  if (sweeper_.joinable()) sweeper_.join();
+  // Taken once, so that the opener cannot miss the stop between its look and its wait.
+  { std::lock_guard<std::mutex> lock(openingMutex_); }
+  openingWake_.notify_all();
+  index_.interruptOpening();
+  objects_.interruptOpening();
 }
 
 std::string SharedLevelStore::keyOf(std::int32_t id, LevelFileKind kind) {
@@ -96,14 +107,65 @@ std::string SharedLevelStore::keyOf(std::int32_t id, LevelFileKind kind) {
 }
 
 bool SharedLevelStore::open() {
-  if (!index_.open(error_) || !objects_.open(error_)) return false;
   if (!settings_.withdrawalsDir.empty() && !platform::makeDirectories(settings_.withdrawalsDir)) {
     error_ = "cannot make " + settings_.withdrawalsDir;
     return false;
   }
-  // Before the first download: what a killed run told its clients had failed is retracted
-  // (or refused while it is not).
-  retractUnsettled();
+  // The first try decides: both answer, one refuses (the start stops with its reason), or
+  // one does not answer and the server serves while the opener asks again. The wait ends
+  // at once on a stop.
+  opener_ = std::thread([this] { openInTurn(); });
+  std::unique_lock<std::mutex> lock(openingMutex_);
+  openingWake_.wait(lock, [this] { return opening_ != Opening::FirstTry || stopping_; });
+  if (stopping_) return false;
+  if (opening_ == Opening::Refused) {
+    error_ = notReady_;
+    return false;
+  }
+  return true;
+}
+
+void SharedLevelStore::openInTurn() {
+  bool indexOpen = false;
+  for (;;) {
+    std::string why;
+    Opening found = Opening::Ready;
+    if (!indexOpen) {
+      const PostgresIndex::Opened index = index_.open(why);
+      indexOpen = index == PostgresIndex::Opened::Ready;
+      if (index == PostgresIndex::Opened::Refused) found = Opening::Refused;
+      if (index == PostgresIndex::Opened::Unanswered) found = Opening::NoAnswer;
+    }
+    if (indexOpen) {
+      const ObjectStore::Opened objects = objects_.open(why);
+      if (objects == ObjectStore::Opened::Refused) found = Opening::Refused;
+      if (objects == ObjectStore::Opened::Unanswered) found = Opening::NoAnswer;
+    }
+    // Before the first download: what a killed run told its clients had failed is not
+    // served; the sweeper retracts it (at once, and again while the database does not answer).
+    if (found == Opening::Ready) readWithdrawals();
+    std::unique_lock<std::mutex> lock(openingMutex_);
+    if (stopping_) return;
+    const bool firstTry = opening_ == Opening::FirstTry;
+    opening_ = found;
+    notReady_ = why;
+    ready_ = found == Opening::Ready;
+    openingWake_.notify_all();
+    if (found == Opening::NoAnswer) {
+      openingWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_.load(); });
+      continue;
+    }
+    lock.unlock();
+    if (found == Opening::Ready) {
+      finishOpening();
+    } else if (!firstTry && refusedLater_) {
+      refusedLater_(why);
+    }
+    return;
+  }
+}
+
+void SharedLevelStore::finishOpening() {
   indexHealth_.start();
   objectsHealth_.start();
   // The sweeps, the first at once, run beside the serving: a backlog of abandoned uploads
@@ -126,7 +188,6 @@ bool SharedLevelStore::open() {
       if (full) next = std::chrono::steady_clock::now() + every;
     }
   });
-  return true;
 }
 
 bool SharedLevelStore::removeObjects(std::int32_t id, std::chrono::steady_clock::time_point until) {
@@ -418,11 +479,16 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
 }
 
 std::optional<std::string> SharedLevelStore::healthProblem() {
+  if (!ready_) return knownOutage(Need::Upload);
   if (std::optional<std::string> problem = indexHealth_.problem()) return problem;
   return objectsHealth_.problem();
 }
 
 std::optional<std::string> SharedLevelStore::knownOutage(Need need) {
+  if (!ready_) {
+    std::lock_guard<std::mutex> lock(openingMutex_);
+    return notReady_ + " (at the start: asked again every second, not served until it answers)";
+  }
   std::optional<std::string> problem = indexHealth_.problem();
   // A redirected download never touches the store here: the player's client fetches it.
   if (!problem && (need == Need::Upload || !settings_.redirectDownloads)) problem = objectsHealth_.problem();

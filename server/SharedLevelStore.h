@@ -22,7 +22,10 @@
 // it serves.
 //
 // The index and the object store are each watched (HealthWatch): while one is known not to
-// answer, the downloads and uploads that need it are refused at once.
+// answer, the downloads and uploads that need it are refused at once. At the start, a
+// database or store that does not answer is asked again every second on a thread of the
+// store's own while the server serves, everything that needs them refused meanwhile; the
+// start is finished once both answer.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -69,7 +72,10 @@ class SharedLevelStore : public LevelStore {
   SharedLevelStore(const SharedLevelStore&) = delete;
   SharedLevelStore& operator=(const SharedLevelStore&) = delete;
 
+  // The first try at reaching the database and the store, then the next ones on a thread
+  // of the store's own while they do not answer.
   [[nodiscard]] bool open() override;
+  void stop() override;
   Added add(const UploadFields& fields, const std::string& archiveScratch, const std::string& thumbScratch) override;
   Fetched fetch(std::int32_t id, LevelFileKind kind) override;
   // What the watches of the index (read) and of the bucket (listed) know.
@@ -91,6 +97,10 @@ class SharedLevelStore : public LevelStore {
   void readWithdrawals();
   void retractUnsettled();
   bool awaitingRetraction(std::int32_t id);
+  // Tries to reach the database and the store until both answer, one of them refuses, or
+  // the store stops; then finishes the start.
+  void openInTurn();
+  void finishOpening();
 
   SharedStoreSettings settings_;
   PostgresIndex index_;
@@ -102,6 +112,15 @@ class SharedLevelStore : public LevelStore {
   std::atomic<bool> stopping_{false};
   std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
+
+  // The opening: tried until the database and the store answer.
+  enum class Opening { FirstTry, NoAnswer, Refused, Ready };
+  std::mutex openingMutex_;
+  std::condition_variable openingWake_;
+  Opening opening_ = Opening::FirstTry;
+  std::string notReady_;            // NoAnswer: what did not answer, as the log says it
+  std::atomic<bool> ready_{false};  // the start is finished
+  std::thread opener_;
 };
 
 }  // namespace levelserver

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     }
   }
   levelserver::LevelServer server(options, log);
-  // Taken from the first moment: a stop during the start ends it after the step under way.
+  // Taken from the first moment: a stop during the start ends it at once, whatever the start
+  // waits on.
   std::thread stopper([&server, &stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
@@ -141,6 +142,13 @@ int main(int argc, char** argv) {
             options.shared.objects.endpoint + ", scratch in " + options.dataDir;
   }
   log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
+  if (const std::optional<std::string> waiting = server.waitingFor()) {
+    std::fprintf(stderr, "rallyvane-levelserver: serving 503 until the shared store answers: %s\n", waiting->c_str());
+  }
   server.run();
+  if (!server.error().empty()) {
+    std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
+    return end(1);
+  }
   return end(0);
 }

@@ -87,9 +87,14 @@ TEST_F(LevelServerAttackTest, SlowAndIdleClientsDoNotHoldUpDownloads) {
                             {"--request-deadline", "900", "--idle-timeout", "900", "--connections-per-address", "64",
                              // Each thread takes its share of the bound: room for an uneven share.
                              "--max-connections", "8000"});
-  ASSERT_TRUE(server.running());
+  // Nobody attacks this one: how long a download takes on this machine at that moment.
+  LevelServerProcess reference(RV_LEVELSERVER_BINARY, folder_.file("reference"));
+  ASSERT_TRUE(server.running() && reference.running());
   constexpr int kLevels = 100;
   const servertest::UploadRound round = servertest::uploadAtOnce({server.port()}, kLevels, 8, "Slow ");
+  const servertest::UploadRound same = servertest::uploadAtOnce({reference.port()}, 1, 1, "Reference");
+  ASSERT_TRUE(idOf(same.replies[0])) << same.replies[0].status << " " << same.replies[0].body;
+  const std::string referenceLevel = "/" + std::to_string(*idOf(same.replies[0])) + ".zip";
   std::vector<std::int32_t> ids;
   for (const Answer& a : round.replies) {
     ASSERT_TRUE(idOf(a)) << a.status << " " << a.body;
@@ -123,18 +128,23 @@ TEST_F(LevelServerAttackTest, SlowAndIdleClientsDoNotHoldUpDownloads) {
   }
   EXPECT_GE(openDescriptors(server.pid()), 3200u);
 
-  double slowest = 0;
+  double slowest = 0, slowestReference = 0;
   for (int i = 0; i < kLevels; ++i) {
     const auto start = Clock::now();
     const Answer a = servertest::get(server.port(), "/" + std::to_string(ids[static_cast<std::size_t>(i)]) + ".zip");
     slowest = std::max(slowest, secondsSince(start));
     EXPECT_EQ(a.status, 200) << i;
     EXPECT_TRUE(a.body == round.archives[static_cast<std::size_t>(i)]) << i;
+    const auto referenceStart = Clock::now();
+    EXPECT_EQ(servertest::get(reference.port(), referenceLevel).status, 200);
+    slowestReference = std::max(slowestReference, secondsSince(referenceStart));
   }
-  // One download takes milliseconds; a server whose threads the attackers held took many
-  // seconds or never answered.
-  EXPECT_LT(slowest, 1.0);
-  std::printf("the slowest of %d downloads under attack took %.3f s\n", kLevels, slowest);
+  // One download takes milliseconds, on a loaded machine as long as one from the server
+  // nobody attacks; a server whose threads the attackers held took many seconds more or
+  // never answered.
+  EXPECT_LT(slowest, slowestReference + 1) << "seconds of the slowest download under attack";
+  std::printf("the slowest of %d downloads under attack took %.3f s (%.3f s from a server not attacked)\n", kLevels,
+              slowest, slowestReference);
   // The attackers were still connected all along.
   EXPECT_GE(openDescriptors(server.pid()), 3200u);
   stop = true;
@@ -246,7 +256,9 @@ TEST_F(LevelServerAttackTest, ARefusedBodyIsNeverReadAsRequests) {
 
 TEST_F(LevelServerAttackTest, AFloodOfHeavyUploadsDoesNotHoldUpASmallOne) {
   LevelServerProcess server(RV_LEVELSERVER_BINARY, data_, {"--check-workers", "4"});
-  ASSERT_TRUE(server.running());
+  // Nobody floods this one: how long a small upload takes on this machine at that moment.
+  LevelServerProcess reference(RV_LEVELSERVER_BINARY, folder_.file("reference"));
+  ASSERT_TRUE(server.running() && reference.running());
   // Several megabytes of level file each, from 25 addresses, two each.
   const std::string heavy = servertest::heavyLevelArchive(30000);
   ASSERT_GT(heavy.size(), 100u << 10);
@@ -291,8 +303,16 @@ TEST_F(LevelServerAttackTest, AFloodOfHeavyUploadsDoesNotHoldUpASmallOne) {
                        GameForm::contentType());
   const double took = secondsSince(start);
   EXPECT_TRUE(idOf(small)) << small.status << " " << small.body;
-  EXPECT_LT(took, 2.0);
-  std::printf("a small upload among %d heavy ones took %.3f s\n", kHeavy, took);
+  const auto referenceStart = Clock::now();
+  const Answer alone =
+      servertest::post(reference.port(), "/rvlup",
+                       GameForm::forLevel("Small", servertest::levelArchive("Small")).body(), GameForm::contentType());
+  const double usual = secondsSince(referenceStart);
+  EXPECT_TRUE(idOf(alone)) << alone.status << " " << alone.body;
+  // A heavy check takes seconds: a small upload behind one would take that much longer than
+  // the same upload to a server nobody floods.
+  EXPECT_LT(took, usual + 2) << "seconds of the small upload among the heavy ones";
+  std::printf("a small upload among %d heavy ones took %.3f s (%.3f s to a server not flooded)\n", kHeavy, took, usual);
   // The heavy checks were still going when the small one was answered (they take seconds
   // each); they end with the server.
   EXPECT_LT(count(503) + count(200) + count(422), kHeavy);

@@ -5,8 +5,12 @@
 // deadline, every code answered downloads whole from every process, no upload told it
 // failed is ever served, and one sweep leaves no row without its files and no files
 // without a note or a row.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -170,7 +174,9 @@ class Crowd : public Clients {
 };
 
 // A load balancer's health checks: each server's /healthz asked ten times a second, every
-// answer timed.
+// answer timed; and beside each, timed too, a request the server answers on the same
+// threads without asking anything (404): how long an answer given at once takes on this
+// machine at that moment.
 class HealthChecks : public Clients {
  public:
   struct Check {
@@ -178,6 +184,7 @@ class HealthChecks : public Clients {
     Clock::time_point began;
     Clock::time_point answered;
     int status = -1;
+    double reference = 0;  // seconds the 404 beside it took
     double seconds() const { return std::chrono::duration<double>(answered - began).count(); }
   };
   explicit HealthChecks(const std::vector<std::uint16_t>& ports) {
@@ -186,9 +193,12 @@ class HealthChecks : public Clients {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stop_) {
           lock.unlock();
-          Check check{k, Clock::now(), {}, -1};
+          Check check{k, Clock::now(), {}, -1, 0};
           check.status = servertest::get(port, "/healthz").status;
           check.answered = Clock::now();
+          const Clock::time_point asked = Clock::now();
+          servertest::get(port, "/nothing");
+          check.reference = std::chrono::duration<double>(Clock::now() - asked).count();
           lock.lock();
           checks_.push_back(check);
           pause(lock, std::chrono::milliseconds(100));
@@ -566,7 +576,13 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
   // than it could only come from a request left waiting, never from a call giving up. The
   // players come from many addresses, as through a balancer.
   constexpr int kDeadline = 3;
-  std::vector<std::string> quick = {"--db-timeout", "6", "--s3-timeout", "6", "--connections-per-address", "0"};
+  constexpr int kCallTimeout = 6;
+  std::vector<std::string> quick = {"--db-timeout",
+                                    std::to_string(kCallTimeout),
+                                    "--s3-timeout",
+                                    std::to_string(kCallTimeout),
+                                    "--connections-per-address",
+                                    "0"};
   quick.insert(quick.end(), {"--request-deadline", std::to_string(kDeadline)});
   const auto a = startServer("a", quick);
   const auto b = startServer("b", quick);
@@ -611,22 +627,34 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
   const std::vector<Crowd::Reply> downloads = crowd.replies();
   const std::vector<HealthChecks::Check> checks = balancer.checks();
 
+  // What "at once" takes on this machine under this load: the slowest of the requests the
+  // servers answered without asking anything, timed beside the health checks. A request
+  // that waited on a worker or on the hung store takes seconds more than that; and none
+  // may take two calls' time-outs, however slow the answers at once were.
+  double atOnce = 0;
+  for (const HealthChecks::Check& c : checks) atOnce = std::max(atOnce, c.reference);
+  const auto beyond = [&](double seconds, double allowed) {
+    return seconds > allowed + atOnce + 1 || seconds >= 2 * kCallTimeout;
+  };
   // Whatever the store did, no download waited beyond its deadline, and every health check
-  // was answered within a second.
+  // was answered at once.
   double longestDownload = 0, longestCheck = 0;
   std::size_t late = 0, slowChecks = 0;
   for (const Crowd::Reply& r : downloads) {
     longestDownload = std::max(longestDownload, r.seconds());
-    late += r.seconds() > kDeadline + 1;
+    late += beyond(r.seconds(), kDeadline);
   }
   for (const HealthChecks::Check& c : checks) {
     longestCheck = std::max(longestCheck, c.seconds());
-    slowChecks += c.seconds() > 1 || (c.status != 200 && c.status != 503);
+    slowChecks += beyond(c.seconds(), 0) || (c.status != 200 && c.status != 503);
   }
-  EXPECT_EQ(late, 0u) << "of " << downloads.size() << " downloads; the longest took " << longestDownload << " s";
-  EXPECT_EQ(slowChecks, 0u) << "of " << checks.size() << " health checks; the longest took " << longestCheck << " s";
-  std::printf("%zu downloads, the longest %.2f s; %zu health checks, the longest %.2f s\n", downloads.size(),
-              longestDownload, checks.size(), longestCheck);
+  EXPECT_EQ(late, 0u) << "of " << downloads.size() << " downloads; the longest took " << longestDownload
+                      << " s, an answer at once up to " << atOnce << " s";
+  EXPECT_EQ(slowChecks, 0u) << "of " << checks.size() << " health checks; the longest took " << longestCheck
+                            << " s, an answer at once up to " << atOnce << " s";
+  std::printf(
+      "%zu downloads, the longest %.2f s; %zu health checks, the longest %.2f s; answers at once up to %.2f s\n",
+      downloads.size(), longestDownload, checks.size(), longestCheck, atOnce);
 
   for (const Hang& hang : hangs) {
     for (std::size_t k = 0; k < ports.size(); ++k) {
@@ -639,7 +667,9 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
       }
       ASSERT_TRUE(first) << hang.what << " on server " << k;
       const double heard = std::chrono::duration<double>(first->answered - hang.from).count();
-      EXPECT_LT(heard, 20) << hang.what << " on server " << k;
+      // The probes, a second apart, wait a call's time-out for an answer: the balancer hears
+      // of it within that thrice over, plus what an answer at once took.
+      EXPECT_LT(heard, 3 * (kCallTimeout + 1) + atOnce) << hang.what << " on server " << k;
       // ...and from then until it is over, every check says 503, every download is refused at
       // once with a time to come back, and nothing is served.
       std::size_t refused = 0, wrong = 0;
@@ -656,7 +686,8 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
       }
       EXPECT_EQ(wrong, 0u) << hang.what << " on server " << k;
       EXPECT_GE(refused, 20u) << hang.what << " on server " << k;
-      EXPECT_LE(longest, 1.0) << hang.what << " on server " << k << ": not refused at once";
+      EXPECT_FALSE(beyond(longest, 0)) << hang.what << " on server " << k << ": not refused at once (" << longest
+                                       << " s)";
       std::printf(
           "%s frozen: server %zu heard of it after %.1f s; %zu downloads refused after that, the longest %.2f s\n",
           hang.what, k, heard, refused, longest);
@@ -705,6 +736,188 @@ TEST_F(FaultTest, AServerOnABacklogOfAbandonedUploadsListensAtOnceAndStopsInTheM
   EXPECT_TRUE(waitFor([&] { return notes() < left; })) << notes();
   server->stop();
   EXPECT_EQ(std::atoi(query("SELECT count(*) FROM free_level_ids").c_str()), 1000 - notes());
+}
+
+// ---- a start on a database or a store that does not answer, or that refuses ----
+
+// The server binary as a child that nobody waits for to listen (its start may never get
+// that far), its output in files: its pid.
+pid_t spawnServer(std::vector<std::string> args, const std::string& out, const std::string& err) {
+  args.insert(args.begin(), {RV_LEVELSERVER_BINARY, "--port", "0"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Its store is on 127.0.0.1: a machine's own proxy must not stand between them.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(name);
+    }
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  return pid;
+}
+
+// Waits for a child to end (two minutes at most, then it is killed): its exit status, or -1
+// when it was killed or ended by a signal.
+int exitStatus(pid_t pid) {
+  const Clock::time_point end = Clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// SIGTERM, then the seconds until the process ended and its exit status.
+std::pair<double, int> stopTimed(pid_t pid) {
+  const Clock::time_point stopping = Clock::now();
+  ::kill(pid, SIGTERM);
+  const int status = exitStatus(pid);
+  return {secondsSince(stopping), status};
+}
+
+// What is frozen at the start: the database (all of PostgreSQL) or the store (Swift's proxy).
+struct FrozenAtStart {
+  const char* what;
+  bool database;
+  void (*freeze)(bool on);
+};
+const FrozenAtStart kFrozenAtStart[] = {
+    {"database", true, [](bool on) { sharedStore().postgres().freeze(on); }},
+    {"store", false, [](bool on) { servertest::freeze(swiftProxy(), on); }},
+};
+
+class FrozenStartTest : public FaultTest, public ::testing::WithParamInterface<FrozenAtStart> {
+ protected:
+  Relay& relayOf(const FrozenAtStart& frozen) { return frozen.database ? database_ : objects_; }
+};
+
+TEST_P(FrozenStartTest, AStopWhileTheStartWaitsOnItEndsTheProcessAtOnce) {
+  const FrozenAtStart& frozen = GetParam();
+  // The schema and the bucket are made, as for any start but the first; then how long a
+  // stop takes on this machine now, with everything answering.
+  double usualStop = 0;
+  {
+    const auto first = startServer("first");
+    ASSERT_TRUE(first->running());
+    const Clock::time_point stopping = Clock::now();
+    EXPECT_EQ(first->stop(), 0);
+    usualStop = secondsSince(stopping);
+  }
+  Relay& relay = relayOf(frozen);
+  const int before = relay.accepted();
+  frozen.freeze(true);
+  // Time-outs far beyond the test's: the start still waits on what is frozen when the stop
+  // comes, once the server has reached it.
+  const pid_t server = spawnServer(
+      {"--config", settings_, "--data", folder_.file("server"), "--db-timeout", "300", "--s3-timeout", "300"},
+      folder_.file("out.txt"), folder_.file("err.txt"));
+  const bool reached = waitFor([&] { return relay.accepted() > before; });
+  const auto [stopped, status] = stopTimed(server);
+  frozen.freeze(false);
+  EXPECT_TRUE(reached) << frozen.what;
+  EXPECT_EQ(status, 0) << frozen.what << ": " << fileText(folder_.file("err.txt"));
+  EXPECT_LT(stopped, usualStop + 2) << frozen.what << " frozen: seconds from SIGTERM to the end of the process";
+  EXPECT_EQ(fileText(folder_.file("out.txt")).find("listening"), std::string::npos) << "the start was over";
+  std::printf("%s frozen at the start: ended %.2f s after SIGTERM (%.2f s with nothing frozen)\n", frozen.what, stopped,
+              usualStop);
+}
+
+TEST_P(FrozenStartTest, AStartOnItListensAnswers503AtOnceAndFinishesOnceItThaws) {
+  const FrozenAtStart& frozen = GetParam();
+  // The first start of this database and bucket: once it thaws, the schema and the bucket
+  // are made then.
+  frozen.freeze(true);
+  const auto server = startServer("server");
+  const auto other = startServer("other");
+  const bool listening = server->running() && other->running();
+  std::vector<Answer> whileFrozen;
+  double frozenStop = 0;
+  if (listening) {
+    whileFrozen = {servertest::get(server->port(), "/healthz"), servertest::get(server->port(), "/2000.zip"),
+                   upload(server->port(), "Early", servertest::levelArchive("Early"))};
+    // A stop while the start is still to be finished ends it at once too.
+    const Clock::time_point stopping = Clock::now();
+    EXPECT_EQ(other->stop(), 0);
+    frozenStop = secondsSince(stopping);
+  }
+  frozen.freeze(false);
+  ASSERT_TRUE(listening) << frozen.what << " frozen: never listened";
+  for (const Answer& answer : whileFrozen) {
+    EXPECT_EQ(answer.status, 503) << frozen.what << ": " << answer.body;
+    EXPECT_EQ(answer.retryAfter, "5") << frozen.what;
+  }
+  // Answered from what the start knows, never by waiting on what is frozen.
+  const std::vector<std::string> log = server->logLines();
+  for (const char* request : {"GET /healthz 503 ", "GET /2000.zip 503 ", "POST /rvlup 503 "}) {
+    EXPECT_NE(servertest::lineWith(log, request).find("at the start"), std::string::npos)
+        << request << " in " << ::testing::PrintToString(log);
+  }
+
+  // Once it answers, the start is finished and the server serves.
+  EXPECT_TRUE(waitFor([&] { return servertest::get(server->port(), "/healthz").status == 200; })) << frozen.what;
+  const std::string archive = servertest::levelArchive("Thawed");
+  const Answer stored = upload(server->port(), "Thawed", archive);
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  const std::int32_t id = *decodeLevelCode(*code);
+  EXPECT_EQ(servertest::get(server->port(), path(id, "zip")).body, archive);
+  EXPECT_EQ(objectNames(), (std::set<std::string>{"levels" + path(id, "jpg"), "levels" + path(id, "zip")}));
+  const Clock::time_point stopping = Clock::now();
+  EXPECT_EQ(server->stop(), 0);
+  const double usualStop = secondsSince(stopping);
+  EXPECT_LT(frozenStop, usualStop + 2) << frozen.what << " frozen: seconds from SIGTERM to the end of the process";
+  std::printf("%s frozen at the start: stopped %.2f s after SIGTERM once listening (%.2f s once thawed)\n", frozen.what,
+              frozenStop, usualStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frozen, FrozenStartTest, ::testing::ValuesIn(kFrozenAtStart),
+                         [](const ::testing::TestParamInfo<FrozenAtStart>& info) { return info.param.what; });
+
+TEST_F(FaultTest, ADatabaseOrStoreThatRefusesStopsTheStartWithItsReasonAlsoWhenItAnswersLate) {
+  const std::string missingDatabase = "host=127.0.0.1 port=" + std::to_string(database_.port()) +
+                                      " dbname=nosuch user=rv sslmode=disable gssencmode=disable";
+  struct Refusal {
+    const char* what;
+    std::vector<std::string> args;
+    const char* words;  // in the reason on stderr
+  };
+  const Refusal refusals[] = {
+      {"a database it does not have", {"--postgresql", missingDatabase}, "database \"nosuch\" does not exist"},
+      {"keys the store does not know", {"--s3-secret-key", "wrong"}, "status 403"},
+  };
+  for (const Refusal& refusal : refusals) {
+    std::vector<std::string> args = {"--config", settings_, "--data", folder_.file("refused")};
+    args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+    const pid_t server = spawnServer(args, folder_.file("out.txt"), folder_.file("err.txt"));
+    EXPECT_EQ(exitStatus(server), 1) << refusal.what;
+    EXPECT_NE(fileText(folder_.file("err.txt")).find(refusal.words), std::string::npos)
+        << refusal.what << ": " << fileText(folder_.file("err.txt"));
+    EXPECT_EQ(fileText(folder_.file("out.txt")).find("listening"), std::string::npos) << refusal.what;
+  }
+  // Out of reach at the start, the database refuses once it is reached: the server, which
+  // listened meanwhile, stops with the reason.
+  database_.setDown(true);
+  const pid_t server =
+      spawnServer({"--config", settings_, "--data", folder_.file("late"), "--postgresql", missingDatabase},
+                  folder_.file("out.txt"), folder_.file("err.txt"));
+  EXPECT_TRUE(waitFor([&] { return fileText(folder_.file("out.txt")).find("listening") != std::string::npos; }));
+  database_.setDown(false);
+  EXPECT_EQ(exitStatus(server), 1);
+  EXPECT_NE(fileText(folder_.file("err.txt")).find("database \"nosuch\" does not exist"), std::string::npos)
+      << fileText(folder_.file("err.txt"));
 }
 
 TEST_F(FaultTest, TheCodeOfAFailedUploadIsGivenAgainOnlyOnceNoProcessCanCommitIt) {

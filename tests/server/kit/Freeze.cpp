@@ -2,10 +2,12 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace servertest {
 
@@ -29,6 +31,13 @@ std::vector<pid_t> processesWhere(Keep keep) {
     if (keep(pid, e.path().string())) found.push_back(pid);
   }
   return found;
+}
+
+// Whether the process is stopped by a signal ("pid (name) T ...").
+bool stopped(pid_t pid) {
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
 }
 
 }  // namespace
@@ -69,8 +78,13 @@ void freezeTree(pid_t root, bool frozen) {
     freeze(processWithChildren(root), false);
     return;
   }
-  // The parent first, so that it starts no child after the list is read.
+  // The parent first, so that it starts no child after the list is read: once it has
+  // stopped, for the signal only takes effect when it next runs, maybe after one more fork.
   ::kill(root, SIGSTOP);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!stopped(root) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   freeze(processWithChildren(root), true);
 }
 

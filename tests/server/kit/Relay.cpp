@@ -91,6 +91,7 @@ void Relay::accept() {
       ::close(client);
       continue;
     }
+    ++accepted_;
     std::lock_guard<std::mutex> lock(mutex_);
     pumps_.emplace_back([this, client] { pump(client); });
   }

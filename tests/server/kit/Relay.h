@@ -34,6 +34,8 @@ class Relay {
   int commitAnswersLost() const { return lost_; }
   // Connections turned away while down.
   int refused() const { return refused_; }
+  // Connections passed on to the server behind.
+  int accepted() const { return accepted_; }
   // Connections whose client has gone while the server behind still has them: requests
   // the server has yet to finish.
   int draining() const { return draining_; }
@@ -54,6 +56,7 @@ class Relay {
   std::atomic<bool> downAfterCommit_{false};
   std::atomic<int> lost_{0};
   std::atomic<int> refused_{0};
+  std::atomic<int> accepted_{0};
   std::atomic<int> draining_{0};
   std::thread acceptor_;
   std::mutex mutex_;
