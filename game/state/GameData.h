@@ -76,10 +76,11 @@ class GameData : public GameDataFields {
 #include "game/state/GameDataAccessors.gen.inc"
 
   // ---- Random draws --------------------------------------------------------------------
-  // The game's one generator: every random draw of the game (the world's, the sound's picks,
-  // the cards' tilts, the preferences file's seed) comes from here. It starts from a fixed
-  // seed, so a GameData made in a test draws the same numbers on every run; the shell seeds
-  // it once when the game starts.
+  // The game's draws (the world's, the sound's picks, the cards' tilts) come from the
+  // seeded generator GameData holds, where rand() once drew them from the C library's
+  // hidden, clock-seeded state. It starts from a fixed seed, so a GameData made in a test
+  // draws the same numbers on every run; the shell seeds it once when the game starts. (The
+  // save files' seeds are not drawn here but with the engine's randomInt, xt/base/Random.h.)
   void seedRandom(std::uint32_t seed);
   // A source that answers every draw instead (the headless harness's rides from a seed of
   // their own, a test's scripted numbers); an empty one goes back to the generator.

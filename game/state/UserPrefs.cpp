@@ -533,7 +533,9 @@ void GameData::saveUserPrefs() {
   gameLog("[INFO] Saving user prefs into %s", path.c_str());
 
   DataWriter writer;
-  writeUserPrefs(writer, static_cast<std::uint32_t>(rand_Int()));
+  // The file's seed comes from the engine's process-wide generator, not from the game's
+  // draws: saving the preferences must not move the sequence a ride from a seed repeats.
+  writeUserPrefs(writer, static_cast<std::uint32_t>(randomInt(0, 0x7fffffff)));
   // The backup is only touched once the main file holds the new bytes whole.
   if (writer.saveFile(path.c_str())) {
     const std::string backup = folder + "user_prefs_backup.dat";

@@ -11,6 +11,7 @@
 #include "game/world/WorldResources.h"
 #include "xt/base/DataStream.h"
 #include "xt/base/Log.h"
+#include "xt/base/Random.h"
 
 namespace {
 
@@ -57,13 +58,10 @@ std::int32_t wholeSeconds(float t) {
   return static_cast<std::int32_t>(t);
 }
 
-// A seed in [0, 2147483647] from the store's random source. Only its low 15 bits key the
-// scrambling, so they are drawn on their own at full resolution.
-std::uint32_t drawSeed(GameData& gd) {
-  const auto low = static_cast<std::uint32_t>(std::clamp(gd.rand_FloatRange(0.0f, 32768.0f), 0.0f, 32767.0f));
-  const auto high = static_cast<std::uint32_t>(std::clamp(gd.rand_FloatRange(0.0f, 65536.0f), 0.0f, 65535.0f));
-  return (high << 15) | low;
-}
+// A seed in [0, 2147483647] from the engine's process-wide generator (only its low 15 bits
+// key the scrambling). Not from the game's draws: a saved replay must not move the sequence
+// a ride from a seed repeats.
+std::uint32_t drawSeed() { return static_cast<std::uint32_t>(randomInt(0, 0x7fffffff)); }
 
 // A file's tracks, parsed and checked before any of them replaces what the store holds.
 struct ParsedReplay {
@@ -309,7 +307,7 @@ bool saveReplay(GameData& gd, const WorldResources& resources, std::int32_t luid
   const std::string path = replayFilePath(resources, luid);
   gameLog("[INFO] Saving replay into %s", path.c_str());
   DataWriter w;
-  writeReplay(gd, w, drawSeed(gd));
+  writeReplay(gd, w, drawSeed());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   gd.setReplay_saved_luid(luid);

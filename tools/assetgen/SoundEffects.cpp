@@ -1,5 +1,6 @@
-// The 74 sound effects, synthesised: the bike's engine, hits, skids and crashes, the
-// crowd, the menus' clicks and jingles, and the animals and ice of the levels.
+// The 74 sound effects, synthesised: the bike's engine (EngineSounds.cpp), hits, skids and
+// crashes, the crowd (CrowdSounds.cpp), the menus' clicks and jingles, and the animals and
+// ice of the levels.
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -8,162 +9,21 @@
 #include <string>
 
 #include "tools/assetgen/Instruments.h"
+#include "tools/assetgen/SoundEffectParts.h"
 #include "tools/assetgen/SoundNames.h"
 #include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Voice.h"
 
 namespace assetgen {
 
-namespace {
+namespace sfx {
 
-using dsp::Buffer;
 using dsp::frames;
 using dsp::kPi;
 using dsp::kRate;
-using dsp::mixInto;
-using dsp::mixWrapped;
-using dsp::Rng;
-
-// Loudness (active RMS, dBFS) by kind, so one kind of sound sits at one level and the
-// game's own volume factors do the rest.
-constexpr double kEngineDb = -17, kHitDb = -16, kSoftDb = -19, kUiDb = -22, kBigDb = -13, kChimeDb = -18,
-                 kCrowdDb = -18, kJingleDb = -17, kAnimalDb = -18;
 
 // ---------------------------------------------------------------------------------------
-// Engine. A single-cylinder two-stroke: every firing is a pressure pulse that rings the
-// exhaust and the frame, with a crack of burnt gas; between firings the valve train and
-// chain tick. The firings never land exactly on the beat, and a few come weaker, which is
-// what makes an idle sound alive rather than a buzz.
-
-Buffer firing(double load, double rate, double strength, Rng& rng, bool pop) {
-  Buffer b(frames(0.09), 0.0f);
-  const double wobble = 1.0 + 0.04 * rng.bipolar();
-  struct Mode {
-    double hz, amp, tau;
-  };
-  const Mode modes[] = {{88 * wobble, 1.0, 0.028},   {205 * wobble, 0.7, 0.018}, {455, 0.4, 0.011},
-                        {930 * wobble, 0.22, 0.006}, {1750, 0.12, 0.004},        {3100, 0.05, 0.002}};
-  // Faster firing leaves less time to ring.
-  const double squeeze = std::clamp(30.0 / rate, 0.35, 1.0);
-  for (const Mode& m : modes) dsp::addDecayingSine(b, m.hz, m.amp, m.tau * squeeze);
-  dsp::Biquad crack;
-  crack.bandpass(pop ? 1600 : 2600, 0.9);
-  const double crackAmp = pop ? 2.2 : 0.25 + 0.45 * load;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    b[i] += static_cast<float>(crackAmp * crack.process(static_cast<float>(rng.bipolar())) *
-                               std::exp(-static_cast<double>(i) / ((pop ? 0.012 : 0.0025) * kRate)));
-  const double amp = strength * (0.35 + 0.65 * load) * (1.0 + 0.12 * rng.normal());
-  for (float& s : b) s *= static_cast<float>(amp);
-  return b;
-}
-
-// The tone colour of the running engine: overdriven, darker at low load, with the
-// mechanical ticking and intake hiss riding on the firing rhythm.
-std::function<float(float)> engineChain(const std::vector<float>& load, const std::vector<float>& cycle,
-                                        std::uint64_t seed) {
-  struct State {
-    dsp::Biquad lp1, lp2, hp, tick;
-    dsp::OnePole hiss;
-    Rng rng{0};
-    std::size_t i = 0;
-  };
-  auto st = std::make_shared<State>();
-  st->rng = Rng(seed);
-  st->hp.highpass(45, 0.7);
-  st->tick.bandpass(4200, 2.5);
-  st->hiss.lowpass(1800);
-  return [st, &load, &cycle](float x) {
-    const std::size_t i = st->i++ % load.size();
-    const double l = load[i];
-    if ((i & 31) == 0) {
-      st->lp1.lowpass(1500 + 3200 * l, 0.8);
-      st->lp2.lowpass(2200 + 4000 * l, 0.6);
-    }
-    const double drive = 1.6 + 2.5 * l;
-    double y = std::tanh(drive * x) / std::tanh(drive);
-    y = st->lp2.process(st->lp1.process(static_cast<float>(y)));
-    const double n = st->rng.bipolar();
-    // Valve and chain ticks twice per turn, strongest just after the firing.
-    const double c = cycle[i];
-    const double tickEnv = std::exp(-std::fmod(c * 2.0, 1.0) * 6.0);
-    y += 0.05 * st->tick.process(static_cast<float>(n)) * tickEnv;
-    y += (0.02 + 0.06 * l) * st->hiss.process(static_cast<float>(st->rng.bipolar()));
-    return st->hp.process(static_cast<float>(y));
-  };
-}
-
-// A steady engine loop: a whole number of firings in `seconds`, placed on a circle, each
-// with its own small timing and strength error, so the loop is seamless.
-Buffer engineLoop(double seconds, double rate, double load, std::uint64_t seed) {
-  Rng rng(seed);
-  const std::size_t length = frames(seconds);
-  const int count = static_cast<int>(std::lround(seconds * rate));
-  const double period = static_cast<double>(length) / count;
-  Buffer raw(length, 0.0f);
-  std::vector<float> loads(length, static_cast<float>(load)), cycle(length, 0.0f);
-  for (std::size_t i = 0; i < length; ++i) cycle[i] = static_cast<float>(std::fmod(i / period, 1.0));
-  for (int k = 0; k < count; ++k) {
-    // A lazy idle skips a beat of strength now and then; the pattern repeats with the loop.
-    const double strength = (k % 7 == 3 || k % 11 == 5) ? 0.7 : 1.0;
-    const double at = k * period + period * 0.035 * rng.normal();
-    mixWrapped(raw, firing(load, rate, strength, rng, false), static_cast<std::ptrdiff_t>(std::lround(at)));
-  }
-  dsp::processCircular(raw, engineChain(loads, cycle, seed + 7));
-  // Start the loop just before a firing, where the sound is at its quietest.
-  std::rotate(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(length - frames(0.002)), raw.end());
-  return raw;
-}
-
-// A one-shot engine sweep: firing rate and load follow curves over time.
-Buffer engineSweep(double seconds, const std::function<double(double)>& rate, const std::function<double(double)>& load,
-                   double popChance, std::uint64_t seed) {
-  Rng rng(seed);
-  const std::size_t length = frames(seconds);
-  Buffer raw(length + frames(0.1), 0.0f);
-  std::vector<float> loads(raw.size()), cycle(raw.size());
-  double phase = 0;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const double t = static_cast<double>(std::min(i, length)) / kRate;
-    const double r = rate(t);
-    loads[i] = static_cast<float>(load(t));
-    cycle[i] = static_cast<float>(phase);
-    phase += r / kRate;
-    if (phase >= 1.0 && i < length) {
-      phase -= 1.0;
-      const bool pop = rng.uniform() < popChance;
-      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) + std::lround(0.03 * rng.normal() * kRate / r);
-      mixInto(raw, firing(loads[i], r, pop ? 0.8 : 1.0, rng, pop), std::max<std::ptrdiff_t>(0, at));
-    }
-  }
-  raw.resize(loads.size());
-  auto chain = engineChain(loads, cycle, seed + 7);
-  for (float& s : raw) s = chain(s);
-  dsp::fadeIn(raw, 0.004);
-  dsp::fadeOut(raw, 0.25);
-  return raw;
-}
-
-constexpr double kIdleRate = 24.0;
-
-Buffer engineRev(double top, double rise, std::uint64_t seed) {
-  // The throttle is blipped: revs climb hard, then the engine coasts back to idle.
-  auto rate = [=](double t) {
-    if (t < rise) return kIdleRate + (top - kIdleRate) * std::pow(t / rise, 0.7);
-    return kIdleRate + (top - kIdleRate) * std::exp(-(t - rise) / 0.32);
-  };
-  auto load = [=](double t) { return t < rise ? 1.0 : std::max(0.15, 1.0 - (t - rise) * 6); };
-  return engineSweep(rise + 1.05, rate, load, 0.05, seed);
-}
-
-Buffer engineDown(double from, double seconds, double pops, std::uint64_t seed) {
-  // Throttle closed: the revs fall away with the odd crackle of unburnt fuel.
-  auto rate = [=](double t) { return kIdleRate + (from - kIdleRate) * std::exp(-t / (seconds * 0.3)); };
-  auto load = [](double t) { return std::max(0.12, 0.35 - t); };
-  return engineSweep(seconds, rate, load, pops, seed);
-}
-
-// ---------------------------------------------------------------------------------------
-// Hits and crashes.
+// The noises and strikes most effects are mixed from.
 
 Buffer noise(double seconds, Rng& rng) {
   Buffer b(frames(seconds));
@@ -205,6 +65,17 @@ Buffer struck(double seconds, double lowHz, double highHz, int partials, double 
   }
   return b;
 }
+
+}  // namespace sfx
+
+namespace {
+
+using namespace sfx;
+using dsp::mixInto;
+using dsp::mixWrapped;
+
+// ---------------------------------------------------------------------------------------
+// Hits and crashes.
 
 Buffer barrelExplosion(int variant) {
   Rng rng(100 + variant);
@@ -405,247 +276,6 @@ Buffer bodyImpact(int variant) {
   dsp::fadeOut(out, 0.05);
   dsp::master(out, kHitDb);
   return out;
-}
-
-// ---------------------------------------------------------------------------------------
-// The crowd: many voices, each its own person with its own pitch, plus clapping hands and
-// whistles, in a wide space.
-
-enum class Cry { Cheer, Ooh, Aah, Gasp, Aww, Woo, Hey, Laugh, OhNo };
-
-std::vector<Phone> cry(Cry c, double pitch, double len, Rng& rng) {
-  const double up = rng.range(1.15, 1.45), down = rng.range(0.7, 0.85);
-  switch (c) {
-    case Cry::Cheer:
-      return {{'y', 0.06, pitch, pitch * up, 0.6, 1},
-              {'E', len * 0.4, pitch * up, pitch * up, 1, 1},
-              {'a', len * 0.6, pitch * up, pitch * down, 1, 0}};
-    case Cry::Ooh:
-      return {{'u', len * 0.3, pitch * down, pitch * up, 0.3, 1}, {'u', len * 0.7, pitch * up, pitch * down, 1, 0}};
-    case Cry::Aah:
-      return {{'a', len * 0.3, pitch, pitch * up, 0.4, 1}, {'a', len * 0.7, pitch * up, pitch, 1, 0}};
-    case Cry::Gasp:
-      return {{'h', 0.05, pitch, pitch, 0.5, 1}, {'o', len * 0.5, pitch * up, pitch, 1, 0}};
-    case Cry::Aww:
-      return {{'A', len * 0.4, pitch * up, pitch * up, 0.4, 1}, {'U', len * 0.6, pitch * up, pitch * down, 1, 0}};
-    case Cry::Woo:
-      return {{'w', 0.07, pitch, pitch * up, 0.5, 1}, {'u', len, pitch * up * 1.2, pitch * up * 0.9, 1, 0}};
-    case Cry::Hey:
-      return {{'h', 0.05, pitch, pitch, 0.4, 1},
-              {'e', len * 0.5, pitch * up, pitch * up, 1, 1},
-              {'I', len * 0.3, pitch * up, pitch, 1, 0}};
-    case Cry::Laugh: {
-      std::vector<Phone> p;
-      const int n = 3 + rng.below(3);
-      for (int k = 0; k < n; ++k) {
-        p.push_back({'h', 0.05, pitch, pitch, 0.7, 0.9});
-        p.push_back({'a', 0.09, pitch * up * (1 - 0.04 * k), pitch * (1 - 0.05 * k), 1, 0.3});
-      }
-      return p;
-    }
-    case Cry::OhNo:
-      return {{'o', len * 0.35, pitch * up, pitch, 0.5, 1},
-              {'n', 0.05, pitch, pitch, 0.8, 0.8},
-              {'o', len * 0.6, pitch * up * 0.95, pitch * down, 1, 0}};
-  }
-  return {};
-}
-
-struct CrowdMix {
-  std::vector<Cry> cries;  // drawn at random per person
-  int people = 24;
-  double spread = 0.35;  // seconds over which people join in
-  double length = 0.7;   // of each cry
-  double claps = 0;      // clapping hands (people)
-  double clapSeconds = 0;
-  int whistles = 0;
-  double seconds = 2.0;
-  bool loop = false;
-};
-
-Buffer clap(Rng& rng) {
-  Buffer b = burst(0.04, rng.range(900, 2300), rng.range(1, 2.2), 0.0005, 0.007, rng);
-  return b;
-}
-
-Buffer whistle(double seconds, Rng& rng) {
-  // A two-finger whistle: a pure, slightly breathy tone swooping up.
-  Buffer b(frames(seconds), 0.0f);
-  const double base = rng.range(1900, 2700);
-  double phase = 0;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const double t = i / double(kRate), u = t / seconds;
-    const double hz = base * (0.75 + 0.35 * std::min(1.0, u * 4) - 0.1 * u * u);
-    phase += hz / kRate;
-    const double env = std::min(1.0, t / 0.03) * std::min(1.0, (seconds - t) / 0.06);
-    b[i] = static_cast<float>(env * (std::sin(2 * kPi * phase) + 0.08 * rng.bipolar()));
-  }
-  return b;
-}
-
-Buffer crowd(const CrowdMix& m, std::uint64_t seed) {
-  Rng rng(seed);
-  const std::size_t length = frames(m.seconds);
-  Buffer out(length + (m.loop ? 0 : frames(1.5)), 0.0f);
-  auto place = [&](const Buffer& b, double at, float gain) {
-    if (m.loop)
-      mixWrapped(out, b, static_cast<std::ptrdiff_t>(frames(at)), gain);
-    else
-      mixInto(out, b, static_cast<std::ptrdiff_t>(frames(at)), gain);
-  };
-  for (int p = 0; p < m.people; ++p) {
-    const bool woman = rng.uniform() < 0.4;
-    VoiceSpec v;
-    v.tract = woman ? rng.range(1.12, 1.22) : rng.range(0.92, 1.04);
-    v.breath = rng.range(0.08, 0.2);
-    v.rough = rng.range(0.0, 0.3);
-    v.vibratoHz = rng.range(4.5, 6.5);
-    v.vibrato = rng.range(0.005, 0.02);
-    v.seed = seed * 131 + p;
-    const double pitch = woman ? rng.range(200, 300) : rng.range(105, 165);
-    const Cry c = m.cries[static_cast<std::size_t>(rng.below(static_cast<int>(m.cries.size())))];
-    const double len = m.length * rng.range(0.7, 1.3);
-    Buffer voice = speak(cry(c, pitch, len, rng), v);
-    // Farther people are quieter and duller.
-    const double distance = rng.range(0.3, 1.0);
-    dsp::Biquad lp;
-    lp.lowpass(2500 + 4000 * distance, 0.7);
-    for (float& s : voice) s = lp.process(s);
-    const double at = m.loop ? rng.range(0, m.seconds) : rng.range(0, m.spread) * rng.range(0.3, 1.0);
-    place(voice, at, static_cast<float>(0.4 * distance));
-  }
-  const double clapEnd = m.loop ? m.seconds : m.clapSeconds;
-  for (int p = 0; p < static_cast<int>(m.claps); ++p) {
-    const double rate = rng.range(3.2, 5.5), gain = rng.range(0.1, 0.3);
-    for (double t = rng.range(0.02, 0.25); t < clapEnd; t += (1.0 / rate) * rng.range(0.85, 1.15)) {
-      const double fade = m.loop ? 1.0 : std::min(1.0, (clapEnd - t) / (clapEnd * 0.5));
-      place(clap(rng), t, static_cast<float>(gain * fade));
-    }
-  }
-  for (int w = 0; w < m.whistles; ++w) place(whistle(rng.range(0.5, 0.9), rng), rng.range(0.05, m.seconds * 0.5), 0.1f);
-  // A murmur under it all: breath of the whole stand.
-  Buffer murmur = noise(static_cast<double>(out.size()) / kRate, rng);
-  dsp::Biquad f1, f2;
-  f1.bandpass(550, 1.2);
-  f2.bandpass(1500, 1.5);
-  for (std::size_t i = 0; i < murmur.size(); ++i)
-    murmur[i] = 0.05f * (f1.process(murmur[i]) + 0.6f * f2.process(murmur[i]));
-  if (m.loop) {
-    mixWrapped(out, murmur, 0, 1.0f);
-    dsp::Room room(1.6, 0.45, 1.4);
-    dsp::processCircular(out, [&room](float x) { return x + 0.3f * room.process(x); });
-    dsp::Biquad hp;
-    hp.highpass(120, 0.7);
-    dsp::processCircular(out, [&hp](float x) { return hp.process(x); });
-  } else {
-    for (std::size_t i = 0; i < murmur.size(); ++i) {
-      const double t = i / double(kRate);
-      out[i] += murmur[i] * static_cast<float>(std::min(1.0, t / 0.1) * std::exp(-t / (m.seconds * 0.4)));
-    }
-    dsp::addRoom(out, 0.3, 1.6, 0.45, 1.4);
-    dsp::Biquad hp;
-    hp.highpass(120, 0.7);
-    for (float& s : out) s = hp.process(s);
-    dsp::trimSilence(out, 1e-4f);
-    dsp::fadeIn(out, 0.01);
-    dsp::fadeOut(out, 0.3);
-  }
-  dsp::master(out, kCrowdDb, -1.5, m.loop);
-  return out;
-}
-
-Buffer audience(int index) {
-  CrowdMix m;
-  switch (index) {
-    case 0:
-      m.cries = {Cry::Cheer, Cry::Hey, Cry::Woo};
-      m.people = 28;
-      m.seconds = 1.8;
-      break;
-    case 1:
-      m.cries = {Cry::Ooh};
-      m.people = 26;
-      m.length = 0.9;
-      m.seconds = 1.6;
-      break;
-    case 2:
-      m.cries = {Cry::Aah, Cry::Cheer};
-      m.claps = 18;
-      m.clapSeconds = 1.9;
-      m.seconds = 2.2;
-      break;
-    case 3:
-      m.cries = {Cry::Gasp};
-      m.people = 22;
-      m.spread = 0.15;
-      m.length = 0.5;
-      m.seconds = 1.1;
-      break;
-    case 4:  // the settings screen plays this one looped: steady cheering and clapping
-      m.cries = {Cry::Cheer, Cry::Woo, Cry::Hey, Cry::Aah};
-      m.people = 40;
-      m.claps = 20;
-      m.whistles = 2;
-      m.seconds = 3.0;
-      m.loop = true;
-      break;
-    case 5:
-      m.cries = {Cry::Woo, Cry::Cheer};
-      m.whistles = 3;
-      m.claps = 8;
-      m.clapSeconds = 1.4;
-      m.seconds = 2.0;
-      break;
-    case 6:
-      m.cries = {Cry::Aww};
-      m.people = 26;
-      m.length = 0.9;
-      m.seconds = 1.6;
-      break;
-    case 7:
-      m.cries = {Cry::Cheer, Cry::Hey};
-      m.claps = 24;
-      m.clapSeconds = 2.0;
-      m.seconds = 2.1;
-      break;
-    case 8:
-      m.cries = {Cry::Ooh, Cry::Aah};
-      m.people = 28;
-      m.length = 1.1;
-      m.spread = 0.5;
-      m.seconds = 2.0;
-      break;
-    case 9:
-      m.cries = {Cry::Laugh};
-      m.people = 18;
-      m.spread = 0.3;
-      m.seconds = 1.7;
-      break;
-    case 10:
-      m.cries = {Cry::Hey};
-      m.people = 22;
-      m.length = 0.45;
-      m.claps = 10;
-      m.clapSeconds = 1.2;
-      m.seconds = 1.5;
-      break;
-    case 11:
-      m.cries = {Cry::Cheer, Cry::Woo, Cry::Aah};
-      m.people = 40;
-      m.whistles = 4;
-      m.claps = 20;
-      m.clapSeconds = 2.4;
-      m.length = 0.9;
-      m.seconds = 2.6;
-      break;
-    default:
-      m.cries = {Cry::OhNo, Cry::Gasp};
-      m.people = 24;
-      m.length = 0.7;
-      m.seconds = 1.4;
-      break;
-  }
-  return crowd(m, 900 + index);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -925,32 +555,6 @@ Buffer ice(int variant) {
   dsp::fadeOut(out, 0.1);
   dsp::master(out, kHitDb);
   return out;
-}
-
-Buffer engine(int id) {
-  Buffer b;
-  switch (id) {
-    case 0:
-      b = engineLoop(2.0, kIdleRate, 0.15, 1);
-      break;
-    case 1:
-      b = engineLoop(1.0, 78.0, 0.9, 2);
-      break;
-    case 2:
-    case 3:
-    case 4: {
-      const double tops[] = {88, 100, 112}, rises[] = {0.22, 0.28, 0.34};
-      b = engineRev(tops[id - 2], rises[id - 2], 10 + id);
-      break;
-    }
-    default: {
-      const double from[] = {80, 92, 70, 100}, secs[] = {1.0, 1.3, 0.9, 1.5}, pops[] = {0.06, 0.12, 0.03, 0.18};
-      b = engineDown(from[id - 5], secs[id - 5], pops[id - 5], 20 + id);
-      break;
-    }
-  }
-  dsp::master(b, kEngineDb, -1.5, id <= 1);
-  return b;
 }
 
 Buffer effect(int id) {

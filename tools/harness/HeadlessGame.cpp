@@ -24,6 +24,7 @@
 #include "sound/SoundBank.h"
 #include "tests/game/world/GeneratedLevel.h"
 #include "xt/base/Log.h"
+#include "xt/base/Random.h"
 
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {
@@ -107,6 +108,10 @@ HeadlessGame::HeadlessGame(const Options& options) : root_(makeRoot()), checkpoi
   // One generator for every draw of the game, from the first start-up tick on.
   auto generator = std::make_shared<std::mt19937>(options.seed);
   gd_->setRandomSource([generator]() { return static_cast<std::uint32_t>((*generator)()); });
+  // The save files' seeds (the preferences, the ghost's replay) come from the engine's
+  // process-wide generator, clock-seeded at load: from the ride's seed, a home's files come
+  // out the same byte for byte too.
+  setRandomGlobalState(options.seed);
   sound_ = std::make_unique<CountingSound>();
   if (options.sound) {
     // A sound bank of our own (nothing is drawn, so the renderer loads no resources and no

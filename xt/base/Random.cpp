@@ -1,10 +1,30 @@
 #include "xt/base/Random.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
+
+std::uint32_t clockSeed() { return static_cast<std::uint32_t>(std::time(nullptr)) & 0x7fffu; }
+
+// Set before main runs. Draws may come from any thread (a save on a worker, say): the step
+// is a compare-and-swap, so two draws never read the same state or lose a step.
+std::atomic<std::uint32_t> g_state{clockSeed()};
+
+std::uint32_t globalStep() {
+  std::uint32_t before = g_state.load(std::memory_order_relaxed);
+  std::uint32_t after;
+  do {
+    after = before;
+    randomStep(&after);
+  } while (!g_state.compare_exchange_weak(before, after, std::memory_order_relaxed));
+  return (after >> 16) & 0x7fffu;
+}
+
+float unitFrom(std::uint32_t out) { return static_cast<float>(out) * kRandomUnitScale; }
 
 struct CrcTable {
   std::uint32_t t[256];
@@ -32,6 +52,75 @@ std::uint32_t crcBytes(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t
 }
 
 }  // namespace
+
+std::uint32_t randomGlobalState() { return g_state.load(std::memory_order_relaxed); }
+
+void setRandomGlobalState(std::uint32_t state) { g_state.store(state, std::memory_order_relaxed); }
+
+float randomUnit() { return unitFrom(globalStep()); }
+
+float randomSigned() { return 2.0f * randomUnit() - 1.0f; }
+
+std::int32_t randomInt(std::int32_t a, std::int32_t b) {
+  // The one step taken on a private copy and published whole, as every global draw is.
+  std::uint32_t before = g_state.load(std::memory_order_relaxed);
+  std::uint32_t after;
+  std::int32_t r;
+  do {
+    after = before;
+    r = randomIntRange(&after, a, b);
+  } while (!g_state.compare_exchange_weak(before, after, std::memory_order_relaxed));
+  return r;
+}
+
+std::int32_t randomIntRange(std::uint32_t* state, std::int32_t a, std::int32_t b) {
+  const float u = unitFrom(randomStep(state));
+  const std::int64_t lo = a < b ? a : b;
+  const std::int64_t hi = a < b ? b : a;
+  // The span is scaled in single precision, as the generator always has been. It is held in
+  // 64 bits, so a span wider than an int32 (INT32_MIN to INT32_MAX) does not wrap, and the
+  // result is held to the upper bound, which single-precision rounding can carry it past
+  // (the widest seed range, 0 to 0x7fffffff, scales to 2^31 when u is 1).
+  const float scaled = static_cast<float>(hi - lo) * u + 0.5f;
+  const std::int64_t r = lo + static_cast<std::int64_t>(scaled);
+  return static_cast<std::int32_t>(r > hi ? hi : r);
+}
+
+bool randomChance(float p) {
+  if (p == 0.0f) return false;
+  if (p >= 1.0f) return true;
+  return p >= randomUnit();
+}
+
+float randomFromSeed(std::uint32_t seed) {
+  std::uint32_t state = seed & 0x7fffu;
+  const float value = unitFrom(randomStep(&state));
+  g_state.store(state, std::memory_order_relaxed);
+  seedRandomFromClock();
+  return value;
+}
+
+RandomVec2 randomDirection2() {
+  const float angle = static_cast<float>(randomUnit() * 3.14159265358979323846 * 2.0);
+  return {std::cos(angle), std::sin(angle)};
+}
+
+RandomVec3 randomUnitVector3() {
+  float x1, x2, s;
+  do {
+    x1 = randomSigned();
+    x2 = randomSigned();
+    s = x1 * x1 + x2 * x2;
+  } while (s >= 1.0f);
+  const float r = std::sqrt(1.0f - s);
+  return {2.0f * x1 * r, 2.0f * x2 * r, 1.0f - 2.0f * s};
+}
+
+std::uint32_t seedRandomFromClock() {
+  const std::uint32_t state = clockSeed();
+  g_state.store(state, std::memory_order_relaxed);
+  return state;
+}
 
 float squareRoot(float x) { return std::sqrt(x); }
 

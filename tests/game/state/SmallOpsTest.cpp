@@ -125,10 +125,11 @@ TEST(Fades, TheHighestDrawStillNamesAnExistingLoadingPicture) {
   EXPECT_FLOAT_EQ(gd->random_number(), 0.99f);
 }
 
-// The game's one generator: a fresh store draws the same numbers on every run (tests never
-// depend on a clock), the seed the game gives it once makes a sequence of its own, and a
-// source set in its place answers every draw until it is taken away again.
-TEST(Random, OneGeneratorSeededOnceOrReplacedBySource) {
+// GameData's draws: a fresh store draws the same numbers on every run (tests never depend on
+// a clock), two stores given the same seed draw the same sequence and one other than the
+// fixed start's, and a source set in its place answers every draw until it is taken away
+// again, when the draws go on from the seeded generator where they stood.
+TEST(Random, GameDrawsStartFixedFollowTheirSeedOrASource) {
   auto draws = [](GameData& gd) {
     std::vector<std::int32_t> out;
     for (int i = 0; i < 8; ++i) out.push_back(gd.rand_Int());

@@ -264,6 +264,26 @@ TEST_F(UserPrefsFile, SaveThenLoadRestoresEveryStoredField) {
   EXPECT_EQ(mainBytes.size(), written(*a, 1).size());
 }
 
+// The file's seed is drawn with the engine's randomInt over 0 .. 2147483647; the game's own
+// draws are not touched, so a save in the middle of a seeded ride leaves its sequence alone.
+TEST_F(UserPrefsFile, TheSeedIsTheEngineGeneratorsDrawNotTheGames) {
+  auto g = startupStore();
+  int gameDraws = 0;
+  g->setRandomSource([&gameDraws]() {
+    ++gameDraws;
+    return 0x12345678u;
+  });
+  for (std::uint32_t state : {1u, 0x0badf00du, 0xfffffff0u}) {
+    setRandomGlobalState(state);
+    g->saveUserPrefs();
+    std::uint32_t expected = state;
+    const std::int32_t seed = randomIntRange(&expected, 0, 0x7fffffff);
+    EXPECT_EQ(le32(readBytes(GameData::userPrefsPath()), 8), static_cast<std::uint32_t>(seed)) << state;
+    EXPECT_EQ(randomGlobalState(), expected) << "one step of the process-wide state";
+  }
+  EXPECT_EQ(gameDraws, 0);
+}
+
 TEST_F(UserPrefsFile, AFailedMainWriteLeavesTheBackupAlone) {
   auto g = startupStore();
   g->setStars_bank(5);

@@ -256,9 +256,9 @@ TEST_F(ReplayFileTest, RoundTripRestoresEveryTrack) {
 
 TEST_F(ReplayFileTest, TwoSavesOfOneRunDifferInBytesAndLoadAlike) {
   recordRun(*gd);
-  gd->setRandomSource(scriptedDraws({100u << 16, 5u << 16}));
+  setRandomGlobalState(100);
   const std::vector<std::uint8_t> first = savedBytes(7);
-  gd->setRandomSource(scriptedDraws({2000u << 16, 9u << 16}));
+  setRandomGlobalState(2000);
   const std::vector<std::uint8_t> second = savedBytes(7);
   ASSERT_EQ(first.size(), second.size());
   EXPECT_NE(le32(first, 8), le32(second, 8));
@@ -271,6 +271,25 @@ TEST_F(ReplayFileTest, TwoSavesOfOneRunDifferInBytesAndLoadAlike) {
   ASSERT_EQ(loadReplayFromBytes(*a, first.data(), static_cast<std::int32_t>(first.size()), false, "a"), 1);
   ASSERT_EQ(loadReplayFromBytes(*b, second.data(), static_cast<std::int32_t>(second.size()), false, "b"), 1);
   EXPECT_EQ(snapshot(*a), snapshot(*b));
+}
+
+// The seed is drawn with the engine's randomInt over 0 .. 2147483647, not from the game's
+// draws: saving the ghost at the finish leaves the sequence of a seeded ride alone.
+TEST_F(ReplayFileTest, TheSeedIsTheEngineGeneratorsDrawNotTheGames) {
+  recordRun(*gd);
+  int gameDraws = 0;
+  gd->setRandomSource([&gameDraws]() {
+    ++gameDraws;
+    return 0x12345678u;
+  });
+  for (std::uint32_t state : {7u, 0xdeadbeefu}) {
+    setRandomGlobalState(state);
+    std::uint32_t expected = state;
+    const std::int32_t seed = randomIntRange(&expected, 0, 0x7fffffff);
+    EXPECT_EQ(le32(savedBytes(7), 8), static_cast<std::uint32_t>(seed)) << state;
+    EXPECT_EQ(randomGlobalState(), expected) << "one step of the process-wide state";
+  }
+  EXPECT_EQ(gameDraws, 0);
 }
 
 TEST_F(ReplayFileTest, RefusedFilesLeaveEveryTrackAsItWas) {
