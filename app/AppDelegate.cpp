@@ -81,11 +81,13 @@ void AppDelegate::showGameCenter() {
   }
 }
 
-void AppDelegate::applicationWillTerminate(bool saved) {
+void AppDelegate::applicationWillTerminate(QuitSave save) {
   gameLog("applicationWillTerminate");
   gd_.setShutting_down(true);
   // Nothing more can be told on the way out: the failure is in the log.
-  if (!saved) static_cast<void>(save_app_state());
+  if (save == QuitSave::NotTried) static_cast<void>(save_app_state());
+  // The same save again would fail the same way: the player has read that it failed.
+  if (save == QuitSave::NotKept) gameLog("[ERROR] The game quits without being kept for the next start.");
   // The last edit's level file may still be on its way to the disk (a failed write is
   // logged; there is nothing more to do about it on the way out).
   static_cast<void>((world_ ? world_() : services_.world).finishLevelWrites());

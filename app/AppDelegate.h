@@ -32,9 +32,15 @@ class AppDelegate {
   // The service's own view of leaderboards and achievements, when it has one.
   void showGameCenter();
 
-  // The quit: drawing off, the game saved (unless the quit saved it already, `saved`), the
-  // bike's pointers cleared.
-  void applicationWillTerminate(bool saved = false);
+  // What the quit request before the termination did about keeping the game.
+  enum class QuitSave {
+    NotTried,  // nothing yet (a window closed by the system, a test that went away)
+    Kept,      // the game is kept
+    NotKept,   // it could not be kept, the player was told so and quit all the same
+  };
+  // The quit: drawing off, the game saved unless the quit request tried already (a game it
+  // could not keep is left as it is, with a line in the log), the bike's pointers cleared.
+  void applicationWillTerminate(QuitSave save = QuitSave::NotTried);
   // Brings the game into a state that can be kept and keeps it: the preferences once a game
   // has started, and the suspended race. False when the race (or the editor visit) could not
   // be written: the player is told in the game's alert box, which stays up over the game,

@@ -187,19 +187,261 @@ void GameShell::recordInputForTick() {
   recordInput(*renderer_, share);
 }
 
-int GameShell::run() {
-  platform::tuneHeapForTheGame();
-  // The game's one random generator is seeded once, here; the draws of a run differ from
-  // the last run's, and nothing else seeds it.
-  std::uint32_t seed = 0;
-  if (!platform::randomBytes(&seed, sizeof seed))
-    gameLog("[ERROR] No random bytes: the game's draws start from a fixed seed.");
-  gd_.seedRandom(seed);
+// What one run of the game holds from the window's opening to the quit, and the policies
+// of its loop, each a step of its own: the quit with its save, the window's requests, the
+// work other threads hand back, the frame with its pacing and its still frames, and the
+// test channel's hold.
+class GameShell::Running {
+ public:
+  explicit Running(GameShell& shell) : shell_(shell), gd_(shell.gd_), options_(shell.options_) {}
+
+  // The run's parts, in the order they depend on each other; false when a test asked for
+  // its channel and it could not be opened.
+  bool start();
+  // One time round the loop; false when the game is to quit.
+  bool round();
+  // Ticking has stopped: the quit, then the parts go in the reverse order.
+  void finish();
+
+ private:
+  platform::Clock& chooseClock();
+  ShellServices servicesForTheRun();
+  bool openTestChannel();
+  void drawOnlyWhatChanged();
+  void paceTheLoop();
+  bool quitRequested();
+  void followTheWindow(const platform::WindowRequests& requests);
+  void runWorkHandedBack();
+  void runOneFrame();
+  // Nothing may post to the main queue or reach the window once the run's parts go.
+  void disconnect();
+
+  GameShell& shell_;
+  GameData& gd_;
+  const Options& options_;
+  platform::MonotonicClock monotonic_;
+  TickClock tickClock_;
+  platform::Clock* clock_ = nullptr;
+  bool channelled_ = false;
+  platform::MainQueue mainQueue_;
+  platform::LocalGameService gameService_{mainQueue_};
+  // The game's HTTP client, unless the caller gave one: every reply of it (the level
+  // sharing's) reaches the game through the main queue, on this thread, between ticks.
+  net::Client ownClient_;
+  net::Client* network_ = nullptr;
+  // The settings panel's link buttons hand their pages to the desktop.
+  platform::SystemUrlOpener urlOpener_;
+  ShellServices services_;
+  std::unique_ptr<AppDelegate> delegate_;
+  platform::Input input_;
+  std::vector<platform::InputEvent> events_;
+  std::unique_ptr<TestChannel> channel_;
+  StillFrames still_;
+  bool drawsOnlyChanges_ = false;
+  std::unique_ptr<FramePacer> pacer_;
+  bool pacesEveryFrame_ = false;
+  // A quit keeps the game before the window goes. When it cannot, the game stays up with the
+  // player told so in its alert box; a second quit leaves all the same, the game not kept.
+  AppDelegate::QuitSave quitSave_ = AppDelegate::QuitSave::NotTried;
+};
+
+platform::Clock& GameShell::Running::chooseClock() {
+  channelled_ = !options_.testChannel.empty();
+  if (options_.clock) return *options_.clock;
+  if (channelled_) return tickClock_;
+  return monotonic_;
+}
+
+ShellServices GameShell::Running::servicesForTheRun() {
+  network_ = options_.services.world.network ? options_.services.world.network : &ownClient_;
+  network_->setMainQueue(&mainQueue_);
+  ShellServices services = options_.services;
+  if (!services.urlOpener) services.urlOpener = &urlOpener_;
+  if (!services.world.levelFileWriter) services.world.levelFileWriter = &shell_.levelFiles_;
+  services.world.network = network_;
+  if (options_.sound) {
+    // The game's sound calls play from the handles the renderer's sound bank loaded.
+    // Its picks come from the game's one generator, as every other draw does.
+    GameShell& shell = shell_;
+    shell.audio_ = std::make_unique<GameAudio>(
+        [&shell]() -> SoundHandles* { return shell.renderer_ ? &shell.renderer_->soundBank().handles() : nullptr; },
+        [&shell] { return static_cast<std::uint32_t>(shell.gd_.rand_Int()); });
+    if (!services.music) services.music = &shell.audio_->loader();
+    // The level world plays through the game's sound unless the caller brought its own.
+    if (!services.world.soundSink) services.world.soundSink = &shell.audio_->sound();
+  }
+  return services;
+}
+
+bool GameShell::Running::start() {
+  clock_ = &chooseClock();
+  // Before the renderer: its start-up load and music go to the installed sound.
+  services_ = servicesForTheRun();
+  GameShell& shell = shell_;
+  shell.renderer_ = std::make_unique<OpenGLRenderer>(gd_, services_, 0);
+  // The first tick computes the projection from the screen size: it must be known first.
+  shell.reshape();
+  delegate_ = std::make_unique<AppDelegate>(gd_, services_, [&shell] { return shell.renderer_->worldServices(); });
+  delegate_->applicationDidFinishLaunching(shell.window_, &gameService_);
+  // The game's own quit (its confirmation box) goes the way closing the window does.
+  gd_.setQuitHandler([] { platform::Window::requestQuit(); });
+
+  shell.view_ = std::make_unique<View>(gd_, *shell.renderer_, *shell.window_, shell.fit_, shell.scaled_frame_);
+  shell.loop_ = std::make_unique<FrameLoop>(*clock_, *shell.view_);
+  if (channelled_) {
+    if (!openTestChannel()) {
+      disconnect();
+      return false;
+    }
+  } else {
+    shell.view_->beforeTick = [&shell] { shell.recordInputForTick(); };
+    if (options_.drawsFrame) shell.view_->lookedAt = options_.drawsFrame;
+  }
+  drawOnlyWhatChanged();
+  paceTheLoop();
+  return true;
+}
+
+bool GameShell::Running::openTestChannel() {
+  GameShell& shell = shell_;
+  TestChannel::Shell hooks;
+  hooks.ticks = [&shell] { return shell.loop_->ticks(); };
+  hooks.loaded = [&shell] { return shell.renderer_->loaded(); };
+  hooks.windowHeight = [&shell] { return shell.window_->height(); };
+  hooks.deliver = [&shell](const std::vector<platform::InputEvent>& events) { shell.queueInput(events); };
+  hooks.layoutFit = [&shell] { return shell.fit_; };
+  hooks.screen = [&shell] { return screenShown(shell.gd_) + "."; };
+  hooks.shown = [&shell] { return shell.view_->shownText(); };
+  hooks.musicGain = [&shell] {
+    if (!shell.audio_ || !shell.audio_->system().hasMusicStream()) return std::string("none");
+    char gain[16];
+    std::snprintf(gain, sizeof gain, "%.2f", static_cast<double>(shell.audio_->system().musicStreamGain()));
+    return std::string(gain);
+  };
+  hooks.requestQuit = [] { platform::Window::requestQuit(); };
+  hooks.networkBusy = [network = network_] {
+    return network->runningRequestCount() + network->waitingRequestCount() > 0;
+  };
+  channel_ = std::make_unique<TestChannel>(gd_, tickClock_, std::move(hooks));
+  std::string error;
+  if (!channel_->open(options_.testChannel, &error)) {
+    gameLog("[ERROR] No test channel: %s", error.c_str());
+    return false;
+  }
+  shell.view_->beforeTick = [&shell, c = channel_.get(), &input = input_] {
+    c->beforeTick(shell.loop_->ticks(), input);
+    shell.recordInputForTick();
+  };
+  shell.view_->lookedAt = [c = channel_.get()] { return c->looksAtThisFrame(); };
+  gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
+  return true;
+}
+
+// A player's game draws a frame only when it shows something new (or now and then).
+void GameShell::Running::drawOnlyWhatChanged() {
+  drawsOnlyChanges_ = !options_.clock && !channelled_ && !options_.drawsFrame;
+  if (!drawsOnlyChanges_) return;
+  shell_.view_->lookedAt = [this] {
+    const double now = clock_->now();
+    if (!still_.mustDraw(gd_, now)) return false;
+    still_.drawing(gd_, now);
+    return true;
+  };
+}
+
+// The display paces the loop through the swap interval when it can; otherwise the game
+// does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
+// rate limit holds the loop to it on either. A frame left undrawn waits for no swap: the
+// game holds it to the display's rate itself.
+void GameShell::Running::paceTheLoop() {
+  const int maxFps = options_.maxFramesPerSecond;
+  pacesEveryFrame_ = maxFps > 0 || !shell_.window_->surface().swapIntervalSet;
+  if (options_.clock || channelled_ || !(pacesEveryFrame_ || drawsOnlyChanges_)) return;
+  const double frameSeconds =
+      maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
+  pacer_ = std::make_unique<FramePacer>(*clock_, &platform::sleepSeconds, frameSeconds);
+  if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
+}
+
+bool GameShell::Running::round() {
+  // A test's channel holds the game here, drawn and still, until it is told to run on;
+  // a test that has gone leaves the game to quit.
+  if (channel_ && !channel_->betweenFrames()) return false;
+  events_.clear();
+  platform::WindowRequests requests;
+  shell_.window_->pumpEvents(input_, events_, requests);
+  if (!events_.empty() || requests.redraw) still_.somethingHappened();
+  shell_.queueInput(events_);
+  if (requests.quit && quitRequested()) return false;
+  followTheWindow(requests);
+  runWorkHandedBack();
+  runOneFrame();
+  return true;
+}
+
+bool GameShell::Running::quitRequested() {
+  if (delegate_->save_app_state()) {
+    quitSave_ = AppDelegate::QuitSave::Kept;
+    return true;
+  }
+  // The first failure is told in the alert box and the game goes on; the second quits.
+  const bool told = quitSave_ == AppDelegate::QuitSave::NotKept;
+  quitSave_ = AppDelegate::QuitSave::NotKept;
+  return told;
+}
+
+void GameShell::Running::followTheWindow(const platform::WindowRequests& requests) {
+  if (requests.toggleFullscreen) shell_.myToggleFullScreen();
+  // The drawable as the window system has it, every time round: a full-screen request it
+  // refused sends no event, and SDL's own record of the size is wrong then.
+  if (requests.resized || layoutForWindow(shell_.window_->size()) != shell_.fit_) shell_.reshape();
+}
+
+void GameShell::Running::runWorkHandedBack() {
+  // What other threads hand back (a transfer's progress) may show without a field of its own.
+  if (mainQueue_.drain() > 0) still_.somethingHappened();
+  // The music stream is refilled once per iteration, on this thread like every sound call.
+  if (shell_.audio_) shell_.audio_->update();
+}
+
+void GameShell::Running::runOneFrame() {
+  const std::int64_t drawings = shell_.view_->drawings();
+  shell_.loop_->frame();
+  if (options_.afterFrame) options_.afterFrame(shell_);
+  if (pacer_ && (pacesEveryFrame_ || shell_.view_->drawings() == drawings)) pacer_->wait();
+}
+
+void GameShell::Running::finish() {
+  GameShell& shell = shell_;
+  // Ticking has stopped: nothing changes the game while it is saved.
+  delegate_->applicationWillTerminate(quitSave_);
+  gameLog("[INFO] Quit after %lld ticks and %lld frames, %lld of them drawn.",
+          static_cast<long long>(shell.loop_->ticks()), static_cast<long long>(shell.loop_->draws()),
+          static_cast<long long>(shell.view_->drawings()));
+  shell.view_->lookedAt = nullptr;
+  shell.view_->beforeTick = nullptr;
+  // The network goes before the queue its replies come through: every request still on its
+  // way (a download or an upload the player quit from) is cancelled with nobody left to
+  // tell, and once the network thread has done that nothing more is posted here.
+  if (!network_->stop()) {
+    gameLog("[ERROR] The network thread did not stop its requests in time.");
+  }
+  disconnect();
+}
+
+void GameShell::Running::disconnect() {
+  gd_.setQuitHandler(nullptr);
+  network_->setMainQueue(nullptr);
+  gd_.setGameService(nullptr);
+  gd_.setMac_window(nullptr);
+}
+
+bool GameShell::openWindow() {
   std::string error;
   window_ = platform::Window::open(options_.window, &error);
   if (!window_) {
     gameLog("[ERROR] %s", error.c_str());
-    return 1;
+    return false;
   }
   const char* missing = nullptr;
   if (xt::loadGLFunctions(&platform::Window::glProcAddress, &missing) != 0) {
@@ -210,163 +452,19 @@ int GameShell::run() {
   const platform::GLSurfaceInfo& s = window_->surface();
   gameLog("[INFO] GL surface: colour %d/%d/%d, depth %d, stencil %d, %d samples, swap interval %s", s.red, s.green,
           s.blue, s.depth, s.stencil, s.samples, s.swapIntervalSet ? "1" : "not set (paced by the game)");
+  return true;
+}
 
-  platform::MonotonicClock monotonic;
-  TickClock tickClock;
-  const bool channelled = !options_.testChannel.empty();
-  platform::Clock& clock = options_.clock ? *options_.clock
-                           : channelled   ? static_cast<platform::Clock&>(tickClock)
-                                          : static_cast<platform::Clock&>(monotonic);
-  platform::MainQueue mainQueue;
-  platform::LocalGameService gameService(mainQueue);
-  // The game's HTTP client, unless the caller gave one: every reply of it (the level
-  // sharing's) reaches the game through this queue, on this thread, between ticks.
-  net::Client ownClient;
-  net::Client& network = options_.services.world.network ? *options_.services.world.network : ownClient;
-  network.setMainQueue(&mainQueue);
-  // The settings panel's link buttons hand their pages to the desktop.
-  platform::SystemUrlOpener urlOpener;
+void GameShell::seedTheGame() {
+  // The game's one random generator is seeded once, here; the draws of a run differ from
+  // the last run's, and nothing else seeds it.
+  std::uint32_t seed = 0;
+  if (!platform::randomBytes(&seed, sizeof seed))
+    gameLog("[ERROR] No random bytes: the game's draws start from a fixed seed.");
+  gd_.seedRandom(seed);
+}
 
-  // Before the renderer: its start-up load and music go to the installed sound.
-  ShellServices services = options_.services;
-  if (!services.urlOpener) services.urlOpener = &urlOpener;
-  if (!services.world.levelFileWriter) services.world.levelFileWriter = &levelFiles_;
-  services.world.network = &network;
-  if (options_.sound) {
-    // The game's sound calls play from the handles the renderer's sound bank loaded.
-    // Its picks come from the game's one generator, as every other draw does.
-    audio_ = std::make_unique<GameAudio>(
-        [this]() -> SoundHandles* { return renderer_ ? &renderer_->soundBank().handles() : nullptr; },
-        [this] { return static_cast<std::uint32_t>(gd_.rand_Int()); });
-    if (!services.music) services.music = &audio_->loader();
-    // The level world plays through the game's sound unless the caller brought its own.
-    if (!services.world.soundSink) services.world.soundSink = &audio_->sound();
-  }
-  renderer_ = std::make_unique<OpenGLRenderer>(gd_, services, 0);
-  // The first tick computes the projection from the screen size: it must be known first.
-  reshape();
-  AppDelegate delegate(gd_, services, [this] { return renderer_->worldServices(); });
-  delegate.applicationDidFinishLaunching(window_, &gameService);
-  // The game's own quit (its confirmation box) goes the way closing the window does.
-  gd_.setQuitHandler([] { platform::Window::requestQuit(); });
-
-  view_ = std::make_unique<View>(gd_, *renderer_, *window_, fit_, scaled_frame_);
-  loop_ = std::make_unique<FrameLoop>(clock, *view_);
-  platform::Input input;
-  std::unique_ptr<TestChannel> channel;
-  if (channelled) {
-    TestChannel::Shell shell;
-    shell.ticks = [this] { return loop_->ticks(); };
-    shell.loaded = [this] { return renderer_->loaded(); };
-    shell.windowHeight = [this] { return window_->height(); };
-    shell.deliver = [this](const std::vector<platform::InputEvent>& events) { queueInput(events); };
-    shell.layoutFit = [this] { return fit_; };
-    shell.screen = [this] { return screenShown(gd_) + "."; };
-    shell.shown = [this] { return view_->shownText(); };
-    shell.musicGain = [this] {
-      if (!audio_ || !audio_->system().hasMusicStream()) return std::string("none");
-      char gain[16];
-      std::snprintf(gain, sizeof gain, "%.2f", static_cast<double>(audio_->system().musicStreamGain()));
-      return std::string(gain);
-    };
-    shell.requestQuit = [] { platform::Window::requestQuit(); };
-    shell.networkBusy = [&network] { return network.runningRequestCount() + network.waitingRequestCount() > 0; };
-    channel = std::make_unique<TestChannel>(gd_, tickClock, std::move(shell));
-    std::string channelError;
-    if (!channel->open(options_.testChannel, &channelError)) {
-      gameLog("[ERROR] No test channel: %s", channelError.c_str());
-      // Nothing may post to the queue that goes with this call.
-      gd_.setQuitHandler(nullptr);
-      network.setMainQueue(nullptr);
-      gd_.setGameService(nullptr);
-      gd_.setMac_window(nullptr);
-      return 1;
-    }
-    view_->beforeTick = [this, c = channel.get(), &input] {
-      c->beforeTick(loop_->ticks(), input);
-      recordInputForTick();
-    };
-    view_->lookedAt = [c = channel.get()] { return c->looksAtThisFrame(); };
-    gameLog("[INFO] Test channel open: the game runs its ticks as the test says.");
-  } else {
-    view_->beforeTick = [this] { recordInputForTick(); };
-    if (options_.drawsFrame) view_->lookedAt = options_.drawsFrame;
-  }
-  // A player's game draws a frame only when it shows something new (or now and then).
-  StillFrames still;
-  const bool drawsOnlyChanges = !options_.clock && !channelled && !options_.drawsFrame;
-  if (drawsOnlyChanges) {
-    view_->lookedAt = [this, &still, &clock] {
-      const double now = clock.now();
-      if (!still.mustDraw(gd_, now)) return false;
-      still.drawing(gd_, now);
-      return true;
-    };
-  }
-  // The display paces the loop through the swap interval when it can; otherwise the game
-  // does. A caller's virtual clock is stepped by the caller, who is its own pace. A frame
-  // rate limit holds the loop to it on either. A frame left undrawn waits for no swap: the
-  // game holds it to the display's rate itself.
-  std::unique_ptr<FramePacer> pacer;
-  const int maxFps = options_.maxFramesPerSecond;
-  const bool pacesEveryFrame = maxFps > 0 || !s.swapIntervalSet;
-  if (!options_.clock && !channelled && (pacesEveryFrame || drawsOnlyChanges)) {
-    const double frameSeconds =
-        maxFps > 0 ? std::max(FramePacer::kFrameSeconds, 1.0 / maxFps) : FramePacer::kFrameSeconds;
-    pacer = std::make_unique<FramePacer>(clock, &platform::sleepSeconds, frameSeconds);
-    if (maxFps > 0) gameLog("[INFO] Frames held to %d a second.", maxFps);
-  }
-  std::vector<platform::InputEvent> events;
-  // A quit keeps the game before the window goes. When it cannot, the game stays up with the
-  // player told so in its alert box; a second quit leaves all the same.
-  bool toldNotKept = false, savedForQuit = false;
-  for (;;) {
-    // A test's channel holds the game here, drawn and still, until it is told to run on;
-    // a test that has gone leaves the game to quit.
-    if (channel && !channel->betweenFrames()) break;
-    events.clear();
-    platform::WindowRequests requests;
-    window_->pumpEvents(input, events, requests);
-    if (!events.empty() || requests.redraw) still.somethingHappened();
-    queueInput(events);
-    if (requests.quit) {
-      if (delegate.save_app_state() || toldNotKept) {
-        savedForQuit = true;
-        break;
-      }
-      toldNotKept = true;
-    }
-    if (requests.toggleFullscreen) myToggleFullScreen();
-    // The drawable as the window system has it, every time round: a full-screen request it
-    // refused sends no event, and SDL's own record of the size is wrong then.
-    if (requests.resized || layoutForWindow(window_->size()) != fit_) reshape();
-    // What other threads hand back (a transfer's progress) may show without a field of its own.
-    if (mainQueue.drain() > 0) still.somethingHappened();
-    // The music stream is refilled once per iteration, on this thread like every sound call.
-    if (audio_) audio_->update();
-    const std::int64_t drawings = view_->drawings();
-    loop_->frame();
-    if (options_.afterFrame) options_.afterFrame(*this);
-    if (pacer && (pacesEveryFrame || view_->drawings() == drawings)) pacer->wait();
-  }
-
-  // Ticking has stopped: nothing changes the game while it is saved.
-  delegate.applicationWillTerminate(savedForQuit);
-  gameLog("[INFO] Quit after %lld ticks and %lld frames, %lld of them drawn.", static_cast<long long>(loop_->ticks()),
-          static_cast<long long>(loop_->draws()), static_cast<long long>(view_->drawings()));
-
-  gd_.setQuitHandler(nullptr);
-  view_->lookedAt = nullptr;
-  view_->beforeTick = nullptr;
-  // The network goes before the queue its replies come through: every request still on its
-  // way (a download or an upload the player quit from) is cancelled with nobody left to
-  // tell, and once the network thread has done that nothing more is posted here.
-  if (!network.stop()) {
-    gameLog("[ERROR] The network thread did not stop its requests in time.");
-  }
-  network.setMainQueue(nullptr);
-  gd_.setGameService(nullptr);
-  gd_.setMac_window(nullptr);
+void GameShell::closeDown() {
   loop_.reset();
   view_.reset();
   renderer_.reset();
@@ -374,6 +472,18 @@ int GameShell::run() {
   window_->makeCurrent();
   scaled_frame_.release();
   window_.reset();
+}
+
+int GameShell::run() {
+  platform::tuneHeapForTheGame();
+  seedTheGame();
+  if (!openWindow()) return 1;
+  Running running(*this);
+  if (!running.start()) return 1;
+  while (running.round()) {
+  }
+  running.finish();
+  closeDown();
   return 0;
 }
 

@@ -64,6 +64,12 @@ class GameShell {
 
  private:
   class View;
+  class Running;
+  void seedTheGame();
+  // The window with its GL entry points; false (logged) when it could not be opened.
+  bool openWindow();
+  // The run's parts go, the window last.
+  void closeDown();
   // Input from the window (or a test's channel), in window points from the bottom left:
   // kept for the ticks, in the layout's points.
   void queueInput(std::vector<platform::InputEvent> events);

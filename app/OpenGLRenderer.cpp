@@ -269,18 +269,10 @@ void OpenGLRenderer::computeProjection() {
   std::copy(perspective.m, perspective.m + 16, m_unrotated_plane_projection_.begin());
 }
 
-void OpenGLRenderer::initAll() {
-  dirs_ = gameDirectories();
-  gameLog("applicationSupportDirectory: '%s'", dirs_.applicationSupport.c_str());
-  gameLog("homeDirectory: %s", dirs_.resource.c_str());
-  gameLog("macHomeDirectory: %s", dirs_.platformResource.c_str());
-  gameLog("saveDirectory: %s", dirs_.save.c_str());
+namespace {
 
-  GameData& g = gd_;
-  // start-up
-  g.set_self(std::shared_ptr<OpenGLRenderer>(std::shared_ptr<OpenGLRenderer>{}, this));  // not owning
-  g.setFirst_draw(true);
-  g.setMadness(false);
+// The pointer, the keys and the riding controls as a new game has them.
+void setInputDefaults(GameData& g) {
   // menu touch
   g.setMenu_touch_start_x(INT_MIN);
   g.setMenu_touch_start_y(INT_MIN);
@@ -303,6 +295,10 @@ void OpenGLRenderer::initAll() {
   g.setKey_up_count(0);
   g.setKey_down_count(0);
   g.setPrevious_key_down_count(0);
+}
+
+// The debug switches, the menus' scrolls and the bike's tuning as a new game has them.
+void setMenuAndVehicleDefaults(GameData& g) {
   // debug
   g.setSlider_on(false);
   g.setDebug_on(false);
@@ -333,11 +329,10 @@ void OpenGLRenderer::initAll() {
   g.setPhv_bike_weight(1.25f);
   g.setPhv_brake_power(1.0f);
   g.setAccelero_sensitivity(0.5f);
-  // persistence and progress
-  g.initUserPrefs();
-  for (std::int32_t luid : kStartLevels) g.unlockLevel(luid);
-  g.setStars_total(kTotalStars);
-  g.setStars_unlocked(g.getUnlockedStarsCount(g.player_checkpoints()));
+}
+
+// No level, no bike, the live volumes.
+void clearLevelAndBodies(GameData& g) {
   // level
   g.setActual_luid(0);
   g.setActual_level_name("");
@@ -356,16 +351,10 @@ void OpenGLRenderer::initAll() {
   g.setMusicVolume(0.5f);
   g.setSfxVolume(0.5f);
   g.setIs_skull(false);
-  // matrices
-  computeProjection();
-  m_view_.fill(0.0f);
-  m_view_unscaled_.fill(0.0f);
-  m_unrotated_view_.fill(0.0f);
-  g.setM_projection(m_projection_.data());
-  g.setM_unrotated_plane_projection(m_unrotated_plane_projection_.data());
-  g.setM_view(m_view_.data());
-  g.setM_view_unscaled(m_view_unscaled_.data());
-  g.setM_unrotated_view(m_unrotated_view_.data());
+}
+
+// The camera's and the editor's start.
+void setCameraDefaults(GameData& g) {
   // camera and editor
   g.setMenu_pod_center({0.0f, 0.0f});
   g.setLe_cam_pos({0.0f, 1.0f});
@@ -376,8 +365,10 @@ void OpenGLRenderer::initAll() {
   g.setLe_move_down(false);
   g.setLe_rotate_down(false);
   g.setLe_drag_down(false);
-  // world
-  startWorld();
+}
+
+// What the world's start leaves to set: the shadows, the zoom, the replay.
+void setWorldLeftovers(GameData& g) {
   g.setM_speed(0.0f);
   g.setShadow_pos1({});
   g.setShadow_pos2({});
@@ -391,10 +382,10 @@ void OpenGLRenderer::initAll() {
   // replay
   resetReplay(g);
   g.setReplay_step(2);
-  // scenery
-  for (std::int32_t i = 0; i < kSwayOffsets; ++i) setSwayOffset(g, i, g.rand_FloatRange(0.0f, 30.0f));
-  // state and panels
-  g.setGame_state(kStateStartUp);
+}
+
+// No screen but the start-up's, no panel open.
+void closePanels(GameData& g) {
   g.setSettings_menu_on(false);
   g.setPhysics_debug_menu_on(false);
   g.setIngame_debug_menu_on(false);
@@ -407,17 +398,41 @@ void OpenGLRenderer::initAll() {
   g.setDebug_menu_on(false);
   g.setAchievements_on(false);
   g.setGc_leaderboards_on(false);
-  // animators
-  g.setAnimator(std::make_shared<Animations>());
-  g.animator()->initAnimations();
-  g.setGame_state_start(g.animator()->getFrame());
-  g.setIanimator(std::make_shared<Animations>());
-  g.ianimator()->initAnimations();
-  initHudMessages(g);
-  // the first picture
-  render();
-  g.setGame_state(kStateLoading);
-  g.setGame_state_start(g.animator()->getFrame());
+}
+
+}  // namespace
+
+void OpenGLRenderer::initAll() {
+  dirs_ = gameDirectories();
+  gameLog("applicationSupportDirectory: '%s'", dirs_.applicationSupport.c_str());
+  gameLog("homeDirectory: %s", dirs_.resource.c_str());
+  gameLog("macHomeDirectory: %s", dirs_.platformResource.c_str());
+  gameLog("saveDirectory: %s", dirs_.save.c_str());
+
+  GameData& g = gd_;
+  // start-up
+  g.set_self(std::shared_ptr<OpenGLRenderer>(std::shared_ptr<OpenGLRenderer>{}, this));  // not owning
+  g.setFirst_draw(true);
+  g.setMadness(false);
+  setInputDefaults(g);
+  setMenuAndVehicleDefaults(g);
+  // persistence and progress
+  g.initUserPrefs();
+  for (std::int32_t luid : kStartLevels) g.unlockLevel(luid);
+  g.setStars_total(kTotalStars);
+  g.setStars_unlocked(g.getUnlockedStarsCount(g.player_checkpoints()));
+  clearLevelAndBodies(g);
+  connectMatrices();
+  setCameraDefaults(g);
+  // world
+  startWorld();
+  setWorldLeftovers(g);
+  // scenery
+  for (std::int32_t i = 0; i < kSwayOffsets; ++i) setSwayOffset(g, i, g.rand_FloatRange(0.0f, 30.0f));
+  // state and panels
+  g.setGame_state(kStateStartUp);
+  closePanels(g);
+  startClocksAndSplash();
   // riding
   g.setIsFinished(false);
   g.setIsCrashed(false);
@@ -432,6 +447,34 @@ void OpenGLRenderer::initAll() {
   g.setPolaroid_width(polaroidWidth(g.screen_max_y()));
   services_.drawer->initUiMetrics(g);
   services_.drawer->init3dGlobals(g);
+}
+
+void OpenGLRenderer::connectMatrices() {
+  GameData& g = gd_;
+  computeProjection();
+  m_view_.fill(0.0f);
+  m_view_unscaled_.fill(0.0f);
+  m_unrotated_view_.fill(0.0f);
+  g.setM_projection(m_projection_.data());
+  g.setM_unrotated_plane_projection(m_unrotated_plane_projection_.data());
+  g.setM_view(m_view_.data());
+  g.setM_view_unscaled(m_view_unscaled_.data());
+  g.setM_unrotated_view(m_unrotated_view_.data());
+}
+
+void OpenGLRenderer::startClocksAndSplash() {
+  GameData& g = gd_;
+  // animators
+  g.setAnimator(std::make_shared<Animations>());
+  g.animator()->initAnimations();
+  g.setGame_state_start(g.animator()->getFrame());
+  g.setIanimator(std::make_shared<Animations>());
+  g.ianimator()->initAnimations();
+  initHudMessages(g);
+  // the first picture
+  render();
+  g.setGame_state(kStateLoading);
+  g.setGame_state_start(g.animator()->getFrame());
 }
 
 void OpenGLRenderer::resizeWithWidth(std::int32_t width, std::int32_t height, std::int32_t originX,

@@ -83,6 +83,10 @@ class OpenGLRenderer final : public FrameLoop::Target {
   void loadGame();
   void startWorld();
   void computeProjection();
+  // The projection computed and the matrices handed to GameData.
+  void connectMatrices();
+  // The two clocks, the HUD's messages and the first picture; then the loading screen.
+  void startClocksAndSplash();
 
   // What the tick asks of the drawing side: the resource layer's picture sizes, the
   // camera into the resource context, a frame drawn at once by this renderer.

@@ -13,15 +13,43 @@
 // so nothing outside them (a texture that arrived) waits long.
 //
 // The ticks keep their pace: only the drawing is left out.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class GameData;
 
-// A digest of GameData's plain fields (numbers, flags, texts, points and the like, the public
-// tables of such values) but for the frame rate's own (`frames`, `time_now`, `last_time`,
-// `fpsc`, `drawn_particle_count`), which every drawing changes. References to other objects
-// (the clocks, the physics bodies' state, the particles) do not count.
-std::uint64_t gameDataDigest(const GameData& gd);
+// GameData as a drawing showed it: every field but the frame rate's own (`frames`,
+// `time_now`, `last_time`, `fpsc`, `drawn_particle_count`), which every drawing changes, by
+// value. Plain data (numbers, flags, points, the records and tables made of them) is kept as
+// its bytes; texts, property lists, references and the records that hold texts as copies,
+// compared with their own ==. A table tied to its count is kept over its entries in use.
+// A reference is the same while it names the same object: what the object holds (a body's
+// place, a particle) is the object's own and shows through the fields it moves.
+class ShownGameData {
+ public:
+  ShownGameData();
+  ~ShownGameData();
+  ShownGameData(const ShownGameData&) = delete;
+  ShownGameData& operator=(const ShownGameData&) = delete;
+
+  // Whether `gd` differs from what was kept (true before anything was).
+  bool differs(const GameData& gd) const;
+  void keep(const GameData& gd);
+
+  // A value kept as a copy; what it is, is the field's own business.
+  class Copy {
+   public:
+    virtual ~Copy() = default;
+    virtual bool same(const void* value) const = 0;
+  };
+
+ private:
+  bool kept_ = false;
+  std::vector<unsigned char> bytes_;
+  std::vector<std::unique_ptr<Copy>> copies_;
+};
 
 class StillFrames {
  public:
@@ -37,10 +65,9 @@ class StillFrames {
   void drawing(const GameData& gd, double now);
 
  private:
-  static std::uint64_t shown(const GameData& gd);
-
   bool happened_ = true;
   bool drawn_ = false;
-  std::uint64_t last_ = 0;
+  ShownGameData shown_;
+  std::int64_t motion_ = 0;
   double last_time_ = 0.0;
 };

@@ -336,6 +336,34 @@ UnlockStar unlockStar(const GameData& gd, const UiMetrics& m, const LevelSelectR
   return star;
 }
 
+namespace {
+
+// The swing's reach, and how far the star's points stand off its axis once tilted towards
+// the viewer: its points lie 64 model units from its centre and it is 14 deep; tilted by
+// 20 degrees, they come up to 64 sin 20 + 7 cos 20 units nearer or further. Drawn at 0.4 of
+// the ui scale.
+constexpr float kBalanceSwingDegrees = 20.0f;
+constexpr float kBalanceStarDepthReach = 28.5f;
+constexpr float kBalanceStarScale = 0.4f;
+
+// The turn (degrees) that moves the star's points at most half a pixel in the middle of
+// the swing, where they move most for a turn.
+float balanceSwingStepDegrees(float uiScale) {
+  const float reach = kBalanceStarDepthReach * kBalanceStarScale * std::max(uiScale, 0.01f);
+  return 0.5f / reach * kDegreesPerRadian;
+}
+
+}  // namespace
+
+std::int32_t balanceStarSwingStep(std::int32_t frame, float uiScale) {
+  const float swing = kBalanceSwingDegrees * std::sin(static_cast<float>(frame) / 10.0f);
+  return static_cast<std::int32_t>(std::lround(swing / balanceSwingStepDegrees(uiScale)));
+}
+
+float balanceStarSwingDegrees(std::int32_t frame, float uiScale) {
+  return static_cast<float>(balanceStarSwingStep(frame, uiScale)) * balanceSwingStepDegrees(uiScale);
+}
+
 void drawLevelSelect(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {
   drawLevelSelect(gd, canvas, services.levelSelect(), services.cardAngles);
 }
@@ -349,7 +377,6 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   const float pw = gd.polaroid_width();
   const float K = m.cardWidth;
   const std::int32_t frame = gd.ianimator() ? gd.ianimator()->getFrame() : 0;
-  const float F = static_cast<float>(frame);
 
   drawPlainQuad(canvas, 0.0f, H, W, H, canvas.sprite(kLevelSelectBackground), kOverlayWhite, 1.0f);
 
@@ -395,9 +422,9 @@ void drawLevelSelect(const GameData& gd, OverlayCanvas& canvas, LevelSelectModel
   const float q = 0.25f * pw;
   canvas.setMode(7);
   xt::Mat4 balance = overlayTranslation(0.96f * W - q / 2.0f, 0.98f * H - q / 2.0f, kButtonZ);
-  balance.multiply(overlayRotation(0.0f, 1.0f, 0.0f, 20.0f * std::sin(F / 10.0f)));
+  balance.multiply(overlayRotation(0.0f, 1.0f, 0.0f, balanceStarSwingDegrees(frame, u)));
   balance.multiply(overlayRotation(1.0f, 0.0f, 0.0f, -20.0f));
-  balance.multiply(overlayScale(u * 0.4f));
+  balance.multiply(overlayScale(u * kBalanceStarScale));
   models.drawStar(kStarModel, balance, 1.0f);
   canvas.setMode(8);
 

@@ -113,6 +113,14 @@ struct UnlockStar {
 };
 UnlockStar unlockStar(const GameData& gd, const UiMetrics& m, const LevelSelectRow& row, std::int32_t timer);
 
+// The balance star's swing about its vertical axis at the interface clock's `frame`, on a
+// screen of ui scale `uiScale`: 20 degrees each way, in whole steps of the turn that moves
+// the star's nearest points half a pixel where the swing is fastest. `balanceStarSwingStep`
+// counts the steps (a new picture only when it changes), `balanceStarSwingDegrees` is the
+// angle drawn.
+std::int32_t balanceStarSwingStep(std::int32_t frame, float uiScale);
+float balanceStarSwingDegrees(std::int32_t frame, float uiScale);
+
 // ---- 3D stars on the screen ---------------------------------------------------------------
 // The star models of the card rows and the balance. The game's are the resource context's
 // (every mesh but the outlines, with its own texture); the tests record the draws.

@@ -5,6 +5,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "screens/LevelSelect.h"
 #include "screens/RaceStats.h"
 #include "screens/SettingsPanel.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 std::int32_t frameOf(const std::shared_ptr<Animations>& clock) { return clock ? clock->getFrame() : 0; }
 
-// The user levels' cards sway by at most 0.01 rad on tilts of at most 0.063 rad: their
-// corners move under 0.02 pixels a tick, so a step of this many ticks stays under half a
-// pixel.
+// The level cards (the level list's and the user levels') sway by at most 0.01 rad on
+// tilts of at most 0.063 rad: their corners move under 0.02 pixels a tick, so a step of
+// this many ticks stays under half a pixel.
 constexpr std::int32_t kSwayStepTicks = 16;
 
 // A cursor shown 8 ticks of 15 (the level name's, the level code's).
@@ -38,6 +39,11 @@ std::int64_t overlayMotion(const GameData& gd) {
       add(ui / kRaceStatFrames);
       add(std::lround(255.0f * raceStatFade(ui)));
       break;
+    case kStateLevelSelect:
+      // The cards' sway, and the balance star's swing in its half-pixel steps.
+      add(ui / kSwayStepTicks);
+      add(balanceStarSwingStep(ui, static_cast<float>(gd.screen_max_y()) / 768.0f));
+      break;
     case kStateUserLevels:
       add(ui / kSwayStepTicks);
       if (gd.le_download_menu_on()) add(cursorShown(ui));
@@ -46,9 +52,8 @@ std::int64_t overlayMotion(const GameData& gd) {
       if (!gd.le_sharing_menu_on()) add(cursorShown(ui));
       break;
     default:
-      // A race (its clock, the HUD, the finish screen's award), the level list's swinging
-      // star and swaying cards, the editor's turning palette, and whatever else: a new
-      // picture every tick.
+      // A race (its clock, the HUD, the finish screen's award), the editor's turning
+      // palette, and whatever else: a new picture every tick.
       return ui;
   }
   return motion;

@@ -99,8 +99,9 @@ TEST_F(QuitTest, AGameThatCannotBeKeptIsToldInTheAlertBox) {
       EXPECT_EQ(gd_->ui_alert_title(), kGameNotSavedTitle);
       EXPECT_EQ(gd_->ui_alert_ok_button_title(), "OK");
     }
-    delegate.applicationWillTerminate(true);
+    delegate.applicationWillTerminate(kept ? AppDelegate::QuitSave::Kept : AppDelegate::QuitSave::NotKept);
     EXPECT_EQ(suspended.savedStates.size(), 1u);
+    EXPECT_EQ(logged("[ERROR] The game quits without being kept"), !kept);
     r.reset();
     gd_ = std::make_unique<GameData>();
   }

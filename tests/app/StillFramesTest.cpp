@@ -11,6 +11,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "platform/Plist.h"
+#include "screens/OverlayMotion.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ class StillFramesTest : public ::testing::Test {
     gd->setIanimator(std::make_shared<Animations>());
     gd->setAnimator(std::make_shared<Animations>());
     gd->setGame_state(kStateUserLevels);
+    gd->setScreen_max_y(800);
   }
   // The frame at `now` drawn if it must be; whether it was.
   bool frame(double now) {
@@ -69,7 +72,20 @@ TEST_F(StillFramesTest, AFrameIsDrawnWhenWhatItShowsChangedAndOnlyThen) {
        [](GameData& g, StillFrames&) { g.ianimator()->incrementBy(1); }, false},
       {"the level list, whose star swings with that clock",
        [](GameData& g, StillFrames&) { g.setGame_state(kStateLevelSelect); }, true},
-      {"the level list a tick on", [](GameData& g, StillFrames&) { g.ianimator()->incrementBy(1); }, true},
+      {"the level list's star and cards a step on",
+       [](GameData& g, StillFrames&) {
+         const std::int64_t before = overlayMotion(g);
+         while (overlayMotion(g) == before) g.ianimator()->incrementBy(1);
+       },
+       true},
+      // Where the star turns back it stands a few ticks: sin(F / 10) peaks between 15 and 16.
+      {"the level list a tick on, its star at the end of its swing",
+       [](GameData& g, StillFrames&) {
+         g.ianimator()->setFrame(14);
+         g.setFrames(g.frames() + 1);
+       },
+       true},
+      {"and a tick further", [](GameData& g, StillFrames&) { g.ianimator()->incrementBy(1); }, false},
   };
   ASSERT_TRUE(frame(now)) << "the first frame";
   for (const Case& c : cases) {
@@ -81,6 +97,52 @@ TEST_F(StillFramesTest, AFrameIsDrawnWhenWhatItShowsChangedAndOnlyThen) {
       now += 0.016;
       EXPECT_FALSE(frame(now)) << c.what << ", the frame after";
     }
+  }
+}
+
+// Every field counts, not only the plain ones: texts, property lists, references, records
+// holding texts, and the entries in use of the tables tied to a count, changed in place
+// (their counts the same).
+TEST_F(StillFramesTest, AChangeToAnyFieldIsDrawn) {
+  GameData& g = *gd;
+  ASSERT_TRUE(g.hud_messages_append("CHECKPOINT"));
+  ASSERT_TRUE(g.levels_append(level_info{}));
+  ASSERT_TRUE(g.checkpoints_append(checkpoint{}));
+  save_slot_info slot;
+  slot.used = true;
+  slot.level_name = "Hill";
+  ASSERT_TRUE(g.save_slots_append(slot));
+  achievement first;
+  first.identifier = "first";
+  ASSERT_TRUE(g.achievements_append(first));
+  ASSERT_TRUE(g.downloaded_levels_append(platform::PlistValue::dictionary()));
+  ASSERT_TRUE(g.removed_coins_append(7));
+  struct Case {
+    const char* what;
+    void (*change)(GameData&);
+  };
+  const Case cases[] = {
+      {"a HUD message's text (a table of texts)", [](GameData& g) { *g.hud_messages_at(0) = "FINISH"; }},
+      {"a level's record (a table of plain records)", [](GameData& g) { g.levels_at(0)->played = true; }},
+      {"a checkpoint checked", [](GameData& g) { g.checkpoints_at(0)->checked = true; }},
+      {"a coin taken (a table of numbers)", [](GameData& g) { *g.removed_coins_at(0) = 8; }},
+      {"a save slot's name (records holding texts)", [](GameData& g) { g.save_slots_at(0)->level_name = "Dunes"; }},
+      {"an achievement unlocked", [](GameData& g) { g.achievements_at(0)->unlocked = true; }},
+      {"a downloaded level named (property lists)",
+       [](GameData& g) { g.downloaded_levels_at(0)->setObject("name", platform::PlistValue::string("Loop")); }},
+      {"an online level listed", [](GameData& g) { g.online_levels[1][0] = platform::PlistValue::integer(3); }},
+      {"a leaderboard's score", [](GameData& g) { g.leaderboard[0][0].score = "1:02.5"; }},
+      {"a bubble's line", [](GameData& g) { g.bubbles[0].line1 = "WOW"; }},
+      {"a name in the top ten", [](GameData& g) { g.topTenGlobal[0] = "Ann"; }},
+      {"a reference to another object", [](GameData& g) { g.setTemp_sender(std::make_shared<int>(1)); }},
+  };
+  ASSERT_TRUE(frame(now));
+  for (const Case& c : cases) {
+    now += 0.016;
+    ASSERT_FALSE(frame(now)) << c.what << ": the frame before";
+    c.change(g);
+    now += 0.016;
+    EXPECT_TRUE(frame(now)) << c.what;
   }
 }
 

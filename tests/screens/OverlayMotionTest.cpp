@@ -15,10 +15,12 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "screens/LevelSelect.h"
 #include "screens/LevelShareMenu.h"
 #include "screens/OverlayMotion.h"
 #include "screens/RaceStats.h"
 #include "screens/UserLevels.h"
+#include "xt/Mat4.h"
 
 namespace {
 
@@ -58,7 +60,10 @@ TEST_F(OverlayMotion, EachScreenMovesAsOftenAsItsPictureChanges) {
   };
   const Case cases[] = {
       {"a race", [](GameData& g) { g.setGame_state(kStateRiding); }, 60},
-      {"the level list (the star swings)", [](GameData& g) { g.setGame_state(kStateLevelSelect); }, 60},
+      // Ticks 1000 to 1060 take the star from 17 degrees through -20 to 13: a half-pixel
+      // step where it swings fastest, fewer at the ends; the cards sway a step each 16 ticks.
+      {"the level list (the star swings in steps, the cards sway)",
+       [](GameData& g) { g.setGame_state(kStateLevelSelect); }, 32},
       {"the editor (the palette turns)", [](GameData& g) { g.setGame_state(kStateEditor); }, 60},
       {"the main menu (its own timer is GameData's)", [](GameData& g) { g.setGame_state(kStateMainMenu); }, 0},
       {"the user levels (a sway step each 16 ticks)", [](GameData& g) { g.setGame_state(kStateUserLevels); }, 4},
@@ -109,13 +114,37 @@ TEST_F(OverlayMotion, TheCreditsScrollOnTheRaceClock) {
   EXPECT_NE(overlayMotion(gd), before);
 }
 
-// What a screen draws, to half a pixel: its quads' corners and its texts with their places
-// and colours.
+// The 3D stars a screen draws, each as where the corners of the star model's box land
+// (its points reach 64 units from its centre, and it is 14 deep).
+class StarCorners final : public LevelSelectModels {
+ public:
+  void drawStar(const char*, const xt::Mat4& model, float opacity) override {
+    std::vector<float> corners;
+    for (const float x : {-64.0f, 64.0f})
+      for (const float y : {-64.0f, 64.0f})
+        for (const float z : {-7.0f, 7.0f}) {
+          float p[3] = {x, y, z};
+          xt::Mat4::transformPointProjective(model, p);
+          corners.insert(corners.end(), {p[0], p[1], opacity * 255.0f});
+        }
+    stars.push_back(std::move(corners));
+  }
+  std::vector<std::vector<float>> stars;
+};
+
+// What a screen draws, to half a pixel: its quads' corners, its texts with their places
+// and colours, and its stars' corners.
 struct Picture {
   std::vector<RecordedQuad> quads;
   std::vector<RecordedText> texts;
+  std::vector<std::vector<float>> stars;
   bool sameAs(const Picture& o) const {
-    if (quads.size() != o.quads.size() || texts.size() != o.texts.size()) return false;
+    if (quads.size() != o.quads.size() || texts.size() != o.texts.size() || stars.size() != o.stars.size())
+      return false;
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+      for (std::size_t k = 0; k < stars[i].size(); ++k)
+        if (std::abs(stars[i][k] - o.stars[i][k]) >= 0.5f) return false;
+    }
     for (std::size_t i = 0; i < quads.size(); ++i) {
       if (quads[i].sprite != o.quads[i].sprite) return false;
       for (int k = 0; k < 12; ++k)
@@ -143,22 +172,34 @@ TEST_F(OverlayMotion, WhileTheMotionStandsTheScreenDrawsTheSame) {
   struct Case {
     const char* what;
     void (*setUp)(GameData&);
-    void (*draw)(GameData&, RecordingCanvas&, std::span<const float>);
+    void (*draw)(GameData&, RecordingCanvas&, std::span<const float>, StarCorners&);
+    // Of the 400 ticks drawn, how many at least show the picture before them again.
+    int standsAtLeast = 200;
   };
   const Case cases[] = {
+      {"the level list's swaying cards and swinging star", [](GameData& g) { g.setGame_state(kStateLevelSelect); },
+       [](GameData& g, RecordingCanvas& c, std::span<const float> a, StarCorners& s) { drawLevelSelect(g, c, s, a); },
+       // The star's half-pixel steps come most ticks in the middle of its swing.
+       150},
       {"the user levels' swaying cards", [](GameData& g) { g.setGame_state(kStateUserLevels); },
-       [](GameData& g, RecordingCanvas& c, std::span<const float> a) { drawUserLevels(g, c, c.metrics(), a); }},
+       [](GameData& g, RecordingCanvas& c, std::span<const float> a, StarCorners&) {
+         drawUserLevels(g, c, c.metrics(), a);
+       }},
       {"the code panel's cursor",
        [](GameData& g) {
          g.setGame_state(kStateUserLevels);
          g.setLe_download_menu_on(true);
          g.setLevelCodeDownload("ab");
        },
-       [](GameData& g, RecordingCanvas& c, std::span<const float> a) { drawUserLevels(g, c, c.metrics(), a); }},
+       [](GameData& g, RecordingCanvas& c, std::span<const float> a, StarCorners&) {
+         drawUserLevels(g, c, c.metrics(), a);
+       }},
       {"the level name's cursor", [](GameData& g) { g.setGame_state(kStateEditorMenu); },
-       [](GameData& g, RecordingCanvas& c, std::span<const float>) { drawLevelShareMenu(g, c, c.metrics()); }},
+       [](GameData& g, RecordingCanvas& c, std::span<const float>, StarCorners&) {
+         drawLevelShareMenu(g, c, c.metrics());
+       }},
       {"the pause screen's statistics line", [](GameData& g) { g.setGame_state(kStatePaused); },
-       [](GameData& g, RecordingCanvas& c, std::span<const float>) { drawRaceStats(g, c, 1.0f); }},
+       [](GameData& g, RecordingCanvas& c, std::span<const float>, StarCorners&) { drawRaceStats(g, c, 1.0f); }},
   };
   for (const Case& c : cases) {
     gd.setGame_state(kStateMainMenu);
@@ -170,8 +211,9 @@ TEST_F(OverlayMotion, WhileTheMotionStandsTheScreenDrawsTheSame) {
     for (std::int32_t f = 0; f < 400; ++f) {
       gd.ianimator()->setFrame(f);
       canvas.clear();
-      c.draw(gd, canvas, std::span<const float>(angles));
-      const Picture now{canvas.quads, canvas.texts};
+      StarCorners stars;
+      c.draw(gd, canvas, std::span<const float>(angles), stars);
+      const Picture now{canvas.quads, canvas.texts, stars.stars};
       const std::int64_t m = overlayMotion(gd);
       if (f > 0 && m == motion) {
         ++stands;
@@ -182,7 +224,7 @@ TEST_F(OverlayMotion, WhileTheMotionStandsTheScreenDrawsTheSame) {
       }
     }
     // It did stand still most of the time.
-    EXPECT_GT(stands, 200) << c.what;
+    EXPECT_GT(stands, c.standsAtLeast) << c.what;
   }
 }
 

@@ -62,5 +62,7 @@ wait_shown 'game_state 6, alert Game Not Saved' "run 3: the failed save told ove
 grep -q '^\[ERROR\] The game state could not be written' "$log" || fail "run 3: the failed write was not logged"
 xdotool key ctrl+q
 wait_exit "run 3: the second quit"
+# The quit path is told the game was not kept, and the log says so (not that it was saved).
+grep -q '^\[ERROR\] The game quits without being kept' "$log" || fail "run 3: the quit did not say the game was not kept"
 echo "run 3: a save that could not be written was told, and the second quit left"
 echo "the race went on where it was left, across two restarts of the game"
