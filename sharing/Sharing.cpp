@@ -10,6 +10,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/UploadReply.h"
@@ -51,7 +52,7 @@ void closeWaitBox(GameData& gd) {
 
 void showUploadFailed(GameData& gd) {
   gd.setUi_alert_progress_on(false);
-  editor::showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
+  showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
 }
 
 // A reply handled anywhere but on the game thread would race the tick: it is dropped.
