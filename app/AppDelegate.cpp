@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/RaceTransitions.h"
@@ -138,8 +138,8 @@ bool AppDelegate::save_app_state() {
   if (g.gameStarted()) g.saveUserPrefs();
   if (services_.suspended->saveGameState(g, world)) return true;
   gameLog("[ERROR] The game could not be kept for the next start; the player is told.");
-  editor::showFailureAlert(g, kGameNotSavedTitle,
-                           "The game could not write its save, so it will not start here next time. Quit again to "
-                           "leave all the same.");
+  showFailureAlert(g, kGameNotSavedTitle,
+                   "The game could not write its save, so it will not start here next time. Quit again to "
+                   "leave all the same.");
   return false;
 }

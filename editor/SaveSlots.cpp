@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/state/Alerts.h"
 #include "game/state/EditorLevels.h"
 #include "game/state/GameData.h"
 #include "game/world/ReplayFile.h"
@@ -143,15 +144,6 @@ std::int32_t getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot) {
   const save_slot_info* info = gd.save_slots_at(slot);
   if (info == nullptr || info->creator_best_time < 1) return kNoCreatorBestTime;
   return info->creator_best_time;
-}
-
-void showFailureAlert(GameData& gd, const std::string& title, const std::string& message) {
-  gd.setUi_alert_title(title);
-  gd.setUi_alert_message(message);
-  gd.setUi_alert_ok_button_title("OK");
-  gd.setUi_alert_cancel_button_title("");
-  gd.setUi_alert_action(-1);
-  gd.setUi_alert_on(true);
 }
 
 void deleteStaleFile(const std::string& path) {

@@ -57,10 +57,6 @@ float getSaveSlotEditTime(const GameData& gd, std::int32_t slot);
 // those as no time; only a damaged save holds one).
 std::int32_t getSaveSlotCreatorBestTime(const GameData& gd, std::int32_t slot);
 
-// Opens the alert box with an OK button that does nothing more: how the editor tells the
-// player that something could not be done.
-void showFailureAlert(GameData& gd, const std::string& title, const std::string& message);
-
 // Removes a file that may be there, logging "deleting file: <path>" first; a removal that
 // fails is logged ("Unable to delete file: <why>") and otherwise ignored.
 void deleteStaleFile(const std::string& path);

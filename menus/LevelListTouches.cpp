@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
@@ -65,16 +66,11 @@ void unlockWithStar(GameData& gd, const GameTick& tick, std::int32_t tab, std::i
 }
 
 void refuseUnlock(GameData& gd, bool hidden) {
-  gd.setUi_alert_action(-1);
-  gd.setUi_alert_on(true);
-  gd.setUi_alert_ok_button_title("OK");
-  gd.setUi_alert_cancel_button_title("");
   if (hidden) {
-    gd.setUi_alert_title("Joker Card");
-    gd.setUi_alert_message("Get all stars up to this point to unlock hidden level!");
+    showFailureAlert(gd, "Joker Card", "Get all stars up to this point to unlock hidden level!");
   } else {
-    gd.setUi_alert_title("Can't unlock level");
-    gd.setUi_alert_message("You need at least one star to unlock the level! Collect stars by completing goals.");
+    showFailureAlert(gd, "Can't unlock level",
+                     "You need at least one star to unlock the level! Collect stars by completing goals.");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "editor/LevelTest.h"
 #include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/KeyRefusals.h"
@@ -51,17 +52,7 @@ void releaseClick(const GameData& gd, const GameTick& tick) { playMenuClick(tick
 
 std::int32_t animatorFrame(const GameData& gd) { return gd.animator() ? gd.animator()->getFrame() : 0; }
 
-void openAlert(GameData& gd, std::int32_t action, const char* title, const char* message, const char* ok,
-               const char* cancel) {
-  gd.setUi_alert_action(action);
-  gd.setUi_alert_title(title);
-  gd.setUi_alert_message(message);
-  gd.setUi_alert_ok_button_title(ok);
-  gd.setUi_alert_cancel_button_title(cancel);
-  gd.setUi_alert_on(true);
-}
-
-void openWaitBox(GameData& gd) { openAlert(gd, -1, "Sharing Level", "Please Wait...", "", ""); }
+void openWaitBox(GameData& gd) { showWaitAlert(gd, "Sharing Level", "Please Wait..."); }
 
 // EMAIL FRIEND: no mail can be sent from here, so the code goes on the clipboard with a
 // line that tells a friend what to do with it, ready to paste into a mail or a chat; the
@@ -71,11 +62,11 @@ void passOnLevelCode(GameData& gd, const GameTick& tick, const std::string& code
   if (tick.services.opener().copyToClipboard(text)) {
     gameLog("[INFO] Level code %s copied to the clipboard", code.c_str());
     gd.setUi_alert_message("The level code " + code + " is on the clipboard: paste it into a mail or a message.");
-    openAlert(gd, -1, "Code Copied", gd.ui_alert_message().c_str(), "OK", "");
+    showAlert(gd, -1, "Code Copied", gd.ui_alert_message().c_str(), "OK", "");
   } else {
     gameLog("[ERROR] Level code %s: no clipboard to copy it to", code.c_str());
     gd.setUi_alert_message("There is no clipboard here: tell your friends the level code " + code + ".");
-    openAlert(gd, -1, "Could Not Copy", gd.ui_alert_message().c_str(), "OK", "");
+    showAlert(gd, -1, "Could Not Copy", gd.ui_alert_message().c_str(), "OK", "");
   }
 }
 
@@ -150,12 +141,12 @@ void copyLevel(GameData& gd, LevelEditorStore& editor, const WorldServices& worl
     if (editor::getSaveSlotFileId(gd, i) == sourceFile) gd.setActual_les(i);
   }
   gd.saveUserPrefs();
-  openAlert(gd, 3, "Level copy created", "The copy of current level was created successfully.", "OK", "");
+  showAlert(gd, 3, "Level copy created", "The copy of current level was created successfully.", "OK", "");
 }
 
 void shareLevel(GameData& gd) {
   if (gd.levelName().empty()) {
-    openAlert(gd, 3, "Level name can't be empty", "Please type in level name before sharing.", "OK", "");
+    showAlert(gd, 3, "Level name can't be empty", "Please type in level name before sharing.", "OK", "");
     return;
   }
   gd.setLe_sharing_menu_on(true);
@@ -259,7 +250,7 @@ void takeTypedCode(GameData& gd, const WorldServices& world) {
   gd.setLevel_codes_taken(gd.level_codes_taken() + 1);
   const TypedCode typed = readTypedLevelCode(code);
   if (!typed.id) {
-    openAlert(gd, -1, "Wrong Code Entered", typed.refusal.c_str(), "OK", "");
+    showAlert(gd, -1, "Wrong Code Entered", typed.refusal.c_str(), "OK", "");
     return;
   }
   gameLog("Going to download online level %s (%d)", code.c_str(), *typed.id);
@@ -401,7 +392,7 @@ void askToDelete(GameData& gd, std::int32_t n) {
     gd.setActual_les(i - gd.save_slots_count());
     gd.setUi_alert_action(6);
   }
-  openAlert(gd, gd.ui_alert_action(), "CONFIRM", "Do you really want to delete the level?", "YES", "NO");
+  showAlert(gd, gd.ui_alert_action(), "CONFIRM", "Do you really want to delete the level?", "YES", "NO");
 }
 
 }  // namespace

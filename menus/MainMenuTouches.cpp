@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
@@ -136,14 +137,7 @@ void characterPanelEnded(GameData& gd, const GameTick& tick, const TouchAt& at) 
   if (gd.le_drag_down()) gd.setLe_drag_down(false);
 }
 
-void openQuitConfirmation(GameData& gd) {
-  gd.setUi_alert_action(9);
-  gd.setUi_alert_title("CONFIRM");
-  gd.setUi_alert_message("DO YOU REALLY WANT TO QUIT THE GAME?");
-  gd.setUi_alert_ok_button_title("YES");
-  gd.setUi_alert_cancel_button_title("NO");
-  gd.setUi_alert_on(true);
-}
+void openQuitConfirmation(GameData& gd) { showConfirmAlert(gd, 9, "CONFIRM", "DO YOU REALLY WANT TO QUIT THE GAME?"); }
 
 void mainPageEnded(GameData& gd, const GameTick& tick, const TouchAt& at) {
   const ScreenControls controls = menuControls(gd, tick, at);

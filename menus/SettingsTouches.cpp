@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/KeyRefusals.h"
 #include "game/update/GamePhases.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kSliderTrack = "Settings-Slider.tga";
 constexpr const char* kLinkPages[3] = {"readme.html", "credits.html", "levels.html"};
 
 // The looping sounds a volume slider previews while held: effects and crowd.
@@ -34,14 +33,15 @@ constexpr std::int32_t kLiveEveryFrames = 3;
 
 enum Slider : std::int32_t { kNone = 0, kEffects = 1, kMusic = 2, kCrowd = 3, kControls = 4 };
 
-// The track of every slider: its length and its left end.
+// The track of every slider: its length and its left end, as the page draws the bars.
 struct Track {
   float length = 0.0f, base = 0.0f;
 };
 
-Track sliderTrack(const GameTick& tick, const TouchAt& at) {
-  const float length = 1.13f * at.s * TickSpriteSizes(tick).spriteSize(kSliderTrack).w;
-  return {length, 0.5f * at.W - length / 2.2f};
+Track sliderTrack(const GameData& gd, const GameTick& tick, const TouchAt& at) {
+  TickSpriteSizes sizes(tick);
+  const OverlayRect bar = settingsPageLayout(touchMetrics(gd, at), sizes, gd.settings_pos_y()).sliders[0];
+  return {bar.w, bar.x};
 }
 
 void setSliderValue(GameData& gd, std::int32_t slider, float v) {
@@ -109,12 +109,7 @@ MainButton mainButtonOf(const ScreenControl* hit) {
 }
 
 void openResetConfirmation(GameData& gd) {
-  gd.setUi_alert_action(8);
-  gd.setUi_alert_title("CONFIRM");
-  gd.setUi_alert_message("Do you really want to reset game progress?");
-  gd.setUi_alert_ok_button_title("YES");
-  gd.setUi_alert_cancel_button_title("NO");
-  gd.setUi_alert_on(true);
+  showConfirmAlert(gd, 8, "CONFIRM", "Do you really want to reset game progress?");
 }
 
 // A link button's page in the player's browser. A desktop with nothing to open it (no
@@ -123,9 +118,9 @@ void openResetConfirmation(GameData& gd) {
 void openLinkPage(GameData& gd, const UpdateServices& services, std::int32_t link) {
   const std::string address = settingsLinkAddress(link + 1);
   if (services.opener().openUrl(address)) return;
-  editor::showFailureAlert(gd, "Could Not Open Page",
-                           std::string("Nothing on this desktop opens web pages. The page is pages/") +
-                               kLinkPages[link] + " in the game's resources.");
+  showFailureAlert(gd, "Could Not Open Page",
+                   std::string("Nothing on this desktop opens web pages. The page is pages/") + kLinkPages[link] +
+                       " in the game's resources.");
 }
 
 void runMainButton(GameData& gd, const UpdateServices& services, MainButton b) {
@@ -192,7 +187,7 @@ void settingsTouchMoved(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (slider < kEffects || slider > kControls || pageOpen(gd)) return;
   float p = gd.iRetina() ? 2.0f * at.x : at.x;
   if (gd.flip_screen()) p = at.W - p;
-  const Track track = sliderTrack(tick, at);
+  const Track track = sliderTrack(gd, tick, at);
   // Off either end of the track the value holds at that end; a track with no length (its
   // picture missing) has no inside, so the pointer is only left or right of it.
   float v = (p - track.base) / track.length;

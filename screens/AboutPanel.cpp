@@ -4,6 +4,7 @@
 
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/StoryCreditsTable.h"
 #include "screens/UiMetrics.h"
@@ -20,17 +21,17 @@ constexpr float kLeadClearance = 0.01f;      // x H, under the first title at th
 
 bool followsGap(std::int32_t index) { return storyCreditsRecord(index - 1)[0] == '\0'; }
 
+// The panels' back button (Layout.h), sliding with the page; it shows pressed wherever its
+// control answers.
 void drawBackButton(GameData& gd, OverlayCanvas& canvas) {
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth, H = m.screenHeight;
-  const OverlaySize size = canvas.spriteSize("Menu-Item-Back.tga");
-  const float w = size.w * m.uiScale, h = size.h * m.uiScale;
-  m.elementWidth = w;
-  m.elementHeight = h;
-  const bool pressed =
-      hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, 0.1f * W - 0.5f * w, 0.99f * H, w, h, gd.flip_screen());
-  drawQuad(canvas, 0.05f * W, 0.99f * H - gd.settings_pos_y(), w, h,
-           canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"), kOverlayWhite,
+  const LayoutButton back = panelBackButton(m, canvas);
+  m.elementWidth = back.drawn.w;
+  m.elementHeight = back.drawn.h;
+  const bool pressed = pointerInRect(gd, m, back.area);
+  const OverlayRect& r = pressed ? back.pressed : back.drawn;
+  drawQuad(canvas, r.x, r.y - gd.settings_pos_y(), r.w, r.h,
+           canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : kBackButton), kOverlayWhite,
            gd.settings_menu_on() ? 101.0f : 6.8f, xt::Mat4::identity);
 }
 
@@ -92,7 +93,7 @@ void drawAboutPanel(GameData& gd, OverlayCanvas& canvas) {
 }
 
 float aboutBandBottom(UiMetrics& m, SpriteSizes& sizes) {
-  const OverlaySize back = sizes.spriteSize("Menu-Item-Back.tga");
+  const OverlaySize back = sizes.spriteSize(kBackButton);
   // The button hangs from 0.99 H; the band keeps a tenth of its height clear below it.
   return 0.99f * m.screenHeight - 1.1f * back.h * m.uiScale;
 }

@@ -7,80 +7,103 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
-    "alert OK",
-    "alert cancel",
-    "back",
-    "tab",
-    "level card",
-    "card row",
-    "create",
-    "download",
-    "card upper",
-    "card lower",
-    "card edit",
-    "card delete",
-    "panel back",
-    "code field",
-    "code OK",
-    "share mail",
-    "share tweet",
-    "panel outside",
-    "level name",
-    "theme",
-    "difficulty",
-    "backup",
-    "share",
-    "quit",
-    "menu outside",
-    "sharing back",
-    "test level",
-    "share level",
-    "sharing tweet",
-    "sharing mail",
-    "options",
-    "exit",
-    "achievements",
-    "leaderboards",
-    "difficulty card",
-    "rider",
-    "checkpoint mode",
-    "rider back",
-    "rider left",
-    "rider right",
-    "select",
-    "carousel",
-    "panel back",
-    "board mode",
-    "slider",
-    "settings button",
-    "link",
-    "key row",
-    "HUD retry",
-    "HUD pause",
-    "crash restart",
-    "race editor",
-    "next level",
-    "back to editor",
-    "play again",
-    "level list",
-    "resume",
-    "editor menu",
-    "editor zoom",
-    "editor snap",
-    "editor locations",
-    "editor test ride",
-    "editor delete",
-    "editor texture",
-    "palette",
+// Each control's name, beside its id: the table is checked entry by entry below (every id
+// in its place, no name twice), so a control added to the enum without its name, or a name
+// left on the wrong line, stops the build.
+struct ControlNameEntry {
+  ControlId id;
+  const char* name;
 };
-static_assert(std::size(kNames) == static_cast<std::size_t>(ControlId::Palette) + 1);
+
+constexpr ControlNameEntry kNames[] = {
+    {ControlId::AlertOk, "alert OK"},
+    {ControlId::AlertCancel, "alert cancel"},
+    {ControlId::ListBack, "back"},
+    {ControlId::ListTab, "tab"},
+    {ControlId::LevelCard, "level card"},
+    {ControlId::CardRow, "card row"},
+    {ControlId::CreateLevel, "create"},
+    {ControlId::DownloadCode, "download"},
+    {ControlId::CardUpper, "card upper"},
+    {ControlId::CardLower, "card lower"},
+    {ControlId::CardEdit, "card edit"},
+    {ControlId::CardDelete, "card delete"},
+    {ControlId::PanelClose, "panel close"},
+    {ControlId::CodeField, "code field"},
+    {ControlId::CodeOk, "code OK"},
+    {ControlId::ShareMail, "share mail"},
+    {ControlId::ShareTweet, "share tweet"},
+    {ControlId::PanelOutside, "panel outside"},
+    {ControlId::LevelName, "level name"},
+    {ControlId::Theme, "theme"},
+    {ControlId::Difficulty, "difficulty"},
+    {ControlId::CopyLevel, "backup"},
+    {ControlId::ShareLevel, "share"},
+    {ControlId::QuitMenu, "quit"},
+    {ControlId::MenuOutside, "menu outside"},
+    {ControlId::SharingClose, "sharing back"},
+    {ControlId::TestRide, "test level"},
+    {ControlId::Upload, "share level"},
+    {ControlId::SharingTweet, "sharing tweet"},
+    {ControlId::SharingMail, "sharing mail"},
+    {ControlId::Options, "options"},
+    {ControlId::Exit, "exit"},
+    {ControlId::Achievements, "achievements"},
+    {ControlId::Leaderboards, "leaderboards"},
+    {ControlId::DifficultyCard, "difficulty card"},
+    {ControlId::Rider, "rider"},
+    {ControlId::CheckpointMode, "checkpoint mode"},
+    {ControlId::RiderBack, "rider back"},
+    {ControlId::RiderLeft, "rider left"},
+    {ControlId::RiderRight, "rider right"},
+    {ControlId::RiderSelect, "select"},
+    {ControlId::Carousel, "carousel"},
+    {ControlId::PanelBack, "panel back"},
+    {ControlId::BoardMode, "board mode"},
+    {ControlId::Slider, "slider"},
+    {ControlId::SettingsButton, "settings button"},
+    {ControlId::Link, "link"},
+    {ControlId::KeyRow, "key row"},
+    {ControlId::HudRetry, "HUD retry"},
+    {ControlId::HudPause, "HUD pause"},
+    {ControlId::CrashRestart, "crash restart"},
+    {ControlId::RaceEditor, "race editor"},
+    {ControlId::NextLevel, "next level"},
+    {ControlId::BackToEditor, "back to editor"},
+    {ControlId::PlayAgain, "play again"},
+    {ControlId::LevelList, "level list"},
+    {ControlId::Resume, "resume"},
+    {ControlId::EditorMenu, "editor menu"},
+    {ControlId::EditorZoom, "editor zoom"},
+    {ControlId::EditorSnap, "editor snap"},
+    {ControlId::EditorLocations, "editor locations"},
+    {ControlId::EditorTestRide, "editor test ride"},
+    {ControlId::EditorDelete, "editor delete"},
+    {ControlId::EditorTexture, "editor texture"},
+    {ControlId::Palette, "palette"},
+};
+
+constexpr bool sameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr bool namesInOrderAndUnique() {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (static_cast<std::size_t>(kNames[i].id) != i) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (sameText(kNames[i].name, kNames[j].name)) return false;
+  }
+  return true;
+}
+static_assert(std::size(kNames) == kControlIdCount);
+static_assert(namesInOrderAndUnique());
 
 }  // namespace
 
 const char* controlName(ControlId id) {
   const auto i = static_cast<std::size_t>(id);
-  return i < std::size(kNames) ? kNames[i] : "?";
+  return i < std::size(kNames) ? kNames[i].name : "?";
 }
 
 ScreenControl& ScreenControls::add(ControlId id, std::int32_t index, const OverlayRect& drawn,

@@ -11,6 +11,7 @@
 //
 // Rectangles as in Layout.h: overlay pixels, origin bottom left, placed by the top-left
 // corner and hanging down from it.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "screens/Layout.h"
 
 class GameData;
+struct PauseButton;
 
 enum class ControlId : std::uint8_t {
   // The alert box.
@@ -95,7 +97,10 @@ enum class ControlId : std::uint8_t {
   Palette,
 };
 
-// Its name, for messages.
+// How many controls there are: every id lies below.
+inline constexpr std::size_t kControlIdCount = static_cast<std::size_t>(ControlId::Palette) + 1;
+
+// Its name, for messages: each control's own, "?" past the ids.
 const char* controlName(ControlId id);
 
 struct ScreenControl {
@@ -112,13 +117,23 @@ struct ScreenControl {
   float angle = 0.0f;
   // It lies on the card row: a press on it also starts the row's drag.
   bool onRow = false;
+  // The picture it is drawn with at rest, where what is drawn of it is a picture of its own
+  // (a sprite button); null for a label, a card or nothing drawn.
+  const char* picture = nullptr;
 
   bool is(ControlId what) const { return id == what; }
   bool is(ControlId what, std::int32_t i) const { return id == what && index == i; }
 };
 
+// A control's id with its index: which control, wherever it lies.
+struct ControlKey {
+  ControlId id{};
+  std::int32_t index = 0;
+};
+
 // Whether `c` (a control found under the pointer, or null) is that control.
 inline bool isControl(const ScreenControl* c, ControlId id, std::int32_t index = 0) { return c && c->is(id, index); }
+inline bool isControl(const ScreenControl* c, ControlKey key) { return isControl(c, key.id, key.index); }
 
 class ScreenControls {
  public:
@@ -172,6 +187,8 @@ ScreenControls mainMenuControls(const GameData& gd, const UiMetrics& m, SpriteSi
 ScreenControls alertControls(const GameData& gd, const UiMetrics& m);
 // The pause screen (state 6): the HUD's resume and retry, and the row.
 ScreenControls pauseControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes);
+// The control of a button of the pause screen's row (one of `pauseMenuButtons`).
+ControlKey pauseRowControl(const GameData& gd, const PauseButton& button);
 // The level-finished screen's row.
 ScreenControls finishedControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes);
 // The race's HUD (state 5): retry, pause, the crashed rider's restart, a test ride's edit.

@@ -11,6 +11,7 @@
 #include "game/world/ElementStore.h"
 #include "game/world/LevelPalette.h"
 #include "render/RenderQueue.h"
+#include "screens/Controls.h"
 #include "screens/EditorLayout.h"
 #include "screens/GoalList.h"
 #include "screens/OverlayToolkit.h"
@@ -28,9 +29,11 @@ constexpr const char* kJetpackFlame = "le_jetpack_01-submesh1";
 
 OverlayColour faded(float a) { return {1.0f, 1.0f, 1.0f, a}; }
 
-void drawButton(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LayoutButton& b, const char* normal,
-                const char* pressed, float z, float a) {
-  const bool down = pointerInRect(gd, m, b.drawn);
+// `pointed`: the editor's control under the pointer (Controls.h), which a press there acts
+// on; the button shows pressed while that is its own control.
+void drawButton(OverlayCanvas& canvas, const ScreenControl* pointed, ControlId id, const LayoutButton& b,
+                const char* normal, const char* pressed, float z, float a) {
+  const bool down = isControl(pointed, id);
   const OverlayRect& r = down ? b.pressed : b.drawn;
   drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(down ? pressed : normal), faded(a), z);
 }
@@ -179,23 +182,27 @@ void drawEditorHud(GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, Over
   drawHelp(gd, canvas, m, a);
 
   const EditorLayout l = editorLayout(m, canvas, gd.le_snap_on());
-  drawButton(gd, canvas, m, l.menu, kEditorMenu, kEditorMenuPressed, 6.8f, a);
-  drawButton(gd, canvas, m, l.zoom, kEditorZoom, kEditorZoomPressed, 6.8f, a);
+  const ScreenControls controls = editorControls(gd, m, canvas);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
+  drawButton(canvas, pointed, ControlId::EditorMenu, l.menu, kEditorMenu, kEditorMenuPressed, 6.8f, a);
+  drawButton(canvas, pointed, ControlId::EditorZoom, l.zoom, kEditorZoom, kEditorZoomPressed, 6.8f, a);
   if (gd.le_snap_on()) {
-    drawButton(gd, canvas, m, l.snap, kEditorSnapOn, kEditorSnapOnPressed, 6.8f, a);
+    drawButton(canvas, pointed, ControlId::EditorSnap, l.snap, kEditorSnapOn, kEditorSnapOnPressed, 6.8f, a);
   } else {
-    drawButton(gd, canvas, m, l.snap, kEditorSnapOff, kEditorSnapOffPressed, 6.8f, a);
+    drawButton(canvas, pointed, ControlId::EditorSnap, l.snap, kEditorSnapOff, kEditorSnapOffPressed, 6.8f, a);
   }
-  drawButton(gd, canvas, m, l.locations, kEditorLocations, kEditorLocationsPressed, 6.0f, a);
-  drawButton(gd, canvas, m, l.testRide, kEditorTestRide, kEditorTestRidePressed, 6.0f, a);
+  drawButton(canvas, pointed, ControlId::EditorLocations, l.locations, kEditorLocations, kEditorLocationsPressed, 6.0f,
+             a);
+  drawButton(canvas, pointed, ControlId::EditorTestRide, l.testRide, kEditorTestRide, kEditorTestRidePressed, 6.0f, a);
 
   drawStrip(gd, canvas, models, m, a);
 
   canvas.setMode(5);
   if (const std::shared_ptr<myElement> e = getElement(gd, gd.le_selected_element())) {
     if (e->type != kElementStart && e->type != kElementFinish)
-      drawButton(gd, canvas, m, l.remove, kEditorDelete, kEditorDeletePressed, 6.8f, a);
-    if (e->can_change_texture) drawButton(gd, canvas, m, l.texture, kEditorTexture, kEditorTexturePressed, 6.0f, a);
+      drawButton(canvas, pointed, ControlId::EditorDelete, l.remove, kEditorDelete, kEditorDeletePressed, 6.8f, a);
+    if (e->can_change_texture)
+      drawButton(canvas, pointed, ControlId::EditorTexture, l.texture, kEditorTexture, kEditorTexturePressed, 6.0f, a);
   }
   canvas.setMode(5);
 }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/update/HudCorners.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/HudMessages.h"
 #include "game/world/physics/BodyPosition.h"
+#include "screens/Controls.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/TutorialScreens.h"
 #include "screens/UiMetrics.h"
@@ -144,27 +147,18 @@ void drawHud(GameData& gd, OverlayCanvas& canvas) {
   drawPlainQuad(canvas, left + prog - 0.5f * cw, 0.95f * H + 0.5f * ch, cw, ch, icon, white(vis), 7.8f);
   drawPlainQuad(canvas, left, 0.99f * H, mw, mh, meter, white(vis), 6.8f);
 
-  const xt::Sprite* restart = canvas.sprite("button_restart.tga");
-  drawPlainQuad(canvas, 0.01f * W, 0.995f * H, spriteW(restart) * s, spriteH(restart) * s, restart, white(vis), 6.8f);
-  const xt::Sprite* pause = canvas.sprite("button_pause.tga");
-  const float pw = spriteW(pause) * s;
-  drawPlainQuad(canvas, 0.99f * W - pw, 0.995f * H, pw, spriteH(pause) * s, pause, white(1.0f), 6.8f);
-
-  if (gd.isCrashed()) {
-    const xt::Sprite* retry = canvas.sprite("button_retry.tga");
-    const float w = spriteW(retry) * s, h = spriteH(retry) * s;
-    drawPlainQuad(canvas, (W - mw - 0.93f * w) * 0.5f, 0.99f * H - 0.75f * h, w, h, retry, white(vis), 8.0f);
-  }
-
+  // The buttons where their controls answer (Layout.h, Controls.h).
+  const HudButtons buttons = hudButtons(m, canvas);
+  const auto drawButtonQuad = [&](const OverlayRect& r, const char* picture, float alpha, float z) {
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(picture), white(alpha), z);
+  };
+  drawButtonQuad(buttons.retry.drawn, kHudRetryPicture, vis, 6.8f);
+  drawButtonQuad(buttons.pause.drawn, kHudPausePicture, 1.0f, 6.8f);
+  if (gd.isCrashed()) drawButtonQuad(buttons.crashRestart.drawn, kHudCrashRestartPicture, vis, 8.0f);
   if (gd.le_can_edit()) {
-    const xt::Sprite* edit = canvas.sprite("Level-Editor-Item-EditLevel.tga");
-    float w = spriteW(edit) * s, h = spriteH(edit) * s;
-    if (hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, 0.7f * W, H, w, h, gd.flip_screen())) {
-      edit = canvas.sprite("Level-Editor-Item-EditLevel-Pressed.tga");
-      w = spriteW(edit) * s;
-      h = spriteH(edit) * s;
-    }
-    drawPlainQuad(canvas, 0.7f * W, H, w, h, edit, white(1.0f), 6.0f);
+    const bool pressed = isControl(ridingControls(gd, m, canvas).underPointer(gd, m), ControlId::RaceEditor);
+    drawButtonQuad(pressed ? buttons.edit.pressed : buttons.edit.drawn,
+                   pressed ? kHudEditPressedPicture : kHudEditPicture, 1.0f, 6.0f);
   }
 
   setOverlayText(m.scratchText, gd.intToTime(hudRaceTime(gd)).c_str());

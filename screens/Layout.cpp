@@ -5,6 +5,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/PointerHitTest.h"
+#include "game/update/HudCorners.h"
 #include "game/world/Animations.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
@@ -43,6 +44,54 @@ OverlayRect unionOf(const OverlayRect& a, const OverlayRect& b) {
 
 bool pointerInRect(const GameData& gd, const UiMetrics& m, const OverlayRect& r) {
   return hitTestRect(gd, m.pointerFromTop, m.pointerFromLeft, r.x, r.y, r.w, r.h, gd.flip_screen());
+}
+
+namespace {
+
+OverlayRect overlayRect(const HudRect& r) { return {r.x, r.y, r.w, r.h}; }
+LayoutButton cornerButton(const HudCornerButton& b) {
+  const OverlayRect drawn = overlayRect(b.drawn);
+  return {drawn, drawn, overlayRect(b.area)};
+}
+
+}  // namespace
+
+float hudMeterWidth(const UiMetrics& m, SpriteSizes& sizes) {
+  return sizes.spriteSize(kHudMeterPicture).w * m.uiScale * 1.2f;
+}
+
+HudButtons hudButtons(const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale;
+  HudCornerPictures pictures;
+  const OverlaySize retry = sizes.spriteSize(kHudRetryPicture);
+  const OverlaySize pause = sizes.spriteSize(kHudPausePicture);
+  const OverlaySize resume = sizes.spriteSize(kHudResumePicture);
+  pictures.retryW = retry.w;
+  pictures.retryH = retry.h;
+  pictures.pauseW = pause.w;
+  pictures.pauseH = pause.h;
+  pictures.resumeW = resume.w;
+  pictures.resumeH = resume.h;
+  const HudCorners corners = hudCorners(W, H, s, pictures);
+  HudButtons out;
+  out.retry = cornerButton(corners.retry);
+  out.pause = cornerButton(corners.pause);
+  out.resume = cornerButton(corners.resume);
+
+  // Left of the meter's middle, its top a quarter of its height above the meter's.
+  const OverlaySize again = sizes.spriteSize(kHudCrashRestartPicture);
+  const float w = s * again.w, h = s * again.h;
+  const float left = 0.5f * (W - hudMeterWidth(m, sizes) - 0.93f * w);
+  out.crashRestart.drawn = {left, 0.99f * H - 0.75f * h, w, h};
+  out.crashRestart.pressed = out.crashRestart.drawn;
+  out.crashRestart.area = {left, 0.99f * H, w, 1.75f * h};
+
+  const OverlaySize edit = sizes.spriteSize(kHudEditPicture);
+  const OverlaySize editPressed = sizes.spriteSize(kHudEditPressedPicture);
+  out.edit.drawn = {0.7f * W, H, s * edit.w, s * edit.h};
+  out.edit.pressed = {0.7f * W, H, s * editPressed.w, s * editPressed.h};
+  out.edit.area = out.edit.drawn;
+  return out;
 }
 
 AlertButtons alertButtons(const GameData& gd, const UiMetrics& m) {
@@ -184,27 +233,27 @@ MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   };
   MainMenuButtons out;
 
-  const OverlaySize a = scaled("Menu-Item-Achievements.tga", kMenuButtonScale * u);
+  const OverlaySize a = scaled(kAchievementsButton, kMenuButtonScale * u);
   const OverlaySize ap = scaled("Menu-Item-Achievements-Pressed.tga", kMenuButtonScale * u);
   // Hangs left of the middle: its pressed sprite keeps its right edge there.
   out.achievements.drawn = {0.5f * W - a.w, H, a.w, a.h};
   out.achievements.pressed = {0.5f * W - ap.w, H, ap.w, ap.h};
   out.achievements.area = out.achievements.drawn;
 
-  const OverlaySize l = scaled("Menu-Item-Leaderboards.tga", kMenuButtonScale * u);
+  const OverlaySize l = scaled(kLeaderboardsButton, kMenuButtonScale * u);
   const OverlaySize lp = scaled("Menu-Item-Leaderboards-Pressed.tga", kMenuButtonScale * u);
   out.leaderboards.drawn = {0.5f * W, H, l.w, l.h};
   out.leaderboards.pressed = {0.5f * W, H, lp.w, lp.h};
   out.leaderboards.area = out.leaderboards.drawn;
 
-  const OverlaySize o = scaled("Menu-Item-Options.tga", u);
+  const OverlaySize o = scaled(kOptionsButton, u);
   out.options.drawn = {0.05f * W, 0.99f * H, o.w, o.h};
   out.options.pressed = out.options.drawn;
   // Pressed on a rectangle centred on the counters' column, and anywhere in the top-left
   // fifth of the screen, which holds what is drawn of it.
   out.options.area = unionOf({0.15f * H - o.w / 2.0f, 0.99f * H, o.w, o.h}, {0.0f, H, 0.2f * W, 0.2f * H});
 
-  const OverlaySize e = scaled("Menu-Item-Exit-Mac.tga", kExitButtonScale * u);
+  const OverlaySize e = scaled(kExitButton, kExitButtonScale * u);
   out.exit.drawn = {W - 0.15f * H - e.w / 2.0f, 0.97f * H, e.w, e.h};
   out.exit.pressed = out.exit.drawn;
   out.exit.area = {0.8f * W, H, 0.2f * W, 0.2f * H};
@@ -216,15 +265,17 @@ CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& siz
   const float P = 0.35f * H;
   CharacterPanelButtons out;
   out.centreX = W - 1.45f * P;
-  const OverlaySize b = sizes.spriteSize("Menu-Item-Back.tga");
+  const OverlaySize b = sizes.spriteSize(kBackButton);
   out.back = still({0.05f * W, 0.2f * H, u * b.w, u * b.h});
+  out.back.area = unionOf(out.back.drawn, {0.0f, 0.3f * H, 0.3f * W, 0.3f * H});
   out.select = {out.centreX + 0.75f * P, 0.16f * H, 0.2f * H, 0.11f * H};
+  out.selectArea = unionOf(out.select, {out.centreX + 0.7f * P, 0.2f * H, 0.3f * W, 0.2f * H});
   return out;
 }
 
 LayoutButton panelBackButton(const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight;
-  const OverlaySize b = sizes.spriteSize("Menu-Item-Back.tga");
+  const OverlaySize b = sizes.spriteSize(kBackButton);
   const float w = b.w * m.uiScale, h = b.h * m.uiScale;
   LayoutButton out;
   out.drawn = {0.05f * W, 0.99f * H, w, h};

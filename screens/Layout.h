@@ -53,6 +53,22 @@ AlertButtons alertButtons(const GameData& gd, const UiMetrics& m);
 LayoutButton menuRowButton(const UiMetrics& m, SpriteSizes& sizes, float centreX, const char* normal,
                            const char* pressed, const char* tested);
 
+// ---- The race HUD and the pause screen ------------------------------------------------------
+// Their buttons: the corners (retry, pause, and the pause screen's resume in the pause's
+// place) as game/update/HudCorners.h lays them out for the tick too, the crashed rider's
+// restart beside the progress meter (pressed on an area reaching above it) and a test
+// ride's edit button (its pressed picture may be another size).
+struct HudButtons {
+  LayoutButton retry, pause, resume, crashRestart, edit;
+};
+inline constexpr const char* kHudCrashRestartPicture = "button_retry.tga";
+inline constexpr const char* kHudEditPicture = "Level-Editor-Item-EditLevel.tga";
+inline constexpr const char* kHudEditPressedPicture = "Level-Editor-Item-EditLevel-Pressed.tga";
+inline constexpr const char* kHudMeterPicture = "button_meter.tga";
+HudButtons hudButtons(const UiMetrics& m, SpriteSizes& sizes);
+// The progress meter's width: its picture at 1.2 of the ui scale.
+float hudMeterWidth(const UiMetrics& m, SpriteSizes& sizes);
+
 // ---- The difficulty cards -------------------------------------------------------------------
 // The four cards (the chosen tab raised in the level selection's look), the editor card and
 // the bottom bar under them; `slide` as drawDifficultyCards takes it.
@@ -99,15 +115,24 @@ inline constexpr float kLevelCardPressedScale = 1.133f;
 // while the game service is available. Options is pressed on a rectangle centred on the
 // counters' column and anywhere in the top-left fifth of the screen, exit anywhere in the
 // top-right fifth.
+inline constexpr const char* kAchievementsButton = "Menu-Item-Achievements.tga";
+inline constexpr const char* kLeaderboardsButton = "Menu-Item-Leaderboards.tga";
+inline constexpr const char* kOptionsButton = "Menu-Item-Options.tga";
+inline constexpr const char* kExitButton = "Menu-Item-Exit-Mac.tga";
+// The back button of the panels and the character panel.
+inline constexpr const char* kBackButton = "Menu-Item-Back.tga";
 struct MainMenuButtons {
   LayoutButton achievements, leaderboards, options, exit;
 };
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes);
 
 // The character panel's back and "SELECT" buttons, and where the ring of portraits is centred.
+// Back is pressed on itself and anywhere in the lower left of the screen, "SELECT" on its bar
+// and the lower right beside it.
 struct CharacterPanelButtons {
   LayoutButton back;
   OverlayRect select;
+  OverlayRect selectArea;
   float centreX = 0.0f;
 };
 CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes);

@@ -8,6 +8,7 @@
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "screens/Controls.h"
+#include "screens/OverlayMotion.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UserLevelsLayout.h"
 
@@ -72,8 +73,7 @@ void drawNameField(const GameData& gd, OverlayCanvas& canvas, const LevelMenuLay
   canvas.setTextScale(scale);
   const float width = canvas.textWidth(withCursor.c_str());
   const OverlayRect line{inside.x + 0.5f * (inside.w - width), inside.y, width, inside.h};
-  // The cursor shows 8 ticks of 15.
-  const bool cursor = cursorFrame(gd) % 15 <= 7;
+  const bool cursor = cursorShown(cursorFrame(gd));
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
   drawTextInBox(canvas, cursor ? withCursor.c_str() : name.c_str(), line, scale, TextAlign::Left, kTypedLineHeight,
                 TextPlace::Middle);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "screens/Controls.h"
 #include "screens/DifficultyCards.h"
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
@@ -67,7 +68,11 @@ void drawFittedText(OverlayCanvas& canvas, float x, float y, const char* text, f
   drawTextInBox(canvas, text, lineBox(x, y, allowed, scale), scale, TextAlign::Left);
 }
 
-bool pointerIn(const GameData& gd, const UiMetrics& m, const OverlayRect& r) { return pointerInRect(gd, m, r); }
+// The menu's control under the frame's pointer (Controls.h): the one a press there acts on,
+// so the one shown pressed.
+const ScreenControl* pointedControl(const GameData& gd, const UiMetrics& m, const ScreenControls& controls) {
+  return controls.underPointer(gd, m);
+}
 
 // A scissor value truncated to an integer, held inside the integer range so that a screen
 // of absurd size cannot make the conversion undefined.
@@ -106,12 +111,14 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   const CharacterPanelButtons buttons = characterPanelButtons(m, canvas);
   const float C = buttons.centreX;
   const OverlayColour faded = white(a);
+  const ScreenControls controls = mainMenuControls(gd, m, canvas);
+  const ScreenControl* pointed = pointedControl(gd, m, controls);
 
   {
-    const bool pressed = pointerIn(gd, m, buttons.back.area);
+    const bool pressed = isControl(pointed, ControlId::RiderBack);
     const OverlayRect& r = pressed ? buttons.back.pressed : buttons.back.drawn;
-    drawPlainQuad(canvas, r.x, r.y, r.w, r.h,
-                  canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : "Menu-Item-Back.tga"), faded, 6.8f);
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? "Menu-Item-Back-Pressed.tga" : kBackButton),
+                  faded, 6.8f);
   }
 
   // Title and its plate. The title keeps full opacity; only its plate fades. The plate, a
@@ -203,7 +210,8 @@ void drawCharacterPanel(GameData& gd, OverlayCanvas& canvas, float a) {
   // "SELECT".
   canvas.setTextScale(0.5f * u * F);
   const OverlayRect& b = buttons.select;
-  drawButton(canvas, "SELECT", {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, u, 1, pointerIn(gd, m, b), 0.0f, a * 255.0f, 7.0f);
+  drawButton(canvas, "SELECT", {b.x, b.y}, {0.0f, 0.0f}, b.w, b.h, u, 1, isControl(pointed, ControlId::RiderSelect),
+             0.0f, a * 255.0f, 7.0f);
 }
 
 // ---- the menu proper --------------------------------------------------------------------
@@ -366,19 +374,23 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
 
   const MainMenuButtons buttons = mainMenuButtons(m, canvas);
-  auto drawButtonSprite = [&](const LayoutButton& b, const char* normal, const char* pressedName) {
-    const bool pressed = pointerIn(gd, m, b.area);
+  const ScreenControls controls = mainMenuControls(gd, m, canvas);
+  const ScreenControl* pointed = pointedControl(gd, m, controls);
+  auto drawButtonSprite = [&](const LayoutButton& b, const char* normal, const char* pressedName, ControlId id) {
+    const bool pressed = isControl(pointed, id);
     const OverlayRect& r = pressed ? b.pressed : b.drawn;
     drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? pressedName : normal), faded, 6.8f);
   };
   if (gd.gc_available()) {
-    drawButtonSprite(buttons.achievements, "Menu-Item-Achievements.tga", "Menu-Item-Achievements-Pressed.tga");
-    drawButtonSprite(buttons.leaderboards, "Menu-Item-Leaderboards.tga", "Menu-Item-Leaderboards-Pressed.tga");
+    drawButtonSprite(buttons.achievements, kAchievementsButton, "Menu-Item-Achievements-Pressed.tga",
+                     ControlId::Achievements);
+    drawButtonSprite(buttons.leaderboards, kLeaderboardsButton, "Menu-Item-Leaderboards-Pressed.tga",
+                     ControlId::Leaderboards);
   }
   // Options is pressed on a rectangle centred on the counters' column, not the one drawn;
   // exit anywhere in the top-right region.
-  drawButtonSprite(buttons.options, "Menu-Item-Options.tga", "Menu-Item-Options-Pressed.tga");
-  drawButtonSprite(buttons.exit, "Menu-Item-Exit-Mac.tga", "Menu-Item-Exit-Mac-Pressed.tga");
+  drawButtonSprite(buttons.options, kOptionsButton, "Menu-Item-Options-Pressed.tga", ControlId::Options);
+  drawButtonSprite(buttons.exit, kExitButton, "Menu-Item-Exit-Mac-Pressed.tga", ControlId::Exit);
 
   drawDifficultyCards(gd, canvas, false, gd.level_difficulty_buttons_offset(), mAlpha);
 

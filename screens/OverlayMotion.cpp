@@ -18,10 +18,9 @@ std::int32_t frameOf(const std::shared_ptr<Animations>& clock) { return clock ? 
 // this many ticks stays under half a pixel.
 constexpr std::int32_t kSwayStepTicks = 16;
 
-// A cursor shown 8 ticks of 15 (the level name's, the level code's).
-bool cursorShown(std::int32_t frame) { return frame % 15 <= 7; }
-
 }  // namespace
+
+bool cursorShown(std::int32_t frame) { return frame % 15 <= 7; }
 
 std::int64_t overlayMotion(const GameData& gd) {
   const std::int32_t ui = frameOf(gd.ianimator());

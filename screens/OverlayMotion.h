@@ -18,3 +18,7 @@ class GameData;
 // interface clock itself for a screen that moves every tick, a blink's phase for a blinking
 // cursor, a slow sway counted in steps.
 std::int64_t overlayMotion(const GameData& gd);
+
+// Whether a typed field's cursor shows at interface clock `frame`: 8 ticks of 15 (the level
+// name's, the level code's). The fields draw it by this and the motion above follows it.
+bool cursorShown(std::int32_t frame);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/state/GameData.h"
+#include "game/update/HudCorners.h"
+#include "screens/Controls.h"
 #include "screens/GoalList.h"
 #include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
@@ -48,25 +50,22 @@ void selectHintText(OverlayCanvas& canvas) {
   canvas.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// One icon of the top row with its key frame and key, the key shown as its character
-// whatever it is.
-void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, float x, const char* key, const KeyFrame& frame) {
-  const UiMetrics& m = canvas.metrics();
-  const float H = m.screenHeight;
-  const xt::Sprite* icon = canvas.sprite(spriteName);
-  const float w = spriteW(icon) * m.uiScale, h = spriteH(icon) * m.uiScale;
-  drawPlainQuad(canvas, x, 0.995f * H, w, h, icon, kOverlayWhite, 6.8f);
-  const float centre = x + 0.5f * w;
-  const OverlayRect cap{centre - 0.5f * frame.w, 0.995f * H - h - 0.05f * frame.h, frame.w, frame.h};
+// One icon of the top row, where its control answers, with its key frame and key, the key
+// shown as its character whatever it is.
+void drawTopIcon(OverlayCanvas& canvas, const char* spriteName, const OverlayRect& r, const char* key,
+                 const KeyFrame& frame) {
+  drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(spriteName), kOverlayWhite, 6.8f);
+  const float centre = r.x + 0.5f * r.w;
+  const OverlayRect cap{centre - 0.5f * frame.w, r.y - r.h - 0.05f * frame.h, frame.w, frame.h};
   drawPlainQuad(canvas, cap.x, cap.y, cap.w, cap.h, frame.sprite, kOverlayWhite, 7.0f);
   drawOnKeyCap(canvas, key, cap);
 }
 
-void drawRowButton(GameData& gd, OverlayCanvas& canvas, const PauseButton& b, const KeyFrame& frame) {
+// `pressed`: the row's control under the pointer is this button's.
+void drawRowButton(OverlayCanvas& canvas, const PauseButton& b, bool pressed, const KeyFrame& frame) {
   const UiMetrics& m = canvas.metrics();
   const float S = m.uiScale;
   const LayoutButton button = menuRowButton(m, canvas, b.centreX, b.normal, b.pressed, b.hitArea);
-  const bool pressed = pointerInRect(gd, m, button.area);
   const OverlayRect& r = pressed ? button.pressed : button.drawn;
   drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(pressed ? b.pressed : b.normal), b.colour, 10.0f);
 
@@ -155,9 +154,9 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   selectHintText(canvas);
   char restartKey[4];
   keyText(gd.key_restart(), restartKey);
-  drawTopIcon(canvas, "button_restart.tga", 0.01f * W, restartKey, frame);
-  const float pw = spriteW(canvas.sprite("button_resume.tga")) * m.uiScale;
-  drawTopIcon(canvas, "button_resume.tga", 0.99f * W - pw, "P", frame);
+  const HudButtons corners = hudButtons(m, canvas);
+  drawTopIcon(canvas, kHudRetryPicture, corners.retry.drawn, restartKey, frame);
+  drawTopIcon(canvas, kHudResumePicture, corners.resume.drawn, "P", frame);
 
   // The frozen race darkened at the sides and more so behind the panel.
   canvas.setMode(9);
@@ -197,7 +196,11 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   }
 
   canvas.setFont(0);
-  for (const PauseButton& b : pauseMenuButtons(gd, canvas.metrics())) drawRowButton(gd, canvas, b, frame);
+  // Each row button shows pressed while the pointer is on its control (Controls.h).
+  const ScreenControls controls = pauseControls(gd, m, canvas);
+  const ScreenControl* pointed = controls.underPointer(gd, m);
+  for (const PauseButton& b : pauseMenuButtons(gd, m))
+    drawRowButton(canvas, b, isControl(pointed, pauseRowControl(gd, b)), frame);
 
   drawRaceStats(gd, canvas, 1.0f);
 }

@@ -5,6 +5,7 @@
 
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/update/HudCorners.h"
 #include "game/world/Animations.h"
 #include "game/world/ElementStore.h"
 #include "screens/Controls.h"
@@ -41,7 +42,7 @@ OverlayRect cardFace(const OverlayRect& picture) {
 // the row.
 void addListHead(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   const LayoutButton back = levelSelectBackButton(m, sizes);
-  out.add(ControlId::ListBack, 0, back.drawn, back.area);
+  out.add(ControlId::ListBack, 0, back.drawn, back.area).picture = kLevelSelectBack;
   const DifficultyCardsLayout shown = difficultyCardsLayout(gd, m, sizes, true, gd.level_difficulty_buttons_offset());
   const float T = shown.cards[0].h;
   for (std::size_t i = 0; i < shown.cards.size(); ++i) {
@@ -190,21 +191,17 @@ void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, Sprite
             {left + static_cast<float>(i) * third, top * m.screenHeight, third, 1.2f * m.uiScale * bar.h});
 }
 
-// A sprite's rectangle at `scale` with its top-left corner at (x, y).
-OverlayRect spriteAt(SpriteSizes& sizes, const char* name, float x, float y, float scale) {
-  const OverlaySize s = sizes.spriteSize(name);
-  return {x, y, scale * s.w, scale * s.h};
-}
-
 void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight;
   const MainMenuButtons buttons = mainMenuButtons(m, sizes);
   if (gd.gc_available()) {
-    out.add(ControlId::Achievements, 0, buttons.achievements.drawn, buttons.achievements.area);
-    out.add(ControlId::Leaderboards, 0, buttons.leaderboards.drawn, buttons.leaderboards.area);
+    out.add(ControlId::Achievements, 0, buttons.achievements.drawn, buttons.achievements.area).picture =
+        kAchievementsButton;
+    out.add(ControlId::Leaderboards, 0, buttons.leaderboards.drawn, buttons.leaderboards.area).picture =
+        kLeaderboardsButton;
   }
-  out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area);
-  out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area);
+  out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area).picture = kOptionsButton;
+  out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area).picture = kExitButton;
   addModeThirds(out, ControlId::CheckpointMode, m, sizes, 0.335f);
   // The cards show their top above the bottom edge and answer on their lower 60 % besides.
   const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, gd.level_difficulty_buttons_offset());
@@ -220,14 +217,12 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
 }
 
 void addCharacterPanel(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
-  const float W = m.screenWidth, H = m.screenHeight;
+  const float H = m.screenHeight;
   const CharacterPanelButtons buttons = characterPanelButtons(m, sizes);
   const float P = 0.35f * H;
   const float c = buttons.centreX;
-  out.add(ControlId::RiderSelect, 0, labelOf(buttons.select),
-          unionOf(buttons.select, {c + 0.7f * P, 0.2f * H, 0.3f * W, 0.2f * H}));
-  out.add(ControlId::RiderBack, 0, buttons.back.drawn,
-          unionOf(buttons.back.area, {0.0f, 0.3f * H, 0.3f * W, 0.3f * H}));
+  out.add(ControlId::RiderSelect, 0, labelOf(buttons.select), buttons.selectArea);
+  out.add(ControlId::RiderBack, 0, buttons.back.drawn, buttons.back.area).picture = kBackButton;
   // The portraits beside the chosen one turn the ring a step; the ring is dragged anywhere
   // in its band.
   float q = m.uiScale * sizes.spriteSize(kPortraitSprite).h;
@@ -239,7 +234,7 @@ void addCharacterPanel(ScreenControls& out, const GameData& gd, const UiMetrics&
 
 void addPanelBack(ScreenControls& out, const UiMetrics& m, SpriteSizes& sizes) {
   const LayoutButton back = panelBackButton(m, sizes);
-  out.add(ControlId::PanelBack, 0, back.drawn, back.area);
+  out.add(ControlId::PanelBack, 0, back.drawn, back.area).picture = kBackButton;
 }
 
 void addSettingsPanel(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
@@ -292,32 +287,26 @@ ScreenControls alertControls(const GameData& gd, const UiMetrics& m) {
   return out;
 }
 
+ControlKey pauseRowControl(const GameData& gd, const PauseButton& button) {
+  if (button.normal == std::string_view(kPauseLevelList)) return {ControlId::LevelList, 0};
+  if (button.normal == std::string_view(kPausePlayAgain)) return {ControlId::PlayAgain, 0};
+  // The right-hand button: back to the editor on a test ride, resume on a downloaded level
+  // (index 1: the row's, not the corner's), else the next level.
+  if (gd.le_can_edit()) return {ControlId::BackToEditor, 0};
+  if (gd.online_level() != 0) return {ControlId::Resume, 1};
+  return {ControlId::NextLevel, 0};
+}
+
 ScreenControls pauseControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   ScreenControls out;
-  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale;
-  // The HUD's two top icons stay where the rider knows them.
-  const OverlayRect resume = spriteAt(sizes, "button_resume.tga", 0.0f, 0.995f * H, s);
-  const OverlaySize pause = sizes.spriteSize("button_pause.tga");
-  out.add(ControlId::Resume, 0, {0.99f * W - resume.w, resume.y, resume.w, resume.h},
-          {W - s * pause.w, H, s * pause.w, s * pause.h});
-  const OverlaySize retry = sizes.spriteSize("button_restart.tga");
-  out.add(ControlId::HudRetry, 0, spriteAt(sizes, "button_restart.tga", 0.01f * W, 0.995f * H, s),
-          {0.0f, H, 1.1f * s * retry.w, 1.1f * s * retry.h});
+  // The HUD's two top icons stay where the rider knows them: resume in the pause's place.
+  const HudButtons hud = hudButtons(m, sizes);
+  out.add(ControlId::Resume, 0, hud.resume.drawn, hud.resume.area).picture = kHudResumePicture;
+  out.add(ControlId::HudRetry, 0, hud.retry.drawn, hud.retry.area).picture = kHudRetryPicture;
   for (const PauseButton& b : pauseMenuButtons(gd, m)) {
-    ControlId id = ControlId::PlayAgain;
-    std::int32_t index = 0;
-    if (b.normal == std::string_view(kPauseLevelList)) {
-      id = ControlId::LevelList;
-    } else if (b.normal != std::string_view(kPausePlayAgain)) {
-      // The right-hand button: back to the editor on a test ride, resume on a downloaded
-      // level (index 1: the row's, not the corner's), else the next level.
-      id = gd.le_can_edit()         ? ControlId::BackToEditor
-           : gd.online_level() != 0 ? ControlId::Resume
-                                    : ControlId::NextLevel;
-      index = id == ControlId::Resume ? 1 : 0;
-    }
+    const ControlKey key = pauseRowControl(gd, b);
     const LayoutButton r = menuRowButton(m, sizes, b.centreX, b.normal, b.pressed, b.hitArea);
-    out.add(id, index, r.drawn, r.area);
+    out.add(key.id, key.index, r.drawn, r.area).picture = b.normal;
   }
   return out;
 }
@@ -334,30 +323,21 @@ ScreenControls finishedControls(const GameData& gd, const UiMetrics& m, SpriteSi
                          : tested == kLevelListButton ? ControlId::LevelList
                                                       : ControlId::PlayAgain;
     const LayoutButton r = menuRowButton(m, sizes, b.centreX, b.normal, b.pressed, b.tested);
-    out.add(id, 0, r.drawn, r.area);
+    out.add(id, 0, r.drawn, r.area).picture = b.normal;
   }
   return out;
 }
 
 ScreenControls ridingControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   ScreenControls out;
-  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale;
-  const OverlaySize retry = sizes.spriteSize("button_restart.tga");
-  out.add(ControlId::HudRetry, 0, spriteAt(sizes, "button_restart.tga", 0.01f * W, 0.995f * H, s),
-          {0.0f, H, 1.1f * s * retry.w, 1.1f * s * retry.h});
-  const OverlaySize pause = sizes.spriteSize("button_pause.tga");
-  out.add(ControlId::HudPause, 0, {0.99f * W - s * pause.w, 0.995f * H, s * pause.w, s * pause.h},
-          {W - s * pause.w, H, 1.1f * s * pause.w, 1.1f * s * pause.h});
+  const HudButtons hud = hudButtons(m, sizes);
+  out.add(ControlId::HudRetry, 0, hud.retry.drawn, hud.retry.area).picture = kHudRetryPicture;
+  out.add(ControlId::HudPause, 0, hud.pause.drawn, hud.pause.area).picture = kHudPausePicture;
   if (gd.isCrashed()) {
-    // Beside the progress meter; it answers on a taller area than drawn.
-    const OverlaySize again = sizes.spriteSize("button_retry.tga");
-    const float meter = 1.2f * s * sizes.spriteSize("button_meter.tga").w;
-    const float w = s * again.w, h = s * again.h;
-    const float left = 0.5f * (W - meter - 0.93f * w);
-    out.add(ControlId::CrashRestart, 0, {left, 0.99f * H - 0.75f * h, w, h}, {left, 0.99f * H, w, 1.75f * h});
+    out.add(ControlId::CrashRestart, 0, hud.crashRestart.drawn, hud.crashRestart.area).picture =
+        kHudCrashRestartPicture;
   }
-  if (gd.le_can_edit())
-    out.add(ControlId::RaceEditor, 0, spriteAt(sizes, "Level-Editor-Item-EditLevel.tga", 0.7f * W, H, s));
+  if (gd.le_can_edit()) out.add(ControlId::RaceEditor, 0, hud.edit.drawn, hud.edit.area).picture = kHudEditPicture;
   return out;
 }
 
@@ -367,17 +347,20 @@ ScreenControls editorControls(const GameData& gd, const UiMetrics& m, SpriteSize
   // The selected element's buttons. The start and the finish cannot be deleted: no delete
   // is drawn for them, but its place still answers (it saves the level as it is).
   const std::shared_ptr<myElement> selected = getElement(gd, gd.le_selected_element());
-  out.add(ControlId::EditorTestRide, 0, l.testRide.drawn, l.testRide.area);
-  out.add(ControlId::EditorMenu, 0, l.menu.drawn, l.menu.area);
+  out.add(ControlId::EditorTestRide, 0, l.testRide.drawn, l.testRide.area).picture = kEditorTestRide;
+  out.add(ControlId::EditorMenu, 0, l.menu.drawn, l.menu.area).picture = kEditorMenu;
   if (gd.le_selected_element() >= 0) {
     const bool shown = selected && selected->type != kElementStart && selected->type != kElementFinish;
-    out.add(ControlId::EditorDelete, 0, shown ? l.remove.drawn : OverlayRect{}, l.remove.area);
+    out.add(ControlId::EditorDelete, 0, shown ? l.remove.drawn : OverlayRect{}, l.remove.area).picture =
+        shown ? kEditorDelete : nullptr;
   }
-  out.add(ControlId::EditorSnap, 0, l.snap.drawn, l.snap.area);
-  out.add(ControlId::EditorLocations, 0, l.locations.drawn, l.locations.area);
-  out.add(ControlId::EditorZoom, 0, l.zoom.drawn, l.zoom.area);
+  out.add(ControlId::EditorSnap, 0, l.snap.drawn, l.snap.area).picture =
+      gd.le_snap_on() ? kEditorSnapOn : kEditorSnapOff;
+  out.add(ControlId::EditorLocations, 0, l.locations.drawn, l.locations.area).picture = kEditorLocations;
+  out.add(ControlId::EditorZoom, 0, l.zoom.drawn, l.zoom.area).picture = kEditorZoom;
   out.add(ControlId::Palette, 0, {}, l.strip);
-  if (selected && selected->can_change_texture) out.add(ControlId::EditorTexture, 0, l.texture.drawn, l.texture.area);
+  if (selected && selected->can_change_texture)
+    out.add(ControlId::EditorTexture, 0, l.texture.drawn, l.texture.area).picture = kEditorTexture;
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "game/state/GameData.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelLoader.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/UiMetrics.h"
 #include "xt/gl/TextureAtlas.h"
@@ -102,7 +103,7 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
   // than opaque.
   const float ka = static_cast<float>(std::min(hide, 255)) / 255.0f;
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth, H = m.screenHeight, s = m.uiScale, F = m.baseFontSize;
+  const float W = m.screenWidth, s = m.uiScale, F = m.baseFontSize;
 
   const xt::Sprite* frameSprite = canvas.sprite(kKeyFrame);
   const float fw = spriteW(frameSprite) * s * 0.5f;
@@ -146,12 +147,10 @@ void drawControlHints(GameData& gd, OverlayCanvas& canvas, std::int32_t hide) {
   drawTextInBox(canvas, title, centredLineBox(W - 1.75f * fw, 2.0f * fh, 3.0f * fw, titleScale), titleScale);
   canvas.setTextScale(textScale);
 
-  // "P" in a small frame hanging just under the pause button, placed from the right edge as
-  // the button is.
-  const xt::Sprite* pause = canvas.sprite("button_pause.tga");
-  const float pw = spriteW(pause) * s, ph = spriteH(pause) * s;
-  const float pauseCentre = 0.99f * W - 0.5f * pw;
-  const OverlayRect pauseCap{pauseCentre - 0.22f * fw, 0.995f * H - ph - 0.011f * fh, 0.44f * fw, 0.44f * fh};
+  // "P" in a small frame hanging just under the pause button, where the HUD draws it.
+  const OverlayRect pause = hudButtons(m, canvas).pause.drawn;
+  const float pauseCentre = pause.x + 0.5f * pause.w;
+  const OverlayRect pauseCap{pauseCentre - 0.22f * fw, pause.y - pause.h - 0.011f * fh, 0.44f * fw, 0.44f * fh};
   drawPlainQuad(canvas, pauseCap.x, pauseCap.y, pauseCap.w, pauseCap.h, frameSprite, white(ka), 20.0f);
   drawOnKeyCap(canvas, "P", pauseCap);
 

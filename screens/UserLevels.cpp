@@ -13,6 +13,7 @@
 #include "screens/Controls.h"
 #include "screens/DifficultyCards.h"
 #include "screens/LevelSelect.h"
+#include "screens/OverlayMotion.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/ScreenServices.h"
 #include "screens/UserLevelsLayout.h"
@@ -308,7 +309,7 @@ void drawUserLevels(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& 
     drawDimmedPanel(gd, canvas, m, panels.codePanel, "ENTER LEVEL CODE", panels.codeClose.drawn);
     drawSpriteButton(canvas, panels.codeClose, isControl(pointed, ControlId::PanelClose), kMenuBack, kMenuBackPressed,
                      10.5f, xt::Mat4::identity);
-    drawCode(canvas, m, gd.levelCodeDownload(), frame % 15 <= 7);
+    drawCode(canvas, m, gd.levelCodeDownload(), cursorShown(frame));
     drawSpriteButton(canvas, panels.codeOk, isControl(pointed, ControlId::CodeOk), kCodeOkButton, kCodeOkButtonPressed,
                      10.5f, xt::Mat4::identity);
     const std::array<const char*, 2> refusal = codeFieldRefusalLines(gd.level_code_refusal());

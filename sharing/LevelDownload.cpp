@@ -16,6 +16,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/LevelCode.h"
@@ -317,7 +318,7 @@ bool editDownloadedLevel(GameData& gd, const WorldServices& world, std::int32_t 
 }
 
 void showDownloadFailureAlert(GameData& gd) {
-  editor::showFailureAlert(
+  showFailureAlert(
       gd, "Level Download Failed",
       gd.online_unofficial_level() != 0 ? "Please, check the code and try again later." : "Please, try again later.");
 }
@@ -328,12 +329,12 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   // wait box would never close. Told at once instead.
   if (!world.network || !world.network->isMainThread()) {
     gameLog("Error downloading level: no answer can reach the game thread");
-    editor::showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+    showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
     return;
   }
   std::error_code ec;
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
-  editor::showFailureAlert(gd, "Downloading Level", "Please Wait...");
+  showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
   const std::string path = formatted("/%d.zip", id);
   net::RequestPtr request = net::HTTPRequest::requestWithURL(
@@ -410,7 +411,7 @@ void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);
-  editor::showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+  showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
   leaveFailedRun(gd, resources);
 }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/world/WorldServices.h"
 #include "sharing/LevelDownload.h"
@@ -47,8 +47,8 @@ void playOnlineLevel(GameData& gd, const WorldServices& world, std::int32_t id, 
   if (edit) {
     // A copy that could not be written must not leave the player waiting on nothing.
     if (!sharing::editDownloadedLevel(gd, world, id, true)) {
-      editor::showFailureAlert(gd, "Level Copy Failed",
-                               "The level could not be copied. Please check the free disk space and try again.");
+      showFailureAlert(gd, "Level Copy Failed",
+                       "The level could not be copied. Please check the free disk space and try again.");
     }
   } else {
     sharing::rideDownloadedLevel(gd, id);

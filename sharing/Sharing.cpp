@@ -11,6 +11,7 @@
 
 #include "editor/LevelSave.h"
 #include "editor/SaveSlots.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/UploadReply.h"
@@ -53,7 +54,7 @@ void closeWaitBox(GameData& gd) {
 
 void showUploadFailed(GameData& gd) {
   gd.setUi_alert_progress_on(false);
-  editor::showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
+  showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
 }
 
 // Whether a failed request reached no server at all: its address refused the connection or

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
 #include "game/update/GamePhases.h"
+#include "game/update/HudCorners.h"
 #include "game/update/InputRecording.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/Animations.h"
@@ -164,11 +166,10 @@ void applyRidingKeys(GameData& gd, GameTick& tick) {
     }
   }
 
-  // The on-screen restart button, in the bottom-left corner.
-  float w = 0.0f, h = 0.0f;
-  if (tick.services.tickShell().spriteSize("button_restart.tga", w, h) && !gd.isFinished()) {
-    const float scale = tick.uiScale * 1.1f;
-    if (isRectTouched2(gd, 0.0f, tick.screenMaxY, w * scale, h * scale)) {
+  // The HUD's retry button, in the top-left corner, where the HUD draws it.
+  if (!gd.isFinished()) {
+    const HudRect& r = hudCorners(tick).retry.area;
+    if (isRectTouched2(gd, r.x, r.y, r.w, r.h)) {
       gd.setAcc_down(false);
       gd.setBrake_down(false);
       gd.setLeft_down(false);
@@ -247,15 +248,6 @@ std::string keyNoteName(std::uint16_t key) {
   return "THAT KEY";
 }
 
-void showKeyNote(GameData& gd, const char* title, const std::string& message) {
-  gd.setUi_alert_action(-1);
-  gd.setUi_alert_title(title);
-  gd.setUi_alert_message(message);
-  gd.setUi_alert_ok_button_title("OK");
-  gd.setUi_alert_cancel_button_title("");
-  gd.setUi_alert_on(true);
-}
-
 }  // namespace
 
 void captureConfiguredKey(GameData& gd, GameTick&) {
@@ -285,15 +277,15 @@ void captureConfiguredKey(GameData& gd, GameTick&) {
   for (std::size_t other = 0; other < 5; ++other) {
     if (other == r || boundKey(gd, other) != key) continue;
     if (other == kRestartRow && isArrowKey(old)) {
-      showKeyNote(gd, "Key In Use",
-                  keyNoteName(key) + " is the " + kKeyRowNames[other] + " key. Choose another key for " +
-                      kKeyRowNames[r] + ".");
+      showFailureAlert(gd, "Key In Use",
+                       keyNoteName(key) + " is the " + kKeyRowNames[other] + " key. Choose another key for " +
+                           kKeyRowNames[r] + ".");
       return;
     }
     bindKey(gd, other, old);
-    showKeyNote(gd, "Keys Swapped",
-                keyNoteName(key) + " was the " + kKeyRowNames[other] + " key: " + kKeyRowNames[other] + " is now " +
-                    keyNoteName(old) + ".");
+    showFailureAlert(gd, "Keys Swapped",
+                     keyNoteName(key) + " was the " + kKeyRowNames[other] + " key: " + kKeyRowNames[other] +
+                         " is now " + keyNoteName(old) + ".");
     break;
   }
   bindKey(gd, r, key);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
@@ -141,24 +142,15 @@ void shareLevelTick(GameData& gd, GameTick& tick) {
     // The files on disk are an older save's: uploading them would share a level the
     // player no longer has under this one's name.
     gameLog("[ERROR] shareLevelTick: save slot %d not saved; nothing uploaded", gd.actual_les());
-    gd.setUi_alert_action(-1);
-    gd.setUi_alert_on(true);
     gd.setUi_alert_progress_on(false);
-    gd.setUi_alert_title("Upload Failed");
-    gd.setUi_alert_message(saved.cause());
-    gd.setUi_alert_ok_button_title("OK");
-    gd.setUi_alert_cancel_button_title("");
+    showFailureAlert(gd, "Upload Failed", saved.cause());
     return;
   }
   gameLog("Uploading level..");
   gd.setUploads_started(gd.uploads_started() + 1);
   gd.setUpload_fail_count(0);
   gd.setActual_save_slot_id(gd.actual_les());
-  gd.setUi_alert_on(true);
-  gd.setUi_alert_title("Sharing Level");
-  gd.setUi_alert_message("Please Wait...");
-  gd.setUi_alert_ok_button_title("");
-  gd.setUi_alert_cancel_button_title("");
+  showWaitAlert(gd, "Sharing Level", "Please Wait...");
   editor.uploadLevel(gd, tick.services.world, getSaveSlotFileId(gd, gd.actual_save_slot_id()),
                      gd.actual_save_slot_id());
 }

@@ -5,6 +5,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/update/GamePhases.h"
+#include "game/update/HudCorners.h"
 #include "game/update/MenuActions.h"
 #include "game/update/ScreenCoordinates.h"
 #include "game/world/ElementStore.h"
@@ -15,13 +16,11 @@
 
 namespace {
 
+// The HUD's pause button, where the race had it: playback draws no HUD, but the corner
+// answers as it did while riding.
 bool pauseButtonTouched(const GameData& gd, const GameTick& tick) {
-  float w = 0.0f;
-  float h = 0.0f;
-  if (!interfaceSpriteSize(tick, "button_pause.tga", w, h)) return false;
-  w *= tick.uiScale;
-  h *= tick.uiScale;
-  return isRectTouched2(gd, static_cast<float>(gd.screen_max_x()) - w, static_cast<float>(gd.screen_max_y()), w, h);
+  const HudRect& r = hudCorners(tick).pause.area;
+  return isRectTouched2(gd, r.x, r.y, r.w, r.h);
 }
 
 // The end of playback: the race restarted, paused.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/state/Alerts.h"
 #include "game/state/GameStates.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/ElementStore.h"
@@ -401,12 +402,7 @@ void processLevelFileError(GameData& gd, WorldResources& resources, std::int32_t
     default:
       return;
   }
-  gd.setUi_alert_on(true);
-  gd.setUi_alert_action(-1);
-  gd.setUi_alert_title("Level Load Failed");
-  gd.setUi_alert_message(message);
-  gd.setUi_alert_ok_button_title("OK");
-  gd.setUi_alert_cancel_button_title("");
+  showFailureAlert(gd, "Level Load Failed", message);
 }
 
 void set_loadlevel_a_file_path(GameData& gd, const std::string& path) { gd.setLoadlevel_a_file_path(path); }

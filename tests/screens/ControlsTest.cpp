@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ScreenTable.h"
+#include "game/update/ScreenCoordinates.h"
 #include "screens/Controls.h"
+#include "screens/OverlayFrame.h"
 
 namespace {
 
@@ -52,10 +55,23 @@ std::vector<OverlayPoint> aimedAt(const ScreenControl& c) {
           onScreen(c, left, bottom), onScreen(c, right, bottom)};
 }
 
-// Whether anything was drawn at the point: a quad or a text.
-bool drawnAt(const RecordingCanvas& canvas, OverlayPoint p) {
+bool quadHolds(const RecordedQuad& q, OverlayPoint p) {
+  return q.minX() <= p.x && p.x <= q.maxX() && q.minY() <= p.y && p.y <= q.maxY();
+}
+
+// Whether the control's own picture is drawn at the point: a quad of that sprite.
+bool ownPictureAt(const RecordingCanvas& canvas, const char* picture, OverlayPoint p) {
   for (const RecordedQuad& q : canvas.quads)
-    if (q.minX() <= p.x && p.x <= q.maxX() && q.minY() <= p.y && p.y <= q.maxY()) return true;
+    if (q.sprite == picture && quadHolds(q, p)) return true;
+  return false;
+}
+
+// Whether something of the control's own is drawn at the point: a text, or a quad smaller
+// than half the screen (a dimmer or a backdrop over the whole screen is nobody's).
+bool somethingOwnAt(const RecordingCanvas& canvas, OverlayPoint p, const ScreenSize& s) {
+  const float screen = static_cast<float>(s.w) * static_cast<float>(s.h);
+  for (const RecordedQuad& q : canvas.quads)
+    if (quadHolds(q, p) && (q.maxX() - q.minX()) * (q.maxY() - q.minY()) < 0.5f * screen) return true;
   for (const RecordedText& t : canvas.texts)
     if (t.left <= p.x && p.x <= t.right && t.bottom <= p.y && p.y <= t.top) return true;
   return false;
@@ -63,7 +79,7 @@ bool drawnAt(const RecordingCanvas& canvas, OverlayPoint p) {
 
 }  // namespace
 
-TEST(Controls, EveryDrawnControlAnswersOnItsWholeLabelAndNoOtherDoes) {
+TEST(Controls, EveryDrawnControlAnswersOnItsWholeLabelNoOtherDoesAndItIsDrawnThere) {
   ASSERT_TRUE(GameArt::get().loaded());
   const std::vector<float> tilts[] = {cardTilts(0.0628f), cardTilts(-0.0628f)};
   for (const Screen& screen : screentable::screens()) {
@@ -84,10 +100,18 @@ TEST(Controls, EveryDrawnControlAnswersOnItsWholeLabelAndNoOtherDoes) {
             EXPECT_EQ(hit, &c) << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " at " << p.x << "," << p.y
                                << " answers as " << nameOf(hit);
           }
-          // What is published as drawn is drawn.
+          // What is published as drawn is drawn there: a sprite button's own picture under its
+          // centre and corners, anything else's label or face (not a dimmer) under its centre.
           const OverlayRect& r = c.drawn;
-          EXPECT_TRUE(drawnAt(canvas, onScreen(c, r.x + 0.5f * r.w, r.y - 0.5f * r.h)))
-              << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " is not drawn";
+          if (c.picture) {
+            for (const OverlayPoint p : aimedAt(c))
+              EXPECT_TRUE(ownPictureAt(canvas, c.picture, p))
+                  << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " at " << p.x << "," << p.y
+                  << " is not on its picture " << c.picture;
+          } else {
+            EXPECT_TRUE(somethingOwnAt(canvas, onScreen(c, r.x + 0.5f * r.w, r.y - 0.5f * r.h), s))
+                << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " is not drawn";
+          }
         }
         // Every screen offers something to press.
         EXPECT_GT(aimed, 0u) << screentable::at(screen, s, 0);
@@ -116,4 +140,137 @@ TEST(Controls, AUserLevelsPanelClosesOnATapJustBelowItsDrawnEdge) {
       EXPECT_FALSE(above && above->is(ControlId::PanelOutside)) << screentable::at(screen, s, 0);
     }
   }
+}
+
+namespace {
+
+// The screen drawn with the pointer at (fromTop, fromLeft) in whole touch units, as the
+// game's pointer comes, or nowhere.
+struct PointedDrawing {
+  GameData gd;
+  RecordingCanvas canvas;
+};
+
+void drawPointed(PointedDrawing& d, const Screen& screen, const ScreenSize& s, const ScreenServices& services,
+                 const TouchPoint* pointer) {
+  screentable::setUp(screen, s, screen.frames.front(), d.gd, d.canvas);
+  if (pointer) {
+    d.gd.setMenu_touch_prev_x(pointer->x);
+    d.gd.setMenu_touch_prev_y(d.gd.touch_max_y() - pointer->y);
+  }
+  drawOverlay(d.gd, d.canvas, services, 1.0);
+}
+
+// What is drawn over a rectangle of the screen (a control's extent turned with it, as its
+// bounding box): every quad's sprite and corners and every text with its colour, in order.
+std::vector<std::string> drawnOver(const RecordingCanvas& canvas, const ScreenControl& c) {
+  const OverlayRect& r = c.drawn;
+  const OverlayPoint corners[4] = {onScreen(c, r.x, r.y), onScreen(c, r.x + r.w, r.y), onScreen(c, r.x, r.y - r.h),
+                                   onScreen(c, r.x + r.w, r.y - r.h)};
+  float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+  for (const OverlayPoint& p : corners) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    bottom = std::min(bottom, p.y);
+    top = std::max(top, p.y);
+  }
+  const auto overlaps = [&](float l, float rt, float b, float t) {
+    return l < right && rt > left && b < top && t > bottom;
+  };
+  std::vector<std::string> out;
+  const auto f = [](float v) { return std::to_string(std::lround(v * 10.0f)); };
+  for (const RecordedQuad& q : canvas.quads) {
+    if (!overlaps(q.minX(), q.maxX(), q.minY(), q.maxY())) continue;
+    out.push_back(q.sprite + " " + f(q.minX()) + " " + f(q.maxX()) + " " + f(q.minY()) + " " + f(q.maxY()) + " " +
+                  f(q.colour[0]) + f(q.colour[1]) + f(q.colour[2]) + f(q.colour[3]));
+  }
+  for (const RecordedText& t : canvas.texts) {
+    if (!overlaps(t.left, t.right, t.bottom, t.top)) continue;
+    out.push_back(t.text + " " + f(t.left) + " " + f(t.top) + " " + f(t.scale) + " " + f(t.colour[0]) + f(t.colour[1]) +
+                  f(t.colour[2]) + f(t.colour[3]));
+  }
+  return out;
+}
+
+// Points of a control's press area, in whole touch units (from the top, from the left): its
+// centre and its corners two units inside its edges.
+std::vector<TouchPoint> pressPoints(const ScreenControl& c, const ScreenSize& s) {
+  const OverlayRect& r = c.area;
+  const float inset = 2.0f;
+  const OverlayPoint points[5] = {onScreen(c, r.x + 0.5f * r.w, r.y - 0.5f * r.h),
+                                  onScreen(c, r.x + inset, r.y - inset), onScreen(c, r.x + r.w - inset, r.y - inset),
+                                  onScreen(c, r.x + inset, r.y - r.h + inset),
+                                  onScreen(c, r.x + r.w - inset, r.y - r.h + inset)};
+  std::vector<TouchPoint> out;
+  for (const OverlayPoint& p : points) {
+    // Only the part of the area on the screen can be pressed.
+    const float fromTop = std::round(static_cast<float>(s.h) - p.y), fromLeft = std::round(p.x);
+    if (fromTop <= 0.0f || fromLeft <= 0.0f || fromTop >= static_cast<float>(s.h) ||
+        fromLeft >= static_cast<float>(s.w))
+      continue;
+    out.push_back({static_cast<std::int32_t>(fromTop), static_cast<std::int32_t>(fromLeft)});
+  }
+  return out;
+}
+
+}  // namespace
+
+// A control's pressed look comes from the same control the press acts on: a control that
+// shows pressed under the pointer on the middle of what is drawn of it shows pressed
+// wherever else it answers (its whole press area, less what lies under a control listed
+// before it), and where it answers, the screen's drawing and the click handler agree. A
+// button drawn pressed on its picture only, while the handler answers on a larger area,
+// fails here; so does a picture moved away from where its control answers.
+TEST(Controls, AControlLooksPressedWhereverItAnswersAndOnlyItsOwnAnswers) {
+  ASSERT_TRUE(GameArt::get().loaded());
+  std::size_t checkedLooks = 0;
+  for (const Screen& screen : screentable::screens()) {
+    for (const ScreenSize& s : kControlSizes) {
+      ScreenServices services;
+      PointedDrawing rest;
+      drawPointed(rest, screen, s, services, nullptr);
+      const ScreenControls controls = screenControls(rest.gd, rest.canvas.metrics(), rest.canvas, {});
+      for (const ScreenControl& c : controls.all()) {
+        if (!(c.drawn.w > 0.0f && c.drawn.h > 0.0f)) continue;
+        const std::vector<std::string> atRest = drawnOver(rest.canvas, c);
+        // Pointed at the middle of what is drawn: does it have a pressed look at all?
+        const OverlayPoint middle = onScreen(c, c.drawn.x + 0.5f * c.drawn.w, c.drawn.y - 0.5f * c.drawn.h);
+        const TouchPoint centre{static_cast<std::int32_t>(std::round(static_cast<float>(s.h) - middle.y)),
+                                static_cast<std::int32_t>(std::round(middle.x))};
+        PointedDrawing onIt;
+        drawPointed(onIt, screen, s, services, &centre);
+        if (drawnOver(onIt.canvas, c) == atRest) continue;
+        ++checkedLooks;
+        // A control pressed on just what is drawn of it has been pointed at already.
+        if (c.area == c.drawn) continue;
+        for (const TouchPoint& p : pressPoints(c, s)) {
+          const ScreenControl* hit = controls.at(rest.gd, static_cast<float>(p.x), static_cast<float>(p.y));
+          if (hit != &c) continue;  // under a control listed before it
+          PointedDrawing pressed;
+          drawPointed(pressed, screen, s, services, &p);
+          EXPECT_NE(drawnOver(pressed.canvas, c), atRest)
+              << screentable::at(screen, s, 0) << ": " << nameOf(&c) << " answers at " << p.y << "," << p.x
+              << " (from the left, from the top) but does not look pressed there";
+        }
+      }
+    }
+  }
+  // The screens do have pressed looks to check.
+  EXPECT_GT(checkedLooks, 50u);
+}
+
+// The controls' names, one for each control: no id without a name of its own, no name for
+// two controls.
+TEST(Controls, EveryControlHasANameOfItsOwn) {
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < kControlIdCount; ++i) {
+    const std::string name = controlName(static_cast<ControlId>(i));
+    EXPECT_NE(name, "?") << "control " << i;
+    EXPECT_TRUE(names.insert(name).second) << "\"" << name << "\" names two controls";
+  }
+  EXPECT_STREQ(controlName(static_cast<ControlId>(kControlIdCount)), "?");
+  EXPECT_STREQ(controlName(ControlId::PanelBack), "panel back");
+  EXPECT_STREQ(controlName(ControlId::PanelClose), "panel close");
+  EXPECT_STREQ(controlName(ControlId::HudPause), "HUD pause");
+  EXPECT_STREQ(controlName(ControlId::Palette), "palette");
 }

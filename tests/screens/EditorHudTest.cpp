@@ -143,25 +143,35 @@ TEST_F(EditorHud, TheStripShowsEveryKindWithoutItsPickShapeAndCountsWhatIsLeft) 
   EXPECT_EQ(canvas.quadsOf("Menu-Item-NotificationBubble.tga").size(), 2u);
 }
 
-// The count stands on the bubble's red disc: 0.7 F high, centred on 0.75 of the bubble's
-// width from the slot's column and hanging from 0.65 of its height above the slot's centre.
+// The count of what is left of a kind stands on the bubble drawn for it, whatever its number
+// of digits: measured from the bubble's quad as drawn and the count's letters as they land,
+// the count lies inside the bubble with its middle on the bubble's middle half.
 TEST_F(EditorHud, TheBadgeCountStandsOnItsBubble) {
   canvas.setSprite("Menu-Item-NotificationBubble.tga", 44, 44);
-  gd->le_objects_at(2)->max_count = 3;
-  gd->le_objects_at(2)->current_count = 1;
-  draw();
-  const RecordedText* count = canvas.textOf("2");
-  ASSERT_NE(count, nullptr);
-  const float F = 0.06f * kH;
-  EXPECT_FLOAT_EQ(count->scale, 0.7f * F);
-  // The third slot of the strip: column 40, centre 768 - (2 x 90 + 45) = 543 at this size.
-  const float x0 = 40.0f, yi = 543.0f, w = 44.0f, h = 44.0f;
-  EXPECT_FLOAT_EQ(count->x, x0 + 0.75f * w - 0.5f * RecordingCanvas::width("2", 0.7f * F));
-  EXPECT_FLOAT_EQ(count->y, yi + 0.65f * h);
-  // The bubble itself: x0 + 0.3 w .. x0 + 1.3 w, yi - 0.2 h .. yi + 0.8 h.
-  const RecordedQuad bubble = canvas.quadsOf("Menu-Item-NotificationBubble.tga").at(0);
-  EXPECT_FLOAT_EQ(bubble.minX(), x0 + 0.3f * w);
-  EXPECT_FLOAT_EQ(bubble.maxY(), yi + 0.8f * h);
+  struct Case {
+    std::int32_t max, used;
+    const char* shown;
+  };
+  for (const Case& c : {Case{3, 1, "2"}, Case{25, 5, "20"}, Case{1000, 1, "999"}}) {
+    SCOPED_TRACE(c.shown);
+    gd->le_objects_at(2)->max_count = c.max;
+    gd->le_objects_at(2)->current_count = c.used;
+    draw();
+    const RecordedText* count = canvas.textOf(c.shown);
+    ASSERT_NE(count, nullptr);
+    // At most 0.7 of the base font: a longer count shrinks rather than leave its bubble.
+    EXPECT_LE(count->scale, 0.7f * 0.06f * kH + 1e-3f);
+    const std::vector<RecordedQuad> bubbles = canvas.quadsOf("Menu-Item-NotificationBubble.tga");
+    ASSERT_EQ(bubbles.size(), 1u);
+    const RecordedQuad& bubble = bubbles[0];
+    EXPECT_GE(count->left, bubble.minX());
+    EXPECT_LE(count->right, bubble.maxX());
+    EXPECT_GE(count->bottom, bubble.minY());
+    EXPECT_LE(count->top, bubble.maxY());
+    const float bw = bubble.maxX() - bubble.minX(), bh = bubble.maxY() - bubble.minY();
+    EXPECT_NEAR(0.5f * (count->left + count->right), 0.5f * (bubble.minX() + bubble.maxX()), 0.25f * bw);
+    EXPECT_NEAR(0.5f * (count->bottom + count->top), 0.5f * (bubble.minY() + bubble.maxY()), 0.25f * bh);
+  }
 }
 
 TEST_F(EditorHud, TheScrollBarStartsAtTheTopAndShowsTheShareInView) {

@@ -1,5 +1,6 @@
 #include "tools/rideshots/PanelShots.h"
 
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
@@ -100,11 +101,7 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
   gd.setSettings_menu_on(false);
 
   // The quit question, whose lines once ran into each other.
-  gd.setUi_alert_title("CONFIRM");
-  gd.setUi_alert_message("DO YOU REALLY WANT TO QUIT THE GAME?");
-  gd.setUi_alert_ok_button_title("YES");
-  gd.setUi_alert_cancel_button_title("NO");
-  gd.setUi_alert_on(true);
+  showConfirmAlert(gd, gd.ui_alert_action(), "CONFIRM", "DO YOU REALLY WANT TO QUIT THE GAME?");
   capture("panel-quit.png");
   gd.setUi_alert_on(false);
 }

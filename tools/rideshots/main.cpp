@@ -41,6 +41,7 @@
 
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
@@ -269,12 +270,9 @@ int main(int argc, char** argv) {
             gd.setRandom_number(randomNumber);
             const std::string title = gd.ui_alert_title(), message = gd.ui_alert_message();
             const std::string ok = gd.ui_alert_ok_button_title(), cancel = gd.ui_alert_cancel_button_title();
-            gd.setUi_alert_title("DOWNLOAD LEVEL");
-            gd.setUi_alert_message(
+            showConfirmAlert(
+                gd, gd.ui_alert_action(), "DOWNLOAD LEVEL",
                 "THIS LEVEL WAS MADE WITH A NEWER VERSION OF THE GAME. DOWNLOAD IT ANYWAY AND TRY TO RIDE IT?");
-            gd.setUi_alert_ok_button_title("YES");
-            gd.setUi_alert_cancel_button_title("NO");
-            gd.setUi_alert_on(true);
             capture(shell, "overlay-alert.png");
             gd.setUi_alert_on(false);
             gd.setUi_alert_title(title);

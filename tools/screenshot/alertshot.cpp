@@ -12,6 +12,7 @@
 
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
+#include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/SuspendedGame.h"
@@ -48,12 +49,7 @@ int main(int argc, char** argv) {
   };
   shots.show = [](GameShell& shell, GameData& gd, UiMetrics&, std::size_t i) {
     const Look& look = kLooks[i];
-    gd.setUi_alert_on(true);
-    gd.setUi_alert_action(-1);
-    gd.setUi_alert_title(look.title);
-    gd.setUi_alert_message(look.message);
-    gd.setUi_alert_ok_button_title(look.ok);
-    gd.setUi_alert_cancel_button_title("");
+    showAlert(gd, -1, look.title, look.message, look.ok, "");
     gd.setUi_alert_progress_on(look.bar);
     gd.setUi_alert_progress(look.progress);
     shell.renderer()->render();

@@ -117,6 +117,46 @@ TEST_F(KeyboardPhasesTest, AfterACrashKeysWaitSixTicksThenRestartWithARetry) {
   EXPECT_EQ(sound.count("click 0.5 1"), 1);
 }
 
+// A drawing side whose only picture is the HUD's retry button, 60 x 40 points.
+struct RetryButtonPicture : TickShell {
+  bool spriteSize(const std::string& name, float& w, float& h) override {
+    if (name != "button_restart.tga") return false;
+    w = 60.0f;
+    h = 40.0f;
+    return true;
+  }
+};
+
+// The HUD's retry button restarts the race from its checkpoint where the HUD draws it: the
+// top-left corner a tenth larger than the picture (0 to 66 across, down to 44 from the top
+// at this size) and the picture itself, which stands a hundredth of the width in from the
+// edge (15.4 to 75.4 across).
+TEST_F(KeyboardPhasesTest, TheHudRetryButtonAnswersOnItsCornerAndOnItsPicture) {
+  buildGroundAndBike();
+  RetryButtonPicture picture;
+  t.services.shell = &picture;
+  gd->setScreen_max_x(1536);
+  gd->setScreen_max_y(768);  // interface scale 1
+  gd->setTouch_max_x(768);
+  gd->setTouch_max_y(1536);
+  beginGameTick(*gd, t);
+  struct Case {
+    float x, y;  // window points, origin bottom left
+    bool retries;
+  };
+  for (const Case& c : {Case{5.0f, 763.0f, true}, Case{70.0f, 750.0f, true}, Case{60.0f, 726.0f, true},
+                        Case{80.0f, 750.0f, false}, Case{30.0f, 700.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    gd->setControls_enabled(true);
+    gd->mouse_clicks[0] = {c.x, c.y};
+    gd->setMouse_click_count(1);
+    applyRidingKeys(*gd, t);
+    // A restarted race waits for its own key.
+    EXPECT_EQ(gd->controls_enabled(), !c.retries);
+  }
+  gd->setMouse_click_count(0);
+}
+
 TEST_F(KeyboardPhasesTest, LeanKeysInOneTickByOrderAndTheReleases) {
   buildGroundAndBike();
   gd->setControls_enabled(true);

@@ -83,12 +83,15 @@ TEST_F(ReplayPlaybackTest, PlaybackEndsAfterTheLastFramePausedAtTheRestartedRace
 }
 
 TEST_F(ReplayPlaybackTest, ThePauseButtonEndsPlayback) {
-  // The button's rect: the top-right corner of the screen, 60 x 40.
+  // The button as the race's HUD has it: its picture (60 x 40, a hundredth of the width in
+  // from the right edge, from x 1460.6) and the corner a tenth larger (from x 1476, down to
+  // y 724).
   struct Case {
     float x, y;  // window points, origin bottom left
     bool ends;
   };
-  for (const Case& c : {Case{1500.0f, 750.0f, true}, Case{1450.0f, 750.0f, false}, Case{1500.0f, 700.0f, false}}) {
+  for (const Case& c : {Case{1500.0f, 750.0f, true}, Case{1465.0f, 750.0f, true}, Case{1450.0f, 750.0f, false},
+                        Case{1500.0f, 700.0f, false}}) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
     startPlayback();
     gd->mouse_clicks[0] = {c.x, c.y};
