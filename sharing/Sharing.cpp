@@ -77,7 +77,7 @@ bool reachedNoServer(const net::HTTPRequest& request) {
 // which is what the player (or whoever set "level_server") has to look at.
 void showUploadReachedNoServer(GameData& gd) {
   gd.setUi_alert_progress_on(false);
-  editor::showFailureAlert(
+  showFailureAlert(
       gd, kUploadFailedTitle,
       "No level server answered at " + levelServerAddress(gd) + ". Check the level server address, and try again.");
 }
