@@ -18,6 +18,7 @@
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 
@@ -295,8 +296,27 @@ void drawSkyBackdrop(GameData& gd, ResourceContext& context, const WorldPassStat
   queue.setLightMatrix(s.lightMatrix);
   queue.setShadowMapUniforms(queue.getShadowMap());
   static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  drawPlainQuad(queue, 0.0f, h, w, h, context.skySprite, kWhite, -499.99f);
+  // The picture is wider than any screen: stretched over the whole of it, the sun came out a
+  // tall oval (the hills hid most of it while riding, not in the editor's wider view).
+  const float positions[12] = {0.0f, 0.0f, -499.99f, w, 0.0f, -499.99f, w, h, -499.99f, 0.0f, h, -499.99f};
+  const xt::Mat4 crop = skyPictureCrop(w, h, context.skySprite);
+  queue.addSprite(positions, 4, context.skySprite, xt::Mat4::identity, kWhite, &crop);
   queue.flushOpaque();
+}
+
+xt::Mat4 skyPictureCrop(float screenWidth, float screenHeight, const xt::Sprite* sprite) {
+  xt::Mat4 crop = xt::Mat4::identity;
+  if (!sprite || sprite->width <= 0 || sprite->height <= 0 || !(screenWidth > 0.0f) || !(screenHeight > 0.0f))
+    return crop;
+  const float picture = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+  const float screen = screenWidth / screenHeight;
+  // The share of the picture's width and height shown, about its middle.
+  const float across = std::min(1.0f, screen / picture), down = std::min(1.0f, picture / screen);
+  crop.m[0] = across;
+  crop.m[5] = down;
+  crop.m[12] = 0.5f * (1.0f - across);
+  crop.m[13] = 0.5f * (1.0f - down);
+  return crop;
 }
 
 void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s) {

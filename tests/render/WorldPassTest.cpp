@@ -28,6 +28,7 @@
 #include "xt/FileSystem.h"
 #include "xt/gl/GeometryBuffers.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 
@@ -739,5 +740,35 @@ TEST_F(WorldPassTest, SpeechBubbleIsWholeOnScreenInBothMenuViewsThroughoutTheDri
   gd.setM_view_unscaled(nullptr);
   gd.setM_unrotated_view(nullptr);
   gd.setM_unrotated_plane_projection(nullptr);
+}
+
+// The sky picture keeps its proportions on every screen: a picture pixel covers as many screen
+// pixels across as down, so the sun painted round shows round, in the editor as in the ride
+// (both draw the sky the same way), and the picture still fills the screen. Stretched over the
+// whole screen it was a tall oval in the editor, whose view shows all of it.
+TEST(SkyBackdrop, PictureKeepsItsProportionsAndFillsTheScreen) {
+  xt::Sprite sky;
+  sky.width = 1024;
+  sky.height = 512;
+  const int sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1920, 1080}, {2560, 1080}, {3440, 1200}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+    const xt::Mat4 crop = skyPictureCrop(w, h, &sky);
+    // Where the quad's corners (0, 0) and (1, 1) land on the sprite.
+    float lo[2] = {0.0f, 0.0f}, hi[2] = {1.0f, 1.0f};
+    xt::Mat4::transformPoint2(crop, lo);
+    xt::Mat4::transformPoint2(crop, hi);
+    const float acrossPixels = (hi[0] - lo[0]) * 1024.0f, downPixels = (hi[1] - lo[1]) * 512.0f;
+    EXPECT_NEAR(w / acrossPixels, h / downPixels, 1e-3f * h / downPixels) << "stretched";
+    for (int a = 0; a < 2; ++a) {
+      EXPECT_GE(lo[a], 0.0f);
+      EXPECT_LE(hi[a], 1.0f);
+      EXPECT_NEAR(lo[a] + hi[a], 1.0f, 1e-5f) << "off the middle";
+    }
+    EXPECT_TRUE(lo[0] == 0.0f || lo[1] == 0.0f) << "cut more than the screen needs";
+  }
+  const xt::Mat4 none = skyPictureCrop(800.0f, 600.0f, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(none.m[i], xt::Mat4::identity.m[i]);
 }
 }  // namespace
