@@ -1,6 +1,7 @@
 #include "render/WorldPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -17,6 +18,7 @@
 #include "xt/gl/GLStateCache.h"
 #include "xt/gl/GraphicsDevice.h"
 #include "xt/gl/ResourceManager.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 
@@ -124,15 +126,22 @@ bool isChoosePlayerSign(const std::string& name) {
   return false;
 }
 
-SignSpot signSpot(const GameData& gd) {
+// How far the camera stands toward the character panel's view: 1 there, 0 in the main view,
+// between them during a switch with the camera's own easing.
+float panelViewShare(const GameData& gd) {
   const bool panel = gd.character_menu_on();
-  const SignSpot& rest = panel ? kPanelViewSign : kMainViewSign;
   const float timer = gd.le_cam_change_timer(), duration = gd.le_cam_change_duration();
-  if (gd.character_menu_fading() == 0 || !(timer > 0.0f) || !(duration > 0.0f)) return rest;
-  // The camera's own easing: 1 where the switch starts, 0 where it ends.
+  if (gd.character_menu_fading() == 0 || !(timer > 0.0f) || !(duration > 0.0f)) return panel ? 1.0f : 0.0f;
+  // 1 where the switch starts, 0 where it ends.
   const float k = std::clamp((std::sin(kPi * timer / duration - kPi / 2.0f) + 1.0f) / 2.0f, 0.0f, 1.0f);
-  const SignSpot& from = panel ? kMainViewSign : kPanelViewSign;
-  return {rest.x + (from.x - rest.x) * k, rest.z + (from.z - rest.z) * k, rest.scale + (from.scale - rest.scale) * k};
+  return panel ? 1.0f - k : k;
+}
+
+SignSpot signSpot(const GameData& gd) {
+  const float w = panelViewShare(gd);
+  const SignSpot& from = kMainViewSign;
+  const SignSpot& to = kPanelViewSign;
+  return {from.x + (to.x - from.x) * w, from.z + (to.z - from.z) * w, from.scale + (to.scale - from.scale) * w};
 }
 
 // The node's matrix with the sign put at its spot for this frame.
@@ -148,6 +157,40 @@ xt::Mat4 placedSign(const GameData& gd, const xt::Mat4& node, const MeshBox& box
   place.m[12] = spot.x - spot.scale * foot[0];
   place.m[13] = foot[1] - spot.scale * foot[1];
   place.m[14] = spot.z - spot.scale * foot[2];
+  xt::Mat4 out;
+  xt::Mat4::multiply(out, place, node);
+  return out;
+}
+
+// Zadodiz's and Vazivadu's speech bubbles stand where the model puts them in the main view,
+// beside the rider's head, which keeps them on the screen all along the scene's drift. The
+// character panel's camera looks past the rider at the back of the room: there the bubble
+// stood half off the left edge, so on the panel it stands small in the screen's upper left
+// corner, clear of the title, the card and the riders beside it at 4:3 and wider, and held
+// there against the drift. During a switch it goes from one place to the other as the camera
+// does. The spot is the middle of the bubble's box (drawing units) and its size.
+struct BubbleSpot {
+  float x, y, z, scale;
+};
+constexpr BubbleSpot kPanelViewBubble{115.0f, 114.0f, 0.0f, 0.24f};
+
+bool isSpeechBubble(const std::string& name) {
+  return nameContains(name, "ZadodizSelected-Speech") || nameContains(name, "VazivaduSelected-Speech");
+}
+
+// The node's matrix with the bubble put where this frame's view has room for it.
+xt::Mat4 placedBubble(const GameData& gd, const xt::Mat4& node, const MeshBox& box, const std::array<float, 3>& drift) {
+  const float w = panelViewShare(gd);
+  if (box.empty || !(w > 0.0f)) return node;
+  const float own[3] = {0.5f * (box.min[0] + box.max[0]), 0.5f * (box.min[1] + box.max[1]),
+                        0.5f * (box.min[2] + box.max[2])};
+  float middle[3];
+  xt::Mat4::transformPoints3(node, 1, middle, own);
+  const float spot[3] = {kPanelViewBubble.x - drift[0], kPanelViewBubble.y - drift[1], kPanelViewBubble.z - drift[2]};
+  const float scale = 1.0f + (kPanelViewBubble.scale - 1.0f) * w;
+  xt::Mat4 place = xt::Mat4::identity;
+  place.m[0] = place.m[5] = place.m[10] = scale;
+  for (int i = 0; i < 3; ++i) place.m[12 + i] = middle[i] + (spot[i] - middle[i]) * w - scale * middle[i];
   xt::Mat4 out;
   xt::Mat4::multiply(out, place, node);
   return out;
@@ -253,8 +296,27 @@ void drawSkyBackdrop(GameData& gd, ResourceContext& context, const WorldPassStat
   queue.setLightMatrix(s.lightMatrix);
   queue.setShadowMapUniforms(queue.getShadowMap());
   static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  drawPlainQuad(queue, 0.0f, h, w, h, context.skySprite, kWhite, -499.99f);
+  // The picture is wider than any screen: stretched over the whole of it, the sun came out a
+  // tall oval (the hills hid most of it while riding, not in the editor's wider view).
+  const float positions[12] = {0.0f, 0.0f, -499.99f, w, 0.0f, -499.99f, w, h, -499.99f, 0.0f, h, -499.99f};
+  const xt::Mat4 crop = skyPictureCrop(w, h, context.skySprite);
+  queue.addSprite(positions, 4, context.skySprite, xt::Mat4::identity, kWhite, &crop);
   queue.flushOpaque();
+}
+
+xt::Mat4 skyPictureCrop(float screenWidth, float screenHeight, const xt::Sprite* sprite) {
+  xt::Mat4 crop = xt::Mat4::identity;
+  if (!sprite || sprite->width <= 0 || sprite->height <= 0 || !(screenWidth > 0.0f) || !(screenHeight > 0.0f))
+    return crop;
+  const float picture = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+  const float screen = screenWidth / screenHeight;
+  // The share of the picture's width and height shown, about its middle.
+  const float across = std::min(1.0f, screen / picture), down = std::min(1.0f, picture / screen);
+  crop.m[0] = across;
+  crop.m[5] = down;
+  crop.m[12] = 0.5f * (1.0f - across);
+  crop.m[13] = 0.5f * (1.0f - down);
+  return crop;
 }
 
 void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s) {
@@ -289,6 +351,8 @@ void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s
     xt::Mat4 model;
     xt::Mat4 node = meshes.matrices[index].empty() ? xt::Mat4::identity : meshes.matrices[index].front();
     if (isChoosePlayerSign(name) && index < meshes.boxes.size()) node = placedSign(gd, node, meshes.boxes[index]);
+    if (isSpeechBubble(name) && index < meshes.boxes.size())
+      node = placedBubble(gd, node, meshes.boxes[index], s.menuDrift);
     xt::Mat4::multiply(model, viewDrift, node);
 
     float alpha = 1.0f;

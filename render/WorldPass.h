@@ -115,6 +115,11 @@ void renderScene(RenderServices& rs, GameData& gd, const xt::Mat4& view, const x
 // else is opaque and queued; the blended commands stay queued. The projection is left as
 // the sky's: callers set theirs again.
 void drawSkyBackdrop(GameData& gd, ResourceContext& context, const WorldPassState& s);
+// The part of the sky picture the screen shows, as a transform of the quad's texture
+// coordinates (0..1 across the sprite): the middle of the picture at its own proportions,
+// cut to the screen's, so that the sun stays round at any window shape. The identity
+// without a sprite or a screen.
+xt::Mat4 skyPictureCrop(float screenWidth, float screenHeight, const xt::Sprite* sprite);
 // The menu scene of the main menu, drifting, under its flickering light.
 void drawMainMenuScene(GameData& gd, ResourceContext& context, WorldPassState& s);
 

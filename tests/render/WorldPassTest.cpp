@@ -3,6 +3,8 @@
 // sway of the background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "xt/FileSystem.h"
 #include "xt/gl/GeometryBuffers.h"
 #include "xt/gl/GraphicsDevice.h"
+#include "xt/gl/TextureAtlas.h"
 
 namespace {
 
@@ -648,5 +651,124 @@ TEST_F(WorldPassTest, ChoosePlayerSignMovesWithTheCameraBetweenViews) {
   EXPECT_NEAR(footX(true, 10, 10.0f), 0.5f * (main + shown), 0.01f);
   EXPECT_NEAR(footX(false, -20, 20.0f), shown, 0.01f);
   EXPECT_NEAR(footX(false, -1, 0.5f), main, 1.0f);
+}
+
+// The speech bubble as the generator builds it: an ellipse 120 x 56 about (85, 118) beside the
+// rider's head, 4 thick, and its tail down to (59, 72) (drawing units).
+MeshBox speechBubbleBox() {
+  MeshBox box;
+  box.empty = false;
+  const float min[3] = {25.0f, 72.0f, -2.0f}, max[3] = {145.0f, 146.0f, 2.0f};
+  for (int i = 0; i < 3; ++i) {
+    box.min[i] = min[i];
+    box.max[i] = max[i];
+  }
+  return box;
+}
+
+// Zadodiz's bubble drawn through the game's own menu camera: where its box lies on the screen
+// (normalised device coordinates) in the main view and in the character panel, at the window
+// sizes the game opens and all along the scene's drift. On the panel, whose camera looks past
+// the rider at the back of the room, it used to stand half off the left edge, the word cut to
+// "AAK!".
+TEST_F(WorldPassTest, SpeechBubbleIsWholeOnScreenInBothMenuViewsThroughoutTheDrift) {
+  PodMeshList& menu = context->menuSceneMeshes;
+  addPart(menu);
+  menu.names.back() = "ZadodizSelected-Speech";
+  menu.boxes.push_back(speechBubbleBox());
+  std::array<float, 16> view{}, unscaled{}, unrotated{}, plane{};
+  gd.setM_view(view.data());
+  gd.setM_view_unscaled(unscaled.data());
+  gd.setM_unrotated_view(unrotated.data());
+  gd.setM_unrotated_plane_projection(plane.data());
+  gd.setIPad(true);
+  gd.setGame_state(kStateMainMenu);
+  gd.setPlayer_character(2);
+  struct Keeper : TickShell {
+    void setCameraView(const CameraView& v) override { kept = v; }
+    CameraView kept;
+  } keeper;
+  const int sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1920, 1080}, {2560, 1080}};
+  // The drift's two ends (its x at 20 and -220), where the menu starts, and points between.
+  const float timers[] = {0.0f, 10.47f, 20.0f, 5.0f, 15.0f, 25.0f};
+  for (const auto& size : sizes) {
+    for (const bool panel : {false, true}) {
+      for (const float timer : timers) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + (panel ? " panel" : " main") +
+                     " drift at " + std::to_string(timer));
+        gd.setScreen_max_x(size[0]);
+        gd.setScreen_max_y(size[1]);
+        gd.setCharacter_menu_on(panel);
+        gd.setMainMenuTimer(timer);
+        GameTick tick;
+        tick.services.shell = &keeper;
+        updateCamera(gd, tick);
+        std::copy(view.begin(), view.end(), pass.view.m);
+        context->renderQueue->state().buckets[BucketKind::Blended].clear();
+        drawMainMenuScene(gd, *context, pass);
+        ASSERT_EQ(queued(BucketKind::Blended).size(), 1u);
+        xt::Mat4 clip;
+        xt::Mat4::multiply(clip, keeper.kept.projection, queued(BucketKind::Blended)[0].modelMatrix);
+        const MeshBox box = speechBubbleBox();
+        float lo[2] = {2.0f, 2.0f}, hi[2] = {-2.0f, -2.0f};
+        for (int corner = 0; corner < 8; ++corner) {
+          const float p[3] = {(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                              (corner & 4) ? box.max[2] : box.min[2]};
+          float c[4];
+          for (int r = 0; r < 4; ++r)
+            c[r] = clip.m[r] * p[0] + clip.m[4 + r] * p[1] + clip.m[8 + r] * p[2] + clip.m[12 + r];
+          ASSERT_GT(c[3], 0.0f) << corner;
+          for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], c[a] / c[3]);
+            hi[a] = std::max(hi[a], c[a] / c[3]);
+          }
+        }
+        EXPECT_GE(lo[0], -0.98f) << "off the left edge";
+        EXPECT_LE(hi[0], 0.98f) << "off the right edge";
+        EXPECT_GE(lo[1], -0.98f) << "off the bottom";
+        EXPECT_LE(hi[1], 0.98f) << "off the top";
+        if (panel) {
+          // Up in the left corner, clear of the title, the card and the rider beside it, which the
+          // panel lays out from the screen's right edge: they keep 0.975 screen heights from it.
+          EXPECT_LE(hi[0], 1.0f - 1.95f * static_cast<float>(size[1]) / static_cast<float>(size[0]));
+          EXPECT_GE(lo[1], 0.45f);
+        }
+      }
+    }
+  }
+  gd.setM_view(nullptr);
+  gd.setM_view_unscaled(nullptr);
+  gd.setM_unrotated_view(nullptr);
+  gd.setM_unrotated_plane_projection(nullptr);
+}
+
+// The sky picture keeps its proportions on every screen: a picture pixel covers as many screen
+// pixels across as down, so the sun painted round shows round, in the editor as in the ride
+// (both draw the sky the same way), and the picture still fills the screen. Stretched over the
+// whole screen it was a tall oval in the editor, whose view shows all of it.
+TEST(SkyBackdrop, PictureKeepsItsProportionsAndFillsTheScreen) {
+  xt::Sprite sky;
+  sky.width = 1024;
+  sky.height = 512;
+  const int sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1920, 1080}, {2560, 1080}, {3440, 1200}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+    const xt::Mat4 crop = skyPictureCrop(w, h, &sky);
+    // Where the quad's corners (0, 0) and (1, 1) land on the sprite.
+    float lo[2] = {0.0f, 0.0f}, hi[2] = {1.0f, 1.0f};
+    xt::Mat4::transformPoint2(crop, lo);
+    xt::Mat4::transformPoint2(crop, hi);
+    const float acrossPixels = (hi[0] - lo[0]) * 1024.0f, downPixels = (hi[1] - lo[1]) * 512.0f;
+    EXPECT_NEAR(w / acrossPixels, h / downPixels, 1e-3f * h / downPixels) << "stretched";
+    for (int a = 0; a < 2; ++a) {
+      EXPECT_GE(lo[a], 0.0f);
+      EXPECT_LE(hi[a], 1.0f);
+      EXPECT_NEAR(lo[a] + hi[a], 1.0f, 1e-5f) << "off the middle";
+    }
+    EXPECT_TRUE(lo[0] == 0.0f || lo[1] == 0.0f) << "cut more than the screen needs";
+  }
+  const xt::Mat4 none = skyPictureCrop(800.0f, 600.0f, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(none.m[i], xt::Mat4::identity.m[i]);
 }
 }  // namespace

@@ -402,8 +402,9 @@ void drawSky(Canvas& c, Scenery s, float x0, float y0, float x1, float y1, int s
     }
   }
   if (s == Scenery::Moon) {
-    // The earth hangs in the black sky.
-    const float ex = x0 + w * 0.78f, ey = y0 + h * 0.28f, er = h * 0.11f;
+    // The earth hangs in the black sky. The sun, moon and earth stand within the middle two
+    // thirds of the picture's width: a sky picture fills a 4:3 screen with that much of it.
+    const float ex = x0 + w * 0.68f, ey = y0 + h * 0.28f, er = h * 0.11f;
     c.glow(circle(ex, ey, er), rgb(120, 170, 255, 0.6f), er * 0.6f);
     c.draw(circle(ex, ey, er), fill::radial({ex - er * 0.3f, ey - er * 0.3f}, er * 1.4f, hex(0x5EA8F0), hex(0x1B3D8C)));
     c.draw(intersect(circle(ex, ey, er), ellipse(ex - er * 0.2f, ey + er * 0.1f, er * 0.45f, er * 0.3f)),
@@ -411,21 +412,22 @@ void drawSky(Canvas& c, Scenery s, float x0, float y0, float x1, float y1, int s
     c.draw(intersect(circle(ex, ey, er), ellipse(ex + er * 0.45f, ey - er * 0.35f, er * 0.3f, er * 0.2f)),
            hex(0x6DBA63));
   } else if (k.night) {
-    const float mx = x0 + w * 0.8f, my = y0 + h * 0.25f, mr = h * 0.08f;
+    const float mx = x0 + w * 0.7f, my = y0 + h * 0.25f, mr = h * 0.08f;
     c.glow(circle(mx, my, mr), rgb(255, 250, 220, 0.5f), mr);
     c.draw(subtract(circle(mx, my, mr), circle(mx + mr * 0.45f, my - mr * 0.25f, mr * 0.85f)), hex(0xFFF6D8));
   } else if (k.sun) {
-    const float sx = x0 + w * (s == Scenery::Desert ? 0.3f : 0.8f),
+    const float sx = x0 + w * (s == Scenery::Desert ? 0.35f : 0.7f),
                 sy = y0 + h * (s == Scenery::Desert ? 0.55f : 0.22f);
-    const float sr = h * (s == Scenery::Desert ? 0.14f : 0.07f);
+    const float sr = h * (s == Scenery::Desert ? 0.12f : 0.06f);
     c.glow(circle(sx, sy, sr), rgb(255, 250, 200, 0.8f), sr * 1.2f);
     c.draw(circle(sx, sy, sr), s == Scenery::Desert ? hex(0xFFF1C2) : hex(0xFFFBE8));
-    // A few soft clouds.
+    // A few soft clouds, clear of the sun.
     if (s != Scenery::Desert)
       for (int i = 0; i < 4; ++i) {
         const float cx = x0 + w * (0.1f + 0.25f * i + 0.1f * hash01(i, 5, seed));
         const float cy = y0 + h * (0.15f + 0.25f * hash01(i, 6, seed));
         const float cw = w * 0.09f * (0.7f + hash01(i, 7, seed));
+        if (std::abs(cx - sx) < cw + sr * 1.5f) continue;  // none hides the sun
         Shape cloud = unite(ellipse(cx, cy, cw, cw * 0.3f), circle(cx - cw * 0.3f, cy - cw * 0.15f, cw * 0.32f));
         cloud = unite(cloud, circle(cx + cw * 0.25f, cy - cw * 0.22f, cw * 0.4f));
         c.draw(intersect(cloud, area), rgb(255, 255, 255, 0.85f));

@@ -8,7 +8,9 @@
 // buttons), OUT_DIR/menu-drifted.png (the same, its scene at the far end of its drift),
 // OUT_DIR/menu-character.png (the character panel, the hero chosen),
 // OUT_DIR/menu-switch.png (the panel fading in half way through a switch) and
-// OUT_DIR/menu-carousel.png (the ring half a step on, Mr Cool chosen).
+// OUT_DIR/menu-carousel.png (the ring half a step on, Mr Cool chosen), and Zadodiz with his
+// speech bubble: OUT_DIR/menu-zadodiz.png (the panel), OUT_DIR/menu-zadodiz-main.png and
+// OUT_DIR/menu-zadodiz-drifted.png (the main view at both ends of the drift).
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -37,9 +39,10 @@ struct Look {
   float menuTimer;  // the scene's drift: 20 where a start leaves it, 10.47 at its left end
 };
 constexpr Look kLooks[] = {
-    {"menu-main.png", false, 0.0f, 0.0f, 1, 20.0f},     {"menu-drifted.png", false, 0.0f, 0.0f, 1, 10.47f},
-    {"menu-character.png", true, 0.0f, 2.0f, 1, 20.0f}, {"menu-switch.png", true, 5.0f, 2.0f, 1, 20.0f},
-    {"menu-carousel.png", true, 0.0f, 0.5f, 5, 20.0f},
+    {"menu-main.png", false, 0.0f, 0.0f, 1, 20.0f},         {"menu-drifted.png", false, 0.0f, 0.0f, 1, 10.47f},
+    {"menu-character.png", true, 0.0f, 2.0f, 1, 20.0f},     {"menu-switch.png", true, 5.0f, 2.0f, 1, 20.0f},
+    {"menu-carousel.png", true, 0.0f, 0.5f, 5, 20.0f},      {"menu-zadodiz.png", true, 0.0f, 3.0f, 2, 20.0f},
+    {"menu-zadodiz-main.png", false, 0.0f, 0.0f, 2, 20.0f}, {"menu-zadodiz-drifted.png", false, 0.0f, 0.0f, 2, 10.47f},
 };
 
 // Progress and top lists, so that every part of the menu has something to show.
