@@ -467,16 +467,18 @@ TEST_F(PauseMenu, OnlyTheButtonUnderThePointerLooksPressedAlsoTurned) {
     }
   }
 
-  // A locked next level is pressed within the next-level rectangle, drawn at its own size.
+  // A locked next level is drawn at its own size, wider than the next-level rectangle it is
+  // tested against; it answers on all of what is drawn, and looks pressed wherever it answers.
   gd->setFlip_screen(false);
   gd->levels_clear();
   gd->setStars_bank(1);
   const float x = 0.5f * kW + 0.35f * kH;
-  const float nextW = 140.0f * kS * 1.13f;
+  const float lockedW = 170.0f * kS * 1.13f;
   const struct {
     float dx;
     bool pressed;
-  } edges[] = {{0.5f * nextW - 1.0f, true}, {0.5f * nextW + 1.0f, false}};
+  } edges[] = {
+      {0.5f * 140.0f * kS * 1.13f + 1.0f, true}, {0.5f * lockedW - 1.0f, true}, {0.5f * lockedW + 1.0f, false}};
   for (const auto& e : edges) {
     canvas.metrics().pointerFromTop = kH - y;
     canvas.metrics().pointerFromLeft = x + e.dx;
