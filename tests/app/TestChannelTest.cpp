@@ -141,6 +141,8 @@ TEST_F(ChannelTest, KeysAndTextGoThroughTheGamesKeyTranslation) {
       {Kind::Typed, platform::kKeyDelete},
       {Kind::KeyUp, platform::kKeyDelete},
       {Kind::Typed, '@'},  // a shifted digit is no key of the game's, but it types its sign
+      {Kind::KeyUp, '2'},  // releases of keys whose press the game never had, as Input gives them
+      {Kind::KeyUp, 'a'},  // (Control+A types nothing)
   };
   EXPECT_EQ(delivered, want);
 }

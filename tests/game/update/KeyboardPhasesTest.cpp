@@ -296,13 +296,13 @@ TEST_F(KeyboardPhasesTest, AFullNameTellsOfTheLetterItRefused) {
   gd->ianimator()->setFrame(40);
   gd->setLevelName("abcdefghijklmnopqrs");
   for (const std::uint16_t key : {std::uint16_t('t'), std::uint16_t('%'), std::uint16_t(0x7F), std::uint16_t('t')}) {
-    press(key);
+    type(key);
     tick();
   }
   EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
   EXPECT_EQ(gd->level_name_refused_at(), 0);
   gd->ianimator()->setFrame(75);
-  press('u');
+  type('u');
   tick();
   EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
   EXPECT_EQ(gd->level_name_refused_at(), 76);
