@@ -526,6 +526,8 @@ void OpenGLRenderer::keyDown(std::uint16_t code) {
 
 void OpenGLRenderer::keyUp(std::uint16_t code) { addKeyUp(gd_, code); }
 
+void OpenGLRenderer::keyTyped(std::uint16_t code) { addTypedKey(gd_, code); }
+
 void OpenGLRenderer::mouseDown(float x, float y, std::int32_t clickCount) { addMouseClick(gd_, x, y, clickCount); }
 
 void OpenGLRenderer::mouseDragged(float x, float y) { addMouseClick(gd_, x, y, 1); }

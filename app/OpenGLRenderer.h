@@ -51,6 +51,8 @@ class OpenGLRenderer final : public FrameLoop::Target {
   // Input, recorded for the next tick.
   void keyDown(std::uint16_t code);
   void keyUp(std::uint16_t code);
+  // A character typed, or a delete key pressed, for the text fields.
+  void keyTyped(std::uint16_t code);
   void mouseDown(float x, float y, std::int32_t clickCount);
   void mouseDragged(float x, float y);
   void mouseUp();

@@ -31,6 +31,30 @@ constexpr std::size_t kMaxStampedTicks = 10000;
 // A wait that names no bound of its own ends after this many ticks (20 minutes of game).
 constexpr std::int64_t kDefaultWaitTicks = 30 * 60 * 20;
 
+// What a key pressed as `down` types, as SDL's text input on a US keyboard would have it
+// right after the press: a letter (a capital with Shift), a digit (its sign with Shift) or
+// a space; nothing for any other key, or with Control or Alt held.
+bool typedByKey(const SDL_Event& down, SDL_Event& text) {
+  const SDL_Keycode sym = down.key.keysym.sym;
+  const Uint16 mod = down.key.keysym.mod;
+  if (down.type != SDL_KEYDOWN || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return false;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  char c = 0;
+  if (sym >= 'a' && sym <= 'z') {
+    c = static_cast<char>(shift ? sym - 'a' + 'A' : sym);
+  } else if (sym >= '0' && sym <= '9') {
+    c = shift ? ")!@#$%^&*("[sym - '0'] : static_cast<char>(sym);
+  } else if (sym == SDLK_SPACE) {
+    c = ' ';
+  } else {
+    return false;
+  }
+  std::memset(&text, 0, sizeof text);
+  text.type = SDL_TEXTINPUT;
+  text.text.text[0] = c;
+  return true;
+}
+
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> out;
@@ -284,6 +308,7 @@ std::string TestChannel::at(std::int64_t tick, const std::vector<std::string>& w
       return "ok " + std::to_string(tick);
     }
     stamp(tick, e);
+    if (SDL_Event typed; typedByKey(e, typed)) stamp(tick, typed);
     if (kind == "keydown") return "ok " + std::to_string(tick);
     // A whole press: down for one tick, up on the next.
     stamp(tick + 1, up);
@@ -310,6 +335,7 @@ std::string TestChannel::text(std::int64_t tick, const std::string& what) {
     std::string error;
     if (!keyEvent(k, true, down, &error) || !keyEvent(k, false, up, &error)) return "error " + error;
     stamp(t, down);
+    if (SDL_Event typed; typedByKey(down, typed)) stamp(t, typed);
     stamp(t + 1, up);
     t += 2;
   }

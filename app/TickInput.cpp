@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "app/OpenGLRenderer.h"
+#include "game/state/GameData.h"
+
+static_assert(static_cast<std::size_t>(GameData::typed_keys_capacity) >= TickInput::kMaxTypedPerTick,
+              "a tick's typed characters must all find room in the game's queue");
 
 using platform::InputEvent;
 
@@ -17,6 +21,7 @@ void TickInput::takeForTick(std::vector<InputEvent>& out) {
   std::size_t beyondBound = waiting_.size() > kMaxWaiting ? waiting_.size() - kMaxWaiting : 0;
   bool pointerTaken = false;
   bool pressTaken = false;
+  std::size_t typedTaken = 0;
   // The keys this share has moved, each with the way it went.
   std::vector<std::pair<std::uint16_t, Kind>> keysMoved;
   auto movedOtherWay = [&keysMoved](std::uint16_t key, Kind way) {
@@ -38,11 +43,19 @@ void TickInput::takeForTick(std::vector<InputEvent>& out) {
       case Kind::KeyUp:
         fits = !movedOtherWay(e.key, e.kind);
         break;
+      case Kind::Typed:
+        fits = typedTaken < kMaxTypedPerTick;
+        break;
     }
+    // Typed characters past the game's room for them would be lost: not even a flood
+    // pushes them into this tick.
+    if (e.kind == Kind::Typed && !fits) break;
     if (!fits && beyondBound == 0) break;
     if (beyondBound > 0) --beyondBound;
     if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
       keysMoved.emplace_back(e.key, e.kind);
+    } else if (e.kind == Kind::Typed) {
+      ++typedTaken;
     } else {
       pointerTaken = true;
       pressTaken = pressTaken || e.kind == Kind::MouseDown;
@@ -70,6 +83,9 @@ void recordInput(OpenGLRenderer& renderer, const std::vector<InputEvent>& events
         break;
       case Kind::MouseUp:
         renderer.mouseUp();
+        break;
+      case Kind::Typed:
+        renderer.keyTyped(e.key);
         break;
     }
   }

@@ -12,7 +12,9 @@
 // - a press or a release of the button is the first pointer event (a release after a drag
 //   waits, so the tick sees where the pointer was let go);
 // - no pointer event follows a press (the tick sees where the press began);
-// - a key goes down or up at most once (its auto-repeat is no change).
+// - a key goes down or up at most once (its auto-repeat is no change);
+// - at most kMaxTypedPerTick characters typed (and delete keys), as many as the game keeps
+//   for a tick: the rest wait, in order, for the next.
 //
 // Game thread only.
 #include <cstddef>
@@ -28,6 +30,8 @@ class TickInput {
   // More waiting events than this (a flood no hand makes) are not spread over the ticks:
   // the oldest go to the next tick together, as they come.
   static constexpr std::size_t kMaxWaiting = 64;
+  // The typed characters one tick takes: the game's queue of them holds as many.
+  static constexpr std::size_t kMaxTypedPerTick = 32;
 
   // Events in the order the window (or a test) gave them.
   void add(const std::vector<platform::InputEvent>& events);

@@ -8,7 +8,54 @@ namespace {
 
 bool isLatin1Letter(std::int32_t c) { return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7; }
 
+bool isDeleteKey(std::uint16_t code) { return code == kKeyDelete || code == kKeyForwardDelete; }
+
 }  // namespace
+
+std::vector<std::uint16_t> typedCharacters(std::string_view utf8) {
+  std::vector<std::uint16_t> out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    } else {
+      ++i;  // a stray continuation byte, or one no character begins with
+      continue;
+    }
+    bool whole = i + length <= utf8.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        whole = false;
+      } else {
+        c = (c << 6) | (next & 0x3F);
+      }
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are no characters.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!whole || c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      ++i;
+      continue;
+    }
+    i += length;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // control characters type nothing
+    out.push_back(c > 0xFFFF ? std::uint16_t{0xFFFD} : static_cast<std::uint16_t>(c));
+  }
+  return out;
+}
 
 std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t sdlModifiers) {
   // The arrows and the delete keys count whatever modifiers are held.
@@ -57,17 +104,26 @@ void Input::translate(const SDL_Event& event, std::int32_t windowHeight, std::ve
     case SDL_KEYDOWN: {
       const std::int32_t scancode = event.key.keysym.scancode;
       auto it = held_.find(scancode);
+      std::uint16_t code = 0;
       if (it != held_.end()) {
-        // Auto-repeat: the same code again, as the key still means what it meant.
-        out.push_back({InputEvent::Kind::KeyDown, it->second});
-        return;
+        // Auto-repeat: the same code again, as the key still means what it meant. On X this
+        // is also a key released and pressed again close together (SDL takes the pair for
+        // a repeat), so each one is a delete of its own.
+        code = it->second;
+      } else {
+        const auto translated = translateKey(event.key.keysym.sym, event.key.keysym.mod);
+        if (!translated) return;
+        code = *translated;
+        held_[scancode] = code;
       }
-      const auto code = translateKey(event.key.keysym.sym, event.key.keysym.mod);
-      if (!code) return;
-      held_[scancode] = *code;
-      out.push_back({InputEvent::Kind::KeyDown, *code});
+      out.push_back({InputEvent::Kind::KeyDown, code});
+      // The delete keys edit what is typed: they go with the characters, in their order.
+      if (isDeleteKey(code)) out.push_back({InputEvent::Kind::Typed, code});
       return;
     }
+    case SDL_TEXTINPUT:
+      for (const std::uint16_t c : typedCharacters(event.text.text)) out.push_back({InputEvent::Kind::Typed, c});
+      return;
     case SDL_KEYUP: {
       const std::int32_t scancode = event.key.keysym.scancode;
       auto it = held_.find(scancode);

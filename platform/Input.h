@@ -2,12 +2,22 @@
 // Keyboard and mouse, as the game expects them: key presses become the game's UTF-16 key
 // codes (letters, digits and the space bar as themselves, the arrows and the two delete
 // keys as the codes saved key bindings rely on) and mouse positions are window points with
-// the origin at the bottom left. Everything else a keyboard can do (Return, Escape,
-// punctuation, function keys, shortcuts with Control, Alt or the Super key) never reaches
-// the game.
+// the origin at the bottom left. Everything else a keyboard can do as a key (Return,
+// Escape, punctuation, function keys, shortcuts with Control, Alt or the Super key) never
+// reaches the game.
+//
+// Typing is apart from the keys. The text fields (a level's name, a level code) take what
+// the keyboard typed: the characters of SDL's text input, which the window system made of
+// each key with the layout and the modifiers that key came with, and the two delete keys,
+// one for every press SDL reports (its repeats included). The key codes cannot stand in for
+// that: on X, SDL's record of the modifiers lags behind keys typed close together (a capital
+// comes out small, or the other way round), a release and a press of one key close
+// together come as one press and its auto-repeat, and a key's code is the letter of a US
+// keyboard, not what another layout types.
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 union SDL_Event;
@@ -26,10 +36,16 @@ inline constexpr std::uint16_t kKeyForwardDelete = 0xF728;
 // (not both) is on; a shifted digit types a symbol on common layouts and is ignored.
 std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t sdlModifiers);
 
+// The characters of a piece of SDL's text input (UTF-8), as UTF-16 code units the game
+// keeps: control characters and malformed bytes left out, a character beyond the 16-bit
+// range as U+FFFD (no field takes it, and the code field says so).
+std::vector<std::uint16_t> typedCharacters(std::string_view utf8);
+
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseDragged };
+  // Typed: a character typed, or one of the two delete keys pressed, for the text fields.
+  enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseDragged, Typed };
   Kind kind = Kind::KeyDown;
-  std::uint16_t key = 0;  // keys: the game's code
+  std::uint16_t key = 0;  // keys: the game's code; typed: the character, or kKeyDelete / kKeyForwardDelete
   float x = 0.0f;         // mouse: window points, origin at the bottom left
   float y = 0.0f;
   std::int32_t clickCount = 0;  // mouse down: 1 single, 2 double, ...; dragged: 1

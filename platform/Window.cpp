@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,63 @@ void fitToDesktop(SDL_Window* window) {
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+// The X display and the window's own X id; null where the window is not on X (Wayland).
+struct X11Window {
+  Display* display = nullptr;
+  ::Window window = 0;
+};
+
+X11Window x11Of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+// Whether the root window's _NET_SUPPORTED (the window manager's list of what it does)
+// holds `feature`.
+bool managerSupports(Display* display, ::Window root, const char* feature) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  const Atom wanted = XInternAtom(display, feature, True);
+  if (supported == None || wanted == None) return false;
+  bool found = false;
+  long offset = 0;
+  for (;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, supported, offset, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success) {
+      return false;
+    }
+    if (data && type == XA_ATOM && format == 32) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data) XFree(data);
+    if (found || after == 0 || count == 0) return found;
+    offset += static_cast<long>(count);
+  }
+}
+
 }  // namespace
+
+bool windowManagerDoesFullscreen(SDL_Window* window) {
+  const X11Window x = x11Of(window);
+  // Elsewhere (Wayland) the compositor is always there to carry it out.
+  if (!x.display) return true;
+  // A running window manager holds the WM_Sn selection of its screen (the hold goes with
+  // its connection, so one that has ended leaves nothing behind), and one that makes
+  // windows full screen lists _NET_WM_STATE_FULLSCREEN among what it supports.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x.display, x.window, &attributes)) return false;
+  const int screen = XScreenNumberOfScreen(attributes.screen);
+  const std::string selection = "WM_S" + std::to_string(screen);
+  const Atom wmSelection = XInternAtom(x.display, selection.c_str(), False);
+  if (XGetSelectionOwner(x.display, wmSelection) == None) return false;
+  return managerSupports(x.display, RootWindow(x.display, screen), "_NET_WM_STATE_FULLSCREEN");
+}
 
 std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   auto fail = [&](const std::string& what) -> std::shared_ptr<Window> {
@@ -152,8 +209,9 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   std::shared_ptr<Window> w(new Window());
   w->display_scale_ = readDisplayScale();
 
-  const Uint32 flags =
-      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Full screen is asked for once the window exists, when it is known whether a window
+  // manager will carry it out (or the game must cover the screen itself).
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   // Multisampling costs four times the fill on a scaled display for little gain, so only an
   // ordinary screen asks for it, and a driver without it gets a window without. A renderer
   // that draws on the processor pays for every sample in frame time (more than twice the
@@ -179,7 +237,7 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     w->window_ = nullptr;
   };
   const bool wantMultisample = w->display_scale_ <= 1.0f;
-  if (!openOne(false, SDL_WINDOW_HIDDEN)) {
+  if (!openOne(false, 0)) {
     closeOne();
   } else if (wantMultisample && !isSoftwareRenderer(rendererName())) {
     closeOne();
@@ -187,16 +245,19 @@ std::shared_ptr<Window> Window::open(const WindowConfig& config, std::string* er
       closeOne();
       openOne(false, 0);
     }
-  } else {
-    SDL_ShowWindow(w->window_);
   }
   if (!w->window_ || !w->context_) {
     auto result = fail("No OpenGL pixel format: OpenGL 2.1 window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return result;
   }
-  w->fullscreen_ = config.fullscreen;
-  if (!w->fullscreen_) fitToDesktop(w->window_);
+  // Made full screen while still hidden: a window manager then maps it full screen at once.
+  const bool fullscreen = config.fullscreen && w->setFullscreen(true);
+  SDL_ShowWindow(w->window_);
+  if (!fullscreen) fitToDesktop(w->window_);
+  // The text fields take SDL's text input (what the layout typed); SDL starts it on a
+  // desktop by itself, but not everywhere.
+  SDL_StartTextInput();
   w->readSize();
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->surface_.swapIntervalSet = SDL_GL_SetSwapInterval(1) == 0;
@@ -306,7 +367,28 @@ std::int32_t Window::originY() const {
 
 bool Window::setFullscreen(bool on) {
   if (on == fullscreen_) return true;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (on && !windowManagerDoesFullscreen(window_)) {
+    // No window manager to carry the request out (a bare X server, or one too simple):
+    // the window itself is laid over the whole display, without a frame, and goes back to
+    // its place and size after.
+    SDL_Rect bounds{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+    covering_ = true;
+  } else if (!on && covering_) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    covering_ = false;
+  } else {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  }
   fullscreen_ = on;
   // Back in a window: one that, with its title bar, fits the desktop's usable area, so the
   // card strip at the bottom is not left under the panel or past the screen's edge.

@@ -2,7 +2,8 @@
 // The game's one window with its OpenGL context, on SDL2: a compatibility GL 2.1 context,
 // double-buffered, 16-bit depth, 8-bit stencil, and four-sample multisampling when the
 // display is not scaled and the driver offers it. The game always starts borderless full
-// screen and draws in step with the display (swap interval 1).
+// screen (with no window manager to do it, by covering the display itself) and draws in step
+// with the display (swap interval 1).
 //
 // Used only on the game thread.
 #include <cstdint>
@@ -67,6 +68,11 @@ std::string displayMissing(const char* display, const char* waylandDisplay, cons
 // Whether SDL_VIDEODRIVER (a driver's name, or several separated by commas) names `driver`.
 bool videoDriverNamed(const char* videoDriver, const std::string& driver);
 
+// Whether the window system carries out a full-screen request for `window`: on X, only a
+// running window manager that supports _NET_WM_STATE_FULLSCREEN does; without one the
+// request is never answered and the game covers the screen itself.
+bool windowManagerDoesFullscreen(SDL_Window* window);
+
 // True for the renderers that draw on the processor (Mesa's llvmpipe, softpipe and swrast),
 // where multisampling multiplies the cost of every frame.
 bool isSoftwareRenderer(const char* rendererName);
@@ -110,7 +116,8 @@ class Window {
 
   bool isFullscreen() const { return fullscreen_; }
   // Switches between borderless full screen and the window; false when it failed (the
-  // window stays as it was).
+  // window stays as it was). Where no window manager carries full screen out, the window is
+  // laid over the display's bounds itself, and put back where it was, at its size, after.
   bool setFullscreen(bool on);
 
   const GLSurfaceInfo& surface() const { return surface_; }
@@ -127,6 +134,12 @@ class Window {
   void* context_ = nullptr;
   WindowSize size_;
   bool fullscreen_ = false;
+  // Full screen made by the game itself (no window manager carried it out), and the
+  // window's place and size before, to go back to.
+  bool covering_ = false;
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_;
   GLSurfaceInfo surface_;
   float display_scale_ = 1.0f;
   double next_frame_ = 0.0;

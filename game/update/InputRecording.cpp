@@ -16,6 +16,15 @@ void addKeyUp(GameData& gd, std::uint16_t code) {
   removeKeyHeld(gd, code);
 }
 
+void addTypedKey(GameData& gd, std::uint16_t code) {
+  if (gd.typed_keys_size() < gd.typed_keys_capacity) gd.typed_keys_append(code);
+}
+
+std::uint16_t getTypedKey(const GameData& gd, std::int32_t i) {
+  const std::uint16_t* key = gd.typed_keys_at(i);
+  return key ? *key : 0;
+}
+
 std::uint16_t getKeyDown(const GameData& gd, std::int32_t i) {
   const std::uint16_t* key = gd.key_down_keys_at(i);
   return key ? *key : 0;
@@ -53,6 +62,7 @@ void resetKeyDown(GameData& gd) {
   gd.setKey_prev_held_count(gd.key_held_count());
   gd.setPrevious_key_down_count(gd.key_down_count());
   gd.key_down_keys_clear();
+  gd.typed_keys_clear();
 }
 
 void resetKeyUp(GameData& gd) { gd.key_up_keys_clear(); }

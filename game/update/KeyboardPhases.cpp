@@ -45,7 +45,9 @@ bool isLevelNameCharacter(std::uint16_t key) {
 bool isNewKey(const GameData& gd) {
   return gd.was_key_down() && gd.key_down_count() > 0 && gd.key_down_count() > gd.previous_key_down_count();
 }
-bool hasQueuedKey(const GameData& gd) { return gd.was_key_down() && gd.key_down_count() > 0; }
+// The text fields take what was typed, not the keys' codes: the characters the keyboard's
+// layout made, with the modifiers each key came with.
+bool hasTypedKey(const GameData& gd) { return gd.typed_key_count() > 0; }
 
 // Appends or deletes by one key; anything not allowed is ignored.
 void typeInto(std::string& text, std::uint16_t key, std::size_t limit, bool (*allowed)(std::uint16_t)) {
@@ -125,12 +127,12 @@ void handleStartAndTextKeys(GameData& gd, GameTick& tick) {
     } else if (!gd.controls_enabled() && !gd.isFinished() && !gd.camera_mode() && gd.key_prev_held_count() == 0) {
       startRace(gd);
     }
-  } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasQueuedKey(gd)) {
-    // Every key of the tick, in the order typed: keys that come close together (a fast
+  } else if (gd.game_state() == kStateUserLevels && gd.le_download_menu_on() && hasTypedKey(gd)) {
+    // Everything typed in the tick, in its order: keys that come close together (a fast
     // typist's rollover, a repeat) share a tick.
-    for (std::int32_t i = 0; i < gd.key_down_count(); ++i) typeLevelCode(gd, getKeyDown(gd, i));
-  } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasQueuedKey(gd)) {
-    for (std::int32_t i = 0; i < gd.key_down_count(); ++i) typeLevelName(gd, getKeyDown(gd, i));
+    for (std::int32_t i = 0; i < gd.typed_key_count(); ++i) typeLevelCode(gd, getTypedKey(gd, i));
+  } else if (gd.game_state() == kStateEditorMenu && !gd.le_sharing_menu_on() && hasTypedKey(gd)) {
+    for (std::int32_t i = 0; i < gd.typed_key_count(); ++i) typeLevelName(gd, getTypedKey(gd, i));
   }
 }
 
@@ -248,27 +250,24 @@ std::string keyNoteName(std::uint16_t key) {
   return "THAT KEY";
 }
 
-}  // namespace
-
-void captureConfiguredKey(GameData& gd, GameTick&) {
-  const std::uint16_t key = getKeyDown(gd, 0);
-  if (key == 0) return;
+// One key offered to the open capture; false when the capture goes on waiting.
+bool captureKey(GameData& gd, std::uint16_t key) {
   // "p" pauses the game (in either case, as the hot keys take it), so it cannot be a riding
   // key; the capture waits for another, and the page says why the key did nothing.
   if (heldKeyForm(key) == heldKeyForm('p')) {
     gd.setConfiguration_refusal(kKeyCapturePauseKey);
-    return;
+    return false;
   }
   const std::int32_t row = gd.configuration_capture_key();
   gd.setConfiguration_capture_key(0);
   gd.setConfiguration_refusal(kKeyCaptureTookKey);
-  if (row < 1 || row > 5) return;
+  if (row < 1 || row > 5) return true;
   const auto r = static_cast<std::size_t>(row - 1);
   // The restart key is never an arrow: the arrows ride. The capture ends without a change,
   // and the page says why.
   if (r == kRestartRow && isArrowKey(key)) {
     gd.setConfiguration_refusal(kKeyCaptureArrowReset);
-    return;
+    return true;
   }
   const std::uint16_t old = boundKey(gd, r);
   // One key does one thing: a key already bound elsewhere changes places with this row's
@@ -280,7 +279,7 @@ void captureConfiguredKey(GameData& gd, GameTick&) {
       showFailureAlert(gd, "Key In Use",
                        keyNoteName(key) + " is the " + kKeyRowNames[other] + " key. Choose another key for " +
                            kKeyRowNames[r] + ".");
-      return;
+      return true;
     }
     bindKey(gd, other, old);
     showFailureAlert(gd, "Keys Swapped",
@@ -289,6 +288,18 @@ void captureConfiguredKey(GameData& gd, GameTick&) {
     break;
   }
   bindKey(gd, r, key);
+  return true;
+}
+
+}  // namespace
+
+// The keys of the tick in their order, until one ends the capture: a refused key pressed
+// close before another does not take the other with it.
+void captureConfiguredKey(GameData& gd, GameTick&) {
+  for (std::int32_t i = 0; i < gd.key_down_keys_size(); ++i) {
+    const std::uint16_t key = getKeyDown(gd, i);
+    if (key != 0 && captureKey(gd, key)) return;
+  }
 }
 
 void handleEditorDeleteKey(GameData& gd, GameTick& tick) {

@@ -112,21 +112,38 @@ TEST_F(ChannelTest, InputStampedForATickReachesTheGameRightBeforeThatTick) {
   EXPECT_EQ(delivered[2].kind, Kind::MouseUp);
 }
 
+// A key that types brings SDL's text input with it, as a real key does; the text fields
+// take only that.
 TEST_F(ChannelTest, KeysAndTextGoThroughTheGamesKeyTranslation) {
   EXPECT_EQ(channel->command("at +1 key Left"), "ok 12");
   // From tick 13, each key down one tick and up the next: the last up on tick 20.
   EXPECT_EQ(channel->command("text +3 Ab 1"), "ok 20");
-  tickTo(20);
-  const std::vector<platform::InputEvent> want = {{Kind::KeyDown, platform::kKeyLeftArrow},
-                                                  {Kind::KeyUp, platform::kKeyLeftArrow},
-                                                  {Kind::KeyDown, 'A'},
-                                                  {Kind::KeyUp, 'A'},
-                                                  {Kind::KeyDown, 'b'},
-                                                  {Kind::KeyUp, 'b'},
-                                                  {Kind::KeyDown, ' '},
-                                                  {Kind::KeyUp, ' '},
-                                                  {Kind::KeyDown, '1'},
-                                                  {Kind::KeyUp, '1'}};
+  EXPECT_EQ(channel->command("at 21 key BackSpace"), "ok 22");
+  EXPECT_EQ(channel->command("at 23 key shift+2"), "ok 24");
+  EXPECT_EQ(channel->command("at 25 key ctrl+a"), "ok 26");
+  tickTo(26);
+  const std::vector<platform::InputEvent> want = {
+      {Kind::KeyDown, platform::kKeyLeftArrow},
+      {Kind::KeyUp, platform::kKeyLeftArrow},
+      {Kind::KeyDown, 'A'},
+      {Kind::Typed, 'A'},
+      {Kind::KeyUp, 'A'},
+      {Kind::KeyDown, 'b'},
+      {Kind::Typed, 'b'},
+      {Kind::KeyUp, 'b'},
+      {Kind::KeyDown, ' '},
+      {Kind::Typed, ' '},
+      {Kind::KeyUp, ' '},
+      {Kind::KeyDown, '1'},
+      {Kind::Typed, '1'},
+      {Kind::KeyUp, '1'},
+      {Kind::KeyDown, platform::kKeyDelete},
+      {Kind::Typed, platform::kKeyDelete},
+      {Kind::KeyUp, platform::kKeyDelete},
+      {Kind::Typed, '@'},  // a shifted digit is no key of the game's, but it types its sign
+      {Kind::KeyUp, '2'},  // releases of keys whose press the game never had, as Input gives them
+      {Kind::KeyUp, 'a'},  // (Control+A types nothing)
+  };
   EXPECT_EQ(delivered, want);
 }
 

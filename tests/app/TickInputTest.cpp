@@ -113,6 +113,57 @@ TEST_F(TickInputTest, EveryPressAndReleaseIsSeenByATickOfItsOwnInOrder) {
   }
 }
 
+// What the text fields are given, tick by tick: every character typed and every delete, in
+// the order typed, however close together they came, and no tick given more than the game
+// keeps for one.
+TEST_F(TickInputTest, EveryTypedCharacterReachesATickInOrder) {
+  auto typedKey = [](std::uint16_t k) { return InputEvent{Kind::Typed, k}; };
+  // Ten Backspaces in a burst, as SDL reports them on X: one press, nine repeats, each
+  // with its delete, and one release.
+  std::vector<InputEvent> backspaces;
+  for (int i = 0; i < 10; ++i) {
+    backspaces.push_back(keyDown(127));
+    backspaces.push_back(typedKey(127));
+  }
+  backspaces.push_back(keyUp(127));
+  // Ten X's in a burst, each pressed and let go; then far more characters than a tick keeps.
+  std::vector<InputEvent> letters, flood;
+  for (int i = 0; i < 10; ++i) {
+    letters.insert(letters.end(), {keyDown('X'), typedKey('X'), keyUp('X')});
+  }
+  for (int i = 0; i < 100; ++i) flood.push_back(typedKey(static_cast<std::uint16_t>('a' + i % 26)));
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> batch;
+  };
+  const Case cases[] = {{"ten Backspaces in a burst", backspaces},
+                        {"ten letters in a burst", letters},
+                        {"a hundred characters at once", flood}};
+  for (const Case& c : cases) {
+    std::vector<std::uint16_t> want;
+    for (const InputEvent& e : c.batch) {
+      if (e.kind == Kind::Typed) want.push_back(e.key);
+    }
+    OpenGLRenderer r(*gd_, services(), 0);
+    r.resizeWithWidth(1440, 900, 0, 0);
+    r.update();
+    r.update();
+    TickInput input;
+    input.add(c.batch);
+    std::vector<std::uint16_t> seen;
+    for (int tick = 0; tick < 200 && input.waiting() > 0; ++tick) {
+      std::vector<InputEvent> share;
+      input.takeForTick(share);
+      recordInput(r, share);
+      EXPECT_LE(gd_->typed_key_count(), static_cast<std::int32_t>(TickInput::kMaxTypedPerTick)) << c.what;
+      for (std::int32_t i = 0; i < gd_->typed_key_count(); ++i) seen.push_back(getTypedKey(*gd_, i));
+      r.update();
+      EXPECT_EQ(gd_->typed_key_count(), 0) << c.what << ": a tick's typing outlived it";
+    }
+    EXPECT_EQ(seen, want) << c.what;
+  }
+}
+
 TEST_F(TickInputTest, AFloodOfClicksIsNotHeldBackForEver) {
   std::vector<InputEvent> flood;
   for (int i = 0; i < 500; ++i) {

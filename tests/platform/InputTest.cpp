@@ -1,11 +1,13 @@
-// Keyboard and mouse translation: the game's key codes, the keys it never sees, the
-// bottom-left mouse origin, click counts, and releases when the focus goes.
+// Keyboard and mouse translation: the game's key codes, the keys it never sees, what the
+// keyboard typed for the text fields, the bottom-left mouse origin, click counts, and
+// releases when the focus goes.
 #include "platform/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +105,81 @@ TEST(InputTest, ANameWithASpaceTypesThrough) {
   }
   EXPECT_EQ(typed, "My  r1");
   EXPECT_EQ(input.keysDown(), 0u);
+}
+
+SDL_Event textEvent(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+TEST(InputTest, TypedCharactersFromUtf8) {
+  struct Case {
+    const char* utf8;
+    std::vector<std::uint16_t> typed;
+  };
+  const Case cases[] = {
+      {"Dune Run", {'D', 'u', 'n', 'e', ' ', 'R', 'u', 'n'}},
+      {"?!", {'?', '!'}},
+      {"\xc3\xa9\xc3\x9f", {0xE9, 0xDF}},  // é ß
+      {"\xe2\x82\xac", {0x20AC}},          // €
+      {"\xf0\x9f\x98\x80"
+       "a",
+       {0xFFFD, 'a'}},  // past 16 bits: no field takes it
+      {"a\x01\x7f\xc2\x85"
+       "b",
+       {'a', 'b'}},                      // control characters type nothing
+      {"\xc3", {}},                      // cut short
+      {"\xc3z", {'z'}},                  // no continuation
+      {"\xc0\xaf\xe0\x80\xafx", {'x'}},  // overlong forms
+      {"\xed\xa0\x80y", {'y'}},          // a lone surrogate
+      {"\xf4\x90\x80\x80", {}},          // past U+10FFFF
+      {"\x80\xbf\xff", {}},              // bytes no character begins with
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::typedCharacters(c.utf8), c.typed) << c.utf8;
+}
+
+// What the text fields are given: the text SDL's input made of each key, as the keyboard's
+// layout and the modifiers that key came with typed it, and a delete for every press of a
+// delete key SDL reports. On X, keys typed close together come with SDL's modifiers of
+// another moment (Shift still on for the u of "Du"), and one key released and pressed again
+// at once comes as a press and its repeat: neither may change what was typed.
+TEST(InputTest, TypingIsTheTextInputAndEveryDeletePress) {
+  Input input;
+  std::vector<InputEvent> out;
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_d, SDL_SCANCODE_D, KMOD_LSHIFT), 800, out);
+  input.translate(textEvent("D"), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_d, SDL_SCANCODE_D, KMOD_LSHIFT), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_u, SDL_SCANCODE_U, KMOD_LSHIFT), 800, out);  // Shift long gone
+  input.translate(textEvent("u"), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_u, SDL_SCANCODE_U, KMOD_LSHIFT), 800, out);
+  // Three Backspaces in a burst: SDL reports a press and two repeats, one release.
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, true), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, true), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_LCTRL), 800, out);
+  // The arrows and a key the game does not know type nothing; a German keyboard's "?" is
+  // text, whatever its key's code.
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE), 800, out);
+  input.translate(keyEvent(SDL_KEYDOWN, 0xDF, SDL_SCANCODE_MINUS, KMOD_LSHIFT), 800, out);
+  input.translate(textEvent("?"), 800, out);
+
+  std::vector<std::uint16_t> typed, pressed;
+  for (const InputEvent& e : out) {
+    if (e.kind == Kind::Typed) typed.push_back(e.key);
+    if (e.kind == Kind::KeyDown) pressed.push_back(e.key);
+  }
+  const std::vector<std::uint16_t> wantTyped = {'D', 'u', 127, 127, 127, 0xF728, '?'};
+  EXPECT_EQ(typed, wantTyped);
+  // The keys themselves keep their codes, for the riding keys and the key set-up.
+  const std::vector<std::uint16_t> wantPressed = {'D', 'U', 127, 127, 127, 0xF728, 0xF702, 0xDF};
+  EXPECT_EQ(pressed, wantPressed);
+  // Each delete is typed right after its own press, so deletes and letters keep their order.
+  const auto firstDelete = std::find(out.begin(), out.end(), InputEvent{Kind::KeyDown, 127});
+  ASSERT_NE(firstDelete, out.end());
+  EXPECT_EQ(*(firstDelete + 1), (InputEvent{Kind::Typed, 127}));
 }
 
 TEST(InputTest, KeyReleaseReportsWhatItsPressReported) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The layout follows the window the game really has, on an X display with no window manager
-# (xvfb_run.sh starts none): there a full-screen request is never carried out and the
-# window's minimum size is not held, while SDL still reports the size it asked for.
+# (xvfb_run.sh starts none): there nobody carries out a full-screen request (the game covers
+# the display itself) and the window's minimum size is not held.
 #
-#   a fresh save starts full screen on a 1920 x 1080 display: the window keeps 1280 x 800,
-#   and the screens are laid out on that -> the window resized to 1000 x 700: laid out on
+#   a fresh save starts full screen on a 1920 x 1080 display: the window covers it, and the
+#   screens are laid out on all of it -> F11: a 1280 x 800 window, laid out on that -> the
+#   window resized to 1000 x 700: laid out on
 #   that -> 700 x 600, below the minimum and narrower than 4:3: laid out on 800 x 600 and
 #   drawn scaled into the middle of the window, and the pause button pressed where it is
 #   drawn pauses the race -> the level list at that size -> 1000 x 500: laid out on
@@ -45,10 +46,13 @@ wait_state "level_loads>=1" "a fresh save loading level 1"
 wait_shown 'game_state 5' "level 1's race on the window"
 window=$(xdotool search --name '^Rallyvane$' | head -n 1)
 [ -n "$window" ] || fail "no window named Rallyvane"
-read -r w h <<<"$(window_size)"
-[ "$w $h" != "1920 1080" ] || fail "the window went full screen: the display has a window manager after all"
-wait_state "screen_max_x=$w screen_max_y=$h" "the layout on the window's own $w x $h after the refused full screen" 10
-shot refused-full-screen
+[ "$(window_size)" = "1920 1080" ] || fail "the full-screen window does not cover the display: $(window_size)"
+wait_state "screen_max_x=1920 screen_max_y=1080" "the layout on the whole display" 10
+shot full-screen
+xdotool key F11
+wait_state "screen_max_x=1280 screen_max_y=800" "the layout on the 1280 x 800 window after F11" 10
+[ "$(window_size)" = "1280 800" ] || fail "F11 left a $(window_size) window, not 1280 x 800"
+shot window
 
 resize_to 1000 700 1000 700
 settle 10

@@ -31,6 +31,12 @@ class KeyboardPhasesTest : public RidingFixture {
     gd->setWas_key_down(true);
   }
   void release(std::uint16_t key) { addKeyUp(*gd, key); }
+  // A key that types `c` (a delete key: 127 or 0xF728), as the shell hands it over: the
+  // key's press and what it typed.
+  void type(std::uint16_t c) {
+    press(c);
+    addTypedKey(*gd, c);
+  }
   // The keyboard's share of a tick, then the end of the tick's input.
   void tick() {
     handleStartAndTextKeys(*gd, t);
@@ -254,7 +260,7 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
     gd->setLevel_code_refusal(kCodeFieldTookKey);
     gd->setLevelName("");
     for (const char* p = c.typed; *p; ++p) {
-      press(static_cast<std::uint16_t>(static_cast<unsigned char>(*p)));
+      type(static_cast<std::uint16_t>(static_cast<unsigned char>(*p)));
       tick();
     }
     EXPECT_EQ(c.state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), c.expected);
@@ -265,19 +271,60 @@ TEST_F(KeyboardPhasesTest, LevelCodeAndLevelNameTyping) {
     gd->setGame_state(state);
     gd->setLevelCodeDownload("");
     gd->setLevelName("");
-    for (const char key : {'a', 'b', 'c', '\x7f', 'd'}) press(static_cast<std::uint16_t>(key));
+    for (const char key : {'a', 'b', 'c', '\x7f', 'd'}) type(static_cast<std::uint16_t>(key));
     tick();
     EXPECT_EQ(state == kStateUserLevels ? gd->levelCodeDownload() : gd->levelName(), "abd");
   }
   // Forward delete works too; the sharing panel stops the name.
   gd->setLevelName("ab");
-  press(0xF728);
+  type(0xF728);
   tick();
   EXPECT_EQ(gd->levelName(), "a");
   gd->setLe_sharing_menu_on(true);
-  press('z');
+  type('z');
   tick();
   EXPECT_EQ(gd->levelName(), "a");
+}
+
+// The fields take what the keyboard typed, not the keys' codes: a key's code carries the
+// modifiers as SDL last knew them (late, when keys come close together) and a US keyboard's
+// letter, while the text is what the layout made of that very key. Bursts arrive whole.
+TEST_F(KeyboardPhasesTest, TheTextFieldsTakeWhatWasTypedNotTheKeyCodes) {
+  for (const GameState state : {kStateUserLevels, kStateEditorMenu}) {
+    SCOPED_TRACE(state);
+    const bool code = state == kStateUserLevels;
+    gd->setGame_state(state);
+    gd->setLe_download_menu_on(true);
+    gd->setLe_sharing_menu_on(false);
+    gd->setLevelCodeDownload("");
+    gd->setLevelName("");
+    auto field = [&] { return code ? gd->levelCodeDownload() : gd->levelName(); };
+    // Shift was let go before u, but SDL's modifiers still said Shift: the key came as 'U'.
+    press('U');
+    addTypedKey(*gd, 'u');
+    press('A');
+    addTypedKey(*gd, 'A');
+    tick();
+    EXPECT_EQ(field(), "uA");
+    // A key that typed nothing (a shifted digit's code on its own, an arrow) types nothing.
+    press('3');
+    press(kLeftKey);
+    tick();
+    EXPECT_EQ(field(), "uA");
+    // Ten deletes in one tick (a burst of Backspaces) all delete.
+    gd->setLevelCodeDownload("abcd");
+    gd->setLevelName("Dune RunXXXXXXXXXX");
+    for (int i = 0; i < 10; ++i) type(127);
+    tick();
+    EXPECT_EQ(field(), code ? "" : "Dune Run");
+  }
+  // A German keyboard's "?" (Shift and the key right of 0, whose code is ß) is a "?".
+  gd->setGame_state(kStateEditorMenu);
+  gd->setLevelName("Zug");
+  press(0xDF);
+  addTypedKey(*gd, '?');
+  tick();
+  EXPECT_EQ(gd->levelName(), "Zug?");
 }
 
 // A letter the full name cannot take is refused where the player sees it: the level menu is
@@ -289,13 +336,13 @@ TEST_F(KeyboardPhasesTest, AFullNameTellsOfTheLetterItRefused) {
   gd->ianimator()->setFrame(40);
   gd->setLevelName("abcdefghijklmnopqrs");
   for (const std::uint16_t key : {std::uint16_t('t'), std::uint16_t('%'), std::uint16_t(0x7F), std::uint16_t('t')}) {
-    press(key);
+    type(key);
     tick();
   }
   EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
   EXPECT_EQ(gd->level_name_refused_at(), 0);
   gd->ianimator()->setFrame(75);
-  press('u');
+  type('u');
   tick();
   EXPECT_EQ(gd->levelName(), "abcdefghijklmnopqrst");
   EXPECT_EQ(gd->level_name_refused_at(), 76);
@@ -314,6 +361,17 @@ TEST_F(KeyboardPhasesTest, CapturingAConfiguredKey) {
   EXPECT_EQ(gd->key_accelerate(), 'w');
   EXPECT_EQ(gd->configuration_capture_key(), 0);
   EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
+
+  // The pause key and another close behind it, in one tick: the other is taken, not lost.
+  gd->setConfiguration_capture_key(1);
+  press('p');
+  press('e');
+  press('f');
+  tick();
+  EXPECT_EQ(gd->key_accelerate(), 'e');
+  EXPECT_EQ(gd->configuration_capture_key(), 0);
+  EXPECT_EQ(gd->configuration_refusal(), kKeyCaptureTookKey);
+  gd->setKey_accelerate('w');
 
   gd->setConfiguration_capture_key(5);
   press(kLeftKey);  // an arrow is no restart key, but the capture closes, saying why
