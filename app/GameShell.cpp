@@ -261,7 +261,7 @@ ShellServices GameShell::Running::servicesForTheRun() {
   services.world.network = network_;
   if (options_.sound) {
     // The game's sound calls play from the handles the renderer's sound bank loaded.
-    // Its picks come from the game's one generator, as every other draw does.
+    // Its picks come from GameData's seeded generator, as the game's own draws do.
     GameShell& shell = shell_;
     shell.audio_ = std::make_unique<GameAudio>(
         [&shell]() -> SoundHandles* { return shell.renderer_ ? &shell.renderer_->soundBank().handles() : nullptr; },
@@ -456,8 +456,9 @@ bool GameShell::openWindow() {
 }
 
 void GameShell::seedTheGame() {
-  // The game's one random generator is seeded once, here; the draws of a run differ from
-  // the last run's, and nothing else seeds it.
+  // GameData's generator, the one the game's own draws (the world's, the sound's picks) take
+  // from, is seeded once, here; the draws of a run differ from the last run's, and nothing
+  // else seeds it. The save files' seeds come from the engine's generator (`randomInt`).
   std::uint32_t seed = 0;
   if (!platform::randomBytes(&seed, sizeof seed))
     gameLog("[ERROR] No random bytes: the game's draws start from a fixed seed.");

@@ -12,10 +12,15 @@
 
 namespace {
 
-// The frame rate's own fields: every drawing changes them.
-constexpr bool drawnOnly(std::string_view name) {
+// Fields no picture shows anew: the frame rate's own (every drawing changes them), the music's
+// swelling gain (heard, not seen), and the screen's corners on the ground, which follow the
+// camera: its followed point and zoom are fields of their own, and its breathing sway, which
+// moves the corners a little every tick while paused, is counted in half-pixel steps by
+// `overlayMotion`.
+constexpr bool notShown(std::string_view name) {
   return name == "frames" || name == "time_now" || name == "last_time" || name == "fpsc" ||
-         name == "drawn_particle_count";
+         name == "drawn_particle_count" || name == "musicVolume" || name == "screen_tl" || name == "screen_tr" ||
+         name == "screen_bl" || name == "screen_br";
 }
 
 template <class T>
@@ -50,7 +55,7 @@ class EntriesOf final : public ShownGameData::Copy {
 template <class Visitor>
 void visitShownFields(const GameData& gd, Visitor& v) {
 #define RV_SHOWN_FIELD(field, setter) \
-  if constexpr (!drawnOnly(#field)) v.item(gd.field());
+  if constexpr (!notShown(#field)) v.item(gd.field());
 #define RV_SHOWN_RAW(field) v.item(gd.field);
 #define RV_SHOWN_TABLE(name, count, capacity) v.entries(gd.name##_entries());
   RV_GAMEDATA_FIELD_LIST(RV_SHOWN_FIELD, RV_SHOWN_RAW)

@@ -21,12 +21,13 @@
 class GameData;
 
 // GameData as a drawing showed it: every field but the frame rate's own (`frames`,
-// `time_now`, `last_time`, `fpsc`, `drawn_particle_count`), which every drawing changes, by
-// value. Plain data (numbers, flags, points, the records and tables made of them) is kept as
-// its bytes; texts, property lists, references and the records that hold texts as copies,
-// compared with their own ==. A table tied to its count is kept over its entries in use.
-// A reference is the same while it names the same object: what the object holds (a body's
-// place, a particle) is the object's own and shows through the fields it moves.
+// `time_now`, `last_time`, `fpsc`, `drawn_particle_count`), which every drawing changes, the
+// music's gain (`musicVolume`) and the screen's corners on the ground (`screen_tl` ...), which
+// follow the camera and its sway (`overlayMotion` counts that), by value. Plain data (numbers, flags, points, the
+// records and tables made of them) is kept as its bytes; texts, property lists, references and the records that hold
+// texts as copies, compared with their own ==. A table tied to its count is kept over its entries in use. A reference
+// is the same while it names the same object: what the object holds (a body's place, a particle) is the object's own
+// and shows through the fields it moves.
 class ShownGameData {
  public:
   ShownGameData();

@@ -1,5 +1,6 @@
 #include "screens/OverlayMotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/state/GameData.h"
@@ -18,6 +19,15 @@ std::int32_t frameOf(const std::shared_ptr<Animations>& clock) { return clock ? 
 // this many ticks stays under half a pixel.
 constexpr std::int32_t kSwayStepTicks = 16;
 
+// While riding and paused the camera breathes: its target sways by sin(frame / 50) x 0.04 m
+// and the eye, 4.75 times as far out, the other way, turning the view by up to about 0.026
+// rad: some 20 pixels each way on a screen 800 high. Counted in half-pixel steps of a
+// 24-pixel swing (a little more than it moves) for the screen's height.
+std::int64_t cameraSwayStep(std::int32_t frame, std::int32_t screenHeight) {
+  const double pixels = 24.0 * std::max(screenHeight, 1) / 800.0;
+  return std::lround(std::sin(static_cast<double>(frame) / 50.0) * pixels / 0.5);
+}
+
 }  // namespace
 
 bool cursorShown(std::int32_t frame) { return frame % 15 <= 7; }
@@ -34,9 +44,11 @@ std::int64_t overlayMotion(const GameData& gd) {
       // It moves on a timer of its own, which GameData holds.
       break;
     case kStatePaused:
-      // The statistics line: which one, and its fade.
+      // The statistics line: which one, and its fade; and the race behind, which stands but
+      // for the camera's sway.
       add(ui / kRaceStatFrames);
       add(std::lround(255.0f * raceStatFade(ui)));
+      add(cameraSwayStep(ui, gd.screen_max_y()));
       break;
     case kStateLevelSelect:
       // The cards' sway, and the balance star's swing in its half-pixel steps.

@@ -4,6 +4,7 @@
 // few times a second whatever they say.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -144,6 +145,38 @@ TEST_F(StillFramesTest, AChangeToAnyFieldIsDrawn) {
     now += 0.016;
     EXPECT_TRUE(frame(now)) << c.what;
   }
+}
+
+// A paused race stands but for what the screens count as their motion (the statistics
+// fading in turn, the camera's sway in half-pixel steps): the ticks that swell the music and
+// move the screen's ground corners with the sway draw nothing more.
+TEST_F(StillFramesTest, APausedRaceIsDrawnOnlyAsItsMotionMoves) {
+  GameData& g = *gd;
+  g.setGame_state(kStatePaused);
+  g.ianimator()->setFrame(1000);
+  ASSERT_TRUE(frame(now));
+  std::int64_t motion = overlayMotion(g);
+  double lastDrawn = now;
+  int drawn = 0;
+  for (int tick = 1; tick <= 600; ++tick) {
+    now += 1.0 / 30.0;
+    g.ianimator()->incrementBy(1);
+    const float f = static_cast<float>(g.ianimator()->getFrame());
+    g.setMusicVolume(std::fabs(std::sin(f / 40.0f)));
+    g.setScreen_tl({-2.87f + 0.01f * std::sin(f / 50.0f), 6.8f});
+    g.setScreen_br({43.0f + 0.8f * std::sin(f / 50.0f), -30.5f});
+    const std::int64_t m = overlayMotion(g);
+    const bool expected = m != motion || now - lastDrawn >= StillFrames::kMaxStillSeconds;
+    const bool was = frame(now);
+    EXPECT_EQ(was, expected) << "tick " << tick;
+    if (was) {
+      motion = m;
+      lastDrawn = now;
+      ++drawn;
+    }
+  }
+  // A good part of the ticks stand (the sway steps come most ticks where it swings fastest).
+  EXPECT_LT(drawn, 480);
 }
 
 TEST_F(StillFramesTest, AStillScreenIsDrawnAFewTimesASecond) {

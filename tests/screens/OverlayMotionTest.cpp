@@ -81,9 +81,14 @@ TEST_F(OverlayMotion, EachScreenMovesAsOftenAsItsPictureChanges) {
        },
        0},
       // Ticks 1000 to 1060: the fade in of one statistic (5 steps), its fade out (5), the
-      // next one's first frame and its fade in (5); opaque in between.
-      {"the pause screen (a statistic fading out and the next in)", [](GameData& g) { g.setGame_state(kStatePaused); },
-       15},
+      // next one's first frame and its fade in (5); opaque in between; and the camera's sway
+      // behind in its half-pixel steps, slow there (sin(f / 50) near its turn).
+      {"the pause screen (a statistic fading out and the next in, the camera's sway)",
+       [](GameData& g) {
+         g.setGame_state(kStatePaused);
+         g.setScreen_max_y(800);
+       },
+       25},
       {"the keys panel capturing a key (it blinks)",
        [](GameData& g) {
          g.setGame_state(kStateMainMenu);
@@ -199,7 +204,9 @@ TEST_F(OverlayMotion, WhileTheMotionStandsTheScreenDrawsTheSame) {
          drawLevelShareMenu(g, c, c.metrics());
        }},
       {"the pause screen's statistics line", [](GameData& g) { g.setGame_state(kStatePaused); },
-       [](GameData& g, RecordingCanvas& c, std::span<const float>, StarCorners&) { drawRaceStats(g, c, 1.0f); }},
+       [](GameData& g, RecordingCanvas& c, std::span<const float>, StarCorners&) { drawRaceStats(g, c, 1.0f); },
+       // The camera's sway behind steps most ticks where it swings fastest.
+       100},
   };
   for (const Case& c : cases) {
     gd.setGame_state(kStateMainMenu);
