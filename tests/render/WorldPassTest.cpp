@@ -49,6 +49,17 @@ class WorldPassTest : public FakeDevice {
     context.reset();
     FakeDevice::TearDown();
   }
+  // The main menu's scene, with room for the camera's matrices the pass writes (GameData
+  // keeps pointers to them: they live as long as the test).
+  void showMainMenuScene() {
+    gd.setM_view(menuView.data());
+    gd.setM_view_unscaled(menuViewUnscaled.data());
+    gd.setM_unrotated_view(menuUnrotatedView.data());
+    gd.setM_unrotated_plane_projection(menuPlaneProjection.data());
+    gd.setIPad(true);
+    gd.setGame_state(kStateMainMenu);
+  }
+  std::array<float, 16> menuView{}, menuViewUnscaled{}, menuUnrotatedView{}, menuPlaneProjection{};
 
   void render(std::int32_t passMode = 0) {
     trace.clear();
@@ -554,16 +565,20 @@ TEST_F(WorldPassTest, MainMenuShowsOnlyTheChosenCharacter) {
 
 // The choose-player sign as the generator builds it: a board 100 x 50 on a post 90 high, its
 // foot on the menu's ground (drawing units).
-MeshBox choosePlayerSignBox() {
-  constexpr float ground = -35.980764f - 25.0f;
+// A model's bounds as the generator writes them.
+MeshBox boxBetween(std::array<float, 3> min, std::array<float, 3> max) {
   MeshBox box;
   box.empty = false;
-  const float min[3] = {140.0f, ground, -70.0f}, max[3] = {240.0f, ground + 135.0f, -57.0f};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     box.min[i] = min[i];
     box.max[i] = max[i];
   }
   return box;
+}
+
+MeshBox choosePlayerSignBox() {
+  constexpr float ground = -35.980764f - 25.0f;
+  return boxBetween({140.0f, ground, -70.0f}, {240.0f, ground + 135.0f, -57.0f});
 }
 
 // The sign's board drawn through the game's own menu camera lies whole on the screen in the main
@@ -574,13 +589,7 @@ TEST_F(WorldPassTest, ChoosePlayerSignIsWholeOnScreenInBothMenuViews) {
   addPart(menu);
   menu.names.back() = "TolvarSelected-ChoosePlayer";
   menu.boxes.push_back(choosePlayerSignBox());
-  std::array<float, 16> view{}, unscaled{}, unrotated{}, plane{};
-  gd.setM_view(view.data());
-  gd.setM_view_unscaled(unscaled.data());
-  gd.setM_unrotated_view(unrotated.data());
-  gd.setM_unrotated_plane_projection(plane.data());
-  gd.setIPad(true);
-  gd.setGame_state(kStateMainMenu);
+  showMainMenuScene();
   struct Keeper : TickShell {
     void setCameraView(const CameraView& v) override { kept = v; }
     CameraView kept;
@@ -596,7 +605,7 @@ TEST_F(WorldPassTest, ChoosePlayerSignIsWholeOnScreenInBothMenuViews) {
       GameTick tick;
       tick.services.shell = &keeper;
       updateCamera(gd, tick);
-      std::copy(view.begin(), view.end(), pass.view.m);
+      std::copy(menuView.begin(), menuView.end(), pass.view.m);
       context->renderQueue->state().buckets[BucketKind::Blended].clear();
       drawMainMenuScene(gd, *context, pass);
       ASSERT_EQ(queued(BucketKind::Blended).size(), 1u);
@@ -655,16 +664,7 @@ TEST_F(WorldPassTest, ChoosePlayerSignMovesWithTheCameraBetweenViews) {
 
 // The speech bubble as the generator builds it: an ellipse 120 x 56 about (85, 118) beside the
 // rider's head, 4 thick, and its tail down to (59, 72) (drawing units).
-MeshBox speechBubbleBox() {
-  MeshBox box;
-  box.empty = false;
-  const float min[3] = {25.0f, 72.0f, -2.0f}, max[3] = {145.0f, 146.0f, 2.0f};
-  for (int i = 0; i < 3; ++i) {
-    box.min[i] = min[i];
-    box.max[i] = max[i];
-  }
-  return box;
-}
+MeshBox speechBubbleBox() { return boxBetween({25.0f, 72.0f, -2.0f}, {145.0f, 146.0f, 2.0f}); }
 
 // Zadodiz's bubble drawn through the game's own menu camera: where its box lies on the screen
 // (normalised device coordinates) in the main view and in the character panel, at the window
@@ -676,13 +676,7 @@ TEST_F(WorldPassTest, SpeechBubbleIsWholeOnScreenInBothMenuViewsThroughoutTheDri
   addPart(menu);
   menu.names.back() = "ZadodizSelected-Speech";
   menu.boxes.push_back(speechBubbleBox());
-  std::array<float, 16> view{}, unscaled{}, unrotated{}, plane{};
-  gd.setM_view(view.data());
-  gd.setM_view_unscaled(unscaled.data());
-  gd.setM_unrotated_view(unrotated.data());
-  gd.setM_unrotated_plane_projection(plane.data());
-  gd.setIPad(true);
-  gd.setGame_state(kStateMainMenu);
+  showMainMenuScene();
   gd.setPlayer_character(2);
   struct Keeper : TickShell {
     void setCameraView(const CameraView& v) override { kept = v; }
@@ -703,7 +697,7 @@ TEST_F(WorldPassTest, SpeechBubbleIsWholeOnScreenInBothMenuViewsThroughoutTheDri
         GameTick tick;
         tick.services.shell = &keeper;
         updateCamera(gd, tick);
-        std::copy(view.begin(), view.end(), pass.view.m);
+        std::copy(menuView.begin(), menuView.end(), pass.view.m);
         context->renderQueue->state().buckets[BucketKind::Blended].clear();
         drawMainMenuScene(gd, *context, pass);
         ASSERT_EQ(queued(BucketKind::Blended).size(), 1u);
