@@ -209,7 +209,9 @@ class GameShell::Running {
   bool openTestChannel();
   void drawOnlyWhatChanged();
   void paceTheLoop();
-  bool quitRequested();
+  // The window asked to quit: saves the game; true when it may quit now (saved, or not
+  // saved a second time, the first failure having been told in the alert box).
+  bool saveAndMayQuit();
   void followTheWindow(const platform::WindowRequests& requests);
   void runWorkHandedBack();
   void runOneFrame();
@@ -372,14 +374,14 @@ bool GameShell::Running::round() {
   shell_.window_->pumpEvents(input_, events_, requests);
   if (!events_.empty() || requests.redraw) still_.somethingHappened();
   shell_.queueInput(events_);
-  if (requests.quit && quitRequested()) return false;
+  if (requests.quit && saveAndMayQuit()) return false;
   followTheWindow(requests);
   runWorkHandedBack();
   runOneFrame();
   return true;
 }
 
-bool GameShell::Running::quitRequested() {
+bool GameShell::Running::saveAndMayQuit() {
   if (delegate_->save_app_state()) {
     quitSave_ = AppDelegate::QuitSave::Kept;
     return true;

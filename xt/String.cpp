@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "xt/base/Random.h"
+#include "xt/base/LcgRandom.h"
 
 namespace xt {
 

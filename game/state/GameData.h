@@ -25,7 +25,7 @@
 
 #include "game/state/GameDataFields.gen.h"
 #include "game/state/GameRecords.h"
-#include "xt/Random.h"
+#include "xt/TinyMTRandom.h"
 
 class DataReader;
 class DataWriter;
@@ -80,7 +80,7 @@ class GameData : public GameDataFields {
   // seeded generator GameData holds, where rand() once drew them from the C library's
   // hidden, clock-seeded state. It starts from a fixed seed, so a GameData made in a test
   // draws the same numbers on every run; the shell seeds it once when the game starts. (The
-  // save files' seeds are not drawn here but with the engine's randomInt, xt/base/Random.h.)
+  // save files' seeds are not drawn here but with the engine's randomInt, xt/base/LcgRandom.h.)
   void seedRandom(std::uint32_t seed);
   // A source that answers every draw instead (the headless harness's rides from a seed of
   // their own, a test's scripted numbers); an empty one goes back to the generator.

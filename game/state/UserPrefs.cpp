@@ -17,8 +17,8 @@
 #include "platform/Paths.h"
 #include "xt/base/DataStream.h"
 #include "xt/base/FixedString.h"
+#include "xt/base/LcgRandom.h"
 #include "xt/base/Log.h"
-#include "xt/base/Random.h"
 
 namespace {
 

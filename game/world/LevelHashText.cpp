@@ -7,8 +7,8 @@
 
 #include "xt/base/DataStream.h"
 #include "xt/base/FileIO.h"
+#include "xt/base/LcgRandom.h"
 #include "xt/base/Log.h"
-#include "xt/base/Random.h"
 
 std::uint32_t levelFileHashOfBytes(const std::uint8_t* bytes, std::size_t n) {
   std::uint32_t crc = kLevelFileHashSeed;

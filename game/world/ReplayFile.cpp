@@ -10,8 +10,8 @@
 #include "game/state/GameData.h"
 #include "game/world/WorldResources.h"
 #include "xt/base/DataStream.h"
+#include "xt/base/LcgRandom.h"
 #include "xt/base/Log.h"
-#include "xt/base/Random.h"
 
 namespace {
 

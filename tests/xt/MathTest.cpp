@@ -5,7 +5,7 @@
 
 #include "xt/Mat4.h"
 #include "xt/MemoryStream.h"
-#include "xt/Random.h"
+#include "xt/TinyMTRandom.h"
 
 namespace {
 

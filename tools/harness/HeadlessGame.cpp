@@ -23,8 +23,8 @@
 #include "render/Rallyvane.h"
 #include "sound/SoundBank.h"
 #include "tests/game/world/GeneratedLevel.h"
+#include "xt/base/LcgRandom.h"
 #include "xt/base/Log.h"
-#include "xt/base/Random.h"
 
 // Null sound that counts what it was asked to play.
 class CountingSound final : public SoundSink {

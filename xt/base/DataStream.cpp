@@ -1,7 +1,7 @@
 #include "xt/base/DataStream.h"
 
 #include "xt/base/FileIO.h"
-#include "xt/base/Random.h"
+#include "xt/base/LcgRandom.h"
 
 #include <cstdio>
 #include <cstdlib>

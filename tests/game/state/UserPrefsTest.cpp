@@ -9,7 +9,7 @@
 #include "PrefsTestSupport.h"
 #include "TestSupport.h"
 #include "xt/base/DataStream.h"
-#include "xt/base/Random.h"
+#include "xt/base/LcgRandom.h"
 
 namespace {
 

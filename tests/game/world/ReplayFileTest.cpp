@@ -11,7 +11,7 @@
 
 #include "tests/game/state/TestSupport.h"
 #include "xt/base/DataStream.h"
-#include "xt/base/Random.h"
+#include "xt/base/LcgRandom.h"
 
 namespace {
 

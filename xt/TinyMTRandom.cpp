@@ -1,4 +1,4 @@
-#include "xt/Random.h"
+#include "xt/TinyMTRandom.h"
 
 #include <cmath>
 

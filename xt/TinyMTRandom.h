@@ -1,6 +1,6 @@
 #pragma once
 // The engine's small-state generator, the published TinyMT32 (parameters 0x8F7011EE,
-// 0xFC78FF1F, 0x3793FDFF). Separate from the game's global generator in xt/base/Random.h.
+// 0xFC78FF1F, 0x3793FDFF). Separate from the game's global generator in xt/base/LcgRandom.h.
 #include <cstdint>
 
 namespace xt {

@@ -1,4 +1,4 @@
-#include "xt/base/Random.h"
+#include "xt/base/LcgRandom.h"
 
 #include <atomic>
 #include <cmath>
