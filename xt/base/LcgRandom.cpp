@@ -154,14 +154,17 @@ float wrapValue(float v, float m) {
   const float quotient = v / m;
   // No circle, or a value too far out to count the turns of: there is no sound answer.
   if (!(m > 0.0f) || !std::isfinite(quotient) || std::fabs(quotient) > 1e18f) return 0.0f;
+  if (v >= 0.0f && v < m) return v;
   const std::int64_t q = static_cast<std::int64_t>(quotient);
-  float r = v;
-  if (v < 0.0f)
-    r = v + static_cast<float>(std::llabs(q) + 1) * m;
-  else if (v >= m)
-    r = v - static_cast<float>(q) * m;
-  // An exact multiple of m wraps to 0, not to m: the result stays inside [0, m).
-  if (r >= m || r < 0.0f) r = 0.0f;
+  // A negative value goes one whole turn further than its count of turns, so a negative
+  // exact multiple of m comes out as m (-360 on a circle of 360 is 360), not 0.
+  const bool negative = v < 0.0f;
+  const float r = negative ? v + static_cast<float>(std::llabs(q) + 1) * m : v - static_cast<float>(q) * m;
+  // Next to a multiple of m the rounded quotient can count a turn too many or too few: the
+  // result then lies a hair off its side of the circle ((0, m] for negative values, [0, m)
+  // for the others), and goes back onto it by one turn.
+  if (negative ? r <= 0.0f : r < 0.0f) return r + m;
+  if (negative ? r > m : r >= m) return r - m;
   return r;
 }
 

@@ -62,7 +62,9 @@ float deadZoneY(float x, float y, float d);
 bool almostEqualUlps(float a, float b, std::uint32_t maxUlps);
 bool almostEqualRelative(float a, float b, float maxRelative, float maxAbsolute);
 
-// v brought into [0, m).
+// v brought onto the circle: [0, m) for v >= 0, (0, m] for v < 0, so that a negative
+// exact multiple of m comes out as m (wrapValue(-360, 360) is 360, wrapValue(360, 360) 0).
+// The wrap functions below answer the same either way.
 float wrapValue(float v, float m);
 float wrapDistanceForward(float a, float b, float m);
 float wrapDistanceBackward(float a, float b, float m);

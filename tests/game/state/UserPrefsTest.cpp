@@ -273,13 +273,20 @@ TEST_F(UserPrefsFile, TheSeedIsTheEngineGeneratorsDrawNotTheGames) {
     ++gameDraws;
     return 0x12345678u;
   });
-  for (std::uint32_t state : {1u, 0x0badf00du, 0xfffffff0u}) {
-    setRandomGlobalState(state);
+  // Each state, its one step (state x 22695477 + 1), and the seed its 15-bit output
+  // (bits 16-30 of the step) gives: 2^31 x output / 32767, rounded, in single precision.
+  const struct {
+    std::uint32_t state, stepped, seed;
+  } draws[] = {
+      {1u, 0x015a4e36u, 22676148u},             // output 346
+      {0x0badf00du, 0xdbb8a8b2u, 1538832256u},  // output 23480
+      {0xfffffff0u, 0xea5b1cb1u, 1784403072u},  // output 27227
+  };
+  for (const auto& d : draws) {
+    setRandomGlobalState(d.state);
     g->saveUserPrefs();
-    std::uint32_t expected = state;
-    const std::int32_t seed = randomIntRange(&expected, 0, 0x7fffffff);
-    EXPECT_EQ(le32(readBytes(GameData::userPrefsPath()), 8), static_cast<std::uint32_t>(seed)) << state;
-    EXPECT_EQ(randomGlobalState(), expected) << "one step of the process-wide state";
+    EXPECT_EQ(le32(readBytes(GameData::userPrefsPath()), 8), d.seed) << d.state;
+    EXPECT_EQ(randomGlobalState(), d.stepped) << "one step of the process-wide state";
   }
   EXPECT_EQ(gameDraws, 0);
 }

@@ -282,12 +282,18 @@ TEST_F(ReplayFileTest, TheSeedIsTheEngineGeneratorsDrawNotTheGames) {
     ++gameDraws;
     return 0x12345678u;
   });
-  for (std::uint32_t state : {7u, 0xdeadbeefu}) {
-    setRandomGlobalState(state);
-    std::uint32_t expected = state;
-    const std::int32_t seed = randomIntRange(&expected, 0, 0x7fffffff);
-    EXPECT_EQ(le32(savedBytes(7), 8), static_cast<std::uint32_t>(seed)) << state;
-    EXPECT_EQ(randomGlobalState(), expected) << "one step of the process-wide state";
+  // Each state, its one step (state x 22695477 + 1), and the seed its 15-bit output
+  // (bits 16-30 of the step) gives: 2^31 x output / 32767, rounded, in single precision.
+  const struct {
+    std::uint32_t state, stepped, seed;
+  } draws[] = {
+      {7u, 0x09782374u, 158864112u},           // output 2424
+      {0xdeadbeefu, 0x192b597cu, 422261344u},  // output 6443
+  };
+  for (const auto& d : draws) {
+    setRandomGlobalState(d.state);
+    EXPECT_EQ(le32(savedBytes(7), 8), d.seed) << d.state;
+    EXPECT_EQ(randomGlobalState(), d.stepped) << "one step of the process-wide state";
   }
   EXPECT_EQ(gameDraws, 0);
 }

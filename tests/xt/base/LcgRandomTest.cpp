@@ -118,6 +118,12 @@ TEST(RandomGenerator, EdgeCases) {
       {"randomChance(0.5) below the middle", stateGiving(16383), [] { return V{double(randomChance(0.5f))}; }, {1}, 1},
       {"randomChance(0.5) above the middle", stateGiving(16384), [] { return V{double(randomChance(0.5f))}; }, {0}, 1},
       {"randomChance(-1)", stateGiving(0), [] { return V{double(randomChance(-1.0f))}; }, {0}, 1},
+      // A chance equal to its draw is taken: the comparison is p >= u.
+      {"randomChance(p) when the draw is exactly p",
+       stateGiving(16384),
+       [] { return V{double(randomChance(16384.0f * kRandomUnitScale))}; },
+       {1},
+       1},
       {"randomUnit at the top output is exactly 1", stateGiving(32767), [] { return V{randomUnit()}; }, {1.0}, 1},
       {"randomUnit at the lowest output", stateGiving(0), [] { return V{randomUnit()}; }, {0.0}, 1},
       {"randomSigned at the top output", stateGiving(32767), [] { return V{randomSigned()}; }, {1.0}, 1},
@@ -175,19 +181,28 @@ TEST(RandomGenerator, StepsAsTheSaveFilesScrambleAndReachBothBounds) {
   EXPECT_EQ(32767.0f * kRandomUnitScale, 1.0f);
   EXPECT_FLOAT_EQ(kRandomUnitScale, 3.051851e-5f);
 
-  // Every output of the widest range (one state per 15-bit output) stays in it.
+  // Over every output (one state per 15-bit output) the save files' range and the whole
+  // int32 range climb from their lower bound to their upper one and never step back: a
+  // span that wrapped, or a result past a bound held back, would break the climb.
+  std::int64_t lastSeed = -1, lastWide = std::int64_t{INT32_MIN} - 1;
   for (std::uint32_t out = 0; out <= 0x7fffu; ++out) {
     std::uint32_t state = stateGiving(out, 0x1234u);
     const std::int32_t v = randomIntRange(&state, 0, 0x7fffffff);
-    ASSERT_GE(v, 0) << out;
+    ASSERT_GE(v, lastSeed) << out;
+    lastSeed = v;
     std::uint32_t wide = stateGiving(out);
     const std::int32_t w = randomIntRange(&wide, INT32_MAX, INT32_MIN);
-    ASSERT_TRUE(w >= INT32_MIN && w <= INT32_MAX) << out;
+    ASSERT_GE(w, lastWide) << out;
+    lastWide = w;
   }
+  EXPECT_EQ(lastSeed, 0x7fffffff);
+  EXPECT_EQ(lastWide, INT32_MAX);
 
-  // A run of draws over 1..5 in both orders meets both bounds and nothing outside.
+  // A run of draws over 1..5 in both orders meets both bounds and nothing outside, and the
+  // directions point into all four quarters of the circle.
   setRandomGlobalState(4242);
   bool sawLow = false, sawHigh = false;
+  bool quarters[4] = {};
   for (int i = 0; i < 2000; ++i) {
     const int a = randomInt(5, 1), b = randomInt(1, 5);
     ASSERT_TRUE(a >= 1 && a <= 5 && b >= 1 && b <= 5);
@@ -195,10 +210,12 @@ TEST(RandomGenerator, StepsAsTheSaveFilesScrambleAndReachBothBounds) {
     sawHigh |= a == 5 || b == 5;
     const RandomVec2 d = randomDirection2();
     ASSERT_NEAR(d.x * d.x + d.y * d.y, 1.0f, 1e-5f);
+    quarters[(d.y < 0.0f ? 2 : 0) + (d.x < 0.0f ? 1 : 0)] = true;
     const RandomVec3 v = randomUnitVector3();
     ASSERT_NEAR(v.x * v.x + v.y * v.y + v.z * v.z, 1.0f, 1e-5f);
   }
   EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_TRUE(quarters[0] && quarters[1] && quarters[2] && quarters[3]);
 
   // seedRandomFromClock answers the state it set.
   const std::uint32_t reseeded = seedRandomFromClock();
@@ -227,18 +244,29 @@ TEST(Crc32, MatchesZlibAndContinues) {
   EXPECT_EQ(crc32TextUpdate(text, &t), whole);
 }
 
+// Each row: the case-folding CRC of a text, and whether it is the plain CRC of another.
+// Only "a" to "z" fold; the bytes just outside them ("`" 0x60 and "{" 0x7B) would fold onto
+// "@" and "[" if they did.
 TEST(Crc32, NoCaseFoldsOnlyLetters) {
-  std::uint32_t lower = 0, upper = 0, plain = 0;
-  crc32NoCase(reinterpret_cast<const std::uint8_t*>("abc"), 3, &lower);
-  crc32NoCase(reinterpret_cast<const std::uint8_t*>("ABC"), 3, &upper);
-  crc32Update(reinterpret_cast<const std::uint8_t*>("ABC"), 3, &plain);
-  EXPECT_EQ(lower, upper);
-  EXPECT_EQ(lower, plain);
-  std::uint32_t t1 = 0, t2 = 0;
-  EXPECT_EQ(crc32TextNoCase("Grass_01.PNG", &t1), crc32TextNoCase("grass_01.png", &t2));
-  // "{" is 0x7B, just past "z": it must not be folded to "[".
-  std::uint32_t brace = 0, bracket = 0;
-  EXPECT_NE(crc32TextNoCase("{", &brace), crc32TextNoCase("[", &bracket));
+  struct Case {
+    const char* text;
+    const char* plain;
+    bool same;
+  } cases[] = {
+      {"abc", "ABC", true}, {"ABC", "ABC", true}, {"Grass_01.png", "GRASS_01.PNG", true},
+      {"a", "A", true},     {"z", "Z", true},     {"`", "@", false},
+      {"`", "`", true},     {"{", "[", false},    {"{", "{", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::uint32_t bytes = 0, text = 0, plain = 0;
+    const auto n = static_cast<std::uint32_t>(std::strlen(c.text));
+    crc32NoCase(reinterpret_cast<const std::uint8_t*>(c.text), n, &bytes);
+    crc32TextNoCase(c.text, &text);
+    crc32TextUpdate(c.plain, &plain);
+    EXPECT_EQ(bytes, text);
+    EXPECT_EQ(bytes == plain, c.same) << c.plain;
+  }
 }
 
 TEST(NumericHelpers, DeadZonesAndComparisons) {
@@ -256,18 +284,53 @@ TEST(NumericHelpers, DeadZonesAndComparisons) {
   EXPECT_TRUE(almostEqualRelative(1000.0f, 1000.5f, 0.001f, 0.0f));
   EXPECT_FALSE(almostEqualRelative(1.0f, 2.0f, 0.1f, 0.5f));
   EXPECT_TRUE(almostEqualRelative(1e-9f, -1e-9f, 0.0f, 1e-6f));
+  // The difference is measured against the larger of the two: 0.5 is a third of 1.5 but
+  // half of 1, so within 0.34 in either order, and not within 0.3.
+  EXPECT_TRUE(almostEqualRelative(1.0f, 1.5f, 0.34f, 0.0f));
+  EXPECT_TRUE(almostEqualRelative(1.5f, 1.0f, 0.34f, 0.0f));
+  EXPECT_TRUE(almostEqualRelative(-1.0f, -1.5f, 0.34f, 0.0f));
+  EXPECT_FALSE(almostEqualRelative(1.0f, 1.5f, 0.3f, 0.0f));
 }
 
+// A negative value wraps one turn further than its count of turns: a negative exact
+// multiple of m comes out as m, a positive one as 0.
 TEST(NumericHelpers, WrappingOnACircle) {
   struct Case {
     float v, m, expected;
+    float tolerance = 0.0f;
   } cases[] = {
-      {-1, 360, 359}, {725, 360, 5}, {-360, 360, 0},        {360, 360, 0}, {-720, 360, 0},
-      {10, 360, 10},  {0, 360, 0},   {359.5f, 360, 359.5f}, {5, 0, 0},
+      {-1, 360, 359},
+      {725, 360, 5},
+      {-360, 360, 360},
+      {360, 360, 0},
+      {-720, 360, 360},
+      {-370, 360, 350},
+      {10, 360, 10},
+      {0, 360, 0},
+      {359.5f, 360, 359.5f},
+      {5, 0, 0},
+      // 0.9 is nine steps of 0.1 in decimals but a hair under them in floats; the quotient
+      // rounds up to 9 and would leave the remainder just below 0.
+      {0.9f, 0.1f, 0.1f, 1e-6f},
+      // -300 / 0.1 rounds to -3000, one turn short: the sum lands just past m.
+      {-300, 0.1f, 0.0f, 1e-5f},
   };
-  for (const Case& c : cases) EXPECT_EQ(wrapValue(c.v, c.m), c.expected) << c.v << " mod " << c.m;
+  for (const Case& c : cases) {
+    const float w = wrapValue(c.v, c.m);
+    EXPECT_NEAR(w, c.expected, c.tolerance) << c.v << " mod " << c.m;
+    if (c.m > 0) {
+      EXPECT_TRUE(c.v < 0 ? w > 0 && w <= c.m : w >= 0 && w < c.m) << c.v << " mod " << c.m;
+    }
+  }
   EXPECT_EQ(wrapDifference(10, 350, 360), -20.0f);
   EXPECT_EQ(wrapDifference(350, 10, 360), 20.0f);
+  // Half a turn apart both ways are as long: the forward way, negative.
+  EXPECT_EQ(wrapDifference(190, 10, 360), -180.0f);
+  EXPECT_EQ(wrapDifference(-170, 10, 360), -180.0f);
+  // A value wrapped to m and one wrapped to 0 stand on the same point.
+  EXPECT_EQ(wrapDistanceForward(-360, 0, 360), 360.0f);
+  EXPECT_EQ(wrapDistanceBackward(-360, 0, 360), 0.0f);
+  EXPECT_EQ(wrapDifference(-360, 20, 360), 20.0f);
   EXPECT_EQ(wrapDistanceForward(30, 30, 360), 360.0f);
   EXPECT_EQ(wrapDistanceBackward(30, 30, 360), 0.0f);
   EXPECT_EQ(wrapDistance(10, 350, 360), 20.0f);
