@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "xt/Widgets.h"
 
@@ -152,22 +153,78 @@ TEST_F(WidgetsTest, LogHoldsAtMost1024WidgetsPerFrame) {
   EXPECT_EQ(c.widgetCount, 0);
 }
 
+// Where a widget lands: each row declares its widgets in one frame and names the visible
+// and declared rectangles of the last one. An offset parent shifts a widget by its record's
+// visible x and y: a panel's place after clipping, a scroll view's rounded offsets.
 TEST_F(WidgetsTest, PanelsClipToParentAndShiftByOffsetParent) {
+  struct Case {
+    const char* what;
+    std::function<void(w::WidgetContext&)> declare;
+    w::WidgetRect visible, declared;
+  } cases[] = {
+      {"clipped by its parent",
+       [](w::WidgetContext& c) {
+         w::panel(c, 1, 10, 10, 100, 100, 0, 4, 0, 0);
+         w::panel(c, 9, 50, 50, 100, 100, 7, 0, 1, 0);  // sticks out right and below
+       },
+       {50, 50, 60, 60},
+       {50, 50, 100, 100}},
+      {"placed relative to a panel",
+       [](w::WidgetContext& c) {
+         w::panel(c, 1, 10, 10, 100, 100, 0, 4, 0, 0);
+         w::panel(c, 9, 5, 6, 10, 10, 0, 4, 0, 1);
+       },
+       {15, 16, 10, 10},
+       {15, 16, 10, 10}},
+      {"placed relative to a panel's clipped place, not its declared one",
+       [](w::WidgetContext& c) {
+         w::panel(c, 1, 10, 10, 100, 100, 0, 0, 0, 0);
+         w::panel(c, 2, -20, -30, 100, 100, 0, 0, 1, 0);  // clipped to start at 10, 10
+         w::panel(c, 9, 5, 6, 10, 10, 0, 0, 0, 2);
+       },
+       {15, 16, 10, 10},
+       {15, 16, 10, 10}},
+      {"placed relative to a scrolled view: by its rounded offsets, not its place",
+       [](w::WidgetContext& c) {
+         float sx = -30.4f, sy = -20.6f;
+         w::scrollView(c, 1, 100, 100, 50, 50, &sx, &sy, -100, 0, -100, 0);
+         w::panel(c, 9, 10, 10, 20, 20, 0, 0, 0, 1);
+       },
+       {-20, -11, 20, 20},
+       {-20, -11, 20, 20}},
+      {"placed relative to a panel that a scrolled view shifts",
+       [](w::WidgetContext& c) {
+         float sx = -30.4f, sy = -20.6f;
+         w::scrollView(c, 1, 0, 0, 50, 50, &sx, &sy, -100, 0, -100, 0);
+         w::panel(c, 2, 100, 200, 400, 400, 0, 0, 0, 1);  // at 70, 179
+         w::panel(c, 9, 5, 6, 10, 10, 0, 0, 2, 2);
+       },
+       {75, 185, 10, 10},
+       {75, 185, 10, 10}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    w::resetWidgetContext(c);
+    w::beginFrame(c, 0.1f);
+    row.declare(c);
+    w::WidgetRecord r;
+    ASSERT_TRUE(w::findWidget(c, 9, &r));
+    EXPECT_EQ(std::vector<int>({r.visible.x, r.visible.y, r.visible.w, r.visible.h}),
+              std::vector<int>({row.visible.x, row.visible.y, row.visible.w, row.visible.h}));
+    EXPECT_EQ(std::vector<int>({r.declared.x, r.declared.y, r.declared.w, r.declared.h}),
+              std::vector<int>({row.declared.x, row.declared.y, row.declared.w, row.declared.h}));
+  }
+
+  // The caller's values and the parent are kept; the log is read back by mask.
+  w::resetWidgetContext(c);
   w::beginFrame(c, 0.1f);
   w::panel(c, 1, 10, 10, 100, 100, 0, 4, 0, 0);
-  w::panel(c, 2, 50, 50, 100, 100, 7, 0, 1, 0);  // sticks out right and below
-  w::panel(c, 3, 5, 6, 10, 10, 0, 4, 0, 1);      // placed relative to panel 1
+  w::panel(c, 2, 50, 50, 100, 100, 7, 0, 1, 0);
+  w::panel(c, 3, 5, 6, 10, 10, 0, 4, 0, 1);
   w::WidgetRecord r;
   ASSERT_TRUE(w::findWidget(c, 2, &r));
-  EXPECT_EQ(r.visible.x, 50);
-  EXPECT_EQ(r.visible.w, 60);
-  EXPECT_EQ(r.visible.h, 60);
-  EXPECT_EQ(r.declared.w, 100);
   EXPECT_EQ(r.value1, 7);
   EXPECT_EQ(r.parentId, 1u);
-  ASSERT_TRUE(w::findWidget(c, 3, &r));
-  EXPECT_EQ(r.visible.x, 15);
-  EXPECT_EQ(r.visible.y, 16);
 
   w::WidgetRecord out[4];
   EXPECT_EQ(w::collectWidgets(c, out, 4, 4), 2);
@@ -293,6 +350,8 @@ TEST_F(WidgetsTest, DragPastLimitMovesAtQuarterSpeedAndSpringsBack) {
   w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
   w::endFrame(c);
   for (int i = 0; i < 2; ++i) {
+    // A slanted drag: the x axis, whose limits are both 0, does not scroll at all.
+    p.x -= 8;
     p.y -= 8;
     frame(0.1f, &p);
     w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
@@ -300,6 +359,7 @@ TEST_F(WidgetsTest, DragPastLimitMovesAtQuarterSpeedAndSpringsBack) {
   }
   // The first move started inside the limits (full speed), the second beyond (a quarter).
   EXPECT_FLOAT_EQ(sy, -8.0f - 2.0f);
+  EXPECT_EQ(sx, 0.0f);
 
   int frames = 0;
   do {
@@ -309,9 +369,54 @@ TEST_F(WidgetsTest, DragPastLimitMovesAtQuarterSpeedAndSpringsBack) {
   } while (sy != 0.0f && ++frames < 600);
   EXPECT_EQ(sy, 0.0f);  // snapped exactly onto the limit
   EXPECT_LT(frames, 600);
+  EXPECT_EQ(sx, 0.0f);
   w::WidgetRecord r;
   ASSERT_TRUE(w::findWidget(c, 1, &r));
   EXPECT_EQ(r.visible.y, 0);
+
+  // Back on its limit with the fling died away, the view's state goes: states that stayed
+  // would fill all 50 in time and leave later views without inertia or spring.
+  frames = 0;
+  do {
+    frame(1.0f / 60.0f, nullptr);
+    w::scrollView(c, 1, 0, 0, 100, 100, &sx, &sy, 0, 0, 0, 100);
+    w::endFrame(c);
+  } while (c.scrollStateCount > 0 && ++frames < 600);
+  EXPECT_EQ(c.scrollStateCount, 0);
+  EXPECT_EQ(sy, 0.0f);
+}
+
+// A finger that goes down on a button inside a scroll view and drags the view: the drag
+// takes the touch, so the button lets go of it and its release presses nothing. Once the
+// finger is up, the next tap presses the button again.
+TEST_F(WidgetsTest, ADragAcrossAButtonDoesNotPressItAndTheNextTapDoes) {
+  float sx = 0.0f, sy = 0.0f;
+  // One frame: the view, then a button on it at (20, 20) moving with the view's offset.
+  const auto declare = [&](const w::WidgetPoint* pointer) {
+    frame(0.1f, pointer);
+    w::scrollView(c, 1, 0, 0, 200, 200, &sx, &sy, 0, 0, -500, 500);
+    const bool pressed = w::button(c, 2, 20, 20, 40, 40, 0, 0, 0, 1);
+    w::endFrame(c);
+    return pressed;
+  };
+  w::WidgetPoint p{30, 30};
+  EXPECT_FALSE(declare(&p));
+  EXPECT_TRUE(w::isHot(c, 2)) << "the finger went down on the button";
+  p.y += 5;
+  EXPECT_FALSE(declare(&p));
+  EXPECT_TRUE(c.dragCaptured);
+  EXPECT_FALSE(w::isHot(c, 2)) << "the drag took the touch from the button";
+  EXPECT_FALSE(declare(nullptr)) << "the finger let go after a drag";
+  EXPECT_FALSE(c.dragCaptured) << "the touch is over";
+
+  // Wait for the fling to stop, then tap the button where it now is.
+  for (int i = 0; i < 100 && c.scrollStateCount > 0; ++i) declare(nullptr);
+  w::WidgetRecord r;
+  ASSERT_TRUE(w::findWidget(c, 2, &r));
+  const w::WidgetPoint tap{r.visible.x + 5, r.visible.y + 5};
+  EXPECT_FALSE(declare(&tap));
+  EXPECT_TRUE(w::isHot(c, 2));
+  EXPECT_TRUE(declare(nullptr)) << "a tap after the drag presses the button";
 }
 
 TEST_F(WidgetsTest, FiftyScrollStatesAtMost) {
