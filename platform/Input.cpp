@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -99,9 +101,23 @@ std::optional<std::uint16_t> translateKey(std::int32_t sdlKeycode, std::uint16_t
   return std::nullopt;
 }
 
+bool Input::typesText(const Pressed& key, const std::vector<std::uint16_t>& text) const {
+  const std::uint16_t mod = key.modifiers;
+  if (mod & (KMOD_LALT | KMOD_GUI)) return false;
+  if (mod & (KMOD_RALT | KMOD_MODE)) {
+    // AltGr's characters are typed; the right Alt of a layout without AltGr types the key's
+    // own letter (or its capital), a shortcut.
+    if (text.size() != 1) return true;
+    const std::optional<std::uint16_t> capital = translateKey(key.sym, KMOD_LSHIFT);
+    return text[0] != key.sym && !(capital && text[0] == *capital);
+  }
+  return !(mod & KMOD_CTRL);
+}
+
 void Input::translate(const SDL_Event& event, std::int32_t windowHeight, std::vector<InputEvent>& out) {
   switch (event.type) {
     case SDL_KEYDOWN: {
+      pressed_ = Pressed{event.key.keysym.sym, event.key.keysym.mod};
       const std::int32_t scancode = event.key.keysym.scancode;
       auto it = held_.find(scancode);
       std::uint16_t code = 0;
@@ -121,10 +137,15 @@ void Input::translate(const SDL_Event& event, std::int32_t windowHeight, std::ve
       if (isDeleteKey(code)) out.push_back({InputEvent::Kind::Typed, code});
       return;
     }
-    case SDL_TEXTINPUT:
-      for (const std::uint16_t c : typedCharacters(event.text.text)) out.push_back({InputEvent::Kind::Typed, c});
+    case SDL_TEXTINPUT: {
+      const std::vector<std::uint16_t> text = typedCharacters(event.text.text);
+      const std::optional<Pressed> key = std::exchange(pressed_, std::nullopt);
+      if (key && !typesText(*key, text)) return;
+      for (const std::uint16_t c : text) out.push_back({InputEvent::Kind::Typed, c});
       return;
+    }
     case SDL_KEYUP: {
+      pressed_.reset();
       const std::int32_t scancode = event.key.keysym.scancode;
       auto it = held_.find(scancode);
       if (it != held_.end()) {

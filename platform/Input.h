@@ -14,6 +14,14 @@
 // comes out small, or the other way round), a release and a press of one key close
 // together come as one press and its auto-repeat, and a key's code is the letter of a US
 // keyboard, not what another layout types.
+//
+// A shortcut types nothing. The window system makes text of a letter held with Alt or the
+// Super key as of any other ("b" for Alt+b), where a desktop takes such keys for its own
+// and the game keeps them out of its keys as well; Control makes control characters of most
+// keys, but not of all. So the text that comes with a key pressed with Control, the left Alt
+// or Super is dropped. The right Alt is AltGr on many layouts, whose characters ("@" with
+// AltGr+Q on a German keyboard) are typed; on a layout without it, it is Alt, and the text
+// that comes with it is the key's own letter: that is dropped.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -71,6 +79,14 @@ class Input {
   // the game was told about and no key stays held in the game.
   std::map<std::int32_t, std::uint16_t> held_;
   bool mouse_down_ = false;
+  // The key last pressed, until its text has come (SDL sends it right after the press) or
+  // a key is let go: the text an input method sends on its own follows no press.
+  struct Pressed {
+    std::int32_t sym;
+    std::uint16_t modifiers;
+  };
+  std::optional<Pressed> pressed_;
+  bool typesText(const Pressed& key, const std::vector<std::uint16_t>& text) const;
 };
 
 }  // namespace platform

@@ -182,6 +182,75 @@ TEST(InputTest, TypingIsTheTextInputAndEveryDeletePress) {
   EXPECT_EQ(*(firstDelete + 1), (InputEvent{Kind::Typed, 127}));
 }
 
+// What a key pressed with its modifiers types: each row presses the key (its modifiers as
+// SDL reports them with it), gives the text the window system made of it, and lets go. A
+// shortcut types nothing, though X makes text of it; AltGr's characters are typed.
+TEST(InputTest, ShortcutsTypeNothingAndAltGrCharactersAreTyped) {
+  struct Case {
+    const char* what;
+    SDL_Keycode sym;
+    SDL_Scancode scan;
+    Uint16 mod;
+    const char* text;  // null: SDL sends no text for it
+    std::vector<std::uint16_t> typed;
+  };
+  const Case cases[] = {
+      {"b", SDLK_b, SDL_SCANCODE_B, KMOD_NONE, "b", {'b'}},
+      {"Shift+b", SDLK_b, SDL_SCANCODE_B, KMOD_LSHIFT, "B", {'B'}},
+      {"Caps Lock, Num Lock and b", SDLK_b, SDL_SCANCODE_B, KMOD_CAPS | KMOD_NUM, "B", {'B'}},
+      {"Alt+b", SDLK_b, SDL_SCANCODE_B, KMOD_LALT, "b", {}},
+      {"Alt+Shift+b", SDLK_b, SDL_SCANCODE_B, KMOD_LALT | KMOD_LSHIFT, "B", {}},
+      {"Alt+Shift+7, which X makes a sign", SDLK_7, SDL_SCANCODE_7, KMOD_LALT | KMOD_LSHIFT, "&", {}},
+      {"Super+d", SDLK_d, SDL_SCANCODE_D, KMOD_LGUI, "d", {}},
+      {"the right Super+d", SDLK_d, SDL_SCANCODE_D, KMOD_RGUI, "d", {}},
+      {"Ctrl+c, which X makes a control character", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, "\x03", {}},
+      {"Ctrl+1, which X leaves a digit", SDLK_1, SDL_SCANCODE_1, KMOD_RCTRL, "1", {}},
+      {"Ctrl+Alt+b", SDLK_b, SDL_SCANCODE_B, KMOD_LCTRL | KMOD_LALT, "b", {}},
+      // A US keyboard's right Alt is Alt: X makes the key's own letter of it.
+      {"the right Alt+b without AltGr", SDLK_b, SDL_SCANCODE_B, KMOD_RALT, "b", {}},
+      {"the right Alt+Shift+b without AltGr", SDLK_b, SDL_SCANCODE_B, KMOD_RALT | KMOD_LSHIFT, "B", {}},
+      {"the right Alt+7 without AltGr", SDLK_7, SDL_SCANCODE_7, KMOD_RALT, "7", {}},
+      // A German keyboard's AltGr (SDL on X reports it as the right Alt).
+      {"AltGr+q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@", {'@'}},
+      {"AltGr+e", SDLK_e, SDL_SCANCODE_E, KMOD_RALT, "\xe2\x82\xac", {0x20AC}},
+      {"AltGr+7", SDLK_7, SDL_SCANCODE_7, KMOD_RALT, "{", {'{'}},
+      {"AltGr+Shift+m", SDLK_m, SDL_SCANCODE_M, KMOD_RALT | KMOD_LSHIFT, "\xc2\xba", {0xBA}},
+      {"Mode_switch+q", SDLK_q, SDL_SCANCODE_Q, KMOD_MODE, "@", {'@'}},
+      // Control with AltGr is AltGr where Control and Alt stand for it.
+      {"Ctrl+AltGr+q", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, "@", {'@'}},
+      {"Ctrl alone", SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input input;
+    std::vector<InputEvent> out;
+    input.translate(keyEvent(SDL_KEYDOWN, c.sym, c.scan, c.mod), 800, out);
+    if (c.text) input.translate(textEvent(c.text), 800, out);
+    input.translate(keyEvent(SDL_KEYUP, c.sym, c.scan, c.mod), 800, out);
+    // A plain key after it types as ever: nothing of the shortcut stays behind.
+    input.translate(keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X, KMOD_NONE), 800, out);
+    input.translate(textEvent("x"), 800, out);
+    std::vector<std::uint16_t> typed;
+    for (const InputEvent& e : out) {
+      if (e.kind == Kind::Typed) typed.push_back(e.key);
+    }
+    std::vector<std::uint16_t> want = c.typed;
+    want.push_back('x');
+    EXPECT_EQ(typed, want);
+  }
+
+  // Text that follows no press (an input method's) is typed, even after a shortcut whose
+  // key has been let go.
+  Input input;
+  std::vector<InputEvent> out;
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_LALT), 800, out);
+  input.translate(keyEvent(SDL_KEYUP, SDLK_b, SDL_SCANCODE_B, KMOD_LALT), 800, out);
+  out.clear();
+  input.translate(textEvent("\xc3\xa9"), 800, out);
+  const std::vector<InputEvent> composed = {{Kind::Typed, 0xE9}};
+  EXPECT_EQ(out, composed);
+}
+
 TEST(InputTest, KeyReleaseReportsWhatItsPressReported) {
   Input input;
   std::vector<InputEvent> out;

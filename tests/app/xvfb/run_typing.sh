@@ -5,7 +5,10 @@
 #
 #   a fresh save -> a new level in the editor -> the game started again in its level menu
 #   -> a name typed in one burst -> ten letters in one burst -> ten Backspaces in one burst
-#   -> QUIT, DOWNLOAD: a code typed in one burst, then two Backspaces and two letters in
+#   -> shortcuts (Alt+b, Super+d, Ctrl+c; on the US keyboard the right Alt, which is Alt
+#   there) and a letter after them in one burst: only the letter is typed -> QUIT, DOWNLOAD:
+#   a code typed in one burst (on the German keyboard then AltGr+Q, whose "@" reaches the
+#   field and is refused as no code's), then two Backspaces, two letters and shortcuts in
 #   another.
 #
 # With the layout "us" the keys are named as xdotool types them ("Dune Run", "AB4V"). With
@@ -83,6 +86,15 @@ xdotool type --delay 0 XXXXXXXXXX
 field_is levelName "${typed}XXXXXXXXXX"
 burst_of BackSpace 10
 field_is levelName "$typed"
+
+# Shortcuts type nothing, though X makes text of them; the letter after them is typed. On
+# a US keyboard the right Alt (X key code 108) is Alt; on the German one it is AltGr.
+shortcuts=(alt+b super+d ctrl+c)
+[ "$layout" = us ] && shortcuts+=(108+56)
+burst "${shortcuts[@]}" x
+field_is levelName "${typed}x"
+burst BackSpace
+field_is levelName "$typed"
 settle 10
 shot named
 
@@ -99,7 +111,15 @@ else
   code=AB4V
 fi
 field_is levelCodeDownload "$code"
-burst BackSpace BackSpace c d
+if [ "$layout" = de ]; then
+  # AltGr+Q types "@": it reaches the field, which is full and takes no sign, and says so.
+  burst 108+24
+  wait_state "$(cond level_code_refusal=2)" "the code field refusing the @ of AltGr+Q" 20 try ||
+    fail "AltGr+Q typed nothing (refusal '$(value level_code_refusal)')"
+  field_is levelCodeDownload "$code"
+fi
+# Shortcuts between the letters: the field, two short of a whole code, takes only c and d.
+burst BackSpace BackSpace alt+b c super+e ctrl+f d
 field_is levelCodeDownload "${code:0:2}cd"
 settle 10
 shot code-typed
