@@ -259,18 +259,37 @@ TEST(Controls, AControlLooksPressedWhereverItAnswersAndOnlyItsOwnAnswers) {
   EXPECT_GT(checkedLooks, 50u);
 }
 
-// The controls' names, one for each control: no id without a name of its own, no name for
-// two controls.
-TEST(Controls, EveryControlHasANameOfItsOwn) {
-  std::set<std::string> names;
-  for (std::size_t i = 0; i < kControlIdCount; ++i) {
-    const std::string name = controlName(static_cast<ControlId>(i));
-    EXPECT_NE(name, "?") << "control " << i;
-    EXPECT_TRUE(names.insert(name).second) << "\"" << name << "\" names two controls";
+// The tests above check the controls the screens of the table publish: a control that no
+// screen there publishes (one added to the game without a screen here that shows it) goes
+// unchecked. Each control is published by some screen, but for those the table does not
+// show yet, named here: closing a gap takes its name off. (That each control has a name of
+// its own, in its place, is checked where the names are, when the game is built.)
+TEST(Controls, EveryControlIsPublishedBySomeScreen) {
+  ASSERT_TRUE(GameArt::get().loaded());
+  const std::set<ControlId> notShownYet = {
+      ControlId::CardEdit,      // a card of the player's own levels
+      ControlId::ShareTweet,    // a share panel where tweeting is supported
+      ControlId::SharingTweet,  // the sharing panel once the level is shared
+      ControlId::SharingMail,
+      ControlId::EditorTexture,  // the editor with a piece chosen
+  };
+  std::set<ControlId> published;
+  for (const Screen& screen : screentable::screens()) {
+    GameData gd;
+    RecordingCanvas canvas;
+    ScreenServices services;
+    screentable::draw(screen, kControlSizes[0], screen.frames.front(), gd, canvas, services);
+    const ScreenControls controls = screenControls(gd, canvas.metrics(), canvas, {});
+    for (const ScreenControl& c : controls.all()) published.insert(c.id);
   }
+  for (std::size_t i = 0; i < kControlIdCount; ++i) {
+    const auto id = static_cast<ControlId>(i);
+    if (notShownYet.count(id)) {
+      EXPECT_FALSE(published.count(id)) << controlName(id) << " is shown now: take it off the list";
+    } else {
+      EXPECT_TRUE(published.count(id)) << controlName(id) << " is published by no screen of the table";
+    }
+  }
+  // Past the controls, a message names no control of them.
   EXPECT_STREQ(controlName(static_cast<ControlId>(kControlIdCount)), "?");
-  EXPECT_STREQ(controlName(ControlId::PanelBack), "panel back");
-  EXPECT_STREQ(controlName(ControlId::PanelClose), "panel close");
-  EXPECT_STREQ(controlName(ControlId::HudPause), "HUD pause");
-  EXPECT_STREQ(controlName(ControlId::Palette), "palette");
 }
