@@ -6,6 +6,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "game/world/BikeRig.h"
 #include "game/world/Replay.h"
 #include "game/world/physics/BodyPosition.h"
 #include "xt/base/Angles.h"
@@ -99,30 +100,57 @@ PartPose riderPartPoseFromFrame(const replay_position_frame& f, int32_t part) {
   }
 }
 
+PartPose riderPartPose(const GamePoint& body, float bodyAngle, const RiderLimbs& limbs, int32_t part) {
+  switch (part) {
+    case 0:
+      return at(body, bodyAngle);
+    case 1:
+      return at(limbs.head, limbs.headAngle);
+    case 2:
+    case 4:
+      return at(midpoint(limbs.shoulder, limbs.elbow), limbs.upperArmAngle);
+    case 3:
+    case 5:
+      return at(midpoint(limbs.elbow, limbs.hand), limbs.forearmAngle);
+    case 6:
+    case 8:
+      return at(midpoint(limbs.hip, limbs.knee), limbs.thighAngle);
+    case 7:
+    case 9:
+      return at(midpoint(limbs.knee, limbs.foot), limbs.shinAngle);
+    default:
+      return {};
+  }
+}
+
+PartPose riderPartStartPose(const GameData& gd, int32_t part) {
+  const PartPose frame = startBikePose(gd).body;
+  const SeatedRider rider = seatedRider({frame.x, frame.y}, frame.angle);
+  return riderPartPose(rider.body, rider.bodyAngle, rider.limbs, part);
+}
+
 PartPose riderPartLivePose(const GameData& gd, int32_t part) {
   if (part < 0 || part >= kRiderPartCount) return {};
+  if (gd.game_state() == kStateEditor) return riderPartStartPose(gd, part);
   if (gd.isCrashed() && gd.driverCreated()) {
     // The ragdoll's arm boxes lie along their body's x axis, a quarter turn from the
     // frame the arm meshes are built in; its legs and core share the pose's frame.
     if (const b2Body* body = ragdollPart(gd, part)) return fromBody(body, isArm(part) ? kQuarterTurn : 0.0f);
   }
-  switch (part) {
-    case 0:
-      return at(gd.driver_pos(), physics::bodyRotation(gd.mainBody()) + gd.driver_angle());
-    case 1:
-      return at(gd.head_pos(), gd.head_angle());
-    case 2:
-    case 4:
-      return at(midpoint(gd.armb(), gd.armm()), gd.driver_angle_arm_r_s1());
-    case 3:
-    case 5:
-      return at(midpoint(gd.armm(), gd.arme()), gd.driver_angle_arm_r_s2());
-    case 6:
-    case 8:
-      return at(midpoint(gd.legb(), gd.legm()), gd.driver_angle_leg_r_s1());
-    default:
-      return at(midpoint(gd.legm(), gd.lege()), gd.driver_angle_leg_r_s2());
-  }
+  RiderLimbs limbs;
+  limbs.head = gd.head_pos();
+  limbs.headAngle = gd.head_angle();
+  limbs.shoulder = gd.armb();
+  limbs.elbow = gd.armm();
+  limbs.hand = gd.arme();
+  limbs.upperArmAngle = gd.driver_angle_arm_r_s1();
+  limbs.forearmAngle = gd.driver_angle_arm_r_s2();
+  limbs.hip = gd.legb();
+  limbs.knee = gd.legm();
+  limbs.foot = gd.lege();
+  limbs.thighAngle = gd.driver_angle_leg_r_s1();
+  limbs.shinAngle = gd.driver_angle_leg_r_s2();
+  return riderPartPose(gd.driver_pos(), physics::bodyRotation(gd.mainBody()) + gd.driver_angle(), limbs, part);
 }
 
 bool ghostFrameNow(const GameData& gd, replay_position_frame& out) {
@@ -158,14 +186,19 @@ void riderPartTransforms(const GameData& gd, xt::Mat4& out, int32_t part) {
   out = partMatrix(pose, kRiderPartDepth[part]);
 }
 
-BikePose liveBikePose(const GameData& gd) {
+BikePose startBikePose(const GameData& gd) {
+  const GamePoint s = gd.level_start();
+  const BikeBodyPlaces places = newBikeBodyPlaces(s.y, -s.x, gd.level_start_angle() * kRadiansPerDegree);
   BikePose bike;
-  if (gd.game_state() == kStateEditor) {
-    const GamePoint s = gd.level_start();
-    bike.body = {s.y, -s.x, gd.level_start_angle() * kRadiansPerDegree};
-    bike.front = bike.back = bike.body;
-    return bike;
-  }
+  bike.body = at(places.frame, places.angle);
+  bike.front = at(places.frontWheel, places.angle);
+  bike.back = at(places.backWheel, places.angle);
+  return bike;
+}
+
+BikePose liveBikePose(const GameData& gd) {
+  if (gd.game_state() == kStateEditor) return startBikePose(gd);
+  BikePose bike;
   const b2Body* main = gd.mainBody();
   if (!main) return bike;
   bike.body = fromBody(main);

@@ -2,15 +2,19 @@
 // Where the bike, its rider and the carried figure stand, as model matrices without the
 // view: one answer for the drawing and for the shadow volumes, so a shadow can never part
 // from what casts it. Poses come from the live bodies, the animated rider, the ragdoll
-// after a crash, or a recorded frame (the ghost, the replay and the camera trail).
+// after a crash, or a recorded frame (the ghost, the replay and the camera trail); in the
+// editor from where a ride builds the bike at the level start and seats its rider there
+// (game/world/BikeRig.h), so the editor shows the bike and rider as a ride starts them.
 //
 // Frames used here: physics metres and radians in, drawing units (100 to a metre, a
 // physics point (x, y) drawn at (-100 y, 100 x)) and degrees in the matrices out.
 #include <cstdint>
 
+#include "game/state/GameRecords.h"
 #include "xt/Mat4.h"
 
 class GameData;
+struct RiderLimbs;
 struct replay_position_frame;
 
 inline constexpr int32_t kRiderPartCount = 10;
@@ -36,12 +40,19 @@ xt::Mat4 partMatrix(const PartPose& pose, float z);
 
 // --- the rider ---
 
+// Part 0..9 of the animated rider whose body stands at `body` turned by `bodyAngle`, with
+// these limbs (the zero pose outside 0..9): the body and head at their places, each arm and
+// leg part halfway between its two joints.
+PartPose riderPartPose(const GamePoint& body, float bodyAngle, const RiderLimbs& limbs, int32_t part);
+// The rider as a ride seats it on the bike at the level start (startBikePose), settled on
+// its seat with no lean: where the editor shows it.
+PartPose riderPartStartPose(const GameData& gd, int32_t part);
 // The part's pose from a recorded frame. Recorded legs carry a quarter turn more than the
 // live pose (the recording adds it), which is taken off again here.
 PartPose riderPartPoseFromFrame(const replay_position_frame& frame, int32_t part);
-// The live rider: the ragdoll after a crash with a rider (arm bodies lie a quarter turn
-// from the pose frame the meshes are built in, so that is added back), otherwise the
-// animated pose. A part index outside 0..9 gives the zero pose.
+// The live rider: in the editor the start pose; the ragdoll after a crash with a rider
+// (arm bodies lie a quarter turn from the pose frame the meshes are built in, so that is
+// added back), otherwise the animated pose. A part index outside 0..9 gives the zero pose.
 PartPose riderPartLivePose(const GameData& gd, int32_t part);
 // The recorded frame the replay shows at this game frame: only in the replay state, after
 // frame 0 and while the ghost track still runs. False (out untouched) otherwise.
@@ -63,7 +74,10 @@ void riderPartTransforms(const GameData& gd, xt::Mat4& out, int32_t part);
 struct BikePose {
   PartPose body, front, back;
 };
-// In the editor the level start; otherwise the three bodies (the origin without a frame).
+// The bike as a ride builds it at the level start: the frame at the start turned by the
+// start angle, each wheel where the ride puts its wheel body (newBikeBodyPlaces).
+BikePose startBikePose(const GameData& gd);
+// In the editor the start pose; otherwise the three bodies (the origin without a frame).
 BikePose liveBikePose(const GameData& gd);
 BikePose bikePoseFromFrame(const replay_position_frame& frame);
 // The place of a bike part: wheels and spikes turn with their wheel, the suspension sits

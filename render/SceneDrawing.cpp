@@ -328,7 +328,10 @@ void drawRiderParts(const RenderServices& rs, GameData& gd, std::int32_t copy, c
 
 void drawElements(ResourceContext& rc, const GameData& gd, const ScenePass& pass, const SceneTint& tint) {
   if (!rc.renderQueue) return;
-  if (gd.game_state() == kStateEditor) drawBikeAndRider(rc, gd, pass, tint, false, false);
+  if (gd.game_state() == kStateEditor) {
+    drawBikeAndRider(rc, gd, pass, tint, false, false);
+    drawRiderParts(rc, gd, pass, 0, tint, false, false);
+  }
   ModeState modes(*rc.renderQueue, pass);
   for (int32_t i = 0; i < gd.elements_size(); ++i) {
     const auto* slot = gd.elements_at(i);

@@ -27,7 +27,8 @@ struct ScenePass {
 };
 ScenePass scenePassFromWorld(const WorldPassState& state);
 
-// Every visible element that is not removed; in the editor the bike at the start first.
+// Every visible element that is not removed; in the editor the bike and its rider standing
+// at the start first, assembled as a ride starts them.
 void drawElements(ResourceContext& rc, const GameData& gd, const ScenePass& pass, const SceneTint& tint);
 
 // The bike (and the figure of characters 0 and 1): the player's (ghost false), the

@@ -1,6 +1,7 @@
 // The rider on the bike: the Player follows the frame, the lean keys tip the frame and
 // shift the rider, and the animated rider (body, head, arm and leg) is solved from the
-// frame's pose every tick. Physics-frame metres and radians throughout.
+// frame's pose every tick, on the seat and with the limbs of game/world/BikeRig.h.
+// Physics-frame metres and radians throughout.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -10,15 +11,17 @@
 #include "game/state/GameData.h"
 #include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
+#include "game/world/BikeRig.h"
 #include "game/world/Player.h"
 #include "game/world/physics/Physics.h"
-#include "xt/base/Angles.h"
 
 namespace {
 
-using xt::kPi;
+using physics::toPoint;
+using physics::toVec;
+using physics::turned;
+
 constexpr double kPiD = 3.14159265358979323846;
-constexpr float kPiOver5 = 0.6283185307179586f;
 
 // Lean impulses.
 constexpr float kLeanForce = 1.91f;           // [N·m·s] angular impulse before the spin factor
@@ -32,49 +35,9 @@ constexpr float kOffsetRest = 0.02f;     // [m]
 constexpr float kOffsetBack = 0.12f;     // [m]
 constexpr float kOffsetForward = -0.2f;  // [m]
 
-// The rider's anchor on the frame and how far the lagging body may drift from it.
-constexpr float kSeatX = 0.35f;  // [m]
-constexpr float kSeatY = 0.2f;   // [m]
+// How far the lagging body may drift from its seat, and how fast it catches up.
 constexpr float kLeash = 0.14f;  // [m]
 constexpr float kFollow = 2.1f;  // [ticks] to close the gap
-
-// Bone lengths.
-constexpr float kUpperArm = 0.32f;  // [m]
-constexpr float kForearm = 0.32f;   // [m]
-constexpr float kThigh = 0.41f;     // [m]
-constexpr float kShin = 0.38f;      // [m]
-
-b2Vec2 rotate(float a, float u, float v) {
-  const float c = std::cos(a);
-  const float s = std::sin(a);
-  return b2Vec2(u * c - v * s, u * s + v * c);
-}
-
-GamePoint toPoint(const b2Vec2& v) { return GamePoint{v.x, v.y}; }
-b2Vec2 toVec(const GamePoint& p) { return b2Vec2(p.x, p.y); }
-
-// The angle at the root of a two-bone limb between the root-to-end line and the first
-// bone. An end out of reach gives an argument past 1 (the limb is straight) and a root on
-// its end a distance of 0: both are clamped, so a pose is never NaN.
-float limbAngle(float d, float first, float second) {
-  const float num = d * d + first * first - second * second;
-  const float den = 2.0f * d * first;
-  float arg;
-  if (den > 1e-6f) {
-    arg = num / den;
-  } else {
-    arg = num > 0.0f ? 1.0f : (num < 0.0f ? -1.0f : 0.0f);
-  }
-  return std::acos(std::clamp(arg, -1.0f, 1.0f));
-}
-
-// An angle below 0 turned into a positive angle of the same direction.
-float positiveAngle(float a) {
-  if (a >= 0.0f) return a;
-  return a + 2.0f * std::fabs(std::floor(a / kPi)) * kPi;
-}
-
-float vecAngle(const b2Vec2& v) { return std::atan2(v.y, v.x); }
 
 // How hard the lean keys act: softer with nitro burning or the frame moving fast sideways.
 float leanMultiplier(const GameData& gd, const b2Body* frame) {
@@ -141,7 +104,7 @@ void applyLeanControls(GameData& gd) {
   offset.y = std::clamp(offset.y, kOffsetForward, kOffsetBack);
   offset.x = offset.y < 0.0f ? -offset.y : offset.y / 5.0f;
   gd.setDriver_offset(offset);
-  gd.setDriver_angle(offset.y < 0.0f ? -kPiOver5 - std::fabs(offset.y) : 5.5f * std::fabs(offset.y) - kPiOver5);
+  gd.setDriver_angle(riderLeanAngle(offset.y));
 }
 
 void poseDriver(GameData& gd) {
@@ -150,13 +113,12 @@ void poseDriver(GameData& gd) {
   const Player& player = *gd.player();
   const b2Vec2 P = frame->GetPosition();
   const float theta = physics::bodyAngle(frame);
-  const b2Vec2 pos(player.pos_x, player.pos_y);
-  const GamePoint offset = gd.driver_offset();
+  const GamePoint pos{player.pos_x, player.pos_y};
   float beta = gd.driver_angle() + theta;
   const float F = static_cast<float>(gd.ianimator() ? gd.ianimator()->getFrame() : 0);
 
   // The rider's body lags behind its place on the seat and sways a little.
-  const b2Vec2 target = pos + rotate(theta, offset.x + kSeatX, offset.y + kSeatY);
+  const b2Vec2 target = toVec(riderSeat(pos, theta, gd.driver_offset()));
   b2Vec2 body = toVec(gd.driver_pos());
   if (gd.controls_enabled() || gd.isFinished()) {
     body += (1.0f / kFollow) * (target - body);
@@ -169,18 +131,18 @@ void poseDriver(GameData& gd) {
   } else {
     body += b2Vec2(0.001f * std::sin(F / 10.0f), 0.001f * std::sin(F / 20.0f));
   }
-  const b2Vec2 anchor = pos + rotate(theta, kSeatX, kSeatY);
+  const b2Vec2 anchor = toVec(riderSeat(pos, theta, GamePoint{}));
   const b2Vec2 drift = body - anchor;
   const float driftLength = drift.Length();
   if (driftLength > kLeash) body = anchor + (kLeash / driftLength) * drift;
   gd.setDriver_pos(toPoint(body));
 
-  const b2Vec2 head = body + rotate(beta, 0.35f, -0.01f);
-  gd.setHead_pos(toPoint(head));
-  gd.setHead_angle(theta);
+  const RiderLimbs limbs = riderLimbs(toPoint(P), theta, toPoint(body), beta);
+  gd.setHead_pos(limbs.head);
+  gd.setHead_angle(limbs.headAngle);
 
   if (!gd.isCrashed()) {
-    const b2Vec2 probe = body + rotate(beta, 0.25f, 0.05f);
+    const b2Vec2 probe = body + turned(beta, 0.25f, 0.05f);
     for (b2Body* b : {gd.driverCollisionBody(), gd.driverPickupBody()}) {
       if (b == nullptr || b->GetType() == b2_staticBody) continue;
       b->SetTransform(probe, theta);
@@ -188,31 +150,14 @@ void poseDriver(GameData& gd) {
     }
   }
 
-  // Arm: shoulder on the rider, hand on the handlebar.
-  const b2Vec2 armb = body + rotate(beta, 0.2f, 0.05f);
-  const b2Vec2 arme = P + rotate(theta, 0.32f, -0.16f);
-  gd.setArmb(toPoint(armb));
-  gd.setArme(toPoint(arme));
-  {
-    const float e = limbAngle((armb - arme).Length(), kUpperArm, kForearm);
-    const float g = kPi / 2.0f - e + vecAngle(armb - arme);
-    const b2Vec2 armm = armb + b2Vec2(-kUpperArm * std::sin(g), kUpperArm * std::cos(g));
-    gd.setArmm(toPoint(armm));
-    gd.setDriver_angle_arm_r_s1(positiveAngle(vecAngle(armm - armb) + kPi / 2.0f));
-    gd.setDriver_angle_arm_r_s2(positiveAngle(vecAngle(arme - armm) + kPi / 2.0f));
-  }
-
-  // Leg: hip on the rider, foot on the peg; the knee bends the other way.
-  const b2Vec2 legb = body + rotate(beta, -0.2f, 0.03f);
-  const b2Vec2 lege = P + rotate(beta, -0.25f, -0.05f);
-  gd.setLegb(toPoint(legb));
-  gd.setLege(toPoint(lege));
-  {
-    const float e = limbAngle((legb - lege).Length(), kThigh, kShin);
-    const float g = kPi / 2.0f + e + vecAngle(legb - lege);
-    const b2Vec2 legm = legb + b2Vec2(-kThigh * std::sin(g), kThigh * std::cos(g));
-    gd.setLegm(toPoint(legm));
-    gd.setDriver_angle_leg_r_s1(positiveAngle(vecAngle(legm - legb) + kPi / 2.0f));
-    gd.setDriver_angle_leg_r_s2(positiveAngle(vecAngle(lege - legm) + kPi / 2.0f));
-  }
+  gd.setArmb(limbs.shoulder);
+  gd.setArme(limbs.hand);
+  gd.setArmm(limbs.elbow);
+  gd.setDriver_angle_arm_r_s1(limbs.upperArmAngle);
+  gd.setDriver_angle_arm_r_s2(limbs.forearmAngle);
+  gd.setLegb(limbs.hip);
+  gd.setLege(limbs.foot);
+  gd.setLegm(limbs.knee);
+  gd.setDriver_angle_leg_r_s1(limbs.thighAngle);
+  gd.setDriver_angle_leg_r_s2(limbs.shinAngle);
 }

@@ -155,16 +155,17 @@ bool createMotorbike(GameData& gd, float x, float y, float angle) {
 
   const b2Vec2 position(x, y);
   const b2Rot turn(angle);
+  const BikeBodyPlaces places = newBikeBodyPlaces(x, y, angle);
   b2Body* frame = createFrame(*world, position, angle);
   b2Body* probe = createRiderProbe(*world, BodyKind::DriverCollisionBody, position, angle, 0.2f, 0.1f, false);
   // The extra-checkpoints mode is the easy one: its pick-up reach is wider.
   const bool wide = gd.player_checkpoints() == 1;
   b2Body* pickup = createRiderProbe(*world, BodyKind::DriverPickupBody, position, angle, wide ? 0.5f : 0.2f,
                                     wide ? 0.2f : 0.1f, true);
-  b2Body* front = createWheel(*world, BodyKind::BikeFrontWheel,
-                              position + b2Mul(turn, b2Vec2(kWheelOffsetX, kFrontWheelOffsetY)), angle, 0.25f);
-  b2Body* back = createWheel(*world, BodyKind::BikeBackWheel,
-                             position + b2Mul(turn, b2Vec2(kWheelOffsetX, kBackWheelOffsetY)), angle, 0.23f);
+  b2Body* front = createWheel(*world, BodyKind::BikeFrontWheel, b2Vec2(places.frontWheel.x, places.frontWheel.y),
+                              places.angle, 0.25f);
+  b2Body* back =
+      createWheel(*world, BodyKind::BikeBackWheel, b2Vec2(places.backWheel.x, places.backWheel.y), places.angle, 0.23f);
 
   // Both suspensions lean 30 degrees off the frame's x axis, mirrored about it. The axes are
   // the frame's own, turned with it, so an angled start gets the same suspension as a

@@ -6,21 +6,17 @@
 // to GameData::myWorld; GameData keeps plain pointers, cleared whenever the object goes.
 #include <box2d/box2d.h>
 
+#include "game/world/BikeRig.h"
 #include "game/world/WorldServices.h"
 
 class GameData;
 
-// Frame pose of a new bike and the wheel centres in the frame's own axes (-x points down,
-// -y to the front).
-inline constexpr float kWheelOffsetX = -0.35980764f;
-inline constexpr float kFrontWheelOffsetY = -0.53f;
-inline constexpr float kBackWheelOffsetY = 0.55f;
 // The wheel suspension: a classic spring of this frequency and damping ratio.
 inline constexpr float kWheelSpringHz = 5.0f;
 inline constexpr float kWheelSpringDampingRatio = 0.7f;
 
-// Builds the bike with its frame at (x, y) turned by `angle`, replacing any bike there was.
-// Always true.
+// Builds the bike with its frame at (x, y) turned by `angle`, replacing any bike there was;
+// its bodies stand where newBikeBodyPlaces (BikeRig.h) puts them. Always true.
 bool createMotorbike(GameData& gd, float x, float y, float angle);
 
 // Builds the golden figure beside the frame (replacing an earlier one); with `pushed` it is

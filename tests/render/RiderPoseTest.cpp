@@ -137,14 +137,19 @@ TEST(RiderPose, BikePartsFollowTheirBodies) {
     EXPECT_NEAR(m.m[13], 100.0f * c.x, 1e-3f) << c.kind;
     EXPECT_NEAR(std::atan2(m.m[1], m.m[0]), c.angle, 1e-5f) << c.kind;
   }
-  // The editor stands the bike at the level start, in the stored convention.
+  // The editor stands the frame at the level start, in the stored convention, and the
+  // back wheel where a new bike's back wheel body stands: its offset turned with the frame.
   w.gd->setGame_state(kStateEditor);
   w.gd->setLevel_start({3.0f, 4.0f});
   w.gd->setLevel_start_angle(90.0f);
   xt::Mat4 m;
-  bikePartTransforms(*w.gd, m, 2);
+  bikePartTransforms(*w.gd, m, 0);
   EXPECT_NEAR(m.m[12], 300.0f, 1e-3f);
   EXPECT_NEAR(m.m[13], 400.0f, 1e-3f);
+  EXPECT_NEAR(m.m[1], 1.0f, 1e-6f);
+  bikePartTransforms(*w.gd, m, 2);
+  EXPECT_NEAR(m.m[12], 300.0f + 100.0f * -kWheelOffsetX, 1e-3f);
+  EXPECT_NEAR(m.m[13], 400.0f - 100.0f * kBackWheelOffsetY, 1e-3f);
   EXPECT_NEAR(m.m[1], 1.0f, 1e-6f);
 }
 

@@ -13,6 +13,7 @@
 #include "FakeDevice.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
+#include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
 #include "game/world/Checkpoints.h"
 #include "game/world/EditorHandles.h"
@@ -28,6 +29,7 @@
 #include "render/ResourceContext.h"
 #include "render/RiderPose.h"
 #include "render/SceneDrawing.h"
+#include "sound/SoundSink.h"
 #include "xt/FileSystem.h"
 #include "xt/MemoryStream.h"
 #include "xt/base/Log.h"
@@ -260,6 +262,87 @@ TEST_F(SceneFake, TrailCopiesFadeBehindTheRiderAndTheBike) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 25.0f), 5);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 15.0f), 5);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 5.0f), 5);
+}
+
+namespace {
+
+// Where a queued matrix puts its model's origin, in drawing units before the view.
+std::array<float, 2> drawnAt(const Queued& q) { return {q.matrix.m[12] - 7.0f, q.matrix.m[13] + 3.0f}; }
+
+float apart(const std::array<float, 2>& a, const std::array<float, 2>& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+}  // namespace
+
+// The bike's and the rider's models are built about their own bodies: the editor must stand
+// each part where a ride puts that body at the level start, or the wheels sit on the frame's
+// middle and the rider's parts pile up on one spot.
+TEST_F(SceneFake, TheEditorStandsTheBikeAndRiderAtTheStartAsARideStartsThem) {
+  bikeModel();
+  riderModel();
+  node(rc->figureMeshes[1], "YoungPellino");
+  gd->setPlayer_character(0);
+  gd->setPlayer(std::make_shared<Player>());
+  struct Start {
+    GamePoint at;  // level frame, metres
+    float degrees;
+  };
+  for (const Start& start : {Start{{2.5f, 1.2f}, 0.0f}, {{-4.0f, 3.5f}, 35.0f}, {{10.0f, 0.7f}, 200.0f}}) {
+    const std::string where = "start angle " + std::to_string(start.degrees);
+    gd->setLevel_start(start.at);
+    gd->setLevel_start_angle(start.degrees);
+
+    gd->setGame_state(kStateEditor);
+    clearQueue();
+    drawElements(*rc, *gd, pass, {255, 255, 255});
+    const std::vector<Queued> editor = queued();
+    ASSERT_EQ(editor.size(), 5u + 1u + 10u) << where;  // bike parts, the figure, the rider's parts
+
+    // Assembled: each wheel half a metre and more from the frame's middle, the suspension on
+    // its wheel; the rider's body, head, arm and leg parts each in a place of its own.
+    const auto frame = drawnAt(editor[0]);
+    EXPECT_GT(apart(drawnAt(editor[1]), frame), 55.0f) << where << ": front wheel";
+    EXPECT_GT(apart(drawnAt(editor[2]), frame), 55.0f) << where << ": back wheel";
+    EXPECT_GT(apart(drawnAt(editor[1]), drawnAt(editor[2])), 100.0f) << where << ": the wheels";
+    EXPECT_LT(apart(drawnAt(editor[3]), drawnAt(editor[1])), 1e-3f) << where << ": front suspension";
+    EXPECT_LT(apart(drawnAt(editor[4]), drawnAt(editor[2])), 1e-3f) << where << ": back suspension";
+    for (int32_t a : {0, 1, 2, 3, 6, 7}) {
+      for (int32_t b : {0, 1, 2, 3, 6, 7}) {
+        if (a >= b) continue;
+        EXPECT_GT(apart(drawnAt(editor[size_t(6 + a)]), drawnAt(editor[size_t(6 + b)])), 5.0f)
+            << where << ": rider parts " << a << " and " << b;
+      }
+    }
+
+    // A ride from the same start, its first key pressed and the rider caught up with its seat
+    // (the bike held where the ride built it), draws every part where the editor did.
+    gd->setGame_state(kStateRiding);
+    SoundSink silent;
+    resetGame(*gd, silent);
+    gd->setControls_enabled(true);
+    for (int tick = 0; tick < 60; ++tick) {
+      updatePlayerMotion(*gd);
+      applyLeanControls(*gd);
+      poseDriver(*gd);
+    }
+    clearQueue();
+    drawBikeAndRider(*rc, *gd, pass, {255, 255, 255}, false, false);
+    drawRiderParts(*rc, *gd, pass, 0, {255, 255, 255}, false, false);
+    const std::vector<Queued> ride = queued();
+    ASSERT_EQ(ride.size(), editor.size()) << where;
+    for (size_t i = 0; i < ride.size(); ++i) {
+      EXPECT_EQ(ride[i].mesh, editor[i].mesh) << where << ": queued " << i;
+      expectMatrix(editor[i].matrix, ride[i].matrix, where + ": queued " + std::to_string(i));
+    }
+    // The shadows take their poses from the same answers.
+    for (int32_t part = 0; part < kRiderPartCount; ++part) {
+      gd->setGame_state(kStateEditor);
+      const xt::Mat4 inEditor = riderPartDrawMatrix(*gd, pass, part);
+      gd->setGame_state(kStateRiding);
+      expectMatrix(inEditor, riderPartDrawMatrix(*gd, pass, part), where + ": shadow of part " + std::to_string(part));
+    }
+  }
 }
 
 TEST_F(SceneFake, BikePartsFollowTheirBodiesAndTheSuspensionGoesAtACrash) {

@@ -1,15 +1,19 @@
 // Pictures of the level editor as a player sees it: the game's own shell on a virtual
 // display with a virtual clock and the real resources.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" rv_editorshots OUT_DIR [--size WxH]
+//   xvfb-run -a -s "-screen 0 1280x800x24" rv_editorshots OUT_DIR [--size WxH] [--character N]
 //
 // Opens a new level the way the level list's new-level card does (the fade with the editor
-// behind it) and writes OUT_DIR/editor-new-level.png; starts its test ride and writes
+// behind it) with the player's character N (default 0) and writes
+// OUT_DIR/editor-new-level.png, then closes the help as a first touch does and writes
+// OUT_DIR/editor-start.png (the bike and rider standing at the start); starts its test
+// ride and writes OUT_DIR/test-ride-start.png on its third frame, before any key, and
 // OUT_DIR/test-ride.png a second after the throttle opened, rides on to the finish, leans
 // forward to go back and writes OUT_DIR/editor-after-ride.png.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,7 +32,7 @@ namespace {
 
 shot::Checks report;
 
-enum class Step { Wait, Open, Editor, Ride, Finish, Press, Back, Check, Done };
+enum class Step { Wait, Open, Editor, Start, RideStart, Ride, Finish, Press, Back, Check, Done };
 
 }  // namespace
 
@@ -39,13 +43,15 @@ int main(int argc, char** argv) {
 
   platform::ManualClock clock;
   GameShell::Options options = shot::windowedOnClock(clock);
-  // [--size WxH]: the window, the game's smallest one included.
+  // [--size WxH]: the window, the game's smallest one included; [--character N]: the rider.
+  int character = 0;
   for (int i = 2; i + 1 < argc; ++i) {
     int w = 0, h = 0;
     if (std::string(argv[i]) == "--size" && std::sscanf(argv[i + 1], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
       options.window.width = w;
       options.window.height = h;
     }
+    if (std::string(argv[i]) == "--character") character = std::atoi(argv[i + 1]);
   }
   GameData& gd = GameData::instance();
   Step step = Step::Wait;
@@ -61,6 +67,7 @@ int main(int argc, char** argv) {
         break;
       case Step::Open:
         // What the new-level card does: the editor opens behind a fade.
+        gd.setPlayer_character(character);
         gd.setLe_can_edit(true);
         gd.setEditlevel_slot_id(0);
         gd.fadeIn(3);
@@ -77,8 +84,23 @@ int main(int argc, char** argv) {
           break;
         }
         shoot(shell, "editor-new-level.png");
+        // The player's first touch closes the help that covers the start.
+        gd.setShow_le_help(false);
+        wait = 2;
+        step = Step::Start;
+        break;
+      case Step::Start:
+        if (--wait > 0) break;
+        shoot(shell, "editor-start.png");
         editor::startLevelTest(gd, shell.renderer()->worldServices());
         report(gd.game_state() == kStateRiding, "the test ride started");
+        wait = 3;
+        step = Step::RideStart;
+        break;
+      case Step::RideStart:
+        // The ride's first frames, to hold against the editor's picture of the start.
+        if (--wait > 0) break;
+        shoot(shell, "test-ride-start.png");
         shot::pushKey(SDLK_UP, true);
         wait = 30;
         step = Step::Ride;

@@ -27,6 +27,13 @@ inline void applyAngularImpulse(b2Body* body, float impulse) {
   if (body) body->ApplyAngularImpulse(impulse, true);
 }
 
+// The vector (u, v) turned by `angle` radians.
+inline b2Vec2 turned(float angle, float u, float v) {
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  return b2Vec2(u * c - v * s, u * s + v * c);
+}
+
 // The angle of a rotation in -pi..pi.
 inline float rotationAngle(const b2Rot& q) { return std::atan2(q.s, q.c); }
 // A body's angle in -pi..pi, read from its rotation (not the unbounded sweep angle).

@@ -4,7 +4,13 @@
 // world's gravity points.
 #include <box2d/box2d.h>
 
+#include "game/state/GameRecords.h"
+
 namespace physics {
+
+// A physics point as the game's plain point (the same frame, metres) and back.
+inline b2Vec2 toVec(const GamePoint& p) { return b2Vec2(p.x, p.y); }
+inline GamePoint toPoint(const b2Vec2& v) { return GamePoint{v.x, v.y}; }
 
 // Level point (x, y) in units -> physics point (0.01 y, -0.01 x) in metres.
 inline b2Vec2 levelToPhysics(float x, float y) { return b2Vec2(0.01f * y, -0.01f * x); }
