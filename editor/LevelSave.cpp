@@ -25,6 +25,12 @@ using platform::PlistValue;
 
 PlistValue real(float v) { return PlistValue::real(static_cast<double>(v)); }
 
+// The file number of a slot in use, or -1.
+std::int32_t slotFileId(const GameData& gd, std::int32_t slot) {
+  const save_slot_info* info = gd.save_slots_at(slot);
+  return info && info->used && info->save_file_id >= 0 ? info->save_file_id : -1;
+}
+
 }  // namespace
 
 std::string levelSavePath(std::int32_t fileId, const char* extension) {
@@ -68,6 +74,16 @@ PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resourc
   level.setObject("light_dir_z", real(light.z));
   level.setObject("level_editor_version", PlistValue::integer(kLevelFileVersion));
   return level;
+}
+
+bool hasThumbnail(const GameData& gd, std::int32_t slot) {
+  const std::int32_t fileId = slotFileId(gd, slot);
+  return fileId >= 0 && platform::fileExists(levelSavePath(fileId, "jpg"));
+}
+
+bool saveSlotThumbnail(const GameData& gd, std::int32_t slot) {
+  const std::int32_t fileId = slotFileId(gd, slot);
+  return fileId >= 0 && saveThumbnail(levelSavePath(fileId, "jpg"), gd.screen_max_x(), gd.screen_max_y());
 }
 
 SaveLevelResult saveLevel(GameData& gd, const WorldServices& world, bool thumbnail, bool zip) {

@@ -32,6 +32,13 @@ inline constexpr std::size_t kLevelTextBytes = 255;
 // Documents + "/level_save_<fileId>." + extension ("dat", "jpg" or "zip").
 std::string levelSavePath(std::int32_t fileId, const char* extension);
 
+// Whether the level of save slot `slot` has a thumbnail ("level_save_N.jpg": taken when it
+// was shared).
+bool hasThumbnail(const GameData& gd, std::int32_t slot);
+// The thumbnail of save slot `slot` taken again from the frame on screen (the drawable
+// size); false when the slot is not in use or the picture could not be written.
+[[nodiscard]] bool saveSlotThumbnail(const GameData& gd, std::int32_t slot);
+
 // The level in the element store and the level fields as a level file's dictionary: the
 // six keys of every element whose name begins "le_" (numbered without gaps), then the
 // level keys (the light direction is `resources`' shadow light). `bestTime` is the creator's best time

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editor/LevelSave.h"
 #include "editor/LevelTest.h"
 #include "editor/SaveSlots.h"
 #include "game/state/Alerts.h"
@@ -89,7 +90,21 @@ void returnToEditor(GameData& gd) {
   gd.setGame_state_start(animatorFrame(gd));
 }
 
-void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& world, std::int32_t theme) {
+// A level that has a thumbnail (it was shared) is photographed again as a share
+// photographs it, the level alone on the screen: its card in the user levels shows it in
+// the theme it has now, not the one it had when it was shared.
+void photographAgain(GameData& gd, GameTick& tick) {
+  if (!editor::hasThumbnail(gd, gd.actual_les())) return;
+  const std::int32_t state = gd.game_state();
+  gd.setGame_state(kStateSharing);
+  tick.services.tickShell().drawFrameNow();
+  gd.setGame_state(state);
+  if (!editor::saveSlotThumbnail(gd, gd.actual_les()))
+    gameLog("[ERROR] The thumbnail of save slot %d was not taken again.", gd.actual_les());
+}
+
+void chooseTheme(GameData& gd, LevelEditorStore& editor, GameTick& tick, std::int32_t theme) {
+  const WorldServices& world = tick.services.world;
   WorldResources& resources = world.resources();
   const std::int32_t old = gd.level_theme();
   gd.setLevel_theme(theme);
@@ -97,6 +112,7 @@ void chooseTheme(GameData& gd, LevelEditorStore& editor, const WorldServices& wo
   applyLevelGravity(gd);
   resources.unloadThemeResources(old);
   loadLevelTheme(gd, resources);
+  if (theme != old) photographAgain(gd, tick);
   // Only the moon rides differently: its gravity is weaker, so a test ride under the other
   // gravity proves nothing of the jumps. Every other theme changes only the scenery, and
   // the test ride, its level code and its creator time stay.
@@ -209,7 +225,7 @@ void levelPageEnded(GameData& gd, const GameTick& tick, const Screen& screen, co
       break;
     case ControlId::Theme:
       releaseClick(gd, tick);
-      chooseTheme(gd, editor, tick.services.world, kLevelMenuThemes[static_cast<std::size_t>(hit.index)]);
+      chooseTheme(gd, editor, screen.tick, kLevelMenuThemes[static_cast<std::size_t>(hit.index)]);
       break;
     case ControlId::Difficulty:
       releaseClick(gd, tick);

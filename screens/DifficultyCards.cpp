@@ -34,10 +34,12 @@ constexpr float kBarZ = 7.0f;
 constexpr float kShadowDx = 1.0f;
 constexpr float kShadowDy = -1.0f;
 
-// A card's face under its name and chevrons starts this share of its height down; the
-// percentage keeps this share of it clear above the bottom bar.
-constexpr float kPercentTop = 0.4f;
-constexpr float kPercentAboveBar = 0.02f;
+// A card's face under its name and chevrons starts this share of its height down (its
+// chevrons end 53 of its 150 pixels down); the percentage keeps this share of it clear
+// above the bottom bar. At 0.4 and 0.02 the chevrons touched the top of "0%" and the bar
+// its foot.
+constexpr float kPercentTop = 0.373f;
+constexpr float kPercentAboveBar = 0.05f;
 // The count bubble's red face: its middle this share of the bubble down, and the square
 // inside it this share of the bubble across.
 constexpr float kBubbleFaceMiddle = 21.0f / 44.0f;

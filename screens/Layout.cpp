@@ -260,6 +260,21 @@ MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   return out;
 }
 
+float topListsLeft(const UiMetrics& m) { return m.screenWidth - 0.45f * m.screenHeight; }
+
+OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes) {
+  const float W = m.screenWidth, H = m.screenHeight;
+  // Every setting's picture has the one size.
+  const OverlaySize picture = sizes.spriteSize(kCheckpointSwitchSprite);
+  float w = 1.2f * m.uiScale * picture.w, h = 1.2f * m.uiScale * picture.h;
+  const float room = 2.0f * (topListsLeft(m) - 0.01f * H - 0.5f * W);
+  if (w > room && w > 0.0f) {
+    h *= std::max(room, 0.0f) / w;
+    w = std::max(room, 0.0f);
+  }
+  return {0.5f * W - 0.5f * w, 0.33f * H, w, h};
+}
+
 CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight, u = m.uiScale;
   const float P = 0.35f * H;

@@ -126,6 +126,14 @@ struct MainMenuButtons {
 };
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes);
 
+// The main menu's checkpoint setting (EXTRA, SOME, NONE): centred under the rider from
+// 0.33 H down, 1.2 times its picture, and narrower (its height alike) where it would reach
+// within a hundredth of H of the top lists' panel at W - 0.45 H: at 4:3 it touched it.
+inline constexpr const char* kCheckpointSwitchSprite = "Menu-Item-Checkpoints-01-Extra.tga";
+OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes);
+// The left edge of the top lists' panel beside it.
+float topListsLeft(const UiMetrics& m);
+
 // The character panel's back and "SELECT" buttons, and where the ring of portraits is centred.
 // Back is pressed on itself and anywhere in the lower left of the screen, "SELECT" on its bar
 // and the lower right beside it.

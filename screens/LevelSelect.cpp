@@ -101,11 +101,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
   canvas.drawText(0.0f, 0.0f, card.title.c_str());
   canvas.flushText(f.textMatrix(lineLeft(width, f), -0.38f * f.K * f.s));
 
-  setOverlayText(m.scratchText, "");
-  appendInt(m.scratchText, card.slot + 1);
-  canvas.setTextScale(F * f.s * 1.2f);
-  canvas.drawText(0.0f, 0.0f, m.scratchText.c_str());
-  canvas.flushText(f.textMatrix(-0.38f * f.pw * f.s, 0.48f * f.K * f.s));
+  drawCardNumber(canvas, card.slot + 1, f.pw * f.s, f.K * f.s, F * f.s * 1.2f, f.transform);
 
   if (card.percentHidden) {
     // Its own text: the scratch text holds the position number.
@@ -304,6 +300,29 @@ LevelCard levelCard(const GameData& gd, const LevelSelectRow& row, std::int32_t 
 
 float cardLineLeft(float width, float cardWidth) {
   return std::min(-width / 2.0f + 0.05f * cardWidth, 0.5f * kCardLineWidth * cardWidth - width);
+}
+
+CardNumberPlate cardNumberPlate(float faceWidth, float faceHeight) {
+  constexpr float kFaceW = 276.0f, kFaceH = 400.0f;
+  CardNumberPlate plate;
+  plate.x = (40.0f / kFaceW - 0.5f) * faceWidth;
+  plate.y = (0.5f - 34.0f / kFaceH) * faceHeight;
+  plate.radius = 26.0f / kFaceW * faceWidth;
+  // A little inside the largest square the face's circle holds (26 x sqrt 2 across).
+  plate.square = 36.0f / kFaceW * faceWidth;
+  return plate;
+}
+
+void drawCardNumber(OverlayCanvas& canvas, std::int32_t number, float faceWidth, float faceHeight, float scale,
+                    const xt::Mat4& faceTransform) {
+  const CardNumberPlate plate = cardNumberPlate(faceWidth, faceHeight);
+  const float side = plate.square;
+  const std::string text = std::to_string(number);
+  drawTextInBox(canvas, text.c_str(), {-0.5f * side, 0.5f * side, side, side}, scale, TextAlign::Centre, nullptr,
+                TextPlace::Middle);
+  xt::Mat4 at = faceTransform;
+  at.multiply(overlayTranslation(plate.x, plate.y, 0.0f));
+  canvas.flushText(at);
 }
 
 float cardBaseTilt(std::span<const float> angles, std::int32_t slot) {

@@ -100,6 +100,24 @@ inline constexpr float kCardLineWidth = 0.84f;
 // past half the line width right of the centre (a line at full width stands centred).
 float cardLineLeft(float width, float cardWidth);
 
+// The round plate every card face carries for its number in its top-left corner (the level
+// cards' and the own levels'): centred 40 of the face's 276 pixels in and 34 of its 400
+// down, its face 26 pixels across from the centre. For a face `faceWidth` x `faceHeight`
+// drawn centred on the origin (y up): the plate's centre, its face's radius and the side of
+// the square inside that face which the number keeps to.
+struct CardNumberPlate {
+  float x = 0.0f, y = 0.0f;
+  float radius = 0.0f;
+  float square = 0.0f;
+};
+CardNumberPlate cardNumberPlate(float faceWidth, float faceHeight);
+// Card `number` in the middle of its face's plate, shrunk to the square inside it (two
+// digits spilled out of it, and a number hung from the plate's corner stood beside it),
+// in the text colour set, at most `scale`; flushed with `faceTransform`, which puts the
+// face's centre where the card stands and turns it with the card.
+void drawCardNumber(OverlayCanvas& canvas, std::int32_t number, float faceWidth, float faceHeight, float scale,
+                    const xt::Mat4& faceTransform);
+
 // The resting tilt of slot `slot` (radians) from the card angle table; 0 for a slot past
 // the table or before it.
 float cardBaseTilt(std::span<const float> angles, std::int32_t slot);

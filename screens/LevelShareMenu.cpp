@@ -88,7 +88,6 @@ void drawNameField(const GameData& gd, OverlayCanvas& canvas, const LevelMenuLay
 
 void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const LevelMenuLayout& l,
                    const ScreenControl* pointed) {
-  const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
   const float P = 1.15f * H;
@@ -96,8 +95,8 @@ void drawLevelPage(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   canvas.setTextColor(kDark, kDark, kDark, 1.0f);
   // Our capitals are wider than the layout's: the label keeps clear of the panel's edge on
   // its left and of the name field on its right.
-  const float labelX = 0.5f * W - 2.28f * P / 6.0f;
-  const float room = std::min(labelX - 0.5f * (W - 1.2f * H), l.name.x - labelX) - 0.03f * H;
+  const float labelX = l.panel.x + 0.5f * l.panel.w - 2.28f * P / 6.0f;
+  const float room = std::min(labelX - l.panel.x, l.name.x - labelX) - 0.03f * H;
   drawTextInBox(canvas, "LEVEL NAME:", centredLineBox(labelX, 0.86f * H, 2.0f * std::max(room, 0.0f), F), F);
 
   drawPlainQuad(canvas, l.name.x, l.name.y, l.name.w, l.name.h, canvas.sprite(kLevelNameField), kOverlayWhite, 6.0f);
@@ -147,7 +146,7 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   const float F = m.baseFontSize;
   const float s = m.uiScale;
   // Each step's lines keep apart from the other column's and clear of the panel's border.
-  const OverlayRect panel = levelMenuPanel(m);
+  const OverlayRect& panel = l.panel;
   const float border = 0.05f * H;
   const float column = kStepLineWidth * (l.stepTwo - l.stepOne);
   const float columnOne = std::min(column, 2.0f * (l.stepOne - panel.x - border));
@@ -160,8 +159,9 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
   canvas.setTextScale(1.3f * F);
   // Within 1.1 H, and centred between the back sprite and its mirror image: a long name
   // reached under it.
-  const float room = std::min(1.1f * H, W - 2.0f * (l.close.x + l.close.w + 0.01f * W));
-  drawTextInBox(canvas, title.c_str(), centredLineBox(0.5f * W, 0.88f * H, room, 1.3f * F), 1.3f * F);
+  const float mid = panel.x + 0.5f * panel.w;
+  const float room = std::min(1.1f * H, 2.0f * (mid - (l.close.x + l.close.w + 0.01f * W)));
+  drawTextInBox(canvas, title.c_str(), centredLineBox(mid, 0.88f * H, room, 1.3f * F), 1.3f * F);
 
   const std::int32_t slot = gd.actual_les();
   const SharingStep step = sharingStep(gd, slot);
@@ -209,19 +209,14 @@ void drawSharingPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics
 void drawLevelShareMenu(GameData& gd, OverlayCanvas& canvas) { drawLevelShareMenu(gd, canvas, canvas.metrics()); }
 
 void drawLevelShareMenu(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m) {
-  const float W = m.screenWidth;
-  const float H = m.screenHeight;
-  const float s = m.uiScale;
-
-  const OverlaySize pause = drawnSize(canvas, kLevelMenuButton, s);
-  drawPlainQuad(canvas, W - pause.w, H, pause.w, pause.h, canvas.sprite(kLevelMenuButton), kOverlayWhite, 6.8f);
-  const xt::Sprite* panel = canvas.sprite(kLevelMenuPanel);
-  const OverlayRect p = levelMenuPanel(m);
-  drawNinePatch(canvas, {p.x, p.y}, p.w, p.h, 0.3f * canvas.spriteSize(kLevelMenuPanel).w, panel, gd.iRetina(), 5.0f,
-                kOverlayWhite);
-
   SpriteSizes& sizes = canvas;
   const LevelMenuLayout layout = levelMenuLayout(gd, m, sizes);
+  const OverlayRect& b = layout.menuButton;
+  drawPlainQuad(canvas, b.x, b.y, b.w, b.h, canvas.sprite(kLevelMenuButton), kOverlayWhite, 6.8f);
+  const OverlayRect& p = layout.panel;
+  drawNinePatch(canvas, {p.x, p.y}, p.w, p.h, 0.3f * canvas.spriteSize(kLevelMenuPanel).w,
+                canvas.sprite(kLevelMenuPanel), gd.iRetina(), 5.0f, kOverlayWhite);
+
   const ScreenControls controls = levelMenuControls(gd, m, sizes);
   const ScreenControl* pointed = controls.underPointer(gd, m);
   if (gd.le_sharing_menu_on()) {

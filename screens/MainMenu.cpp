@@ -222,10 +222,9 @@ constexpr float kTopListTitleWidth = 0.33f;
 // The top lists of the game service, right of the middle.
 void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float F = m.baseFontSize;
-  const float L = W - 0.43f * H;
+  const float L = topListsLeft(m) + 0.02f * H;
   const std::int32_t worldCount = gd.topTenGlobalCount();
   const std::int32_t friendsCount = gd.topTenFriendsCount();
   // Nobody signed in: there is no local player to put in the lists or to pick out.
@@ -234,7 +233,7 @@ void drawTopLists(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   const float allowed = 0.37f * H;
 
   if (worldCount > 0 || friendsCount > 0) {
-    drawPlainQuad(canvas, W - 0.45f * H, 0.88f * H, 0.4f * H, 0.65f * H, canvas.sprite("Leaderboards-Background.tga"),
+    drawPlainQuad(canvas, topListsLeft(m), 0.88f * H, 0.4f * H, 0.65f * H, canvas.sprite("Leaderboards-Background.tga"),
                   white(mAlpha), 5.0f);
   }
   canvas.setTextColor(1.0f, 1.0f, 1.0f, mAlpha);
@@ -353,9 +352,7 @@ void drawCounterFigure(GameData& gd, OverlayCanvas& canvas, std::int32_t f, floa
 
 void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth;
   const float H = m.screenHeight;
-  const float u = m.uiScale;
   const float F = m.baseFontSize;
   const OverlayColour faded = white(mAlpha);
 
@@ -363,9 +360,8 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
 
   // The checkpoint setting; a value outside the three settings shows no icon.
   if (const char* icon = checkpointIconSprite(gd.player_checkpoints())) {
-    const xt::Sprite* sprite = canvas.sprite(icon);
-    const Size s = spriteSize(sprite, 1.2f * u);
-    drawPlainQuad(canvas, 0.5f * W - s.w / 2.0f, 0.33f * H, s.w, s.h, sprite, faded, 6.8f);
+    const OverlayRect r = checkpointSwitch(m, canvas);
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(icon), faded, 6.8f);
   }
 
   if (gd.gc_available()) drawTopLists(gd, canvas, mAlpha, localAlias);

@@ -140,7 +140,6 @@ ScreenControls userLevelsControls(const GameData& gd, const UiMetrics& m, Sprite
 
 ScreenControls levelMenuControls(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   ScreenControls out;
-  const float W = m.screenWidth, H = m.screenHeight;
   const LevelMenuLayout l = levelMenuLayout(gd, m, sizes);
   if (gd.le_sharing_menu_on()) {
     out.add(ControlId::SharingClose, 0, l.close);
@@ -164,10 +163,8 @@ ScreenControls levelMenuControls(const GameData& gd, const UiMetrics& m, SpriteS
   }
   // The editor's menu button, which opened the menu, and everything beside the panel go
   // back to the editor.
-  const OverlaySize button = sizes.spriteSize(kLevelMenuButton);
-  const float bw = m.uiScale * button.w, bh = m.uiScale * button.h;
-  out.add(ControlId::EditorMenu, 0, {W - bw, H, bw, bh});
-  addOutside(out, ControlId::MenuOutside, m, levelMenuPanel(m));
+  out.add(ControlId::EditorMenu, 0, l.menuButton);
+  addOutside(out, ControlId::MenuOutside, m, l.panel);
   return out;
 }
 
@@ -175,20 +172,20 @@ namespace {
 
 // The checkpoint setting of each third of a mode bar, left to right.
 constexpr std::int32_t kThirdModes[3] = {1, 0, 2};
-// The sizes the mode bar is placed by: any of the three settings' pictures, which share a
-// size.
-constexpr const char* kModeBarSprite = "Menu-Item-Checkpoints-01-Extra.tga";
 constexpr const char* kPortraitSprite = "Store-Selector-Character-Rallyvane.tga";
 
-// A mode bar's three thirds, its top at `top` (a fraction of H), 1.2 times its picture; the
-// setting of each third is its index.
-void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, SpriteSizes& sizes, float top) {
-  const OverlaySize bar = sizes.spriteSize(kModeBarSprite);
-  const float third = 0.4f * m.uiScale * bar.w;
-  const float left = 0.5f * m.screenWidth - 0.6f * m.uiScale * bar.w;
+// A mode bar's three thirds on the rectangle `bar`; the setting of each third is its index.
+void addModeThirds(ScreenControls& out, ControlId id, const OverlayRect& bar) {
+  const float third = bar.w / 3.0f;
   for (std::int32_t i = 0; i < 3; ++i)
-    out.add(id, kThirdModes[i],
-            {left + static_cast<float>(i) * third, top * m.screenHeight, third, 1.2f * m.uiScale * bar.h});
+    out.add(id, kThirdModes[i], {bar.x + static_cast<float>(i) * third, bar.y, third, bar.h});
+}
+
+// The leaderboards panel's bar: its top at `top` (a fraction of H), 1.2 times its picture.
+OverlayRect boardModeBar(const UiMetrics& m, SpriteSizes& sizes, float top) {
+  const OverlaySize bar = sizes.spriteSize(kCheckpointSwitchSprite);
+  const float w = 1.2f * m.uiScale * bar.w;
+  return {0.5f * m.screenWidth - 0.5f * w, top * m.screenHeight, w, 1.2f * m.uiScale * bar.h};
 }
 
 void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
@@ -202,7 +199,10 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
   }
   out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area).picture = kOptionsButton;
   out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area).picture = kExitButton;
-  addModeThirds(out, ControlId::CheckpointMode, m, sizes, 0.335f);
+  // Answering a little under the picture's top, as ever.
+  OverlayRect bar = checkpointSwitch(m, sizes);
+  bar.y -= 0.005f * H;
+  addModeThirds(out, ControlId::CheckpointMode, bar);
   // The cards show their top above the bottom edge and answer on their lower 60 % besides.
   const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, gd.level_difficulty_buttons_offset());
   const float h = cards.cards[0].h;
@@ -265,7 +265,7 @@ ScreenControls mainMenuControls(const GameData& gd, const UiMetrics& m, SpriteSi
   ScreenControls out;
   if (gd.achievements_on() || gd.gc_leaderboards_on()) {
     addPanelBack(out, m, sizes);
-    if (gd.gc_leaderboards_on()) addModeThirds(out, ControlId::BoardMode, m, sizes, 0.82f);
+    if (gd.gc_leaderboards_on()) addModeThirds(out, ControlId::BoardMode, boardModeBar(m, sizes, 0.82f));
   } else if (gd.settings_menu_on()) {
     addSettingsPanel(out, gd, m, sizes);
   } else if (gd.character_menu_on()) {

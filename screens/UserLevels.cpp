@@ -28,20 +28,9 @@ constexpr float kFaded = 80.0f;
 // Where the footers send the player for more codes.
 constexpr const char* kCodesAddress = "THE RALLYVANE LEVEL SERVER";
 
-// The card face's picture window, as shares of the face: 18 of its 276 pixels in from
-// either side, from 18 to 196 of its 400 pixels down from the top.
-constexpr float kWindowSide = 18.0f / 276.0f;
-constexpr float kWindowTop = 18.0f / 400.0f;
-constexpr float kWindowBottom = 196.0f / 400.0f;
-// The round number plate in the window's top-left corner: centred 40 pixels in and 34
-// down, its face 26 pixels across from the centre (its ring reaching 28). A thumbnail
-// starts 4 pixels below the ring, so the plate and the card's number keep their place; the
-// thumbnail loses its top (mostly sky) rather than its shape.
-constexpr float kPlateCentreX = 40.0f / 276.0f;
-constexpr float kPlateCentreY = 34.0f / 400.0f;
-// The square inside the plate's face that its number keeps to (26 x sqrt 2 across).
-constexpr float kPlateSquare = 36.0f;
-constexpr float kThumbnailTop = 66.0f / 400.0f;
+// The plate's picture is 60 of the face's 276 pixels across: the plate and its ring (28
+// from the centre) with a rim for their soft edge.
+constexpr float kPlatePicture = 60.0f / 276.0f;
 
 std::int32_t frameOf(const GameData& gd) { return gd.ianimator() ? gd.ianimator()->getFrame() : 0; }
 
@@ -98,7 +87,9 @@ void drawMenuCard(OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard
 
 // The card's thumbnail in the face's window: an own level's (the picture the editor took
 // when it last saved the level with one) or the one kept with a downloaded level; without
-// one the face stays as it is.
+// one the face stays as it is. The picture keeps its shape: a wider one loses its sides, a
+// taller one its top (mostly sky). Over it, the face's number plate again: the thumbnail
+// fills the whole window, so the face's own picture (a blueprint) shows nowhere round it.
 void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCard& card, float z) {
   const std::int32_t slots = gd.save_slots_count();
   const xt::Sprite* picture = nullptr;
@@ -112,20 +103,34 @@ void drawThumbnail(const GameData& gd, OverlayCanvas& canvas, const UserLevelCar
     picture = canvas.downloadedLevelThumbnail(entry.objectForKey("id").intValue());
   }
   if (!picture) return;
-  const float w = kCardScale * card.P, h = kCardScale * card.C;
-  const float left = (kWindowSide - 0.5f) * w, right = (0.5f - kWindowSide) * w;
-  const float top = (0.5f - kThumbnailTop) * h, bottom = (0.5f - kWindowBottom) * h;
-  // The picture's lower part, as much of it as the window keeps below the plate.
-  const float hidden = (kThumbnailTop - kWindowTop) / (kWindowBottom - kWindowTop);
-  const float v0 = hidden * picture->uvScaleY + picture->uvOffsetY;
+  const OverlayRect window = userLevelPictureWindow(card);
+  const float left = window.x, right = window.x + window.w;
+  const float top = window.y, bottom = window.y - window.h;
+  float shownU = 1.0f, shownV = 1.0f;
+  if (picture->width > 0 && picture->height > 0 && window.h > 0.0f) {
+    const float aspect = static_cast<float>(picture->width) / static_cast<float>(picture->height);
+    const float windowAspect = window.w / window.h;
+    if (aspect > windowAspect) {
+      shownU = windowAspect / aspect;
+    } else {
+      shownV = aspect / windowAspect;
+    }
+  }
+  const float u0 = (0.5f - 0.5f * shownU) * picture->uvScaleX + picture->uvOffsetX;
+  const float u1 = (0.5f + 0.5f * shownU) * picture->uvScaleX + picture->uvOffsetX;
+  const float v0 = (1.0f - shownV) * picture->uvScaleY + picture->uvOffsetY;
   const float v1 = picture->uvScaleY + picture->uvOffsetY;
-  const float u0 = picture->uvOffsetX, u1 = picture->uvScaleX + picture->uvOffsetX;
   // bottom-left, bottom-right, top-right, top-left
   const float corners[12] = {left, bottom, 0.0f, right, bottom, 0.0f, right, top, 0.0f, left, top, 0.0f};
   const float uv[8] = {u0, v1, u1, v1, u1, v0, u0, v0};
   xt::Mat4 model = card.transform;
   model.multiply(overlayTranslation(0.0f, 0.0f, z + 0.008f));
   canvas.addQuad(corners, uv, picture, model, kOverlayWhite.data());
+
+  const CardNumberPlate plate = cardNumberPlate(kCardScale * card.P, kCardScale * card.C);
+  const float side = kPlatePicture * kCardScale * card.P;
+  drawQuad(canvas, plate.x - 0.5f * side, plate.y + 0.5f * side, side, side, canvas.sprite(kCardNumberPlate),
+           kOverlayWhite, z + 0.0082f, card.transform);
 }
 
 void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const UserLevelCard& card,
@@ -139,10 +144,9 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
            canvas.sprite(kCardUser), kOverlayWhite, z + 0.0075f, card.transform);
   drawThumbnail(gd, canvas, card, z);
 
-  const char* tag = own ? kTagMyLevel : kTagDownloaded;
-  const OverlaySize t = canvas.spriteSize(tag);
-  drawQuad(canvas, 0.02f * kCardScale * P, 1.01f * 0.5f * kCardScale * C, t.w * m.uiScale, t.h * m.uiScale,
-           canvas.sprite(tag), kOverlayWhite, z + 0.0085f, card.transform);
+  const OverlayRect t = onCardFace(card, card.tag);
+  drawQuad(canvas, t.x, t.y, t.w, t.h, canvas.sprite(own ? kTagMyLevel : kTagDownloaded), kOverlayWhite, z + 0.0085f,
+           card.transform);
   const OverlayRect x = onCardFace(card, card.remove.drawn);
   drawQuad(canvas, x.x, x.y, x.w, x.h, canvas.sprite(kDeleteIcon), kOverlayWhite, z + 0.009f, card.transform);
   if (!own) {
@@ -172,15 +176,7 @@ void drawLevelCard(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m
   drawTextInBox(canvas, title.c_str(), lineBox(-0.5f * line, 0.0f, line, 0.9f * B), 0.9f * B);
   flushAtCardPoint(canvas, card, 0.0f, -0.4f * C);
 
-  // The number stands in the middle of the round plate, shrunk to the square inside its face
-  // (two digits spilled out of it, and a number hung from its corner stood off-centre).
-  const float faceW = kCardScale * P, faceH = kCardScale * C;
-  const float plateX = (kPlateCentreX - 0.5f) * faceW, plateY = (0.5f - kPlateCentreY) * faceH;
-  const float side = kPlateSquare / 276.0f * faceW;
-  const std::string number = std::to_string(card.k);
-  drawTextInBox(canvas, number.c_str(), {-0.5f * side, 0.5f * side, side, side}, 1.2f * B, TextAlign::Centre, nullptr,
-                TextPlace::Middle);
-  flushAtCardPoint(canvas, card, plateX, plateY);
+  drawCardNumber(canvas, card.k, kCardScale * P, kCardScale * C, 1.2f * B, card.transform);
 }
 
 void drawDimmedPanel(const GameData& gd, OverlayCanvas& canvas, const UiMetrics& m, const OverlayRect& panel,

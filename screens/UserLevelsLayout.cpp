@@ -38,28 +38,41 @@ SharingStep sharingStep(const GameData& gd, std::int32_t slot) {
   return hasLevelCode(info->level_uid) ? SharingStep::Shared : SharingStep::ReadyToShare;
 }
 
-OverlayRect levelMenuPanel(const UiMetrics& m) {
+OverlayRect levelMenuButton(const UiMetrics& m, SpriteSizes& sizes) {
+  const OverlaySize b = scaled(sizes, kLevelMenuButton, m.uiScale);
+  return {m.screenWidth - b.w, m.screenHeight, b.w, b.h};
+}
+
+OverlayRect levelMenuPanel(const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight;
-  return {0.5f * (W - 1.2f * H), 0.95f * H, 1.2f * H, 0.9f * H};
+  const float w = 1.2f * H, top = 0.95f * H, bottom = 0.05f * H;
+  float left = 0.5f * (W - w);
+  const OverlayRect button = levelMenuButton(m, sizes);
+  // Only a button reaching down over the panel's top is in its way.
+  if (button.y - button.h < top + 0.01f * H) left = std::min(left, std::max(button.x - 0.01f * H - w, 0.0f));
+  return {left, top, w, top - bottom};
 }
 
 LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth;
   const float H = m.screenHeight;
   const float s = m.uiScale;
-  // The columns are laid out in a width of 1.15 screen heights.
+  // The columns are laid out in a width of 1.15 screen heights about the panel's middle.
   const float P = 1.15f * H;
   LevelMenuLayout out;
+  out.menuButton = levelMenuButton(m, sizes);
+  out.panel = levelMenuPanel(m, sizes);
+  const float mid = out.panel.x + 0.5f * out.panel.w;
 
   const OverlaySize name = scaled(sizes, kLevelNameField, s);
-  out.name = {0.5f * W - 0.5f * name.w, 0.89f * H, name.w, name.h};
+  out.name = {mid - 0.5f * name.w, 0.89f * H, name.w, name.h};
   // The field's border and rounded corners take a twentieth of its width and a seventh of
   // its height on every side.
   out.nameText = {out.name.x + 0.05f * name.w, out.name.y - 0.14f * name.h, 0.9f * name.w, 0.72f * name.h};
   // Between the field and the theme row under it.
   const float fieldBottom = out.name.y - out.name.h;
   out.nameFull = {out.name.x, fieldBottom - 0.005f * H, out.name.w, std::max(fieldBottom - 0.76f * H, 0.0f)};
-  float x = 0.5f * W - 0.5f * P;
+  float x = mid - 0.5f * P;
   for (std::size_t k = 0; k < out.themes.size(); ++k) {
     const OverlaySize icon = scaled(sizes, kThemeIcons[static_cast<std::size_t>(kLevelMenuThemes[k])], s);
     out.themes[k] = {x, 0.75f * H, 0.957f * icon.w, 0.957f * icon.h};
@@ -69,19 +82,19 @@ LevelMenuLayout levelMenuLayout(const GameData& gd, const UiMetrics& m, SpriteSi
   OverlaySize icon;
   if (difficulty >= 0 && difficulty < 4)
     icon = scaled(sizes, kDifficultyIcons[static_cast<std::size_t>(difficulty)], s);
-  out.difficulty = {0.5f * W + 2.35f * P / 6.0f - 0.5f * icon.w, 0.87f * H, icon.w, icon.h};
+  out.difficulty = {mid + 2.35f * P / 6.0f - 0.5f * icon.w, 0.87f * H, icon.w, icon.h};
 
   const float bw = 0.3f * H;
   const float bh = sizes.spriteSize(kThickButton).h * s;
-  out.share = {0.5f * W + P / 3.0f - 0.5f * bw, 0.25f * H, bw, bh};
+  out.share = {mid + P / 3.0f - 0.5f * bw, 0.25f * H, bw, bh};
   // 2.1, not 2: the copy button sits a little right of the centre.
-  out.copy = {0.5f * W - bw / 2.1f, 0.25f * H, bw, bh};
-  out.quit = {0.5f * W - 0.5f * bw - bw, 0.25f * H, bw, bh};
+  out.copy = {mid - bw / 2.1f, 0.25f * H, bw, bh};
+  out.quit = {mid - 0.5f * bw - bw, 0.25f * H, bw, bh};
 
   const OverlaySize back = scaled(sizes, kMenuBack, s);
   out.close = {0.025f * W, 0.95f * H, back.w, back.h};
-  out.stepOne = 0.5f * W - 0.85f * P / 3.0f;
-  out.stepTwo = 0.5f * W + 0.65f * P / 3.0f;
+  out.stepOne = mid - 0.85f * P / 3.0f;
+  out.stepTwo = mid + 0.65f * P / 3.0f;
   const float thin = sizes.spriteSize(kThinButton).h * s;
   // The steps' buttons are drawn low in their column and released on a taller area above.
   const float testW = 0.4f * H;
@@ -104,6 +117,12 @@ std::int32_t fetchedLevelCount(const GameData& gd) {
 }
 
 std::int32_t userLevelCardCount(const GameData& gd) { return 1 + gd.save_slots_count() + fetchedLevelCount(gd); }
+
+OverlayRect userLevelPictureWindow(const UserLevelCard& card) {
+  const float w = kCardDrawnScale * card.P, h = kCardDrawnScale * card.C;
+  constexpr float kSide = 18.0f / 276.0f, kTop = 18.0f / 400.0f, kBottom = 196.0f / 400.0f;
+  return {(kSide - 0.5f) * w, (0.5f - kTop) * h, (1.0f - 2.0f * kSide) * w, (kBottom - kTop) * h};
+}
 
 UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
                             std::span<const float> cardAngles, std::int32_t k, std::int32_t frame) {
@@ -136,11 +155,19 @@ UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes&
   card.upper = onCard(card, 0.0f, -0.95f * card.bh, card.bw, card.bh);
   card.lower = onCard(card, 0.0f, -1.9f * card.bh, card.bw, card.bh);
 
+  const float faceW = kCardDrawnScale * card.P, faceH = kCardDrawnScale * card.C;
+  const OverlaySize tag = scaled(sizes, k <= gd.save_slots_count() ? kTagMyLevel : kTagDownloaded, s);
+  card.tag = {card.centre.x + 0.02f * faceW, card.centre.y + 1.01f * 0.5f * faceH, tag.w, tag.h};
+  // In the window's top-right corner, a hundredth of the face in from its right edge and
+  // below the tag.
+  const OverlayRect window = userLevelPictureWindow(card);
   const float x = sizes.spriteSize(kDeleteIcon).w * s;
   const float q = kDeleteAreaScale * x;
-  // Pressed on a square half as large again around the card's top-right corner.
-  card.remove.drawn = card.remove.pressed = onCard(card, 0.515f * card.P - 0.2f * x, 0.515f * card.C - 0.2f * x, x, x);
-  card.remove.area = onCard(card, 0.515f * card.P - 0.2f * q, 0.515f * card.C - 0.2f * q, q, q);
+  const float ox = window.x + window.w - 0.01f * faceW - 0.5f * x;
+  const float oy = std::min(card.tag.y - card.tag.h - card.centre.y, window.y) - 0.01f * faceH - 0.5f * x;
+  // Pressed on a square half as large again around it.
+  card.remove.drawn = card.remove.pressed = onCard(card, ox, oy, x, x);
+  card.remove.area = onCard(card, ox, oy, q, q);
 
   const float e = sizes.spriteSize(kEditIcon).w * s;
   card.edit.drawn = card.edit.pressed = onCard(card, 0.0f, 0.515f * card.C - 0.2f * e, e, e);

@@ -28,6 +28,8 @@ inline constexpr const char* kStepDoneIcon = "Level-Editor-OK-Sign.png";
 inline constexpr const char* kMenuBack = "Menu-Item-Back.tga";
 inline constexpr const char* kMenuBackPressed = "Menu-Item-Back-Pressed.tga";
 inline constexpr const char* kCardUser = "Card-05-User.tga";
+// The card face's number plate alone, laid over a thumbnail.
+inline constexpr const char* kCardNumberPlate = "Card-Number-Plate.png";
 inline constexpr const char* kCardUserMenu = "Card-06-UserMenu.tga";
 inline constexpr const char* kTagMyLevel = "Card-Tag-MyLevel.png";
 inline constexpr const char* kTagDownloaded = "Card-Tag-Downloaded.png";
@@ -60,10 +62,17 @@ bool hasLevelCode(const std::string& code);
 enum class SharingStep { TestFirst, ReadyToShare, Shared };
 SharingStep sharingStep(const GameData& gd, std::int32_t slot);
 
-// The menu's panel: 1.2 H wide and 0.9 H high, in the middle of the screen.
-OverlayRect levelMenuPanel(const UiMetrics& m);
+// The editor's menu button, in the top-right corner as in the editor: it closes the menu.
+OverlayRect levelMenuButton(const UiMetrics& m, SpriteSizes& sizes);
+// The menu's panel: 1.2 H wide and 0.9 H high, in the middle of the screen, or moved left
+// as far as it must to stay a hundredth of H clear of the menu button, but never past the
+// screen's left edge (at 4:3 the button covered the panel's top-right corner). Everything
+// on the panel is laid out about its middle.
+OverlayRect levelMenuPanel(const UiMetrics& m, SpriteSizes& sizes);
 
 struct LevelMenuLayout {
+  // The panel and the menu button beside it.
+  OverlayRect panel, menuButton;
   // The level page: the name field, the inside of its border that its text and cursor keep
   // to, and the line under it that says when the name is full.
   OverlayRect name, nameText, nameFull;
@@ -103,14 +112,21 @@ struct UserLevelCard {
   // The menu card's two buttons, centred above and below the card's centre.
   LayoutButton create, download;
   // A level card's two label buttons (upper "PLAY/EDIT" or "PLAY", lower "SHARE" or
-  // "RESHARE") and their size, the delete icon on the top-right corner (pressed on a
-  // square half as large again) and a fetched level's edit icon on the top edge (pressed on
-  // a label button's size).
+  // "RESHARE") and their size, its tag ("MY LEVEL", "DOWNLOADED") hanging from the top
+  // edge, the delete icon in the picture window's top-right corner under the tag (pressed
+  // on a square half as large again) and a fetched level's edit icon on the top edge
+  // (pressed on a label button's size). The delete icon stays on its own card's face: on
+  // the corner it reached over the next card's number plate.
   float bw = 0.0f, bh = 0.0f;
   OverlayRect upper, lower;
+  OverlayRect tag;
   LayoutButton remove;
   LayoutButton edit;
 };
+// The picture window of a level card's face, in the card's own frame (its centre at the
+// origin, upright): 18 of the face's 276 pixels in from either side, from 18 to 196 of its
+// 400 pixels down from its top. A thumbnail fills it.
+OverlayRect userLevelPictureWindow(const UserLevelCard& card);
 UserLevelCard userLevelCard(const GameData& gd, const UiMetrics& m, SpriteSizes& sizes,
                             std::span<const float> cardAngles, std::int32_t k, std::int32_t frame);
 // Whether card k reaches onto the screen: only those are drawn and pressed.

@@ -336,9 +336,9 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
   showFailureAlert(gd, "Downloading Level", "Please Wait...");
   gd.setUi_alert_ok_button_title("");
-  const std::string path = formatted("/%d.zip", id);
-  net::RequestPtr request = net::HTTPRequest::requestWithURL(
-      *world.network, route.server.empty() ? levelServerURL(path) : route.server + path);
+  // The level server the game is set to, unless the route names another.
+  const std::string server = route.server.empty() ? levelServerAddress(gd) : route.server;
+  net::RequestPtr request = net::HTTPRequest::requestWithURL(*world.network, server + formatted("/%d.zip", id));
   if (ec || !request) {
     gameLog("[ERROR] Level download failed: no folder or no address for level %d", id);
     closeAlert(gd);
@@ -362,12 +362,12 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
     request->setCompletionBlock([&gd, raw, res] { sharingRequestFinished(gd, *raw, res); });
     request->setFailedBlock([&gd, raw, res] { sharingRequestFailed(gd, *raw, res); });
   }
-  // The thumbnail comes from the same server once the level is in.
-  const std::string picture = formatted("/%d.jpg", id);
+  // The thumbnail comes from the same server once the level is in; a download that reaches
+  // no server names it.
   request->setUserInfo(platform::PlistValue::dictionary(
       {{"info", platform::PlistValue::string(formatted("ld_file_%d", id))},
-       {"thumbnail",
-        platform::PlistValue::string(route.server.empty() ? levelServerURL(picture) : route.server + picture)}}));
+       {"server", platform::PlistValue::string(server)},
+       {"thumbnail", platform::PlistValue::string(server + formatted("/%d.jpg", id))}}));
   request->setTag(kLevelDownloadTag);
   request->startAsynchronous();
   WorldResources* res = &resources;
@@ -411,7 +411,13 @@ void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);
-  showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+  if (reachedNoServer(request)) {
+    const std::string server = request.userInfo().objectForKey("server").stringValue();
+    showFailureAlert(gd, "Error Downloading Level",
+                     noLevelServerMessage(server.empty() ? levelServerAddress(gd) : server));
+  } else {
+    showFailureAlert(gd, "Error Downloading Level", "Make sure your connection is ok, and try again later.");
+  }
   leaveFailedRun(gd, resources);
 }
 

@@ -57,29 +57,10 @@ void showUploadFailed(GameData& gd) {
   showFailureAlert(gd, kUploadFailedTitle, kConnectionMessage);
 }
 
-// Whether a failed request reached no server at all: its address refused the connection or
-// could not be reached, or its name was not found. Through a proxy such a failure may be
-// the proxy's, so only a request that went straight to the server counts.
-bool reachedNoServer(const net::HTTPRequest& request) {
-  const net::ErrorPtr error = request.error();
-  if (!error || error->domain != net::kHTTPRequestErrorDomain || error->code != net::kConnectionFailureErrorType ||
-      !request.proxyHost.empty()) {
-    return false;
-  }
-  const net::ErrorPtr cause = error->underlying;
-  if (!cause) return false;
-  if (cause->domain == net::kCFNetworkErrorDomain) return cause->code == net::kCFNetworkCannotFindHost;
-  return cause->domain == net::kPOSIXErrorDomain && (cause->code == ECONNREFUSED || cause->code == EHOSTUNREACH ||
-                                                     cause->code == ENETUNREACH || cause->code == EADDRNOTAVAIL);
-}
-
-// A share that reached no level server says so and names the address the game is set to,
-// which is what the player (or whoever set "level_server") has to look at.
+// A share that reached no level server says so and names the address the game is set to.
 void showUploadReachedNoServer(GameData& gd) {
   gd.setUi_alert_progress_on(false);
-  showFailureAlert(
-      gd, kUploadFailedTitle,
-      "No level server answered at " + levelServerAddress(gd) + ". Check the level server address, and try again.");
+  showFailureAlert(gd, kUploadFailedTitle, noLevelServerMessage(levelServerAddress(gd)));
 }
 
 // A reply handled anywhere but on the game thread would race the tick: it is dropped.
@@ -352,6 +333,23 @@ void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResour
       closeWaitBox(gd);
       otherReplied(gd, text);
   }
+}
+
+bool reachedNoServer(const net::HTTPRequest& request) {
+  const net::ErrorPtr error = request.error();
+  if (!error || error->domain != net::kHTTPRequestErrorDomain || error->code != net::kConnectionFailureErrorType ||
+      !request.proxyHost.empty()) {
+    return false;
+  }
+  const net::ErrorPtr cause = error->underlying;
+  if (!cause) return false;
+  if (cause->domain == net::kCFNetworkErrorDomain) return cause->code == net::kCFNetworkCannotFindHost;
+  return cause->domain == net::kPOSIXErrorDomain && (cause->code == ECONNREFUSED || cause->code == EHOSTUNREACH ||
+                                                     cause->code == ENETUNREACH || cause->code == EADDRNOTAVAIL);
+}
+
+std::string noLevelServerMessage(const std::string& address) {
+  return "No level server answered at " + address + ". Check the level server address, and try again.";
 }
 
 void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {

@@ -70,6 +70,15 @@ void startSharingRequest(GameData& gd, const std::shared_ptr<net::HTTPRequest>& 
 void showWaitBoxProgress(GameData& gd);
 void setWaitBoxProgress(GameData& gd, double fraction);
 
+// Whether a failed request reached no server at all: its address refused the connection or
+// could not be reached, or its name was not found. Through a proxy such a failure may be
+// the proxy's, so only a request that went straight to the server counts.
+bool reachedNoServer(const net::HTTPRequest& request);
+// What a share or a download that reached no level server tells the player: the address
+// it tried (the level server address the game is set to, which is what the player, or
+// whoever set "level_server", has to look at) and what to do.
+std::string noLevelServerMessage(const std::string& address);
+
 // The replies of every sharing request, dispatched on the request's tag (upload and level
 // list here, the download in LevelDownload, which is handed `resources`). Called on the
 // game thread.

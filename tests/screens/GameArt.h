@@ -2,10 +2,15 @@
 // The game's own pictures and fonts as the build generated them: the size of every sprite of
 // the interface atlases and the two bitmap fonts. A recording canvas dressed with them lays
 // the screens out as the game does and measures every text with the game's glyphs, so what
-// a test finds of a layout is what a player sees.
+// a test finds of a layout is what a player sees. A sprite's pixels can be read too, for
+// what a layout must keep clear of within a picture (a name written on a tab, its chevrons).
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +40,37 @@ class GameArt {
   }
   bool loaded() const { return !sprites_.empty() && fonts_[0].lineHeight > 0.0f && fonts_[1].lineHeight > 0.0f; }
 
+  // A sprite's pixels as its atlas holds them, straight RGBA from the top-left; empty (0 x 0)
+  // when no atlas holds it. The name may carry ".tga" or ".png", as the screens ask.
+  struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[4 * (static_cast<std::size_t>(y) * w + x)]; }
+  };
+  Picture picture(std::string name) const {
+    for (const char* ext : {".tga", ".png"}) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0) name.resize(name.size() - 4);
+    }
+    Picture out;
+    const auto found = places_.find(name);
+    if (found == places_.end()) return out;
+    const Place& p = found->second;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(p.atlas.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return out;
+    if (p.x >= 0 && p.y >= 0 && p.x + p.w <= width && p.y + p.h <= height) {
+      out.w = p.w;
+      out.h = p.h;
+      out.rgba.resize(4 * static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h));
+      for (int j = 0; j < p.h; ++j) {
+        const unsigned char* row = pixels + 4 * (static_cast<std::size_t>(p.y + j) * width + p.x);
+        std::copy(row, row + 4 * p.w, out.rgba.begin() + 4 * static_cast<std::ptrdiff_t>(j) * p.w);
+      }
+    }
+    stbi_image_free(pixels);
+    return out;
+  }
+
  private:
   GameArt() {
     const std::filesystem::path root = RV_RESOURCES_DIR;
@@ -48,6 +84,17 @@ class GameArt {
         std::unique_ptr<xt::Sprite> s(read.valueAt(pos));
         sprites_.push_back({read.keyAt(pos).c_str(), s->width, s->height});
       }
+      // Where each sprite lies in its atlas' picture: "  name=N x=X y=Y w=W h=H".
+      std::ifstream list(entry.path());
+      std::string line;
+      char name[512];
+      Place place;
+      place.atlas = std::filesystem::path(entry.path()).replace_extension(".png");
+      while (std::getline(list, line)) {
+        if (std::sscanf(line.c_str(), "  name=%511s x=%d y=%d w=%d h=%d", name, &place.x, &place.y, &place.w,
+                        &place.h) == 5)
+          places_[name] = place;
+      }
     }
     const char* names[2] = {"Aldo_0.fnt", "Aldo_outline_0.fnt"};
     for (int i = 0; i < 2; ++i) fonts_[i].load(nullptr, nullptr, (root / "Fonts" / names[i]).c_str());
@@ -57,5 +104,10 @@ class GameArt {
     int w, h;
   };
   std::vector<Sized> sprites_;
+  struct Place {
+    std::filesystem::path atlas;
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  std::map<std::string, Place> places_;
   xt::BitmapFont fonts_[2];
 };

@@ -246,8 +246,10 @@ TEST_F(UserLevelPositions, TheCardsPartsWhereTheScreensRulesPutThem) {
        1.03f * C, 1},
       {"own card's tag", "Card-Tag-MyLevel.png", 0, false, tx(1) + 0.02f * 1.03f * P, ty() + 1.01f * 0.5f * 1.03f * C,
        90, 40, 1},
-      {"own card's delete", "le_icon_delete2.png", 1, false, tx(1) + 0.515f * P - 0.7f * 40,
-       ty() + 0.515f * C + 0.3f * 40, 40, 40, 1},
+      // In the picture window's top-right corner (18 of the face's 276 pixels in from its
+      // right edge), a hundredth of the face in from it and under the tag: on its own card.
+      {"own card's delete", "le_icon_delete2.png", 1, false, tx(1) + (0.5f - 18.0f / 276.0f - 0.01f) * 1.03f * P - 40,
+       ty() + 1.01f * 0.5f * 1.03f * C - 40 - 0.01f * 1.03f * C, 40, 40, 1},
       {"own card's PLAY/EDIT", "Button-Blue-Thin.png", 2, true, tx(1) - 0.5f * bw, ty() - 0.45f * bh, bw, bh, 1},
       {"own card's faded SHARE", "Button-Blue-Thin.png", 3, true, tx(1) - 0.5f * bw, ty() - 1.4f * bh, bw, bh, faded},
       {"fetched card", "Card-05-User.tga", 0, false, tx(2) - 0.5f * 1.03f * P, ty() + 0.5f * 1.03f * C, 1.03f * P,

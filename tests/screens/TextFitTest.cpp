@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +130,148 @@ struct Found {
   std::int32_t frame;
   // Checks the screen drawn at size `s` (W x H); adds a failure when the case is back.
   std::function<void(const RecordingCanvas&, float W, float H)> check;
+  // What the canvas holds beyond the game's pictures (the own levels' thumbnails).
+  std::function<void(RecordingCanvas&)> dress = nullptr;
 };
+
+// ---- The cards ----
+
+// The level list of the easy tab with its first levels opened and played: the cards show
+// their numbers, titles, stars and icons.
+void openedLevelList(GameData& gd) {
+  gd.setGame_state(kStateLevelSelect);
+  gd.setMenu_levels_tab(0);
+  gd.setLevel_difficulty_buttons_offset(0.88f);
+  const std::int32_t* order = levelMenuOrder(0);
+  for (std::int32_t p = 0; p < 8; ++p) {
+    level_info info = GameData::freshLevelInfo(order[p]);
+    info.unlocked = true;
+    info.played = true;
+    gd.levels_append(info);
+  }
+}
+
+// The cards' numbers (one or two digits standing on a face of `faces`: not the tabs'
+// counts, not the star balance) each in the middle of the round plate of the face it
+// stands on, inside the plate's face. The plate is centred 40 of the face's 276 pixels in
+// and 34 of its 400 down, its face 26 across from the centre; the faces stand upright here.
+void numbersOnTheirPlates(const RecordingCanvas& c, std::initializer_list<const char*> faceSprites) {
+  std::vector<RecordedQuad> faces;
+  for (const char* name : faceSprites) {
+    for (const RecordedQuad& q : c.quadsOf(name)) faces.push_back(q);
+  }
+  std::size_t numbers = 0;
+  for (const RecordedText& t : c.texts) {
+    if (t.text.empty() || t.text.size() > 2 || t.text.find_first_not_of("0123456789") != std::string::npos) continue;
+    const OverlayPoint mid{0.5f * (t.left + t.right), 0.5f * (t.bottom + t.top)};
+    bool onAFace = false;
+    for (const RecordedQuad& f : faces)
+      onAFace = onAFace || (f.minX() <= mid.x && mid.x <= f.maxX() && f.minY() <= mid.y && mid.y <= f.maxY());
+    if (!onAFace) continue;
+    ++numbers;
+    float best = 1e9f, radius = 0.0f;
+    OverlayPoint plate{};
+    for (const RecordedQuad& f : faces) {
+      const OverlayPoint p = pointOn(f, 40.0f / 276.0f, 34.0f / 400.0f);
+      const float d = std::hypot(p.x - mid.x, p.y - mid.y);
+      if (d < best) {
+        best = d;
+        plate = p;
+        radius = 26.0f / 276.0f * (f.maxX() - f.minX());
+      }
+    }
+    EXPECT_LE(best, 0.15f * radius) << "\"" << t.text << "\" off its plate's middle";
+    for (const float x : {t.left, t.right}) {
+      for (const float y : {t.bottom, t.top})
+        EXPECT_LE(std::hypot(x - plate.x, y - plate.y), radius) << "\"" << t.text << "\" out of its plate";
+    }
+  }
+  EXPECT_GT(numbers, 0u);
+}
+
+// Every own level has a thumbnail 320 x 240 (a 4:3 window's frame).
+void thumbnailsForAll(RecordingCanvas& canvas) {
+  canvas.thumbnails = true;
+  for (int id = 0; id < 16; ++id) canvas.setSprite("thumbnail " + std::to_string(id), 320, 240);
+}
+
+// Whether `p` lies inside the upright quad `q`, `slack` pixels in from its edges.
+bool inside(const RecordedQuad& q, float x, float y, float slack = 0.0f) {
+  return q.minX() + slack <= x && x <= q.maxX() - slack && q.minY() + slack <= y && y <= q.maxY() - slack;
+}
+
+// ---- The tabs ----
+
+// Where a tab's picture keeps what is written on it, in its pixels from the top-left, read
+// from the picture itself: its top edge (the first opaque row), its name (the outline round
+// the letters: opaque pixels far darker than the face beside them) and the lowest row of its
+// chevrons (the near-white pixels above its percentage's dark well).
+struct TabArt {
+  int w = 0, h = 0;
+  int edge = -1;
+  int nameLeft = 1 << 20, nameRight = -1, nameTop = 1 << 20, nameBottom = -1;
+  int chevronsBottom = -1;
+};
+
+float luminance(const unsigned char* p) { return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]; }
+
+const TabArt& tabArt(const std::string& sprite) {
+  static std::map<std::string, TabArt> read;
+  const auto found = read.find(sprite);
+  if (found != read.end()) return found->second;
+  TabArt& art = read[sprite];
+  const GameArt::Picture pic = GameArt::get().picture(sprite);
+  art.w = pic.w;
+  art.h = pic.h;
+  if (pic.w < 60 || pic.h < 60) return art;
+  // The straight part of the top edge starts 30 of its 200 pixels in (a rounded corner).
+  const int column = 32 * pic.w / 200;
+  for (int y = 0; y < pic.h && art.edge < 0; ++y)
+    if (pic.at(column, y)[3] > 240) art.edge = y;
+  // The well the percentage stands in starts 0.46 of the height down.
+  const int well = 46 * pic.h / 100;
+  for (int y = art.edge; y >= 0 && y < well; ++y) {
+    const float face = luminance(pic.at(column, y));
+    for (int x = 0; x < pic.w; ++x) {
+      const unsigned char* p = pic.at(x, y);
+      if (p[3] <= 240) continue;
+      if (luminance(p) < 0.6f * face) {
+        art.nameLeft = std::min(art.nameLeft, x);
+        art.nameRight = std::max(art.nameRight, x);
+        art.nameTop = std::min(art.nameTop, y);
+        art.nameBottom = std::max(art.nameBottom, y);
+      }
+      if (x >= pic.w / 4 && x < 3 * pic.w / 4 && luminance(p) > 225.0f) art.chevronsBottom = y;
+    }
+  }
+  return art;
+}
+
+// The four tabs of the level lists and their pictures' art, as drawn.
+struct DrawnTab {
+  RecordedQuad quad;
+  const TabArt* art;
+};
+std::vector<DrawnTab> drawnTabs(const RecordingCanvas& c) {
+  std::vector<DrawnTab> out;
+  for (const char* name : {"Menu-Item-Easy.tga", "Menu-Item-Easy-Blue.tga", "Menu-Item-Easy-Pressed.tga",
+                           "Menu-Item-Medium.tga", "Menu-Item-Medium-Pressed.tga", "Menu-Item-Hard.tga",
+                           "Menu-Item-Hard-Pressed.tga", "Menu-Item-Extreme.tga", "Menu-Item-Extreme-Pressed.tga"}) {
+    for (const RecordedQuad& q : c.quadsOf(name)) out.push_back({q, &tabArt(name)});
+  }
+  return out;
+}
+
+// A tab picture's pixel (x across, y down) on the screen.
+OverlayPoint onTab(const DrawnTab& t, float x, float y) {
+  return pointOn(t.quad, x / static_cast<float>(t.art->w), y / static_cast<float>(t.art->h));
+}
+
+void levelListTabs(GameData& gd) {
+  gd.setGame_state(kStateLevelSelect);
+  gd.setMenu_levels_tab(1);
+  gd.setLevel_difficulty_buttons_offset(0.88f);
+}
 
 void topLists(GameData& gd, std::int32_t checkpoints) {
   gd.setGame_state(kStateMainMenu);
@@ -155,6 +297,22 @@ void titleOnTheListsPanel(const RecordingCanvas& canvas, const char* title) {
   EXPECT_LE(t->top, panel.y - 8.0f * unit) << title << " on the panel's top border";
 }
 
+// The editor's menu button (top right, drawn over the menu) and the menu's panel (a nine-
+// patch): apart by a two-hundredth of H at least (at 4:3 the button covered the panel's
+// top-right corner).
+void buttonClearOfPanel(const RecordingCanvas& c, float H) {
+  const OverlayRect panel = boxOf(c.quadsOf("Level-Editor-Pause-Background.png"));
+  const OverlayRect button = quadOf(c, "button_pause.tga");
+  ASSERT_GT(button.w, 0.0f);
+  const float gap = 0.005f * H;
+  const bool beside = panel.x + panel.w + gap <= button.x || button.x + button.w + gap <= panel.x;
+  const bool apart = panel.y + gap <= button.y - button.h || button.y + gap <= panel.y - panel.h;
+  EXPECT_TRUE(beside || apart) << "the button at " << button.x << ", " << button.y << ", the panel's corner at "
+                               << panel.x + panel.w << ", " << panel.y;
+  // On the screen, the panel whole.
+  EXPECT_GE(panel.x, 0.0f);
+}
+
 const std::vector<Found>& found() {
   static const std::vector<Found> table = {
       {"the top lists' title, extra checkpoints", [](GameData& gd) { topLists(gd, 1); }, 0,
@@ -178,32 +336,61 @@ const std::vector<Found>& found() {
          }
          EXPECT_EQ(percentages, 8u);  // four, each with its shadow
        }},
-      {"the level list's bubbles clear of the tabs' names",
-       [](GameData& gd) {
-         gd.setGame_state(kStateLevelSelect);
-         gd.setMenu_levels_tab(1);
-         gd.setLevel_difficulty_buttons_offset(0.88f);
-       },
-       0,
+      {"the level list's bubbles clear of the tabs' names", levelListTabs, 0,
        [](const RecordingCanvas& c, float, float) {
-         // A tab's name is written across its picture from 20 to 180 of its 200 pixels, from
-         // 17 to 43 of its 150 down; the bubble's red face is 3 pixels in from its picture's
-         // edge (44 across).
+         // The bubble's red face is 3 pixels in from its picture's edge (44 across); the name
+         // as the tab's picture has it ("9" touched "EXTREME").
          const std::vector<RecordedQuad> bubbles = c.quadsOf("Menu-Item-NotificationBubble.tga");
          ASSERT_FALSE(bubbles.empty());
-         for (const char* tab : {"Menu-Item-Easy-Blue.tga", "Menu-Item-Medium-Pressed.tga", "Menu-Item-Hard.tga",
-                                 "Menu-Item-Extreme.tga"}) {
-           for (const RecordedQuad& card : c.quadsOf(tab)) {
-             const OverlayPoint a = pointOn(card, 20.0f / 200.0f, 17.0f / 150.0f);
-             const OverlayPoint b = pointOn(card, 180.0f / 200.0f, 43.0f / 150.0f);
-             for (const RecordedQuad& q : bubbles) {
-               const float inset = 3.0f / 44.0f * (q.maxX() - q.minX());
-               EXPECT_FALSE(
-                   overlaps(a.x, b.x, b.y, a.y, q.minX() + inset, q.maxX() - inset, q.minY() + inset, q.maxY() - inset))
-                   << "a bubble over the name of " << tab;
-             }
+         const std::vector<DrawnTab> tabs = drawnTabs(c);
+         ASSERT_EQ(tabs.size(), 4u);
+         for (const DrawnTab& tab : tabs) {
+           ASSERT_GE(tab.art->nameRight, 0) << tab.quad.sprite << ": no name found";
+           const OverlayPoint a =
+               onTab(tab, static_cast<float>(tab.art->nameLeft), static_cast<float>(tab.art->nameTop));
+           const OverlayPoint b =
+               onTab(tab, static_cast<float>(tab.art->nameRight + 1), static_cast<float>(tab.art->nameBottom + 1));
+           for (const RecordedQuad& q : bubbles) {
+             const float inset = 3.0f / 44.0f * (q.maxX() - q.minX());
+             EXPECT_FALSE(
+                 overlaps(a.x, b.x, b.y, a.y, q.minX() + inset, q.maxX() - inset, q.minY() + inset, q.maxY() - inset))
+                 << "a bubble over the name of " << tab.quad.sprite;
            }
          }
+       }},
+      {"the tabs' names inside their borders", levelListTabs, 0,
+       [](const RecordingCanvas& c, float, float) {
+         // A tab's border (white, or gold on the chosen tab) is at most 6 of its 150 pixels
+         // deep: the name's outline starts below it (the names straddled it).
+         const std::vector<DrawnTab> tabs = drawnTabs(c);
+         ASSERT_EQ(tabs.size(), 4u);
+         for (const DrawnTab& tab : tabs) {
+           ASSERT_GE(tab.art->edge, 0) << tab.quad.sprite;
+           EXPECT_GE(tab.art->nameTop, tab.art->edge + 6 * tab.art->h / 150) << tab.quad.sprite;
+         }
+       }},
+      {"the tabs' percentages apart from the chevrons and the bar", levelListTabs, 0,
+       [](const RecordingCanvas& c, float, float) {
+         // Three of the picture's 150 pixels under its chevrons, and a thirtieth of the tab
+         // above the bar (the chevrons touched the top of "0%", which sat on the bar).
+         const OverlayRect bar = boxOf(c.quadsOf("Menu-Item-Bottom-Bar.tga"));
+         const std::vector<DrawnTab> tabs = drawnTabs(c);
+         ASSERT_EQ(tabs.size(), 4u);
+         std::size_t percentages = 0;
+         for (const RecordedText& t : c.texts) {
+           if (t.text.empty() || t.text.back() != '%') continue;
+           ++percentages;
+           const float mid = 0.5f * (t.left + t.right);
+           for (const DrawnTab& tab : tabs) {
+             if (mid < tab.quad.minX() || mid > tab.quad.maxX()) continue;
+             const float h = tab.quad.maxY() - tab.quad.minY();
+             ASSERT_GE(tab.art->chevronsBottom, 0) << tab.quad.sprite;
+             const float chevrons = onTab(tab, 0.5f * tab.art->w, tab.art->chevronsBottom + 1.0f).y;
+             EXPECT_LE(t.top, chevrons - 3.0f / 150.0f * h) << "\"" << t.text << "\" under " << tab.quad.sprite;
+             EXPECT_GE(t.bottom, bar.y + h / 30.0f) << "\"" << t.text << "\" on the bar";
+           }
+         }
+         EXPECT_EQ(percentages, 8u);  // four, each with its shadow
        }},
       {"the tabs' counts on their bubbles' red faces",
        [](GameData& gd) {
@@ -233,39 +420,86 @@ const std::vector<Found>& found() {
          EXPECT_EQ(counts, 2 * bubbles.size());
        }},
       {"the user levels' numbers in the middle of their plates", screentable::userLevels, 0,
+       [](const RecordingCanvas& c, float, float) { numbersOnTheirPlates(c, {"Card-05-User.tga"}); }},
+      {"the level list's numbers in the middle of their plates", openedLevelList, 0,
        [](const RecordingCanvas& c, float, float) {
+         numbersOnTheirPlates(c, {"Card-00-Tutorial.tga", "Card-01-Easy.tga", "Card-Locked-01-Easy.tga"});
+       }},
+      {"the user levels' thumbnails fill their windows, under their plates", screentable::userLevels, 0,
+       [](const RecordingCanvas& c, float, float) {
+         // The window is 18 of the face's 276 pixels in from either side, from 18 to 196 of
+         // its 400 down: the picture covers it (the blueprint and its pencil showed above a
+         // thumbnail) and keeps inside it; the plate lies over the picture again.
          const std::vector<RecordedQuad> faces = c.quadsOf("Card-05-User.tga");
-         std::size_t numbers = 0;
-         for (const RecordedText& t : c.texts) {
-           if (t.text.empty() || t.text.find_first_not_of("0123456789") != std::string::npos) continue;
-           if (t.text.size() > 2) continue;
-           // The cards' numbers (not the tabs' bubbles): on a card's face.
-           const OverlayPoint mid{0.5f * (t.left + t.right), 0.5f * (t.bottom + t.top)};
-           bool onAFace = false;
-           for (const RecordedQuad& f : faces)
-             onAFace = onAFace || (f.minX() <= mid.x && mid.x <= f.maxX() && f.minY() <= mid.y && mid.y <= f.maxY());
-           if (!onAFace) continue;
-           ++numbers;
-           // The plate is centred 40 of the face's 276 pixels in and 34 of its 400 down, its
-           // face 26 across from the centre: the number's middle on the nearest plate's.
-           float best = 1e9f, radius = 0.0f;
-           OverlayPoint plate{};
+         const std::vector<RecordedQuad> plates = c.quadsOf("Card-Number-Plate.png");
+         std::size_t pictures = 0;
+         for (const RecordedQuad& q : c.quads) {
+           if (q.sprite.rfind("thumbnail ", 0) != 0) continue;
+           ++pictures;
+           const RecordedQuad* face = nullptr;
            for (const RecordedQuad& f : faces) {
-             const OverlayPoint p = pointOn(f, 40.0f / 276.0f, 34.0f / 400.0f);
-             const float d = std::hypot(p.x - mid.x, p.y - mid.y);
-             if (d < best) {
-               best = d;
-               plate = p;
-               radius = 26.0f / 276.0f * (f.maxX() - f.minX());
-             }
+             if (inside(f, 0.5f * (q.minX() + q.maxX()), 0.5f * (q.minY() + q.maxY()))) face = &f;
            }
-           EXPECT_LE(best, 0.15f * radius) << "\"" << t.text << "\" off its plate's middle";
-           for (const float x : {t.left, t.right}) {
-             for (const float y : {t.bottom, t.top})
-               EXPECT_LE(std::hypot(x - plate.x, y - plate.y), radius) << "\"" << t.text << "\" out of its plate";
+           ASSERT_NE(face, nullptr) << q.sprite << " on no card";
+           const OverlayPoint tl = pointOn(*face, 18.0f / 276.0f, 18.0f / 400.0f);
+           const OverlayPoint br = pointOn(*face, 258.0f / 276.0f, 196.0f / 400.0f);
+           EXPECT_NEAR(q.minX(), tl.x, 0.5f) << q.sprite;
+           EXPECT_NEAR(q.maxX(), br.x, 0.5f) << q.sprite;
+           EXPECT_NEAR(q.maxY(), tl.y, 0.5f) << q.sprite;
+           EXPECT_NEAR(q.minY(), br.y, 0.5f) << q.sprite;
+           const OverlayPoint centre = pointOn(*face, 40.0f / 276.0f, 34.0f / 400.0f);
+           bool plated = false;
+           for (const RecordedQuad& p : plates) {
+             plated = plated || (std::abs(0.5f * (p.minX() + p.maxX()) - centre.x) < 0.5f &&
+                                 std::abs(0.5f * (p.minY() + p.maxY()) - centre.y) < 0.5f && p.z() > q.z());
+           }
+           EXPECT_TRUE(plated) << q.sprite << " hides its number plate";
+         }
+         EXPECT_GT(pictures, 0u);
+       },
+       thumbnailsForAll},
+      {"the user levels' icons on their own cards", screentable::userLevels, 0,
+       [](const RecordingCanvas& c, float, float) {
+         // A card lies over the one after it: an icon stays on its own card's face, or off
+         // every card (the delete icon on the corner covered the next card's number plate).
+         const RecordedQuad* own = nullptr;
+         std::vector<const RecordedQuad*> faces;
+         for (const RecordedQuad& q : c.quads)
+           if (q.sprite == "Card-05-User.tga") faces.push_back(&q);
+         std::size_t icons = 0;
+         for (const RecordedQuad& q : c.quads) {
+           if (q.sprite == "Card-05-User.tga") own = &q;
+           if (q.sprite != "le_icon_delete2.png" && q.sprite != "le_icon_edit.png") continue;
+           ASSERT_NE(own, nullptr) << q.sprite;
+           ++icons;
+           for (int k = 0; k < 4; ++k) {
+             const float x = q.corners[3 * k], y = q.corners[3 * k + 1];
+             if (inside(*own, x, y)) continue;
+             for (const RecordedQuad* f : faces)
+               EXPECT_FALSE(f != own && inside(*f, x, y, 0.5f)) << q.sprite << " over another card";
            }
          }
-         EXPECT_GT(numbers, 0u);
+         EXPECT_GT(icons, 0u);
+       },
+       thumbnailsForAll},
+      {"the editor's menu button clear of the level menu's panel",
+       [](GameData& gd) { screentable::levelMenu(gd, "Hill"); }, 0,
+       [](const RecordingCanvas& c, float, float H) { buttonClearOfPanel(c, H); }},
+      {"the editor's menu button clear of the sharing panel",
+       [](GameData& gd) {
+         screentable::levelMenu(gd, "Hill", true);
+         gd.setLe_sharing_menu_on(true);
+       },
+       0, [](const RecordingCanvas& c, float, float H) { buttonClearOfPanel(c, H); }},
+      {"the checkpoint setting clear of the top lists", [](GameData& gd) { topLists(gd, 0); }, 0,
+       [](const RecordingCanvas& c, float, float H) {
+         // A two-hundredth of H apart at least (at 4:3 the switch touched the lists' panel).
+         const OverlayRect lists = boxOf(c.quadsOf("Leaderboards-Background.tga"));
+         const OverlayRect bar = quadOf(c, "Menu-Item-Checkpoints-02-Some.tga");
+         ASSERT_GT(bar.w, 0.0f);
+         const bool beside = bar.x + bar.w + 0.005f * H <= lists.x;
+         const bool apart = bar.y <= lists.y - lists.h || lists.y <= bar.y - bar.h;
+         EXPECT_TRUE(beside || apart) << "the switch ends at " << bar.x + bar.w << ", the lists start at " << lists.x;
        }},
       {"the about page shows its credits from the start",
        [](GameData& gd) {
@@ -290,6 +524,7 @@ TEST(TextFit, WhatPlayersFoundStaysMended) {
       SCOPED_TRACE(::at(s, f.what));
       GameData gd;
       RecordingCanvas canvas;
+      if (f.dress) f.dress(canvas);
       const screentable::Screen screen{f.what, f.show};
       screentable::draw(screen, s, f.frame, gd, canvas, services);
       f.check(canvas, static_cast<float>(s.w), static_cast<float>(s.h));

@@ -229,44 +229,58 @@ TEST_F(UserLevelScreens, CardsOfUnnamedLevelsAreTitledLevel) {
   EXPECT_EQ(titled, 3u);
 }
 
-// An own level's thumbnail fills the face's picture window below the round number plate
-// (centred 40 of the face's 276 pixels in, its ring reaching 62 of 400 down), showing the
-// picture's lower part undistorted; a fetched level's card has none.
-TEST_F(UserLevelScreens, AThumbnailLeavesTheNumberPlateShowing) {
+// An own level's thumbnail fills the face's whole picture window (18 of the face's 276
+// pixels in from either side, from 18 to 196 of its 400 down), the number plate laid over
+// it again, and keeps its shape: a wider picture loses its sides alike, a taller one its
+// top; a fetched level's card has none here.
+TEST_F(UserLevelScreens, AThumbnailFillsItsWindowUnderTheNumberPlateKeepingItsShape) {
+  const struct { int w, h; } pictures[] = {{320, 240}, {427, 240}, {240, 240}, {640, 180}};
   canvas.thumbnails = true;
   for (const ScreenSize& s : kLayoutSizes) {
-    resize(s);
-    canvas.clear();
-    gd.save_slots_clear();
-    gd.setSave_slots_count(0);
-    gd.downloaded_levels_clear();
-    gd.setDownloaded_levels_count(0);
-    addSlot("Hill", true, "QX7A");
-    addFetched(1158, "Friend's level");
-    const float upright[] = {0.0f, 0.0f, 0.0f};
-    drawUserLevels(gd, canvas, canvas.metrics(), upright);
-    const std::vector<RecordedQuad> faces = canvas.quadsOf(kCardUser);
-    ASSERT_EQ(faces.size(), 2u) << at(s, "faces");
-    ASSERT_EQ(canvas.quadsOf("thumbnail 1").size(), 0u) << at(s, "a thumbnail of a fetched level");
-    const std::vector<RecordedQuad> pictures = canvas.quadsOf("thumbnail 0");
-    ASSERT_EQ(pictures.size(), 1u) << at(s, "thumbnail");
-    const RecordedQuad& face = faces[1];  // the own level's card, drawn after the fetched one's
-    const RecordedQuad& picture = pictures[0];
-    const float fw = face.maxX() - face.minX(), fh = face.maxY() - face.minY();
-    const float plateBottom = face.maxY() - 62.0f / 400.0f * fh;
-    EXPECT_LT(picture.maxY(), plateBottom) << at(s, "the picture's top");
-    EXPECT_NEAR(picture.minY(), face.maxY() - 196.0f / 400.0f * fh, 1e-2f) << at(s, "the window's bottom");
-    EXPECT_NEAR(picture.minX(), face.minX() + 18.0f / 276.0f * fw, 1e-2f) << at(s, "the window's left");
-    EXPECT_NEAR(picture.maxX(), face.maxX() - 18.0f / 276.0f * fw, 1e-2f) << at(s, "the window's right");
-    EXPECT_GT(picture.z(), face.z()) << at(s, "over the face");
-    // Undistorted: the picture's part shown has the window's proportions, cut from its top.
-    ASSERT_TRUE(picture.ownUv);
-    const float shownU = picture.uv[2] - picture.uv[0], shownV = picture.uv[1] - picture.uv[5];
-    EXPECT_FLOAT_EQ(picture.uv[1], 1.0f) << at(s, "the picture's bottom");
-    EXPECT_FLOAT_EQ(shownU, 1.0f) << at(s, "the picture's width");
-    const float windowAspect = (240.0f / 276.0f * fw) / (178.0f / 400.0f * fh);
-    EXPECT_NEAR((picture.maxX() - picture.minX()) / (picture.maxY() - picture.minY()), windowAspect / shownV, 1e-3f)
-        << at(s, "the picture's proportions");
+    for (const auto& p : pictures) {
+      resize(s);
+      canvas.setSprite("thumbnail 0", p.w, p.h);
+      gd.save_slots_clear();
+      gd.setSave_slots_count(0);
+      gd.downloaded_levels_clear();
+      gd.setDownloaded_levels_count(0);
+      addSlot("Hill", true, "QX7A");
+      addFetched(1158, "Friend's level");
+      const float upright[] = {0.0f, 0.0f, 0.0f};
+      drawUserLevels(gd, canvas, canvas.metrics(), upright);
+      const std::string what = at(s, "a picture ") + std::to_string(p.w) + "x" + std::to_string(p.h);
+      const std::vector<RecordedQuad> faces = canvas.quadsOf(kCardUser);
+      ASSERT_EQ(faces.size(), 2u) << what;
+      ASSERT_EQ(canvas.quadsOf("thumbnail 1").size(), 0u) << what << ": a thumbnail of a fetched level";
+      const std::vector<RecordedQuad> shown = canvas.quadsOf("thumbnail 0");
+      ASSERT_EQ(shown.size(), 1u) << what;
+      const RecordedQuad& face = faces[1];  // the own level's card, drawn after the fetched one's
+      const RecordedQuad& picture = shown[0];
+      const float fw = face.maxX() - face.minX(), fh = face.maxY() - face.minY();
+      EXPECT_NEAR(picture.maxY(), face.maxY() - 18.0f / 400.0f * fh, 1e-2f) << what << ": the window's top";
+      EXPECT_NEAR(picture.minY(), face.maxY() - 196.0f / 400.0f * fh, 1e-2f) << what << ": the window's bottom";
+      EXPECT_NEAR(picture.minX(), face.minX() + 18.0f / 276.0f * fw, 1e-2f) << what << ": the window's left";
+      EXPECT_NEAR(picture.maxX(), face.maxX() - 18.0f / 276.0f * fw, 1e-2f) << what << ": the window's right";
+      EXPECT_GT(picture.z(), face.z()) << what << ": over the face";
+      // Its shape kept: the part shown has the window's proportions, cut evenly from the
+      // sides or from the top.
+      ASSERT_TRUE(picture.ownUv) << what;
+      const float u0 = picture.uv[0], u1 = picture.uv[2], v0 = picture.uv[5], v1 = picture.uv[1];
+      const float shownW = (u1 - u0) * static_cast<float>(p.w), shownH = (v1 - v0) * static_cast<float>(p.h);
+      const float windowAspect = (picture.maxX() - picture.minX()) / (picture.maxY() - picture.minY());
+      EXPECT_NEAR(shownW / shownH, windowAspect, 1e-3f) << what << ": the picture's proportions";
+      EXPECT_FLOAT_EQ(v1, 1.0f) << what << ": the picture's bottom";
+      EXPECT_NEAR(u0, 1.0f - u1, 1e-5f) << what << ": cut evenly from the sides";
+      EXPECT_TRUE(u0 == 0.0f || v0 == 0.0f) << what << ": more cut than needed";
+      // The plate over it, centred on the face's plate (40 in, 34 down), 60 pixels across.
+      const std::vector<RecordedQuad> plates = canvas.quadsOf(kCardNumberPlate);
+      ASSERT_EQ(plates.size(), 1u) << what;
+      const RecordedQuad& plate = plates[0];
+      EXPECT_NEAR(0.5f * (plate.minX() + plate.maxX()), face.minX() + 40.0f / 276.0f * fw, 1e-2f) << what;
+      EXPECT_NEAR(0.5f * (plate.minY() + plate.maxY()), face.maxY() - 34.0f / 400.0f * fh, 1e-2f) << what;
+      EXPECT_NEAR(plate.maxX() - plate.minX(), 60.0f / 276.0f * fw, 1e-2f) << what;
+      EXPECT_GT(plate.z(), picture.z()) << what << ": the plate under the picture";
+    }
   }
 }
 

@@ -50,21 +50,26 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
   c.draw(card, variant == 1 ? palette::kGold : kWhite);
   const Shape face = grow(card, variant == 1 ? -6.0f : -4.0f);
   c.draw(face, fill::grain(fill::vertical(m, static_cast<float>(h), {{0, top}, {1, bottom}}), 0.04f, 11 + d, 6));
-  // Stripes that say how hard it is: one to four chevrons along the top.
+  // Stripes that say how hard it is: one to four chevrons under the name, from 42 to 53
+  // pixels down: the level lists write the percentage from 56 down (0.37 of the height).
   for (int i = 0; i <= d; ++i) {
     const float cx = w / 2.0f - d * 9.0f + i * 18.0f;
-    c.draw(polygon({{cx - 7, 52}, {cx + 2, 44}, {cx + 11, 52}, {cx + 11, 58}, {cx + 2, 50}, {cx - 7, 58}}),
+    c.draw(polygon({{cx - 6, 48}, {cx + 2, 42}, {cx + 10, 48}, {cx + 10, 53}, {cx + 2, 47}, {cx - 6, 53}}),
            withAlpha(kWhite, 0.85f));
   }
   Canvas::TextStyle ts;
-  ts.size = 22;
+  ts.size = 18;
   ts.outline = 2.5f;
   ts.outlineColour = darker(body, 0.55f);
-  ts.maxWidth = w - 40.0f;
+  // Ending short of the count bubble the screens hang on the card's top-right corner (from
+  // 167 across): "EXTREME" touched it.
+  ts.maxWidth = 124.0f;
   ts.tracking = 1;
   // The main menu shows only the top of a card above the bottom bar: the name sits high
-  // enough to be read there.
-  c.text(kNames[d], w / 2.0f, 30, ts);
+  // enough to be read there, and inside the card's border (it straddled the border, its
+  // capitals from the card's very edge): capitals from 17 to 35 pixels down, their outline
+  // from 14.5 to 37.5, under the face's top at 12.
+  c.text(kNames[d], w / 2.0f, 35, ts);
   // A dark well for the percentage the screen writes in the middle.
   c.draw(roundRect(w * 0.22f, h * 0.46f, w * 0.78f, h * 0.72f, 12), rgb(0, 0, 0, 0.22f));
   return c;

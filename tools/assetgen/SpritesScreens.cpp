@@ -16,6 +16,8 @@ using palette::kWhite;
 // over the lower half, its number over the top-left corner.
 constexpr int kCardW = 276, kCardH = 400;
 constexpr float kPicTop = 18, kPicBottom = 196;
+// The stripe of the player's own levels' cards.
+const Rgba kUserStripe = hex(0x2F86D6);
 
 Canvas::TextStyle textStyle(float size, Rgba colour, float maxWidth = 0) {
   Canvas::TextStyle ts;
@@ -43,6 +45,21 @@ void greyOut(Canvas& c, float keep) {
   }
 }
 
+// The round plate a card's number stands on, centred on (x, y): its face 26 pixels across
+// from the centre, its ring in the card's stripe colour.
+void drawNumberPlate(Canvas& c, float x, float y, Rgba stripe) {
+  c.draw(circle(x, y, 26), rgb(255, 255, 255, 0.92f));
+  c.draw(ring(circle(x, y, 26), 2), stripe);
+}
+
+// The plate of an own level's card alone (60 of the card's pixels across, centred), laid
+// over the level's thumbnail, which covers the card's own.
+Canvas userNumberPlate() {
+  Canvas c(60, 60);
+  drawNumberPlate(c, 30, 30, kUserStripe);
+  return c;
+}
+
 // The white instant-photo card with a picture painted by `picture` into its window.
 template <typename Picture>
 Canvas photoCard(Rgba stripe, Picture picture, bool locked, const std::string& lowerText = "") {
@@ -59,8 +76,7 @@ Canvas photoCard(Rgba stripe, Picture picture, bool locked, const std::string& l
   c.draw(ring(window, 1.5f), rgb(0, 0, 0, 0.25f));
   c.draw(rect(18, kPicBottom + 4, kCardW - 18.0f, kPicBottom + 9), stripe);
   // A round plate for the card's number in the top-left corner.
-  c.draw(circle(40, 34, 26), rgb(255, 255, 255, 0.92f));
-  c.draw(ring(circle(40, 34, 26), 2), stripe);
+  drawNumberPlate(c, 40, 34, stripe);
   if (locked) {
     c.draw(circle(kCardW / 2.0f, (kPicTop + kPicBottom) / 2, 44), rgb(0, 0, 0, 0.45f));
     drawIcon(c, Icon::Lock, kCardW / 2.0f, (kPicTop + kPicBottom) / 2, 62, kWhite);
@@ -119,7 +135,7 @@ Canvas jokerCard(bool tolvar) {
 
 Canvas userCard(bool menu) {
   return photoCard(
-      hex(0x2F86D6),
+      kUserStripe,
       [&](Canvas& p, float x0, float y0, float x1, float y1) {
         p.draw(rect(x0, y0, x1, y1), hex(0x1F5D9E));
         for (float gx = x0; gx < x1; gx += 16) p.draw(rect(gx, y0, gx + 1, y1), rgb(255, 255, 255, 0.18f));
@@ -318,6 +334,7 @@ std::vector<SpriteArt> paintCardSprites() {
   add("Card-Shadow.png", cardShadow());
   add("Card-05-User.tga", userCard(false));
   add("Card-06-UserMenu.tga", userCard(true));
+  add("Card-Number-Plate.png", userNumberPlate());
   add("Card-07-Joker-Tolvar.tga", jokerCard(true));
   add("Card-08-Joker-Pellino.tga", jokerCard(false));
   add("Card-10-More.png", moreCard());

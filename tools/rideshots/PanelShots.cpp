@@ -1,9 +1,15 @@
 #include "tools/rideshots/PanelShots.h"
 
+#include <cstdio>
+
+#include "editor/LevelSave.h"
 #include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
 #include "game/world/Animations.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Plist.h"
 #include "render/ResourceContext.h"
 
 void photographPanels(GameData& gd, const std::function<void(const std::string&)>& capture) {
@@ -107,8 +113,16 @@ void photographPanels(GameData& gd, const std::function<void(const std::string&)
 }
 
 void photographUserLevels(ResourceContext* context, GameData& gd,
-                          const std::function<void(const std::string&)>& capture) {
+                          const std::function<void(const std::string&)>& capture,
+                          const std::function<bool(const std::string&)>& photograph) {
   const std::int32_t state = gd.game_state();
+  // The ride's frame as the thumbnail of the shared levels and of the fetched one.
+  constexpr std::int32_t kFetchedId = 9001;
+  const std::string fetchedFolder = platform::documentsDir() + "/downloaded/" + std::to_string(kFetchedId);
+  const bool pictures =
+      platform::makeDirectories(fetchedFolder) && photograph(editor::levelSavePath(900, "jpg")) &&
+      platform::copyFile(editor::levelSavePath(900, "jpg"), fetchedFolder + "/" + std::to_string(kFetchedId) + ".jpg");
+  if (!pictures) std::fprintf(stderr, "FAIL: no thumbnail written for the user levels\n");
   if (context) context->loadCardsAtlas();
   // Twelve own levels (two-digit card numbers, one long name) and the level menu's faces.
   for (int i = 0; i < 12; ++i) {
@@ -119,13 +133,22 @@ void photographUserLevels(ResourceContext* context, GameData& gd,
     slot.approved = i % 2 == 0;
     slot.level_uid = i % 2 == 0 ? "QX7A" : "";
     gd.save_slots_append(slot);
+    if (pictures && i > 0 && i % 2 == 0 &&
+        !platform::copyFile(editor::levelSavePath(900, "jpg"), editor::levelSavePath(900 + i, "jpg")))
+      std::fprintf(stderr, "FAIL: no thumbnail for level %d\n", 900 + i);
   }
   gd.setSave_slots_count(12);
+  gd.addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
+                                                                {"id", platform::PlistValue::integer(kFetchedId)},
+                                                                {"name", platform::PlistValue::string("Fetched")}}));
   gd.setGame_state(kStateUserLevels);
   gd.setLe_slots_offset(0.0f);
   capture("userlevels-first.png");
   gd.setLe_slots_offset(-8.0f * gd.polaroid_width());
   capture("userlevels.png");
+  // The last own levels and the fetched one, its edit icon.
+  gd.setLe_slots_offset(-10.6f * gd.polaroid_width());
+  capture("userlevels-last.png");
   gd.setLe_reshare_code("QX7A");
   gd.setLe_reshare_menu_on(true);
   capture("userlevels-reshare.png");

@@ -41,6 +41,7 @@
 
 #include "app/GameShell.h"
 #include "app/OpenGLRenderer.h"
+#include "editor/Thumbnail.h"
 #include "game/state/Alerts.h"
 #include "game/state/GameData.h"
 #include "game/state/GameStates.h"
@@ -282,8 +283,17 @@ int main(int argc, char** argv) {
           }
           if (panelShots) {
             photographPanels(gd, [&](const std::string& name) { capture(shell, name); });
-            photographUserLevels(shell.renderer()->renderServices().context(), gd,
-                                 [&](const std::string& name) { capture(shell, name); });
+            // A thumbnail as a share takes it: the level alone, drawn and read back.
+            auto photograph = [&](const std::string& path) {
+              const std::int32_t state = gd.game_state();
+              gd.setGame_state(kStateSharing);
+              shell.renderer()->render();
+              gd.setGame_state(state);
+              return editor::saveThumbnail(path, gd.screen_max_x(), gd.screen_max_y());
+            };
+            photographUserLevels(
+                shell.renderer()->renderServices().context(), gd,
+                [&](const std::string& name) { capture(shell, name); }, photograph);
           }
           if (tutorialShots) {
             // The clock and layout of a run's first frame, then letter keys half faded; the

@@ -13,8 +13,10 @@
 #   folder  a level server with its levels in a folder, started here on a free port;
 #   shared  the same with its index in PostgreSQL and its files in Swift's S3 layer (the
 #           store fixture, the fifth argument, starts those);
-#   none    a loopback port nobody listens on: the share shows "Upload Failed", a code
-#           "Level Download Failed", and the game goes on: the menus, a level ridden.
+#   none    a loopback port nobody listens on: the share shows "Upload Failed" (the
+#           thumbnail it took is taken again when the theme changes), a code "Error
+#           Downloading Level" naming the address, and the game goes on: the menus, a
+#           level ridden.
 #
 # Every step writes a screenshot into the output folder. Nothing in any run may log an
 # error line but the failures the mode "none" expects. Run on a 1280 x 800 virtual display
@@ -92,6 +94,7 @@ test_x=379 test_y=640                # the sharing steps: test ride, then upload
 upload_x=839 upload_y=640
 close_x=110 close_y=70               # the sharing panel's back sprite
 quit_x=400                           # the level menu's QUIT (on the buttons' row)
+desert_x=560 theme_y=250             # the level menu's desert theme
 back_x=150 back_y=50                 # the user levels' and level list's back button
 easy_x=250 easy_y=760                # the main menu's easy card, on the bottom edge
 level1_x=200 row_y=350               # level 1's card on the easy list at its start
@@ -190,11 +193,24 @@ if [ "$mode" = none ]; then
   shot a-after-upload-failed
   click $close_x $close_y
   settle 30
+  # The share took the level's thumbnail; another theme takes it again, so that its card
+  # shows the level in the desert, not as it was shared.
+  thumbnail=$(ls "$home"/qd.games.mac.Rallyvane/Documents/level_save_*.jpg 2>/dev/null | head -n 1)
+  [ -n "$thumbnail" ] || fail "the share left no thumbnail"
+  before=$(md5sum <"$thumbnail")
+  saves=$(value levels_saved)
+  click $desert_x $theme_y
+  wait_past levels_saved "$saves" "the desert chosen and saved"
+  [ "$(md5sum <"$thumbnail")" != "$before" ] || fail "the thumbnail kept the old theme"
+  shot a-desert
   click $quit_x $buttons_y
   settle 240
   shot a-user-levels-again
   enter_code abcd a $download_x $download_y
   wait_past requests_failed 1 "the download failing" 120
+  # As the share's, the download's alert names the address nobody answered at.
+  message=$(value ui_alert_message)
+  case $message in *"$server_url"*) ;; *) fail "the download's alert does not name $server_url: $message" ;; esac
   dismiss a-download-failed
   settle 120
   shot a-after-download-failed

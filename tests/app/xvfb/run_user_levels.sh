@@ -87,8 +87,9 @@ retry_until_shown 'game_state 12' "the user levels" click $quit_x $buttons_y
 settle 180
 shot two-levels
 
-# The copy's delete icon (the second level card's top-right corner), then YES.
-retry_until_shown 'game_state 12, alert .*' "the delete icon's confirmation" click 1106 145
+# The copy's delete icon (in the second level card's picture, top right, under its tag),
+# then YES.
+retry_until_shown 'game_state 12, alert .*' "the delete icon's confirmation" click 1052 196
 shot delete-asked
 grep -q 'clicked on le slot' "$log" && fail "the delete icon opened its card"
 prefs=$(value prefs_saves)

@@ -138,18 +138,40 @@ TEST(LevelDownloadNet, HostileDownloadsEndInAnAlertAndLeaveNothingBehind) {
   }
 }
 
-TEST(LevelDownloadNet, ARefusedPortTellsOfTheConnection) {
+// A download that reaches no server says so and names the address it tried, as a share
+// does; one that reached a server which then failed it speaks of the connection.
+TEST(LevelDownloadNet, ARefusedPortNamesTheAddressTried) {
   nettest::GameThread game;
   DownloadPlayer p;
   GameReplies replies(*p.gd);
   p.askFor(42, "aabq");
   p.world.network = &game.client;
-  playOnlineLevel(*p.gd, p.world, 42, false, replies.from(nettest::refusedPort()));
+  const int port = nettest::refusedPort();
+  playOnlineLevel(*p.gd, p.world, 42, false, replies.from(port));
+  ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
+  EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
+  const std::string address = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(p.gd->ui_alert_message(), sharing::noLevelServerMessage(address));
+  EXPECT_NE(p.gd->ui_alert_message().find(address), std::string::npos);
+  EXPECT_TRUE(p.logged("Error downloading level: "));
+  EXPECT_FALSE(fs::exists(p.levelFolder(42)));
+}
+
+TEST(LevelDownloadNet, AServerThatDropsTheDownloadTellsOfTheConnection) {
+  nettest::GameThread game;
+  DownloadPlayer p;
+  GameReplies replies(*p.gd);
+  // Takes the request and closes without a word.
+  nettest::FaultServer server([](nettest::FaultConnection& c) {
+    if (c.readRequest()) c.close();
+  });
+  p.askFor(44, "aabs");
+  p.world.network = &game.client;
+  playOnlineLevel(*p.gd, p.world, 44, false, replies.from(server.port()));
   ASSERT_TRUE(game.drainUntil([&] { return replies.replies > 0; }, 120.0));
   EXPECT_EQ(p.gd->ui_alert_title(), "Error Downloading Level");
   EXPECT_EQ(p.gd->ui_alert_message(), "Make sure your connection is ok, and try again later.");
-  EXPECT_TRUE(p.logged("Error downloading level: "));
-  EXPECT_FALSE(fs::exists(p.levelFolder(42)));
+  server.stop();
 }
 
 // Resources that count the card pictures put back.
