@@ -225,6 +225,18 @@ LevelCardPlace levelCardPlace(const GameData& gd, const UiMetrics& m, const Leve
   return out;
 }
 
+ModeBarPicture modeBarPicture(const UiMetrics& m, SpriteSizes& sizes, std::int32_t setting, float top) {
+  static constexpr const char* kPictures[3] = {
+      "Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga", "Menu-Item-Checkpoints-03-None.tga"};
+  ModeBarPicture out;
+  if (setting < 0 || setting > 2) return out;
+  out.picture = kPictures[setting];
+  const OverlaySize size = sizes.spriteSize(out.picture);
+  const float w = 1.2f * m.uiScale * size.w, h = 1.2f * m.uiScale * size.h;
+  out.drawn = {0.5f * m.screenWidth - 0.5f * w, top * m.screenHeight, w, h};
+  return out;
+}
+
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight, u = m.uiScale;
   auto scaled = [&](const char* name, float scale) {

@@ -137,6 +137,19 @@ struct CharacterPanelButtons {
 };
 CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes);
 
+// ---- The checkpoint-setting bars --------------------------------------------------------------
+// The bar of the three checkpoint settings: the main menu's (its top at 0.33 H) and the
+// leaderboard panel's tabs (at 0.82 H). It shows the picture of the setting chosen (0 some,
+// 1 extra, 2 none) at 1.2 times its size, centred across; a setting outside the three shows
+// none (`picture` null, `drawn` 0 x 0).
+inline constexpr float kCheckpointBarTop = 0.33f;
+inline constexpr float kBoardTabsTop = 0.82f;
+struct ModeBarPicture {
+  const char* picture = nullptr;
+  OverlayRect drawn;
+};
+ModeBarPicture modeBarPicture(const UiMetrics& m, SpriteSizes& sizes, std::int32_t setting, float top);
+
 // ---- The panels ------------------------------------------------------------------------------
 // The back button of the settings, achievements and leaderboard panels: drawn in the
 // top-left corner, pressed anywhere in the top-left fifth of the screen and on itself.

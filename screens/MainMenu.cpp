@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kCharacterNames[kCharacterCount] = {"YOUNG ACE", "RALLYVANE", "ZADODIZ",
                                                           "SANTA",     "VAZIVADU",  "MR COOL"};
-constexpr const char* kCheckpointIcons[3] = {"Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga",
-                                             "Menu-Item-Checkpoints-03-None.tga"};
 constexpr const char* kCheckpointLabels[3] = {"SOME CHECKPOINTS", "EXTRA CHECKPOINTS", "NO CHECKPOINTS"};
 
 // The ring of portraits as it stands with no offset: slot -1 is the last rider, slot 0 the
@@ -353,19 +351,17 @@ void drawCounterFigure(GameData& gd, OverlayCanvas& canvas, std::int32_t f, floa
 
 void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char* localAlias) {
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth;
   const float H = m.screenHeight;
-  const float u = m.uiScale;
   const float F = m.baseFontSize;
   const OverlayColour faded = white(mAlpha);
 
   canvas.setTextScale(F);
 
   // The checkpoint setting; a value outside the three settings shows no icon.
-  if (const char* icon = checkpointIconSprite(gd.player_checkpoints())) {
-    const xt::Sprite* sprite = canvas.sprite(icon);
-    const Size s = spriteSize(sprite, 1.2f * u);
-    drawPlainQuad(canvas, 0.5f * W - s.w / 2.0f, 0.33f * H, s.w, s.h, sprite, faded, 6.8f);
+  const ModeBarPicture bar = modeBarPicture(m, canvas, gd.player_checkpoints(), kCheckpointBarTop);
+  if (bar.picture) {
+    const OverlayRect& r = bar.drawn;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(bar.picture), faded, 6.8f);
   }
 
   if (gd.gc_available()) drawTopLists(gd, canvas, mAlpha, localAlias);
@@ -411,10 +407,6 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
 
 const char* characterName(std::int32_t character) {
   return character >= 0 && character < kCharacterCount ? kCharacterNames[character] : "";
-}
-
-const char* checkpointIconSprite(std::int32_t checkpoints) {
-  return checkpoints >= 0 && checkpoints < 3 ? kCheckpointIcons[checkpoints] : nullptr;
 }
 
 const char* checkpointLabel(std::int32_t checkpoints) {

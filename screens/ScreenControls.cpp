@@ -180,15 +180,22 @@ constexpr std::int32_t kThirdModes[3] = {1, 0, 2};
 constexpr const char* kModeBarSprite = "Menu-Item-Checkpoints-01-Extra.tga";
 constexpr const char* kPortraitSprite = "Store-Selector-Character-Rallyvane.tga";
 
-// A mode bar's three thirds, its top at `top` (a fraction of H), 1.2 times its picture; the
-// setting of each third is its index.
-void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, SpriteSizes& sizes, float top) {
+// A mode bar's three thirds: each is the third of the chosen setting's picture drawn there
+// (`setting`, its top at `pictureTop`, a fraction of H), pressed on the third of a bar 1.2
+// times its picture with its top at `top`; the setting of each third is its index.
+void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, SpriteSizes& sizes, std::int32_t setting,
+                   float pictureTop, float top) {
   const OverlaySize bar = sizes.spriteSize(kModeBarSprite);
   const float third = 0.4f * m.uiScale * bar.w;
   const float left = 0.5f * m.screenWidth - 0.6f * m.uiScale * bar.w;
-  for (std::int32_t i = 0; i < 3; ++i)
-    out.add(id, kThirdModes[i],
-            {left + static_cast<float>(i) * third, top * m.screenHeight, third, 1.2f * m.uiScale * bar.h});
+  const ModeBarPicture shown = modeBarPicture(m, sizes, setting, pictureTop);
+  const OverlayRect& r = shown.drawn;
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const float k = static_cast<float>(i);
+    const OverlayRect drawn = shown.picture ? OverlayRect{r.x + k * r.w / 3.0f, r.y, r.w / 3.0f, r.h} : OverlayRect{};
+    out.add(id, kThirdModes[i], drawn, {left + k * third, top * m.screenHeight, third, 1.2f * m.uiScale * bar.h})
+        .picture = shown.picture;
+  }
 }
 
 void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
@@ -202,7 +209,7 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
   }
   out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area).picture = kOptionsButton;
   out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area).picture = kExitButton;
-  addModeThirds(out, ControlId::CheckpointMode, m, sizes, 0.335f);
+  addModeThirds(out, ControlId::CheckpointMode, m, sizes, gd.player_checkpoints(), kCheckpointBarTop, 0.335f);
   // The cards show their top above the bottom edge and answer on their lower 60 % besides.
   const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, gd.level_difficulty_buttons_offset());
   const float h = cards.cards[0].h;
@@ -265,7 +272,8 @@ ScreenControls mainMenuControls(const GameData& gd, const UiMetrics& m, SpriteSi
   ScreenControls out;
   if (gd.achievements_on() || gd.gc_leaderboards_on()) {
     addPanelBack(out, m, sizes);
-    if (gd.gc_leaderboards_on()) addModeThirds(out, ControlId::BoardMode, m, sizes, 0.82f);
+    if (gd.gc_leaderboards_on())
+      addModeThirds(out, ControlId::BoardMode, m, sizes, gd.leaderboard_checkpoints(), kBoardTabsTop, kBoardTabsTop);
   } else if (gd.settings_menu_on()) {
     addSettingsPanel(out, gd, m, sizes);
   } else if (gd.character_menu_on()) {
