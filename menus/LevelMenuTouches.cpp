@@ -61,12 +61,12 @@ void passOnLevelCode(GameData& gd, const GameTick& tick, const std::string& code
   const std::string text = levelCodeMessage(code);
   if (tick.services.opener().copyToClipboard(text)) {
     gameLog("[INFO] Level code %s copied to the clipboard", code.c_str());
-    gd.setUi_alert_message("The level code " + code + " is on the clipboard: paste it into a mail or a message.");
-    showAlert(gd, -1, "Code Copied", gd.ui_alert_message().c_str(), "OK", "");
+    showFailureAlert(gd, "Code Copied",
+                     "The level code " + code + " is on the clipboard: paste it into a mail or a message.");
   } else {
     gameLog("[ERROR] Level code %s: no clipboard to copy it to", code.c_str());
-    gd.setUi_alert_message("There is no clipboard here: tell your friends the level code " + code + ".");
-    showAlert(gd, -1, "Could Not Copy", gd.ui_alert_message().c_str(), "OK", "");
+    showFailureAlert(gd, "Could Not Copy",
+                     "There is no clipboard here: tell your friends the level code " + code + ".");
   }
 }
 
@@ -250,7 +250,7 @@ void takeTypedCode(GameData& gd, const WorldServices& world) {
   gd.setLevel_codes_taken(gd.level_codes_taken() + 1);
   const TypedCode typed = readTypedLevelCode(code);
   if (!typed.id) {
-    showAlert(gd, -1, "Wrong Code Entered", typed.refusal.c_str(), "OK", "");
+    showFailureAlert(gd, "Wrong Code Entered", typed.refusal);
     return;
   }
   gameLog("Going to download online level %s (%d)", code.c_str(), *typed.id);
@@ -385,14 +385,9 @@ void tapCard(GameData& gd, const Screen& screen, const ScreenControl& hit) {
 // the fetched list.
 void askToDelete(GameData& gd, std::int32_t n) {
   const std::int32_t i = n - 2;
-  if (editor::isSlotUsed(gd, i)) {
-    gd.setActual_les(i);
-    gd.setUi_alert_action(1);
-  } else {
-    gd.setActual_les(i - gd.save_slots_count());
-    gd.setUi_alert_action(6);
-  }
-  showAlert(gd, gd.ui_alert_action(), "CONFIRM", "Do you really want to delete the level?", "YES", "NO");
+  const bool own = editor::isSlotUsed(gd, i);
+  gd.setActual_les(own ? i : i - gd.save_slots_count());
+  showConfirmAlert(gd, own ? 1 : 6, "CONFIRM", "Do you really want to delete the level?");
 }
 
 }  // namespace

@@ -334,8 +334,7 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   }
   std::error_code ec;
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
-  showFailureAlert(gd, "Downloading Level", "Please Wait...");
-  gd.setUi_alert_ok_button_title("");
+  showWaitAlert(gd, "Downloading Level", "Please Wait...");
   const std::string path = formatted("/%d.zip", id);
   net::RequestPtr request = net::HTTPRequest::requestWithURL(
       *world.network, route.server.empty() ? levelServerURL(path) : route.server + path);
