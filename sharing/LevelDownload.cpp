@@ -403,10 +403,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResourc
 }
 
 void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
-  // The error and what lies under it, down to the cause a player's log can be read by.
-  std::string why;
-  for (net::ErrorPtr e = request.error(); e; e = e->underlying) why += (why.empty() ? "" : ": ") + e->description;
-  gameLog("Error downloading level: %s", why.empty() ? "(no error)" : why.c_str());
+  gameLog("Error downloading level: %s", requestFailureText(request).c_str());
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);
