@@ -13,6 +13,7 @@
 #include "game/state/GameStates.h"
 #include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
+#include "game/state/PointerHitTest.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
@@ -332,6 +333,16 @@ void openFetchedLevel(GameData& gd, const WorldServices& world, std::int32_t k, 
   if (edit) gd.setOnline_unofficial_level(0);
 }
 
+// The card (1 the menu card) whose slot of the row lies under the pointer, for a tap on the
+// row between the cards' buttons; 0 off the row's left end or for no pointer.
+std::int32_t cardAlongRow(const GameData& gd, const TouchAt& at) {
+  const double x = pointerPixel(gd, at.d, at.x, gd.flip_screen()).x;
+  const double P = gd.polaroid_width();
+  const double n = std::floor((x - static_cast<double>(gd.le_slots_offset())) / P) + 1.0;
+  // Past the row's left end, on a row of no width or with no pointer (not a number): none.
+  return n >= 1.0 && n <= 1e6 ? static_cast<std::int32_t>(n) : 0;
+}
+
 std::string upperCase(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -529,6 +540,6 @@ void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (std::fabs(gd.drag_fade()) <= kGlideStill) releaseClick(gd, tick);
   // A press that wandered off along the row is a drag, whatever it ends on.
   if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
-  gameLog("clicked on le slot #%d", hit->index + 1);
+  gameLog("clicked on le slot #%d", hit->is(ControlId::CardRow) ? cardAlongRow(gd, at) : hit->index + 1);
   tapCard(gd, screen, *hit);
 }
