@@ -14,6 +14,7 @@
 #include "game/state/GameStates.h"
 #include "game/state/KeyRefusals.h"
 #include "game/state/LevelCode.h"
+#include "game/state/PointerHitTest.h"
 #include "game/update/MenuActions.h"
 #include "game/world/Animations.h"
 #include "game/world/LevelFile.h"
@@ -62,12 +63,12 @@ void passOnLevelCode(GameData& gd, const GameTick& tick, const std::string& code
   const std::string text = levelCodeMessage(code);
   if (tick.services.opener().copyToClipboard(text)) {
     gameLog("[INFO] Level code %s copied to the clipboard", code.c_str());
-    gd.setUi_alert_message("The level code " + code + " is on the clipboard: paste it into a mail or a message.");
-    showAlert(gd, -1, "Code Copied", gd.ui_alert_message().c_str(), "OK", "");
+    showFailureAlert(gd, "Code Copied",
+                     "The level code " + code + " is on the clipboard: paste it into a mail or a message.");
   } else {
     gameLog("[ERROR] Level code %s: no clipboard to copy it to", code.c_str());
-    gd.setUi_alert_message("There is no clipboard here: tell your friends the level code " + code + ".");
-    showAlert(gd, -1, "Could Not Copy", gd.ui_alert_message().c_str(), "OK", "");
+    showFailureAlert(gd, "Could Not Copy",
+                     "There is no clipboard here: tell your friends the level code " + code + ".");
   }
 }
 
@@ -266,7 +267,7 @@ void takeTypedCode(GameData& gd, const WorldServices& world) {
   gd.setLevel_codes_taken(gd.level_codes_taken() + 1);
   const TypedCode typed = readTypedLevelCode(code);
   if (!typed.id) {
-    showAlert(gd, -1, "Wrong Code Entered", typed.refusal.c_str(), "OK", "");
+    showFailureAlert(gd, "Wrong Code Entered", typed.refusal);
     return;
   }
   gameLog("Going to download online level %s (%d)", code.c_str(), *typed.id);
@@ -348,6 +349,16 @@ void openFetchedLevel(GameData& gd, const WorldServices& world, std::int32_t k, 
   if (edit) gd.setOnline_unofficial_level(0);
 }
 
+// The card (1 the menu card) whose slot of the row lies under the pointer, for a tap on the
+// row between the cards' buttons; 0 off the row's left end or for no pointer.
+std::int32_t cardAlongRow(const GameData& gd, const TouchAt& at) {
+  const double x = pointerPixel(gd, at.d, at.x, gd.flip_screen()).x;
+  const double P = gd.polaroid_width();
+  const double n = std::floor((x - static_cast<double>(gd.le_slots_offset())) / P) + 1.0;
+  // Past the row's left end, on a row of no width or with no pointer (not a number): none.
+  return n >= 1.0 && n <= 1e6 ? static_cast<std::int32_t>(n) : 0;
+}
+
 std::string upperCase(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -401,14 +412,9 @@ void tapCard(GameData& gd, const Screen& screen, const ScreenControl& hit) {
 // the fetched list.
 void askToDelete(GameData& gd, std::int32_t n) {
   const std::int32_t i = n - 2;
-  if (editor::isSlotUsed(gd, i)) {
-    gd.setActual_les(i);
-    gd.setUi_alert_action(1);
-  } else {
-    gd.setActual_les(i - gd.save_slots_count());
-    gd.setUi_alert_action(6);
-  }
-  showAlert(gd, gd.ui_alert_action(), "CONFIRM", "Do you really want to delete the level?", "YES", "NO");
+  const bool own = editor::isSlotUsed(gd, i);
+  gd.setActual_les(own ? i : i - gd.save_slots_count());
+  showConfirmAlert(gd, own ? 1 : 6, "CONFIRM", "Do you really want to delete the level?");
 }
 
 }  // namespace
@@ -550,6 +556,6 @@ void userLevelsTouchEnded(GameData& gd, GameTick& tick, const TouchAt& at) {
   if (std::fabs(gd.drag_fade()) <= kGlideStill) releaseClick(gd, tick);
   // A press that wandered off along the row is a drag, whatever it ends on.
   if (!(std::fabs(at.x - gd.le_drag_start().y) < kTapSlop)) return;
-  gameLog("clicked on le slot #%d", hit->index + 1);
+  gameLog("clicked on le slot #%d", hit->is(ControlId::CardRow) ? cardAlongRow(gd, at) : hit->index + 1);
   tapCard(gd, screen, *hit);
 }

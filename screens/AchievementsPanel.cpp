@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/state/GameData.h"
+#include "screens/Layout.h"
 #include "screens/OverlayToolkit.h"
 #include "screens/PanelFrame.h"
 #include "xt/gl/TextureAtlas.h"
@@ -119,15 +120,14 @@ void drawAchievementsPage(GameData& gd, OverlayCanvas& canvas, float py) {
 
 void drawLeaderboardPage(GameData& gd, OverlayCanvas& canvas, float py) {
   UiMetrics& m = canvas.metrics();
-  const float W = m.screenWidth, H = m.screenHeight, S = m.uiScale, B = m.baseFontSize;
+  const float W = m.screenWidth, H = m.screenHeight, B = m.baseFontSize;
   drawPanelTitle(canvas, "LEADERBOARDS", 0.92f * H - py);
   const std::int32_t board = gd.leaderboard_checkpoints();
   const float alpha = static_cast<float>(m.textAlpha) / 255.0f;
-  if (const char* iconName = leaderboardIcon(board)) {
-    const xt::Sprite* icon = canvas.sprite(iconName);
-    const float w = static_cast<float>(icon->width) * S * 1.2f;
-    const float h = static_cast<float>(icon->height) * S * 1.2f;
-    drawQuad(canvas, 0.5f * W - 0.5f * w, 0.82f * H, w, h, icon, {1.0f, 1.0f, 1.0f, alpha}, 101.0f, xt::Mat4::identity);
+  const ModeBarPicture tabs = modeBarPicture(board, boardModeBar(m, canvas));
+  if (tabs.picture) {
+    const OverlayRect& r = tabs.drawn;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(tabs.picture), {1.0f, 1.0f, 1.0f, alpha}, 101.0f);
   }
   const std::int32_t count = gd.getLeaderboardCount(board);
   canvas.setFont(0);
@@ -182,19 +182,6 @@ std::string achievementProgressText(float percent) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(p));
   return text;
-}
-
-const char* leaderboardIcon(std::int32_t board) {
-  switch (board) {
-    case 0:
-      return "Menu-Item-Checkpoints-02-Some.tga";
-    case 1:
-      return "Menu-Item-Checkpoints-01-Extra.tga";
-    case 2:
-      return "Menu-Item-Checkpoints-03-None.tga";
-    default:
-      return nullptr;
-  }
 }
 
 LeaderboardRowLayout leaderboardRowLayout(std::int32_t count, float screenHeight, float baseFontSize) {

@@ -34,9 +34,6 @@ const AchievementText* achievementText(const std::string& identifier);
 // not a number).
 std::string achievementProgressText(float percent);
 
-// The board icon of `leaderboard_checkpoints`; null for a board that does not exist.
-const char* leaderboardIcon(std::int32_t board);
-
 // The rows' pitch and text scale for `count` entries: 0.04 H and 0.7 x the base font while
 // they fit above the panel's bottom edge, both shrunk alike for more.
 struct LeaderboardRowLayout {

@@ -169,7 +169,9 @@ void drawStrip(GameData& gd, OverlayCanvas& canvas, OverlayModels& models, const
 float editorHudOpacity(std::int32_t dragTicks) {
   if (dragTicks <= 10) return 1.0f;
   if (dragTicks > 15) return 0.0f;
-  return 1.0f - static_cast<float>(dragTicks - 10) / 5.0f;
+  // Counted down to the tick it is gone at: 1 - 3/5 lands a hair under 0.4 in floats, and
+  // the models' opacity byte, floor(255 a), would lose a step.
+  return static_cast<float>(15 - dragTicks) / 5.0f;
 }
 
 void drawEditorHud(GameData& gd, OverlayCanvas& canvas, const ScreenServices& services) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/state/GameData.h"
 #include "game/state/PointerHitTest.h"
@@ -225,6 +226,16 @@ LevelCardPlace levelCardPlace(const GameData& gd, const UiMetrics& m, const Leve
   return out;
 }
 
+ModeBarPicture modeBarPicture(std::int32_t setting, const OverlayRect& bar) {
+  static constexpr const char* kPictures[3] = {
+      "Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga", "Menu-Item-Checkpoints-03-None.tga"};
+  ModeBarPicture out;
+  if (setting < 0 || setting > 2) return out;
+  out.picture = kPictures[setting];
+  out.drawn = bar;
+  return out;
+}
+
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
   const float W = m.screenWidth, H = m.screenHeight, u = m.uiScale;
   auto scaled = [&](const char* name, float scale) {
@@ -262,17 +273,29 @@ MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes) {
 
 float topListsLeft(const UiMetrics& m) { return m.screenWidth - 0.45f * m.screenHeight; }
 
-OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes) {
-  const float W = m.screenWidth, H = m.screenHeight;
-  // Every setting's picture has the one size.
+namespace {
+
+// A checkpoint-setting bar centred across with its top at `top` (a fraction of H), 1.2 times
+// its picture, and no wider than `room`, its height shrunk alike.
+OverlayRect modeBar(const UiMetrics& m, SpriteSizes& sizes, float top, float room) {
   const OverlaySize picture = sizes.spriteSize(kCheckpointSwitchSprite);
   float w = 1.2f * m.uiScale * picture.w, h = 1.2f * m.uiScale * picture.h;
-  const float room = 2.0f * (topListsLeft(m) - 0.01f * H - 0.5f * W);
   if (w > room && w > 0.0f) {
     h *= std::max(room, 0.0f) / w;
     w = std::max(room, 0.0f);
   }
-  return {0.5f * W - 0.5f * w, 0.33f * H, w, h};
+  return {0.5f * m.screenWidth - 0.5f * w, top * m.screenHeight, w, h};
+}
+
+}  // namespace
+
+OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes) {
+  const float room = 2.0f * (topListsLeft(m) - 0.01f * m.screenHeight - 0.5f * m.screenWidth);
+  return modeBar(m, sizes, kCheckpointBarTop, room);
+}
+
+OverlayRect boardModeBar(const UiMetrics& m, SpriteSizes& sizes) {
+  return modeBar(m, sizes, kBoardTabsTop, std::numeric_limits<float>::infinity());
 }
 
 CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes) {

@@ -126,14 +126,6 @@ struct MainMenuButtons {
 };
 MainMenuButtons mainMenuButtons(const UiMetrics& m, SpriteSizes& sizes);
 
-// The main menu's checkpoint setting (EXTRA, SOME, NONE): centred under the rider from
-// 0.33 H down, 1.2 times its picture, and narrower (its height alike) where it would reach
-// within a hundredth of H of the top lists' panel at W - 0.45 H: at 4:3 it touched it.
-inline constexpr const char* kCheckpointSwitchSprite = "Menu-Item-Checkpoints-01-Extra.tga";
-OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes);
-// The left edge of the top lists' panel beside it.
-float topListsLeft(const UiMetrics& m);
-
 // The character panel's back and "SELECT" buttons, and where the ring of portraits is centred.
 // Back is pressed on itself and anywhere in the lower left of the screen, "SELECT" on its bar
 // and the lower right beside it.
@@ -144,6 +136,27 @@ struct CharacterPanelButtons {
   float centreX = 0.0f;
 };
 CharacterPanelButtons characterPanelButtons(const UiMetrics& m, SpriteSizes& sizes);
+
+// ---- The checkpoint-setting bars --------------------------------------------------------------
+// The bar of the three checkpoint settings: the main menu's (`checkpointSwitch`, under the
+// rider from 0.33 H down) and the leaderboard panel's tabs (`boardModeBar`, from 0.82 H). Each
+// is 1.2 times its picture (every setting's picture has the one size), centred across; the
+// main menu's is narrower, its height alike, where it would reach within a hundredth of H of
+// the top lists' panel at W - 0.45 H: at 4:3 it touched it.
+inline constexpr const char* kCheckpointSwitchSprite = "Menu-Item-Checkpoints-01-Extra.tga";
+inline constexpr float kCheckpointBarTop = 0.33f;
+inline constexpr float kBoardTabsTop = 0.82f;
+OverlayRect checkpointSwitch(const UiMetrics& m, SpriteSizes& sizes);
+OverlayRect boardModeBar(const UiMetrics& m, SpriteSizes& sizes);
+// The left edge of the top lists' panel beside the main menu's bar.
+float topListsLeft(const UiMetrics& m);
+// What a bar shows: the picture of the setting chosen (0 some, 1 extra, 2 none) over the
+// whole bar; a setting outside the three shows none (`picture` null, `drawn` 0 x 0).
+struct ModeBarPicture {
+  const char* picture = nullptr;
+  OverlayRect drawn;
+};
+ModeBarPicture modeBarPicture(std::int32_t setting, const OverlayRect& bar);
 
 // ---- The panels ------------------------------------------------------------------------------
 // The back button of the settings, achievements and leaderboard panels: drawn in the

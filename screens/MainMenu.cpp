@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kCharacterNames[kCharacterCount] = {"YOUNG ACE", "RALLYVANE", "ZADODIZ",
                                                           "SANTA",     "VAZIVADU",  "MR COOL"};
-constexpr const char* kCheckpointIcons[3] = {"Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga",
-                                             "Menu-Item-Checkpoints-03-None.tga"};
 constexpr const char* kCheckpointLabels[3] = {"SOME CHECKPOINTS", "EXTRA CHECKPOINTS", "NO CHECKPOINTS"};
 
 // The ring of portraits as it stands with no offset: slot -1 is the last rider, slot 0 the
@@ -359,9 +357,10 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
   canvas.setTextScale(F);
 
   // The checkpoint setting; a value outside the three settings shows no icon.
-  if (const char* icon = checkpointIconSprite(gd.player_checkpoints())) {
-    const OverlayRect r = checkpointSwitch(m, canvas);
-    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(icon), faded, 6.8f);
+  const ModeBarPicture bar = modeBarPicture(gd.player_checkpoints(), checkpointSwitch(m, canvas));
+  if (bar.picture) {
+    const OverlayRect& r = bar.drawn;
+    drawPlainQuad(canvas, r.x, r.y, r.w, r.h, canvas.sprite(bar.picture), faded, 6.8f);
   }
 
   if (gd.gc_available()) drawTopLists(gd, canvas, mAlpha, localAlias);
@@ -407,10 +406,6 @@ void drawMenuFace(GameData& gd, OverlayCanvas& canvas, float mAlpha, const char*
 
 const char* characterName(std::int32_t character) {
   return character >= 0 && character < kCharacterCount ? kCharacterNames[character] : "";
-}
-
-const char* checkpointIconSprite(std::int32_t checkpoints) {
-  return checkpoints >= 0 && checkpoints < 3 ? kCheckpointIcons[checkpoints] : nullptr;
 }
 
 const char* checkpointLabel(std::int32_t checkpoints) {

@@ -30,8 +30,7 @@ inline constexpr std::int32_t kGoldenFigureCount = 7;
 
 // The rider's display name; "" for any value outside 0..5.
 const char* characterName(std::int32_t character);
-// The checkpoint setting's icon sprite and top-list label; null and "" outside 0..2.
-const char* checkpointIconSprite(std::int32_t checkpoints);
+// The checkpoint setting's top-list label; "" outside 0..2.
 const char* checkpointLabel(std::int32_t checkpoints);
 
 // Which face a frame shows and at what opacity. `visible` is false when the face's opacity

@@ -174,18 +174,18 @@ namespace {
 constexpr std::int32_t kThirdModes[3] = {1, 0, 2};
 constexpr const char* kPortraitSprite = "Store-Selector-Character-Rallyvane.tga";
 
-// A mode bar's three thirds on the rectangle `bar`; the setting of each third is its index.
-void addModeThirds(ScreenControls& out, ControlId id, const OverlayRect& bar) {
+// A mode bar's three thirds: each is drawn on the third of the chosen setting's picture on
+// `bar` and pressed on the same third of the bar with its top at `areaTop` (a fraction of
+// H); the setting of each third is its index.
+void addModeThirds(ScreenControls& out, ControlId id, const UiMetrics& m, std::int32_t setting, const OverlayRect& bar,
+                   float areaTop) {
+  const ModeBarPicture shown = modeBarPicture(setting, bar);
   const float third = bar.w / 3.0f;
-  for (std::int32_t i = 0; i < 3; ++i)
-    out.add(id, kThirdModes[i], {bar.x + static_cast<float>(i) * third, bar.y, third, bar.h});
-}
-
-// The leaderboards panel's bar: its top at `top` (a fraction of H), 1.2 times its picture.
-OverlayRect boardModeBar(const UiMetrics& m, SpriteSizes& sizes, float top) {
-  const OverlaySize bar = sizes.spriteSize(kCheckpointSwitchSprite);
-  const float w = 1.2f * m.uiScale * bar.w;
-  return {0.5f * m.screenWidth - 0.5f * w, top * m.screenHeight, w, 1.2f * m.uiScale * bar.h};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const float x = bar.x + static_cast<float>(i) * third;
+    const OverlayRect drawn = shown.picture ? OverlayRect{x, bar.y, third, bar.h} : OverlayRect{};
+    out.add(id, kThirdModes[i], drawn, {x, areaTop * m.screenHeight, third, bar.h}).picture = shown.picture;
+  }
 }
 
 void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, SpriteSizes& sizes) {
@@ -199,10 +199,8 @@ void addMainPage(ScreenControls& out, const GameData& gd, const UiMetrics& m, Sp
   }
   out.add(ControlId::Options, 0, buttons.options.drawn, buttons.options.area).picture = kOptionsButton;
   out.add(ControlId::Exit, 0, buttons.exit.drawn, buttons.exit.area).picture = kExitButton;
-  // Answering a little under the picture's top, as ever.
-  OverlayRect bar = checkpointSwitch(m, sizes);
-  bar.y -= 0.005f * H;
-  addModeThirds(out, ControlId::CheckpointMode, bar);
+  // Answering from a little above the picture's top, as ever.
+  addModeThirds(out, ControlId::CheckpointMode, m, gd.player_checkpoints(), checkpointSwitch(m, sizes), 0.335f);
   // The cards show their top above the bottom edge and answer on their lower 60 % besides.
   const DifficultyCardsLayout cards = difficultyCardsLayout(gd, m, sizes, false, gd.level_difficulty_buttons_offset());
   const float h = cards.cards[0].h;
@@ -265,7 +263,8 @@ ScreenControls mainMenuControls(const GameData& gd, const UiMetrics& m, SpriteSi
   ScreenControls out;
   if (gd.achievements_on() || gd.gc_leaderboards_on()) {
     addPanelBack(out, m, sizes);
-    if (gd.gc_leaderboards_on()) addModeThirds(out, ControlId::BoardMode, boardModeBar(m, sizes, 0.82f));
+    if (gd.gc_leaderboards_on())
+      addModeThirds(out, ControlId::BoardMode, m, gd.leaderboard_checkpoints(), boardModeBar(m, sizes), kBoardTabsTop);
   } else if (gd.settings_menu_on()) {
     addSettingsPanel(out, gd, m, sizes);
   } else if (gd.character_menu_on()) {

@@ -334,8 +334,7 @@ void startLevelDownload(GameData& gd, const WorldServices& world, std::int32_t i
   }
   std::error_code ec;
   std::filesystem::create_directories(downloadedLevelFolder(id), ec);
-  showFailureAlert(gd, "Downloading Level", "Please Wait...");
-  gd.setUi_alert_ok_button_title("");
+  showWaitAlert(gd, "Downloading Level", "Please Wait...");
   // The level server the game is set to, unless the route names another.
   const std::string server = route.server.empty() ? levelServerAddress(gd) : route.server;
   net::RequestPtr request = net::HTTPRequest::requestWithURL(*world.network, server + formatted("/%d.zip", id));
@@ -404,10 +403,7 @@ void levelDownloadFinished(GameData& gd, net::HTTPRequest& request, WorldResourc
 }
 
 void levelDownloadFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources) {
-  // The error and what lies under it, down to the cause a player's log can be read by.
-  std::string why;
-  for (net::ErrorPtr e = request.error(); e; e = e->underlying) why += (why.empty() ? "" : ": ") + e->description;
-  gameLog("Error downloading level: %s", why.empty() ? "(no error)" : why.c_str());
+  gameLog("Error downloading level: %s", requestFailureText(request).c_str());
   const std::int32_t id = gd.run_online() ? gd.run_online_id() : gd.online_id();
   // Nothing of a failed download is worth keeping; a level already there stays.
   if (!exists(downloadedLevelPath(id))) discardDownload(id);

@@ -173,12 +173,17 @@ void otherReplied(GameData& gd, const std::string& text) {
   closeWaitBox(gd);
 }
 
-std::string errorText(const net::HTTPRequest& request) {
-  const net::ErrorPtr error = request.error();
-  return error ? error->description : std::string("no error");
-}
-
 }  // namespace
+
+std::string requestFailureText(const net::HTTPRequest& request) {
+  // The errors wrap each other a few deep; a longer chain is cut rather than followed.
+  constexpr int kDeepest = 8;
+  std::string why;
+  int depth = 0;
+  for (net::ErrorPtr e = request.error(); e && depth < kDeepest; e = e->underlying, ++depth)
+    why += (why.empty() ? "" : ": ") + e->description;
+  return why.empty() ? std::string("no error") : why;
+}
 
 std::string levelServerAddress(const platform::UserDefaults* defaults) {
   if (!defaults) return kDefaultLevelServer;
@@ -358,7 +363,7 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
   closeWaitBox(gd);
   gameLog("requestFailed!");
   gd.setRequests_failed(gd.requests_failed() + 1);
-  gameLog("RESPONSE with tag: %d is: %s", tag, errorText(request).c_str());
+  gameLog("RESPONSE with tag: %d is: %s", tag, requestFailureText(request).c_str());
   if (tag == kLevelUploadTag) {
     if (reachedNoServer(request)) {
       showUploadReachedNoServer(gd);
@@ -368,7 +373,7 @@ void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResource
   } else if (tag == kLevelDownloadTag) {
     levelDownloadFailed(gd, request, resources);
   } else if (gd.game_state() == kStateUserLevels) {
-    gameLog("Error uploading: %s", errorText(request).c_str());
+    gameLog("Error uploading: %s", requestFailureText(request).c_str());
     showUploadFailed(gd);
   }
 }

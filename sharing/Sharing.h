@@ -84,6 +84,9 @@ std::string noLevelServerMessage(const std::string& address);
 // game thread.
 void sharingRequestFinished(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
 void sharingRequestFailed(GameData& gd, net::HTTPRequest& request, WorldResources* resources = nullptr);
+// What a failed request's error says, down to the cause under it ("A connection failure
+// occurred: The answer grew past ..."), as the log gives it; "no error" for none.
+std::string requestFailureText(const net::HTTPRequest& request);
 
 // The download's own reply handlers (tag 2), called by the two above after their common
 // start (the wait box closed). A failed fetch of a level to be run leaves for the list,

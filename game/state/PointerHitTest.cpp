@@ -4,14 +4,8 @@
 
 #include "game/state/GameData.h"
 
-namespace {
-
-// The pointer in overlay pixels (origin bottom left, y up). In doubles throughout: the
-// no-touch value must not overflow when doubled or subtracted from the screen size, and
-// every comparison with a NaN is false.
-struct PointerPixel {
-  double x, y;
-};
+// Doubles throughout, so that a pointer that is not a number lies nowhere: every comparison
+// with a NaN is false.
 PointerPixel pointerPixel(const GameData& gd, float first, float second, bool flipped) {
   double f = first;
   double s = second;
@@ -27,6 +21,8 @@ PointerPixel pointerPixel(const GameData& gd, float first, float second, bool fl
   }
   return {s, sy - f};
 }
+
+namespace {
 
 bool strictlyInside(PointerPixel p, float x, float y, float w, float h) {
   return static_cast<double>(y) - static_cast<double>(h) < p.y && p.y < static_cast<double>(y) &&

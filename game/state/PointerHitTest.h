@@ -3,6 +3,15 @@
 // pressed looks and the game's click handlers both ask it.
 class GameData;
 
+// The pointer (touch units: from the top edge, from the left edge) in overlay pixels, origin
+// bottom left and y up, doubled on a Retina screen and turned by 180 degrees when `flipped`.
+// In doubles: the no-touch value must not overflow when doubled or subtracted from the
+// screen size.
+struct PointerPixel {
+  double x, y;
+};
+PointerPixel pointerPixel(const GameData& gd, float first, float second, bool flipped);
+
 // Whether the pointer (touch units: from the top edge, from the left edge) lies strictly
 // inside the rectangle (top-left x, y, size w x h, overlay coordinates: y up). Touch units are
 // doubled on a Retina screen; `flipped` turns the pointer by 180 degrees. A pointer that is

@@ -170,7 +170,7 @@ void applyRidingKeys(GameData& gd, GameTick& tick) {
 
   // The HUD's retry button, in the top-left corner, where the HUD draws it.
   if (!gd.isFinished()) {
-    const HudRect& r = hudCorners(tick).retry.area;
+    const HudRect r = hudCorners(tick).retry.area;
     if (isRectTouched2(gd, r.x, r.y, r.w, r.h)) {
       gd.setAcc_down(false);
       gd.setBrake_down(false);

@@ -19,7 +19,7 @@ namespace {
 // The HUD's pause button, where the race had it: playback draws no HUD, but the corner
 // answers as it did while riding.
 bool pauseButtonTouched(const GameData& gd, const GameTick& tick) {
-  const HudRect& r = hudCorners(tick).pause.area;
+  const HudRect r = hudCorners(tick).pause.area;
   return isRectTouched2(gd, r.x, r.y, r.w, r.h);
 }
 

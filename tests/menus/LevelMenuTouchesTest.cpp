@@ -400,7 +400,9 @@ TEST(LevelMenuTouches, BackGoesToTheUserLevelsAtTheEditedCard) {
 }
 
 // A press in a margin leaves the whole menu for the editor, sharing panel or not; the
-// sharing panel's back button closes only the panel.
+// sharing panel's back button closes only the panel. The margins are what lies beside the
+// panel as it is drawn, 1.2 H wide and 0.9 H high in the middle of the screen: at 1024 x 768
+// from 51.2 to 972.8 across and from 38.4 to 729.6 up.
 TEST(LevelMenuTouches, MarginsAndCloseButton) {
   struct Case {
     const char* what;
@@ -417,6 +419,14 @@ TEST(LevelMenuTouches, MarginsAndCloseButton) {
       {"top margin under the sharing panel", true, 512, 760, true, false},
       {"inside the panel", false, 512, 500, false, false},
       {"inside the sharing panel", true, 512, 500, false, true},
+      {"just inside the panel's left edge", false, 56, 400, false, false},
+      {"just beside its left edge", false, 46, 400, true, false},
+      {"just inside its right edge", false, 968, 400, false, false},
+      {"just beside its right edge", false, 978, 400, true, false},
+      {"just inside its top edge", false, 512, 725, false, false},
+      {"just above its top edge", false, 512, 734, true, false},
+      {"just inside its bottom edge", false, 512, 43, false, false},
+      {"just below its bottom edge", false, 512, 34, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -591,14 +601,17 @@ TEST(UserLevelsTouches, EachPartOfEachCardDoesItsOwnThing) {
     std::int32_t online;   // the fetched level asked for; -1 none
     bool onlineEdit;       // ... to be edited
     const char* reshared;  // the code the reshare panel opened with; null when it stays shut
+    // The level ridden is a fetched one, kept out of the statistics; an edited copy is the
+    // player's own level.
+    std::int32_t unofficial;
   };
   const Case cases[] = {
-      {"own: edit", 2, Upper, false, true, -1, false, nullptr},
-      {"own without a code: no reshare", 2, Lower, false, false, -1, false, nullptr},
-      {"own with a code: reshare", 2, Lower, true, false, -1, false, "AB3C"},
-      {"fetched: play", 4, Upper, false, false, 12, false, nullptr},
-      {"fetched: reshare", 4, Lower, false, false, -1, false, "XY7Z"},
-      {"fetched: edit", 4, Pencil, false, false, 12, true, nullptr},
+      {"own: edit", 2, Upper, false, true, -1, false, nullptr, 0},
+      {"own without a code: no reshare", 2, Lower, false, false, -1, false, nullptr, 0},
+      {"own with a code: reshare", 2, Lower, true, false, -1, false, "AB3C", 0},
+      {"fetched: play", 4, Upper, false, false, 12, false, nullptr, 1},
+      {"fetched: reshare", 4, Lower, false, false, -1, false, "XY7Z", 0},
+      {"fetched: edit", 4, Pencil, false, false, 12, true, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -619,6 +632,7 @@ TEST(UserLevelsTouches, EachPartOfEachCardDoesItsOwnThing) {
       EXPECT_EQ(t.gd->le_reshare_slot_id(), c.card == 2 ? 0 : -1);
     }
     EXPECT_EQ(t.gd->online_id(), c.online >= 0 ? c.online : 0);
+    EXPECT_EQ(t.gd->online_unofficial_level(), c.unofficial);
     if (c.online >= 0) {
       EXPECT_EQ(t.gd->online_ids(), "xy7z");
       EXPECT_EQ(t.gd->online_edit(), c.onlineEdit);
@@ -827,6 +841,49 @@ TEST(UserLevelsTouches, MenuCardButtons) {
   EXPECT_EQ(t.gd->fade_function(), 3);
   EXPECT_EQ(t.gd->editlevel_slot_id(), 0);
   EXPECT_TRUE(t.gd->le_can_edit());
+}
+
+// A still tap on the row between a card's buttons: it names the card it lies on (the row
+// scrolled or not, the screen turned or not) and plays the release click only while the row
+// has stopped gliding (its last step at most 0.01 pixels).
+TEST(UserLevelsTouches, ARowTapNamesItsCardAndClicksOnlyOnAStillRow) {
+  struct Case {
+    const char* what;
+    std::int32_t card;  // 1 the menu card
+    float offset, glide;
+    bool flipped, click;
+  };
+  const Case cases[] = {
+      {"the menu card", 1, 0.0f, 0.0f, false, true},
+      {"the second own level", 3, 0.0f, 0.0f, false, true},
+      {"the second own level, the row scrolled", 3, -1.5f * kCard, 0.0f, false, true},
+      {"the first own level, the screen turned", 2, 0.0f, 0.0f, true, true},
+      {"gliding at the last hundredth", 2, 0.0f, 0.01f, false, true},
+      {"gliding back at the last hundredth", 2, 0.0f, -0.01f, false, true},
+      {"still gliding", 2, 0.0f, 0.02f, false, false},
+      {"still gliding back", 2, 0.0f, -0.5f, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TouchScreen t;
+    userLevelsAtCard(t, 2, false);
+    t.gd->setLe_slots_offset(c.offset);
+    t.gd->setFlip_screen(c.flipped);
+    ShellSizes sizes(t);
+    const UserLevelCard card = userLevelCard(*t.gd, metrics1024(), sizes, {}, c.card - 1, 0);
+    // Under the menu card's buttons, above a level card's; a turned screen puts the point
+    // where the pointer would be.
+    const float y = card.centre.y + (c.card == 1 ? -0.45f : 0.25f) * card.C;
+    const float x = c.flipped ? 1024.0f - card.centre.x : card.centre.x;
+    t.press(x, c.flipped ? 768.0f - y : y);
+    t.gd->setDrag_fade(c.glide);
+    t.sound.calls.clear();
+    t.release(x, c.flipped ? 768.0f - y : y);
+    EXPECT_TRUE(t.logged("clicked on le slot #" + std::to_string(c.card))) << (t.log.empty() ? "" : t.log.back());
+    EXPECT_EQ(t.sound.count("release"), c.click ? 1 : 0);
+    EXPECT_FALSE(t.gd->fade_in());
+    EXPECT_FALSE(t.gd->ui_alert_on());
+  }
 }
 
 // ---- Slots held by their place ------------------------------------------------------------

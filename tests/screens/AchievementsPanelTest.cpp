@@ -190,9 +190,10 @@ TEST_F(AchievementsPanel, AnEmptyBoardSaysItHasNoScoresYet) {
   gd.setGc_leaderboards_on(true);
   const char* icons[3] = {"Menu-Item-Checkpoints-02-Some.tga", "Menu-Item-Checkpoints-01-Extra.tga",
                           "Menu-Item-Checkpoints-03-None.tga"};
+  // The three settings' pictures share one size, as the art has them.
+  for (const char* icon : icons) canvas.setSprite(icon, 80, 60);
   for (int board = 0; board < 3; ++board) {
     gd.setLeaderboard_checkpoints(board);
-    canvas.setSprite(icons[board], 80, 60);
     draw();
     ASSERT_EQ(canvas.texts.size(), 3u);
     EXPECT_EQ(canvas.texts[0].text, "LEADERBOARDS");

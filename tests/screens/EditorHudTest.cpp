@@ -35,12 +35,20 @@ class KindModels final : public OverlayModels {
   const PodMeshList* model(const char*) override { return nullptr; }
   const PodMeshList* kindModel(std::int32_t) override { return &list; }
   const xt::Sprite* meshSprite(const char*) override { return &sprite; }
-  void drawMesh(const PodMeshList& l, std::int32_t mesh, const xt::Sprite* s, const xt::Mat4&, float opacity) override {
-    drawn.push_back({l.names[static_cast<std::size_t>(mesh)], s == &sprite ? "own" : "other", opacity});
+  void drawMesh(const PodMeshList& l, std::int32_t mesh, const xt::Sprite* s, const xt::Mat4& transform,
+                float opacity) override {
+    drawn.push_back({l.names[static_cast<std::size_t>(mesh)], s == &sprite ? "own" : "other", opacity, transform});
   }
   struct Drawn {
     std::string mesh, texture;
     float opacity;
+    xt::Mat4 transform;
+    // Where the model's origin lands (overlay pixels, depth) and how much it is enlarged:
+    // the turns keep lengths, so the length of its first axis is its scale.
+    float x() const { return transform.m[12]; }
+    float y() const { return transform.m[13]; }
+    float z() const { return transform.m[14]; }
+    float scale() const { return std::hypot(transform.m[0], transform.m[1], transform.m[2]); }
   };
   PodMeshList list;
   xt::Sprite sprite;
@@ -98,7 +106,8 @@ TEST_F(EditorHud, TheOverlayFadesAwayDuringADrag) {
     std::int32_t ticks;
     float alpha;
   };
-  for (const Case c : {Case{0, 1.0f}, Case{10, 1.0f}, Case{12, 0.6f}, Case{16, 0.0f}, Case{40, 0.0f}}) {
+  for (const Case c : {Case{0, 1.0f}, Case{10, 1.0f}, Case{11, 0.8f}, Case{12, 0.6f}, Case{13, 0.4f}, Case{14, 0.2f},
+                       Case{15, 0.0f}, Case{16, 0.0f}, Case{40, 0.0f}}) {
     SCOPED_TRACE(c.ticks);
     gd->setElement_selected_timer(c.ticks);
     draw();
@@ -174,17 +183,79 @@ TEST_F(EditorHud, TheBadgeCountStandsOnItsBubble) {
   }
 }
 
-TEST_F(EditorHud, TheScrollBarStartsAtTheTopAndShowsTheShareInView) {
-  draw();
+// Each kind's model turns on its slot's centre, 40 in from the left and 90 apart from 45
+// under the top edge, enlarged to fit a ball of 30 (its template's is 100 across here); a
+// checkpoint's (11) is a fifth of that and stands 25 lower, so that its flag shows whole.
+// Behind each model (at depth 10 against its 30) its white rim is the same model a tenth
+// larger on the same centre, in front of the model on a large Retina screen.
+TEST_F(EditorHud, EachModelAndItsRimStandOnTheirSlotAtTheirSize) {
+  struct Case {
+    const char* what;
+    std::int32_t slot;
+    float drop, scale;
+  };
+  const Case cases[] = {{"box", 0, 0.0f, 0.3f}, {"checkpoint", 1, 25.0f, 0.06f}, {"other kind", 2, 0.0f, 0.3f}};
+  for (const bool largeRetina : {false, true}) {
+    gd->setIPad(largeRetina);
+    gd->setIRetina(largeRetina);
+    gd->ianimator()->setFrame(70);
+    draw();
+    // Each kind: its model, then its rim.
+    ASSERT_EQ(models.drawn.size(), 6u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (largeRetina ? " on a large Retina screen" : ""));
+      const KindModels::Drawn& model = models.drawn[2 * static_cast<std::size_t>(c.slot)];
+      const KindModels::Drawn& rim = models.drawn[2 * static_cast<std::size_t>(c.slot) + 1];
+      const float slotY = kH - 45.0f - 90.0f * static_cast<float>(c.slot);
+      EXPECT_NEAR(model.x(), 40.0f, 1e-3f);
+      EXPECT_NEAR(model.y(), slotY - c.drop, 1e-3f);
+      EXPECT_NEAR(model.z(), 30.0f, 1e-3f);
+      EXPECT_NEAR(model.scale(), c.scale, 1e-5f);
+      EXPECT_NEAR(rim.x(), model.x(), 1e-3f);
+      EXPECT_NEAR(rim.y(), model.y(), 1e-3f);
+      EXPECT_NEAR(rim.z(), largeRetina ? -10.0f : 10.0f, 1e-3f);
+      EXPECT_NEAR(rim.scale(), 1.1f * c.scale, 1e-5f);
+    }
+  }
+}
+
+// The scroll bar is the share of the strip in view, as far down its track as the strip is
+// scrolled: at the top edge unscrolled, half way the same gap above it as below, scrolled
+// to the strip's end on the bottom edge.
+TEST_F(EditorHud, TheScrollBarShowsTheShareOfTheStripInViewWhereItIs) {
+  struct Case {
+    const char* what;
+    std::int32_t kinds;
+    float offset;
+    float top, length;
+  };
   // Three slots of 90 are shorter than the screen: the bar is longer than the screen.
-  const auto whites = canvas.quadsOf("white01.png");
-  ASSERT_EQ(whites.size(), 2u);
-  const RecordedQuad& backdrop = whites[0];
-  EXPECT_EQ(backdrop.maxY(), kH);
-  EXPECT_NEAR(backdrop.maxX(), 0.12f * kH, 1e-3f);
-  const RecordedQuad& bar = whites[1];
-  EXPECT_EQ(bar.maxY(), kH);
-  EXPECT_NEAR(bar.maxY() - bar.minY(), kH * kH / 270.0f, 1e-2f);
+  // Twelve are 1080 long, 312 more than the screen.
+  const float twelve = kH * kH / 1080.0f;
+  const Case cases[] = {
+      {"three slots", 3, 0.0f, kH, kH * kH / 270.0f},
+      {"twelve slots", 12, 0.0f, kH, twelve},
+      {"twelve slots, half way", 12, -156.0f, kH - 0.5f * (kH - twelve), twelve},
+      {"twelve slots, at the end", 12, -312.0f, twelve, twelve},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (gd->le_objects_size() < c.kinds) {
+      le_object entry = *gd->le_objects_at(0);
+      entry.uid = 40 + gd->le_objects_size();
+      gd->le_objects_append(entry);
+    }
+    gd->setLe_dash_off(c.offset);
+    draw();
+    const auto whites = canvas.quadsOf("white01.png");
+    ASSERT_EQ(whites.size(), 2u);
+    const RecordedQuad& backdrop = whites[0];
+    EXPECT_EQ(backdrop.maxY(), kH);
+    EXPECT_NEAR(backdrop.maxX(), 0.12f * kH, 1e-3f);
+    const RecordedQuad& bar = whites[1];
+    EXPECT_NEAR(bar.maxY(), c.top, 1e-2f);
+    EXPECT_NEAR(bar.maxY() - bar.minY(), c.length, 1e-2f);
+  }
 }
 
 TEST_F(EditorHud, TheSelectionsButtonsFollowWhatItIs) {

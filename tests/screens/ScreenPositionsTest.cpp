@@ -299,6 +299,9 @@ TEST_F(UserLevelPositions, OnlyCardsReachingOntoTheScreenAreDrawn) {
       {"card 1 just out", -2.2f * P - 0.5f, 2, 5},
       {"card 4 just in at the right", W - 4.0f * P - 0.5f, 0, 4},
       {"card 4 just out at the right", W - 4.0f * P + 0.5f, 0, 3},
+      // On the edges themselves a card is out: its right side on 0, its left edge on W.
+      {"card 1's right side on the left edge", -2.2f * P, 2, 5},
+      {"card 4's left edge on the right edge", W - 4.0f * P, 0, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,7 +325,9 @@ TEST_F(UserLevelPositions, OnlyCardsReachingOntoTheScreenAreDrawn) {
 TEST_F(UserLevelPositions, ThePanelsWhereTheScreensRulesPutThem) {
   gd.setLe_download_menu_on(true);
   gd.setLevelCodeDownload("abc");
-  for (const std::int32_t frame : {0, 10}) {
+  // The cursor shows 8 frames of every 15, from the first.
+  for (const auto& [frame, cursor] : {std::pair{0, true}, std::pair{7, true}, std::pair{8, false}, std::pair{14, false},
+                                      std::pair{15, true}, std::pair{22, true}}) {
     SCOPED_TRACE(frame);
     gd.ianimator()->setFrame(frame);
     draw();
@@ -332,9 +337,9 @@ TEST_F(UserLevelPositions, ThePanelsWhereTheScreensRulesPutThem) {
                              {"code field", "white01.png", 0, false, 0.4f * W, 0.75f * H, 0.2f * W, 0.09f * H, 1},
                              {"download", "Menu-Item-Download.tga", 0, false, 0.5f * (W - 150), 0.65f * H, 150, 50, 1},
                          });
-    const bool cursor = frame % 15 <= 7;
     const RecordedText* code = canvas.textOf(cursor ? "abc_" : "abc");
     ASSERT_NE(code, nullptr);
+    EXPECT_EQ(canvas.textOf(cursor ? "abc" : "abc_"), nullptr);
     // Shifted right by half the cursor's width, so that the code itself is centred.
     const float whole = RecordingCanvas::width("abc_", code->scale),
                 cursorWidth = RecordingCanvas::width("_", code->scale);
@@ -347,10 +352,81 @@ TEST_F(UserLevelPositions, ThePanelsWhereTheScreensRulesPutThem) {
   expectPlaces(canvas, {
                            {"reshare panel's back", "Menu-Item-Back.tga", 1, false, 0.15f * W, 0.93f * H, 120, 70, 1},
                            {"code field", "white01.png", 0, false, 0.4f * W, 0.75f * H, 0.2f * W, 0.09f * H, 1},
+                           {"EMAIL FRIEND", "Button-Blue-Thin.png", 0, true, 0.36f * W, 0.65f * H, 0.28f * W, 48, 1},
                        });
   const RecordedText* code = canvas.textOf("QX7A");
   ASSERT_NE(code, nullptr);
   EXPECT_NEAR(code->x, 0.5f * W - 0.5f * RecordingCanvas::width("QX7A", code->scale), 1e-2f);
+}
+
+// Where the screen's texts stand: each centred across on its x, the top of its line at its
+// y (the recording canvas hangs a text's capitals from a tenth of its scale under that).
+// A card's title stands on the card's middle, 0.4 of the card's height under its centre;
+// each panel's title at 0.85 H, its footer's two lines at 0.5 H and 0.45 H.
+TEST_F(UserLevelPositions, TheTextsWhereTheScreensRulesPutThem) {
+  struct Text {
+    const char* text;
+    float x, top;
+  };
+  const auto expectTexts = [this](const std::vector<Text>& table) {
+    for (const Text& t : table) {
+      SCOPED_TRACE(t.text);
+      const RecordedText* drawn = canvas.textOf(t.text);
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_NEAR(0.5f * (drawn->left + drawn->right), t.x, 1e-2f) << "across";
+      EXPECT_NEAR(drawn->top + 0.1f * drawn->scale, t.top, 1e-2f) << "the line's top";
+    }
+  };
+  addSlot("Hill", true, "QX7A");
+  addFetched(7, "Fetched");
+  draw();
+  expectTexts({{"Hill", tx(1), ty() - 0.4f * C}, {"Fetched", tx(2), ty() - 0.4f * C}});
+
+  gd.setLe_reshare_menu_on(true);
+  gd.setLe_reshare_code("QX7A");
+  draw();
+  const std::vector<Text> footer = {{"GET MORE CODES AT", 0.5f * W, 0.5f * H},
+                                    {"THE RALLYVANE LEVEL SERVER", 0.5f * W, 0.45f * H}};
+  expectTexts({{"SHARE LEVEL CODE", 0.5f * W, 0.85f * H}});
+  expectTexts(footer);
+
+  gd.setLe_reshare_menu_on(false);
+  gd.setLe_download_menu_on(true);
+  draw();
+  expectTexts({{"ENTER LEVEL CODE", 0.5f * W, 0.85f * H}});
+  expectTexts(footer);
+}
+
+// Each card leans by its own angle from the table (card k by entry k, the menu card by the
+// first), swaying with the frame counter F by 0.01 sin(F a / 10) radians about its centre.
+TEST_F(UserLevelPositions, EachCardLeansByItsOwnAngleAndSways) {
+  addSlot("Hill", true, "QX7A");
+  addFetched(7, "Fetched");
+  const float angles[] = {0.05f, -0.04f, 0.03f, 0.06f};
+  for (const std::int32_t frame : {0, 250}) {
+    SCOPED_TRACE(frame);
+    gd.ianimator()->setFrame(frame);
+    canvas.clear();
+    drawUserLevels(gd, canvas, canvas.metrics(), angles);
+    // The level cards are drawn from the row's far end; the menu card has a face of its own.
+    const std::vector<RecordedQuad> levelFaces = canvas.quadsOf("Card-05-User.tga");
+    const std::vector<RecordedQuad> menuFaces = canvas.quadsOf("Card-06-UserMenu.tga");
+    ASSERT_EQ(levelFaces.size(), 2u);
+    ASSERT_EQ(menuFaces.size(), 1u);
+    const RecordedQuad faces[3] = {menuFaces[0], levelFaces[1], levelFaces[0]};
+    for (std::int32_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const RecordedQuad& face = faces[k];
+      const float a = angles[k];
+      const float lean = a + 0.01f * std::sin(static_cast<float>(frame) * a / 10.0f);
+      // Its bottom edge (the first two corners) runs at the card's lean.
+      EXPECT_NEAR(std::atan2(face.corners[4] - face.corners[1], face.corners[3] - face.corners[0]), lean, 1e-5f);
+      if (k == 0) continue;
+      // A level card's face is centred on the card's centre.
+      EXPECT_NEAR(0.5f * (face.corners[0] + face.corners[6]), tx(k), 1e-2f);
+      EXPECT_NEAR(0.5f * (face.corners[1] + face.corners[7]), ty(), 1e-2f);
+    }
+  }
 }
 
 // The code field is pressed where it is drawn.

@@ -5,6 +5,7 @@
 // within a bounded time and memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -76,23 +77,28 @@ TEST(HostileUpload, DeeplyNestedLevelsAreRefusedAndTheServerKeepsServing) {
 }
 
 // The upload asks for gzip, so a gzip answer is inflated, but only up to the few kilobytes
-// an upload's answer may have; a trickle ends at the deadline.
+// an upload's answer may have; a trickle ends at the deadline. The log says which.
 TEST(HostileUpload, BombsAndTricklesInTheReplyEndInUploadFailed) {
   const struct {
     const char* what;
     std::string body;
     bool trickle;
     bool length;
+    const char* why;  // what the game's log says of it
   } cases[] = {
-      {"gzip bomb of 1 GiB", nettest::gzipBomb(1ull << 30), false, true},
+      {"gzip bomb of 1 GiB", nettest::gzipBomb(1ull << 30), false, true,
+       "A connection failure occurred: The answer announced "},
       // No length: the body runs until the server closes.
-      {"gzip bomb of 16 GiB", nettest::gzipBomb(16ull << 30), false, false},
+      {"gzip bomb of 16 GiB", nettest::gzipBomb(16ull << 30), false, false,
+       "A connection failure occurred: The answer grew past "},
       // Small enough on the wire; only the bound on inflated bytes stops it.
-      {"gzip bomb of 32 MiB in 32 KB", nettest::gzipBomb(32u << 20), false, true},
-      {"a byte every 5 s", "", true, true},
+      {"gzip bomb of 32 MiB in 32 KB", nettest::gzipBomb(32u << 20), false, true,
+       "Decompression stopped: the data inflates past "},
+      {"a byte every 5 s", "", true, true, "The request timed out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const LogCapture log;
     nettest::FaultServer server([&c](nettest::FaultConnection& conn) {
       if (!conn.readRequest()) return;
       if (c.trickle) {
@@ -115,6 +121,9 @@ TEST(HostileUpload, BombsAndTricklesInTheReplyEndInUploadFailed) {
     EXPECT_EQ(game.gd->ui_alert_title(), "Upload Failed");
     EXPECT_EQ(editor::getSaveSlotLevelUid(*game.gd, 0), "");
     EXPECT_LT(growth.bytes(), kMemoryBound);
+    const std::string said = std::string("RESPONSE with tag: 10 is: ") + c.why;
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                            [&said](const std::string& line) { return line.find(said) != std::string::npos; }));
     server.stop();
   }
 }
