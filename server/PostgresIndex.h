@@ -53,7 +53,8 @@ class PostgresIndex {
 
   // Takes an id (one given back, else the sequence's next) and notes it as pending under a
   // fresh token, good for `budgetSeconds` from now: no commit lands after `deadline` (this
-  // process's clock).
+  // process's clock). The upload's files go under keys named by the token. An id given back
+  // is taken only if a level code names it.
   struct Reserved {
     std::int32_t id = 0;
     bool full = false;  // every id is taken

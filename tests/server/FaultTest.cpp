@@ -479,9 +479,11 @@ TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsB
 // code was answered: the late write lands under the failed upload's own key, and the level
 // that took the id downloads whole.
 TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
-  // Short time-outs: the held PUT fails within seconds, and the upload's deadline passes soon.
-  const auto a = startServer("a", {"--db-timeout", "2", "--s3-timeout", "2", "--sweep-interval", "1"});
-  ASSERT_TRUE(a->running());
+  // Short time-outs where the upload fails: the held PUT fails within seconds, and the
+  // upload's deadline passes soon. Another process sweeps and takes the next upload.
+  const auto a = startServer("a", {"--db-timeout", "2", "--s3-timeout", "2"});
+  const auto b = startServer("b", {"--sweep-interval", "1"});
+  ASSERT_TRUE(a->running() && b->running());
   objects_.holdNextPut(".zip");
   const Answer failed = upload(a->port(), "Written late", servertest::levelArchive("Written late"));
   EXPECT_EQ(failed.status, 500) << failed.body;
@@ -496,9 +498,8 @@ TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
   query("SELECT setval('level_ids', 1185920)");
   query("UPDATE pending_uploads SET started = started - interval '1 day'");
   ASSERT_TRUE(waitFor([&] { return ids("SELECT string_agg(id::text, ' ') FROM free_level_ids").count(id) == 1; }));
-  ASSERT_TRUE(waitFor([&] { return servertest::get(a->port(), "/healthz").status == 200; }));
   const std::string archive = servertest::levelArchive("Taken again");
-  const Answer stored = upload(a->port(), "Taken again", archive);
+  const Answer stored = upload(b->port(), "Taken again", archive);
   const std::optional<std::string> code = servertest::codeOfReply(stored.body);
   ASSERT_TRUE(code) << stored.status << " " << stored.body;
   ASSERT_EQ(decodeLevelCode(*code), id);
@@ -507,8 +508,10 @@ TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
   objects_.releaseHeld();
   ASSERT_TRUE(waitFor([&] { return objects_.releasedStatus() != 0; }));
   EXPECT_EQ(objects_.releasedStatus(), 200);
-  EXPECT_EQ(servertest::get(a->port(), path(id, "zip")).body, archive);
-  EXPECT_EQ(servertest::get(a->port(), path(id, "jpg")).body, servertest::thumbnail());
+  for (const std::uint16_t port : {a->port(), b->port()}) {
+    EXPECT_EQ(getPatiently(port, path(id, "zip")).body, archive) << port;
+    EXPECT_EQ(getPatiently(port, path(id, "jpg")).body, servertest::thumbnail()) << port;
+  }
   // What it wrote is an object of its own, which no level names: never served.
   EXPECT_TRUE(sharedStore().hasObject(place_.bucket, lateKey)) << lateKey;
   const std::set<std::string> keys = sharedStore().levelKeys(place_);
