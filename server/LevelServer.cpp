@@ -372,7 +372,15 @@ Reply LevelServer::Impl::storeAndAnswer(const UploadFields& fields, std::size_t 
     reply.cause = added.cause;
     return reply;
   }
-  return {200, "\"success:" + encodeLevelCode(added.id).value_or("") + "\""};
+  // A store answers ids of the level codes only; one beyond them would be a level no
+  // player could ever fetch, told as stored without a code.
+  const std::optional<std::string> code = encodeLevelCode(added.id);
+  if (!code) {
+    Reply reply{500, "no level code for the id"};
+    reply.cause = "the store gave id " + std::to_string(added.id) + ", beyond the level codes";
+    return reply;
+  }
+  return {200, "\"success:" + *code + "\""};
 }
 
 Reply LevelServer::Impl::download(std::int32_t id, bool zip) {

@@ -1,7 +1,8 @@
 #pragma once
 // The level files of the shared store in an S3-compatible object store, written and read
 // with the game's own S3 requests (net/S3Request.h), one synchronous request on the calling
-// worker's thread. Objects are "levels/<id>.zip" and "levels/<id>.jpg" in one bucket.
+// worker's thread. Objects are "levels/<id>/<token>.zip" and ".jpg" in one bucket (those of
+// earlier versions "levels/<id>.zip" and ".jpg"), as SharedLevelStore names them.
 //
 // Every request gives up once the store has been silent for the time-out, and is tried
 // once only: a hung store costs an upload seconds, and the sweep deletes what it may have

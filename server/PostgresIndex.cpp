@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "game/state/LevelCode.h"
 #include "server/Migrations.h"
 
 namespace levelserver {
@@ -24,50 +25,62 @@ struct Prepared {
 };
 const Prepared kStatements[] = {
     // An id given back first (the one freed longest ago; another process's reserve skips
-    // the one this takes), else the sequence's next.
+    // the one this takes), else the sequence's next. Only ids of the level codes ($3 to $4)
+    // are taken back: one given back from a note made by hand beyond them stays where it is.
+    // Its files go under keys named by the token.
     {"reserve",
-     "WITH recycled AS (DELETE FROM free_level_ids WHERE id = (SELECT id FROM free_level_ids ORDER BY freed, id"
-     " LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id)"
-     " INSERT INTO pending_uploads (id, token, deadline) SELECT coalesce((SELECT id FROM recycled),"
-     " nextval('level_ids')), $1, now() + make_interval(secs => $2) RETURNING id"},
+     "WITH recycled AS (DELETE FROM free_level_ids WHERE id = (SELECT id FROM free_level_ids"
+     " WHERE id BETWEEN $3 AND $4 ORDER BY freed, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id)"
+     " INSERT INTO pending_uploads (id, token, deadline, token_keys) SELECT coalesce((SELECT id FROM recycled),"
+     " nextval('level_ids')), $1, now() + make_interval(secs => $2), true RETURNING id"},
     // The note goes and the row comes in one statement: both or neither, and only while the
     // note's deadline holds in the database's clock at the moment it runs.
     {"commit",
      "WITH note AS (DELETE FROM pending_uploads WHERE id = $1 AND token = $13 AND clock_timestamp() < deadline"
-     " RETURNING id)"
+     " RETURNING id, token_keys)"
      " INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, gc_alias, gc_id,"
-     " game_ver, archive_bytes, upload_token)"
-     " SELECT note.id, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 FROM note"},
+     " game_ver, archive_bytes, upload_token, token_keys)"
+     " SELECT note.id, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, note.token_keys FROM note"},
     // A commit still on its way waits for the note's lock and then finds the deadline passed.
     {"fence", "UPDATE pending_uploads SET deadline = '-infinity' WHERE id = $1 AND token = $2"},
     {"landed", "SELECT 1 FROM levels WHERE id = $1 AND upload_token = $2"},
     {"retract",
-     "WITH gone AS (DELETE FROM levels WHERE id = $1 AND upload_token = $2 RETURNING id)"
-     " INSERT INTO pending_uploads (id, token, started, deadline) SELECT id, $2, '-infinity', '-infinity' FROM gone"},
-    {"find", "SELECT 1 FROM levels WHERE id = $1"},
+     "WITH gone AS (DELETE FROM levels WHERE id = $1 AND upload_token = $2 RETURNING id, token_keys)"
+     " INSERT INTO pending_uploads (id, token, started, deadline, token_keys)"
+     " SELECT id, $2, '-infinity', '-infinity', token_keys FROM gone"},
+    // The row, and where its files are: a download asks nothing more of the index.
+    {"find", "SELECT upload_token, token_keys FROM levels WHERE id = $1"},
     // One row read, not a count: the probe runs every second.
     {"probe", "SELECT 1 FROM levels LIMIT 1"},
     // A batch of the stale notes after an id, in the order of their ids, fenced and claimed
-    // for this process's sweep: none that another process claimed less than $5 seconds ago
-    // (its claim is current), nor one another sweep is claiming right now (locked). A note
-    // is swept by one process at a time: this is what keeps a slower sweeper from deleting
-    // the files of an upload that took the id a faster one gave back.
+    // for this process's sweep: none whose upload may still commit (its deadline to come; a
+    // note of the earliest versions has neither token nor deadline and goes by its age), none
+    // that another process claimed less than $5 seconds ago (its claim is current), nor one
+    // another sweep is claiming right now (locked). The batch is chosen once, apart from the
+    // update (MATERIALIZED): a join the planner might pick instead would choose it again for
+    // each note, each time past the notes claimed so far, and claim the whole backlog in one
+    // statement, leaving the other processes nothing to share.
     {"claim_stale",
-     "UPDATE pending_uploads SET deadline = '-infinity', sweeper = $4, claimed = clock_timestamp()"
-     " WHERE id IN (SELECT id FROM pending_uploads WHERE started < now() - make_interval(secs => $1) AND id > $2"
+     "WITH batch AS MATERIALIZED (SELECT id FROM pending_uploads WHERE started < now() - make_interval(secs => $1)"
+     " AND (deadline < clock_timestamp() OR token IS NULL) AND id > $2"
      " AND (sweeper IS NULL OR sweeper = $4 OR claimed < clock_timestamp() - make_interval(secs => $5))"
-     " ORDER BY id LIMIT $3 FOR UPDATE SKIP LOCKED) RETURNING id"},
-    // Right before its files are deleted: the claim is still this process's, and counts
-    // from now.
+     " ORDER BY id LIMIT $3 FOR UPDATE SKIP LOCKED)"
+     " UPDATE pending_uploads AS note SET deadline = '-infinity', sweeper = $4, claimed = clock_timestamp()"
+     " FROM batch WHERE note.id = batch.id"
+     " RETURNING note.id, note.token, CASE WHEN note.token_keys THEN note.token END"},
+    // Right before its files are deleted: the claim is still this process's, on the same
+    // upload's note, and counts from now.
     {"renew_claim",
      "UPDATE pending_uploads SET claimed = clock_timestamp() WHERE id = $1 AND sweeper = $2"
-     " AND deadline = '-infinity'"},
+     " AND deadline = '-infinity' AND token IS NOT DISTINCT FROM $3"},
     // A claimed note whose files are gone: no process can commit its id any more, which is
-    // given back in the same statement, and only by the claim's holder.
+    // given back in the same statement, and only by the claim's holder. Whether the note went
+    // and whether its id was given back (it may have been among the free ids already).
     {"drop_note",
      "WITH gone AS (DELETE FROM pending_uploads WHERE id = $1 AND sweeper = $2 AND deadline = '-infinity'"
-     " RETURNING id)"
-     " INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING RETURNING id"},
+     " AND token IS NOT DISTINCT FROM $3 RETURNING id),"
+     " freed AS (INSERT INTO free_level_ids (id) SELECT id FROM gone ON CONFLICT DO NOTHING RETURNING id)"
+     " SELECT (SELECT count(*) FROM gone), (SELECT count(*) FROM freed)"},
 };
 
 // "sequence ... reached maximum value": the sequence is used up.
@@ -449,7 +462,9 @@ PostgresIndex::Opened PostgresIndex::open(std::string& error) {
 std::optional<PostgresIndex::Reserved> PostgresIndex::reserve(int budgetSeconds) {
   Reserved reserved;
   reserved.token = freshToken();
-  const Result r(runIdempotent("reserve", {reserved.token, std::to_string(budgetSeconds)}));
+  const Result r(
+      runIdempotent("reserve", {reserved.token, std::to_string(budgetSeconds), std::to_string(kFirstSharedLevelId),
+                                std::to_string(kLevelCodeIdCount - 1)}));
   if (sqlState(r) == kSequenceExhausted) return Reserved{0, true, {}, {}};
   if (!succeeded(r) || PQntuples(r.get()) != 1) return std::nullopt;
   // The database's deadline counts from its transaction's start, before this answer came:
@@ -514,35 +529,45 @@ bool PostgresIndex::retract(std::int32_t id, const std::string& token) {
          succeeded(Result(runIdempotent("retract", {number, token})));
 }
 
-PostgresIndex::Lookup PostgresIndex::find(std::int32_t id) {
+PostgresIndex::Lookup PostgresIndex::find(std::int32_t id, std::string& keyToken) {
   const Result r(runIdempotent("find", {std::to_string(id)}));
   if (!succeeded(r)) return Lookup::Failed;
-  return PQntuples(r.get()) == 1 ? Lookup::Found : Lookup::Missing;
+  if (PQntuples(r.get()) != 1) return Lookup::Missing;
+  const bool tokenKeys = std::strcmp(PQgetvalue(r.get(), 0, 1), "t") == 0;
+  keyToken = tokenKeys && !PQgetisnull(r.get(), 0, 0) ? PQgetvalue(r.get(), 0, 0) : "";
+  return Lookup::Found;
 }
 
 bool PostgresIndex::answers() { return succeeded(Result(runIdempotent("probe", {}))); }
 
-std::optional<std::vector<std::int32_t>> PostgresIndex::claimStale(int seconds, std::int32_t after, int most,
-                                                                   int takeoverSeconds) {
+std::optional<std::vector<PostgresIndex::StaleNote>> PostgresIndex::claimStale(int seconds, std::int32_t after,
+                                                                               int most, int takeoverSeconds) {
   const Result r(runIdempotent("claim_stale", {std::to_string(seconds), std::to_string(after), std::to_string(most),
                                                sweeper_, std::to_string(takeoverSeconds)}));
   if (!succeeded(r)) return std::nullopt;
-  std::vector<std::int32_t> ids;
-  for (int row = 0; row < PQntuples(r.get()); ++row) ids.push_back(static_cast<std::int32_t>(numberAt(r, row, 0)));
-  std::sort(ids.begin(), ids.end());
-  return ids;
+  std::vector<StaleNote> notes;
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    StaleNote note;
+    note.id = static_cast<std::int32_t>(numberAt(r, row, 0));
+    if (!PQgetisnull(r.get(), row, 1)) note.token = PQgetvalue(r.get(), row, 1);
+    note.keyToken = PQgetvalue(r.get(), row, 2);
+    notes.push_back(std::move(note));
+  }
+  std::sort(notes.begin(), notes.end(), [](const StaleNote& a, const StaleNote& b) { return a.id < b.id; });
+  return notes;
 }
 
-PostgresIndex::Claim PostgresIndex::renewClaim(std::int32_t id) {
-  const Result r(runIdempotent("renew_claim", {std::to_string(id), sweeper_}));
+PostgresIndex::Claim PostgresIndex::renewClaim(const StaleNote& note) {
+  const Result r(runIdempotent("renew_claim", {std::to_string(note.id), sweeper_, note.token}));
   if (!succeeded(r)) return Claim::Failed;
   return oneRowChanged(r) ? Claim::Held : Claim::Lost;
 }
 
-PostgresIndex::Claim PostgresIndex::dropNote(std::int32_t id) {
-  const Result r(runIdempotent("drop_note", {std::to_string(id), sweeper_}));
-  if (!succeeded(r)) return Claim::Failed;
-  return PQntuples(r.get()) == 1 ? Claim::Held : Claim::Lost;
+PostgresIndex::Dropped PostgresIndex::dropNote(const StaleNote& note) {
+  const Result r(runIdempotent("drop_note", {std::to_string(note.id), sweeper_, note.token}));
+  if (!succeeded(r) || PQntuples(r.get()) != 1) return Dropped::Failed;
+  if (numberAt(r, 0, 0) == 0) return Dropped::Lost;
+  return numberAt(r, 0, 1) == 1 ? Dropped::Freed : Dropped::AlreadyFree;
 }
 
 }  // namespace levelserver

@@ -53,7 +53,8 @@ class PostgresIndex {
 
   // Takes an id (one given back, else the sequence's next) and notes it as pending under a
   // fresh token, good for `budgetSeconds` from now: no commit lands after `deadline` (this
-  // process's clock).
+  // process's clock). The upload's files go under keys named by the token. An id given back
+  // is taken only if a level code names it.
   struct Reserved {
     std::int32_t id = 0;
     bool full = false;  // every id is taken
@@ -80,33 +81,49 @@ class PostgresIndex {
   void whenUnanswered(std::function<void(const std::string& cause)> listener) { unanswered_ = std::move(listener); }
 
   enum class Lookup { Found, Missing, Failed };
-  [[nodiscard]] Lookup find(std::int32_t id);
+  // Found: the level has its row, and `keyToken` is the token its files are kept under (see
+  // the note below claimStale), read in the same statement.
+  [[nodiscard]] Lookup find(std::int32_t id, std::string& keyToken);
   // Whether the index can be read now.
   [[nodiscard]] bool answers();
 
-  // The sweep of abandoned uploads, safe with any number of processes sweeping at once. A
-  // stale note is swept by one process at a time, under a claim: it excludes the other
-  // processes while it is younger than `takeoverSeconds` (by the database's clock), and a
-  // claim left by a process that died or stalls is taken over once it is older. The claim's
-  // holder renews it right before it deletes the note's files, and begins no delete later
-  // than the caller's bound after the renewal (which the take-over age must exceed by the
-  // deletes' own time-outs); the note goes, and its id is given back, only while the claim
-  // is still the holder's. So a note's files are deleted only by its claim's holder, while
-  // no upload can hold its id, and never after the id was given back.
+  // The sweep of abandoned uploads, with any number of processes sweeping at once.
   //
-  // Fences and claims up to `most` stale notes (older than `seconds`) whose ids follow
-  // `after` and which no other process holds a current claim on, and answers their ids in
-  // order (nothing when the database did not answer); they stay until dropNote().
-  [[nodiscard]] std::optional<std::vector<std::int32_t>> claimStale(int seconds, std::int32_t after, int most,
-                                                                    int takeoverSeconds);
+  // Every upload's files are kept under keys named by its token ("levels/<id>/<token>.zip"),
+  // so a sweep deletes the files of the one upload whose note it swept, whenever its
+  // deletes land: never those of an upload that took the id after it was given back. Notes
+  // and rows of earlier versions keep their files under the id alone ("levels/<id>.zip"),
+  // and an empty `keyToken` says so.
+  //
+  // A stale note is swept by one process at a time, under a claim, which spares the others
+  // the same deletes: it excludes them while it is younger than `takeoverSeconds` (by the
+  // database's clock), and a claim left by a process that died or stalls is taken over once
+  // it is older. The claim's holder renews it right before it deletes the note's files; the
+  // note goes, and its id is given back, only while the claim is still the holder's and the
+  // note still that upload's.
+  struct StaleNote {
+    std::int32_t id = 0;
+    std::optional<std::string> token;  // the upload's (none in notes of the earliest versions)
+    std::string keyToken;              // the token its files are kept under, or "" (above)
+  };
+  // Fences and claims up to `most` stale notes (older than `seconds`, and past the deadline
+  // of their upload: a live upload's note is never fenced) whose ids follow `after` and which
+  // no other process holds a current claim on, in the order of their ids (nothing when the
+  // database did not answer); they stay until dropNote().
+  [[nodiscard]] std::optional<std::vector<StaleNote>> claimStale(int seconds, std::int32_t after, int most,
+                                                                 int takeoverSeconds);
   // Held: done under this process's claim. Lost: another process took the claim over (or
   // the note is gone), so nothing of the note is this process's to touch. Failed: the
   // database did not answer (lastFailure()).
   enum class Claim { Held, Lost, Failed };
   // Makes the claim count from now, right before the note's files are deleted.
-  [[nodiscard]] Claim renewClaim(std::int32_t id);
-  // Removes a claimed note once its files are gone, and gives its id back to be taken again.
-  [[nodiscard]] Claim dropNote(std::int32_t id);
+  [[nodiscard]] Claim renewClaim(const StaleNote& note);
+  // Removes a claimed note once its files are gone, and gives its id back to be taken again:
+  // Freed; AlreadyFree when the note went but its id was among the free ids already (only a
+  // note made by hand comes to that), so it was not given back twice; Lost and Failed as
+  // above.
+  enum class Dropped { Freed, AlreadyFree, Lost, Failed };
+  [[nodiscard]] Dropped dropNote(const StaleNote& note);
 
  private:
   struct Connection;

@@ -218,6 +218,14 @@ bool checkSettings(const ServerOptions& options, std::string& error) {
     error = "a shared store needs s3_endpoint";
   else if (options.shared.objects.bucket.empty())
     error = "a shared store needs s3_bucket";
+  else if (options.shared.orphanGraceSeconds < leastOrphanGraceSeconds(options.shared))
+    // A sweep sooner would fence uploads still under way and give their ids to others.
+    error = "orphan_grace " + std::to_string(options.shared.orphanGraceSeconds) +
+            " s is below the upload budget plus the deletes' time-outs (" +
+            std::to_string(uploadBudgetSeconds(options.shared)) + " s + " +
+            std::to_string(deletesSeconds(options.shared)) +
+            " s = " + std::to_string(leastOrphanGraceSeconds(options.shared)) +
+            " s): a sweep sooner could take an upload still under way";
   return error.empty();
 }
 
@@ -256,7 +264,9 @@ const char* settingsHelp() {
          "                       (default http://<s3_endpoint>)\n"
          "  --orphan-grace SECONDS  files of an upload killed between its files and its row\n"
          "                       are never served; they are deleted once this old (default\n"
-         "                       900; checked at the start and every --sweep-interval)\n"
+         "                       900; checked at the start and every --sweep-interval). At\n"
+         "                       least the upload's budget and two deletes: 2 x db-timeout +\n"
+         "                       3 x s3-timeout + 1 + 2 x (s3-timeout + 1), 63 by default\n"
          "  --sweep-interval SECONDS  how often abandoned uploads are looked for (default 60)\n"
          "  --db-timeout SECONDS every call to PostgreSQL: connecting, waiting for a free\n"
          "                       connection, a statement (default 5)\n"

@@ -1,14 +1,17 @@
 #include "server/SharedLevelStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "game/state/LevelCode.h"
 #include "platform/Files.h"
 #include "server/ScratchFolder.h"
 
@@ -49,13 +52,17 @@ int uploadBudgetSeconds(const SharedStoreSettings& s) {
   return 2 * s.indexTimeoutSeconds + 3 * s.objects.timeoutSeconds + 1;
 }
 
-int claimUseSeconds(const SharedStoreSettings& s) { return s.indexTimeoutSeconds + s.objects.timeoutSeconds; }
-
-int claimTakeoverSeconds(const SharedStoreSettings& s) {
+int deletesSeconds(const SharedStoreSettings& s) {
   // A delete is a small request: silent for its time-out at most, with a second for its
   // connection and its answer.
-  return claimUseSeconds(s) + 2 * (s.objects.timeoutSeconds + 1) + 30;
+  return 2 * (s.objects.timeoutSeconds + 1);
 }
+
+int leastOrphanGraceSeconds(const SharedStoreSettings& s) { return uploadBudgetSeconds(s) + deletesSeconds(s); }
+
+int claimUseSeconds(const SharedStoreSettings& s) { return s.indexTimeoutSeconds + s.objects.timeoutSeconds; }
+
+int claimTakeoverSeconds(const SharedStoreSettings& s) { return claimUseSeconds(s) + deletesSeconds(s) + 30; }
 
 SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
     : settings_(std::move(settings)),
@@ -80,6 +87,7 @@ SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
   // the database or the store answering again.
   index_.whenUnanswered([this](const std::string& cause) { indexHealth_.failed(cause); });
   objects_.whenUnanswered([this](const std::string& cause) { objectsHealth_.failed(cause); });
+  stallBeforeSweepDelete_ = std::getenv("RV_LEVELSERVER_STALL_SWEEP") != nullptr;
 }
 
 SharedLevelStore::~SharedLevelStore() {
@@ -102,8 +110,8 @@ void SharedLevelStore::stop() {
   objects_.interruptOpening();
 }
 
-std::string SharedLevelStore::keyOf(std::int32_t id, LevelFileKind kind) {
-  return "levels/" + std::to_string(id) + "." + extensionOf(kind);
+std::string SharedLevelStore::keyOf(std::int32_t id, const std::string& keyToken, LevelFileKind kind) {
+  return "levels/" + std::to_string(id) + (keyToken.empty() ? "" : "/" + keyToken) + "." + extensionOf(kind);
 }
 
 bool SharedLevelStore::open() {
@@ -190,11 +198,13 @@ void SharedLevelStore::finishOpening() {
   });
 }
 
-bool SharedLevelStore::removeObjects(std::int32_t id, std::chrono::steady_clock::time_point until) {
+bool SharedLevelStore::removeObjects(std::int32_t id, const std::string& keyToken, bool sweeping,
+                                     std::chrono::steady_clock::time_point until) {
   bool gone = true;
   for (LevelFileKind kind : {LevelFileKind::Archive, LevelFileKind::Thumbnail}) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    gone = objects_.remove(keyOf(id, kind)) && gone;
+    if (sweeping && stallBeforeSweepDelete_.exchange(false)) ::raise(SIGSTOP);
+    gone = objects_.remove(keyOf(id, keyToken, kind)) && gone;
   }
   return gone;
 }
@@ -305,11 +315,12 @@ void SharedLevelStore::sweep() {
       failures.add("upload(s) told they failed still to be retracted", PostgresIndex::lastFailure());
     }
   }
-  // Every process sweeps; each note is claimed by one of them at a time (see claimStale), so
-  // its files are deleted by that process alone, and its id given back only once they are
-  // gone. The claim is renewed right before the deletes and no delete begins later than
-  // claimUseSeconds after: a claim older than claimTakeoverSeconds is one whose holder has
-  // died or stalls, and whose deletes are over.
+  // Every process sweeps. The deletes of a note name its upload's own keys, so whenever they
+  // land they touch no other upload's files, whichever process sends them; the note's id is
+  // given back only once they are gone. Each note is claimed by one process at a time (see
+  // claimStale), which spares the others the same deletes: the claim is renewed right before
+  // the deletes and no delete begins later than claimUseSeconds after, so a claim older than
+  // claimTakeoverSeconds is one whose holder has died or stalls, and another takes it over.
   //
   // Fenced first, so no upload still running commits one of them; the note goes only once
   // both files are gone, so a store that fails a delete gets asked again next time. A
@@ -318,9 +329,9 @@ void SharedLevelStore::sweep() {
   const int takeover = claimTakeoverSeconds(settings_);
   const std::string takenOver = "claim older than " + std::to_string(takeover) + " seconds";
   const auto use = std::chrono::seconds(claimUseSeconds(settings_));
-  auto sweepNote = [&](std::int32_t id) {
+  auto sweepNote = [&](const PostgresIndex::StaleNote& note) {
     const auto renewed = std::chrono::steady_clock::now();
-    switch (index_.renewClaim(id)) {
+    switch (index_.renewClaim(note)) {
       case PostgresIndex::Claim::Held:
         break;
       case PostgresIndex::Claim::Lost:
@@ -331,19 +342,24 @@ void SharedLevelStore::sweep() {
         failures.add("abandoned upload(s) not claimed again", PostgresIndex::lastFailure());
         return;
     }
-    if (!removeObjects(id, renewed + use)) {
+    if (!removeObjects(note.id, note.keyToken, true, renewed + use)) {
       const bool late = std::chrono::steady_clock::now() >= renewed + use;
       failures.add("abandoned upload(s) whose files were not deleted",
                    late ? "its claim was too old to begin a delete" : ObjectStore::lastFailure());
       return;
     }
-    switch (index_.dropNote(id)) {
-      case PostgresIndex::Claim::Held:
+    switch (index_.dropNote(note)) {
+      case PostgresIndex::Dropped::Freed:
         break;
-      case PostgresIndex::Claim::Lost:
+      case PostgresIndex::Dropped::AlreadyFree:
+        // Not a failure of the sweep, but a note the index should not have held.
+        failures.add("abandoned upload(s) whose note was dropped but whose id was among the free ids already",
+                     "level " + std::to_string(note.id) + " was in free_level_ids while it had a note");
+        break;
+      case PostgresIndex::Dropped::Lost:
         failures.add("abandoned upload(s) whose note another process took over", takenOver);
         break;
-      case PostgresIndex::Claim::Failed:
+      case PostgresIndex::Dropped::Failed:
         failures.add("abandoned upload(s) whose note was not dropped", PostgresIndex::lastFailure());
         break;
     }
@@ -353,7 +369,7 @@ void SharedLevelStore::sweep() {
       failures.add("sweep(s) ended early", *outage);
       break;
     }
-    const std::optional<std::vector<std::int32_t>> claimed =
+    const std::optional<std::vector<PostgresIndex::StaleNote>> claimed =
         index_.claimStale(settings_.orphanGraceSeconds, after, kSweepBatch, takeover);
     if (!claimed) {
       failures.add("batch(es) of abandoned uploads not claimed", PostgresIndex::lastFailure());
@@ -375,7 +391,7 @@ void SharedLevelStore::sweep() {
     sweepNotes();
     for (std::thread& helper : helpers) helper.join();
     if (stopping_ || claimed->size() < static_cast<std::size_t>(kSweepBatch)) break;
-    after = claimed->back();
+    after = claimed->back().id;
   }
   failures.tell(settings_.log);
 }
@@ -394,25 +410,25 @@ LevelStore::Added SharedLevelStore::add(const UploadFields& fields, const std::s
   if (const std::optional<std::string> outage = knownOutage(Need::Upload)) {
     return done(Refusal{503, "level store unavailable"}, *outage);
   }
-  // A failed upload deletes its own files at once, but only while no sweep can have claimed
-  // its note (stale once `orphan_grace` has passed since it was taken, by the database's
-  // clock, which counts from after this): what it cannot delete by then is the sweep's,
-  // whose claim alone may give the id back.
-  const auto reserving = std::chrono::steady_clock::now();
-  const auto ownFilesUntil = reserving + std::chrono::seconds(settings_.orphanGraceSeconds) -
-                             std::chrono::seconds(2 * (settings_.objects.timeoutSeconds + 1));
-  auto dropOwnFiles = [&] {
-    // Files left (a failed delete) stay under the note: the sweep deletes them.
-    static_cast<void>(removeObjects(added.id, ownFilesUntil));
-  };
   const std::optional<PostgresIndex::Reserved> reserved = index_.reserve(uploadBudgetSeconds(settings_));
   if (!reserved) return done(Refusal{500, "index unreachable"}, PostgresIndex::lastFailure());
   if (reserved->full) return done(Refusal{507, "every level code is taken"});
+  // Only an id beyond the sequence's bounds, set so by hand, comes to this: its note stays,
+  // nothing is written, and the sweep takes it back.
+  if (reserved->id < kFirstSharedLevelId || reserved->id >= kLevelCodeIdCount) {
+    return done(
+        Refusal{500, "no level code for the id"},
+        "id " + std::to_string(reserved->id) + " lies beyond the level codes (the sequence level_ids was set so)");
+  }
   added.id = reserved->id;
+  // A failed upload deletes its own files, which no other upload shares, whenever it
+  // fails: files left (a failed delete) stay under the note, and the sweep deletes them.
+  auto dropOwnFiles = [&] { static_cast<void>(removeObjects(added.id, reserved->token)); };
   // Whatever fails below, the note stays: the sweep deletes what is left of the files.
-  ObjectStore::Put put = objects_.put(keyOf(added.id, LevelFileKind::Archive), archiveScratch, "application/zip");
+  ObjectStore::Put put =
+      objects_.put(keyOf(added.id, reserved->token, LevelFileKind::Archive), archiveScratch, "application/zip");
   if (put == ObjectStore::Put::Stored) {
-    put = objects_.put(keyOf(added.id, LevelFileKind::Thumbnail), thumbScratch, "image/jpeg");
+    put = objects_.put(keyOf(added.id, reserved->token, LevelFileKind::Thumbnail), thumbScratch, "image/jpeg");
   }
   // A store that went silent is not asked to delete now: it would only keep the client
   // waiting longer.
@@ -452,7 +468,8 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
     fetched.cause = *outage;
     return fetched;
   }
-  switch (index_.find(id)) {
+  std::string keyToken;
+  switch (index_.find(id, keyToken)) {
     case PostgresIndex::Lookup::Missing:
       return fetched;
     case PostgresIndex::Lookup::Failed:
@@ -466,13 +483,14 @@ LevelStore::Fetched SharedLevelStore::fetch(std::int32_t id, LevelFileKind kind)
   if (awaitingRetraction(id)) return fetched;
   if (settings_.redirectDownloads) {
     fetched.outcome = Fetched::Outcome::Redirect;
-    fetched.location = objects_.presignedUrl(keyOf(id, kind), kRedirectSeconds);
+    fetched.location = objects_.presignedUrl(keyOf(id, keyToken, kind), kRedirectSeconds);
     return fetched;
   }
   // A row whose object is gone is the store's fault, not a level that never was.
   std::string bytes;
-  fetched.outcome = objects_.get(keyOf(id, kind), bytes) == ObjectStore::Got::Found ? Fetched::Outcome::Bytes
-                                                                                    : Fetched::Outcome::Failed;
+  fetched.outcome = objects_.get(keyOf(id, keyToken, kind), bytes) == ObjectStore::Got::Found
+                        ? Fetched::Outcome::Bytes
+                        : Fetched::Outcome::Failed;
   fetched.bytes = std::make_shared<const std::string>(std::move(bytes));
   if (fetched.outcome == Fetched::Outcome::Failed) fetched.cause = ObjectStore::lastFailure();
   return fetched;

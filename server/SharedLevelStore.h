@@ -5,16 +5,18 @@
 // request.
 //
 // An upload takes its id from the database's sequence and notes it as pending, writes the
-// two objects, then replaces the note by the level's row in one statement; only then is
-// the code answered. A download looks for the row first, so an object without its row is
-// never served. Nothing is ever left as a row without its files, nor as files without a
-// note or a row: the notes left by a failed upload or a killed process are swept once
-// older than the grace time, in batches on a thread of the store's own from the start on
-// and every minute, their files first and the note only once both deletes succeeded (else
-// the next sweep tries again); the note's id is then given back to be taken again. Every
-// process sweeps, and a note is swept by one of them at a time, under its claim
-// (PostgresIndex::claimStale): no sweep ever deletes the files of an upload that took an
-// id another sweep gave back. An
+// two objects under keys named by its own token ("levels/<id>/<token>.zip"), then replaces
+// the note by the level's row in one statement; only then is the code answered. A download
+// looks for the row first, which names the keys, so an object without its row is never
+// served. Nothing is ever left as a row without its files, nor as files without a note or a
+// row: the notes left by a failed upload or a killed process are swept once older than the
+// grace time and past their upload's deadline, in batches on a thread of the store's own
+// from the start on and every minute, their files first and the note only once both deletes
+// succeeded (else the next sweep tries again); the note's id is then given back to be taken
+// again. Every request that deletes or writes a file names the one upload it is for: no
+// request of any process, however late it lands, touches the files of an upload that took
+// the id since. Every process sweeps, and a note is swept by one of them at a time, under
+// its claim (PostgresIndex::claimStale), which spares the others its deletes. An
 // upload whose commit could not be settled before its deadline is answered as failed and
 // retracted as soon as the database answers again. Until then it is recorded in a file of
 // the data folder ("withdrawn/"), flushed before the client hears, so a process killed
@@ -58,10 +60,18 @@ struct SharedStoreSettings {
 // How long an upload may take between its id and its commit: its four calls to the index
 // and the store, each under its time-out (a silent store may take half as long again).
 int uploadBudgetSeconds(const SharedStoreSettings& settings);
+// How long the two deletes of a note's files may take: each silent for its time-out at most,
+// with a second for its connection and its answer.
+int deletesSeconds(const SharedStoreSettings& settings);
+// The least `orphan_grace` a start takes: an upload's budget and the deletes of its files
+// after a failure. A grace below it is refused: a note younger would still be an upload
+// under way or cleaning up after itself.
+int leastOrphanGraceSeconds(const SharedStoreSettings& settings);
 
-// How long a sweep may go on deleting the files of a note after renewing its claim, and the
+// How long a sweep goes on deleting the files of a note after renewing its claim, and the
 // age past which another process takes a claim over: the first plus the longest the two
-// deletes begun by then may take, and a margin.
+// deletes begun by then may take, and a margin. Neither keeps a file safe (the keys do):
+// they only spare the processes each other's deletes.
 int claimUseSeconds(const SharedStoreSettings& settings);
 int claimTakeoverSeconds(const SharedStoreSettings& settings);
 
@@ -87,10 +97,14 @@ class SharedLevelStore : public LevelStore {
   // the objects of abandoned uploads and their notes, a batch at a time, until the store
   // stops or what it needs is known to be failing.
   void sweep();
-  static std::string keyOf(std::int32_t id, LevelFileKind kind);
-  // Deletes both objects of an id, none begun at or after `until`; true when both are gone.
+  // The object of one of an upload's files: "levels/<id>/<keyToken>.zip" or ".jpg", or for
+  // the files of an earlier version (no `keyToken`) "levels/<id>.zip" or ".jpg".
+  static std::string keyOf(std::int32_t id, const std::string& keyToken, LevelFileKind kind);
+  // Deletes both objects of an upload, none begun at or after `until`; true when both are
+  // gone. `sweeping`: the test seam below applies.
   [[nodiscard]] bool removeObjects(
-      std::int32_t id, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+      std::int32_t id, const std::string& keyToken, bool sweeping = false,
+      std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
   // Notes an upload told it failed whose row may have landed, on the disk first.
   void withdraw(std::int32_t id, const std::string& token);
   // Takes up the records of the folder, this process's and a killed one's.
@@ -112,6 +126,10 @@ class SharedLevelStore : public LevelStore {
   std::atomic<bool> stopping_{false};
   std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
+  // A test seam: with RV_LEVELSERVER_STALL_SWEEP set in its environment, the process stops
+  // itself (SIGSTOP) once, on its sweep's first delete, after the last look at its claim and
+  // before the request is sent: a host suspended there, which a test lets go on with SIGCONT.
+  std::atomic<bool> stallBeforeSweepDelete_{false};
 
   // The opening: tried until the database and the store answer.
   enum class Opening { FirstTry, NoAnswer, Refused, Ready };

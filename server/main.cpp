@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "server/LevelServer.h"
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
   // One write a line, with no lock around it: every thread logs as it replies, and a lock
   // held over the write made them wait on each other. A line is far below what a pipe writes
   // whole (PIPE_BUF), and Linux keeps whole writes to one file apart, so lines never mix.
-  auto log = [](const std::string& line) {
+  auto write = [](const std::string& line) {
     const std::string whole = line + "\n";
     for (std::size_t at = 0; at < whole.size();) {
       const ssize_t n = ::write(STDOUT_FILENO, whole.data() + at, whole.size() - at);
@@ -99,6 +102,21 @@ int main(int argc, char** argv) {
       if (n <= 0) break;  // nobody reads the log any more: the server serves on
       at += static_cast<std::size_t>(n);
     }
+  };
+  // The line naming the port comes first, whatever the server's threads log before it is
+  // written (a sweep at the start, a request on a port given): theirs wait for it, once.
+  std::atomic<bool> listening{false};
+  std::mutex earlyMutex;
+  std::vector<std::string> early;
+  auto log = [&](const std::string& line) {
+    if (!listening.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(earlyMutex);
+      if (!listening.load(std::memory_order_relaxed)) {
+        early.push_back(line);
+        return;
+      }
+    }
+    write(line);
   };
   // Every connection holds a descriptor: take what the system allows for them, and serve
   // fewer connections where it allows fewer.
@@ -141,7 +159,13 @@ int main(int argc, char** argv) {
     where = "levels in PostgreSQL and the bucket " + options.shared.objects.bucket + " at " +
             options.shared.objects.endpoint + ", scratch in " + options.dataDir;
   }
-  log("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
+  {
+    std::lock_guard<std::mutex> lock(earlyMutex);
+    write("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
+    for (const std::string& line : early) write(line);
+    early.clear();
+    listening.store(true, std::memory_order_release);
+  }
   if (const std::optional<std::string> waiting = server.waitingFor()) {
     std::fprintf(stderr, "rallyvane-levelserver: serving 503 until the shared store answers: %s\n", waiting->c_str());
   }

@@ -278,13 +278,15 @@ class FaultTest : public ::testing::Test {
     });
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
     {
-      const auto sweeper = startServer("sweeper", {"--orphan-grace", "0"});
+      // Every client has its answer: the notes left are of uploads that failed, swept as
+      // they are once their grace time has passed.
+      sharedStore().ageNotes(place_);
+      const auto sweeper = startServer("sweeper");
       ASSERT_TRUE(sweeper->running());
       EXPECT_TRUE(waitFor([&] { return notes() == 0; })) << notes() << " notes left";
     }
-    std::set<std::string> expected;
-    for (std::int32_t id : codes) expected.insert({"levels" + path(id, "zip"), "levels" + path(id, "jpg")});
-    EXPECT_EQ(objectNames(), expected);
+    EXPECT_EQ(rows(), codes);
+    EXPECT_EQ(objectNames(), sharedStore().levelKeys(place_));
   }
   int notes() { return std::atoi(query("SELECT count(*) FROM pending_uploads").c_str()); }
 
@@ -470,6 +472,83 @@ TEST_F(FaultTest, ASweepDuringAStoreOutageKeepsTheNoteAndFinishesOnceTheStoreIsB
   EXPECT_TRUE(waitFor([&] { return query("SELECT count(*) FROM pending_uploads") == "0"; }));
   EXPECT_EQ(objectNames(), std::set<std::string>{});
   EXPECT_EQ(servertest::get(server->port(), "/2100.zip").status, 404);
+}
+
+// A store that takes an upload's PUT and answers nothing until the client has given up, and
+// writes it only after the upload's note was swept and its id taken again by a level whose
+// code was answered: the late write lands under the failed upload's own key, and the level
+// that took the id downloads whole.
+TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
+  // Short time-outs where the upload fails: the held PUT fails within seconds, and the
+  // upload's deadline passes soon. Another process sweeps and takes the next upload.
+  const auto a = startServer("a", {"--db-timeout", "2", "--s3-timeout", "2"});
+  const auto b = startServer("b", {"--sweep-interval", "1"});
+  ASSERT_TRUE(a->running() && b->running());
+  objects_.holdNextPut(".zip");
+  const Answer failed = upload(a->port(), "Written late", servertest::levelArchive("Written late"));
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  ASSERT_TRUE(waitFor([&] { return objects_.holding(); }));
+  const std::set<std::int32_t> noted = ids("SELECT string_agg(id::text, ' ') FROM pending_uploads");
+  ASSERT_EQ(noted.size(), 1u);
+  const std::int32_t id = *noted.begin();
+  const std::string lateKey =
+      "levels/" + std::to_string(id) + "/" + query("SELECT token FROM pending_uploads") + ".zip";
+  // Every code taken but the ones given back; the failed upload's grace time is over, and
+  // its note is swept once its deadline has passed too.
+  query("SELECT setval('level_ids', 1185920)");
+  query("UPDATE pending_uploads SET started = started - interval '1 day'");
+  ASSERT_TRUE(waitFor([&] { return ids("SELECT string_agg(id::text, ' ') FROM free_level_ids").count(id) == 1; }));
+  const std::string archive = servertest::levelArchive("Taken again");
+  const Answer stored = upload(b->port(), "Taken again", archive);
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  ASSERT_EQ(decodeLevelCode(*code), id);
+
+  // The store writes the old PUT now.
+  objects_.releaseHeld();
+  ASSERT_TRUE(waitFor([&] { return objects_.releasedStatus() != 0; }));
+  EXPECT_EQ(objects_.releasedStatus(), 200);
+  for (const std::uint16_t port : {a->port(), b->port()}) {
+    EXPECT_EQ(getPatiently(port, path(id, "zip")).body, archive) << port;
+    EXPECT_EQ(getPatiently(port, path(id, "jpg")).body, servertest::thumbnail()) << port;
+  }
+  // What it wrote is an object of its own, which no level names: never served.
+  EXPECT_TRUE(sharedStore().hasObject(place_.bucket, lateKey)) << lateKey;
+  const std::set<std::string> keys = sharedStore().levelKeys(place_);
+  EXPECT_EQ(keys.count(lateKey), 0u);
+  for (const std::string& key : keys) EXPECT_TRUE(sharedStore().hasObject(place_.bucket, key)) << key;
+}
+
+// An upload under way whose note looks older than any grace time (a note aged by hand here;
+// a clock set back would do the same): no sweep fences it while its upload's deadline is to
+// come, and the upload, once its store answers, is stored and served.
+TEST_F(FaultTest, ASweepNeverFencesAnUploadUnderWay) {
+  // A patient store: the upload waits on its held PUT while another process sweeps.
+  const auto a = startServer("a", {"--s3-timeout", "60"});
+  ASSERT_TRUE(a->running());
+  objects_.holdNextPut(".zip");
+  const std::string archive = servertest::levelArchive("Under way");
+  std::thread player;
+  Answer stored;
+  player = std::thread([&] { stored = upload(a->port(), "Under way", archive); });
+  const bool held = waitFor([&] { return objects_.holding(); });
+  // Its note made as old as an abandoned one, and beside it one truly abandoned.
+  query("UPDATE pending_uploads SET started = started - interval '1 day'");
+  query("INSERT INTO pending_uploads (id, started) VALUES (2700, now() - interval '1 day') RETURNING id");
+  {
+    const auto sweeper = startServer("sweeper");
+    EXPECT_TRUE(sweeper->running());
+    EXPECT_TRUE(waitFor([&] { return ids("SELECT string_agg(id::text, ' ') FROM free_level_ids").count(2700) == 1; }));
+  }
+  const std::string untouched =
+      query("SELECT bool_and(sweeper IS NULL AND deadline > now()) FROM pending_uploads WHERE id <> 2700");
+  objects_.releaseHeld();
+  player.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(untouched, "t");
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  EXPECT_EQ(servertest::get(a->port(), path(*decodeLevelCode(*code), "zip")).body, archive);
 }
 
 TEST_F(FaultTest, AnUploadToldItFailedIsNeverServedOnceItsServerWasKilled) {
@@ -874,7 +953,8 @@ TEST_P(FrozenStartTest, AStartOnItListensAnswers503AtOnceAndFinishesOnceItThaws)
   ASSERT_TRUE(code) << stored.status << " " << stored.body;
   const std::int32_t id = *decodeLevelCode(*code);
   EXPECT_EQ(servertest::get(server->port(), path(id, "zip")).body, archive);
-  EXPECT_EQ(objectNames(), (std::set<std::string>{"levels" + path(id, "jpg"), "levels" + path(id, "zip")}));
+  EXPECT_EQ(rows(), std::set<std::int32_t>{id});
+  EXPECT_EQ(objectNames(), sharedStore().levelKeys(place_));
   const Clock::time_point stopping = Clock::now();
   EXPECT_EQ(server->stop(), 0);
   const double usualStop = secondsSince(stopping);

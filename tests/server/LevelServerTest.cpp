@@ -348,10 +348,9 @@ TEST_P(LevelServerTest, AKilledServerKeepsEveryLevelWhoseCodeItAnswered) {
   EXPECT_EQ(uploads.codesGivenTwice(), 0);
 
   // Started again on the same store; a shared one sweeps every abandoned upload right after
-  // its start.
-  std::vector<std::string> args = storageArgs_;
-  if (shared()) args.insert(args.end(), {"--orphan-grace", "0"});
-  LevelServerProcess again(RV_LEVELSERVER_BINARY, data_, args);
+  // its start, here a day later.
+  if (shared()) servertest::sharedStore().ageNotes(place_);
+  LevelServerProcess again(RV_LEVELSERVER_BINARY, data_, storageArgs_);
   ASSERT_TRUE(again.running());
   for (const auto& [code, archive] : answered) {
     const Answer a = servertest::get(again.port(), "/" + std::to_string(*decodeLevelCode(code)) + ".zip");

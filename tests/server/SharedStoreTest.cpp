@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -141,12 +144,14 @@ TEST_F(SharedStoreTest, AKilledProcessLosesNoAnsweredLevelAndLeavesNoHalfOne) {
     EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".zip").status, 200) << id;
     EXPECT_EQ(servertest::get(b->port(), "/" + std::to_string(id) + ".jpg").status, 200) << id;
   }
-  // The killed process's abandoned uploads are swept (here right after a start with no
-  // grace time): then the store holds exactly the files of the indexed levels.
-  const auto sweeper = startServer("c", {"--orphan-grace", "0"});
+  // The killed process's abandoned uploads are swept once their grace time has passed (here
+  // a day later, at once): then the store holds exactly the files of the indexed levels.
+  sharedStore().ageNotes(place_);
+  const auto sweeper = startServer("c");
   ASSERT_TRUE(sweeper->running());
   EXPECT_TRUE(servertest::waitFor([&] { return notes(place_.database) == "0"; })) << notes(place_.database);
-  EXPECT_EQ(sharedStore().levelObjects(place_).size(), 2 * ids.size());
+  EXPECT_EQ(sharedStore().levelObjects(place_), sharedStore().levelKeys(place_));
+  EXPECT_EQ(sharedStore().levelKeys(place_).size(), 2 * ids.size());
 }
 
 TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) {
@@ -176,7 +181,7 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   EXPECT_EQ(sharedStore().levelObjects(place_), (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
   // A second start ran no migration again. The first new level takes the id of the
   // upload swept, before any of the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "4");
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "5");
   const std::string archive = servertest::levelArchive("After");
   const Answer again = uploadArchive(server->port(), "After", archive);
   ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;
@@ -185,6 +190,111 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   const Answer fresh = uploadArchive(server->port(), "Next", servertest::levelArchive("Next"));
   ASSERT_TRUE(servertest::codeOfReply(fresh.body)) << fresh.body;
   EXPECT_EQ(decodeLevelCode(*servertest::codeOfReply(fresh.body)), kFirstSharedLevelId);
+}
+
+// A database and a bucket as the previous version left them: its schema, levels whose files
+// it kept under their ids ("levels/<id>.zip"), one of them of the earliest version, without a
+// token; an upload its process told had failed whose row landed (recorded in withdrawn/ of its
+// data folder, the process killed before it could take the row back); and a failed upload's
+// note. Started on them, this version serves every level as it was, never the withdrawn one,
+// sweeps that one and the note with their files, and keeps new levels under keys of their own
+// beside the old ones.
+TEST_F(SharedStoreTest, LevelsStoredByTheVersionBeforeAreServedAndSweptWithTheirFiles) {
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  // The schema as the previous version made it, its migrations and their record.
+  sql("CREATE TABLE schema_migrations (version integer PRIMARY KEY, name text NOT NULL,"
+      " applied timestamptz NOT NULL DEFAULT now())");
+  for (const char* name :
+       {"001_levels.sql", "002_upload_tokens.sql", "003_free_level_ids.sql", "004_sweep_claims.sql"}) {
+    std::ifstream in(std::string(RV_LEVELSERVER_SQL) + "/" + name);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << name;
+    sql(text);
+    sql("INSERT INTO schema_migrations (version, name) VALUES (" + std::to_string(std::atoi(name)) + ", '" + name +
+        "')");
+  }
+  // Its rows and notes, written as it wrote them, and their files where it put them.
+  const std::string withdrawnToken = "5c0ffee5c0ffee5c0ffee5c0ffee5c0f";
+  sql("INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, game_ver,"
+      " archive_bytes, upload_token) VALUES"
+      " (2000, 'Earliest', 1, 2, 0, 60, 0, 3, '1.0.4', 1, NULL),"
+      " (2001, 'Kept', 1, 2, 0, 60, 0, 3, '1.0.4', 1, '0123456789abcdef0123456789abcdef'),"
+      " (2002, 'Withdrawn', 1, 2, 0, 60, 0, 3, '1.0.4', 1, '" +
+      withdrawnToken + "')");
+  sql("INSERT INTO pending_uploads (id, token, started, deadline) VALUES"
+      " (2003, 'fedcba9876543210fedcba9876543210', now() - interval '1 hour', now() - interval '1 hour')");
+  sql("SELECT setval('level_ids', 2003)");
+  ASSERT_TRUE(sharedStore().makeBucket(place_.bucket));
+  std::map<std::int32_t, std::string> archives;
+  for (std::int32_t id = 2000; id <= 2003; ++id) {
+    archives[id] = servertest::levelArchive("Before " + std::to_string(id));
+    const std::string stem = "levels/" + std::to_string(id);
+    ASSERT_TRUE(sharedStore().putObject(place_.bucket, stem + ".zip", archives[id]));
+    ASSERT_TRUE(sharedStore().putObject(place_.bucket, stem + ".jpg", servertest::thumbnail()));
+  }
+  const std::string data = folder_.file("old");
+  ASSERT_TRUE(std::filesystem::create_directories(data + "/withdrawn"));
+  std::ofstream(data + "/withdrawn/2002-" + withdrawnToken).close();
+
+  // This version, on the same folder, and another sending downloads to the store.
+  const auto server = startServer("old", {"--orphan-grace", "600", "--sweep-interval", "1"});
+  const auto redirecting = startServer("redirecting", {"--orphan-grace", "600", "--downloads", "redirect"});
+  ASSERT_TRUE(server->running() && redirecting->running());
+  for (const std::uint16_t port : {server->port(), redirecting->port()}) {
+    for (const std::int32_t id : {2000, 2001}) {
+      const std::string level = "/" + std::to_string(id);
+      EXPECT_EQ(servertest::get(port, level + ".zip", true).body, archives[id]) << id;
+      EXPECT_EQ(servertest::get(port, level + ".jpg", true).body, servertest::thumbnail()) << id;
+    }
+    EXPECT_EQ(servertest::get(port, "/2002.zip").status, 404);
+  }
+  // The withdrawn level and the note are swept, files and all, and their ids given back.
+  EXPECT_TRUE(servertest::waitFor([&] {
+    return notes(place_.database) == "0" && indexedIds(place_.database).size() == 2;
+  })) << notes(place_.database)
+      << " notes, " << ::testing::PrintToString(indexedIds(place_.database));
+  EXPECT_EQ(sql("SELECT string_agg(id::text, ' ' ORDER BY id) FROM free_level_ids"), "2002 2003");
+  EXPECT_EQ(sql("SELECT count(*) FROM schema_migrations"), "5");
+
+  // A new level takes an id given back, its files under keys of their own.
+  const std::string archive = servertest::levelArchive("After");
+  const Answer stored = uploadArchive(server->port(), "After", archive);
+  const std::optional<std::string> code = servertest::codeOfReply(stored.body);
+  ASSERT_TRUE(code) << stored.status << " " << stored.body;
+  const std::int32_t id = *decodeLevelCode(*code);
+  EXPECT_TRUE(id == 2002 || id == 2003) << id;
+  for (const std::uint16_t port : {server->port(), redirecting->port()}) {
+    EXPECT_EQ(servertest::get(port, "/" + std::to_string(id) + ".zip", true).body, archive);
+    EXPECT_EQ(servertest::get(port, "/2000.zip", true).body, archives[2000]);
+  }
+  const std::set<std::string> keys = sharedStore().levelKeys(place_);
+  EXPECT_EQ(sharedStore().levelObjects(place_), keys);
+  EXPECT_EQ(keys.count("levels/2001.zip") + keys.count("levels/2000.jpg"), 2u) << ::testing::PrintToString(keys);
+  EXPECT_EQ(keys.size(), 6u) << ::testing::PrintToString(keys);
+}
+
+// Ids beyond the level codes, which only a hand can put in the index (a free id made up, a
+// sequence set past its bound): an upload never takes the first, and the second is answered
+// as a failure, never as "success:" without a code.
+TEST_F(SharedStoreTest, AnIdBeyondTheLevelCodesIsNeverAnsweredAsAStoredLevel) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  sql("INSERT INTO free_level_ids (id, freed) VALUES (1185921, now() - interval '1 day'),"
+      " (5000000, now() - interval '1 day'), (1999, now() - interval '1 day')");
+  const Answer first = uploadArchive(server->port(), "First", servertest::levelArchive("First"));
+  EXPECT_EQ(servertest::codeOfReply(first.body), encodeLevelCode(kFirstSharedLevelId)) << first.body;
+  EXPECT_EQ(sql("SELECT count(*) FROM free_level_ids"), "3");
+
+  sql("ALTER SEQUENCE level_ids MAXVALUE 2000000; SELECT setval('level_ids', 1185920)");
+  const Answer beyond = uploadArchive(server->port(), "Beyond", servertest::levelArchive("Beyond"));
+  EXPECT_EQ(beyond.status, 500) << beyond.body;
+  EXPECT_EQ(beyond.body, "no level code for the id");
+  EXPECT_TRUE(servertest::waitFor([&] {
+    return servertest::lineWith(server->logLines(), "POST /rvlup 500 ")
+               .find("id 1185921 lies beyond the level codes") != std::string::npos;
+  })) << ::testing::PrintToString(server->logLines());
+  EXPECT_EQ(indexedIds(place_.database), std::vector<std::int32_t>{kFirstSharedLevelId});
 }
 
 }  // namespace

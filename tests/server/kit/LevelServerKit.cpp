@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "levelpack/LevelPassword.h"
@@ -160,7 +161,8 @@ bool waitFor(const std::function<bool()>& state, std::chrono::seconds patience) 
 }
 
 LevelServerProcess::LevelServerProcess(const std::string& binary, const std::string& dataDir,
-                                       std::vector<std::string> args, bool testDefaults) {
+                                       std::vector<std::string> args, bool testDefaults,
+                                       std::vector<std::string> environment) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   // The tests of storing and serving upload from one address as fast as they can: no rate
@@ -180,6 +182,7 @@ LevelServerProcess::LevelServerProcess(const std::string& binary, const std::str
                              "auto_proxy", "AUTO_PROXY"}) {
       ::unsetenv(name);
     }
+    for (std::string& setting : environment) ::putenv(setting.data());
     ::dup2(fds[1], 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -223,6 +226,15 @@ void LevelServerProcess::freeze(bool frozen) {
   if (pid_ > 0) ::kill(pid_, frozen ? SIGSTOP : SIGCONT);
 }
 
+bool LevelServerProcess::frozen() const {
+  if (pid_ <= 0) return false;
+  // "<pid> (<name>) <state> ...": the name may hold anything, the state follows its last ")".
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 void LevelServerProcess::kill9() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
@@ -238,6 +250,8 @@ int LevelServerProcess::stop() {
   int status = -1;
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
+    // A process held still takes the signal once it goes on.
+    ::kill(pid_, SIGCONT);
     // Generous, but bounded: a server that let the signal go by would hold the test forever.
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (::waitpid(pid_, &status, WNOHANG) == 0) {

@@ -54,9 +54,10 @@ bool waitFor(const std::function<bool()>& state, std::chrono::seconds patience =
 class LevelServerProcess {
  public:
   // Without `testDefaults`, the binary gets only `args` beside its port and data folder (a
-  // server of an earlier version, which knows no rate limits, among them).
+  // server of an earlier version, which knows no rate limits, among them). `environment`:
+  // "NAME=value" set for it on top of this process's.
   LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {},
-                     bool testDefaults = true);
+                     bool testDefaults = true, std::vector<std::string> environment = {});
   ~LevelServerProcess();
   LevelServerProcess(const LevelServerProcess&) = delete;
   LevelServerProcess& operator=(const LevelServerProcess&) = delete;
@@ -72,6 +73,8 @@ class LevelServerProcess {
   // Holds the process still (SIGSTOP), as a server too busy to accept would be, or lets it
   // go on (SIGCONT).
   void freeze(bool frozen);
+  // Whether it is held still now (stopped by a signal, its own among them).
+  bool frozen() const;
   std::vector<std::string> logLines();
 
  private:

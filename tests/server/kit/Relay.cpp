@@ -5,8 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "tests/net/kit/FaultServer.h"
@@ -49,7 +53,46 @@ struct MessageReader {
   }
 };
 
+// The value of a header in a request head, its name in lower case ("" when missing).
+std::string headerValue(const std::string& head, const std::string& name) {
+  std::string lower;
+  for (char c : head) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = lower.find("\r\n" + name + ":");
+  if (at == std::string::npos) return "";
+  const std::size_t begin = head.find_first_not_of(' ', at + name.size() + 3);
+  return head.substr(begin, head.find("\r\n", begin) - begin);
+}
+
+// HTTP requests as they pass from the client: each head taken whole before it goes on (so
+// that it can be held), then its body by its length.
+struct RequestCutter {
+  std::string head;        // of the next request, not passed on yet
+  std::uint64_t body = 0;  // bytes of the current request's body still to pass
+  bool raw = false;        // a body without a length came: everything passes as it comes
+};
+
+int connectTo(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = nettest::loopbackAddress(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
+
+void Relay::holdNextPut(const std::string& pathPart) {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  holdPath_ = pathPart;
+}
+
+bool Relay::takeHold(const std::string& head) {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  const std::string line = head.substr(0, head.find("\r\n"));
+  if (holdPath_.empty() || line.rfind("PUT ", 0) != 0 || line.find(holdPath_) == std::string::npos) return false;
+  holdPath_.clear();
+  return true;
+}
 
 Relay::Relay(std::uint16_t target, bool postgres) : target_(target), postgres_(postgres) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -98,10 +141,8 @@ void Relay::accept() {
 }
 
 void Relay::pump(int client) {
-  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = nettest::loopbackAddress(target_);
-  if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(server);
+  int server = connectTo(target_);
+  if (server < 0) {
     ::close(client);
     return;
   }
@@ -109,8 +150,74 @@ void Relay::pump(int client) {
   MessageReader fromServer{false, {}};
   bool commitSent = false;
   bool clientOpen = true, serverOpen = true;
+  // A held request: its bytes, how many make it whole, and whether its answer is awaited.
+  RequestCutter requests;
+  bool holding = false;
+  std::string heldBytes;
+  std::size_t heldWhole = 0;
+  bool awaitingRelease = false;
+  // Passes an HTTP client's bytes on, request by request, holding the one asked for.
+  std::function<void(std::string)> passRequests = [&](std::string in) {
+    while (!in.empty()) {
+      if (holding) {
+        heldBytes += in;
+        held_ = heldBytes.size() >= heldWhole;
+        return;
+      }
+      if (requests.raw) {
+        sendAll(server, in.data(), in.size());
+        return;
+      }
+      if (requests.body > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(requests.body, in.size()));
+        sendAll(server, in.data(), n);
+        requests.body -= n;
+        in.erase(0, n);
+        continue;
+      }
+      requests.head += in;
+      in.clear();
+      const std::size_t end = requests.head.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        if (requests.head.size() > 65536) {
+          requests.raw = true;
+          in = std::move(requests.head);
+          requests.head.clear();
+        }
+        continue;
+      }
+      const std::string head = requests.head.substr(0, end + 4);
+      in = requests.head.substr(end + 4);
+      requests.head.clear();
+      const std::uint64_t length = std::strtoull(headerValue(head, "content-length").c_str(), nullptr, 10);
+      if (takeHold(head)) {
+        // The server behind hears nothing more on this connection: the request goes on, when
+        // it does, on a fresh one.
+        holding = true;
+        heldWhole = head.size() + length;
+        heldBytes = head;
+        ::close(server);
+        server = -1;
+        continue;
+      }
+      sendAll(server, head.data(), head.size());
+      requests.body = length;
+      requests.raw = !headerValue(head, "transfer-encoding").empty();
+    }
+  };
   char buffer[16384];
   while (!stopping_ && !down_ && serverOpen) {
+    if (holding && release_ && held_) {
+      release_ = false;
+      held_ = false;
+      holding = false;
+      server = connectTo(target_);
+      if (server < 0) break;
+      awaitingRelease = true;
+      const std::string bytes = std::move(heldBytes);
+      passRequests(bytes);
+      if (!clientOpen) ::shutdown(server, SHUT_WR);
+    }
     pollfd p[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0}, {server, POLLIN, 0}};
     if (::poll(p, 2, 100) <= 0) continue;
     // Down since the poll began: not a byte more either way.
@@ -118,25 +225,26 @@ void Relay::pump(int client) {
     if (clientOpen && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
       if (n <= 0) {
-        // The client is gone; what it sent is still the server's to finish.
+        // The client is gone; what it sent is still the server's to finish (a held request
+        // once it is released).
         clientOpen = false;
         ++draining_;
-        ::shutdown(server, SHUT_WR);
+        if (!holding) ::shutdown(server, SHUT_WR);
+      } else if (!postgres_) {
+        passRequests(std::string(buffer, static_cast<std::size_t>(n)));
       } else {
         sendAll(server, buffer, static_cast<std::size_t>(n));
-        if (postgres_) {
-          fromClient.pending.append(buffer, static_cast<std::size_t>(n));
-          char type = 0;
-          std::string message;
-          while (fromClient.next(type, message)) {
-            // Bind: the portal's name, then the prepared statement's. One commit claims the
-            // fault: two sent at once on two connections lose one answer, not both.
-            const std::size_t portalEnd = type == 'B' ? message.find('\0', 5) : std::string::npos;
-            if (!commitSent && portalEnd != std::string::npos &&
-                std::strcmp(message.c_str() + portalEnd + 1, "commit") == 0) {
-              bool armed = true;
-              commitSent = loseCommit_.compare_exchange_strong(armed, false);
-            }
+        fromClient.pending.append(buffer, static_cast<std::size_t>(n));
+        char type = 0;
+        std::string message;
+        while (fromClient.next(type, message)) {
+          // Bind: the portal's name, then the prepared statement's. One commit claims the
+          // fault: two sent at once on two connections lose one answer, not both.
+          const std::size_t portalEnd = type == 'B' ? message.find('\0', 5) : std::string::npos;
+          if (!commitSent && portalEnd != std::string::npos &&
+              std::strcmp(message.c_str() + portalEnd + 1, "commit") == 0) {
+            bool armed = true;
+            commitSent = loseCommit_.compare_exchange_strong(armed, false);
           }
         }
       }
@@ -148,6 +256,11 @@ void Relay::pump(int client) {
         break;
       }
       if (!postgres_) {
+        if (awaitingRelease) {
+          awaitingRelease = false;
+          const std::string answer(buffer, static_cast<std::size_t>(n));
+          releasedStatus_ = answer.rfind("HTTP/1.", 0) == 0 ? std::atoi(answer.c_str() + 9) : -1;
+        }
         if (clientOpen) sendAll(client, buffer, static_cast<std::size_t>(n));
         continue;
       }
@@ -171,7 +284,7 @@ void Relay::pump(int client) {
     }
   }
   if (!clientOpen) --draining_;
-  ::close(server);
+  if (server >= 0) ::close(server);
   ::close(client);
 }
 

@@ -5,7 +5,10 @@
 // once, as a stopped server's port would), or, in front of PostgreSQL, to lose the answer
 // to the next commit: the database commits and answers, the answer never arrives, the
 // connection is cut. A side that closes is passed on as a half-close, so a request sent in
-// full is still answered (and done) by the server behind.
+// full is still answered (and done) by the server behind. In front of an HTTP server, it can
+// hold a request: a PUT of a level file taken whole and left unanswered, as a store that hung
+// after reading it would, and passed on when the test says, however long its client has
+// given up by then: the store that writes it late.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +35,15 @@ class Relay {
     loseCommit_ = true;
   }
   int commitAnswersLost() const { return lost_; }
+  // In front of an HTTP server: the next PUT whose request line holds `pathPart` is taken
+  // whole and held (the server behind hears nothing of it, its client no answer).
+  void holdNextPut(const std::string& pathPart);
+  // Whether a request is held, its body whole.
+  bool holding() const { return held_; }
+  // Passes the held request on, on its connection, as if the store had only now read it.
+  void releaseHeld() { release_ = true; }
+  // The status the server behind gave the released request; 0 until it answered.
+  int releasedStatus() const { return releasedStatus_; }
   // Connections turned away while down.
   int refused() const { return refused_; }
   // Connections passed on to the server behind.
@@ -45,6 +57,8 @@ class Relay {
  private:
   void accept();
   void pump(int client);
+  // Whether the connection's request about to start with `head` is the one to hold.
+  bool takeHold(const std::string& head);
 
   std::uint16_t target_;
   bool postgres_;
@@ -58,6 +72,11 @@ class Relay {
   std::atomic<int> refused_{0};
   std::atomic<int> accepted_{0};
   std::atomic<int> draining_{0};
+  std::mutex holdMutex_;
+  std::string holdPath_;  // guarded by holdMutex_; "" when nothing is to be held
+  std::atomic<bool> held_{false};
+  std::atomic<bool> release_{false};
+  std::atomic<int> releasedStatus_{0};
   std::thread acceptor_;
   std::mutex mutex_;
   std::vector<std::thread> pumps_;

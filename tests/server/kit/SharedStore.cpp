@@ -61,6 +61,12 @@ std::string SharedStore::token() const {
   return token;
 }
 
+bool SharedStore::makeBucket(const std::string& bucket) const {
+  httplib::Client c = swiftClient(swift_.port());
+  const httplib::Result put = c.Put("/v1/AUTH_test/" + bucket, {{"X-Auth-Token", token()}}, "", "text/plain");
+  return put && (put->status == 201 || put->status == 202);
+}
+
 bool SharedStore::putObject(const std::string& bucket, const std::string& name, const std::string& bytes) const {
   httplib::Client c = swiftClient(swift_.port());
   const httplib::Result put =
@@ -122,6 +128,13 @@ std::set<std::string> SharedStore::levelObjects(const Place& place) const {
   for (long id = 2000; id <= std::atol(highest.c_str()); ++id) {
     for (const char* extension : {".zip", ".jpg"}) asked.insert("levels/" + std::to_string(id) + extension);
   }
+  std::istringstream uploads(postgres_.queryValue(
+      place.database,
+      "SELECT string_agg('levels/' || id || '/' || token, ' ') FROM (SELECT id, upload_token AS token FROM levels"
+      " UNION SELECT id, token FROM pending_uploads) AS upload WHERE token IS NOT NULL"));
+  for (std::string stem; uploads >> stem;) {
+    for (const char* extension : {".zip", ".jpg"}) asked.insert(stem + extension);
+  }
   for (const std::string& name : objectNames(place.bucket)) asked.insert(name);
   const std::vector<std::string> names(asked.begin(), asked.end());
 
@@ -152,6 +165,22 @@ std::set<std::string> SharedStore::levelObjects(const Place& place) const {
   for (std::thread& t : threads) t.join();
   if (!failure.empty()) throw std::runtime_error(failure);
   return there;
+}
+
+void SharedStore::ageNotes(const Place& place) const {
+  postgres_.queryValue(place.database,
+                       "UPDATE pending_uploads SET started = started - interval '1 day',"
+                       " deadline = least(deadline, now()) - interval '1 day'");
+}
+
+std::set<std::string> SharedStore::levelKeys(const Place& place) const {
+  std::istringstream stems(postgres_.queryValue(
+      place.database,
+      "SELECT string_agg('levels/' || id || CASE WHEN token_keys THEN '/' || upload_token ELSE '' END,"
+      " ' ') FROM levels"));
+  std::set<std::string> keys;
+  for (std::string stem; stems >> stem;) keys.insert({stem + ".zip", stem + ".jpg"});
+  return keys;
 }
 
 SharedStore& sharedStore() {

@@ -37,10 +37,22 @@ class SharedStore {
   std::vector<std::string> objectNames(const std::string& bucket) const;
   // Whether the object is there, asked of it alone (HEAD).
   bool hasObject(const std::string& bucket, const std::string& name) const;
-  // The level files ("levels/<id>.zip", "levels/<id>.jpg") a place's bucket holds, each
-  // asked of the store on its own: those of every id the database gave out or holds, and
-  // of every name the listing shows.
+  // The level files a place's bucket holds, each asked of the store on its own: those of
+  // every id the database gave out or holds ("levels/<id>.zip" and ".jpg", where earlier
+  // versions kept them), of every upload token its rows and notes hold
+  // ("levels/<id>/<token>.zip" and ".jpg"), and of every name the listing shows. (A test that
+  // set the sequence far ahead asks of the objects it knows instead: hasObject.)
   std::set<std::string> levelObjects(const Place& place) const;
+  // Every note of a place's index as it is a day later: its upload's start and deadline a
+  // day ago, so that a sweep under any grace time takes it at once. Only for notes no upload
+  // can commit any more (the process killed, or every client answered): a test that wants
+  // the abandoned uploads swept does not wait out a grace time, and never sets one below an
+  // upload's budget.
+  void ageNotes(const Place& place) const;
+  // Where the files of every level of a place's index are kept, as its rows say.
+  std::set<std::string> levelKeys(const Place& place) const;
+  // Makes a bucket through Swift's own interface, as a server's first start would have.
+  bool makeBucket(const std::string& bucket) const;
   // Writes an object through Swift's own interface, behind the level server's back.
   bool putObject(const std::string& bucket, const std::string& name, const std::string& bytes) const;
   PostgresServer& postgres() { return postgres_; }
