@@ -87,7 +87,9 @@ SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
   // the database or the store answering again.
   index_.whenUnanswered([this](const std::string& cause) { indexHealth_.failed(cause); });
   objects_.whenUnanswered([this](const std::string& cause) { objectsHealth_.failed(cause); });
+#ifdef RV_SERVER_TEST_SEAMS
   stallBeforeSweepDelete_ = std::getenv("RV_LEVELSERVER_STALL_SWEEP") != nullptr;
+#endif
 }
 
 SharedLevelStore::~SharedLevelStore() {

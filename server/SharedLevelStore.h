@@ -126,7 +126,7 @@ class SharedLevelStore : public LevelStore {
   std::atomic<bool> stopping_{false};
   std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
-  // A test seam: with RV_LEVELSERVER_STALL_SWEEP set in its environment, the process stops
+  // A test seam of test builds alone: with RV_LEVELSERVER_STALL_SWEEP set in its environment, the process stops
   // itself (SIGSTOP) once, on its sweep's first delete, after the last look at its claim and
   // before the request is sent: a host suspended there, which a test lets go on with SIGCONT.
   std::atomic<bool> stallBeforeSweepDelete_{false};
