@@ -119,6 +119,11 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFileAndEachProcessClaimsIt
         " ALTER DATABASE " +
         place_.database + " SET enable_hashagg = off; ALTER DATABASE " + place_.database +
         " SET enable_material = off; ALTER DATABASE " + place_.database + " SET enable_sort = off");
+  // Those plans cost what a plan with a node turned off costs, far past JIT compilation's
+  // threshold: every statement, and the counting trigger's every run, would be compiled first
+  // (a third of a second of processor each), a quarter of the suite's processor time on a
+  // small machine. The plans are what matters here, not how they are run.
+  query("ALTER DATABASE " + place_.database + " SET jit = off");
   // Each statement's claims, by the process that made them (its sweeper's name).
   query(
       "CREATE TABLE claims_seen (sweeper text, notes bigint);"

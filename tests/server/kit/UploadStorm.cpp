@@ -46,6 +46,10 @@ EndlessUploads::EndlessUploads(std::vector<std::uint16_t> ports, int clients)
           std::lock_guard<std::mutex> lock(mutex_);
           if (!answered_.emplace(*code, archive).second) ++twice_;
           ++by_port_[to];
+        } else {
+          // Refused (no id free yet, or a killed server's port): tried again after a moment, as
+          // a player would, not in a loop that keeps every core busy while it lasts.
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
       }
     });
