@@ -25,12 +25,6 @@ using platform::PlistValue;
 
 PlistValue real(float v) { return PlistValue::real(static_cast<double>(v)); }
 
-// The file number of a slot in use, or -1.
-std::int32_t slotFileId(const GameData& gd, std::int32_t slot) {
-  const save_slot_info* info = gd.save_slots_at(slot);
-  return info && info->used && info->save_file_id >= 0 ? info->save_file_id : -1;
-}
-
 }  // namespace
 
 std::string levelSavePath(std::int32_t fileId, const char* extension) {
@@ -77,12 +71,12 @@ PlistValue levelFileDictionary(const GameData& gd, const WorldResources& resourc
 }
 
 bool hasThumbnail(const GameData& gd, std::int32_t slot) {
-  const std::int32_t fileId = slotFileId(gd, slot);
+  const std::int32_t fileId = editor::getSaveSlotFileId(gd, slot);
   return fileId >= 0 && platform::fileExists(levelSavePath(fileId, "jpg"));
 }
 
 bool saveSlotThumbnail(const GameData& gd, std::int32_t slot) {
-  const std::int32_t fileId = slotFileId(gd, slot);
+  const std::int32_t fileId = editor::getSaveSlotFileId(gd, slot);
   return fileId >= 0 && saveThumbnail(levelSavePath(fileId, "jpg"), gd.screen_max_x(), gd.screen_max_y());
 }
 

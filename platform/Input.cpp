@@ -186,6 +186,7 @@ void Input::translate(const SDL_Event& event, std::int32_t windowHeight, std::ve
 void Input::releaseAll(std::vector<InputEvent>& out) {
   for (const auto& [scancode, code] : held_) out.push_back({InputEvent::Kind::KeyUp, code});
   held_.clear();
+  pressed_.reset();  // its text, if any still comes, is no longer a shortcut's
   if (mouse_down_) {
     mouse_down_ = false;
     out.push_back({InputEvent::Kind::MouseUp});

@@ -104,7 +104,7 @@ void drawCardTexts(OverlayCanvas& canvas, const LevelCard& card, const CardFrame
   drawCardNumber(canvas, card.slot + 1, f.pw * f.s, f.K * f.s, F * f.s * 1.2f, f.transform);
 
   if (card.percentHidden) {
-    // Its own text: the scratch text holds the position number.
+    // A text of its own, drawn after the number plate.
     OverlayText percent;
     appendInt(percent, card.percent);
     appendOverlayText(percent, "% UNLOCKED");

@@ -143,10 +143,14 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     server.stop();
   });
-  const auto end = [&stopper](int status) {
+  const auto end = [&](int status) {
     // Wakes the stopper if no signal came (the start failed, or the socket did).
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    // A start that failed after a sweep began still says what the sweep did.
+    std::lock_guard<std::mutex> lock(earlyMutex);
+    for (const std::string& line : early) write(line);
+    early.clear();
     return status;
   };
   if (!server.start()) {

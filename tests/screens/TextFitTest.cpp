@@ -376,13 +376,14 @@ const std::vector<Found>& found() {
          const OverlayRect bar = boxOf(c.quadsOf("Menu-Item-Bottom-Bar.tga"));
          const std::vector<DrawnTab> tabs = drawnTabs(c);
          ASSERT_EQ(tabs.size(), 4u);
-         std::size_t percentages = 0;
+         std::size_t percentages = 0, onATab = 0;
          for (const RecordedText& t : c.texts) {
            if (t.text.empty() || t.text.back() != '%') continue;
            ++percentages;
            const float mid = 0.5f * (t.left + t.right);
            for (const DrawnTab& tab : tabs) {
              if (mid < tab.quad.minX() || mid > tab.quad.maxX()) continue;
+             ++onATab;
              const float h = tab.quad.maxY() - tab.quad.minY();
              ASSERT_GE(tab.art->chevronsBottom, 0) << tab.quad.sprite;
              const float chevrons = onTab(tab, 0.5f * tab.art->w, tab.art->chevronsBottom + 1.0f).y;
@@ -391,6 +392,7 @@ const std::vector<Found>& found() {
            }
          }
          EXPECT_EQ(percentages, 8u);  // four, each with its shadow
+         EXPECT_EQ(onATab, percentages);
        }},
       {"the tabs' counts on their bubbles' red faces",
        [](GameData& gd) {

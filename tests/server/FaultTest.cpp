@@ -53,19 +53,6 @@ Answer upload(std::uint16_t port, const std::string& name, const std::string& ar
 
 std::string path(std::int32_t id, const char* extension) { return "/" + std::to_string(id) + "." + extension; }
 
-// A download that may meet a dependency slowed by a loaded machine past its deadline: a
-// 503 ("try again later") is tried again a few times, a second apart. A level that lost
-// its files answers 503 every time and still fails; any other answer is final.
-Answer getPatiently(std::uint16_t port, const std::string& what) {
-  Answer answer;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    answer = servertest::get(port, what);
-    if (answer.status != 503) break;
-  }
-  return answer;
-}
-
 std::string fileText(const std::string& file) {
   std::ifstream in(file);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -269,8 +256,8 @@ class FaultTest : public ::testing::Test {
     servertest::inParallel(8, static_cast<int>(levels.size() * ports.size()), [&](int i) {
       const auto& [id, archive] = levels[static_cast<std::size_t>(i) / ports.size()];
       const std::uint16_t port = ports[static_cast<std::size_t>(i) % ports.size()];
-      const Answer zip = getPatiently(port, path(id, "zip"));
-      const Answer jpg = getPatiently(port, path(id, "jpg"));
+      const Answer zip = servertest::getPatiently(port, path(id, "zip"), 5);
+      const Answer jpg = servertest::getPatiently(port, path(id, "jpg"), 5);
       if (zip.status != 200 || zip.body != archive || jpg.body != servertest::thumbnail()) {
         std::lock_guard<std::mutex> lock(mutex);
         wrong.push_back(std::to_string(id) + " from " + std::to_string(port) + ": " + std::to_string(zip.status));
@@ -509,8 +496,8 @@ TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
   ASSERT_TRUE(waitFor([&] { return objects_.releasedStatus() != 0; }));
   EXPECT_EQ(objects_.releasedStatus(), 200);
   for (const std::uint16_t port : {a->port(), b->port()}) {
-    EXPECT_EQ(getPatiently(port, path(id, "zip")).body, archive) << port;
-    EXPECT_EQ(getPatiently(port, path(id, "jpg")).body, servertest::thumbnail()) << port;
+    EXPECT_EQ(servertest::getPatiently(port, path(id, "zip"), 5).body, archive) << port;
+    EXPECT_EQ(servertest::getPatiently(port, path(id, "jpg"), 5).body, servertest::thumbnail()) << port;
   }
   // What it wrote is an object of its own, which no level names: never served.
   EXPECT_TRUE(sharedStore().hasObject(place_.bucket, lateKey)) << lateKey;

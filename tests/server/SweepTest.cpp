@@ -36,18 +36,6 @@ using servertest::GameForm;
 using servertest::LevelServerProcess;
 using servertest::sharedStore;
 
-// A download from a server that may have been held still a moment ago (its health watches
-// then see silence for a while): a 503 is tried again a few times, a second apart. A level
-// that lost its files answers 503 every time.
-Answer getPatiently(std::uint16_t port, const std::string& path) {
-  Answer answer;
-  for (int attempt = 0; attempt < 10 && (attempt == 0 || answer.status == 503); ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    answer = servertest::get(port, path);
-  }
-  return answer;
-}
-
 class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -347,8 +335,8 @@ TEST_F(SweepTest, AStalledSweepersLateDeleteNeverTouchesTheLevelThatTookTheId) {
     return !servertest::lineWith(stalled.logLines(), "whose note another process took over").empty();
   })) << ::testing::PrintToString(stalled.logLines());
   for (const std::uint16_t port : {other->port(), stalled.port()}) {
-    EXPECT_EQ(getPatiently(port, "/" + id + ".zip").body, archive) << port;
-    EXPECT_EQ(getPatiently(port, "/" + id + ".jpg").body, servertest::thumbnail()) << port;
+    EXPECT_EQ(servertest::getPatiently(port, "/" + id + ".zip", 10).body, archive) << port;
+    EXPECT_EQ(servertest::getPatiently(port, "/" + id + ".jpg", 10).body, servertest::thumbnail()) << port;
   }
   // The abandoned upload's files went, and the new level's are there.
   for (const char* extension : {".zip", ".jpg"}) {

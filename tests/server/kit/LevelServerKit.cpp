@@ -323,6 +323,16 @@ Answer get(std::uint16_t port, const std::string& path, bool followRedirects) {
   return answerOf(store.Get(location.substr(pathStart).c_str()));
 }
 
+Answer getPatiently(std::uint16_t port, const std::string& path, int attempts) {
+  Answer answer;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    answer = get(port, path);
+    if (answer.status != 503) break;
+  }
+  return answer;
+}
+
 }  // namespace servertest
 
 namespace servertest {

@@ -106,6 +106,11 @@ Answer post(std::uint16_t port, const std::string& path, const std::string& body
 // With `followRedirects`, as the game fetches a level: a redirect to the object store is
 // followed there.
 Answer get(std::uint16_t port, const std::string& path, bool followRedirects = false);
+// A download from a server that may answer 503 ("try again later") for a while: a server
+// held still a moment ago, or a dependency slowed past its deadline on a loaded machine.
+// Tried up to `attempts` times, a second apart; a level that lost its files answers 503
+// every time, and any other answer is final.
+Answer getPatiently(std::uint16_t port, const std::string& path, int attempts);
 
 }  // namespace servertest
 
