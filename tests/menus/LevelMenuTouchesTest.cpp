@@ -128,6 +128,7 @@ TEST(LevelCodes, TypedCodeTable) {
       {"aaab", 1, nullptr},
       {"aaaa", 0, nullptr},
       {"9999", 1185920, nullptr},
+      {"WXYZ", 779418, nullptr},
       {"abc", -1, kLength},
       {"abcde", -1, kLength},
       {"", -1, kLength},
@@ -161,8 +162,10 @@ TEST(LevelCodes, DownloadButtonTakesOrRefuses) {
     const char* typed;
     std::int32_t id;  // -1: refused
   };
-  const Case cases[] = {{"ABCD", 1158}, {"aaab", 1},  {"9999", 1185920}, {"abc", -1},
-                        {"abcde", -1},  {"ab0d", -1}, {"l234", -1}};
+  // "WXYZ" and "zYxZ" hold the capitals at the end of the alphabet, "AB0Z" a capital in a
+  // refused code: each is stored back in lower case all the same.
+  const Case cases[] = {{"ABCD", 1158}, {"aaab", 1},   {"9999", 1185920}, {"WXYZ", 779418}, {"zYxZ", 888285},
+                        {"abc", -1},    {"abcde", -1}, {"ab0d", -1},      {"l234", -1},     {"AB0Z", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TouchScreen t;

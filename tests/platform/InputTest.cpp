@@ -325,6 +325,15 @@ TEST(InputTest, FocusLossReleasesEveryHeldKeyAndTheMouse) {
   out.clear();
   input.translate(focus, 800, out);
   EXPECT_TRUE(out.empty());
+
+  // A shortcut pressed as the focus goes is forgotten with it: text that comes after (an
+  // input method's, once the window is back) is typed, not taken for the shortcut's.
+  input.translate(keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_LALT), 800, out);
+  input.translate(focus, 800, out);
+  out.clear();
+  input.translate(textEvent("b"), 800, out);
+  const std::vector<InputEvent> typed = {{Kind::Typed, 'b'}};
+  EXPECT_EQ(out, typed);
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ bool almostEqualRelative(float a, float b, float maxRelative, float maxAbsolute)
 
 // v brought onto the circle: [0, m) for v >= 0, (0, m] for v < 0, so that a negative
 // exact multiple of m comes out as m (wrapValue(-360, 360) is 360, wrapValue(360, 360) 0).
-// The wrap functions below answer the same either way.
+// The distances from b to a wrap both ends through it, so they tell the two apart: equal
+// ends are a whole turn forward and none backward, but from a negative multiple to 0 it is
+// none forward and a whole turn backward (wrapDistanceForward(0, -360, 360) is 0,
+// wrapDistanceBackward(0, -360, 360) is 360). wrapDifference and wrapDistance take the
+// shorter way, and that is 0 either way.
 float wrapValue(float v, float m);
 float wrapDistanceForward(float a, float b, float m);
 float wrapDistanceBackward(float a, float b, float m);

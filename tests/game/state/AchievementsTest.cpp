@@ -68,6 +68,9 @@ TEST_F(Achievements, PercentOnlyRisesAndAHundredCompletes) {
   gd->setAchievementSubmitted(coins);
   gd->updateAchievement(coins, 30.0f);
   EXPECT_EQ(gd->getAchievement(2), (achievement{coins, false, true, 40.0f}));
+  // The same percent again is no rise: the confirmation stands, and nothing is sent anew.
+  gd->updateAchievement(coins, 40.0f);
+  EXPECT_EQ(gd->getAchievement(2), (achievement{coins, false, true, 40.0f}));
   EXPECT_EQ(gd->countAchievementsUnlocked(), 0);
 
   gd->updateAchievement(coins, 100.0f);
@@ -149,11 +152,32 @@ TEST_F(Achievements, AllStarsOfOneModeCompleteTheStarAchievements) {
 }
 
 TEST_F(Achievements, AllEasyStarsOfUnlockedLevelsInModeOne) {
+  // One easy star short of all 144: not yet.
+  winAllStars(1, true);
+  level_info first = gd->getLevelInfo(1);
+  first.goal_unlocked[1][2] = false;
+  gd->setLevelInfo(1, first);
+  gd->syncAchievements();
+  EXPECT_EQ(gd->stars_unlocked_easy(), 143);
+  EXPECT_FALSE(gd->getAchievement(3).unlocked);
+  EXPECT_EQ(gd->getAchievement(3).percent, 0.0f);
+  queue.drain();
+
   winAllStars(1, true);
   gd->syncAchievements();
   EXPECT_TRUE(gd->getAchievement(3).unlocked);
   EXPECT_TRUE(gd->getAchievement(0).unlocked);
   EXPECT_EQ(gd->stars_unlocked_easy(), 144);
+  queue.drain();
+  EXPECT_TRUE(gd->getAchievement(3).submitted);
+
+  // Every later synchronisation finds them complete again, and sends nothing once the
+  // service has them.
+  service.reported_achievements.clear();
+  gd->syncAchievements();
+  queue.drain();
+  EXPECT_TRUE(service.reported_achievements.empty());
+  EXPECT_TRUE(gd->getAchievement(3).submitted);
 }
 
 }  // namespace

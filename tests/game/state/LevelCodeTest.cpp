@@ -22,6 +22,11 @@ TEST(LevelCode, DecodesTheTypedCode) {
       {"9999", 1185920},
       {"baaa", 35937},
       {"zzzz", 24 * (1 + 33 + 1089 + 35937)},
+      // Every capital folds, the last of them too: "Z" is the alphabet's "z".
+      {"ZZZZ", 24 * (1 + 33 + 1089 + 35937)},
+      {"WXYZ", 779418},
+      {"abcZ", 1179},
+      {"AbcL", std::nullopt},
       {"abc", std::nullopt},
       {"abcde", std::nullopt},
       {"", std::nullopt},

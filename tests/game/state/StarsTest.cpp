@@ -1,8 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestSupport.h"
 
 namespace {
+
+// The order in which each difficulty's row offers its levels, written out here rather than
+// read from the game, so that a level moved in the game's table shows as a failure and the
+// star tests below win the levels the row really holds.
+const std::vector<std::int32_t> kWrittenMenuOrder[4] = {
+    {1,  2,  3,  29, 44, 30, 40, 5,  6,  27, 21, 22, 26, 31, 28, 39, 4,  7,  8,  15, 24, 9,  47, 11,
+     45, 25, 23, 43, 19, 33, 12, 16, 35, 20, 38, 13, 10, 18, 36, 17, 48, 32, 46, 34, 41, 37, 42, 14},
+    {1,  2,  3,  4,  43, 38, 5,  41, 6,  37, 18, 7,  8,  9,  10, 20, 11, 12, 23, 39, 16, 19, 42,
+     13, 17, 44, 14, 22, 45, 24, 25, 27, 36, 21, 35, 26, 40, 15, 28, 29, 30, 31, 32, 33, 34},
+    {1,  2,  28, 17, 3,  35, 4,  26, 5,  6,  7,  29, 8,  9,  10, 16, 20, 30,
+     25, 13, 14, 11, 15, 18, 31, 36, 21, 19, 34, 32, 27, 33, 12, 22, 23, 24},
+    {4, 1, 10, 9, 2, 5, 7, 6, 8, 3},
+};
 
 // A store with the built-in goals, the start levels unlocked and mode 1 chosen, as after
 // start-up.
@@ -21,7 +36,7 @@ class Stars : public ::testing::Test {
   }
   // Wins every goal of the first `count` levels of the difficulty's menu order.
   void winFirstInOrder(int difficulty, int count) {
-    for (int p = 0; p < count; ++p) winGoals(100 * difficulty + levelMenuOrder(difficulty)[p], 3);
+    for (int p = 0; p < count; ++p) winGoals(100 * difficulty + kWrittenMenuOrder[difficulty][p], 3);
   }
 
   struct Next {
@@ -99,11 +114,11 @@ TEST_F(Stars, SpecialLevelsOpenWithEveryStarBeforeThem) {
     SCOPED_TRACE(c.luid);
     gd = newStore();
     SetUp();
-    ASSERT_EQ(levelMenuOrder(c.difficulty)[c.position], c.luid - 100 * c.difficulty);
+    ASSERT_EQ(kWrittenMenuOrder[c.difficulty][c.position], c.luid - 100 * c.difficulty);
     EXPECT_TRUE(isSpecialLevel(c.luid, c.difficulty));
     // All but one star before it: not open, although unlocked levels may stand around it.
     winFirstInOrder(c.difficulty, c.position);
-    level_info info = gd->getLevelInfo(100 * c.difficulty + levelMenuOrder(c.difficulty)[c.position - 1]);
+    level_info info = gd->getLevelInfo(100 * c.difficulty + kWrittenMenuOrder[c.difficulty][c.position - 1]);
     info.goal_unlocked[1][2] = false;
     gd->setLevelInfo(info.luid, info);
     Next n = next(100 * c.difficulty, c.difficulty);
@@ -159,7 +174,7 @@ TEST_F(Stars, HiddenLevelCountsTheCardsBeforeItInTheRow) {
 TEST_F(Stars, DifficultyProgressCountsWonStarsInMenuOrder) {
   // 100 of the 144 easy stars: 33 whole levels and one more star.
   winFirstInOrder(0, 33);
-  winGoals(100 * 0 + levelMenuOrder(0)[33], 1);
+  winGoals(100 * 0 + kWrittenMenuOrder[0][33], 1);
   std::int32_t percent = -1;
   EXPECT_FALSE(difficultyStarProgress(*gd, 0, 48, &percent));
   EXPECT_EQ(percent, 69);
@@ -213,6 +228,19 @@ TEST_F(Stars, AllStarsOfAllLevels) {
   EXPECT_EQ(gd->stars_unlocked(), 417);
   EXPECT_EQ(gd->stars_unlocked(), kTotalStars);
   EXPECT_EQ(gd->getUnlockedStarsCount(1), 417);
+}
+
+TEST(MenuOrder, EachDifficultyOffersItsLevelsInTheWrittenOrder) {
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    ASSERT_EQ(levelCountOfDifficulty(d), static_cast<int>(kWrittenMenuOrder[d].size()));
+    const std::int32_t* order = levelMenuOrder(d);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(std::vector<std::int32_t>(order, order + kWrittenMenuOrder[d].size()), kWrittenMenuOrder[d]);
+    // Each card's place in the row (counted from 1) is found again from its level number.
+    for (std::size_t p = 0; p < kWrittenMenuOrder[d].size(); ++p)
+      EXPECT_EQ(levelMenuPosition(d, kWrittenMenuOrder[d][p]), static_cast<std::int32_t>(p) + 1) << p;
+  }
 }
 
 TEST(MenuOrder, EachDifficultyOffersEachOfItsLevelsOnce) {

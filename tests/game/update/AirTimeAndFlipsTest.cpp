@@ -61,6 +61,12 @@ TEST_F(AirTimeAndFlipsTest, LandingsCountFlips) {
   for (const Case c : {
            Case{"0.6 turn back", 0.6f, 0, 1, 0, "BACKFLIP!", "1x", "BACKFLIP", "voice 0 18 1.5 0"},
            Case{"1.4 turns back", 1.4f, 0, 2, 0, "", "2x", "BACKFLIPS", "voice 0 19 1.5 0"},
+           // Up to 2.75 pi (1.375 turns) a landing is one flip with its message, though it
+           // turned past a whole turn; past it, the turns rounded up.
+           Case{"1.1 turns back", 1.1f, 0, 1, 0, "BACKFLIP!", "1x", "BACKFLIP", "voice 0 18 1.5 0"},
+           Case{"1.35 turns forward", -1.35f, 1, 0, 1, "FRONTFLIP!", "1x", "FRONTFLIP", "voice 1 18 1.5 0"},
+           Case{"1.39 turns forward", -1.39f, 1, 0, 2, "", "2x", "FRONTFLIPS", "voice 1 19 1.5 0"},
+           Case{"2.1 turns back", 2.1f, 0, 3, 0, "", "3x", "BACKFLIPS", "voice 0 19 1.5 0"},
            Case{"0.6 turn forward", -0.6f, 3, 0, 1, "FRONTFLIP!", "1x", "FRONTFLIP", "voice 3 18 1.5 0"},
            Case{"2.2 turns forward", -2.2f, 2, 0, 3, "", "3x", "FRONTFLIPS", "voice 2 11 1.5 0"},
            Case{"deep voice, one", 0.6f, 4, 1, 0, "BACKFLIP!", "1x", "BACKFLIP", "voice 4 10 1.5 0"},

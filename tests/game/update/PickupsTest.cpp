@@ -61,23 +61,37 @@ TEST_F(PickupsTest, ACoinTouchedTwiceInOneStepIsCollectedOnce) {
   EXPECT_EQ((std::vector<int>{b.c_r, b.c_g, b.c_b}), (std::vector<int>{242, 208, 36}));
 }
 
-TEST_F(PickupsTest, CoinsCountAtOnceInModeOneAndWaitForACheckpointOtherwise) {
+// A coin or a pumpkin, each in a ride of its own kind alone, is committed at once in mode 1
+// and waits for a checkpoint in the others.
+TEST_F(PickupsTest, CoinsAndPumpkinsCountAtOnceInModeOneAndWaitForACheckpointOtherwise) {
   struct Case {
+    std::int32_t type;  // 15 coin, 56 pumpkin
     std::int32_t mode;
-    std::int32_t count, queued;  // after one more coin
+    std::int32_t count, queued;  // after one more of that kind
     std::int32_t queueSize;
   };
-  for (const Case c : {Case{1, 3, 0, 0}, Case{0, 2, 1, 1}, Case{2, 2, 1, 1}}) {
-    SCOPED_TRACE(c.mode);
+  for (const Case c : {Case{15, 1, 3, 0, 0}, Case{15, 0, 2, 1, 1}, Case{15, 2, 2, 1, 1}, Case{56, 1, 3, 0, 0},
+                       Case{56, 0, 2, 1, 1}, Case{56, 2, 2, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode);
     reset(b2Vec2(0.0f, 0.0f));
+    const bool coin = c.type == 15;
     gd->setPlayer_checkpoints(c.mode);
-    gd->setRace_coins_count(2);
-    gd->setRace_all_coins_count(9);
-    auto coin = addProp(*gd, *world, 15, b2Vec2(0.0f, 0.0f), physics::kFixtureCoin);
-    touch(coin);
+    if (coin) {
+      gd->setRace_coins_count(2);
+      gd->setRace_all_coins_count(9);
+    } else {
+      gd->setRace_pumpkins_count(2);
+      gd->setRace_all_pumpkins_count(9);
+    }
+    auto prop =
+        addProp(*gd, *world, c.type, b2Vec2(0.0f, 0.0f), coin ? physics::kFixtureCoin : physics::kFixturePumpkin);
+    touch(prop);
     processPickupContacts(*gd, services.sound());
-    EXPECT_EQ(gd->race_coins_count(), c.count);
-    EXPECT_EQ(gd->race_coins_queued_count(), c.queued);
+    EXPECT_EQ(coin ? gd->race_coins_count() : gd->race_pumpkins_count(), c.count);
+    EXPECT_EQ(coin ? gd->race_coins_queued_count() : gd->race_pumpkins_queued_count(), c.queued);
+    // The other kind is left as it was.
+    EXPECT_EQ(coin ? gd->race_pumpkins_count() : gd->race_coins_count(), 0);
+    EXPECT_EQ(coin ? gd->race_pumpkins_queued_count() : gd->race_coins_queued_count(), 0);
     EXPECT_EQ(gd->removed_coins_queue_size(), c.queueSize);
     EXPECT_EQ(gd->removed_coins_size(), 1 - c.queueSize);
     EXPECT_EQ(getBubble(*gd, 0).line1, "3/9");  // the same total either way

@@ -327,12 +327,23 @@ TEST(NumericHelpers, WrappingOnACircle) {
   // Half a turn apart both ways are as long: the forward way, negative.
   EXPECT_EQ(wrapDifference(190, 10, 360), -180.0f);
   EXPECT_EQ(wrapDifference(-170, 10, 360), -180.0f);
-  // A value wrapped to m and one wrapped to 0 stand on the same point.
-  EXPECT_EQ(wrapDistanceForward(-360, 0, 360), 360.0f);
-  EXPECT_EQ(wrapDistanceBackward(-360, 0, 360), 0.0f);
+  // The distances from b to a, each end wrapped first. Equal ends are a whole turn forward
+  // and none backward; a negative exact multiple of m wraps to m, not 0, so from there to a
+  // point at 0 it is the other way round.
+  struct Distance {
+    float a, b, forward, backward;
+  } distances[] = {
+      {30, 30, 360, 0},    {-360, 0, 360, 0}, {-360, -720, 360, 0}, {0, -360, 0, 360},
+      {720, -360, 0, 360}, {0, -720, 0, 360}, {10, -360, 10, 350},  {-360, 10, 350, 10},
+  };
+  for (const Distance& d : distances) {
+    EXPECT_EQ(wrapDistanceForward(d.a, d.b, 360), d.forward) << d.a << " from " << d.b;
+    EXPECT_EQ(wrapDistanceBackward(d.a, d.b, 360), d.backward) << d.a << " from " << d.b;
+  }
+  // The shorter way takes no side: a negative multiple and 0 are no distance apart.
+  EXPECT_EQ(wrapDistance(0, -360, 360), 0.0f);
+  EXPECT_EQ(wrapDifference(0, -360, 360), 0.0f);
   EXPECT_EQ(wrapDifference(-360, 20, 360), 20.0f);
-  EXPECT_EQ(wrapDistanceForward(30, 30, 360), 360.0f);
-  EXPECT_EQ(wrapDistanceBackward(30, 30, 360), 0.0f);
   EXPECT_EQ(wrapDistance(10, 350, 360), 20.0f);
   EXPECT_TRUE(wrapIsBetween(0, 350, 10, 360));
   EXPECT_FALSE(wrapIsBetween(180, 350, 10, 360));
