@@ -148,8 +148,33 @@ void updateWheelSprings(GameData& gd) {
   setWheelSpring(gd.motor_back(), kWheelSpringHz, kWheelSpringDampingRatio);
 }
 
+void seatRider(GameData& gd, float x, float y, float angle) {
+  const SeatedRider rider = seatedRider(GamePoint{x, y}, angle);
+  gd.setDriver_offset(GamePoint{});
+  gd.setDriver_prev_offset(GamePoint{});
+  gd.setDriver_pos(rider.body);
+  gd.setDriver_prev_pos(rider.body);
+  gd.setDriver_angle(riderLeanAngle(0.0f));
+  gd.setHead_pos(rider.limbs.head);
+  gd.setHead_angle(rider.limbs.headAngle);
+  gd.setArmb(rider.limbs.shoulder);
+  gd.setArmm(rider.limbs.elbow);
+  gd.setArme(rider.limbs.hand);
+  gd.setDriver_angle_arm_r_s1(rider.limbs.upperArmAngle);
+  gd.setDriver_angle_arm_r_s2(rider.limbs.forearmAngle);
+  gd.setLegb(rider.limbs.hip);
+  gd.setLegm(rider.limbs.knee);
+  gd.setLege(rider.limbs.foot);
+  gd.setDriver_angle_leg_r_s1(rider.limbs.thighAngle);
+  gd.setDriver_angle_leg_r_s2(rider.limbs.shinAngle);
+}
+
 bool createMotorbike(GameData& gd, float x, float y, float angle) {
   destroyBikeBodies(gd);
+  // The rider's body lags behind its seat from tick to tick and the pose is carried over;
+  // a new bike is a new ride, so the rider sits on it from the first drawn frame instead
+  // of being pulled from wherever the last ride (or the zero point) left him.
+  seatRider(gd, x, y, angle);
   b2World* world = gd.myWorld();
   if (world == nullptr) return true;
 

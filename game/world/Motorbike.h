@@ -16,8 +16,13 @@ inline constexpr float kWheelSpringHz = 5.0f;
 inline constexpr float kWheelSpringDampingRatio = 0.7f;
 
 // Builds the bike with its frame at (x, y) turned by `angle`, replacing any bike there was;
-// its bodies stand where newBikeBodyPlaces (BikeRig.h) puts them. Always true.
+// its bodies stand where newBikeBodyPlaces (BikeRig.h) puts them and the rider sits on it
+// (seatRider). Always true.
 bool createMotorbike(GameData& gd, float x, float y, float angle);
+// Puts the animated rider (body, lean, head, arm and leg, and the values carried from tick
+// to tick) where seatedRider (BikeRig.h) seats him on a frame at (x, y) turned by `angle`,
+// with no lean. A resumed ride puts back what it saved after the bike is built.
+void seatRider(GameData& gd, float x, float y, float angle);
 
 // Builds the golden figure beside the frame (replacing an earlier one); with `pushed` it is
 // also pushed away from the last impact. Nothing without a frame.

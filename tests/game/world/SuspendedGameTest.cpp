@@ -457,31 +457,45 @@ TEST_F(SuspendedGameTest, ACrashWithTheRagdollOutRebuildsItWhereItLay) {
   EXPECT_NEAR(angleOf(g.pellinoBody()), pellino.q.GetAngle(), 1e-5f);
 }
 
-TEST_F(SuspendedGameTest, ACrashBeforeTheRagdollKeepsTheRiderPose) {
-  {
-    GameRun run(defaultsPath());
-    startRace(run);
-    run.gd->setIsCrashed(true);
-    run.gd->setDriverCreated(false);
-    run.gd->setDriver_pos({1.0f, 2.0f});
-    run.gd->setArme({0.25f, -0.5f});
-    run.gd->setDriver_angle_leg_r_s2(0.75f);
-    EXPECT_TRUE(saveGameState(*run.gd, services));
-  }
-  EXPECT_EQ(storedInt("isCrashed"), 1);
-  EXPECT_EQ(storedInt("driverCreated"), 0);
-  EXPECT_FALSE(stored("ragdollArmR1.pos_x"));
+// A resumed ride keeps the rider where it saved him, off his seat as he may be: building
+// the bike seats a new ride's rider, and the resume puts the saved pose back after it.
+TEST_F(SuspendedGameTest, AResumedRideKeepsTheRiderPoseItSaved) {
+  const struct {
+    const char* what;
+    bool crashed;  // a crash before the ragdoll was built
+  } cases[] = {{"riding", false}, {"crashed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(defaultsPath());
+    {
+      GameRun run(defaultsPath());
+      startRace(run);
+      run.gd->setIsCrashed(c.crashed);
+      run.gd->setDriverCreated(false);
+      run.gd->setDriver_pos({1.0f, 2.0f});
+      run.gd->setDriver_offset({0.04f, -0.04f});
+      run.gd->setHead_pos({1.25f, 2.5f});
+      run.gd->setArme({0.25f, -0.5f});
+      run.gd->setDriver_angle_leg_r_s2(0.75f);
+      EXPECT_TRUE(saveGameState(*run.gd, services));
+    }
+    EXPECT_EQ(storedInt("isCrashed"), c.crashed ? 1 : 0);
+    EXPECT_EQ(storedInt("driverCreated"), 0);
+    EXPECT_FALSE(stored("ragdollArmR1.pos_x"));
 
-  GameRun next(defaultsPath());
-  loadGameState(*next.gd, services);
-  GameData& g = *next.gd;
-  EXPECT_TRUE(g.isCrashed());
-  EXPECT_FALSE(g.driverCreated());
-  EXPECT_EQ(g.ragdollBody(), nullptr);
-  EXPECT_NE(g.driverCollisionBody(), nullptr);
-  EXPECT_EQ(g.driver_pos(), (GamePoint{1.0f, 2.0f}));
-  EXPECT_EQ(g.arme(), (GamePoint{0.25f, -0.5f}));
-  EXPECT_FLOAT_EQ(g.driver_angle_leg_r_s2(), 0.75f);
+    GameRun next(defaultsPath());
+    loadGameState(*next.gd, services);
+    GameData& g = *next.gd;
+    EXPECT_EQ(g.isCrashed(), c.crashed);
+    EXPECT_FALSE(g.driverCreated());
+    EXPECT_EQ(g.ragdollBody(), nullptr);
+    EXPECT_NE(g.driverCollisionBody(), nullptr);
+    EXPECT_EQ(g.driver_pos(), (GamePoint{1.0f, 2.0f}));
+    EXPECT_EQ(g.driver_offset(), (GamePoint{0.04f, -0.04f}));
+    EXPECT_EQ(g.head_pos(), (GamePoint{1.25f, 2.5f}));
+    EXPECT_EQ(g.arme(), (GamePoint{0.25f, -0.5f}));
+    EXPECT_FLOAT_EQ(g.driver_angle_leg_r_s2(), 0.75f);
+  }
 }
 
 TEST_F(SuspendedGameTest, EditorMenuRecordKeepsEveryElementAndRebuildsThemWithNewUids) {
