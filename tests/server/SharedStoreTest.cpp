@@ -1,8 +1,10 @@
 // The shared store as a community runs it: several server processes on one PostgreSQL and
 // one object store, any of them answering any request, one of them killed mid-upload.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,7 +184,7 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   EXPECT_EQ(sharedStore().levelObjects(place_), (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
   // A second start ran no migration again. The first new level takes the id of the
   // upload swept, before any of the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "5");
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "6");
   const std::string archive = servertest::levelArchive("After");
   const Answer again = uploadArchive(server->port(), "After", archive);
   ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;
@@ -254,7 +257,7 @@ TEST_F(SharedStoreTest, LevelsStoredByTheVersionBeforeAreServedAndSweptWithTheir
   })) << notes(place_.database)
       << " notes, " << ::testing::PrintToString(indexedIds(place_.database));
   EXPECT_EQ(sql("SELECT string_agg(id::text, ' ' ORDER BY id) FROM free_level_ids"), "2002 2003");
-  EXPECT_EQ(sql("SELECT count(*) FROM schema_migrations"), "5");
+  EXPECT_EQ(sql("SELECT count(*) FROM schema_migrations"), "6");
 
   // A new level takes an id given back, its files under keys of their own.
   const std::string archive = servertest::levelArchive("After");
@@ -295,6 +298,92 @@ TEST_F(SharedStoreTest, AnIdBeyondTheLevelCodesIsNeverAnsweredAsAStoredLevel) {
                .find("id 1185921 lies beyond the level codes") != std::string::npos;
   })) << ::testing::PrintToString(server->logLines());
   EXPECT_EQ(indexedIds(place_.database), std::vector<std::int32_t>{kFirstSharedLevelId});
+}
+
+// A process of an earlier version started on a schema that a newer one migrated (a host
+// forgotten at an upgrade, a rollback): it stops at its start in one line naming both
+// versions, with exit status 2, and runs nothing on the schema.
+TEST_F(SharedStoreTest, AStartOnASchemaNewerThanItKnowsIsRefusedNamingBothVersions) {
+  ASSERT_TRUE(startServer("first")->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  const int known = std::atoi(sql("SELECT max(version) FROM schema_migrations").c_str());
+  ASSERT_GE(known, 6);
+  const int newer = known + 1;
+  sql("INSERT INTO schema_migrations (version, name) VALUES (" + std::to_string(newer) + ", '0" +
+      std::to_string(newer) + "_of_a_newer_version.sql')");
+  const std::string before = sql("SELECT string_agg(version::text, ' ' ORDER BY version) FROM schema_migrations");
+
+  const std::string err = folder_.file("err.txt");
+  const std::string command = "timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " +
+                              folder_.file("older") + " --config " + place_.settingsFile + " > /dev/null 2> " + err;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  std::ifstream in(err);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("rallyvane-levelserver: the index schema is at version " + std::to_string(newer) +
+                               ", newer than this program knows (up to version " + std::to_string(known) + ")",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(sql("SELECT string_agg(version::text, ' ' ORDER BY version) FROM schema_migrations"), before);
+}
+
+// Where a level's files are is a rule the database holds: a row or a note under keys of its
+// own has its upload's token, so none can be written without one (none, empty, or anything
+// that is no token and would shape a key elsewhere), while rows of earlier versions, under
+// their bare ids, need none. A row that breaks it all the same (the rule dropped by hand) is
+// never served the files at its bare id.
+TEST_F(SharedStoreTest, ARowUnderKeysOfItsOwnCannotBeWrittenWithoutItsToken) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  struct Case {
+    const char* token;  // as SQL
+    bool tokenKeys;
+    bool written;
+  };
+  const Case cases[] = {
+      {"NULL", true, false},
+      {"''", true, false},
+      {"'../2000'", true, false},
+      {"'0123456789ABCDEF0123456789ABCDEF'", true, false},
+      {"'0123456789abcdef0123456789abcde'", true, false},
+      {"'0123456789abcdef0123456789abcdef'", true, true},
+      {"NULL", false, true},
+      {"''", false, true},
+  };
+  int id = 3000;
+  for (const Case& c : cases) {
+    const std::string keys = c.tokenKeys ? "true" : "false";
+    const std::string row =
+        "INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, game_ver,"
+        " archive_bytes, upload_token, token_keys) VALUES (" +
+        std::to_string(id++) + ", 'Hand', 1, 2, 0, 60, 0, 3, '1.0.4', 1, " + c.token + ", " + keys + ")";
+    const std::string note = "INSERT INTO pending_uploads (id, token, token_keys) VALUES (" + std::to_string(id++) +
+                             ", " + c.token + ", " + keys + ")";
+    for (const std::string& statement : {row, note}) {
+      bool written = true;
+      try {
+        sql(statement);
+      } catch (const std::runtime_error&) {
+        written = false;
+      }
+      EXPECT_EQ(written, c.written) << statement;
+    }
+  }
+
+  // The rule dropped by hand, a row without its token, and files at its bare id.
+  sql("ALTER TABLE levels DROP CONSTRAINT levels_token_keys_name_the_token");
+  sql("INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, game_ver,"
+      " archive_bytes, upload_token, token_keys) VALUES (3100, 'Tokenless', 1, 2, 0, 60, 0, 3, '1.0.4', 1, NULL, "
+      "true)");
+  const std::string bare = servertest::levelArchive("Not its own");
+  ASSERT_TRUE(sharedStore().putObject(place_.bucket, "levels/3100.zip", bare));
+  const Answer answer = servertest::get(server->port(), "/3100.zip");
+  EXPECT_EQ(answer.status, 503) << answer.body;
+  EXPECT_NE(answer.body, bare);
 }
 
 }  // namespace
