@@ -382,8 +382,8 @@ TEST_F(SharedStoreTest, ARowUnderKeysOfItsOwnCannotBeWrittenWithoutItsToken) {
   const std::string bare = servertest::levelArchive("Not its own");
   ASSERT_TRUE(sharedStore().putObject(place_.bucket, "levels/3100.zip", bare));
   const Answer answer = servertest::get(server->port(), "/3100.zip");
-  EXPECT_EQ(answer.status, 503) << answer.body;
-  EXPECT_NE(answer.body, bare);
+  EXPECT_EQ(answer.status, 503) << answer.body.size() << " bytes";
+  EXPECT_FALSE(answer.body == bare) << "the files at its bare id were served";
 }
 
 }  // namespace
