@@ -1,7 +1,10 @@
 // The shared store as a community runs it: several server processes on one PostgreSQL and
 // one object store, any of them answering any request, one of them killed mid-upload.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -384,6 +387,70 @@ TEST_F(SharedStoreTest, ARowUnderKeysOfItsOwnCannotBeWrittenWithoutItsToken) {
   const Answer answer = servertest::get(server->port(), "/3100.zip");
   EXPECT_EQ(answer.status, 503) << answer.body.size() << " bytes";
   EXPECT_FALSE(answer.body == bare) << "the files at its bare id were served";
+}
+
+// The server an operator builds, started with the variable that stops the tests' own build's
+// sweeper before its first delete: it sweeps on as if the variable were not there. (Started
+// here, not by the kit, which runs the tests' own build for that variable.)
+TEST_F(SharedStoreTest, TheServerOperatorsBuildSweepsOnWithTheStallVariableSet) {
+  ASSERT_TRUE(startServer("first")->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  const std::string token = "00112233445566778899aabbccddeeff";
+  const std::string id =
+      sql("INSERT INTO pending_uploads (id, token, started, deadline, token_keys) SELECT nextval('level_ids'), '" +
+          token + "', now() - interval '1 hour', now() - interval '1 hour', true RETURNING id");
+  const std::vector<std::string> keys = {"levels/" + id + "/" + token + ".zip", "levels/" + id + "/" + token + ".jpg"};
+  for (const std::string& key : keys) ASSERT_TRUE(sharedStore().putObject(place_.bucket, key, "abandoned"));
+
+  std::vector<std::string> args = {RV_LEVELSERVER_BINARY,
+                                   "--port",
+                                   "0",
+                                   "--data",
+                                   folder_.file("plain"),
+                                   "--config",
+                                   place_.settingsFile,
+                                   "--orphan-grace",
+                                   "600",
+                                   "--sweep-interval",
+                                   "1"};
+  std::vector<std::string> environment = {"RV_LEVELSERVER_STALL_SWEEP=1"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string setting = *e;
+    // Its store is on 127.0.0.1: a machine's own proxy must not stand between them.
+    if (setting.find("proxy=") == std::string::npos && setting.find("PROXY=") == std::string::npos) {
+      environment.push_back(setting);
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::execve(argv[0], argv.data(), envp.data());
+    std::_Exit(127);
+  }
+  // Held still by a signal: "<pid> (<name>) T ...".
+  const auto stopped = [pid] {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  };
+  const auto swept = [&] { return sql("SELECT count(*) FROM pending_uploads WHERE id = " + id) == "0"; };
+  EXPECT_TRUE(servertest::waitFor([&] { return swept() || stopped(); }));
+  EXPECT_FALSE(stopped()) << "the sweeper stopped itself";
+  EXPECT_TRUE(swept());
+  for (const std::string& key : keys) EXPECT_FALSE(sharedStore().hasObject(place_.bucket, key)) << key;
+  ::kill(pid, SIGTERM);
+  ::kill(pid, SIGCONT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
