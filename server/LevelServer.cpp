@@ -1,10 +1,8 @@
 #include "server/LevelServer.h"
 
 #include <microhttpd.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +21,8 @@
 #include "server/DeadlineTimer.h"
 #include "server/FolderLevelStore.h"
 #include "server/LevelCheck.h"
+#include "server/Listener.h"
+#include "server/ReplyText.h"
 #include "server/ScratchFolder.h"
 #include "server/UploadForm.h"
 #include "server/WorkerPool.h"
@@ -70,48 +69,6 @@ Reply unavailable(std::string cause) {
   Reply reply = busy(503, "level store unavailable", 5, false);
   reply.cause = std::move(cause);
   return reply;
-}
-
-// Text as the log may show it: one line, whatever a client sent.
-std::string printable(std::string text, std::size_t limit = 200) {
-  if (text.size() > limit) text.resize(limit);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
-}
-
-std::string timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-// The game takes gzip; a reply of text goes out compressed to a client that says so.
-bool acceptsGzip(const char* acceptEncoding) {
-  if (acceptEncoding == nullptr) return false;
-  std::string text = acceptEncoding;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::size_t at = text.find("gzip");
-  return at != std::string::npos && text.compare(at, 8, "gzip;q=0") != 0;
-}
-
-std::optional<std::string> gzipped(const std::string& text) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (result != Z_STREAM_END) return std::nullopt;
-  return out;
 }
 
 // One request from its request line to its reply.
@@ -617,53 +574,6 @@ LevelServer::~LevelServer() {
   if (s.listenFd >= 0) ::close(s.listenFd);
 }
 
-namespace {
-
-// The listening socket, bound exclusively: a port another process listens on stops the
-// server with its reason (no SO_REUSEPORT, which would let two servers share the port).
-int listenOn(const std::string& host, int port, int& boundPort, bool& ipv6, std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (const int e = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0 || found == nullptr) {
-    error = "cannot listen on " + host + ": " + ::gai_strerror(e);
-    return -1;
-  }
-  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
-  // The error of the call that failed, kept before any other call can change errno.
-  int why = fd < 0 ? errno : 0;
-  bool binding = false;
-  ipv6 = found->ai_family == AF_INET6;
-  const int on = 1;
-  // A restart may bind while the last run's connections linger in TIME_WAIT; on Linux this
-  // never lets a second listener onto the port.
-  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (why == 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) != 0) {
-    why = errno;
-    binding = true;
-  }
-  ::freeaddrinfo(found);
-  // Room for a burst of players: the kernel keeps their handshakes while the server is busy.
-  if (why == 0 && ::listen(fd, SOMAXCONN) != 0) why = errno;
-  if (why != 0) {
-    error = binding && why == EADDRINUSE ? "port " + service + " on " + host + " is in use by another process"
-                                         : "cannot listen on " + host + ":" + service + ": " + std::strerror(why);
-    if (fd >= 0) ::close(fd);
-    return -1;
-  }
-  sockaddr_storage address{};
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  boundPort = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  return fd;
-}
-
-}  // namespace
-
 bool LevelServer::start() {
   Impl& s = *impl_;
   const ServerOptions& o = s.options;
@@ -796,6 +706,11 @@ void LevelServer::stop() {
   s.stopWake.notify_all();
   // A start waiting on a database or a store that does not answer ends at once.
   if (store != nullptr) store->stop();
+}
+
+bool LevelServer::refusedNewerData() const {
+  std::lock_guard<std::mutex> lock(impl_->stopMutex);
+  return impl_->store != nullptr && impl_->store->newerData();
 }
 
 bool LevelServer::stopped() const {

@@ -65,6 +65,9 @@ class LevelServer {
   // once they answer.
   [[nodiscard]] bool start();
   const std::string& error() const { return error_; }
+  // After start() or run() ended with an error: it was data of a newer version than this
+  // program (a shared store's schema a newer server migrated), which it never serves.
+  bool refusedNewerData() const;
   int port() const { return port_; }
   // After start(): what the shared store still waits for (a database or store that has not
   // answered yet), as the log says it; nothing once the start is finished.

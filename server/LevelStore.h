@@ -9,6 +9,7 @@
 // Both keep one promise: an id is answered only once the level's files and its index row
 // are durable, and a file written without its row (a crash in between) is never served and
 // is cleaned up later; no id is ever given twice.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ class LevelStore {
   // problem and its known outage say why it is not ready.
   [[nodiscard]] virtual bool open() = 0;
   const std::string& error() const { return error_; }
+  // Whether what refused the store was data of a newer version than this program (a schema
+  // a newer server migrated), which it never runs on: the start's refusal, or a later one.
+  bool newerData() const { return newerData_; }
   // Told (from another thread) when a store opened later refused to be used after all: a
   // wrong password, a bucket not ours. Set before open().
   void whenRefusedLater(std::function<void(const std::string& why)> refused) { refusedLater_ = std::move(refused); }
@@ -73,6 +77,7 @@ class LevelStore {
 
  protected:
   std::string error_;
+  std::atomic<bool> newerData_{false};
   std::function<void(const std::string&)> refusedLater_;
 };
 

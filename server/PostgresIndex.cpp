@@ -425,8 +425,21 @@ PostgresIndex::Opened PostgresIndex::open(std::string& error) {
       " CREATE TABLE IF NOT EXISTS schema_migrations (version integer PRIMARY KEY,"
       " name text NOT NULL, applied timestamptz NOT NULL DEFAULT now())");
   const Result done = step("SELECT version FROM schema_migrations");
+  // A schema a newer version brought up to date is never used by this one, whose statements
+  // assume what that schema may have changed: the start stops, naming both versions, before
+  // a statement of this version has run on it.
+  int known = 0;
+  for (const Migration& m : migrations()) known = std::max(known, m.version);
+  std::int64_t newest = 0;
+  for (int row = 0; done && row < PQntuples(done.get()); ++row) newest = std::max(newest, numberAt(done, row, 0));
+  if (newest > known) {
+    verdict = Opened::Newer;
+    problem = "the index schema is at version " + std::to_string(newest) +
+              ", newer than this program knows (up to version " + std::to_string(known) +
+              "): start the version that made it (see \"Upgrades and rollbacks\" in README.md)";
+  }
   for (const Migration& m : migrations()) {
-    if (!done) break;
+    if (!done || verdict != Opened::Ready) break;
     bool applied = false;
     for (int row = 0; row < PQntuples(done.get()); ++row) applied = applied || numberAt(done, row, 0) == m.version;
     if (applied) continue;
@@ -445,7 +458,7 @@ PostgresIndex::Opened PostgresIndex::open(std::string& error) {
     static_cast<void>(PQsendQuery(c->conn, "ROLLBACK") && c->await(Clock::now() + std::chrono::seconds(1)));
   }
   if (verdict != Opened::Ready) {
-    error = "cannot bring the index schema up to date: " + problem;
+    error = verdict == Opened::Newer ? problem : "cannot bring the index schema up to date: " + problem;
     return verdict;
   }
   if (!c->prepare(deadline)) {
@@ -534,7 +547,13 @@ PostgresIndex::Lookup PostgresIndex::find(std::int32_t id, std::string& keyToken
   if (!succeeded(r)) return Lookup::Failed;
   if (PQntuples(r.get()) != 1) return Lookup::Missing;
   const bool tokenKeys = std::strcmp(PQgetvalue(r.get(), 0, 1), "t") == 0;
-  keyToken = tokenKeys && !PQgetisnull(r.get(), 0, 0) ? PQgetvalue(r.get(), 0, 0) : "";
+  keyToken = tokenKeys ? PQgetvalue(r.get(), 0, 0) : "";
+  // The schema holds that a row under keys of its own has its token (006_key_shape.sql): one
+  // without is never served the files at its bare id, which are not its own.
+  if (tokenKeys && keyToken.empty()) {
+    noteFailure("level " + std::to_string(id) + " says its files are under its token but has none");
+    return Lookup::Failed;
+  }
   return Lookup::Found;
 }
 

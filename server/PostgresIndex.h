@@ -43,9 +43,11 @@ class PostgresIndex {
 
   // Connects and runs the migrations the database lacks. Ready; Refused when the database
   // answered no (a wrong password, a database or role it does not have, a migration it
-  // refused); Unanswered when it could not be reached or went silent (it may answer later);
-  // a reason in `error` for both.
-  enum class Opened { Ready, Refused, Unanswered };
+  // refused); Newer when its schema has a migration this program does not know (a process
+  // of a newer version ran it): this one's statements were never meant for that schema, so
+  // it runs none of them; Unanswered when it could not be reached or went silent (it may
+  // answer later); a reason in `error` for all but Ready.
+  enum class Opened { Ready, Refused, Newer, Unanswered };
   [[nodiscard]] Opened open(std::string& error);
   // Ends a call of open() under way at once, and every later one (Unanswered): the server
   // stops during its start. Any thread.

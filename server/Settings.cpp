@@ -219,13 +219,16 @@ bool checkSettings(const ServerOptions& options, std::string& error) {
   else if (options.shared.objects.bucket.empty())
     error = "a shared store needs s3_bucket";
   else if (options.shared.orphanGraceSeconds < leastOrphanGraceSeconds(options.shared))
-    // A sweep sooner would fence uploads still under way and give their ids to others.
+    // An upload under way is never swept, whatever the grace: its deadline guards it. The
+    // least grace leaves a failed upload its whole time, its own deletes included, and is the
+    // only guard of a note of the earliest versions, which has no deadline.
     error = "orphan_grace " + std::to_string(options.shared.orphanGraceSeconds) +
             " s is below the upload budget plus the deletes' time-outs (" +
             std::to_string(uploadBudgetSeconds(options.shared)) + " s + " +
             std::to_string(deletesSeconds(options.shared)) +
             " s = " + std::to_string(leastOrphanGraceSeconds(options.shared)) +
-            " s): a sweep sooner could take an upload still under way";
+            " s): a sweep sooner would race a failed upload deleting its own files, and take notes of the earliest"
+            " versions, which have no deadline, while their uploads may be under way";
   return error.empty();
 }
 
@@ -263,10 +266,14 @@ const char* settingsHelp() {
          "  --s3-public-url URL  where players reach the store when redirected\n"
          "                       (default http://<s3_endpoint>)\n"
          "  --orphan-grace SECONDS  files of an upload killed between its files and its row\n"
-         "                       are never served; they are deleted once this old (default\n"
-         "                       900; checked at the start and every --sweep-interval). At\n"
-         "                       least the upload's budget and two deletes: 2 x db-timeout +\n"
-         "                       3 x s3-timeout + 1 + 2 x (s3-timeout + 1), 63 by default\n"
+         "                       are never served; they are deleted once this old and past\n"
+         "                       the upload's deadline (default 900; checked at the start and\n"
+         "                       every --sweep-interval). An upload under way is never swept,\n"
+         "                       whatever the grace. At least the upload's budget and two\n"
+         "                       deletes, 2 x db-timeout + 3 x s3-timeout + 1 + 2 x\n"
+         "                       (s3-timeout + 1), 63 by default: a failed upload deletes its\n"
+         "                       own files first, and notes of the earliest versions have no\n"
+         "                       deadline\n"
          "  --sweep-interval SECONDS  how often abandoned uploads are looked for (default 60)\n"
          "  --db-timeout SECONDS every call to PostgreSQL: connecting, waiting for a free\n"
          "                       connection, a statement (default 5)\n"

@@ -1,14 +1,12 @@
 #include "server/SharedLevelStore.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "game/state/LevelCode.h"
@@ -87,9 +85,6 @@ SharedLevelStore::SharedLevelStore(SharedStoreSettings settings)
   // the database or the store answering again.
   index_.whenUnanswered([this](const std::string& cause) { indexHealth_.failed(cause); });
   objects_.whenUnanswered([this](const std::string& cause) { objectsHealth_.failed(cause); });
-#ifdef RV_SERVER_TEST_SEAMS
-  stallBeforeSweepDelete_ = std::getenv("RV_LEVELSERVER_STALL_SWEEP") != nullptr;
-#endif
 }
 
 SharedLevelStore::~SharedLevelStore() {
@@ -144,6 +139,10 @@ void SharedLevelStore::openInTurn() {
       const PostgresIndex::Opened index = index_.open(why);
       indexOpen = index == PostgresIndex::Opened::Ready;
       if (index == PostgresIndex::Opened::Refused) found = Opening::Refused;
+      if (index == PostgresIndex::Opened::Newer) {
+        found = Opening::Refused;
+        newerData_ = true;
+      }
       if (index == PostgresIndex::Opened::Unanswered) found = Opening::NoAnswer;
     }
     if (indexOpen) {
@@ -205,7 +204,7 @@ bool SharedLevelStore::removeObjects(std::int32_t id, const std::string& keyToke
   bool gone = true;
   for (LevelFileKind kind : {LevelFileKind::Archive, LevelFileKind::Thumbnail}) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    if (sweeping && stallBeforeSweepDelete_.exchange(false)) ::raise(SIGSTOP);
+    if (sweeping && settings_.beforeSweepDelete) settings_.beforeSweepDelete();
     gone = objects_.remove(keyOf(id, keyToken, kind)) && gone;
   }
   return gone;

@@ -55,6 +55,10 @@ struct SharedStoreSettings {
   std::string withdrawalsDir;        // the records of uploads told they failed, to retract
   // Where the sweep tells of what it could not do, a line at a time (none when empty).
   std::function<void(const std::string& line)> log;
+  // Called by a sweep right before each delete of a note's file, after its last look at its
+  // claim. Empty in the server an operator builds: only the tests' own build of the program
+  // sets it, to hold a sweeper still there.
+  std::function<void()> beforeSweepDelete;
 };
 
 // How long an upload may take between its id and its commit: its four calls to the index
@@ -64,8 +68,10 @@ int uploadBudgetSeconds(const SharedStoreSettings& settings);
 // with a second for its connection and its answer.
 int deletesSeconds(const SharedStoreSettings& settings);
 // The least `orphan_grace` a start takes: an upload's budget and the deletes of its files
-// after a failure. A grace below it is refused: a note younger would still be an upload
-// under way or cleaning up after itself.
+// after a failure. An upload under way is never swept whatever the grace (its note is
+// fenced only past its deadline); a grace below this would sweep a note while its failed
+// upload still deletes its own files, and a note of the earliest versions, which has no
+// deadline and goes by its age alone, while its upload may be under way.
 int leastOrphanGraceSeconds(const SharedStoreSettings& settings);
 
 // How long a sweep goes on deleting the files of a note after renewing its claim, and the
@@ -101,7 +107,7 @@ class SharedLevelStore : public LevelStore {
   // the files of an earlier version (no `keyToken`) "levels/<id>.zip" or ".jpg".
   static std::string keyOf(std::int32_t id, const std::string& keyToken, LevelFileKind kind);
   // Deletes both objects of an upload, none begun at or after `until`; true when both are
-  // gone. `sweeping`: the test seam below applies.
+  // gone. `sweeping`: a sweep's deletes (settings_.beforeSweepDelete applies).
   [[nodiscard]] bool removeObjects(
       std::int32_t id, const std::string& keyToken, bool sweeping = false,
       std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
@@ -126,10 +132,6 @@ class SharedLevelStore : public LevelStore {
   std::atomic<bool> stopping_{false};
   std::vector<std::pair<std::int32_t, std::string>> unsettled_;  // (id, token) to retract
   std::thread sweeper_;
-  // A test seam of test builds alone: with RV_LEVELSERVER_STALL_SWEEP set in its environment, the process stops
-  // itself (SIGSTOP) once, on its sweep's first delete, after the last look at its claim and
-  // before the request is sent: a host suspended there, which a test lets go on with SIGCONT.
-  std::atomic<bool> stallBeforeSweepDelete_{false};
 
   // The opening: tried until the database and the store answer.
   enum class Opening { FirstTry, NoAnswer, Refused, Ready };

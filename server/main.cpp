@@ -7,13 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/Paths.h"
+#include "server/HeldLog.h"
 #include "server/LevelServer.h"
 #include "server/Settings.h"
 #include "xt/base/Log.h"
@@ -47,9 +47,11 @@ void printUsage(std::FILE* to) {
   std::fputs(kUsageEnd, to);
 }
 
-int refuse(const std::string& why) {
-  std::fprintf(stderr, "rallyvane-levelserver: %s\n\n", why.c_str());
-  printUsage(stderr);
+// A refusal is its one line (and, for a word the program does not take, where the words it
+// takes are listed): the whole usage after it would bury the line that says what is wrong.
+int refuse(const std::string& why, bool pointToHelp = false) {
+  std::fprintf(stderr, "rallyvane-levelserver: %s\n", why.c_str());
+  if (pointToHelp) std::fputs("rallyvane-levelserver --help lists the options and settings\n", stderr);
   return 2;
 }
 
@@ -71,14 +73,26 @@ int main(int argc, char** argv) {
       printUsage(stdout);
       return 0;
     }
-    if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return refuse("bad option " + arg);
+    if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return refuse("bad option " + arg, true);
     const std::string value = argv[++i];
     if (arg == "--config") continue;
     std::string key = arg.substr(2);
     std::replace(key.begin(), key.end(), '-', '_');
-    if (!levelserver::applySetting(options, key, value, error)) return refuse(error);
+    if (!levelserver::applySetting(options, key, value, error)) return refuse(error, true);
   }
   if (!levelserver::checkSettings(options, error)) return refuse(error);
+#ifdef RV_LEVELSERVER_TEST_SEAMS
+  // The tests' own build of the server (rallyvane-levelserver-seams, which nothing installs):
+  // with RV_LEVELSERVER_STALL_SWEEP set, the process stops itself (SIGSTOP) once, on its
+  // sweep's first delete, after the last look at its claim and before the request is sent: a
+  // host suspended there, which a test lets go on with SIGCONT.
+  if (std::getenv("RV_LEVELSERVER_STALL_SWEEP") != nullptr) {
+    options.shared.beforeSweepDelete = [] {
+      static std::atomic<bool> stalled{false};
+      if (!stalled.exchange(true)) ::raise(SIGSTOP);
+    };
+  }
+#endif
   if (options.dataDir.empty()) options.dataDir = platform::applicationSupportDir() + "/rallyvane-levelserver";
 
   // The level reader logs what it reads; the server's log is its request lines.
@@ -94,7 +108,7 @@ int main(int argc, char** argv) {
   // One write a line, with no lock around it: every thread logs as it replies, and a lock
   // held over the write made them wait on each other. A line is far below what a pipe writes
   // whole (PIPE_BUF), and Linux keeps whole writes to one file apart, so lines never mix.
-  auto write = [](const std::string& line) {
+  levelserver::HeldLog log([](const std::string& line) {
     const std::string whole = line + "\n";
     for (std::size_t at = 0; at < whole.size();) {
       const ssize_t n = ::write(STDOUT_FILENO, whole.data() + at, whole.size() - at);
@@ -102,22 +116,7 @@ int main(int argc, char** argv) {
       if (n <= 0) break;  // nobody reads the log any more: the server serves on
       at += static_cast<std::size_t>(n);
     }
-  };
-  // The line naming the port comes first, whatever the server's threads log before it is
-  // written (a sweep at the start, a request on a port given): theirs wait for it, once.
-  std::atomic<bool> listening{false};
-  std::mutex earlyMutex;
-  std::vector<std::string> early;
-  auto log = [&](const std::string& line) {
-    if (!listening.load(std::memory_order_acquire)) {
-      std::lock_guard<std::mutex> lock(earlyMutex);
-      if (!listening.load(std::memory_order_relaxed)) {
-        early.push_back(line);
-        return;
-      }
-    }
-    write(line);
-  };
+  });
   // Every connection holds a descriptor: take what the system allows for them, and serve
   // fewer connections where it allows fewer.
   constexpr int kSpareDescriptors = 256;  // the store, the index, scratch files, the log
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
       options.maxConnections = fit;
     }
   }
-  levelserver::LevelServer server(options, log);
+  levelserver::LevelServer server(options, [&log](const std::string& line) { log.log(line); });
   // Taken from the first moment: a stop during the start ends it at once, whatever the start
   // waits on.
   std::thread stopper([&server, &stopSignals] {
@@ -147,36 +146,30 @@ int main(int argc, char** argv) {
     // Wakes the stopper if no signal came (the start failed, or the socket did).
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
-    // A start that failed after a sweep began still says what the sweep did.
-    std::lock_guard<std::mutex> lock(earlyMutex);
-    for (const std::string& line : early) write(line);
-    early.clear();
+    // A start that failed after a sweep began still says what the sweep did, and what it
+    // says until the server is gone.
+    log.release();
     return status;
+  };
+  // A schema of a newer version is the operator's to settle, as a setting refused is.
+  const auto failed = [&] {
+    std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
+    return end(server.refusedNewerData() ? 2 : 1);
   };
   if (!server.start()) {
     if (server.stopped()) return end(0);
-    std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
-    return end(1);
+    return failed();
   }
   std::string where = "data in " + options.dataDir;
   if (options.storage == "shared") {
     where = "levels in PostgreSQL and the bucket " + options.shared.objects.bucket + " at " +
             options.shared.objects.endpoint + ", scratch in " + options.dataDir;
   }
-  {
-    std::lock_guard<std::mutex> lock(earlyMutex);
-    write("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
-    for (const std::string& line : early) write(line);
-    early.clear();
-    listening.store(true, std::memory_order_release);
-  }
+  log.release("listening on http://" + options.host + ":" + std::to_string(server.port()) + " with " + where);
   if (const std::optional<std::string> waiting = server.waitingFor()) {
     std::fprintf(stderr, "rallyvane-levelserver: serving 503 until the shared store answers: %s\n", waiting->c_str());
   }
   server.run();
-  if (!server.error().empty()) {
-    std::fprintf(stderr, "rallyvane-levelserver: %s\n", server.error().c_str());
-    return end(1);
-  }
+  if (!server.error().empty()) return failed();
   return end(0);
 }

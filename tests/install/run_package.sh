@@ -30,6 +30,12 @@ touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # install them anyway; the game runs on this machine's libraries.
 dpkg --root="$root" --force-depends --force-not-root -i "$game_deb" "$server_deb" >"$data/dpkg.log" 2>&1 ||
   { cat "$data/dpkg.log"; fail "dpkg -i failed"; }
+# The server operators install holds no test seam, and no build of the server with seams is
+# packaged.
+grep -q RV_LEVELSERVER_STALL_SWEEP "$root/usr/bin/rallyvane-levelserver" &&
+  fail "the packaged level server holds the tests' sweep-stall seam"
+seams=$(find "$root" -name 'rallyvane-levelserver-seams*')
+[ -z "$seams" ] || fail "a build of the server with the tests' seams is packaged: $seams"
 unit=$root/usr/lib/systemd/system/rallyvane-levelserver.service
 [ -f "$unit" ] || unit=$root/lib/systemd/system/rallyvane-levelserver.service
 [ -f "$unit" ] || fail "no service file for the level server"

@@ -444,6 +444,52 @@ TEST(LevelServerProgram, RefusesWhatIsNoSettingsFile) {
     EXPECT_NE(text.find(c.says), std::string::npos) << c.path << ": " << text;
   }
 }
+
+// A setting refused at the start is told in its one line, the whole usage not after it; a
+// word the program does not take adds where the words it takes are listed.
+TEST(LevelServerProgram, ARefusedSettingIsToldInItsOneLine) {
+  TempFolder folder("levelserver-refusals");
+  struct Case {
+    std::string args;
+    std::vector<std::string> lines;  // what each line of stderr begins with
+  };
+  const Case cases[] = {
+      {"--storage shared --postgresql 'host=127.0.0.1 port=1' --s3-endpoint 127.0.0.1:1 --orphan-grace 10",
+       {"rallyvane-levelserver: orphan_grace 10 s is below the upload budget plus the deletes' time-outs (41 s + 22 s"
+        " = 63 s): a sweep sooner would race a failed upload deleting its own files"}},
+      {"--threads lots", {"rallyvane-levelserver: ", "rallyvane-levelserver --help lists the options and settings"}},
+      {"--no-such-setting 1",
+       {"rallyvane-levelserver: ", "rallyvane-levelserver --help lists the options and settings"}},
+  };
+  for (const Case& c : cases) {
+    const std::string err = folder.file("err.txt");
+    const std::string command = "timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " +
+                                folder.file("data") + " " + c.args + " > /dev/null 2> " + err;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << ": " << status;
+    std::ifstream in(err);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.args << ": " << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+  }
+}
+
+// The server an operator builds, with the project's own options (the tests among them),
+// holds no test seam: the variable that stops a sweeper is not even a word of its program.
+// The tests' own build, which holds it, shows the search finds it where it is.
+TEST(LevelServerProgram, TheServerOperatorsBuildHoldsNoTestSeam) {
+  const auto holds = [](const std::string& program, const std::string& word) {
+    std::ifstream in(program, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(in && bytes.size() > 100000u) << program;
+    return bytes.find(word) != std::string::npos;
+  };
+  EXPECT_FALSE(holds(RV_LEVELSERVER_BINARY, "RV_LEVELSERVER_STALL_SWEEP"));
+  EXPECT_TRUE(holds(RV_LEVELSERVER_SEAMS_BINARY, "RV_LEVELSERVER_STALL_SWEEP"));
+}
 #endif
 
 }  // namespace

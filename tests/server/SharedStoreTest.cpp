@@ -1,8 +1,13 @@
 // The shared store as a community runs it: several server processes on one PostgreSQL and
 // one object store, any of them answering any request, one of them killed mid-upload.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,7 +187,7 @@ TEST_F(SharedStoreTest, FilesWithoutTheirRowAreNeverServedAndAreSweptOnceStale) 
   EXPECT_EQ(sharedStore().levelObjects(place_), (std::set<std::string>{"levels/2101.jpg", "levels/2101.zip"}));
   // A second start ran no migration again. The first new level takes the id of the
   // upload swept, before any of the sequence.
-  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "5");
+  EXPECT_EQ(sharedStore().postgres().queryValue(place_.database, "SELECT count(*) FROM schema_migrations"), "6");
   const std::string archive = servertest::levelArchive("After");
   const Answer again = uploadArchive(server->port(), "After", archive);
   ASSERT_TRUE(servertest::codeOfReply(again.body)) << again.body;
@@ -254,7 +260,7 @@ TEST_F(SharedStoreTest, LevelsStoredByTheVersionBeforeAreServedAndSweptWithTheir
   })) << notes(place_.database)
       << " notes, " << ::testing::PrintToString(indexedIds(place_.database));
   EXPECT_EQ(sql("SELECT string_agg(id::text, ' ' ORDER BY id) FROM free_level_ids"), "2002 2003");
-  EXPECT_EQ(sql("SELECT count(*) FROM schema_migrations"), "5");
+  EXPECT_EQ(sql("SELECT count(*) FROM schema_migrations"), "6");
 
   // A new level takes an id given back, its files under keys of their own.
   const std::string archive = servertest::levelArchive("After");
@@ -295,6 +301,156 @@ TEST_F(SharedStoreTest, AnIdBeyondTheLevelCodesIsNeverAnsweredAsAStoredLevel) {
                .find("id 1185921 lies beyond the level codes") != std::string::npos;
   })) << ::testing::PrintToString(server->logLines());
   EXPECT_EQ(indexedIds(place_.database), std::vector<std::int32_t>{kFirstSharedLevelId});
+}
+
+// A process of an earlier version started on a schema that a newer one migrated (a host
+// forgotten at an upgrade, a rollback): it stops at its start in one line naming both
+// versions, with exit status 2, and runs nothing on the schema.
+TEST_F(SharedStoreTest, AStartOnASchemaNewerThanItKnowsIsRefusedNamingBothVersions) {
+  ASSERT_TRUE(startServer("first")->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  const int known = std::atoi(sql("SELECT max(version) FROM schema_migrations").c_str());
+  ASSERT_GE(known, 6);
+  const int newer = known + 1;
+  sql("INSERT INTO schema_migrations (version, name) VALUES (" + std::to_string(newer) + ", '0" +
+      std::to_string(newer) + "_of_a_newer_version.sql')");
+  const std::string before = sql("SELECT string_agg(version::text, ' ' ORDER BY version) FROM schema_migrations");
+
+  const std::string err = folder_.file("err.txt");
+  const std::string command = "timeout 120 " + std::string(RV_LEVELSERVER_BINARY) + " --port 0 --data " +
+                              folder_.file("older") + " --config " + place_.settingsFile + " > /dev/null 2> " + err;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  std::ifstream in(err);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("rallyvane-levelserver: the index schema is at version " + std::to_string(newer) +
+                               ", newer than this program knows (up to version " + std::to_string(known) + ")",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(sql("SELECT string_agg(version::text, ' ' ORDER BY version) FROM schema_migrations"), before);
+}
+
+// Where a level's files are is a rule the database holds: a row or a note under keys of its
+// own has its upload's token, so none can be written without one (none, empty, or anything
+// that is no token and would shape a key elsewhere), while rows of earlier versions, under
+// their bare ids, need none. A row that breaks it all the same (the rule dropped by hand) is
+// never served the files at its bare id.
+TEST_F(SharedStoreTest, ARowUnderKeysOfItsOwnCannotBeWrittenWithoutItsToken) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  struct Case {
+    const char* token;  // as SQL
+    bool tokenKeys;
+    bool written;
+  };
+  const Case cases[] = {
+      {"NULL", true, false},
+      {"''", true, false},
+      {"'../2000'", true, false},
+      {"'0123456789ABCDEF0123456789ABCDEF'", true, false},
+      {"'0123456789abcdef0123456789abcde'", true, false},
+      {"'0123456789abcdef0123456789abcdef'", true, true},
+      {"NULL", false, true},
+      {"''", false, true},
+  };
+  int id = 3000;
+  for (const Case& c : cases) {
+    const std::string keys = c.tokenKeys ? "true" : "false";
+    const std::string row =
+        "INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, game_ver,"
+        " archive_bytes, upload_token, token_keys) VALUES (" +
+        std::to_string(id++) + ", 'Hand', 1, 2, 0, 60, 0, 3, '1.0.4', 1, " + c.token + ", " + keys + ")";
+    const std::string note = "INSERT INTO pending_uploads (id, token, token_keys) VALUES (" + std::to_string(id++) +
+                             ", " + c.token + ", " + keys + ")";
+    for (const std::string& statement : {row, note}) {
+      bool written = true;
+      try {
+        sql(statement);
+      } catch (const std::runtime_error&) {
+        written = false;
+      }
+      EXPECT_EQ(written, c.written) << statement;
+    }
+  }
+
+  // The rule dropped by hand, a row without its token, and files at its bare id.
+  sql("ALTER TABLE levels DROP CONSTRAINT levels_token_keys_name_the_token");
+  sql("INSERT INTO levels (id, name, theme, difficulty, weather, edit_time, best_time, save_slot, game_ver,"
+      " archive_bytes, upload_token, token_keys) VALUES (3100, 'Tokenless', 1, 2, 0, 60, 0, 3, '1.0.4', 1, NULL, "
+      "true)");
+  const std::string bare = servertest::levelArchive("Not its own");
+  ASSERT_TRUE(sharedStore().putObject(place_.bucket, "levels/3100.zip", bare));
+  const Answer answer = servertest::get(server->port(), "/3100.zip");
+  EXPECT_EQ(answer.status, 503) << answer.body.size() << " bytes";
+  EXPECT_FALSE(answer.body == bare) << "the files at its bare id were served";
+}
+
+// The server an operator builds, started with the variable that stops the tests' own build's
+// sweeper before its first delete: it sweeps on as if the variable were not there. (Started
+// here, not by the kit, which runs the tests' own build for that variable.)
+TEST_F(SharedStoreTest, TheServerOperatorsBuildSweepsOnWithTheStallVariableSet) {
+  ASSERT_TRUE(startServer("first")->running());
+  const auto sql = [&](const std::string& text) { return sharedStore().postgres().queryValue(place_.database, text); };
+  const std::string token = "00112233445566778899aabbccddeeff";
+  const std::string id =
+      sql("INSERT INTO pending_uploads (id, token, started, deadline, token_keys) SELECT nextval('level_ids'), '" +
+          token + "', now() - interval '1 hour', now() - interval '1 hour', true RETURNING id");
+  const std::vector<std::string> keys = {"levels/" + id + "/" + token + ".zip", "levels/" + id + "/" + token + ".jpg"};
+  for (const std::string& key : keys) ASSERT_TRUE(sharedStore().putObject(place_.bucket, key, "abandoned"));
+
+  std::vector<std::string> args = {RV_LEVELSERVER_BINARY,
+                                   "--port",
+                                   "0",
+                                   "--data",
+                                   folder_.file("plain"),
+                                   "--config",
+                                   place_.settingsFile,
+                                   "--orphan-grace",
+                                   "600",
+                                   "--sweep-interval",
+                                   "1"};
+  std::vector<std::string> environment = {"RV_LEVELSERVER_STALL_SWEEP=1"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string setting = *e;
+    // Its store is on 127.0.0.1: a machine's own proxy must not stand between them.
+    if (setting.find("proxy=") == std::string::npos && setting.find("PROXY=") == std::string::npos) {
+      environment.push_back(setting);
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::execve(argv[0], argv.data(), envp.data());
+    std::_Exit(127);
+  }
+  // Held still by a signal: "<pid> (<name>) T ...".
+  const auto stopped = [pid] {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  };
+  const auto swept = [&] { return sql("SELECT count(*) FROM pending_uploads WHERE id = " + id) == "0"; };
+  EXPECT_TRUE(servertest::waitFor([&] { return swept() || stopped(); }));
+  EXPECT_FALSE(stopped()) << "the sweeper stopped itself";
+  EXPECT_TRUE(swept());
+  for (const std::string& key : keys) EXPECT_FALSE(sharedStore().hasObject(place_.bucket, key)) << key;
+  ::kill(pid, SIGTERM);
+  ::kill(pid, SIGCONT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -376,7 +376,8 @@ TEST_F(SweepTest, AGraceBelowAnUploadsBudgetIsRefusedAtTheStart) {
   const Case cases[] = {
       {{"--orphan-grace", "62", "--db-timeout", "5", "--s3-timeout", "10"},
        "rallyvane-levelserver: orphan_grace 62 s is below the upload budget plus the deletes' time-outs (41 s + 22 s"
-       " = 63 s): a sweep sooner could take an upload still under way\n"},
+       " = 63 s): a sweep sooner would race a failed upload deleting its own files, and take notes of the earliest"
+       " versions, which have no deadline, while their uploads may be under way\n"},
       {{"--orphan-grace", "0", "--db-timeout", "1", "--s3-timeout", "1"},
        "orphan_grace 0 s is below the upload budget plus the deletes' time-outs (6 s + 4 s = 10 s)"},
       {{"--orphan-grace", "63", "--db-timeout", "5", "--s3-timeout", "10"}, nullptr},

@@ -170,7 +170,11 @@ LevelServerProcess::LevelServerProcess(const std::string& binary, const std::str
   if (testDefaults) {
     args.insert(args.begin(), {"--uploads-per-minute", "0", "--upload-bytes-per-day", "0", "--uploads-at-once", "0"});
   }
-  args.insert(args.begin(), {binary, "--port", "0", "--data", dataDir});
+  std::string program = binary;
+  for (const std::string& setting : environment) {
+    if (setting.rfind("RV_LEVELSERVER_STALL_SWEEP=", 0) == 0) program = RV_LEVELSERVER_SEAMS_BINARY;
+  }
+  args.insert(args.begin(), {program, "--port", "0", "--data", dataDir});
   // A server that refuses a body closes the connection under a client still writing it.
   ::signal(SIGPIPE, SIG_IGN);
   pid_ = ::fork();

@@ -55,7 +55,9 @@ class LevelServerProcess {
  public:
   // Without `testDefaults`, the binary gets only `args` beside its port and data folder (a
   // server of an earlier version, which knows no rate limits, among them). `environment`:
-  // "NAME=value" set for it on top of this process's.
+  // "NAME=value" set for it on top of this process's. An environment that sets a seam of
+  // the tests (RV_LEVELSERVER_STALL_SWEEP) runs the tests' own build of the server,
+  // rallyvane-levelserver-seams, in place of `binary`: the server operators build holds none.
   LevelServerProcess(const std::string& binary, const std::string& dataDir, std::vector<std::string> args = {},
                      bool testDefaults = true, std::vector<std::string> environment = {});
   ~LevelServerProcess();
