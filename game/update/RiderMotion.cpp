@@ -12,6 +12,7 @@
 #include "game/update/RidingPhases.h"
 #include "game/world/Animations.h"
 #include "game/world/BikeRig.h"
+#include "game/world/Motorbike.h"
 #include "game/world/Player.h"
 #include "game/world/physics/Physics.h"
 
@@ -137,9 +138,7 @@ void poseDriver(GameData& gd) {
   if (driftLength > kLeash) body = anchor + (kLeash / driftLength) * drift;
   gd.setDriver_pos(toPoint(body));
 
-  const RiderLimbs limbs = riderLimbs(toPoint(P), theta, toPoint(body), beta);
-  gd.setHead_pos(limbs.head);
-  gd.setHead_angle(limbs.headAngle);
+  setRiderLimbs(gd, riderLimbs(toPoint(P), theta, toPoint(body), beta));
 
   if (!gd.isCrashed()) {
     const b2Vec2 probe = body + turned(beta, 0.25f, 0.05f);
@@ -149,15 +148,4 @@ void poseDriver(GameData& gd) {
       b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     }
   }
-
-  gd.setArmb(limbs.shoulder);
-  gd.setArme(limbs.hand);
-  gd.setArmm(limbs.elbow);
-  gd.setDriver_angle_arm_r_s1(limbs.upperArmAngle);
-  gd.setDriver_angle_arm_r_s2(limbs.forearmAngle);
-  gd.setLegb(limbs.hip);
-  gd.setLege(limbs.foot);
-  gd.setLegm(limbs.knee);
-  gd.setDriver_angle_leg_r_s1(limbs.thighAngle);
-  gd.setDriver_angle_leg_r_s2(limbs.shinAngle);
 }

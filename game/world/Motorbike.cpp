@@ -148,6 +148,21 @@ void updateWheelSprings(GameData& gd) {
   setWheelSpring(gd.motor_back(), kWheelSpringHz, kWheelSpringDampingRatio);
 }
 
+void setRiderLimbs(GameData& gd, const RiderLimbs& limbs) {
+  gd.setHead_pos(limbs.head);
+  gd.setHead_angle(limbs.headAngle);
+  gd.setArmb(limbs.shoulder);
+  gd.setArmm(limbs.elbow);
+  gd.setArme(limbs.hand);
+  gd.setDriver_angle_arm_r_s1(limbs.upperArmAngle);
+  gd.setDriver_angle_arm_r_s2(limbs.forearmAngle);
+  gd.setLegb(limbs.hip);
+  gd.setLegm(limbs.knee);
+  gd.setLege(limbs.foot);
+  gd.setDriver_angle_leg_r_s1(limbs.thighAngle);
+  gd.setDriver_angle_leg_r_s2(limbs.shinAngle);
+}
+
 void seatRider(GameData& gd, float x, float y, float angle) {
   const SeatedRider rider = seatedRider(GamePoint{x, y}, angle);
   gd.setDriver_offset(GamePoint{});
@@ -155,18 +170,7 @@ void seatRider(GameData& gd, float x, float y, float angle) {
   gd.setDriver_pos(rider.body);
   gd.setDriver_prev_pos(rider.body);
   gd.setDriver_angle(riderLeanAngle(0.0f));
-  gd.setHead_pos(rider.limbs.head);
-  gd.setHead_angle(rider.limbs.headAngle);
-  gd.setArmb(rider.limbs.shoulder);
-  gd.setArmm(rider.limbs.elbow);
-  gd.setArme(rider.limbs.hand);
-  gd.setDriver_angle_arm_r_s1(rider.limbs.upperArmAngle);
-  gd.setDriver_angle_arm_r_s2(rider.limbs.forearmAngle);
-  gd.setLegb(rider.limbs.hip);
-  gd.setLegm(rider.limbs.knee);
-  gd.setLege(rider.limbs.foot);
-  gd.setDriver_angle_leg_r_s1(rider.limbs.thighAngle);
-  gd.setDriver_angle_leg_r_s2(rider.limbs.shinAngle);
+  setRiderLimbs(gd, rider.limbs);
 }
 
 bool createMotorbike(GameData& gd, float x, float y, float angle) {

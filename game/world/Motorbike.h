@@ -24,6 +24,10 @@ bool createMotorbike(GameData& gd, float x, float y, float angle);
 // with no lean. A resumed ride puts back what it saved after the bike is built.
 void seatRider(GameData& gd, float x, float y, float angle);
 
+// Writes the rider's head and limbs into the game's state: the seat at a new ride and the
+// riding tick's pose go through the same fields.
+void setRiderLimbs(GameData& gd, const RiderLimbs& limbs);
+
 // Builds the golden figure beside the frame (replacing an earlier one); with `pushed` it is
 // also pushed away from the last impact. Nothing without a frame.
 void createPellino(GameData& gd, bool pushed);
