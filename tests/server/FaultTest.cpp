@@ -556,6 +556,69 @@ TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
   for (const std::string& key : keys) EXPECT_TRUE(sharedStore().hasObject(place_.bucket, key)) << key;
 }
 
+// An upload that fails once its files are written deletes them itself before its player is
+// answered: asked of the store (HEAD) under the keys its note names, right after the answer
+// and long before any sweep could come (its note is minutes from stale), they are gone. A
+// cleanup that named other keys would leave them for the sweep, which deletes the same keys
+// later; only a look before it tells the two apart.
+TEST_F(FaultTest, AFailedUploadsFilesAreGoneWhenItsAnswerIsSent) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  struct Case {
+    const char* what;
+    const char* refusal;       // SQL that makes the database refuse the row, or nullptr
+    const char* storeRefuses;  // what the store turns away, or nullptr
+    int status;
+    const char* cause;  // in the upload's log line
+  };
+  const Case cases[] = {
+      {"the database refuses the row", "RAISE EXCEPTION 'levels are closed for an audit'", nullptr, 500,
+       "levels are closed for an audit"},
+      {"the database refuses a value",
+       "RAISE EXCEPTION 'no such letters here' USING ERRCODE = 'character_not_in_repertoire'", nullptr, 400,
+       "no such letters here"},
+      // The archive is stored first: the thumbnail's refusal leaves it to be deleted.
+      {"the store refuses the thumbnail", nullptr, ".jpg", 500, "status 503"},
+  };
+  for (const Case& c : cases) {
+    if (c.refusal) {
+      query(std::string("CREATE OR REPLACE FUNCTION refuse_levels() RETURNS trigger AS $$ BEGIN ") + c.refusal +
+            "; END $$ LANGUAGE plpgsql; CREATE TRIGGER refuse_levels BEFORE INSERT ON levels FOR EACH ROW"
+            " EXECUTE FUNCTION refuse_levels()");
+    }
+    if (c.storeRefuses) objects_.refuseNextPut(c.storeRefuses);
+    const int refusedBefore = objects_.putsRefused();
+    const Answer failed = upload(server->port(), "Refused", servertest::levelArchive("Refused"));
+    // Asked at once, before anything else can happen.
+    std::istringstream note(query("SELECT id || ' ' || token || ' ' || token_keys FROM pending_uploads"));
+    ASSERT_FALSE(note.str().empty()) << c.what << ": no note left";
+    std::string id, token, tokenKeys;
+    note >> id >> token >> tokenKeys;
+    std::vector<std::string> left;
+    for (const char* extension : {".zip", ".jpg"}) {
+      const std::string key = "levels/" + id + "/" + token + extension;
+      if (sharedStore().hasObject(place_.bucket, key)) left.push_back(key);
+    }
+    EXPECT_EQ(failed.status, c.status) << c.what << ": " << failed.body;
+    // The note names the upload's keys, and stays for the sweep.
+    EXPECT_EQ(tokenKeys, "true") << c.what << ": the note " << note.str();
+    EXPECT_EQ(left, std::vector<std::string>{}) << c.what;
+    // Its files were written: the database saw the row only after both were stored; the
+    // store refused the thumbnail only after it took the archive.
+    const std::vector<std::string> log = server->logLines();
+    const auto line = std::find_if(log.rbegin(), log.rend(),
+                                   [](const std::string& l) { return l.find(" POST /rvlup ") != std::string::npos; });
+    ASSERT_NE(line, log.rend()) << c.what;
+    EXPECT_NE(line->find(" POST /rvlup " + std::to_string(c.status) + " "), std::string::npos)
+        << c.what << ": " << *line;
+    EXPECT_NE(line->find(c.cause), std::string::npos) << c.what << ": " << *line;
+    EXPECT_EQ(objects_.putsRefused(), refusedBefore + (c.storeRefuses ? 1 : 0)) << c.what;
+    if (c.refusal) query("DROP TRIGGER refuse_levels ON levels");
+    query("DELETE FROM pending_uploads");
+  }
+  EXPECT_EQ(rows(), std::set<std::int32_t>{});
+}
+
 // An upload under way whose note looks older than any grace time (a note aged by hand here;
 // a clock set back would do the same): no sweep fences it while its upload's deadline is to
 // come, and the upload, once its store answers, is stored and served.
