@@ -115,7 +115,8 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFileAndEachProcessClaimsIt
   // Each statement's claims, by the process that made them (its sweeper's name). Which
   // process's sweep comes first, and how far it gets before the next one's, is the machine's
   // to decide: so each process's first claim waits, its batch held, until every process has
-  // made one (twenty seconds at most, below the statements' time-out). A process that has
+  // made one (twenty seconds at most, below the statements' time-out; once for each of its
+  // database connections, which remember it for their session). A process that has
   // claimed holds a lock of the session that says so (advisory, its sweeper's name as the
   // key), which the others see whether or not its claim has committed. Every process thus
   // claims a batch of its own before any goes on: a backlog of ten batches or more leaves
@@ -129,6 +130,8 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFileAndEachProcessClaimsIt
       " INSERT INTO claims_seen SELECT s, count(*) FROM new_notes n JOIN old_notes o USING (id)"
       " WHERE n.sweeper = s AND o.sweeper IS DISTINCT FROM s;"
       " PERFORM pg_advisory_lock_shared(42, hashtext(s));"
+      " CONTINUE WHEN current_setting('sweeptest.waited', true) = 'yes';"
+      " PERFORM set_config('sweeptest.waited', 'yes', false);"
       " FOR wait IN 1..400 LOOP EXIT WHEN (SELECT count(DISTINCT objid) FROM pg_locks WHERE locktype = 'advisory'"
       " AND classid = 42 AND objsubid = 2 AND granted) >= " +
       std::to_string(GetParam()) +
