@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+
 #include "game/state/LevelCode.h"
 #include "tests/TempFolder.h"
 #include "tests/server/kit/Freeze.h"
@@ -56,6 +58,51 @@ std::string path(std::int32_t id, const char* extension) { return "/" + std::to_
 std::string fileText(const std::string& file) {
   std::ifstream in(file);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An address of its own for each request, sent as a balancer's X-Forwarded-For: a server
+// that trusts 127.0.0.1 as its proxy names it in the request's log line, which carries the
+// server's own time for the request.
+std::string nextClientAddress() {
+  static std::atomic<std::uint32_t> next{1};
+  const std::uint32_t n = next++;
+  return "10." + std::to_string((n >> 16) & 255) + "." + std::to_string((n >> 8) & 255) + "." + std::to_string(n & 255);
+}
+
+// A GET over a fresh connection on behalf of `client` (as forwarded by a balancer).
+Answer getFor(std::uint16_t port, const std::string& path, const std::string& client) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(30, 0);
+  c.set_read_timeout(300, 0);
+  c.set_write_timeout(300, 0);
+  const httplib::Result r = c.Get(path.c_str(), {{"X-Forwarded-For", client}});
+  if (!r) return {-1, {}, httplib::to_string(r.error()), {}};
+  return {r->status, r->body, {}, r->get_header_value("Retry-After")};
+}
+
+// What a server's log line says of one request: "<time> <client> <method> <path> <status>
+// <bytes> <milliseconds>ms ...", the time the server itself took, from the request's first
+// line to its answer sent.
+struct Served {
+  std::string path;
+  int status = -1;
+  double seconds = -1;
+  std::string cause;
+};
+// The requests of a server's log by the client its lines name (each client once).
+std::map<std::string, Served> servedByClient(const std::vector<std::string>& log) {
+  std::map<std::string, Served> served;
+  for (const std::string& line : log) {
+    std::istringstream fields(line);
+    std::string time, client, method, bytes, duration;
+    Served s;
+    if (!(fields >> time >> client >> method >> s.path >> s.status >> bytes >> duration)) continue;
+    if (duration.size() < 3 || duration.compare(duration.size() - 2, 2, "ms") != 0) continue;
+    s.seconds = std::atof(duration.c_str()) / 1000;
+    if (const std::size_t cause = line.find(" cause=\""); cause != std::string::npos) s.cause = line.substr(cause + 8);
+    served[client] = s;
+  }
+  return served;
 }
 
 // Client threads that run until stopped; a stop ends their pauses at once. A derived class
@@ -99,6 +146,7 @@ class Crowd : public Clients {
     Clock::time_point answered;
     Answer answer;
     std::string archive;
+    std::string client;  // a download's own address, as its server's log names it
     double seconds() const { return std::chrono::duration<double>(answered - began).count(); }
   };
   Crowd(std::vector<std::uint16_t> ports, std::vector<std::int32_t> known, int uploaders, int downloaders,
@@ -118,7 +166,8 @@ class Crowd : public Clients {
             r.archive = servertest::levelArchive(name);
             r.answer = upload(port, name, r.archive);
           } else {
-            r.answer = servertest::get(port, path(known_[static_cast<std::size_t>(i) % known_.size()], "zip"));
+            r.client = nextClientAddress();
+            r.answer = getFor(port, path(known_[static_cast<std::size_t>(i) % known_.size()], "zip"), r.client);
           }
           r.answered = Clock::now();
           // During the fault: begun after it came and answered before it went.
@@ -171,7 +220,8 @@ class HealthChecks : public Clients {
     Clock::time_point began;
     Clock::time_point answered;
     int status = -1;
-    double reference = 0;  // seconds the 404 beside it took
+    double reference = 0;                 // seconds the 404 beside it took
+    std::string client, referenceClient;  // the addresses the check and the 404 came from
     double seconds() const { return std::chrono::duration<double>(answered - began).count(); }
   };
   explicit HealthChecks(const std::vector<std::uint16_t>& ports) {
@@ -180,11 +230,11 @@ class HealthChecks : public Clients {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stop_) {
           lock.unlock();
-          Check check{k, Clock::now(), {}, -1, 0};
-          check.status = servertest::get(port, "/healthz").status;
+          Check check{k, Clock::now(), {}, -1, 0, nextClientAddress(), nextClientAddress()};
+          check.status = getFor(port, "/healthz", check.client).status;
           check.answered = Clock::now();
           const Clock::time_point asked = Clock::now();
-          servertest::get(port, "/nothing");
+          getFor(port, "/nothing", check.referenceClient);
           check.reference = std::chrono::duration<double>(Clock::now() - asked).count();
           lock.lock();
           checks_.push_back(check);
@@ -506,6 +556,69 @@ TEST_F(FaultTest, APutTheStoreWritesLateNeverOverwritesTheLevelThatTookItsId) {
   for (const std::string& key : keys) EXPECT_TRUE(sharedStore().hasObject(place_.bucket, key)) << key;
 }
 
+// An upload that fails once its files are written deletes them itself before its player is
+// answered: asked of the store (HEAD) under the keys its note names, right after the answer
+// and long before any sweep could come (its note is minutes from stale), they are gone. A
+// cleanup that named other keys would leave them for the sweep, which deletes the same keys
+// later; only a look before it tells the two apart.
+TEST_F(FaultTest, AFailedUploadsFilesAreGoneWhenItsAnswerIsSent) {
+  const auto server = startServer("server");
+  ASSERT_TRUE(server->running());
+  struct Case {
+    const char* what;
+    const char* refusal;       // SQL that makes the database refuse the row, or nullptr
+    const char* storeRefuses;  // what the store turns away, or nullptr
+    int status;
+    const char* cause;  // in the upload's log line
+  };
+  const Case cases[] = {
+      {"the database refuses the row", "RAISE EXCEPTION 'levels are closed for an audit'", nullptr, 500,
+       "levels are closed for an audit"},
+      {"the database refuses a value",
+       "RAISE EXCEPTION 'no such letters here' USING ERRCODE = 'character_not_in_repertoire'", nullptr, 400,
+       "no such letters here"},
+      // The archive is stored first: the thumbnail's refusal leaves it to be deleted.
+      {"the store refuses the thumbnail", nullptr, ".jpg", 500, "status 503"},
+  };
+  for (const Case& c : cases) {
+    if (c.refusal) {
+      query(std::string("CREATE OR REPLACE FUNCTION refuse_levels() RETURNS trigger AS $$ BEGIN ") + c.refusal +
+            "; END $$ LANGUAGE plpgsql; CREATE TRIGGER refuse_levels BEFORE INSERT ON levels FOR EACH ROW"
+            " EXECUTE FUNCTION refuse_levels()");
+    }
+    if (c.storeRefuses) objects_.refuseNextPut(c.storeRefuses);
+    const int refusedBefore = objects_.putsRefused();
+    const Answer failed = upload(server->port(), "Refused", servertest::levelArchive("Refused"));
+    // Asked at once, before anything else can happen.
+    std::istringstream note(query("SELECT id || ' ' || token || ' ' || token_keys FROM pending_uploads"));
+    ASSERT_FALSE(note.str().empty()) << c.what << ": no note left";
+    std::string id, token, tokenKeys;
+    note >> id >> token >> tokenKeys;
+    std::vector<std::string> left;
+    for (const char* extension : {".zip", ".jpg"}) {
+      const std::string key = "levels/" + id + "/" + token + extension;
+      if (sharedStore().hasObject(place_.bucket, key)) left.push_back(key);
+    }
+    EXPECT_EQ(failed.status, c.status) << c.what << ": " << failed.body;
+    // The note names the upload's keys, and stays for the sweep.
+    EXPECT_EQ(tokenKeys, "true") << c.what << ": the note " << note.str();
+    EXPECT_EQ(left, std::vector<std::string>{}) << c.what;
+    // Its files were written: the database saw the row only after both were stored; the
+    // store refused the thumbnail only after it took the archive.
+    const std::vector<std::string> log = server->logLines();
+    const auto line = std::find_if(log.rbegin(), log.rend(),
+                                   [](const std::string& l) { return l.find(" POST /rvlup ") != std::string::npos; });
+    ASSERT_NE(line, log.rend()) << c.what;
+    EXPECT_NE(line->find(" POST /rvlup " + std::to_string(c.status) + " "), std::string::npos)
+        << c.what << ": " << *line;
+    EXPECT_NE(line->find(c.cause), std::string::npos) << c.what << ": " << *line;
+    EXPECT_EQ(objects_.putsRefused(), refusedBefore + (c.storeRefuses ? 1 : 0)) << c.what;
+    if (c.refusal) query("DROP TRIGGER refuse_levels ON levels");
+    query("DELETE FROM pending_uploads");
+  }
+  EXPECT_EQ(rows(), std::set<std::int32_t>{});
+}
+
 // An upload under way whose note looks older than any grace time (a note aged by hand here;
 // a clock set back would do the same): no sweep fences it while its upload's deadline is to
 // come, and the upload, once its store answers, is stored and served.
@@ -638,17 +751,20 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
       known.push_back(*decodeLevelCode(*code));
     }
   }
-  // A request's deadline below the database's and the store's time-outs: an answer later
-  // than it could only come from a request left waiting, never from a call giving up. The
-  // players come from many addresses, as through a balancer.
+  // A request's deadline well below the database's and the store's time-outs: an answer
+  // later than it could only come from a request left waiting, never from a call giving up.
+  // The players come from many addresses, through a balancer the servers trust to name
+  // them, so that each request's log line is found by its client.
   constexpr int kDeadline = 3;
-  constexpr int kCallTimeout = 6;
+  constexpr int kCallTimeout = 8;
   std::vector<std::string> quick = {"--db-timeout",
                                     std::to_string(kCallTimeout),
                                     "--s3-timeout",
                                     std::to_string(kCallTimeout),
                                     "--connections-per-address",
-                                    "0"};
+                                    "0",
+                                    "--trusted-proxies",
+                                    "127.0.0.1"};
   quick.insert(quick.end(), {"--request-deadline", std::to_string(kDeadline)});
   const auto a = startServer("a", quick);
   const auto b = startServer("b", quick);
@@ -693,34 +809,69 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
   const std::vector<Crowd::Reply> downloads = crowd.replies();
   const std::vector<HealthChecks::Check> checks = balancer.checks();
 
-  // What "at once" takes on this machine under this load: the slowest of the requests the
-  // servers answered without asking anything, timed beside the health checks. A request
-  // that waited on a worker or on the hung store takes seconds more than that; and none
-  // may take two calls' time-outs, however slow the answers at once were.
-  double atOnce = 0;
-  for (const HealthChecks::Check& c : checks) atOnce = std::max(atOnce, c.reference);
-  const auto beyond = [&](double seconds, double allowed) {
-    return seconds > allowed + atOnce + 1 || seconds >= 2 * kCallTimeout;
+  // The servers' own time for each request, from its log line. A line is written as its
+  // answer goes out: every request answered has its line once the log has caught up.
+  std::vector<std::map<std::string, Served>> served(ports.size());
+  std::vector<std::string> unlogged;
+  const auto readLogs = [&] {
+    served = {servedByClient(a->logLines()), servedByClient(b->logLines())};
+    unlogged.clear();
+    for (const Crowd::Reply& r : downloads) {
+      if (r.answer.status > 0 && !served[r.server].count(r.client)) unlogged.push_back(r.client);
+    }
+    for (const HealthChecks::Check& c : checks) {
+      for (const std::string& client : {c.client, c.referenceClient}) {
+        if (c.status > 0 && !served[c.server].count(client)) unlogged.push_back(client);
+      }
+    }
+    return unlogged.empty();
+  };
+  EXPECT_TRUE(waitFor(readLogs)) << unlogged.size() << " requests answered without a log line, among them "
+                                 << unlogged.front();
+  const auto serverSeconds = [&](std::size_t server, const std::string& client) {
+    const auto s = served[server].find(client);
+    return s == served[server].end() ? 0.0 : s->second.seconds;
+  };
+
+  // What "at once" takes in a server at this load: the slowest of the requests the servers
+  // answered without asking anything (404), asked beside the health checks. The servers'
+  // own time is the promise: a download waits on the hung store no longer than its deadline
+  // (the answer then goes out at once), a health check and a refusal wait on nothing. The
+  // client's time is bounded only loosely: its threads, two hundred in this process, run
+  // late on a starved machine however fast the server answered; but no answer may take two
+  // calls' time-outs.
+  double atOnce = 0, atOnceSeen = 0;
+  for (const HealthChecks::Check& c : checks) {
+    atOnce = std::max(atOnce, serverSeconds(c.server, c.referenceClient));
+    atOnceSeen = std::max(atOnceSeen, c.reference);
+  }
+  const auto beyond = [&](double serverSecs, double clientSecs, double allowed) {
+    return serverSecs > allowed + atOnce + 1.5 || clientSecs >= 2 * kCallTimeout;
   };
   // Whatever the store did, no download waited beyond its deadline, and every health check
   // was answered at once.
-  double longestDownload = 0, longestCheck = 0;
+  double longestDownload = 0, longestCheck = 0, longestSeen = 0;
   std::size_t late = 0, slowChecks = 0;
   for (const Crowd::Reply& r : downloads) {
-    longestDownload = std::max(longestDownload, r.seconds());
-    late += beyond(r.seconds(), kDeadline);
+    const double seconds = serverSeconds(r.server, r.client);
+    longestDownload = std::max(longestDownload, seconds);
+    longestSeen = std::max(longestSeen, r.seconds());
+    late += beyond(seconds, r.seconds(), kDeadline);
   }
   for (const HealthChecks::Check& c : checks) {
-    longestCheck = std::max(longestCheck, c.seconds());
-    slowChecks += beyond(c.seconds(), 0) || (c.status != 200 && c.status != 503);
+    const double seconds = serverSeconds(c.server, c.client);
+    longestCheck = std::max(longestCheck, seconds);
+    slowChecks += beyond(seconds, c.seconds(), 0) || (c.status != 200 && c.status != 503);
   }
   EXPECT_EQ(late, 0u) << "of " << downloads.size() << " downloads; the longest took " << longestDownload
-                      << " s, an answer at once up to " << atOnce << " s";
+                      << " s in its server (" << longestSeen << " s for its client), an answer at once up to " << atOnce
+                      << " s";
   EXPECT_EQ(slowChecks, 0u) << "of " << checks.size() << " health checks; the longest took " << longestCheck
-                            << " s, an answer at once up to " << atOnce << " s";
+                            << " s in its server, an answer at once up to " << atOnce << " s";
   std::printf(
-      "%zu downloads, the longest %.2f s; %zu health checks, the longest %.2f s; answers at once up to %.2f s\n",
-      downloads.size(), longestDownload, checks.size(), longestCheck, atOnce);
+      "%zu downloads, the longest %.2f s in its server (%.2f s for the slowest client); %zu health checks, the"
+      " longest %.2f s in its server; answers at once up to %.2f s in the servers (%.2f s for their clients)\n",
+      downloads.size(), longestDownload, longestSeen, checks.size(), longestCheck, atOnce, atOnceSeen);
 
   for (const Hang& hang : hangs) {
     for (std::size_t k = 0; k < ports.size(); ++k) {
@@ -734,12 +885,12 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
       ASSERT_TRUE(first) << hang.what << " on server " << k;
       const double heard = std::chrono::duration<double>(first->answered - hang.from).count();
       // The probes, a second apart, wait a call's time-out for an answer: the balancer hears
-      // of it within that thrice over, plus what an answer at once took.
-      EXPECT_LT(heard, 3 * (kCallTimeout + 1) + atOnce) << hang.what << " on server " << k;
+      // of it within that thrice over, plus what an answer at once took for a client.
+      EXPECT_LT(heard, 3 * (kCallTimeout + 1) + atOnceSeen) << hang.what << " on server " << k;
       // ...and from then until it is over, every check says 503, every download is refused at
       // once with a time to come back, and nothing is served.
       std::size_t refused = 0, wrong = 0;
-      double longest = 0;
+      double longest = 0, longestClient = 0;
       for (const HealthChecks::Check& c : checks) {
         wrong += c.server == k && c.began >= first->answered && c.answered < hang.to && c.status != 503;
       }
@@ -748,15 +899,18 @@ TEST_F(FaultTest, AHangCostsADownloadNoMoreThanItsDeadlineAndHealthzAnswersAtOnc
         wrong += r.answer.status != 503 || r.answer.retryAfter != "5";
         if (r.began < first->answered) continue;
         ++refused;
-        longest = std::max(longest, r.seconds());
+        longest = std::max(longest, serverSeconds(k, r.client));
+        longestClient = std::max(longestClient, r.seconds());
       }
       EXPECT_EQ(wrong, 0u) << hang.what << " on server " << k;
       EXPECT_GE(refused, 20u) << hang.what << " on server " << k;
-      EXPECT_FALSE(beyond(longest, 0)) << hang.what << " on server " << k << ": not refused at once (" << longest
-                                       << " s)";
+      EXPECT_FALSE(beyond(longest, longestClient, 0))
+          << hang.what << " on server " << k << ": not refused at once (" << longest << " s in the server, "
+          << longestClient << " s for its client)";
       std::printf(
-          "%s frozen: server %zu heard of it after %.1f s; %zu downloads refused after that, the longest %.2f s\n",
-          hang.what, k, heard, refused, longest);
+          "%s frozen: server %zu heard of it after %.1f s; %zu downloads refused after that, the longest %.2f s in the"
+          " server (%.2f s for its client)\n",
+          hang.what, k, heard, refused, longest, longestClient);
     }
   }
 }

@@ -112,12 +112,30 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFileAndEachProcessClaimsIt
   // (a third of a second of processor each), a quarter of the suite's processor time on a
   // small machine. The plans are what matters here, not how they are run.
   query("ALTER DATABASE " + place_.database + " SET jit = off");
-  // Each statement's claims, by the process that made them (its sweeper's name).
+  // Each statement's claims, by the process that made them (its sweeper's name). Which
+  // process's sweep comes first, and how far it gets before the next one's, is the machine's
+  // to decide: so each process's first claim waits, its batch held, until every process has
+  // made one (twenty seconds at most, below the statements' time-out; once for each of its
+  // database connections, which remember it for their session). A process that has
+  // claimed holds a lock of the session that says so (advisory, its sweeper's name as the
+  // key), which the others see whether or not its claim has committed. Every process thus
+  // claims a batch of its own before any goes on: a backlog of ten batches or more leaves
+  // each at least one whole, unless one statement claimed more than a batch or a process
+  // never claimed at all.
   query(
       "CREATE TABLE claims_seen (sweeper text, notes bigint);"
-      " CREATE FUNCTION count_claims() RETURNS trigger AS $$ BEGIN INSERT INTO claims_seen"
-      " SELECT n.sweeper, count(*) FROM new_notes n JOIN old_notes o USING (id)"
-      " WHERE n.sweeper IS DISTINCT FROM o.sweeper GROUP BY n.sweeper; RETURN NULL; END $$ LANGUAGE plpgsql;"
+      " CREATE FUNCTION count_claims() RETURNS trigger AS $$ DECLARE s text; BEGIN"
+      " FOR s IN SELECT n.sweeper FROM new_notes n JOIN old_notes o USING (id)"
+      " WHERE n.sweeper IS DISTINCT FROM o.sweeper AND n.sweeper IS NOT NULL GROUP BY n.sweeper LOOP"
+      " INSERT INTO claims_seen SELECT s, count(*) FROM new_notes n JOIN old_notes o USING (id)"
+      " WHERE n.sweeper = s AND o.sweeper IS DISTINCT FROM s;"
+      " PERFORM pg_advisory_lock_shared(42, hashtext(s));"
+      " CONTINUE WHEN current_setting('sweeptest.waited', true) = 'yes';"
+      " PERFORM set_config('sweeptest.waited', 'yes', false);"
+      " FOR wait IN 1..400 LOOP EXIT WHEN (SELECT count(DISTINCT objid) FROM pg_locks WHERE locktype = 'advisory'"
+      " AND classid = 42 AND objsubid = 2 AND granted) >= " +
+      std::to_string(GetParam()) +
+      "; PERFORM pg_sleep(0.05); END LOOP; END LOOP; RETURN NULL; END $$ LANGUAGE plpgsql;"
       " CREATE TRIGGER count_claims AFTER UPDATE ON pending_uploads REFERENCING OLD TABLE AS old_notes"
       " NEW TABLE AS new_notes FOR EACH STATEMENT EXECUTE FUNCTION count_claims()");
   const std::set<std::int32_t> abandoned = abandon(kNotes, 50, true);
@@ -179,7 +197,7 @@ TEST_P(ManySweepers, NoLevelWhoseCodeWasAnsweredLosesAFileAndEachProcessClaimsIt
   }
   EXPECT_EQ(left, std::vector<std::string>{});
 
-  // No statement claimed more than a batch, and each process a share of the backlog.
+  // No statement claimed more than a batch, and each process a batch of the backlog at least.
   EXPECT_LE(std::atoi(query("SELECT max(notes) FROM claims_seen").c_str()), kBatch);
   std::map<std::string, int> claimedBy;
   std::istringstream counts(

@@ -84,13 +84,22 @@ int connectTo(std::uint16_t port) {
 void Relay::holdNextPut(const std::string& pathPart) {
   std::lock_guard<std::mutex> lock(holdMutex_);
   holdPath_ = pathPart;
+  refuseHeld_ = false;
 }
 
-bool Relay::takeHold(const std::string& head) {
+void Relay::refuseNextPut(const std::string& pathPart) {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  holdPath_ = pathPart;
+  refuseHeld_ = true;
+}
+
+bool Relay::takeHold(const std::string& head, bool& refuse) {
   std::lock_guard<std::mutex> lock(holdMutex_);
   const std::string line = head.substr(0, head.find("\r\n"));
   if (holdPath_.empty() || line.rfind("PUT ", 0) != 0 || line.find(holdPath_) == std::string::npos) return false;
   holdPath_.clear();
+  refuse = refuseHeld_;
+  refuseHeld_ = false;
   return true;
 }
 
@@ -156,12 +165,13 @@ void Relay::pump(int client) {
   std::string heldBytes;
   std::size_t heldWhole = 0;
   bool awaitingRelease = false;
+  bool refusing = false;  // the request held is to be turned away once it is whole
   // Passes an HTTP client's bytes on, request by request, holding the one asked for.
   std::function<void(std::string)> passRequests = [&](std::string in) {
     while (!in.empty()) {
       if (holding) {
         heldBytes += in;
-        held_ = heldBytes.size() >= heldWhole;
+        if (!refusing) held_ = heldBytes.size() >= heldWhole;
         return;
       }
       if (requests.raw) {
@@ -190,7 +200,7 @@ void Relay::pump(int client) {
       in = requests.head.substr(end + 4);
       requests.head.clear();
       const std::uint64_t length = std::strtoull(headerValue(head, "content-length").c_str(), nullptr, 10);
-      if (takeHold(head)) {
+      if (takeHold(head, refusing)) {
         // The server behind hears nothing more on this connection: the request goes on, when
         // it does, on a fresh one.
         holding = true;
@@ -207,6 +217,13 @@ void Relay::pump(int client) {
   };
   char buffer[16384];
   while (!stopping_ && !down_ && serverOpen) {
+    if (holding && refusing && heldBytes.size() >= heldWhole) {
+      // Read whole, answered at once, and the connection closed after it.
+      const std::string refusal = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      sendAll(client, refusal.data(), refusal.size());
+      ++putsRefused_;
+      break;
+    }
     if (holding && release_ && held_) {
       release_ = false;
       held_ = false;

@@ -8,7 +8,7 @@
 // full is still answered (and done) by the server behind. In front of an HTTP server, it can
 // hold a request: a PUT of a level file taken whole and left unanswered, as a store that hung
 // after reading it would, and passed on when the test says, however long its client has
-// given up by then: the store that writes it late.
+// given up by then: the store that writes it late. Or it turns such a PUT away itself.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -38,6 +38,12 @@ class Relay {
   // In front of an HTTP server: the next PUT whose request line holds `pathPart` is taken
   // whole and held (the server behind hears nothing of it, its client no answer).
   void holdNextPut(const std::string& pathPart);
+  // In front of an HTTP server: the next PUT whose request line holds `pathPart` is taken
+  // whole and answered 503 by the relay, as a store that turned it away would; the server
+  // behind never hears of it.
+  void refuseNextPut(const std::string& pathPart);
+  // PUTs refused so.
+  int putsRefused() const { return putsRefused_; }
   // Whether a request is held, its body whole.
   bool holding() const { return held_; }
   // Passes the held request on, on its connection, as if the store had only now read it.
@@ -58,7 +64,8 @@ class Relay {
   void accept();
   void pump(int client);
   // Whether the connection's request about to start with `head` is the one to hold.
-  bool takeHold(const std::string& head);
+  // `refuse`: whether it is to be turned away rather than held.
+  bool takeHold(const std::string& head, bool& refuse);
 
   std::uint16_t target_;
   bool postgres_;
@@ -73,7 +80,9 @@ class Relay {
   std::atomic<int> accepted_{0};
   std::atomic<int> draining_{0};
   std::mutex holdMutex_;
-  std::string holdPath_;  // guarded by holdMutex_; "" when nothing is to be held
+  std::string holdPath_;     // guarded by holdMutex_; "" when nothing is to be held
+  bool refuseHeld_ = false;  // guarded by holdMutex_: the request held is answered 503, not released
+  std::atomic<int> putsRefused_{0};
   std::atomic<bool> held_{false};
   std::atomic<bool> release_{false};
   std::atomic<int> releasedStatus_{0};

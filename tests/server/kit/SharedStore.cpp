@@ -20,6 +20,27 @@ SharedStore::Place SharedStore::freshPlace(const std::string& folder, bool redir
   place.database = "levels_" + std::to_string(n);
   place.bucket = "levels-" + std::to_string(n);
   if (!running() || !postgres_.createDatabase(place.database)) return place;
+  // Every token a note is written with, kept by the database itself: once an upload's note
+  // is swept, nothing else names its keys, and the store's listing, which lags behind its
+  // writes and deletes, cannot be trusted to show what is left under them. The notes' table
+  // is made by the first server that starts, so the watch is put on it as it is made.
+  try {
+    postgres_.queryValue(
+        place.database,
+        "CREATE TABLE upload_tokens_seen (id integer, token text);"
+        " CREATE FUNCTION note_upload_token() RETURNS trigger AS $$ BEGIN"
+        " IF to_jsonb(NEW) ->> 'token' IS NOT NULL THEN"
+        " INSERT INTO upload_tokens_seen VALUES (NEW.id, to_jsonb(NEW) ->> 'token'); END IF; RETURN NULL; END"
+        " $$ LANGUAGE plpgsql;"
+        " CREATE FUNCTION watch_upload_tokens() RETURNS event_trigger AS $$ BEGIN"
+        " IF to_regclass('pending_uploads') IS NOT NULL AND NOT EXISTS"
+        " (SELECT 1 FROM pg_trigger WHERE tgname = 'note_upload_token') THEN"
+        " CREATE TRIGGER note_upload_token AFTER INSERT ON pending_uploads FOR EACH ROW"
+        " EXECUTE FUNCTION note_upload_token(); END IF; END $$ LANGUAGE plpgsql;"
+        " CREATE EVENT TRIGGER watch_upload_tokens ON ddl_command_end EXECUTE FUNCTION watch_upload_tokens()");
+  } catch (const std::runtime_error&) {
+    return place;
+  }
   place.settingsFile = folder + "/levelserver.conf";
   std::ofstream(place.settingsFile) << "# The shared store of one test\n"
                                     << "storage = shared\n"
@@ -131,7 +152,8 @@ std::set<std::string> SharedStore::levelObjects(const Place& place) const {
   std::istringstream uploads(postgres_.queryValue(
       place.database,
       "SELECT string_agg('levels/' || id || '/' || token, ' ') FROM (SELECT id, upload_token AS token FROM levels"
-      " UNION SELECT id, token FROM pending_uploads) AS upload WHERE token IS NOT NULL"));
+      " UNION SELECT id, token FROM pending_uploads UNION SELECT id, token FROM upload_tokens_seen) AS upload"
+      " WHERE token IS NOT NULL"));
   for (std::string stem; uploads >> stem;) {
     for (const char* extension : {".zip", ".jpg"}) asked.insert(stem + extension);
   }

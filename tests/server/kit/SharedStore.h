@@ -39,9 +39,11 @@ class SharedStore {
   bool hasObject(const std::string& bucket, const std::string& name) const;
   // The level files a place's bucket holds, each asked of the store on its own: those of
   // every id the database gave out or holds ("levels/<id>.zip" and ".jpg", where earlier
-  // versions kept them), of every upload token its rows and notes hold
-  // ("levels/<id>/<token>.zip" and ".jpg"), and of every name the listing shows. (A test that
-  // set the sequence far ahead asks of the objects it knows instead: hasObject.)
+  // versions kept them), of every upload token its rows and notes hold or any note was ever
+  // written with, swept since or not (the database keeps each in upload_tokens_seen as the
+  // note is written: "levels/<id>/<token>.zip" and ".jpg"), and of every name the listing
+  // shows. (A test that set the sequence far ahead asks of the objects it knows instead:
+  // hasObject.)
   std::set<std::string> levelObjects(const Place& place) const;
   // Every note of a place's index as it is a day later: its upload's start and deadline a
   // day ago, so that a sweep under any grace time takes it at once. Only for notes no upload
