@@ -397,6 +397,9 @@ const std::vector<Found>& found() {
        [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "Dune Run copy", H); }},
       {"the pause title \"jpgqy\" clear of GAME PAUSED", [](GameData& gd) { pausedOwnLevel(gd, "jpgqy"); }, 0,
        [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "jpgqy", H); }},
+      {"the pause title of the deepest letters a name takes clear of GAME PAUSED",
+       [](GameData& gd) { pausedOwnLevel(gd, "Hgjy_(|)Q,;"); }, 0,
+       [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "Hgjy_(|)Q,;", H); }},
       {"a built-in level's pause title and goals clear of GAME PAUSED",
        [](GameData& gd) {
          screentable::ridden(gd);
