@@ -174,8 +174,8 @@ void drawPauseMenu(GameData& gd, OverlayCanvas& canvas, OverlayModels& models) {
   // The title, the heading and its dotted line keep to the band: at full size our font ran
   // "GAME PAUSED" and its dots past it at every size.
   drawOnBand(canvas, m.scratchText.c_str(), F * 1.1f, 0.98f * H);
-  drawOnBand(canvas, "GAME PAUSED", 2.0f * F, 0.93f * H);
-  drawOnBand(canvas, ". . . . . . . . . . . . . . . . . .", F * 1.35f, 0.87f * H);
+  drawOnBand(canvas, "GAME PAUSED", 2.0f * F, kPauseHeadingHeight * H);
+  drawOnBand(canvas, ". . . . . . . . . . . . . . . . . .", F * 1.35f, kPauseLeaderHeight * H);
 
   if (pauseShowsAuthors(gd)) {
     const std::string& creator = gd.editlevel_creator();

@@ -19,6 +19,13 @@ class GameData;
 class OverlayModels;
 struct ScreenServices;
 
+// "GAME PAUSED" and its dotted line stand lower than 0.93 and 0.87 of the height: our
+// font's letters fill more of their line than a thin title font's, and the tails of a
+// name's lower-case letters ("Dune Run copy", "jpgqy") hung over the heading's capitals
+// there ("copy" read "copv"). The title keeps its place at the top; the author lines and
+// the goal list keep theirs below the dots.
+inline constexpr float kPauseHeadingHeight = 0.895f;
+inline constexpr float kPauseLeaderHeight = 0.835f;
 inline constexpr const char* kPauseKeyFrame = "Tutorial-ButtonFrame-Mac.tga";
 inline constexpr const char* kPauseNextLevel = "Menu-Item-NextLevel.tga";
 inline constexpr const char* kPauseNextLevelPressed = "Menu-Item-NextLevel-Pressed.tga";

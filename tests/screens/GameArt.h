@@ -38,6 +38,21 @@ class GameArt {
     canvas.gameFonts[0] = &fonts_[0];
     canvas.gameFonts[1] = &fonts_[1];
   }
+  // What the build wrote on a picture (its letters with their outline) and the faces its
+  // borders frame (rounded rectangles), in the picture's pixels from the top-left, as the
+  // build published them beside the atlases: the words on a tab are part of its picture,
+  // so where a screen draws the picture is where they land. The name may carry ".tga" or
+  // ".png".
+  struct Written {
+    std::string text;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  struct Face {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, radius = 0;
+  };
+  std::vector<Written> written(const std::string& name) const { return find(written_, key(name)); }
+  std::vector<Face> faces(const std::string& name) const { return find(faces_, key(name)); }
+
   bool loaded() const { return !sprites_.empty() && fonts_[0].lineHeight > 0.0f && fonts_[1].lineHeight > 0.0f; }
 
   // A sprite's pixels as its atlas holds them, straight RGBA from the top-left; empty (0 x 0)
@@ -48,9 +63,7 @@ class GameArt {
     const unsigned char* at(int x, int y) const { return &rgba[4 * (static_cast<std::size_t>(y) * w + x)]; }
   };
   Picture picture(std::string name) const {
-    for (const char* ext : {".tga", ".png"}) {
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0) name.resize(name.size() - 4);
-    }
+    name = key(name);
     Picture out;
     const auto found = places_.find(name);
     if (found == places_.end()) return out;
@@ -96,6 +109,24 @@ class GameArt {
           places_[name] = place;
       }
     }
+    // "face name=N x0= y0= x1= y1= r=" and "text name=N x0= y0= x1= y1= text=WORDS".
+    std::ifstream labels(root / "20" / "SpriteLabels.txt");
+    std::string line;
+    char name[512];
+    while (std::getline(labels, line)) {
+      Face f;
+      Written t;
+      int words = 0;
+      if (std::sscanf(line.c_str(), "face name=%511s x0=%f y0=%f x1=%f y1=%f r=%f", name, &f.x0, &f.y0, &f.x1, &f.y1,
+                      &f.radius) == 6)
+        faces_[name].push_back(f);
+      else if (std::sscanf(line.c_str(), "text name=%511s x0=%f y0=%f x1=%f y1=%f text=%n", name, &t.x0, &t.y0, &t.x1,
+                           &t.y1, &words) == 5 &&
+               words > 0) {
+        t.text = line.substr(static_cast<std::size_t>(words));
+        written_[name].push_back(t);
+      }
+    }
     const char* names[2] = {"Aldo_0.fnt", "Aldo_outline_0.fnt"};
     for (int i = 0; i < 2; ++i) fonts_[i].load(nullptr, nullptr, (root / "Fonts" / names[i]).c_str());
   }
@@ -109,5 +140,19 @@ class GameArt {
     int x = 0, y = 0, w = 0, h = 0;
   };
   std::map<std::string, Place> places_;
+  std::map<std::string, std::vector<Written>> written_;
+  std::map<std::string, std::vector<Face>> faces_;
+
+  static std::string key(std::string name) {
+    for (const char* ext : {".tga", ".png"}) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0) name.resize(name.size() - 4);
+    }
+    return name;
+  }
+  template <typename T>
+  static std::vector<T> find(const std::map<std::string, std::vector<T>>& in, const std::string& name) {
+    const auto found = in.find(name);
+    return found == in.end() ? std::vector<T>{} : found->second;
+  }
   xt::BitmapFont fonts_[2];
 };

@@ -147,14 +147,14 @@ TEST_F(PauseMenu, BuiltInLevelShowsItsNumberedTitleGoalsStatisticsAndNextLevel) 
   const RecordedText* paused = canvas.textOf("GAME PAUSED");
   ASSERT_NE(paused, nullptr);
   EXPECT_FLOAT_EQ(paused->scale, 2.0f * kF);
-  EXPECT_FLOAT_EQ(paused->y, 0.93f * kH);
+  EXPECT_FLOAT_EQ(paused->y, kPauseHeadingHeight * kH);
   const RecordedText* dots = canvas.textOf(". . . . . . . . . . . . . . . . . .");
   ASSERT_NE(dots, nullptr);
   EXPECT_LE(dots->scale, 1.35f * kF);
   EXPECT_NEAR(RecordingCanvas::width(dots->text, dots->scale),
               std::min(0.74f * kH, RecordingCanvas::width(dots->text, 1.35f * kF)), 0.01f);
   EXPECT_NEAR(dots->x + 0.5f * RecordingCanvas::width(dots->text, dots->scale), 0.5f * kW, 0.01f);
-  EXPECT_FLOAT_EQ(dots->y, 0.87f * kH);
+  EXPECT_FLOAT_EQ(dots->y, kPauseLeaderHeight * kH);
 
   // The goals of the level's record, at the screen's text alpha.
   for (const char* goal : {"BEAT TIME", "01:05.000", "2x", "BACKFLIP", "REACH", "FINISH"}) {

@@ -5,6 +5,7 @@
 // checked, so a text added later is checked too, and one added without a box fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -267,6 +268,52 @@ OverlayPoint onTab(const DrawnTab& t, float x, float y) {
   return pointOn(t.quad, x / static_cast<float>(t.art->w), y / static_cast<float>(t.art->h));
 }
 
+// Where the names written on the tabs land as the screen draws the tabs' pictures, each
+// inside the face its border frames, rounded corners included: two screen pixels in at least
+// (at 800 x 600 "EDITOR" touched its white border at the top and sides).
+void namesInsideTheirBorders(const RecordingCanvas& c) {
+  constexpr float kApart = 2.0f;  // screen pixels
+  std::size_t names = 0;
+  for (const char* sprite :
+       {"Menu-Item-Easy.tga", "Menu-Item-Easy-Blue.tga", "Menu-Item-Easy-Pressed.tga", "Menu-Item-Medium.tga",
+        "Menu-Item-Medium-Pressed.tga", "Menu-Item-Hard.tga", "Menu-Item-Hard-Pressed.tga", "Menu-Item-Extreme.tga",
+        "Menu-Item-Extreme-Pressed.tga", "Menu-Item-Editor.tga", "Menu-Item-Editor-Pressed.tga"}) {
+    const std::vector<GameArt::Written> written = GameArt::get().written(sprite);
+    const std::vector<GameArt::Face> faces = GameArt::get().faces(sprite);
+    const GameArt::Picture picture = GameArt::get().picture(sprite);
+    for (const RecordedQuad& q : c.quadsOf(sprite)) {
+      ASSERT_FALSE(written.empty()) << sprite << ": no name published";
+      ASSERT_FALSE(faces.empty()) << sprite << ": no face published";
+      ASSERT_GT(picture.w, 0) << sprite;
+      // The margin in the picture's pixels, as this quad draws them.
+      const float m = kApart * static_cast<float>(picture.w) / (q.maxX() - q.minX());
+      const GameArt::Face& f = faces.front();
+      for (const GameArt::Written& t : written) {
+        ++names;
+        const OverlayPoint tl = pointOn(q, t.x0 / static_cast<float>(picture.w), t.y0 / static_cast<float>(picture.h));
+        const OverlayPoint br = pointOn(q, t.x1 / static_cast<float>(picture.w), t.y1 / static_cast<float>(picture.h));
+        const std::string what = std::string(sprite) + "'s \"" + t.text + "\" drawn from " + std::to_string(tl.x) +
+                                 ", " + std::to_string(tl.y) + " to " + std::to_string(br.x) + ", " +
+                                 std::to_string(br.y);
+        EXPECT_GE(t.x0, f.x0 + m) << what << ": on the border's left";
+        EXPECT_LE(t.x1, f.x1 - m) << what << ": on the border's right";
+        EXPECT_GE(t.y0, f.y0 + m) << what << ": on the border's top";
+        EXPECT_LE(t.y1, f.y1 - m) << what << ": on the border's bottom";
+        // In a rounded corner the border curves in: the letters' corner keeps inside the curve.
+        for (const float x : {t.x0, t.x1}) {
+          for (const float y : {t.y0, t.y1}) {
+            const float cx = x < f.x0 + f.radius ? f.x0 + f.radius : x > f.x1 - f.radius ? f.x1 - f.radius : x;
+            const float cy = y < f.y0 + f.radius ? f.y0 + f.radius : y > f.y1 - f.radius ? f.y1 - f.radius : y;
+            if (cx == x || cy == y) continue;
+            EXPECT_LE(std::hypot(x - cx, y - cy), f.radius - m) << what << ": on the border's rounded corner";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(names, 5u);  // the four difficulties and the editor
+}
+
 void levelListTabs(GameData& gd) {
   gd.setGame_state(kStateLevelSelect);
   gd.setMenu_levels_tab(1);
@@ -313,8 +360,52 @@ void buttonClearOfPanel(const RecordingCanvas& c, float H) {
   EXPECT_GE(panel.x, 0.0f);
 }
 
+// The pause screen of a level of the player's own named `name`, ridden from the editor.
+void pausedOwnLevel(GameData& gd, const char* name) {
+  screentable::testRide(gd);
+  gd.setActual_level_name(name);
+  gd.setGame_state(kStatePaused);
+}
+
+// The title's letters, those hanging below its line too, all above "GAME PAUSED"'s (they
+// covered the tails of "copy": it read "copv").
+void titleClearOfTheHeading(const RecordingCanvas& c, const char* name, float H) {
+  const RecordedText* title = c.textOf(name);
+  const RecordedText* heading = c.textOf("GAME PAUSED");
+  ASSERT_NE(title, nullptr) << name;
+  ASSERT_NE(heading, nullptr);
+  EXPECT_GE(title->bottom, heading->top) << "\"" << name << "\" reaches down to " << title->bottom
+                                         << ", the heading up to " << heading->top;
+  // About its full size (1.1 x 0.06 H; a line's own letters may shrink it a little to keep
+  // it in its line), not shrunk out of the heading's way; the heading above its own dotted
+  // line.
+  EXPECT_GE(title->scale, 0.95f * 1.1f * 0.06f * H) << name;
+  const RecordedText* dots = c.textOf(". . . . . . . . . . . . . . . . . .");
+  ASSERT_NE(dots, nullptr);
+  EXPECT_GE(heading->bottom, dots->top);
+  // What the screen writes after the dots (the author lines, the goal list, the statistics
+  // line, the buttons' keys) stays under them.
+  for (const RecordedText* t = dots + 1; t != c.texts.data() + c.texts.size(); ++t)
+    EXPECT_LE(t->top, dots->bottom) << "\"" << t->text << "\" up to " << t->top << ", the dots down to "
+                                    << dots->bottom;
+}
+
 const std::vector<Found>& found() {
   static const std::vector<Found> table = {
+      {"the pause title \"Dune Run copy\" clear of GAME PAUSED",
+       [](GameData& gd) { pausedOwnLevel(gd, "Dune Run copy"); }, 0,
+       [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "Dune Run copy", H); }},
+      {"the pause title \"jpgqy\" clear of GAME PAUSED", [](GameData& gd) { pausedOwnLevel(gd, "jpgqy"); }, 0,
+       [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "jpgqy", H); }},
+      {"the pause title of the deepest letters a name takes clear of GAME PAUSED",
+       [](GameData& gd) { pausedOwnLevel(gd, "Hgjy_(|)Q,;"); }, 0,
+       [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "Hgjy_(|)Q,;", H); }},
+      {"a built-in level's pause title and goals clear of GAME PAUSED",
+       [](GameData& gd) {
+         screentable::ridden(gd);
+         gd.setGame_state(kStatePaused);
+       },
+       0, [](const RecordingCanvas& c, float, float H) { titleClearOfTheHeading(c, "#3 BABY III", H); }},
       {"the top lists' title, extra checkpoints", [](GameData& gd) { topLists(gd, 1); }, 0,
        [](const RecordingCanvas& c, float, float) { titleOnTheListsPanel(c, "EXTRA CHECKPOINTS"); }},
       {"the top lists' title, no checkpoints", [](GameData& gd) { topLists(gd, 2); }, 0,
@@ -359,16 +450,13 @@ const std::vector<Found>& found() {
          }
        }},
       {"the tabs' names inside their borders", levelListTabs, 0,
-       [](const RecordingCanvas& c, float, float) {
-         // A tab's border (white, or gold on the chosen tab) is at most 6 of its 150 pixels
-         // deep: the name's outline starts below it (the names straddled it).
-         const std::vector<DrawnTab> tabs = drawnTabs(c);
-         ASSERT_EQ(tabs.size(), 4u);
-         for (const DrawnTab& tab : tabs) {
-           ASSERT_GE(tab.art->edge, 0) << tab.quad.sprite;
-           EXPECT_GE(tab.art->nameTop, tab.art->edge + 6 * tab.art->h / 150) << tab.quad.sprite;
-         }
-       }},
+       [](const RecordingCanvas& c, float, float) { namesInsideTheirBorders(c); }},
+      {"the tabs' names inside their borders, the editor's chosen",
+       [](GameData& gd) {
+         screentable::userLevels(gd);
+         gd.setMenu_levels_tab(4);
+       },
+       0, [](const RecordingCanvas& c, float, float) { namesInsideTheirBorders(c); }},
       {"the tabs' percentages apart from the chevrons and the bar", levelListTabs, 0,
        [](const RecordingCanvas& c, float, float) {
          // Three of the picture's 150 pixels under its chevrons, and a thirtieth of the tab
@@ -484,6 +572,43 @@ const std::vector<Found>& found() {
          EXPECT_GT(icons, 0u);
        },
        thumbnailsForAll},
+      {"a fetched card's pencil clear of its tag's words",
+       [](GameData& gd) {
+         // The row scrolled to its end, where the fetched card stands after the own levels.
+         screentable::userLevels(gd);
+         gd.setLe_slots_offset(-(static_cast<float>(gd.save_slots_count()) - 0.5f) * gd.polaroid_width());
+       },
+       0,
+       [](const RecordingCanvas& c, float W, float) {
+         // The pencil's disc is centred 23 of its picture's 48 pixels down, 20 across (its
+         // shadow 5 more). It lies over the start of the tag (as the card places them): the
+         // words keep two screen pixels beyond its shadow (it hid the "D" of "DOWNLOADED").
+         const std::vector<RecordedQuad> pencils = c.quadsOf("le_icon_edit.png");
+         const std::vector<RecordedQuad> tags = c.quadsOf("Card-Tag-Downloaded.png");
+         const std::vector<GameArt::Written> words = GameArt::get().written("Card-Tag-Downloaded.png");
+         const GameArt::Picture tag = GameArt::get().picture("Card-Tag-Downloaded.png");
+         ASSERT_FALSE(words.empty());
+         ASSERT_GT(tag.w, 0);
+         std::size_t seen = 0;
+         for (const RecordedQuad& p : pencils) {
+           if (p.maxX() <= 0.0f || p.minX() >= W) continue;
+           const OverlayPoint centre = pointOn(p, 0.5f, 23.0f / 48.0f);
+           const float reach = 25.0f / 48.0f * (p.maxX() - p.minX()) + 2.0f;
+           for (const RecordedQuad& t : tags) {
+             for (const GameArt::Written& w : words) {
+               ++seen;
+               // The words' box on the screen; the tag stands nearly upright.
+               const OverlayPoint a = pointOn(t, w.x0 / static_cast<float>(tag.w), w.y0 / static_cast<float>(tag.h));
+               const OverlayPoint b = pointOn(t, w.x1 / static_cast<float>(tag.w), w.y1 / static_cast<float>(tag.h));
+               const float x = std::clamp(centre.x, std::min(a.x, b.x), std::max(a.x, b.x));
+               const float y = std::clamp(centre.y, std::min(a.y, b.y), std::max(a.y, b.y));
+               EXPECT_GE(std::hypot(x - centre.x, y - centre.y), reach)
+                   << "the pencil at " << centre.x << ", " << centre.y << " over \"" << w.text << "\"";
+             }
+           }
+         }
+         EXPECT_GT(seen, 0u);
+       }},
       {"the editor's menu button clear of the level menu's panel",
        [](GameData& gd) { screentable::levelMenu(gd, "Hill"); }, 0,
        [](const RecordingCanvas& c, float, float H) { buttonClearOfPanel(c, H); }},

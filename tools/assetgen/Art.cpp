@@ -274,6 +274,7 @@ void buttonBody(Canvas& c, float x0, float y0, float x1, float y1, const TileSty
   c.draw(outer, st.border);
   const float b = std::max(2.0f, (y1 - y0) * 0.045f);
   const Shape inner = roundRect(x0 + b, y0 + b, x1 - b, y1 - b, std::max(1.0f, r - b));
+  c.addFace({x0 + b, y0 + b, x1 - b, y1 - b, std::max(1.0f, r - b)});
   c.draw(inner, fill::vertical(y0, y1, {{0, st.top}, {1, st.bottom}}));
   const Shape gloss = intersect(inner, roundRect(x0 + b * 2, y0 + b * 1.5f, x1 - b * 2, (y0 + y1) / 2, r));
   c.draw(gloss, fill::vertical(y0, (y0 + y1) / 2,

@@ -223,6 +223,25 @@ void writeAtlases(const fs::path& root, const std::vector<Texture>& modelTexture
   one(data, names::kMainMenuCharactersAtlas, menuCharacterTextures);
   one(data, names::kMainMenuSceneAtlas, menuSceneTextures);
 
+  // What is written where on every painted picture, and the faces their borders frame, in
+  // one list beside the interface atlases: for the layouts' tests, which check that a name
+  // keeps inside its border where the screens draw the picture. Names as the atlas lists
+  // give them. The game never reads it; it is not installed.
+  std::string labels;
+  auto number = [](float v) { return std::to_string(v); };
+  for (const auto& [name, sprite] : art) {
+    const std::string key = spriteKey(name);
+    for (const Canvas::Face& f : sprite.image.faces())
+      labels += "face name=" + key + " x0=" + number(f.x0) + " y0=" + number(f.y0) + " x1=" + number(f.x1) +
+                " y1=" + number(f.y1) + " r=" + number(f.radius) + "\n";
+    for (const Canvas::Written& t : sprite.image.written())
+      labels += "text name=" + key + " x0=" + number(t.x0) + " y0=" + number(t.y0) + " x1=" + number(t.x1) +
+                " y1=" + number(t.y1) + " text=" + t.text + "\n";
+  }
+  fs::create_directories(data / "20");
+  count(writeIfChanged((data / "20" / "SpriteLabels.txt").string(),
+                       std::vector<std::uint8_t>(labels.begin(), labels.end())));
+
   // Pack and encode in parallel; write in plan order.
   struct Files {
     fs::path png, list;

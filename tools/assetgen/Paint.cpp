@@ -413,6 +413,17 @@ float Canvas::text(const std::string& utf8, float x, float y, const TextStyle& s
   }
   if (st.outline > 0) stamp(body, 0, 0, fill::solid(st.outlineColour));
   stamp(m.coverage, 0, 0, st.fill);
+  // Where the letters and their outline landed: the faint edge of their smoothing aside.
+  Written ink{utf8, 1e9f, 1e9f, -1e9f, -1e9f};
+  for (int j = 0; j < m.height; ++j)
+    for (int i = 0; i < m.width; ++i) {
+      if (body[static_cast<std::size_t>(j) * m.width + i] < 0.25f) continue;
+      ink.x0 = std::min(ink.x0, static_cast<float>(ox + i));
+      ink.y0 = std::min(ink.y0, static_cast<float>(oy + j));
+      ink.x1 = std::max(ink.x1, static_cast<float>(ox + i + 1));
+      ink.y1 = std::max(ink.y1, static_cast<float>(oy + j + 1));
+    }
+  if (ink.x1 > ink.x0) written_.push_back(ink);
   return textWidth;
 }
 

@@ -117,6 +117,20 @@ class Canvas {
   };
   float text(const std::string& utf8, float x, float y, const TextStyle& style);
 
+  // What the layouts' tests read of a picture ("20/SpriteLabels.txt", `writeAtlases`): where
+  // each text written on it lies, its letters and their outline, and the face its border
+  // frames (a rounded rectangle), in its pixels from the top-left.
+  struct Written {
+    std::string text;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  struct Face {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, radius = 0;
+  };
+  const std::vector<Written>& written() const { return written_; }
+  const std::vector<Face>& faces() const { return faces_; }
+  void addFace(const Face& f) { faces_.push_back(f); }
+
   // Premultiplied float pixels, row-major from the top-left.
   const std::vector<Rgba>& pixels() const { return px_; }
   std::vector<Rgba>& pixels() { return px_; }
@@ -130,6 +144,8 @@ class Canvas {
   void blend(int x, int y, Rgba premultiplied);
   int w_ = 0, h_ = 0;
   std::vector<Rgba> px_;
+  std::vector<Written> written_;
+  std::vector<Face> faces_;
 };
 
 // A TrueType or OpenType (CFF) font file read once.

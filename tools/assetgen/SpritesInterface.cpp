@@ -48,7 +48,9 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
   const Shape card = roundRect(m, m, w - m, h + 30.0f, 22);
   c.shadow(card, rgb(0, 0, 0, 0.45f), 8, 0, 2);
   c.draw(card, variant == 1 ? palette::kGold : kWhite);
-  const Shape face = grow(card, variant == 1 ? -6.0f : -4.0f);
+  const float border = variant == 1 ? 6.0f : 4.0f;
+  const Shape face = grow(card, -border);
+  c.addFace({m + border, m + border, w - m - border, h + 30.0f - border, 22.0f - border});
   c.draw(face, fill::grain(fill::vertical(m, static_cast<float>(h), {{0, top}, {1, bottom}}), 0.04f, 11 + d, 6));
   // Stripes that say how hard it is: one to four chevrons under the name, from 42 to 53
   // pixels down: the level lists write the percentage from 56 down (0.37 of the height).
@@ -58,7 +60,7 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
            withAlpha(kWhite, 0.85f));
   }
   Canvas::TextStyle ts;
-  ts.size = 18;
+  ts.size = 17;
   ts.outline = 2.5f;
   ts.outlineColour = darker(body, 0.55f);
   // Ending short of the count bubble the screens hang on the card's top-right corner (from
@@ -66,10 +68,11 @@ Canvas difficultyCard(int d, int variant) {  // variant 0 plain, 1 selected, 2 b
   ts.maxWidth = 124.0f;
   ts.tracking = 1;
   // The main menu shows only the top of a card above the bottom bar: the name sits high
-  // enough to be read there, and inside the card's border (it straddled the border, its
-  // capitals from the card's very edge): capitals from 17 to 35 pixels down, their outline
-  // from 14.5 to 37.5, under the face's top at 12.
-  c.text(kNames[d], w / 2.0f, 35, ts);
+  // enough to be read there, and inside the card's border with room to spare at the
+  // smallest window (it straddled the border once, and then stood a pixel under the chosen
+  // tab's gold border): capitals from 20 to 37 pixels down, their outline from 17.5 to
+  // 39.5, under the face's top at 12 (14 on the chosen tab) and above the chevrons.
+  c.text(kNames[d], w / 2.0f, 37, ts);
   // A dark well for the percentage the screen writes in the middle.
   c.draw(roundRect(w * 0.22f, h * 0.46f, w * 0.78f, h * 0.72f, 12), rgb(0, 0, 0, 0.22f));
   return c;
@@ -314,15 +317,19 @@ std::vector<SpriteArt> paintInterfaceSprites() {
     ed.top = hex(0x7E8EA6);
     ed.bottom = hex(0x45536B);
     ed.radius = 20;
-    // The bottom bar covers the card's lower part: its name stands at the top, over the wrench.
+    // The bottom bar covers the card's lower part: its name stands at the top, over the
+    // wrench, clear of the white border and its rounded corners (the face is 10.8 pixels in
+    // at the sides, 9.8 at the top, its corners 14.2 round): capitals from 20 to 32 pixels
+    // down, 64 wide at most. At 16 high from 12 down, 75 wide, it touched the border at the
+    // top and in both corners at the smallest window.
     const auto editorCard = [](const TileStyle& style) {
       Canvas c = tileButton(110, 140, Icon::Wrench, "", style);
       Canvas::TextStyle ts;
-      ts.size = 16;
+      ts.size = 12;
       ts.fill = fill::solid(style.ink);
-      ts.maxWidth = 90;
+      ts.maxWidth = 64;
       ts.shadowBlur = 2;
-      c.text("EDITOR", 55, 28, ts);
+      c.text("EDITOR", 55, 32, ts);
       return c;
     };
     add("Menu-Item-Editor.tga", editorCard(ed));

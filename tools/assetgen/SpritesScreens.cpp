@@ -191,17 +191,24 @@ Canvas cardShadow() {
   return c;
 }
 
+// The user levels hang a fetched card's pencil over the start of its tag: the tag's words
+// begin after the pencil's disc and its shadow (they reach 19 of its pixels in), so the
+// ribbon's start is all it covers. Still inside the card's face on the right.
+constexpr float kTagWordsLeft = 24.0f;
+
 Canvas tag(const std::string& text, Rgba body) {
-  const int w = 130, h = 44;
+  const int w = 140, h = 44;
   Canvas c(w, h);
   const Shape ribbon = polygon({{4, 6}, {w - 4.0f, 6}, {w - 16.0f, h / 2.0f}, {w - 4.0f, h - 6.0f}, {4, h - 6.0f}});
   c.shadow(ribbon, rgb(0, 0, 0, 0.45f), 4, 0, 2);
   c.draw(ribbon, fill::vertical(6, h - 6.0f, {{0, lighter(body, 0.15f)}, {1, darker(body, 0.2f)}}));
   c.draw(rect(4, 9, w - 10.0f, 10), rgb(255, 255, 255, 0.4f));
-  Canvas::TextStyle ts = textStyle(16, kWhite, w - 34.0f);
+  // From kTagWordsLeft to the notch, 18 short of the right end.
+  const float right = w - 18.0f;
+  Canvas::TextStyle ts = textStyle(16, kWhite, right - kTagWordsLeft);
   ts.outline = 1.5f;
   ts.outlineColour = darker(body, 0.55f);
-  c.text(text, (w - 12) / 2.0f, h / 2.0f + 8, ts);
+  c.text(text, (kTagWordsLeft + right) / 2.0f, h / 2.0f + 8, ts);
   return c;
 }
 
