@@ -34,11 +34,6 @@ inline const ScreenSize kSizes[] = {{1024, 768},
                                     {1920, 1080},
                                     {platform::kMinimumWindowWidth, platform::kMinimumWindowHeight}};
 
-inline void addSlot(GameData& gd, const char* name, bool approved, const char* code) {
-  appendSaveSlot(gd, name, approved, code);
-  gd.setSave_slots_count(gd.save_slots_count() + 1);
-}
-
 inline void addFetched(GameData& gd, std::int32_t id, const char* name) {
   gd.addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
                                                                 {"id", platform::PlistValue::integer(id)},
@@ -50,7 +45,7 @@ inline void userLevels(GameData& gd) {
   // Two-digit card numbers: the own levels 1 to 12, then a fetched one. The names are as
   // long as the name field takes.
   for (int i = 0; i < 12; ++i)
-    addSlot(gd, i == 0 ? "WWWWWWWWWWWWWWWWWWWW" : i == 1 ? "My First Ramp copy" : "Hill", i % 2 == 0, "QX7A");
+    appendSaveSlot(gd, i == 0 ? "WWWWWWWWWWWWWWWWWWWW" : i == 1 ? "My First Ramp copy" : "Hill", i % 2 == 0, "QX7A");
   addFetched(gd, 7, "Fetched");
   gd.setLevel_difficulty_buttons_offset(0.88f);
 }
@@ -58,7 +53,7 @@ inline void userLevels(GameData& gd) {
 // The editor's level menu over an own level of that name, its approval and code.
 inline void levelMenu(GameData& gd, const char* name, bool approved = false, const char* code = "") {
   gd.setGame_state(kStateEditorMenu);
-  addSlot(gd, name, approved, code);
+  appendSaveSlot(gd, name, approved, code);
   gd.setLevelName(name);
 }
 
@@ -86,7 +81,7 @@ inline void ridden(GameData& gd) {
 // A test ride of an own level with a long name, its creator named.
 inline void testRide(GameData& gd) {
   ridden(gd);
-  addSlot(gd, "WWWWWWWWWWWWWWWWWWWW", false, "");
+  appendSaveSlot(gd, "WWWWWWWWWWWWWWWWWWWW", false, "");
   gd.setLe_can_edit(true);
   gd.setActual_level_name("WWWWWWWWWWWWWWWWWWWW");
   gd.setEditlevel_creator("WWWWWWWWWWWWWWWWWWWW");

@@ -137,7 +137,6 @@ void photographUserLevels(ResourceContext* context, GameData& gd,
         !platform::copyFile(editor::levelSavePath(900, "jpg"), editor::levelSavePath(900 + i, "jpg")))
       std::fprintf(stderr, "FAIL: no thumbnail for level %d\n", 900 + i);
   }
-  gd.setSave_slots_count(12);
   gd.addLevelToDownloadedList(platform::PlistValue::dictionary({{"difficulty", platform::PlistValue::integer(4)},
                                                                 {"id", platform::PlistValue::integer(kFetchedId)},
                                                                 {"name", platform::PlistValue::string("Fetched")}}));
