@@ -267,7 +267,6 @@ TEST(Controls, AControlLooksPressedWhereverItAnswersAndOnlyItsOwnAnswers) {
 TEST(Controls, EveryControlIsPublishedBySomeScreen) {
   ASSERT_TRUE(GameArt::get().loaded());
   const std::set<ControlId> notShownYet = {
-      ControlId::CardEdit,      // a card of the player's own levels
       ControlId::ShareTweet,    // a share panel where tweeting is supported
       ControlId::SharingTweet,  // the sharing panel once the level is shared
       ControlId::SharingMail,
