@@ -172,7 +172,17 @@ LevelServerProcess::LevelServerProcess(const std::string& binary, const std::str
   }
   std::string program = binary;
   for (const std::string& setting : environment) {
-    if (setting.rfind("RV_LEVELSERVER_STALL_SWEEP=", 0) == 0) program = RV_LEVELSERVER_SEAMS_BINARY;
+    if (setting.rfind("RV_LEVELSERVER_STALL_SWEEP=", 0) != 0) continue;
+#ifdef RV_LEVELSERVER_SEAMS_BINARY
+    program = RV_LEVELSERVER_SEAMS_BINARY;
+#else
+    // The benchmarks build this kit without the tests' server: a seam asked of it there
+    // must not quietly run a server that ignores it.
+    std::fprintf(stderr, "no server with the tests' seams in this build\n");
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+#endif
   }
   args.insert(args.begin(), {program, "--port", "0", "--data", dataDir});
   // A server that refuses a body closes the connection under a client still writing it.
