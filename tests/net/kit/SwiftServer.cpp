@@ -25,6 +25,22 @@ namespace {
 // How long one Swift server waits to connect to another and for its answer.
 constexpr const char* kStarvedMachineTimeouts = "conn_timeout = 5\nnode_timeout = 60\n";
 
+// The proxy's memcached client is made for a quiet data centre too: two connections, 0.3 s
+// to connect and 2 s for an answer, and a server that misses ten of those in a minute is
+// left alone for the next minute. On a starved machine a burst of requests misses them at
+// once; tempauth then can neither hand out a token (503) nor find one it handed out (401)
+// for that minute, and every request the tests make with a token fails. Each store has one
+// memcached and one server of each kind, so shutting one out helps nothing: the proxy
+// never does here (an interval of 0 forgets every error at once).
+constexpr const char* kStarvedMachineMemcache =
+    "memcache_max_connections = 16\nconnect_timeout = 5\npool_timeout = 30\nio_timeout = 30\n"
+    "error_suppression_interval = 0\n";
+
+// What Swift's servers log (warnings and errors, nothing of a request that went well) is
+// kept in their log files; those lines are shown when the store stops, at most this many
+// of each file's last, so a test that failed on a store answering 500 says why it did.
+constexpr std::size_t kLogLinesShown = 30;
+
 std::string httpGet(std::uint16_t port, const std::string& path) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = loopbackAddress(port);
@@ -155,11 +171,12 @@ bool SwiftServer::startOnFreePorts() {
       << "[pipeline:main]\npipeline = catch_errors gatekeeper healthcheck proxy-logging cache listing_formats "
          "s3api tempauth copy slo dlo proxy-logging proxy-server\n"
       << "[app:proxy-server]\nuse = egg:swift#proxy\naccount_autocreate = true\n"
-      << kStarvedMachineTimeouts << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey
-      << " .admin " << url("/v1/AUTH_test") << "\n"
+      << kStarvedMachineTimeouts << "error_suppression_interval = 0\n"
+      << "[filter:tempauth]\nuse = egg:swift#tempauth\nuser_test_tester = " << kKey << " .admin "
+      << url("/v1/AUTH_test") << "\n"
       << "[filter:s3api]\nuse = egg:swift#s3api\nstorage_domain = localhost\n"
       << "[filter:cache]\nuse = egg:swift#memcache\nmemcache_servers = 127.0.0.1:" << memcache << "\n"
-      << "[filter:catch_errors]\nuse = egg:swift#catch_errors\n"
+      << kStarvedMachineMemcache << "[filter:catch_errors]\nuse = egg:swift#catch_errors\n"
       << "[filter:gatekeeper]\nuse = egg:swift#gatekeeper\n"
       << "[filter:healthcheck]\nuse = egg:swift#healthcheck\n"
       << "[filter:proxy-logging]\nuse = egg:swift#proxy_logging\n"
@@ -172,9 +189,10 @@ bool SwiftServer::startOnFreePorts() {
   for (const auto& [kind, port] : servers) {
     (void)port;
     pids_.push_back(
-        spawn({std::string("swift-") + kind + "-server", d + "/" + kind + ".conf"}, d + "/" + kind + ".log"));
+        spawn({std::string("swift-") + kind + "-server", d + "/" + kind + ".conf", "-v"}, d + "/" + kind + ".log"));
   }
-  pids_.push_back(spawn({"swift-proxy-server", d + "/proxy.conf"}, d + "/proxy.log"));
+  // -v: each server logs to its standard error, its log file here (there is no syslog).
+  pids_.push_back(spawn({"swift-proxy-server", d + "/proxy.conf", "-v"}, d + "/proxy.log"));
 
   // pids_: memcached, the account, container and object servers, the proxy, in that order.
   const std::uint16_t ports[] = {memcache, account, container, object, proxy_port_};
@@ -209,8 +227,28 @@ void SwiftServer::stop() {
     if (pid > 0) ::kill(-pid, SIGTERM);
   }
   for (pid_t pid : pids_) stopServerGroup(pid);
+  const bool wasRunning = running_;
   pids_.clear();
   running_ = false;
+  if (wasRunning) showLoggedLines();
+}
+
+void SwiftServer::showLoggedLines() const {
+  for (const char* kind : {"proxy", "account", "container", "object"}) {
+    std::ifstream in(folder_ + "/" + kind + ".log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      // Each server's last words on the stop it was asked for are no news.
+      if (line.find("SIGTERM") == std::string::npos && line.find("Exited") == std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    if (lines.empty()) continue;
+    const std::size_t first = lines.size() > kLogLinesShown ? lines.size() - kLogLinesShown : 0;
+    std::fprintf(stderr, "swift: the %s server logged %zu lines%s:\n", kind, lines.size(),
+                 first > 0 ? ", the last of them" : "");
+    for (std::size_t k = first; k < lines.size(); ++k) std::fprintf(stderr, "  %s\n", lines[k].c_str());
+  }
 }
 
 }  // namespace nettest

@@ -44,6 +44,8 @@ class SwiftServer {
   bool startOnFreePorts();
   bool run(const std::vector<std::string>& argv);
   pid_t spawn(const std::vector<std::string>& argv, const std::string& log);
+  // Swift's own warnings and errors from this run, on the standard error.
+  void showLoggedLines() const;
 
   std::string folder_;
   std::uint16_t proxy_port_ = 0;
