@@ -17,6 +17,8 @@ fail() {
     echo "---- $(basename "$f") (without model lines) ----"
     grep -v '^\[MODEL\]' "$f" | tail -n 40
   done
+  # Said again after the logs: a report that keeps only the ends of a long output keeps this.
+  echo "FAIL (after screenshot $step${last_shot:+, $last_shot}): $*"
   exit 1
 }
 
@@ -36,10 +38,15 @@ start_game() {
 }
 
 step=0
-# The window as the game drew it at the tick where it now waits for the channel.
+last_shot=
+# The window as the game drew it at the tick where it now waits for the channel. A display
+# server that a crowded machine keeps waiting may fail one grab; the second try is the test.
 shot() {
   step=$((step + 1))
-  import -window root "$(printf '%s/%s-%02d-%s.png' "$out" "$shots" "$step" "$1")" || fail "no screenshot of $1"
+  last_shot=$1
+  local file
+  file=$(printf '%s/%s-%02d-%s.png' "$out" "$shots" "$step" "$1")
+  import -window root "$file" || import -window root "$file" || fail "no screenshot of $1"
 }
 
 # Input. A journey that sets `input=x` before sourcing this file sends real X events
@@ -169,7 +176,7 @@ click_to() {
     click "$1" "$2"
     wait_screen "$3" "$4" 10 try && return 0
   done
-  fail "never shown: $4"
+  fail "never shown: $4 (the game's last screen: $(value screen); pointer $(value pointer))"
 }
 
 # The last screen the game has drawn, as its "Screen shown" line gives it.
