@@ -406,11 +406,13 @@ TEST_F(LevelServerAttackTest, AThumbnailMustBeAJpegOfAThumbnailsSize) {
 TEST_F(LevelServerAttackTest, ARequestTricklingInIsCutOffAtItsDeadline) {
   LevelServerProcess server(RV_LEVELSERVER_BINARY, data_, {"--request-deadline", "2", "--idle-timeout", "600"});
   ASSERT_TRUE(server.running());
+  // Timed from before the connection opens: the server's deadline runs from its accepting
+  // it, which may come before this thread runs again after connecting.
+  const auto start = Clock::now();
   const int fd = servertest::connectFrom("", server.port(), false);
   ASSERT_GE(fd, 0);
   // A byte every 200 ms never lets the connection idle, yet the request never ends.
   const std::string head = "GET /2000.zip HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-  const auto start = Clock::now();
   bool cut = false;
   for (std::size_t at = 0; secondsSince(start) < 120 && !cut; ++at) {
     const char c = at < head.size() ? head[at] : 'x';
