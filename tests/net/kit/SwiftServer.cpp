@@ -36,6 +36,23 @@ constexpr const char* kStarvedMachineMemcache =
     "memcache_max_connections = 16\nconnect_timeout = 5\npool_timeout = 30\nio_timeout = 30\n"
     "error_suppression_interval = 0\n";
 
+// Debian 12's Swift keeps a request's transaction id and client address for its log lines in
+// an eventlet green local. On a busy machine that local can say it holds the field and then
+// raise AttributeError when it is read. The request being served then fails with 500 (seen in
+// the object server's update of a listing after a PUT). Read with a default, the field is
+// None for that log line, and the request goes on. Loaded into Swift's servers only, through
+// their PYTHONPATH; the distribution's own sitecustomize does nothing on Debian.
+constexpr const char* kGreenLocalMend =
+    "import swift.common.utils as utils\n"
+    "def _field(name):\n"
+    "    def get(self):\n"
+    "        return getattr(self._cls_thread_local, name, None)\n"
+    "    def put(self, value):\n"
+    "        setattr(self._cls_thread_local, name, value)\n"
+    "    return property(get, put)\n"
+    "utils.LogAdapter.txn_id = _field('txn_id')\n"
+    "utils.LogAdapter.client_ip = _field('client_ip')\n";
+
 // What Swift's servers log (warnings and errors, nothing of a request that went well) is
 // kept in their log files; those lines are shown when the store stops, at most this many
 // of each file's last, so a test that failed on a store answering 500 says why it did.
@@ -94,7 +111,7 @@ bool SwiftServer::run(const std::vector<std::string>& argv) {
 
 pid_t SwiftServer::spawn(const std::vector<std::string>& argv, const std::string& log) {
   // A test program that dies takes its servers with it.
-  return user_.spawn(argv, log, {{"HOME", folder_}}, SIGTERM);
+  return user_.spawn(argv, log, {{"HOME", folder_}, {"PYTHONPATH", folder_ + "/python"}}, SIGTERM);
 }
 
 bool SwiftServer::start() {
@@ -110,6 +127,8 @@ bool SwiftServer::start() {
   }
   const std::string& d = folder_;
   std::filesystem::create_directories(d + "/srv/d1");
+  std::filesystem::create_directories(d + "/python");
+  std::ofstream(d + "/python/sitecustomize.py") << kGreenLocalMend;
   user_.handOver(d);
   // A port read back free may be handed to another fixture before this one's server binds
   // it; that server then never comes up on its own port, and the whole set starts again on
